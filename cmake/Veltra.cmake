@@ -1,0 +1,39 @@
+# veltra_library(NAME <target> [DIR <dir>] [LINKS <targets...>])
+# One static library from the .cpp/.h files of a folder (not its subfolders).
+# A folder without sources yet becomes an interface library, so dependents link either way.
+function(veltra_library)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "LINKS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  file(GLOB qrc CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
+  if(sources)
+    add_library(${ARG_NAME} STATIC ${sources} ${headers} ${qrc})
+    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+# veltra_test_folder(<folder> LINKS <targets...>)
+# One GoogleTest executable per test folder; every TEST becomes a ctest entry.
+function(veltra_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE veltra_test_common ${ARG_LINKS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELTRA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data"
+               LABELS ${folder})
+endfunction()

@@ -1,0 +1,20 @@
+// Exceptions that carry a user-readable text to the command that shows it.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+class VeltraError : public std::runtime_error {
+public:
+    explicit VeltraError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// A file could not be opened, read, written, renamed or removed.
+class FileError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};

@@ -1,0 +1,23 @@
+// What long model operations report their progress to. The shell's progress window
+// implements it; model code and tests use NullProgress or a recording fake.
+#pragma once
+
+#include <QString>
+
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    virtual void SetRange(int lower, int upper, int step) = 0;
+    virtual void StepIt() = 0;
+    virtual void SetText(const QString& text) = 0;
+    // Lets pending paint events through without letting user input reach other windows.
+    virtual void PeekAndPump() = 0;
+};
+
+class NullProgress final : public IProgress {
+public:
+    void SetRange(int, int, int) override {}
+    void StepIt() override {}
+    void SetText(const QString&) override {}
+    void PeekAndPump() override {}
+};

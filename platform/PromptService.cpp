@@ -1,0 +1,137 @@
+#include "platform/PromptService.h"
+
+#include <atomic>
+
+namespace {
+ScriptedPromptService& StandIn()
+{
+    static ScriptedPromptService service;
+    return service;
+}
+std::atomic<IPromptService*> g_service{nullptr};
+
+PromptAnswer FirstButton(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+    case PromptButtons::OkCancel: return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+    case PromptButtons::YesNoCancel: return PromptAnswer::Yes;
+    case PromptButtons::RetryCancel: return PromptAnswer::Retry;
+    case PromptButtons::AbortRetryIgnore: return PromptAnswer::Abort;
+    }
+    return PromptAnswer::Ok;
+}
+}  // namespace
+
+IPromptService& Prompt()
+{
+    IPromptService* service = g_service.load();
+    return service ? *service : StandIn();
+}
+
+void SetPromptService(IPromptService* service) { g_service.store(service); }
+
+PromptAnswer ShowMessage(const QString& text, PromptIcon icon, PromptButtons buttons)
+{
+    return Prompt().MessageBox(text, kAppCaption, icon, buttons);
+}
+
+void ScriptedPromptService::Queue(Answer answer)
+{
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+}
+
+std::vector<ScriptedPromptService::Shown> ScriptedPromptService::shown() const
+{
+    std::lock_guard lock(mutex_);
+    return shown_;
+}
+
+QStringList ScriptedPromptService::texts() const
+{
+    std::lock_guard lock(mutex_);
+    QStringList result;
+    for (const Shown& s : shown_)
+        if (s.kind == Kind::Message) result << s.text;
+    return result;
+}
+
+void ScriptedPromptService::Clear()
+{
+    std::lock_guard lock(mutex_);
+    shown_.clear();
+    answers_.clear();
+}
+
+std::optional<ScriptedPromptService::Answer> ScriptedPromptService::Next()
+{
+    if (answers_.empty()) return std::nullopt;
+    Answer a = std::move(answers_.front());
+    answers_.pop_front();
+    return a;
+}
+
+PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QString& caption,
+                                               PromptIcon icon, PromptButtons buttons)
+{
+    std::lock_guard lock(mutex_);
+    shown_.push_back({Kind::Message, text, caption, icon, buttons});
+    if (auto a = Next()) {
+        if (auto* answer = std::get_if<PromptAnswer>(&*a)) return *answer;
+    }
+    return FirstButton(buttons);
+}
+
+std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString& caption)
+{
+    std::lock_guard lock(mutex_);
+    shown_.push_back({kind, caption, caption, PromptIcon::None, PromptButtons::Ok});
+    if (auto a = Next()) {
+        if (auto* s = std::get_if<QString>(&*a)) return *s;
+        if (auto* l = std::get_if<QStringList>(&*a)) return l->isEmpty() ? std::nullopt : std::optional(l->first());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPromptService::OpenFileName(const QString& caption, const QString&,
+                                                           const QString&)
+{
+    return NextText(Kind::OpenFile, caption);
+}
+
+std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption,
+                                                                const QString&, const QString&)
+{
+    std::lock_guard lock(mutex_);
+    shown_.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok});
+    if (auto a = Next()) {
+        if (auto* l = std::get_if<QStringList>(&*a)) return *l;
+        if (auto* s = std::get_if<QString>(&*a)) return QStringList{*s};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPromptService::SaveFileName(const QString& caption, const QString&,
+                                                           const QString&)
+{
+    return NextText(Kind::SaveFile, caption);
+}
+
+std::optional<QString> ScriptedPromptService::ExistingFolder(const QString& caption, const QString&)
+{
+    return NextText(Kind::Folder, caption);
+}
+
+std::optional<QString> ScriptedPromptService::Text(const QString& caption, const QString& label,
+                                                   const QString&)
+{
+    return NextText(Kind::Text, label.isEmpty() ? caption : label);
+}
+
+void ScriptedPromptService::Beep()
+{
+    std::lock_guard lock(mutex_);
+    shown_.push_back({Kind::Beep, {}, {}, PromptIcon::None, PromptButtons::Ok});
+}

@@ -1,0 +1,35 @@
+// Settings of the installation and of the user, over QSettings in INI format
+// (organisation "KOLPA", application "Veltra++"). Secrets live here or in the
+// environment, never in code.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace SettingsKey {
+inline const QString InstallPath = QStringLiteral("Veltra.exe/Path");
+inline const QString OcrExecutable = QStringLiteral("OcrSection/OcrExecutable");
+inline const QString RecentFile = QStringLiteral("Recent File List/File%1");  // 1..4
+inline const QString DriveRoot = QStringLiteral("Paths/DriveRoot");
+inline const QString DbDriver = QStringLiteral("Database/Driver");          // QSQLITE or QODBC
+inline const QString DbFile = QStringLiteral("Database/File");              // SQLite file
+inline const QString DbDataSource = QStringLiteral("Database/DataSource");  // ODBC DSN
+inline const QString DbUserName = QStringLiteral("Database/UserName");
+inline const QString DbPassword = QStringLiteral("Database/Password");
+inline const QString RootLogin = QStringLiteral("Users/RootLogin");
+inline const QString RootPassword = QStringLiteral("Users/RootPassword");
+}  // namespace SettingsKey
+
+namespace Settings {
+// The INI file in force: the one set by SetFile, else $VELTRA_SETTINGS, else the
+// user's QSettings file for "KOLPA"/"Veltra++".
+QString FilePath();
+// Points every later read and write at another file (tests, setup); "" restores the default.
+void SetFile(const QString& path);
+
+QVariant Value(const QString& key, const QVariant& fallback = {});
+QString Text(const QString& key, const QString& fallback = {});
+void SetValue(const QString& key, const QVariant& value);
+bool Contains(const QString& key);
+void Remove(const QString& key);
+}  // namespace Settings

@@ -1,0 +1,33 @@
+// Small text-file and path routines the whole program shares.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Next line of an open file: leading spaces (not tabs) skipped, ended by LF or CR (consumed,
+// not returned). At the end of the file with nothing read it answers "End Layout" when the
+// file's name contains ".lay", else "". A CR LF pair reads as a line and then an empty line.
+// Throws FileError on a read error.
+QString ReadLine(QIODevice& file);
+// The same, with the name that decides the end-of-file answer given explicitly.
+QString ReadLine(QIODevice& file, const QString& fileName);
+
+// Decimal text of a 32-bit value, "-" first when negative.
+QString IntToString(int value);
+
+// A copy of the path with every backslash turned into a forward slash.
+QString BackslashToSlash(QString path);
+
+// The drive root that stands where the Windows design put "letter + ':'" (see Paths).
+QString GetCurrentDriveLetter();
+
+// Whole content of a text file (UTF-8) up to its first zero byte; "" when it cannot be
+// opened (nothing is reported). A short read shows "Not enought memory\nCss trunched!".
+QString ReadWholeFile(const QString& path);
+
+// Creates or truncates the file and writes the text exactly (UTF-8, no line-end
+// translation), through a temporary file renamed into place. Throws FileError on failure.
+void WriteWholeFile(const QString& path, const QString& text);
+// Bytes as they are, same guarantees.
+void WriteWholeFileBytes(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,60 @@
+#include "tests/common/TestEnvironment.h"
+
+#include "platform/Database.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+
+namespace TestEnvironment {
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_globalDir;
+}
+
+void Global::SetUp()
+{
+    g_globalDir = std::make_unique<QTemporaryDir>();
+    Settings::SetFile(g_globalDir->filePath(QStringLiteral("settings.ini")));
+    Settings::SetValue(SettingsKey::DriveRoot, g_globalDir->path());
+}
+
+void Global::TearDown()
+{
+    Db::CloseThreadConnection();
+    Settings::SetFile({});
+    g_globalDir.reset();
+}
+
+void FreshInstall::SetUp()
+{
+    Db::CloseThreadConnection();
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    Settings::SetFile(dir_->filePath(QStringLiteral("settings.ini")));
+    Settings::SetValue(SettingsKey::DriveRoot, dir_->path());
+}
+
+void FreshInstall::TearDown()
+{
+    Db::CloseThreadConnection();
+    if (g_globalDir) Settings::SetFile(g_globalDir->filePath(QStringLiteral("settings.ini")));
+    dir_.reset();
+}
+
+QString SourceDir()
+{
+    const QByteArray env = qgetenv("VELTRA_SOURCE_DIR");
+    return env.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(env);
+}
+
+QString TestDataDir() { return SourceDir() + QStringLiteral("/tests/data"); }
+
+QString SharedDataDir()
+{
+    const QByteArray env = qgetenv("VELTRA_SHARED_DATA");
+    return env.isEmpty() ? SourceDir() + QStringLiteral("/../shared/data") : QString::fromLocal8Bit(env);
+}
+
+QString RealPagesDir() { return SharedDataDir() + QStringLiteral("/realpages"); }
+
+}  // namespace TestEnvironment

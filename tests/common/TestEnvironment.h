@@ -1,0 +1,36 @@
+// What every test may rely on: a fresh installation root and settings file of its own,
+// and the paths of the project's fixtures and the shared real pages.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace TestEnvironment {
+
+// Installs a settings file in a temporary folder for the whole run.
+class Global : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A fixture with its own drive root (and so installation root) and settings file.
+// Settings written by one test are gone for the next.
+class FreshInstall : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString driveRoot() const { return dir_->path(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QString SourceDir();        // the project's source folder
+QString TestDataDir();      // tests/data
+QString SharedDataDir();    // ../shared/data beside the clone
+QString RealPagesDir();     // ../shared/data/realpages
+
+}  // namespace TestEnvironment

@@ -1,0 +1,15 @@
+// Runs every test inside a QApplication on the offscreen platform, with the scripted
+// prompt service in force and the settings pointed at a file of the test run's own.
+#include "tests/common/TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new TestEnvironment::Global);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,75 @@
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <climits>
+
+namespace {
+
+QStringList ReadAll(const QByteArray& bytes, const QString& name, int calls)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    for (int i = 0; i < calls; ++i) lines << ReadLine(buffer, name);
+    return lines;
+}
+
+}  // namespace
+
+TEST(ReadLine, SplitsOnCrAndLfAndSkipsLeadingBlanksOnly)
+{
+    struct Case {
+        QByteArray bytes;
+        QString name;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"  a b \tc  \nnext", "x.txt", {"a b \tc  ", "next", "", ""}},
+        {"one\r\ntwo\r\n", "x.txt", {"one", "", "two", "", ""}},
+        {"\tkept\n", "x.txt", {"\tkept", ""}},
+        {"   \nz", "page.lay", {"", "z", "End Layout", "End Layout"}},
+        {"", "page.lay", {"End Layout"}},
+        {"last", "page.op", {"last", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadAll(c.bytes, c.name, c.expected.size()), c.expected) << c.bytes.constData();
+}
+
+TEST(ReadLine, TakesTheLayRuleFromTheFilesOwnName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.lay");
+    WriteWholeFile(path, "x\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadLine(file), "x");
+    EXPECT_EQ(ReadLine(file), "End Layout");
+}
+
+TEST(SmallRoutines, NumbersAndSlashes)
+{
+    EXPECT_EQ(IntToString(INT_MIN), "-2147483648");
+    EXPECT_EQ(IntToString(0), "0");
+    EXPECT_EQ(BackslashToSlash("C:\\Veltra\\Naxo"), "C:/Veltra/Naxo");
+    EXPECT_EQ(BackslashToSlash("a/b"), "a/b");
+}
+
+TEST(WholeFiles, RoundTripStopsAtZeroAndMissingIsSilent)
+{
+    ScopedScriptedPrompt prompts;
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadWholeFile(dir.filePath("missing")), "");
+    WriteWholeFileBytes(dir.filePath("z"), QByteArray("ab\0cd", 5));
+    EXPECT_EQ(ReadWholeFile(dir.filePath("z")), "ab");
+    WriteWholeFile(dir.filePath("e"), "");
+    EXPECT_EQ(QFile(dir.filePath("e")).size(), 0);
+    EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_THROW(WriteWholeFile(dir.filePath("no/such/folder/f"), "x"), FileError);
+}
