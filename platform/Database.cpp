@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -128,20 +129,55 @@ qint64 LastInsertId(const QSqlDatabase& db, QSqlQuery& query, const QString& tab
     return Scalar(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn, table), {}, 0).toLongLong();
 }
 
+namespace {
+// Open transactions per connection of this thread (a connection belongs to one thread).
+struct TransactionState {
+    int depth = 0;
+    bool doomed = false;  // an inner transaction ended without Commit
+};
+thread_local QHash<QString, TransactionState> t_transactions;
+}  // namespace
+
 Transaction::Transaction(const QSqlDatabase& db) : db_(db)
 {
-    if (!db_.transaction()) throw DbError(db_.lastError().text());
+    TransactionState& state = t_transactions[db_.connectionName()];
+    if (state.depth == 0) {
+        if (!db_.transaction()) {
+            t_transactions.remove(db_.connectionName());
+            throw DbError(db_.lastError().text());
+        }
+        state.doomed = false;
+        outer_ = true;
+    }
+    ++state.depth;
     open_ = true;
 }
 
 Transaction::~Transaction()
 {
-    if (open_) db_.rollback();
+    if (!open_) return;
+    TransactionState& state = t_transactions[db_.connectionName()];
+    if (outer_) {
+        db_.rollback();
+        t_transactions.remove(db_.connectionName());
+    } else {
+        state.doomed = true;
+        --state.depth;
+    }
 }
 
 void Transaction::Commit()
 {
+    if (!open_) return;
+    TransactionState& state = t_transactions[db_.connectionName()];
+    if (!outer_) {
+        --state.depth;
+        open_ = false;
+        return;
+    }
+    if (state.doomed) throw DbError(QStringLiteral("A part of the transaction failed; nothing was stored."));
     if (!db_.commit()) throw DbError(db_.lastError().text());
+    t_transactions.remove(db_.connectionName());
     open_ = false;
 }
 

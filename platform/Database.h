@@ -51,7 +51,9 @@ QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
 qint64 LastInsertId(const QSqlDatabase& db, QSqlQuery& query, const QString& table,
                     const QString& keyColumn);
 
-// Rolls back unless committed.
+// Rolls back unless committed. A transaction begun while another is open on the same
+// connection joins it: only the outermost one commits, and an inner one left without
+// Commit makes the outer Commit fail (throw) and roll everything back.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);  // throws DbError
@@ -63,6 +65,7 @@ public:
 private:
     QSqlDatabase db_;
     bool open_ = false;
+    bool outer_ = false;
 };
 
 // Closes every connection of this thread (used when a test switches databases).

@@ -13,6 +13,7 @@ packages=(
   libsane-dev sane-utils
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   sqlite3 clang libclang-rt-14-dev
+  libssl-dev
   xvfb xauth
 )
 

@@ -1,0 +1,64 @@
+#include "store/Schema.h"
+
+#include "platform/Database.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+bool HasVersionTable(const QSqlDatabase& db)
+{
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.compare(QLatin1String("SchemaVersion"), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString SchemaText(Db::Dialect dialect)
+{
+    const QString path = dialect == Db::Dialect::PostgreSQL ? QStringLiteral(":/store/schema/postgresql.sql")
+                                                            : QStringLiteral(":/store/schema/sqlite.sql");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("The schema %1 is missing.").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Statements end with ";" at the end of a line; "--" lines are comments.
+QStringList Statements(const QString& text)
+{
+    QStringList statements;
+    QString current;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
+        current += line + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            current.chop(2);  // ";\n"
+            statements.append(current);
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) statements.append(current);
+    return statements;
+}
+
+}  // namespace
+
+static void InitSchemaResource() { Q_INIT_RESOURCE(schema); }
+
+void EnsureSchema(const QSqlDatabase& db)
+{
+    if (HasVersionTable(db)) return;
+    InitSchemaResource();
+    const QStringList statements = Statements(SchemaText(Db::DialectOf(db)));
+    Db::Transaction transaction(db);
+    for (const QString& statement : statements) Db::Exec(db, statement);
+    transaction.Commit();
+}
+
+int SchemaVersionOf(const QSqlDatabase& db)
+{
+    if (!HasVersionTable(db)) return 0;
+    return Db::Scalar(db, QStringLiteral("SELECT MAX(VERSION) FROM \"SchemaVersion\""), {}, 0).toInt();
+}
