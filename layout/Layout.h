@@ -1,0 +1,191 @@
+// The layout of one page: five levels of blocks (basic blocks up to frame2 areas), the
+// columns and sections of global analysis, the page's database keys, its image header,
+// its document class and the correction operations applied to it.
+//
+// This header declares every operation of the layout. The structure, the deep copy and the
+// region comparison are defined in Layout.cpp; the analysis, correction, database, file
+// and dialog operations each live in their own source file (the database ones in store/,
+// the dialog in layout/dialogs/).
+#pragma once
+
+#include "layout/AreaBitmap.h"
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+#include "platform/Rect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CIntervalList;
+namespace Db {
+class Connection;
+}
+
+// Region lists, owned by the layout, walked from head to tail by position.
+using CColumnList = std::vector<std::unique_ptr<CColumn>>;
+using CSectionList = std::vector<std::unique_ptr<CSection>>;
+
+// Region kinds of the correction tests and the layout view.
+enum RegionKind : int {
+    kRegionNone = 0,
+    kRegionColumns = 1,
+    kRegionSections = 2,
+};
+
+class CLayout {
+public:
+    CLayout();
+    ~CLayout();
+    CLayout(const CLayout&) = delete;
+    CLayout& operator=(const CLayout&) = delete;
+
+    static const char* GetRuntimeClassName() { return "CLayout"; }
+
+    // ---- Structure -------------------------------------------------------------------
+    CLevelLay* GetLevel(int level) const;
+    // The layout holds `newLevel` from now on; the level held before is handed back
+    // (released when the caller drops it).
+    std::unique_ptr<CLevelLay> SetLevel(int level, std::unique_ptr<CLevelLay> newLevel);
+    // The array entry; callers index below the level's count.
+    CBlock* GetBlock(int level, int index) const;
+    // Stores the block, growing the level's array by its growth step when needed; the
+    // count is unchanged and the block stored there before is handed back.
+    std::unique_ptr<CBlock> SetBlock(int level, int index, std::unique_ptr<CBlock> block);
+    int GetBlockCount(int level) const;
+    void SetBlockCount(int level, int count);
+    void RemoveBlock(int level, int index);
+    // Number of the first block in use whose rectangle equals `rect`, or -1.
+    int FindBlockNumber(int level, const Rect& rect) const;
+
+    // Releases blocks, regions and operations; the page keys and image header stay.
+    void Reset();
+    // Deep copy of what the database and the layout file keep, plus the regions. The
+    // copied regions list block copies of their own, owned by this layout.
+    void CopyFrom(const CLayout& source);
+    // 1 unless both region counts differ from the other layout's or a region of this
+    // layout has no partner of equal name and parent name there (one-sided).
+    int SameRegions(const CColumnList& otherColumns, const CSectionList& otherSections) const;
+
+    CSectionList& GetSections() { return m_sections; }
+    const CSectionList& GetSections() const { return m_sections; }
+    CColumnList& GetColumns() { return m_columns; }
+    const CColumnList& GetColumns() const { return m_columns; }
+    // The correction operations in the order applied; callers append in place.
+    QStringList& GetCorrections() { return m_operations; }
+    const QStringList& GetCorrections() const { return m_operations; }
+    // Appends an operation text and does nothing else.
+    void AddCorrection(const QString& operation) { m_operations.append(operation); }
+
+    // ---- Page keys and image header --------------------------------------------------
+    QString GetUserName() const { return m_user; }
+    void SetUserName(const QString& user) { m_user = user; }
+    QString GetDocumentName() const { return m_documentName; }
+    void SetDocumentName(const QString& name) { m_documentName = name; }
+    int GetPageNumber() const { return m_pageNumber; }
+    void SetPageNumber(int number) { m_pageNumber = number; }
+    int GetPageCount() const { return m_pageCount; }
+    void SetPageCount(int count) { m_pageCount = count; }
+    int GetPageId() const { return m_pageId; }
+    void SetPageId(int id) { m_pageId = id; }
+    QString GetDocumentClass() const { return m_documentClass; }
+    void SetDocumentClass(const QString& documentClass) { m_documentClass = documentClass; }
+    short GetImageLength() const { return m_imageLength; }
+    void SetImageLength(short length) { m_imageLength = length; }
+    short GetImageWidth() const { return m_imageWidth; }
+    void SetImageWidth(short width) { m_imageWidth = width; }
+    int GetResolution() const { return m_resolution; }
+    void SetResolution(int resolution) { m_resolution = resolution; }
+    QString GetImageFormat() const { return m_imageFormat; }
+    void SetImageFormat(const QString& format) { m_imageFormat = format; }
+    QString GetFileName() const { return m_fileName; }
+    void SetFileName(const QString& fileName) { m_fileName = fileName; }
+
+    // Image lengths and widths read from files or the database must pass this before they
+    // size anything: 1 to 32767 image pixels.
+    static bool IsValidImageExtent(qint64 value) { return value >= 1 && value <= 32767; }
+    // The page region global analysis cuts: image length / 4 + 1 rows, width / 4 + 1 columns.
+    int GetRegionRows() const { return m_imageLength / 4 + 1; }
+    int GetRegionCols() const { return m_imageWidth / 4 + 1; }
+
+    // The layout's own connection, opened from the installation's settings on first use
+    // and held until the layout is destroyed. Throws DbError when it cannot be opened.
+    QSqlDatabase GetDatabase();
+    bool HasDatabaseConnection() const { return m_connection != nullptr; }
+
+    // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
+    // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
+    void GlobalAnalysis(int rows, int cols);
+    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom,
+                       int regionNumber, int& topLevel, int rows, int cols, int& cutFlag,
+                       int& replace);
+    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top,
+                    int bottom, int regionNumber, const QString& regionName, int& topLevel,
+                    int rows, int cols, int& replace);
+    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows,
+                         int cols, int& replace);
+
+    // ---- Local analysis (LocalAnalysis.cpp) ------------------------------------------
+    void LocalAnalysis();
+    void BuildLines();
+    void BuildSetsOfLines();
+    void BuildFrame1();
+    void BuildFrame2();
+
+    // ---- Correction operations (Corrections.cpp) -------------------------------------
+    void ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols);
+    int CanApplyCorrection(const QString& operation) const;
+    int CanGroup(int kind, const Rect& a, const Rect& b) const;
+    int IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const;
+    int IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const;
+    int CanSplitColumnVertically(const QString& name, int cols) const;
+    int CanSplitSectionVertically(const QString& name, int cols) const;
+    int CanSplitColumnHorizontally(const QString& name, int rows) const;
+    int CanSplitSectionHorizontally(const QString& name, int rows) const;
+    void SplitColumnVertically(CColumn* column, int cols);
+    void SplitSectionVertically(CSection* section, int cols);
+    void SplitColumnHorizontally(CColumn* column, int rows);
+    void SplitSectionHorizontally(CSection* section, int rows);
+    void GroupColumns(CColumn* first, CColumn* second);
+    void GroupSections(CSection* first, CSection* second);
+
+    // ---- Database (store/) -----------------------------------------------------------
+    int LoadFromDatabase();
+    int SaveToDatabase(int pageId);
+    int ResaveToDatabase();
+    int DeleteFromDatabase(int pageId);
+
+    // ---- Layout and correction files (LayoutFiles.cpp) -------------------------------
+    void WriteLayFile(const QString& path);
+    int ReadLayFile(const QString& path);
+    int WriteOpFile(const QString& path);
+    int ReadOpFile(const QString& path);
+
+    // ---- Layout Information dialog (layout/dialogs/) ---------------------------------
+    void ShowLayoutInfo();
+
+private:
+    void CreateLevels();
+    void ReleaseRegions();
+
+    std::array<std::unique_ptr<CLevelLay>, kLevelCount> m_levels;
+    CSectionList m_sections;
+    CColumnList m_columns;
+    // Blocks listed by regions that no level owns (the regions of a copy).
+    std::vector<std::unique_ptr<CBlock>> m_regionBlocks;
+    std::unique_ptr<Db::Connection> m_connection;
+    QString m_user;
+    QString m_documentName;
+    int m_pageId = 0;
+    int m_pageNumber = 0;
+    int m_pageCount = 0;
+    QString m_documentClass;
+    short m_imageLength = 0;
+    short m_imageWidth = 0;
+    int m_resolution = 0;
+    QString m_imageFormat;
+    QString m_fileName;
+    QStringList m_operations;
+};

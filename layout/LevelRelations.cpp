@@ -1,0 +1,285 @@
+// How the blocks of a level relate to one another: orderings, the merge of overlapping
+// blocks, the label reset and the on-top, to-right and alignment matrices. Every loop runs
+// in the order the block numbers of stored layouts and learner files were made with.
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Bounds inclusive.
+bool Within(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+// Differ by less than 5 in absolute value.
+bool Close(int a, int b)
+{
+    return std::abs(a - b) < 5;
+}
+
+}  // namespace
+
+void CLevelLay::Swap(int i, int j)
+{
+    std::swap(m_entries[static_cast<std::size_t>(i)], m_entries[static_cast<std::size_t>(j)]);
+}
+
+namespace {
+
+template <typename ComesBefore>
+void ExchangeSort(CLevelLay& level, ComesBefore comesBefore)
+{
+    const int count = std::min(level.GetCount(), level.GetSize());
+    for (int i = 0; i < count - 1; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const CBlock* at_i = level.GetAt(i);
+            const CBlock* at_j = level.GetAt(j);
+            if (at_i && at_j && comesBefore(*at_j, *at_i)) level.Swap(i, j);
+        }
+    }
+}
+
+}  // namespace
+
+void CLevelLay::SortByTopLeft()
+{
+    ExchangeSort(*this, [](const CBlock& a, const CBlock& b) {
+        return a.GetTop() < b.GetTop() || (a.GetTop() == b.GetTop() && a.GetLeft() < b.GetLeft());
+    });
+}
+
+void CLevelLay::SortByLeftTop()
+{
+    ExchangeSort(*this, [](const CBlock& a, const CBlock& b) {
+        return a.GetLeft() < b.GetLeft() || (a.GetLeft() == b.GetLeft() && a.GetTop() < b.GetTop());
+    });
+}
+
+void CLevelLay::SortByNumber()
+{
+    ExchangeSort(*this, [](const CBlock& a, const CBlock& b) { return a.GetNumber() < b.GetNumber(); });
+}
+
+int CLevelLay::MergeOverlapping(int mode)
+{
+    int n = std::min(m_count, GetSize());
+    int start = 0;
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (int i = start; i < n && !merged; ++i) {
+            CBlock* a = GetAt(i);
+            if (!a) {
+                start = i + 1;
+                continue;
+            }
+            for (int j = 0; j < n; ++j) {
+                CBlock* b = GetAt(j);
+                if (j == i || !b || !Rect::Intersects(a->GetRect(), b->GetRect())) continue;
+
+                const int keptAt = std::min(i, j);
+                const int droppedAt = std::max(i, j);
+                CBlock* kept = GetAt(keptAt);
+                const CBlock* dropped = GetAt(droppedAt);
+                const Rect k = kept->GetRect();
+                const Rect d = dropped->GetRect();
+                kept->SetRect(std::min(k.left, d.left), std::min(k.top, d.top),
+                              std::max(k.right, d.right), std::max(k.bottom, d.bottom));
+                kept->SetNumber(keptAt);
+                if (mode == 1) {
+                    if (kept->GetType() != dropped->GetType()) kept->SetType(kBlockMixed);
+                    for (int sub : dropped->GetSubBlocks()) kept->AddSubBlock(sub);
+                }
+                kept->SetWBTrans(kept->GetWBTrans() + dropped->GetWBTrans());
+                kept->SetBlackPix(kept->GetBlackPix() + dropped->GetBlackPix());
+
+                m_entries.erase(m_entries.begin() + droppedAt);
+                --n;
+                for (int k2 = droppedAt; k2 < n; ++k2) {
+                    if (CBlock* behind = GetAt(k2)) behind->SetNumber(behind->GetNumber() - 1);
+                }
+                // A survivor that moved scans again from its own place; one found before
+                // it from the start.
+                start = (keptAt == i) ? i : 0;
+                merged = true;
+                break;
+            }
+            if (!merged) start = i + 1;
+        }
+    }
+    return n;
+}
+
+void CLevelLay::ResetLabels()
+{
+    const int count = std::min(m_count, GetSize());
+    for (int i = 0; i < count; ++i) {
+        if (CBlock* block = GetAt(i)) block->SetLabel(kUndefinedLabel);
+    }
+}
+
+int CLevelLay::IsOnTop(int i, int j) const
+{
+    const CBlock& a = *GetAt(i);
+    const CBlock& b = *GetAt(j);
+    if (b.GetTop() <= a.GetBottom()) return -1;
+    if (b.GetTop() - a.GetBottom() > 50) return -2;
+    if (Within(b.GetCenterX(), a.GetLeft(), a.GetRight()) ||
+        Within(a.GetCenterX(), b.GetLeft(), b.GetRight()))
+        return 1;
+    return 0;
+}
+
+int CLevelLay::BuildOnTopMatrix(OnTopMatrix& matrix) const
+{
+    const int count = m_count;
+    matrix.Reset(count);
+    int pairs = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const int answer = IsOnTop(i, j);
+            if (answer == 1) {
+                matrix(i, j) = 1;
+                ++pairs;
+            } else if (answer == -2) {
+                break;  // sorted by top: later blocks lie further below
+            }
+        }
+    }
+    return pairs;
+}
+
+int CLevelLay::IsToRight(int i, int j) const
+{
+    const CBlock& a = *GetAt(i);
+    const CBlock& b = *GetAt(j);
+    if (b.GetLeft() < a.GetRight()) return -1;
+    if (b.GetLeft() - a.GetRight() > 100) return -2;
+    if (Within(b.GetCenterY(), a.GetTop(), a.GetBottom()) ||
+        Within(a.GetCenterY(), b.GetTop(), b.GetBottom()))
+        return 1;
+    return 0;
+}
+
+void CLevelLay::BuildToRightMatrix(ToRightMatrix& matrix) const
+{
+    const int count = m_count;
+    matrix.Reset(count);
+    for (int i = 0; i < count - 1; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const int answer = IsToRight(i, j);
+            if (answer == 1) {
+                matrix(i, j) = 1;
+            } else if (answer == -2) {
+                break;  // sorted by left: later blocks lie further right
+            }
+        }
+    }
+}
+
+int CLevelLay::IsLeftAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetLeft(), GetAt(j)->GetLeft()) ? 1 : 0;
+}
+
+int CLevelLay::IsRightAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetRight(), GetAt(j)->GetRight()) ? 1 : 0;
+}
+
+int CLevelLay::IsCentreXAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetCenterX(), GetAt(j)->GetCenterX()) ? 1 : 0;
+}
+
+int CLevelLay::IsTopAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetTop(), GetAt(j)->GetTop()) ? 1 : 0;
+}
+
+int CLevelLay::IsBottomAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetBottom(), GetAt(j)->GetBottom()) ? 1 : 0;
+}
+
+int CLevelLay::IsCentreYAligned(int i, int j) const
+{
+    return Close(GetAt(i)->GetCenterY(), GetAt(j)->GetCenterY()) ? 1 : 0;
+}
+
+namespace {
+
+using AlignedTest = int (CLevelLay::*)(int, int) const;
+
+// Position of the first block after i that passes the test, 0 when none.
+int FirstPartner(const CLevelLay& level, int i, int count, AlignedTest aligned)
+{
+    for (int j = i + 1; j < count; ++j) {
+        if ((level.*aligned)(i, j)) return j;
+    }
+    return 0;
+}
+
+void FindAlignments(const CLevelLay& level, AlignedTest firstTest, AlignedTest secondTest,
+                    AlignedTest centreTest, std::vector<int>& first, std::vector<int>& second,
+                    std::vector<int>& centre, std::vector<int>& both)
+{
+    const int count = level.GetCount();
+    const auto size = static_cast<std::size_t>(count > 0 ? count : 0);
+    first.assign(size, 0);
+    second.assign(size, 0);
+    centre.assign(size, 0);
+    both.assign(size, 0);
+    for (int i = 0; i < count - 1; ++i) {
+        first[i] = FirstPartner(level, i, count, firstTest);
+        second[i] = FirstPartner(level, i, count, secondTest);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (first[i] != 0 && first[i] == second[i]) {
+            both[i] = first[i];
+            first[i] = 0;
+            second[i] = 0;
+        }
+    }
+    for (int i = 0; i < count - 1; ++i) {
+        if (first[i] == 0 && second[i] == 0 && both[i] == 0)
+            centre[i] = FirstPartner(level, i, count, centreTest);
+    }
+}
+
+}  // namespace
+
+void CLevelLay::FindColumnAlignments(std::vector<int>& first, std::vector<int>& second,
+                                     std::vector<int>& centre, std::vector<int>& both) const
+{
+    FindAlignments(*this, &CLevelLay::IsLeftAligned, &CLevelLay::IsRightAligned,
+                   &CLevelLay::IsCentreXAligned, first, second, centre, both);
+}
+
+void CLevelLay::FindRowAlignments(std::vector<int>& first, std::vector<int>& second,
+                                  std::vector<int>& centre, std::vector<int>& both) const
+{
+    FindAlignments(*this, &CLevelLay::IsTopAligned, &CLevelLay::IsBottomAligned,
+                   &CLevelLay::IsCentreYAligned, first, second, centre, both);
+}
+
+void CLevelLay::BuildAlignmentMatrix(char kind, AlignmentMatrix& matrix) const
+{
+    const int count = m_count;
+    matrix.Reset(count);
+    std::vector<int> first, second, centre, both;
+    if (kind == 'c')
+        FindColumnAlignments(first, second, centre, both);
+    else
+        FindRowAlignments(first, second, centre, both);
+    for (int i = 0; i < count - 1; ++i) {
+        if (first[i]) matrix(i, first[i]) = kAlignFirstEdge;
+        if (second[i]) matrix(i, second[i]) = kAlignSecondEdge;
+        if (centre[i]) matrix(i, centre[i]) = kAlignCentre;
+        if (both[i]) matrix(i, both[i]) = kAlignBothEdges;
+    }
+}
