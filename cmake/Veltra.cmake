@@ -31,9 +31,9 @@ function(veltra_test_folder folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE veltra_test_common ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # One value per property only: the discovery flattens lists.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELTRA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data"
-               LABELS ${folder})
+    PROPERTIES LABELS ${folder})
 endfunction()

@@ -1,5 +1,9 @@
 // Connections to the installation's database and the small query helpers every record
 // set uses. Values always travel as bound parameters; statement texts are constants.
+//
+// Backends: the embedded SQLite file (driver QSQLITE, the default), or the ODBC data source
+// "VeltraDataBase" (driver QODBC) served by SQLite or PostgreSQL. Statements are written in
+// the SQL both dialects share; table names with blanks are double-quoted.
 #pragma once
 
 #include "platform/Errors.h"
@@ -10,7 +14,8 @@
 #include <QVariant>
 #include <QVariantList>
 
-// A database error; its text is the driver's message and never holds credentials.
+// A database error; its text is the driver's message with the data source's user name and
+// password taken out, so it may be shown as it is.
 class DbError : public VeltraError {
 public:
     using VeltraError::VeltraError;
@@ -20,11 +25,15 @@ namespace Db {
 
 enum class Dialect { SQLite, PostgreSQL };
 
-// The calling thread's shared connection, opened from the settings on first use.
-// A connection belongs to the thread that opened it. Throws DbError.
+// The calling thread's shared connection, opened from the settings on first use and closed
+// when the thread ends. A connection belongs to the thread that opened it. Throws DbError.
 QSqlDatabase ThreadConnection();
 
+// Closes the calling thread's shared connection (used when a test switches databases).
+void CloseThreadConnection();
+
 // A connection of the holder's own for its lifetime (a layout, a user manager, an import).
+// Closed by the thread that opened it.
 class Connection {
 public:
     Connection();  // throws DbError
@@ -37,7 +46,14 @@ private:
     QString name_;
 };
 
+// The SQL dialect behind the connection: QSQLITE is SQLite; for ODBC the setting
+// "Database/Dialect" ("sqlite" or "postgresql") decides when present, else the server's
+// own name as the driver reports it.
 Dialect DialectOf(const QSqlDatabase& db);
+
+// An identifier in double quotes (inner quotes doubled), as SQLite and PostgreSQL read it:
+// QuoteIdentifier("Composizione Blocco") == "\"Composizione Blocco\"".
+QString QuoteIdentifier(const QString& name);
 
 // Prepares the statement, binds exactly the given values in order and runs it.
 // Throws DbError with the driver's text on any failure.
@@ -47,9 +63,12 @@ QSqlQuery Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                 const QVariant& fallback = {});
 
-// The key the database gave the row just inserted by `query`.
-qint64 LastInsertId(const QSqlDatabase& db, QSqlQuery& query, const QString& table,
-                    const QString& keyColumn);
+// The key the database gave the row just inserted by `query` on this connection (the
+// table's integer primary key, numbered by the database). Throws DbError.
+qint64 LastInsertId(const QSqlDatabase& db, const QSqlQuery& query);
+
+// Runs one INSERT statement and answers the key the database gave the new row.
+qint64 Insert(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
 
 // Rolls back unless committed. A transaction begun while another is open on the same
 // connection joins it: only the outermost one commits, and an inner one left without
@@ -67,8 +86,5 @@ private:
     bool open_ = false;
     bool outer_ = false;
 };
-
-// Closes every connection of this thread (used when a test switches databases).
-void CloseThreadConnection();
 
 }  // namespace Db

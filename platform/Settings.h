@@ -14,6 +14,7 @@ inline const QString DriveRoot = QStringLiteral("Paths/DriveRoot");
 inline const QString DbDriver = QStringLiteral("Database/Driver");          // QSQLITE or QODBC
 inline const QString DbFile = QStringLiteral("Database/File");              // SQLite file
 inline const QString DbDataSource = QStringLiteral("Database/DataSource");  // ODBC DSN
+inline const QString DbDialect = QStringLiteral("Database/Dialect");        // ODBC: sqlite or postgresql
 inline const QString DbUserName = QStringLiteral("Database/UserName");
 inline const QString DbPassword = QStringLiteral("Database/Password");
 inline const QString RootLogin = QStringLiteral("Users/RootLogin");

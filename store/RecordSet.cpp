@@ -53,19 +53,17 @@ qint64 RecordSet::Insert(const QStringList& columns, const QVariantList& values)
     for (qsizetype i = 0; i < columns.size(); ++i) markers.append(QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table_, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-    // Inside a transaction, so a driver that cannot tell the new key reads it back unmixed.
-    Db::Transaction transaction(db);
-    QSqlQuery q = Db::Exec(db, sql, values);
-    const qint64 key = Db::LastInsertId(db, q, table_, orderKey_);
-    transaction.Commit();
-    return key;
+    return Db::Insert(db, sql, values);
 }
 
 bool RecordSet::InsertWhenAbsent(const QString& filter, const QVariantList& filterValues, const QStringList& columns,
                                  const QVariantList& values)
 {
     Db::Transaction transaction(Database());
-    if (Count(filter, filterValues) > 0) return false;
+    if (Count(filter, filterValues) > 0) {
+        transaction.Commit();  // left open, it would doom a caller's enclosing transaction
+        return false;
+    }
     Insert(columns, values);
     transaction.Commit();
     return true;

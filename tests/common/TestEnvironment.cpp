@@ -44,7 +44,7 @@ void FreshInstall::TearDown()
 QString SourceDir()
 {
     const QByteArray env = qgetenv("VELTRA_SOURCE_DIR");
-    return env.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? QStringLiteral(VELTRA_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(env);
 }
 
 QString TestDataDir() { return SourceDir() + QStringLiteral("/tests/data"); }

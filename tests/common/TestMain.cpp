@@ -5,6 +5,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Leaks the leak checker reports inside third-party ODBC drivers, never in our frames:
+// psqlodbc keeps a connection's error record when the server refuses a login.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:psqlodbcw.so\n";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

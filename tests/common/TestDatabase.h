@@ -1,0 +1,39 @@
+// A fresh, empty database of the backend under test for each test, with the schema.
+// VELTRA_TEST_DB chooses the backend: "sqlite" (default, the embedded file), "odbc-sqlite"
+// (a SQLite file through the ODBC data source "VeltraDataBase", configured by the test in its
+// own folder) or "odbc-pg" (a new PostgreSQL database on the server that
+// VELTRA_TEST_PG_{HOST,PORT,USER,PASSWORD} name, reached through the same data source).
+// Driver libraries: VELTRA_ODBC_SQLITE_DRIVER, VELTRA_ODBC_PG_DRIVER (Debian's paths if unset).
+#pragma once
+
+#include "platform/Database.h"
+#include "tests/common/TestEnvironment.h"
+
+namespace TestEnvironment {
+
+enum class Backend { SQLite, OdbcSQLite, OdbcPostgreSQL };
+
+// The backend VELTRA_TEST_DB names; an unknown name fails the test that asks.
+Backend BackendUnderTest();
+const char* BackendName(Backend backend);
+
+class TestDatabase : public FreshInstall {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Backend backend() const { return backend_; }
+    // The test thread's shared connection to the fresh database.
+    QSqlDatabase db() { return Db::ThreadConnection(); }
+
+private:
+    void ConfigureSqlite();
+    void ConfigureOdbcSqlite();
+    void ConfigureOdbcPostgreSQL();
+    void WriteOdbcFiles(const QString& dataSourceLines);
+
+    Backend backend_ = Backend::SQLite;
+    QString pgDatabase_;  // dropped again in TearDown
+};
+
+}  // namespace TestEnvironment
