@@ -213,7 +213,7 @@ qint64 Insert(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 }
 
 namespace {
-void Begin(const QSqlDatabase& db)
+void Begin(QSqlDatabase db)
 {
     if (db.driverName() == kSqliteDriver) {
         // Take the write lock at once: a deferred transaction that later needs it can fail

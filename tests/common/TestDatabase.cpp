@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
+#include "store/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +90,11 @@ void TestDatabase::SetUp()
     case Backend::OdbcPostgreSQL: ConfigureOdbcPostgreSQL(); break;
     }
     if (HasFatalFailure()) return;
-    ASSERT_NO_THROW(db()) << "backend " << BackendName(backend_);
+    try {
+        EnsureSchema(db());
+    } catch (const DbError& e) {
+        FAIL() << "backend " << BackendName(backend_) << ": " << e.text().toStdString();
+    }
 }
 
 void TestDatabase::TearDown()

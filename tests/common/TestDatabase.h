@@ -24,7 +24,7 @@ protected:
 
     Backend backend() const { return backend_; }
     // The test thread's shared connection to the fresh database.
-    QSqlDatabase db() { return Db::ThreadConnection(); }
+    QSqlDatabase db() const { return Db::ThreadConnection(); }
 
 private:
     void ConfigureSqlite();

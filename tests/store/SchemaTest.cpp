@@ -55,12 +55,12 @@ TEST_F(SchemaTest, NumberedKeysStartAtOneAndAreNotReused)
         const QString column2 = QLatin1String(table) == QLatin1String("Blocco") ? QStringLiteral("PAGINA") : column;
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(t, column2);
         QSqlQuery q1 = Db::Exec(db(), insert, {1});
-        EXPECT_EQ(Db::LastInsertId(db(), q1, t, key), 1) << table;
+        EXPECT_EQ(Db::LastInsertId(db(), q1), 1) << table;
         QSqlQuery q2 = Db::Exec(db(), insert, {1});
-        EXPECT_EQ(Db::LastInsertId(db(), q2, t, key), 2) << table;
+        EXPECT_EQ(Db::LastInsertId(db(), q2), 2) << table;
         Db::Exec(db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t, key), {2});
         QSqlQuery q3 = Db::Exec(db(), insert, {1});
-        EXPECT_EQ(Db::LastInsertId(db(), q3, t, key), 3) << table;
+        EXPECT_EQ(Db::LastInsertId(db(), q3), 3) << table;
     }
 }
 
