@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -56,7 +57,7 @@ int CAreaBitmap::MeanGapUpTo(int limit) const
     for (const CBlock* block : m_blocks) {
         if (previous) {
             const int gap = block->GetTop() - previous->GetBottom();
-            if (gap > 0 && (limit < 0 || gap <= limit)) {
+            if (gap > 0 && gap <= limit) {
                 sum += gap;
                 ++count;
             }
@@ -68,7 +69,7 @@ int CAreaBitmap::MeanGapUpTo(int limit) const
 
 int CAreaBitmap::GetMeanGap() const
 {
-    return MeanGapUpTo(-1);
+    return MeanGapUpTo(std::numeric_limits<int>::max());
 }
 
 int CAreaBitmap::GetGapDeviation(int meanGap) const

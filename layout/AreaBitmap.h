@@ -49,7 +49,7 @@ public:
     int GetGapDeviation(int meanGap) const;
 
 protected:
-    // The mean of the positive gaps not above `limit` (no limit when negative).
+    // The mean of the positive gaps not above `limit`.
     int MeanGapUpTo(int limit) const;
 
 private:
