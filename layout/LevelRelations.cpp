@@ -36,9 +36,9 @@ void ExchangeSort(CLevelLay& level, ComesBefore comesBefore)
     const int count = std::min(level.GetCount(), level.GetSize());
     for (int i = 0; i < count - 1; ++i) {
         for (int j = i + 1; j < count; ++j) {
-            const CBlock* at_i = level.GetAt(i);
-            const CBlock* at_j = level.GetAt(j);
-            if (at_i && at_j && comesBefore(*at_j, *at_i)) level.Swap(i, j);
+            const CBlock* atI = level.GetAt(i);
+            const CBlock* atJ = level.GetAt(j);
+            if (atI && atJ && comesBefore(*atJ, *atI)) level.Swap(i, j);
         }
     }
 }
@@ -99,8 +99,8 @@ int CLevelLay::MergeOverlapping(int mode)
 
                 m_entries.erase(m_entries.begin() + droppedAt);
                 --n;
-                for (int k2 = droppedAt; k2 < n; ++k2) {
-                    if (CBlock* behind = GetAt(k2)) behind->SetNumber(behind->GetNumber() - 1);
+                for (int p = droppedAt; p < n; ++p) {
+                    if (CBlock* behind = GetAt(p)) behind->SetNumber(behind->GetNumber() - 1);
                 }
                 // A survivor that moved scans again from its own place; one found before
                 // it from the start.
