@@ -42,11 +42,12 @@ QString Text(const QString& key, const QString& fallback)
     return Value(key, fallback).toString();
 }
 
-void SetValue(const QString& key, const QVariant& value)
+bool SetValue(const QString& key, const QVariant& value)
 {
     QSettings s(FilePath(), QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 bool Contains(const QString& key)

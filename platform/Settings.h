@@ -30,7 +30,8 @@ void SetFile(const QString& path);
 
 QVariant Value(const QString& key, const QVariant& fallback = {});
 QString Text(const QString& key, const QString& fallback = {});
-void SetValue(const QString& key, const QVariant& value);
+// False when the file could not be written.
+bool SetValue(const QString& key, const QVariant& value);
 bool Contains(const QString& key);
 void Remove(const QString& key);
 }  // namespace Settings

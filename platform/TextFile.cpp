@@ -55,10 +55,11 @@ QString ReadWholeFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) return {};
     const qint64 length = file.size();
     QByteArray bytes = file.read(length);
+    const bool shortRead = bytes.size() < length;
     file.close();
-    const int zero = bytes.indexOf('\0');
+    const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
-    if (file.error() != QFileDevice::NoError || bytes.size() < length && zero < 0)
+    if (shortRead)
         Prompt().MessageBox(QStringLiteral("Not enought memory\nCss trunched!"), kAppCaption,
                             PromptIcon::None, PromptButtons::Ok);
     return QString::fromUtf8(bytes);

@@ -1,0 +1,82 @@
+#include "store/Installation.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Installation {
+
+namespace {
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+
+bool AddSetting(const QString& key, const QString& value, Report& report)
+{
+    if (Settings::Contains(key)) return false;
+    if (!Settings::SetValue(key, value))
+        throw FileError(QStringLiteral("Cannot write the settings file %1.").arg(Settings::FilePath()));
+    report.created.append(QStringLiteral("setting %1").arg(key));
+    return true;
+}
+}  // namespace
+
+void WriteDefaultSettings(const Defaults& defaults, Report& report)
+{
+    AddSetting(SettingsKey::DbDriver, kSqliteDriver, report);
+    AddSetting(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase"), report);
+    const bool user = AddSetting(SettingsKey::DbUserName, defaults.dbUserName, report);
+    const bool password = AddSetting(SettingsKey::DbPassword, defaults.dbPassword, report);
+    // The file holds the database password.
+    const QString file = Settings::FilePath();
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw FileError(QStringLiteral("Cannot restrict the settings file %1 to its owner.").arg(file));
+    if (user || password)
+        report.warnings.append(QStringLiteral("The database user name and password are the installation's "
+                                              "defaults: change %1 and %2 in %3.")
+                                   .arg(SettingsKey::DbUserName, SettingsKey::DbPassword, file));
+}
+
+void CreateFolders(Report& report)
+{
+    for (const QString& folder : {Paths::InstallRoot(), Paths::UsersDir(), Paths::BlocksDir(), Paths::RecogDir(),
+                                  Paths::LearnerDir()}) {
+        if (QFileInfo(folder).isDir()) continue;
+        if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        report.created.append(QStringLiteral("folder %1").arg(folder));
+    }
+}
+
+void CreateDatabase(Report& report)
+{
+    const bool embedded = Settings::Text(SettingsKey::DbDriver, kSqliteDriver) == kSqliteDriver;
+    const QString where = embedded ? Settings::Text(SettingsKey::DbFile, Paths::DatabaseFile())
+                                   : QStringLiteral("data source ") +
+                                         Settings::Text(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase"));
+    Db::Connection connection;
+    if (SchemaVersionOf(connection.db()) != 0) return;
+    EnsureSchema(connection.db());
+    report.created.append(QStringLiteral("database schema version %1 in %2").arg(kSchemaVersion).arg(where));
+}
+
+std::vector<Step> StandardSteps(const Defaults& defaults)
+{
+    return {
+        [defaults](Report& report) { WriteDefaultSettings(defaults, report); },
+        CreateFolders,
+        CreateDatabase,
+    };
+}
+
+Report Run(const std::vector<Step>& steps)
+{
+    Report report;
+    for (const Step& step : steps) step(report);
+    return report;
+}
+
+}  // namespace Installation

@@ -1,0 +1,70 @@
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/TextFile.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using InstallationTest = TestEnvironment::FreshInstall;
+
+namespace {
+const Installation::Defaults kDefaults{QStringLiteral("setup-user"), QStringLiteral("setup-secret")};
+}
+
+TEST_F(InstallationTest, NewInstallationGetsSettingsFoldersAndSchemaAndWarnsOfDefaults)
+{
+    const Installation::Report report = Installation::Run(Installation::StandardSteps(kDefaults));
+
+    EXPECT_EQ(Settings::Text(SettingsKey::DbDriver), "QSQLITE");
+    EXPECT_EQ(Settings::Text(SettingsKey::DbDataSource), "VeltraDataBase");
+    EXPECT_EQ(Settings::Text(SettingsKey::DbUserName), "setup-user");
+    EXPECT_EQ(Settings::Text(SettingsKey::DbPassword), "setup-secret");
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(Settings::FilePath()) & others) << "the file holds the password";
+    for (const QString& folder : {Paths::UsersDir(), Paths::BlocksDir(), Paths::RecogDir(), Paths::LearnerDir()})
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Paths::DatabaseFile()));
+    EXPECT_EQ(SchemaVersionOf(Db::ThreadConnection()), kSchemaVersion);
+
+    ASSERT_EQ(report.warnings.size(), 1);
+    EXPECT_TRUE(report.warnings[0].contains(SettingsKey::DbPassword));
+    for (const QString& line : report.created + report.warnings)
+        EXPECT_FALSE(line.contains("setup-secret")) << line.toStdString();
+}
+
+TEST_F(InstallationTest, SecondRunChangesNothingThatExists)
+{
+    Settings::SetValue(SettingsKey::DbPassword, QStringLiteral("chosen by the admin"));
+    ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+    WriteWholeFile(Paths::NamesFile(), QStringLiteral("kept"));
+    Installation::Run(Installation::StandardSteps(kDefaults));
+    Db::Exec(Db::ThreadConnection(), QStringLiteral("INSERT INTO \"Stopword\" (UTENTE, PAROLANONVALIDA) VALUES (?, ?)"),
+             {QStringLiteral("anna"), QStringLiteral("il")});
+
+    const Installation::Report again = Installation::Run(Installation::StandardSteps(kDefaults));
+    EXPECT_TRUE(again.created.isEmpty()) << again.created.join(", ").toStdString();
+    EXPECT_TRUE(again.warnings.isEmpty());
+    EXPECT_EQ(Settings::Text(SettingsKey::DbPassword), "chosen by the admin");
+    EXPECT_EQ(ReadWholeFile(Paths::NamesFile()), "kept");
+    EXPECT_EQ(Db::Scalar(Db::ThreadConnection(), QStringLiteral("SELECT COUNT(*) FROM \"Stopword\""), {}).toInt(), 1);
+}
+
+TEST_F(InstallationTest, AFolderThatCannotBeMadeStopsTheSetup)
+{
+    WriteWholeFile(driveRoot() + QStringLiteral("/Veltra"), QStringLiteral("a file where the root should be"));
+    Installation::Report report;
+    EXPECT_THROW(Installation::CreateFolders(report), FileError);
+    bool laterStepRan = false;
+    const std::vector<Installation::Step> steps{Installation::CreateFolders,
+                                                [&](Installation::Report&) { laterStepRan = true; }};
+    EXPECT_THROW(Installation::Run(steps), FileError);
+    EXPECT_FALSE(laterStepRan);
+}
