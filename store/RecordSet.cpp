@@ -95,7 +95,9 @@ int RecordSet::DeleteEach(const QString& filter, const QVariantList& values)
     return Db::Exec(Database(), QStringLiteral("DELETE FROM %1%2").arg(table_, Where(filter)), values).numRowsAffected();
 }
 
-QSqlQuery RecordSet::JoinRead(const QString& select, const QString& filter, const QVariantList& values) const
+QSqlQuery RecordSet::JoinRead(const QString& select, const QString& filter, const QVariantList& values,
+                              const QString& order) const
 {
-    return Db::Exec(Database(), select + Where(filter), values);
+    const QString orderBy = order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order;
+    return Db::Exec(Database(), select + Where(filter) + orderBy, values);
 }

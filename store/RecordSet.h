@@ -56,8 +56,10 @@ protected:
     bool DeleteFirst(const QString& filter, const QVariantList& values);
     int DeleteEach(const QString& filter, const QVariantList& values);
 
-    // Join read: the explicit SELECT statement with the filter as its WHERE clause.
-    QSqlQuery JoinRead(const QString& select, const QString& filter, const QVariantList& values) const;
+    // Join read: the explicit SELECT statement with the filter as its WHERE clause, then the
+    // order (e.g. a link table's key) so rows come back the same way on every engine.
+    QSqlQuery JoinRead(const QString& select, const QString& filter, const QVariantList& values,
+                       const QString& order = {}) const;
 
 private:
     QString Where(const QString& filter) const;

@@ -1,0 +1,80 @@
+// Records of a stored layout: the blocks of a page's five levels ([Blocco]), which block
+// makes up which ([Composizione Blocco]), block texts ([Testo]), block labels
+// ([Associazione Label]) and the page's correction operations ([OperazioneCorrezione]).
+// Rectangles are stored in image pixels, four times the layout units of CBlock, and read
+// back with a floor division by 4.
+#pragma once
+
+#include "platform/Rect.h"
+#include "store/RecordSet.h"
+
+#include <memory>
+#include <vector>
+
+class CBlock;
+using CBlockList = std::vector<std::unique_ptr<CBlock>>;
+
+class CBlockSet : public RecordSet {
+public:
+    explicit CBlockSet(const QSqlDatabase& db = {});
+
+    // Stores one block; answers its IDBLOCCO, which callers keep to link texts, labels and
+    // compositions to exactly this row.
+    qint64 AddBlock(qint64 pageId, const QString& levelTag, int typeCode, const Rect& rect);
+    // The id of the first block of the page and level with exactly this rectangle, or 0.
+    qint64 FindBlockId(qint64 pageId, const QString& levelTag, const Rect& rect);
+    // Appends a new block (rectangle and type) for every row of the level, in the order the
+    // rows were added. The caller owns them.
+    void LoadLevelBlocks(qint64 pageId, const QString& levelTag, CBlockList& list);
+    void DeletePageBlocks(qint64 pageId);
+    // 1 when the page has at least one block row, else 0.
+    int PageHasBlocks(qint64 pageId);
+
+    // Layout units to stored image pixels and back (floor division, so -1 stays -1).
+    static int ToStored(int layoutValue) { return layoutValue * 4; }
+    static int FromStored(int storedValue) { return storedValue >> 2; }
+};
+
+class CCompBlockSet : public RecordSet {
+public:
+    explicit CCompBlockSet(const QSqlDatabase& db = {});
+    // Stores the pair once.
+    void AddComposition(qint64 componentId, qint64 compositeId);
+};
+
+// The components of a composite block with their rectangles (a join of [Blocco] and
+// [Composizione Blocco]).
+class CSubordinateBlockSet : public RecordSet {
+public:
+    explicit CSubordinateBlockSet(const QSqlDatabase& db = {});
+    // Appends a new block holding each component's rectangle, in the order the links were stored.
+    void LoadComponents(qint64 compositeId, CBlockList& list);
+};
+
+class CTestoBlockSet : public RecordSet {
+public:
+    explicit CTestoBlockSet(const QSqlDatabase& db = {});
+    void AddText(qint64 blockId, const QString& text);
+    // The first text of the block, or "".
+    QString GetText(qint64 blockId);
+};
+
+class CAssociazioneLabelSet : public RecordSet {
+public:
+    explicit CAssociazioneLabelSet(const QSqlDatabase& db = {});
+    // Stores the pair once.
+    void AddAssociation(qint64 labelId, qint64 blockId);
+    // Appends to the block the name of each of its labels, in the order they were stored;
+    // labels whose row no longer exists are skipped.
+    void LoadBlockLabels(qint64 blockId, CBlock& block);
+};
+
+class COpCorrectionSet : public RecordSet {
+public:
+    explicit COpCorrectionSet(const QSqlDatabase& db = {});
+    // Appends the page's operations in ascending STEP.
+    void LoadOperations(qint64 pageId, QStringList& list);
+    // Replaces the page's operations by the list, STEP 1, 2, ... in its order (one transaction).
+    void SaveOperations(qint64 pageId, const QStringList& list);
+    void DeleteOperations(qint64 pageId);
+};

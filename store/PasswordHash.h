@@ -1,0 +1,19 @@
+// The protected form of users' passwords: a salted PBKDF2-HMAC-SHA256 hash, written as
+// "$pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>" (well under 255 characters).
+#pragma once
+
+#include <QString>
+
+namespace PasswordHash {
+
+// A new protected form of the password, with a fresh random salt.
+QString Protect(const QString& password);
+
+// Whether the stored value is a protected form (anything else is an old clear value).
+bool IsProtected(const QString& stored);
+
+// Whether the typed password matches the stored value: against the hash when it is a
+// protected form, else against the clear value. Compares in constant time.
+bool Matches(const QString& typed, const QString& stored);
+
+}  // namespace PasswordHash
