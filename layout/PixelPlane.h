@@ -1,0 +1,43 @@
+// A one-bit bitmap spread to one byte per pixel (1 black, 0 white), rows of exactly `cols`
+// pixels: the form segmentation smooths and consumes, so no pass ever touches the padding
+// of a packed row or the row after it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class PixelPlane {
+public:
+    PixelPlane() = default;
+    // An all-white plane.
+    PixelPlane(int rows, int cols);
+    // Pixels 0..cols-1 of each packed row (MSB first, bit 0 = black). `bits` holds
+    // rows * bytesPerRow bytes and cols is at most 8 * bytesPerRow.
+    static PixelPlane FromBitmap(const std::uint8_t* bits, int rows, int cols, int bytesPerRow);
+
+    int Rows() const { return m_rows; }
+    int Cols() const { return m_cols; }
+
+    bool IsBlack(int x, int y) const { return m_pixels[Index(x, y)] != 0; }
+    void Set(int x, int y, bool black) { m_pixels[Index(x, y)] = black ? 1 : 0; }
+    std::uint8_t* Row(int y) { return m_pixels.data() + Index(0, y); }
+    const std::uint8_t* Row(int y) const { return m_pixels.data() + Index(0, y); }
+
+    // Paints pixels [from, to) of row y.
+    void Fill(int y, int from, int to, bool black);
+    // First black (white) pixel of row y in [from, to), or `to` when there is none.
+    int FindBlack(int y, int from, int to) const;
+    int FindWhite(int y, int from, int to) const;
+
+    friend bool operator==(const PixelPlane&, const PixelPlane&) = default;
+
+private:
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(x);
+    }
+
+    int m_rows = 0;
+    int m_cols = 0;
+    std::vector<std::uint8_t> m_pixels;
+};

@@ -1,0 +1,238 @@
+#include "layout/ReducedBitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kReductionFactor = 4;
+
+// Block extraction never starts in the first rows and columns or the last rows.
+constexpr int kFirstScanRow = 3;
+constexpr int kLastRowsSkipped = 10;
+constexpr int kFirstScanColumn = 6;
+
+// Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, taking
+// source pixels 3 and 7 of the byte (bits 4 and 0).
+constexpr std::array<std::array<std::uint8_t, 256>, 4> kReductionTables = [] {
+    std::array<std::array<std::uint8_t, 256>, 4> tables{};
+    for (int k = 0; k < 4; ++k)
+        for (int value = 0; value < 256; ++value) {
+            const int high = (value >> 4) & 1;
+            const int low = value & 1;
+            tables[k][value] = static_cast<std::uint8_t>((high << (7 - 2 * k)) | (low << (6 - 2 * k)));
+        }
+    return tables;
+}();
+
+}  // namespace
+
+CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, int sourceWidth,
+                               int sourceUsedBytesPerRow, int sourceBytesPerRow, int factor)
+    : m_factor(factor)
+{
+    if (factor != kReductionFactor) throw std::invalid_argument("the reduced bitmap only reduces by 4");
+    sourceRows = std::max(sourceRows, 0);
+    sourceBytesPerRow = std::max(sourceBytesPerRow, 0);
+    m_rows = sourceRows / kReductionFactor;
+    m_bytesPerRow = (sourceBytesPerRow + 3) / kReductionFactor;
+    m_usedBytesPerRow = std::min(std::max(sourceUsedBytesPerRow, 0) / kReductionFactor, m_bytesPerRow);
+    // A width beyond the rows' bytes would make passes read the next row.
+    m_cols = std::min(std::max(sourceWidth, 0) / kReductionFactor, 8 * m_bytesPerRow);
+    m_bits.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_bytesPerRow), 0);
+
+    for (int y = 0; y < m_rows; ++y) {
+        const std::uint8_t* source = sourceBits + static_cast<std::size_t>(kReductionFactor * y) * sourceBytesPerRow;
+        std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
+        for (int i = 0; i < m_usedBytesPerRow; ++i) {
+            const std::uint8_t* group = source + 4 * i;
+            target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] |
+                        kReductionTables[2][group[2]] | kReductionTables[3][group[3]];
+        }
+        std::memset(target + m_usedBytesPerRow, 0xFF, static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow));
+    }
+}
+
+PixelPlane CReducedBitmap::ToPlane() const
+{
+    return PixelPlane::FromBitmap(m_bits.data(), m_rows, m_cols, m_bytesPerRow);
+}
+
+void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
+{
+    const int rows = work.Rows();
+    const int cols = work.Cols();
+    const int reach = std::max(cv, 0);
+    for (int x = 0; x < cols; ++x) {
+        // The anchor starts on the top edge, which counts as black.
+        int anchor = 0;
+        while (true) {
+            if (anchor + reach >= rows) {
+                for (int r = anchor; r < rows; ++r) work.Set(x, r, true);
+                break;
+            }
+            int lastBlack = -1;
+            for (int r = anchor + reach; r > anchor; --r)
+                if (work.IsBlack(x, r)) {
+                    lastBlack = r;
+                    break;
+                }
+            if (lastBlack >= 0) {
+                for (int r = anchor; r <= lastBlack; ++r) work.Set(x, r, true);
+                anchor = lastBlack;
+                continue;
+            }
+            int r = std::max(anchor + reach, anchor + 1);
+            while (r < rows && !work.IsBlack(x, r)) ++r;
+            if (r >= rows) break;
+            anchor = r;
+        }
+    }
+}
+
+void CReducedBitmap::SmoothHorizontally(const PixelPlane& reduced, PixelPlane& work, int ch, int ca)
+{
+    const int cols = reduced.Cols();
+    for (int y = 0; y < reduced.Rows(); ++y) {
+        const int first = reduced.FindBlack(y, 0, cols);
+        if (first == cols) {
+            work.Fill(y, 0, cols, false);
+            continue;
+        }
+        work.Fill(y, 0, first, false);
+        int x = first;
+        while (true) {
+            const int gapBegin = reduced.FindWhite(y, x, cols);
+            if (gapBegin == cols) break;
+            const int gapEnd = reduced.FindBlack(y, gapBegin, cols);  // one past the white run
+            if (gapEnd == cols) {
+                work.Fill(y, gapBegin, cols, false);
+                break;
+            }
+            const int length = gapEnd - gapBegin;
+            if (length > ch) {
+                work.Fill(y, gapBegin, gapEnd, false);
+            } else if (length <= ca) {
+                work.Fill(y, gapBegin, gapEnd, true);
+            } else {
+                // Medium gaps close only where the vertical pass left them short.
+                int from = gapBegin;
+                while (from < gapEnd) {
+                    const int whiteBegin = work.FindWhite(y, from, gapEnd);
+                    if (whiteBegin == gapEnd) break;
+                    const int whiteEnd = work.FindBlack(y, whiteBegin, gapEnd);
+                    if (whiteEnd - whiteBegin <= ca) work.Fill(y, whiteBegin, whiteEnd, true);
+                    from = whiteEnd;
+                }
+            }
+            x = gapEnd;
+        }
+    }
+}
+
+void CReducedBitmap::GrowBlock(PixelPlane& work, Rect& rect, int row, int begin, int end)
+{
+    // The recursion of the growth as an explicit stack, in the same visiting order: a frame
+    // is a run of its row whose further runs under the span above are grown first.
+    struct Frame {
+        int row;
+        int runBegin;  // the run overlapping the span above, [runBegin, runEnd)
+        int runEnd;
+        int spanEnd;   // further runs must start before this
+        int scan;      // where the search for the next further run goes on
+    };
+    const int rows = work.Rows();
+    const int cols = work.Cols();
+    std::vector<Frame> stack;
+
+    auto enter = [&](int y, int a, int b) {
+        if (y >= rows) {
+            rect.bottom = std::max(rect.bottom, y);
+            return;
+        }
+        int runBegin;
+        if (a < cols && work.IsBlack(a, y)) {
+            runBegin = a;
+            while (runBegin > 0 && work.IsBlack(runBegin - 1, y)) --runBegin;
+        } else {
+            const int limit = std::min(b, cols);
+            runBegin = work.FindBlack(y, a + 1, limit);
+            if (runBegin >= limit) {
+                rect.bottom = std::max(rect.bottom, y);
+                return;
+            }
+        }
+        const int runEnd = work.FindWhite(y, runBegin, cols);
+        stack.push_back(Frame{y, runBegin, runEnd, b, runEnd});
+    };
+
+    enter(row, begin, end);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const int limit = std::min(top.spanEnd, cols);
+        const int further = work.FindBlack(top.row, top.scan, limit);
+        if (further < limit) {
+            const int furtherEnd = work.FindWhite(top.row, further, cols);
+            work.Fill(top.row, further, furtherEnd, false);
+            rect.left = std::min(rect.left, further);
+            rect.right = std::max(rect.right, furtherEnd);
+            top.scan = furtherEnd;
+            const int y = top.row;  // `top` dies with the push below
+            enter(y + 1, further, furtherEnd);
+            continue;
+        }
+        const Frame done = top;
+        stack.pop_back();
+        work.Fill(done.row, done.runBegin, done.runEnd, false);
+        rect.left = std::min(rect.left, done.runBegin);
+        rect.right = std::max(rect.right, done.runEnd);
+        rect.bottom = std::max(rect.bottom, done.row);
+        enter(done.row + 1, done.runBegin, done.runEnd);
+    }
+}
+
+void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions)
+{
+    blackPixels = 0;
+    transitions = 0;
+    const int left = std::max(rect.left, 0);
+    const int right = std::min(rect.right, reduced.Cols());
+    const int top = std::max(rect.top, 0);
+    const int bottom = std::min(rect.bottom, reduced.Rows());
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = reduced.Row(y);
+        for (int x = left; x < right; ++x) {
+            blackPixels += row[x];
+            if (x + 1 < right && row[x] && !row[x + 1]) ++transitions;
+        }
+    }
+}
+
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
+{
+    const PixelPlane reduced = ToPlane();
+    PixelPlane work = reduced;
+    SmoothVertically(work, cv);
+    SmoothHorizontally(reduced, work, ch, ca);
+
+    std::vector<Candidate> candidates;
+    const int cols = work.Cols();
+    for (int y = kFirstScanRow; y <= m_rows - kLastRowsSkipped - 1; ++y) {
+        int x = kFirstScanColumn;
+        while (true) {
+            const int runBegin = work.FindBlack(y, x, cols);
+            if (runBegin >= cols) break;
+            const int runEnd = work.FindWhite(y, runBegin, cols);
+            Candidate candidate;
+            candidate.rect = Rect(runBegin, y, runEnd, y + 1);
+            work.Fill(y, runBegin, runEnd, false);
+            GrowBlock(work, candidate.rect, y + 1, runBegin, runEnd);
+            CountPixels(reduced, candidate.rect, candidate.blackPixels, candidate.transitions);
+            candidates.push_back(candidate);
+            x = runEnd;
+        }
+    }
+    return candidates;
+}

@@ -1,0 +1,71 @@
+// The page image at a quarter of its width and length (one pixel per layout unit) and its
+// segmentation into basic blocks by run-length smoothing.
+//
+// Reduced pixel (x, y) is page pixel (4x + 3, 4y) as it is; rows and pixel sense are those
+// of the page bitmap (top first, MSB first, bit 0 = black), rows following each other
+// without padding.
+#pragma once
+
+#include "layout/PixelPlane.h"
+#include "platform/Rect.h"
+
+#include <cstdint>
+#include <vector>
+
+class CLevelLay;
+
+class CReducedBitmap {
+public:
+    // Reduces `sourceRows` rows of `sourceBytesPerRow` bytes each. The only factor is 4.
+    // Either completes or throws (std::bad_alloc when memory is short, std::invalid_argument
+    // for another factor): no object ever exists without its pixels.
+    CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, int sourceWidth, int sourceUsedBytesPerRow,
+                   int sourceBytesPerRow, int factor = 4);
+    virtual ~CReducedBitmap() = default;
+    CReducedBitmap(const CReducedBitmap&) = delete;
+    CReducedBitmap& operator=(const CReducedBitmap&) = delete;
+
+    const std::uint8_t* GetBits() const { return m_bits.data(); }
+    int GetRows() const { return m_rows; }
+    int GetCols() const { return m_cols; }
+    int GetUsedBytesPerRow() const { return m_usedBytesPerRow; }
+    int GetBytesPerRow() const { return m_bytesPerRow; }
+    int GetSize() const { return static_cast<int>(m_bits.size()); }
+    int GetFactor() const { return m_factor; }
+
+    // Fills the empty `level` with the basic blocks found with thresholds Ch (horizontal),
+    // Cv (vertical) and Ca (short horizontal gaps). Returns 1 when a block was kept; 0 after
+    // "No block segmentation detected" or a memory report. The bitmap is not changed.
+    int SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const;
+
+    // The steps of the segmentation, on planes of the reduced bitmap.
+    // Joins black pixels of a column at most Cv rows apart; the top edge and the row below
+    // the last count as black.
+    static void SmoothVertically(PixelPlane& work, int cv);
+    // Opens or closes the white runs of `reduced` in `work` by their length against Ch, Ca.
+    static void SmoothHorizontally(const PixelPlane& reduced, PixelPlane& work, int ch, int ca);
+    // Consumes from `work` every run below row - 1 connected to span [begin, end) of the
+    // row above, downwards only, widening `rect` (right and bottom exclusive).
+    static void GrowBlock(PixelPlane& work, Rect& rect, int row, int begin, int end);
+    // Black pixels and black-to-white transitions of `reduced` inside `rect`.
+    static void CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions);
+
+    // A block found by the extraction, before the merge of overlapping blocks.
+    struct Candidate {
+        Rect rect;
+        int blackPixels = 0;
+        int transitions = 0;
+    };
+    // Smooths a copy of the bitmap and cuts it into candidate blocks, in scan order.
+    std::vector<Candidate> ExtractCandidates(int ch, int cv, int ca) const;
+
+    PixelPlane ToPlane() const;
+
+private:
+    std::vector<std::uint8_t> m_bits;
+    int m_factor = 4;
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_usedBytesPerRow = 0;
+    int m_bytesPerRow = 0;
+};

@@ -1,0 +1,237 @@
+#include "layout/Histogram.h"
+#include "platform/PromptService.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr char kNoPeak[] = "No histogram peak detected";
+
+// A bitmap whose rows hold the given number of black pixels at their start.
+struct Rows {
+    int bytesPerRow;
+    std::vector<std::uint8_t> bits;
+    int rows() const { return static_cast<int>(bits.size()) / bytesPerRow; }
+
+    Rows(int rowCount, int bpr) : bytesPerRow(bpr), bits(static_cast<std::size_t>(rowCount) * bpr, 0xFF) {}
+    void SetCount(int row, int black)
+    {
+        std::uint8_t* p = bits.data() + static_cast<std::size_t>(row) * bytesPerRow;
+        for (int x = 0; x < 8 * bytesPerRow; ++x) {
+            const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
+            if (x < black) p[x / 8] &= static_cast<std::uint8_t>(~mask);
+            else p[x / 8] |= mask;
+        }
+    }
+    void Band(int first, int height, int black)
+    {
+        for (int r = first; r < first + height; ++r) SetCount(r, black);
+    }
+    CHistogram Histogram() const { return CHistogram(bits.data(), rows(), bytesPerRow); }
+};
+
+struct Band {
+    int first, height, black;
+};
+
+}  // namespace
+
+TEST(Histogram, CountsBlackBitsPerRowAndTheirMean)
+{
+    Rows page(4, 2);
+    page.SetCount(0, 3);
+    page.SetCount(1, 16);
+    const CHistogram histogram = page.Histogram();
+    EXPECT_EQ(histogram.GetCounts(), (std::vector<std::uint32_t>{3, 16, 0, 0}));
+    EXPECT_EQ(histogram.GetMean(), 19 / 4);
+
+    const CHistogram empty(nullptr, 0, 0);
+    EXPECT_EQ(empty.GetMean(), 0);
+}
+
+TEST(Histogram, SkewRegionBandsClassesAndPrecedence)
+{
+    struct Case {
+        const char* what;
+        std::vector<Band> bands;
+        float scale;
+        int result;
+        SkewRegion region;
+    };
+    // 400 rows of 320 pixels; the skew region search visits rows 50 to 349 at scale 1.
+    const std::vector<Case> cases = {
+        {"10 dense rows: horizontal line", {{100, 10, 320}}, 1.0f, 1, {100, 109, 320, kSkewRegionHorizontalLine}},
+        {"thin band below the page mean is ignored", {{0, 40, 320}, {100, 10, 30}}, 1.0f, 0, {}},
+        {"23 rows: still a line", {{100, 23, 320}}, 1.0f, 1, {100, 122, 320, kSkewRegionHorizontalLine}},
+        {"24 rows: text", {{100, 24, 320}}, 1.0f, 1, {100, 123, 320, kSkewRegionText}},
+        {"124 rows: text", {{100, 124, 320}}, 1.0f, 1, {100, 223, 320, kSkewRegionText}},
+        // 125 rows: an image, narrowed to its first densest window of W + 1 = 41 rows;
+        // 41 x 320 / 125 = 104.
+        {"125 rows: image, narrowed", {{100, 125, 320}}, 1.0f, 1, {100, 140, 104, kSkewRegionImage}},
+        {"a text band beats an earlier, denser image and a later line",
+         {{60, 141, 320}, {250, 30, 100}, {300, 10, 320}}, 1.0f, 1, {250, 279, 100, kSkewRegionText}},
+        {"among lines the first of the densest wins", {{100, 10, 200}, {150, 10, 300}, {200, 10, 300}}, 1.0f, 1,
+         {150, 159, 300, kSkewRegionHorizontalLine}},
+        {"a band still open at the end of the visit is dropped", {{300, 100, 320}}, 1.0f, 0, {}},
+        {"the top margin is not visited", {{20, 25, 320}}, 1.0f, 0, {}},
+        {"scale 2 halves the distances: 12 rows are text", {{100, 12, 320}}, 2.0f, 1,
+         {100, 111, 320, kSkewRegionText}},
+        {"scale 0 counts as 1", {{100, 24, 320}}, 0.0f, 1, {100, 123, 320, kSkewRegionText}},
+        {"blank page", {}, 1.0f, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows page(400, 40);
+        for (const Band& b : c.bands) page.Band(b.first, b.height, b.black);
+        ScopedScriptedPrompt prompt;
+        SkewRegion region{1, 2, 3, 4};
+        EXPECT_EQ(page.Histogram().FindSkewRegion(region, c.scale), c.result);
+        EXPECT_EQ(region, c.region);
+        EXPECT_EQ(prompt.texts(), c.result ? QStringList{} : QStringList{kNoPeak});
+    }
+}
+
+TEST(Histogram, RowAtTheThresholdNeitherOpensNorClosesABand)
+{
+    // 29 full rows and one row of 5 give a mean of 23 and a threshold of 5.
+    Rows page(400, 40);
+    page.Band(100, 30, 320);
+    page.SetCount(115, 5);
+    page.SetCount(200, 5);
+    SkewRegion region;
+    ASSERT_EQ(page.Histogram().FindSkewRegion(region, 1.0f), 1);
+    EXPECT_EQ(region, (SkewRegion{100, 129, (29 * 320 + 5) / 30, kSkewRegionText}));
+
+    // One black pixel less and the row closes the band: two lines of 15 and 14 rows.
+    page.SetCount(115, 4);
+    page.SetCount(200, 6);  // keeps the mean at 23
+    ASSERT_EQ(page.Histogram().GetMean(), 23);
+    ASSERT_EQ(page.Histogram().FindSkewRegion(region, 1.0f), 1);
+    EXPECT_EQ(region, (SkewRegion{100, 114, 320, kSkewRegionHorizontalLine}));
+}
+
+TEST(Histogram, SpreadFactorOfOneTwoAndThreeLines)
+{
+    struct Case {
+        const char* what;
+        std::vector<Band> bands;
+        double factor;
+        int height;
+    };
+    // The spread factor visits rows 200 to 799 of 1000 at scale 1.
+    const std::vector<Case> cases = {
+        {"no line", {}, 0.0, 0},
+        {"one line", {{300, 30, 320}}, 0.0, 30},
+        {"two lines: distance over mean height", {{300, 30, 320}, {360, 30, 320}}, 31.0 / 30.0, 30},
+        {"three lines: mean distance", {{300, 30, 320}, {360, 30, 320}, {450, 36, 320}},
+         ((31 + 61) / 2) / 32.0, 96 / 3},
+        {"lines in the margins do not count", {{100, 30, 320}, {300, 30, 320}, {850, 30, 320}}, 0.0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows page(1000, 40);
+        for (const Band& b : c.bands) page.Band(b.first, b.height, b.black);
+        int height = -1;
+        const double factor = page.Histogram().GetSpreadFactor(height, 1.0f);
+        EXPECT_EQ(height, c.height);
+        EXPECT_NEAR(factor, std::trunc(c.factor * 1e6) / 1e6, 1e-12);
+    }
+
+    Rows page(1000, 40);
+    page.Band(300, 30, 320);
+    page.Band(360, 30, 320);
+    int height = 0;
+    EXPECT_EQ(page.Histogram().GetSpreadFactor(height, 1.0f), 1.033333);  // 1.0333333.. truncated
+    EXPECT_EQ(page.Histogram().GetSpreadFactor(height, 0.0f), 1.033333);  // scale 0 counts as 1
+}
+
+namespace {
+
+// Text lines of random "characters" that descend `shear` rows over the row width: pixel x
+// lies floor((x / 8) * shear / bytesPerRow) rows below the line's start.
+Rows ShearedTextLines(int shear, int bytesPerRow, int rows)
+{
+    Rows page(rows, bytesPerRow);
+    std::mt19937 random(12345);
+    const int width = 8 * bytesPerRow;
+    auto setBlack = [&](int x, int y) {
+        if (y >= 0 && y < rows) page.bits[static_cast<std::size_t>(y) * bytesPerRow + x / 8] &=
+            static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    };
+    for (int base = 200; base + 150 < rows; base += 140) {
+        int x = 40;
+        while (x < width - 60) {
+            const int glyphWidth = 10 + static_cast<int>(random() % 16);
+            const int top = (random() % 4 == 0) ? 0 : 12;  // ascenders now and then
+            for (int gx = x; gx < x + glyphWidth; ++gx) {
+                const int offset = static_cast<int>(std::floor(static_cast<double>(gx / 8) * shear / bytesPerRow));
+                for (int gy = top; gy < 40; ++gy)
+                    if ((gx + gy) % 3 != 0) setBlack(gx, base + gy + offset);
+            }
+            x += glyphWidth + 4 + static_cast<int>(random() % 8);
+            if (random() % 7 == 0) x += 20;  // word gap
+        }
+    }
+    return page;
+}
+
+}  // namespace
+
+TEST(Histogram, EstimatesAKnownShearOfEachSign)
+{
+    for (const int shear : {37, -23, 0, 64, -101, 5, -5}) {
+        SCOPED_TRACE(shear);
+        const Rows page = ShearedTextLines(shear, 312, 900);
+        const CHistogram histogram = page.Histogram();
+        SkewRegion region;
+        ASSERT_EQ(histogram.FindSkewRegion(region, 1.0f), 1);
+        EXPECT_EQ(region.type, kSkewRegionText);
+        const int estimate = histogram.EstimateSkew(page.bits.data(), region.firstRow, region.lastRow);
+        EXPECT_LE(std::abs(estimate - shear), 2) << "estimate " << estimate;
+    }
+}
+
+TEST(Histogram, SmallShearsScoreAsTheSquaredCounts)
+{
+    const Rows page = ShearedTextLines(10, 40, 600);
+    const CHistogram histogram = page.Histogram();
+    std::int64_t squares = 0;
+    for (int r = 150; r <= 400; ++r) squares += std::int64_t{histogram.GetCounts()[r]} * histogram.GetCounts()[r];
+    for (const int shear : {-1, 0, 1}) EXPECT_EQ(histogram.ShearScore(page.bits.data(), shear, 150, 400), squares);
+    // Rows outside the bitmap are clipped.
+    EXPECT_EQ(histogram.ShearScore(page.bits.data(), 0, -50, 100000),
+              histogram.ShearScore(page.bits.data(), 0, 0, page.rows() - 1));
+    EXPECT_EQ(histogram.ShearScore(page.bits.data(), 5, 700, 800), 0);
+}
+
+TEST(Histogram, BlankAndTinyBitmapsEstimateNoSkew)
+{
+    Rows blank(300, 40);
+    EXPECT_EQ(blank.Histogram().EstimateSkew(blank.bits.data(), 0, 299), 0);
+
+    const CHistogram none(nullptr, 0, 0);
+    EXPECT_EQ(none.EstimateSkew(nullptr, 0, 10), 0);
+    int height = 7;
+    EXPECT_EQ(none.GetSpreadFactor(height, 1.0f), 0.0);
+    EXPECT_EQ(height, 0);
+
+    // One black pixel: every walk stays bounded on a bitmap narrower than the fine steps.
+    Rows dot(60, 1);
+    dot.SetCount(30, 1);
+    const int estimate = dot.Histogram().EstimateSkew(dot.bits.data(), 0, 59);
+    EXPECT_LE(std::abs(estimate), 41);
+}
+
+TEST(Histogram, DegreesAndRadians)
+{
+    EXPECT_NEAR(ShearToDegrees(312, 2496), std::atan(0.125) * 90 / 1.5708, 1e-12);
+    EXPECT_LT(ShearToDegrees(-20, 2496), 0.0);
+    EXPECT_EQ(ShearToDegrees(5, 0), 0.0);
+    EXPECT_NEAR(DegreesToRadians(ShearToDegrees(100, 2496)), std::atan(100.0 / 2496), 1e-12);
+    EXPECT_EQ(TruncateTo3Decimals(1.23456), 1.234);
+    EXPECT_EQ(TruncateTo3Decimals(-1.23456), -1.234);
+}
