@@ -1,0 +1,39 @@
+// The segmentation's hand-over to the layout model: candidate blocks that pass the block
+// filter become the basic blocks of a level, numbered in scan order, then overlapping ones
+// are united.
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+#include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
+
+#include <memory>
+#include <new>
+
+int CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const
+{
+    int kept = 0;
+    try {
+        for (const Candidate& candidate : ExtractCandidates(ch, cv, ca)) {
+            const Rect& r = candidate.rect;
+            auto block = std::make_unique<CBlock>(kept, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
+            block->SetBlackPix(candidate.blackPixels);
+            block->SetWBTrans(candidate.transitions);
+            if (!block->IsValid()) continue;
+            level.SetAtGrow(kept, std::move(block));
+            ++kept;
+        }
+    } catch (const std::bad_alloc&) {
+        level.SetCount(kept);
+        ShowMessage(QStringLiteral("Out of memory."));
+        return 0;
+    }
+
+    if (kept == 0) {
+        level.SetCount(0);
+        ShowMessage(QStringLiteral("No block segmentation detected"));
+        return 0;
+    }
+    level.SetCount(kept);
+    level.SetCount(level.MergeOverlapping(0));
+    return 1;
+}

@@ -1,0 +1,350 @@
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+#include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
+
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kNoBlocks[] = "No block segmentation detected";
+
+using Picture = std::vector<std::string>;  // '#' black, anything else white
+
+PixelPlane PlaneOf(const Picture& picture)
+{
+    const int cols = picture.empty() ? 0 : static_cast<int>(picture[0].size());
+    PixelPlane plane(static_cast<int>(picture.size()), cols);
+    for (int y = 0; y < plane.Rows(); ++y)
+        for (int x = 0; x < cols; ++x) plane.Set(x, y, picture[y][x] == '#');
+    return plane;
+}
+
+Picture PictureOf(const PixelPlane& plane)
+{
+    Picture picture(plane.Rows(), std::string(plane.Cols(), '.'));
+    for (int y = 0; y < plane.Rows(); ++y)
+        for (int x = 0; x < plane.Cols(); ++x)
+            if (plane.IsBlack(x, y)) picture[y][x] = '#';
+    return picture;
+}
+
+// A one-column picture from a string read top to bottom.
+Picture Column(const std::string& pixels)
+{
+    Picture picture;
+    for (char c : pixels) picture.push_back(std::string(1, c));
+    return picture;
+}
+
+std::string ColumnText(const PixelPlane& plane)
+{
+    std::string text;
+    for (int y = 0; y < plane.Rows(); ++y) text += plane.IsBlack(0, y) ? '#' : '.';
+    return text;
+}
+
+// A white page image of `rows` x (32 x `reducedBytes`) pixels.
+struct Page {
+    int rows;
+    int bytesPerRow;
+    std::vector<std::uint8_t> bits;
+
+    Page(int rowCount, int reducedBytes)
+        : rows(rowCount), bytesPerRow(4 * reducedBytes), bits(static_cast<std::size_t>(rowCount) * bytesPerRow, 0xFF)
+    {
+    }
+    void SetBlack(int x, int y) { bits[static_cast<std::size_t>(y) * bytesPerRow + x / 8] &= ~(0x80 >> (x % 8)); }
+    // Blackens page pixel (4x + 3, 4y): reduced pixel (x, y).
+    void SetReduced(int x, int y) { SetBlack(4 * x + 3, 4 * y); }
+    void FillReduced(int left, int top, int right, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) SetReduced(x, y);
+    }
+    CReducedBitmap Reduce() const { return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4); }
+};
+
+std::vector<Rect> BlockRects(const CLevelLay& level)
+{
+    std::vector<Rect> rects;
+    for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
+    return rects;
+}
+
+}  // namespace
+
+TEST(ReducedBitmap, GeometryOfAnA4Page)
+{
+    // 2480 x 3508 pixels stored as 312 bytes per row.
+    Page page(3508, 78);
+    const CReducedBitmap reduced = page.Reduce();
+    EXPECT_EQ(reduced.GetRows(), 877);
+    EXPECT_EQ(reduced.GetCols(), 624);
+    EXPECT_EQ(reduced.GetBytesPerRow(), 78);
+    EXPECT_EQ(reduced.GetUsedBytesPerRow(), 78);
+    EXPECT_EQ(reduced.GetSize(), 877 * 78);
+    EXPECT_EQ(reduced.GetFactor(), 4);
+}
+
+TEST(ReducedBitmap, KeepsPagePixelFourXPlusThreeOfRowFourY)
+{
+    Page page(40, 2);  // 64 x 40 pixels; 16 x 10 reduced
+    page.SetBlack(4 * 2 + 3, 4 * 1);   // appears as (2, 1)
+    page.SetBlack(4 * 5 + 1, 4 * 1);   // not the last pixel of its group
+    page.SetBlack(4 * 7 + 3, 4 * 2 + 1);  // not on a row that is a multiple of 4
+    page.SetBlack(4 * 15 + 3, 4 * 9);  // last pixel of the last row
+    page.SetBlack(4 * 0 + 3, 0);
+    const PixelPlane plane = page.Reduce().ToPlane();
+    std::vector<std::pair<int, int>> black;
+    for (int y = 0; y < plane.Rows(); ++y)
+        for (int x = 0; x < plane.Cols(); ++x)
+            if (plane.IsBlack(x, y)) black.emplace_back(x, y);
+    EXPECT_EQ(black, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {15, 9}}));
+}
+
+TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
+{
+    std::vector<std::uint8_t> source(8 * 12, 0x00);  // 8 black rows of 12 bytes
+    const CReducedBitmap reduced(source.data(), 8, 96, 8, 12, 4);
+    EXPECT_EQ(reduced.GetBytesPerRow(), 3);
+    EXPECT_EQ(reduced.GetUsedBytesPerRow(), 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()),
+              (std::vector<std::uint8_t>{0, 0, 255, 0, 0, 255}));
+
+    EXPECT_THROW(CReducedBitmap(source.data(), 8, 96, 12, 12, 2), std::invalid_argument);
+
+    const CReducedBitmap tiny(source.data(), 3, 96, 12, 12, 4);
+    EXPECT_EQ(tiny.GetRows(), 0);
+    CLevelLay level;
+    ScopedScriptedPrompt prompt;
+    EXPECT_EQ(tiny.SegmentBlocks(level, 2, 1, 1), 0);
+    EXPECT_EQ(level.GetCount(), 0);
+}
+
+TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
+{
+    struct Case {
+        int cv;
+        std::string before, after;
+    };
+    const std::vector<Case> cases = {
+        {1, ".#....", "##...."},              // row 1 joins the top edge
+        {1, "....#", "....#"},                // the last row stays as it is
+        {1, "..#.#.", "..#.#."},              // a gap of 2 rows stays open
+        {2, "..#.#.", "######"},              // top edge, gap, bottom edge
+        {2, "...#...#....", "...#...#...."},  // gaps of 4
+        {3, "...#..#.....", "#######....."},
+        {3, ".........#..", ".........###"},  // joins the bottom edge
+        {3, "............", "............"},  // an empty column stays white
+        {12, "............", "############"}, // top and bottom edges are 12 rows apart
+        {0, "#.#.", "#.#."},                  // no reach, no join
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " cv " + std::to_string(c.cv));
+        PixelPlane plane = PlaneOf(Column(c.before));
+        CReducedBitmap::SmoothVertically(plane, c.cv);
+        EXPECT_EQ(ColumnText(plane), c.after);
+    }
+
+    // Columns are smoothed on their own.
+    PixelPlane plane = PlaneOf({"..", "#.", "..", ".."});
+    CReducedBitmap::SmoothVertically(plane, 1);
+    EXPECT_EQ(PictureOf(plane), (Picture{"#.", "#.", "..", ".."}));
+}
+
+TEST(ReducedBitmap, HorizontalSmoothingByGapLength)
+{
+    struct Case {
+        const char* what;
+        int ch, ca;
+        std::string reduced, work, after;
+    };
+    const std::vector<Case> cases = {
+        {"a white row whitens the work row", 4, 1, "......", "..##..", "......"},
+        {"left of the first black pixel is whitened", 4, 1, "...#.#", "######", "...###"},
+        {"a gap reaching the row's end is whitened", 4, 1, "#.#...", "######", "###..."},
+        {"a gap of Ca pixels is closed", 4, 2, "#..#", "#..#", "####"},
+        {"a gap of Ca + 1 pixels stays open", 4, 2, "#...#", "#...#", "#...#"},
+        {"a gap of Ch + 1 pixels is opened again", 4, 1, "#.....#", "#######", "#.....#"},
+        {"a gap of Ch pixels keeps what the vertical pass closed", 4, 1, "#....#", "######", "######"},
+        {"a medium gap closes only its short white runs", 4, 1, "#....#", "#.#..#", "###..#"},
+        {"every gap of a row", 3, 1, "..#.#..#....#..", "###############", "..######....#.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelPlane reduced = PlaneOf({c.reduced});
+        PixelPlane work = PlaneOf({c.work});
+        CReducedBitmap::SmoothHorizontally(reduced, work, c.ch, c.ca);
+        EXPECT_EQ(PictureOf(work), Picture{c.after});
+    }
+}
+
+TEST(ReducedBitmap, CountsBlackPixelsAndTransitionsInsideTheRectangle)
+{
+    const PixelPlane plane = PlaneOf({
+        "##.##.#",
+        ".#.....",
+        "#######",
+    });
+    int black = 0, transitions = 0;
+    CReducedBitmap::CountPixels(plane, Rect(0, 0, 6, 2), black, transitions);
+    EXPECT_EQ(black, 5);
+    EXPECT_EQ(transitions, 3);  // the black pixel at column 5's right lies outside
+    CReducedBitmap::CountPixels(plane, Rect(0, 0, 7, 3), black, transitions);
+    EXPECT_EQ(black, 13);
+    EXPECT_EQ(transitions, 3);
+}
+
+TEST(ReducedBitmap, GrowthFollowsRunsDownwardOnly)
+{
+    PixelPlane work = PlaneOf({
+        "..####....##",
+        "...#.###..##",
+        "..##...#....",
+        ".....###....",
+        "............",
+    });
+    // Row 0's run [2, 6) was taken by the scan.
+    work.Fill(0, 2, 6, false);
+    Rect rect(2, 0, 6, 1);
+    CReducedBitmap::GrowBlock(work, rect, 1, 2, 6);
+    EXPECT_EQ(rect, Rect(2, 0, 8, 4));
+    EXPECT_EQ(PictureOf(work), (Picture{
+                                   "..........##",
+                                   "..........##",
+                                   "............",
+                                   "............",
+                                   "............",
+                               }));
+}
+
+TEST(ReducedBitmap, ATallCombGrowsWithoutDeepRecursion)
+{
+    // A spine with teeth down to the last of 100000 rows: recursion would need a frame per
+    // row and tooth; the growth keeps its own stack.
+    constexpr int rows = 100000;
+    constexpr int cols = 64;
+    PixelPlane work(rows, cols);
+    work.Fill(0, 2, 62, true);
+    for (int y = 1; y < rows; ++y) {
+        std::uint8_t* row = work.Row(y);
+        for (int x = 2; x < 62; x += 15) row[x] = 1;
+    }
+    work.Fill(0, 2, 62, false);
+    Rect rect(2, 0, 62, 1);
+    CReducedBitmap::GrowBlock(work, rect, 1, 2, 62);
+    EXPECT_EQ(rect, Rect(2, 0, 62, rows));
+    EXPECT_EQ(work, PixelPlane(rows, cols));
+}
+
+TEST(ReducedBitmap, MarginsNeverStartABlock)
+{
+    Page page(4 * 60, 16);  // 128 x 60 reduced
+    page.FillReduced(0, 0, 128, 3);    // rows 0 to 2
+    page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
+    page.FillReduced(0, 50, 128, 60);  // the last 10 rows
+    ScopedScriptedPrompt prompt;
+    CLevelLay level;
+    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 0);
+    EXPECT_EQ(level.GetCount(), 0);
+    EXPECT_EQ(prompt.texts(), QStringList{kNoBlocks});
+
+    // A block that starts elsewhere grows into them.
+    page.FillReduced(20, 40, 23, 60);
+    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 1);
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(0, 40, 128, 60)}));
+}
+
+TEST(ReducedBitmap, FullBlackA4PageIsOneBlock)
+{
+    Page page(3508, 78);
+    std::fill(page.bits.begin(), page.bits.end(), 0x00);
+    CLevelLay level;
+    ASSERT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 1);
+    ASSERT_EQ(level.GetCount(), 1);
+    const CBlock* block = level.GetAt(0);
+    EXPECT_EQ(block->GetRect(), Rect(0, 3, 624, 877));
+    EXPECT_EQ(block->GetBlackPix(), 624 * (877 - 3));
+    EXPECT_EQ(block->GetWBTrans(), 0);
+    EXPECT_EQ(block->GetNumber(), 0);
+    EXPECT_EQ(block->GetType(), kBlockUnclassified);
+}
+
+TEST(ReducedBitmap, StrokesJoinedAtTheirBottomMergeIntoOneBlock)
+{
+    Page page(4 * 60, 16);
+    page.FillReduced(20, 10, 23, 40);  // left stroke
+    page.FillReduced(60, 10, 63, 40);  // right stroke
+    page.FillReduced(20, 40, 63, 43);  // the bar joining them
+    const CReducedBitmap reduced = page.Reduce();
+    EXPECT_EQ(reduced.ExtractCandidates(2, 1, 1).size(), 2u);
+    CLevelLay level;
+    ASSERT_EQ(reduced.SegmentBlocks(level, 2, 1, 1), 1);
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(20, 10, 63, 43)}));
+    EXPECT_EQ(level.GetAt(0)->GetBlackPix(), (3 * 30) * 2 + 43 * 3 + 3 * 30);  // counted twice, then summed
+}
+
+TEST(ReducedBitmap, SegmentationFiltersNumbersAndRepeats)
+{
+    Page page(4 * 60, 16);
+    page.FillReduced(10, 10, 16, 11);  // 6 black pixels: dropped
+    page.FillReduced(30, 10, 37, 11);  // 7: kept
+    // An L of 77 pixels in a 38 x 40 rectangle (1520 / 77 = 19): kept; one column wider
+    // (1560 / 78 = 20) it would be dropped.
+    page.FillReduced(50, 12, 51, 52);
+    page.FillReduced(50, 51, 88, 52);
+    page.FillReduced(100, 20, 101, 50);  // a 1 x 30 vertical line
+    const CReducedBitmap reduced = page.Reduce();
+    const std::vector<std::uint8_t> before(reduced.GetBits(), reduced.GetBits() + reduced.GetSize());
+
+    CLevelLay level;
+    ASSERT_EQ(reduced.SegmentBlocks(level, 2, 1, 1), 1);
+    const std::vector<Rect> expected{Rect(30, 10, 37, 11), Rect(50, 12, 88, 52), Rect(100, 20, 101, 50)};
+    EXPECT_EQ(BlockRects(level), expected);
+    for (int i = 0; i < level.GetCount(); ++i) EXPECT_EQ(level.GetAt(i)->GetNumber(), i);
+    EXPECT_EQ(level.GetAt(1)->GetBlackPix(), 77);
+
+    CLevelLay again;
+    ASSERT_EQ(reduced.SegmentBlocks(again, 2, 1, 1), 1);
+    EXPECT_EQ(BlockRects(again), expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()), before);
+
+    page.FillReduced(88, 51, 89, 52);  // one more pixel to the foot
+    CLevelLay wider;
+    ASSERT_EQ(page.Reduce().SegmentBlocks(wider, 2, 1, 1), 1);
+    EXPECT_EQ(BlockRects(wider), (std::vector<Rect>{Rect(30, 10, 37, 11), Rect(100, 20, 101, 50)}));
+}
+
+TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
+{
+    // A line, two words 3 columns apart, and another line, each 2 blank rows apart.
+    Page page(4 * 60, 16);
+    page.FillReduced(10, 14, 50, 18);
+    page.FillReduced(10, 20, 30, 24);
+    page.FillReduced(33, 20, 50, 24);
+    page.FillReduced(10, 26, 50, 30);
+    const Rect lineAbove(10, 14, 50, 18), lineBelow(10, 26, 50, 30);
+    const Rect word1(10, 20, 30, 24), word2(33, 20, 50, 24), words(10, 20, 50, 24);
+    struct Case {
+        int ch, cv, ca;
+        std::vector<Rect> blocks;
+    };
+    const std::vector<Case> cases = {
+        {2, 1, 1, {lineAbove, word1, word2, lineBelow}},
+        {3, 1, 2, {lineAbove, word1, word2, lineBelow}},  // a medium gap the vertical pass left open
+        {4, 1, 3, {lineAbove, words, lineBelow}},         // a gap of Ca
+        {3, 9, 1, {lineAbove, words, lineBelow}},         // the vertical pass closed the medium gap
+        {3, 8, 1, {lineAbove, word1, word2, lineBelow}},  // ... but not with 9 rows to bridge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Ch " << c.ch << " Cv " << c.cv << " Ca " << c.ca);
+        CLevelLay level;
+        ASSERT_EQ(page.Reduce().SegmentBlocks(level, c.ch, c.cv, c.ca), 1);
+        EXPECT_EQ(BlockRects(level), c.blocks);
+    }
+}
