@@ -1,5 +1,8 @@
 #include "store/BlockRecords.h"
 
+#include "layout/Block.h"
+#include "store/ClassLabelRecords.h"
+
 namespace {
 const QString kNull = QStringLiteral("NULL");
 const QString kPageBlocks = QStringLiteral("IDBlocco<>? AND Pagina=? AND TipoBlocco<>?");
@@ -28,6 +31,19 @@ qint64 CBlockSet::FindBlockId(qint64 pageId, const QString& levelTag, const Rect
         .toLongLong();
 }
 
+void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, CBlockList& list)
+{
+    QSqlQuery q = Read(QStringLiteral("MARGSX, MARGSUP, MARGDX, MARGINF, TIPOCONTENUTO"),
+                       QStringLiteral("IDBlocco<>? AND Pagina=? AND TipoBlocco=?"), {0, pageId, levelTag});
+    while (q.next()) {
+        auto block = std::make_unique<CBlock>();
+        block->SetRect(FromStored(q.value(0).toInt()), FromStored(q.value(1).toInt()), FromStored(q.value(2).toInt()),
+                       FromStored(q.value(3).toInt()));
+        block->SetType(q.value(4).toInt());
+        list.push_back(std::move(block));
+    }
+}
+
 void CBlockSet::DeletePageBlocks(qint64 pageId) { DeleteEach(kPageBlocks, {0, pageId, kNull}); }
 
 int CBlockSet::PageHasBlocks(qint64 pageId) { return Count(kPageBlocks, {0, pageId, kNull}) > 0 ? 1 : 0; }
@@ -50,6 +66,23 @@ void CCompBlockSet::AddComposition(qint64 componentId, qint64 compositeId)
 CSubordinateBlockSet::CSubordinateBlockSet(const QSqlDatabase& db)
     : RecordSet(QStringLiteral("\"Blocco\", \"Composizione Blocco\""), QStringLiteral("\"Composizione Blocco\".ROWKEY"), db)
 {
+}
+
+void CSubordinateBlockSet::LoadComponents(qint64 compositeId, CBlockList& list)
+{
+    const QString select =
+        QStringLiteral("SELECT \"Composizione Blocco\".BLOCCOCOMPOSTO, \"Composizione Blocco\".BLOCCOCOMPONENTE, "
+                       "\"Blocco\".MARGSUP, \"Blocco\".MARGINF, \"Blocco\".MARGDX, \"Blocco\".MARGSX") +
+        QStringLiteral(" FROM \"Blocco\", \"Composizione Blocco\"");
+    QSqlQuery q = JoinRead(select,
+                           QStringLiteral("\"Blocco\".IDBLOCCO = \"Composizione Blocco\".BLOCCOCOMPONENTE AND BloccoComposto=?"),
+                           {compositeId}, OrderKey());
+    while (q.next()) {
+        auto block = std::make_unique<CBlock>();
+        block->SetRect(CBlockSet::FromStored(q.value(5).toInt()), CBlockSet::FromStored(q.value(2).toInt()),
+                       CBlockSet::FromStored(q.value(4).toInt()), CBlockSet::FromStored(q.value(3).toInt()));
+        list.push_back(std::move(block));
+    }
 }
 
 // ---- CTestoBlockSet ----
@@ -77,6 +110,16 @@ void CAssociazioneLabelSet::AddAssociation(qint64 labelId, qint64 blockId)
 {
     InsertWhenAbsent(QStringLiteral("Label=? AND Blocco=?"), {labelId, blockId},
                      {QStringLiteral("LABEL"), QStringLiteral("BLOCCO")}, {labelId, blockId});
+}
+
+void CAssociazioneLabelSet::LoadBlockLabels(qint64 blockId, CBlock& block)
+{
+    const QStringList labelIds = ReadTexts(QStringLiteral("LABEL"), QStringLiteral("Label<>? AND Blocco=?"), {0, blockId});
+    CLabelSet labels(Database());
+    for (const QString& id : labelIds) {
+        const QString name = labels.GetLabelName(id.toLongLong());
+        if (!name.isEmpty()) block.AddLabel(name);
+    }
 }
 
 // ---- COpCorrectionSet ----

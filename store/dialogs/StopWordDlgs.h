@@ -1,0 +1,59 @@
+// The two stop-word dialogs of the user administration: 214 edits a user's list of stop
+// words, 215 asks for one word.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// Dialog 215, "StopWord": one word of at most 20 characters, taken as typed.
+class CStopWordDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CStopWordDlg(QWidget* parent = nullptr);
+    QString Word() const;
+    void SetWord(const QString& word);
+
+public slots:
+    // Refuses an empty word ("Please enter a StopWord") and stays open.
+    void accept() override;
+
+private:
+    QLineEdit* word_;
+};
+
+// Dialog 214, "Veltra++ User's StopWords": the stored words of a login, edited in a sorted
+// list; after OK the caller reads Words().
+class CUserStopWordsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CUserStopWordsDlg(QWidget* parent = nullptr);
+
+    void SetLogin(const QString& login);  // before the dialog is shown
+    QString Login() const { return login_; }
+    const QStringList& Words() const { return words_; }
+
+    // Reads the login's stored words into the list. Runs once, when the dialog is first
+    // shown; a database error is shown and the dialog closes with Cancel. Answers success.
+    bool OnInitDialog();
+
+    void OnAddStopWord();     // 1161
+    void OnRemoveStopWord();  // 1162
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Runs dialog 215; nothing when it is cancelled.
+    virtual std::optional<QString> AskWord();
+
+private:
+    QString login_;
+    QStringList words_;
+    bool initialised_ = false;
+    QLineEdit* loginEdit_;
+    QListWidget* list_;
+    QPushButton* remove_;
+};
