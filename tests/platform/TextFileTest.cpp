@@ -33,6 +33,7 @@ TEST(ReadLine, SplitsOnCrAndLfAndSkipsLeadingBlanksOnly)
     const Case cases[] = {
         {"  a b \tc  \nnext", "x.txt", {"a b \tc  ", "next", "", ""}},
         {"one\r\ntwo\r\n", "x.txt", {"one", "", "two", "", ""}},
+        {"a\rb\n\nc", "x.txt", {"a", "b", "", "c", ""}},
         {"\tkept\n", "x.txt", {"\tkept", ""}},
         {"   \nz", "page.lay", {"", "z", "End Layout", "End Layout"}},
         {"", "page.lay", {"End Layout"}},
