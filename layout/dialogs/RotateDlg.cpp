@@ -1,0 +1,66 @@
+#include "layout/dialogs/RotateDlg.h"
+
+#include "platform/dialogs/DataExchange.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("148"));
+    setWindowTitle(QStringLiteral("Rotate"));
+
+    auto* label = new QLabel(QStringLiteral("Enter Skew  :"), this);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("1023"));
+    label->setBuddy(m_edit);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &CRotateDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CRotateDlg::reject);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+}
+
+void CRotateDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        m_edit->setText(QString::asprintf("%.15g", m_skew));
+        m_edit->setFocus();
+        m_edit->selectAll();
+    }
+    QDialog::showEvent(event);
+}
+
+bool CRotateDlg::DoDataExchange()
+{
+    return DataExchange::ReadDouble(m_edit, m_skew);
+}
+
+void CRotateDlg::accept()
+{
+    if (DoDataExchange()) done(1);
+}
+
+void CRotateDlg::reject()
+{
+    done(2);
+}

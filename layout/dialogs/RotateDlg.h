@@ -1,0 +1,32 @@
+// "Rotate": the user confirms or types the skew angle, in degrees, before the page image is
+// rotated. DoModal answers 1 (OK, the angle read) or 2 (Cancel).
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+class CRotateDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CRotateDlg(QWidget* parent = nullptr);
+    ~CRotateDlg() override = default;
+
+    double GetSkew() const { return m_skew; }
+    void SetSkew(double degrees) { m_skew = degrees; }
+
+    int DoModal() { return exec(); }
+
+    // Reads the edit into the skew; false after "Please enter a number.".
+    bool DoDataExchange();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    double m_skew = 0.0;
+    QLineEdit* m_edit = nullptr;
+};

@@ -1,0 +1,144 @@
+#include "layout/dialogs/SpreadFactorDlg.h"
+
+#include "platform/dialogs/DataExchange.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const QString& text, int id)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    // No button may take Enter: the dialog ignores it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLineEdit* Edit(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    return edit;
+}
+
+}  // namespace
+
+CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("131"));
+    setWindowTitle(QStringLiteral("Spread Factor and Thresholds"));
+
+    auto* thresholds = new QGroupBox(QStringLiteral("Smoothing thresholds"), this);
+    m_chEdit = Edit(thresholds, 1052);
+    m_cvEdit = Edit(thresholds, 1053);
+    m_caEdit = Edit(thresholds, 1054);
+    auto* thresholdGrid = new QGridLayout(thresholds);
+    int row = 0;
+    for (const auto& [text, edit] : {std::pair{QStringLiteral("C&h"), m_chEdit}, std::pair{QStringLiteral("C&v"), m_cvEdit},
+                                     std::pair{QStringLiteral("C&a"), m_caEdit}}) {
+        auto* label = new QLabel(text, thresholds);
+        label->setBuddy(edit);
+        thresholdGrid->addWidget(label, row, 0);
+        thresholdGrid->addWidget(edit, row, 1);
+        ++row;
+    }
+
+    m_spreadEdit = Edit(this, 1040);
+    auto* spreadLabel = new QLabel(QStringLiteral("&Spread Factor"), this);
+    spreadLabel->setBuddy(m_spreadEdit);
+    QPushButton* recompute = Button(this, QStringLiteral("Recompute"), kRecompute);
+    auto* spreadRow = new QHBoxLayout;
+    spreadRow->addWidget(spreadLabel);
+    spreadRow->addWidget(m_spreadEdit);
+    spreadRow->addWidget(recompute);
+
+    QPushButton* estimated = Button(this, QStringLiteral("Estimated"), kEstimated);
+    QPushButton* cancel = Button(this, QStringLiteral("Cancel"), kCancel);
+    QPushButton* ok = Button(this, QStringLiteral("OK"), 1057);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(estimated);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+
+    auto* interactive = new QGroupBox(QStringLiteral("Interactive Layout Analysis"), this);
+    QPushButton* modify = Button(interactive, QStringLiteral("Modify Analysis"), kModifyAnalysis);
+    auto* interactiveRow = new QHBoxLayout(interactive);
+    interactiveRow->addWidget(modify);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(thresholds);
+    layout->addLayout(spreadRow);
+    layout->addLayout(buttons);
+    layout->addWidget(interactive);
+
+    connect(recompute, &QPushButton::clicked, this, &CSpreadFactorDlg::OnRecompute);
+    connect(estimated, &QPushButton::clicked, this, &CSpreadFactorDlg::OnEstimated);
+    connect(cancel, &QPushButton::clicked, this, &CSpreadFactorDlg::reject);
+    connect(ok, &QPushButton::clicked, this, &CSpreadFactorDlg::OnClickedOk);
+    connect(modify, &QPushButton::clicked, this, &CSpreadFactorDlg::OnModifyBasicBlocks);
+}
+
+void CSpreadFactorDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        m_spreadEdit->setText(QString::asprintf("%.8g", m_spreadFactor));
+        m_chEdit->setText(QString::number(m_ch));
+        m_cvEdit->setText(QString::number(m_cv));
+        m_caEdit->setText(QString::number(m_ca));
+    }
+    QDialog::showEvent(event);
+}
+
+void CSpreadFactorDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CSpreadFactorDlg::DoDataExchange()
+{
+    int cv = 0, ch = 0, ca = 0;
+    if (!DataExchange::ReadInt(m_cvEdit, cv) || !DataExchange::CheckIntRange(m_cvEdit, cv, 1, m_maxCv)) return false;
+    m_cv = cv;
+    if (!DataExchange::ReadInt(m_chEdit, ch) || !DataExchange::CheckIntRange(m_chEdit, ch, 2, m_maxCh)) return false;
+    m_ch = ch;
+    if (!DataExchange::ReadInt(m_caEdit, ca) || !DataExchange::CheckIntRange(m_caEdit, ca, 1, m_ch - 1)) return false;
+    m_ca = ca;
+    return true;
+}
+
+void CSpreadFactorDlg::OnRecompute()
+{
+    m_spreadFactor = DataExchange::LeadingNumber(m_spreadEdit->text());
+    if (!(m_spreadFactor >= 0.0 && m_spreadFactor <= m_maxSpreadFactor)) {
+        DataExchange::Refuse(m_spreadEdit, QStringLiteral("Please enter a number between 0 and ") +
+                                               QString::asprintf("%2.7g", m_maxSpreadFactor) +
+                                               QStringLiteral("   "));
+        return;
+    }
+    done(kRecompute);
+}
+
+void CSpreadFactorDlg::OnClickedOk()
+{
+    if (DoDataExchange()) done(kOk);
+}
+
+void CSpreadFactorDlg::OnModifyBasicBlocks()
+{
+    if (DoDataExchange()) done(kModifyAnalysis);
+}
