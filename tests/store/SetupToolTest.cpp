@@ -1,0 +1,56 @@
+// The setup program as run.sh runs it: a new installation, then a second run.
+#include "tests/common/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using SetupToolTest = TestEnvironment::FreshInstall;
+
+namespace {
+struct SetupRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+SetupRun RunSetup(const QString& home, const QStringList& args = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("VELTRA_SETTINGS", home + "/settings.ini");
+    env.insert("VELTRA_DRIVE_ROOT", home + "/drive");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELTRA_SETUP_EXECUTABLE), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+}  // namespace
+
+TEST_F(SetupToolTest, SetsUpOnceWarnsOfDefaultCredentialsAndNeverPrintsThem)
+{
+    // A home of its own: the fixture's settings file already names a drive root.
+    const QString home = driveRoot() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
+    const SetupRun first = RunSetup(home);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home + "/drive/Veltra/veltra.sqlite"));
+    EXPECT_TRUE(QFileInfo(home + "/drive/Veltra/Users").isDir());
+    EXPECT_TRUE(first.err.contains("warning:")) << first.err.toStdString();
+
+    QSettings settings(home + "/settings.ini", QSettings::IniFormat);
+    const QString password = settings.value("Database/Password").toString();
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_EQ(settings.value("Database/Driver").toString(), "QSQLITE");
+    EXPECT_FALSE((first.out + first.err).contains(password));
+
+    const SetupRun second = RunSetup(home);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.out.contains("Nothing to do")) << second.out.toStdString();
+    EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+
+    EXPECT_EQ(RunSetup(home, {"--bogus"}).exitCode, 2);
+}
