@@ -1,0 +1,210 @@
+#include "classifier/DecisionTree.h"
+
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+
+CDecisionTree::CDecisionTree() = default;
+
+CDecisionTree::~CDecisionTree() = default;
+
+void CDecisionTree::Adopt(Instance_Node* instance) { instances_.emplace_back(instance); }
+
+void CDecisionTree::Trace(std::string& trace, bool decision) {
+    trace += decision ? '?' : '!';
+    if (++trace_counter >= 100) {
+        trace += '\n';
+        trace_counter = 0;
+    }
+}
+
+Tree_Node* CDecisionTree::Get_Tree_Node() {
+    Tree_Node* n = free_nodes_;
+    if (n) {
+        free_nodes_ = n->link;
+        *n = Tree_Node{};
+        return n;
+    }
+    owner_.push_back(std::make_unique<Tree_Node>());
+    return owner_.back().get();
+}
+
+void CDecisionTree::Release_Tree_Node(Tree_Node* node) {
+    variables_.Release_Variables(node);
+    classes_.Free_Class_Counts(node->decision_counts);
+    classes_.Free_Class_Counts(node->leaf_counts);
+    node->decision_counts = node->leaf_counts = nullptr;
+    node->instances = nullptr;
+    node->left = node->right = nullptr;
+    node->link = free_nodes_;
+    free_nodes_ = node;
+}
+
+void CVariableList::Release_Variables(Tree_Node* node) {
+    Walk_Tree(node->variables, [&](Variable_Node* v) { Release_Variable(v); });
+    node->variables = nullptr;
+    node->best_variable = nullptr;
+}
+
+void CDecisionTree::Make_Leaf(Tree_Node* node) {
+    variables_.Release_Variables(node);
+    classes_.Free_Class_Counts(node->decision_counts);
+    node->decision_counts = nullptr;
+    node->total = 0.0f;
+}
+
+int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance) {
+    const Variable_Node* var = node->best_variable;
+    if (!var) throw VeltraError(QStringLiteral("Error in Apply_test, best_variable is NIL"));
+    const Instance_Value* value = instance->values;
+    while (value && value->name != var->name) value = value->next;
+    if (!value) throw VeltraError(QStringLiteral("Error: unknown variable:") + QString::fromUtf8(var->name));
+    if (value->kind == MISSING || var->vartype == MISSING) return 3;
+    if (var->vartype == SYMBOLIC) return var->chosen_value && value->symbol == var->chosen_value->symbol ? 1 : 2;
+    if (var->vartype == NUMERIC) return var->installed_cut > value->number ? 1 : 2;
+    ShowMessage(QStringLiteral("Unknown vartype"));
+    return 3;
+}
+
+int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value, float cut) {
+    Variable_Node* var = nullptr;
+    node->variables = variables_.Find_Variable(node->variables, name, &var);
+    node->best_variable = var;
+    int result;
+    if (var->vartype == SYMBOLIC) {
+        Value_Count_Node* chosen = nullptr;
+        var->values = values_.Find_Symbolic_Value(var->values, value, &chosen);
+        var->chosen_value = chosen;
+        result = 2;
+    } else if (var->vartype == NUMERIC) {
+        var->installed_cut = cut;
+        result = 3;
+    } else if (var->vartype == MISSING) {
+        result = 4;
+    } else {
+        ShowMessage(QStringLiteral("Error, vartype undefined in set_test()"));
+        result = 1;
+    }
+    node->link = nullptr;
+    return result;
+}
+
+void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* instance) {
+    node->flags |= kStaleFlag;
+    node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
+    node->total += 1.0f;
+    for (const Instance_Value* value = instance->values; value; value = value->next) {
+        Variable_Node* var = nullptr;
+        node->variables = variables_.Find_Variable(node->variables, value->name, &var);
+        var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
+        if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
+        if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) || (value->kind == NUMERIC && var->vartype == SYMBOLIC))
+            throw VeltraError(QStringLiteral("Fatal error: inconsistent variable"));
+        if (value->kind == MISSING) {
+            var->missing_counts = classes_.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
+            continue;
+        }
+        var->known_total += 1.0f;
+        if (var->vartype == SYMBOLIC)
+            var->values = values_.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
+        else if (var->vartype == NUMERIC)
+            var->values = values_.Add_Numeric_Value(var->values, value->number, instance->label, 1.0f);
+        else
+            ShowMessage(QStringLiteral("--> Error, unknown variable type"));
+    }
+}
+
+Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list) {
+    for (Instance_Node* i = list; i; i = i->next) Adopt(i);
+    root = Fast_Create_Node(list);
+    return root;
+}
+
+Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
+    Tree_Node* node = Get_Tree_Node();
+    for (Instance_Node* i = list; i; i = i->next)
+        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+
+    bool decision = false;
+    if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
+        for (Instance_Node* i = list; i; i = i->next) Update_Node_Statistics(node, i);
+        if (Variable_Node* var = variables_.Best_Variable(node)) {
+            node->best_variable = var;
+            if (var->vartype == SYMBOLIC)
+                var->chosen_value = var->best_value;
+            else if (var->vartype == NUMERIC)
+                var->installed_cut = var->best_cut;
+            else
+                ShowMessage(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
+            node->flags &= ~kStaleFlag;
+            decision = true;
+        } else {
+            Make_Leaf(node);
+        }
+    }
+
+    if (!decision) {
+        Trace(load_trace, false);
+        node->instances = list;
+        return node;
+    }
+
+    Trace(load_trace, true);
+    Instance_Node* leftList = nullptr;
+    Instance_Node* rightList = nullptr;
+    for (Instance_Node* i = list; i;) {
+        Instance_Node* next = i->next;
+        switch (Apply_test(node, i)) {
+        case 1: i->next = leftList; leftList = i; break;
+        case 2: i->next = rightList; rightList = i; break;
+        default: i->next = node->instances; node->instances = i; break;
+        }
+        i = next;
+    }
+    if (leftList) node->left = Fast_Create_Node(leftList);
+    if (rightList) node->right = Fast_Create_Node(rightList);
+    return node;
+}
+
+const char* CDecisionTree::Classify_Instance(Instance_Node* instance) { return classify(root, instance); }
+
+const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance) {
+    if (!node) return nullptr;
+    if (!Is_Decision_Node(node)) return CClassCounts::Majority_Class(node->leaf_counts);
+    if (Is_Pruned(node)) return Pruned_Class(node);
+
+    CClassCounts::Zero_Class_Counts(node->leaf_counts);
+    if (!node->left && !node->right) {
+        // Nothing below to ask: the node answers by the instances it counted itself.
+        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->decision_counts);
+        return CClassCounts::Majority_Class(node->leaf_counts);
+    }
+    int branch = !node->left ? 2 : !node->right ? 1 : Apply_test(node, instance);
+    if (branch == 1 || branch == 2) {
+        Tree_Node* child = branch == 1 ? node->left : node->right;
+        classify(child, instance);
+        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
+    } else if (branch == 3) {
+        classify(node->left, instance);
+        classify(node->right, instance);
+        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->left->leaf_counts);
+        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->right->leaf_counts);
+        CClassCounts::Halve_Class_Counts(node->leaf_counts);
+    } else {
+        ShowMessage(QStringLiteral("Error, Apply_test has returned undefined value to classify()"));
+    }
+    return CClassCounts::Majority_Class(node->leaf_counts);
+}
+
+const char* CDecisionTree::Pruned_Class(Tree_Node* node) {
+    if (Is_Decision_Node(node)) {
+        CClassCounts::Zero_Class_Counts(node->leaf_counts);
+        for (Tree_Node* child : {node->left, node->right}) {
+            if (!child) continue;
+            Pruned_Class(child);
+            node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
+        }
+        for (Instance_Node* i = node->instances; i; i = i->next)
+            node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    }
+    return CClassCounts::Majority_Class(node->leaf_counts);
+}

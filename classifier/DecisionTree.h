@@ -1,0 +1,148 @@
+// The incremental decision tree of the block classifier. Leaves keep their training
+// instances; decision nodes keep a test and the statistics of every variable over the
+// instances that passed them, so the best test can be re-chosen at any time and the tree
+// reshaped by transposition instead of being rebuilt.
+//
+// Errors that make a run impossible (an instance without the test variable, a variable
+// seen both symbolic and numeric, a broken transposition) throw VeltraError with the
+// message to show; the caller abandons the run and writes nothing.
+#pragma once
+
+#include "classifier/Instances.h"
+#include "classifier/Stores.h"
+
+#include <QByteArray>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSymbolTable;
+class CTreeOutStream;
+class CTreeInStream;
+
+struct Tree_Node {
+    Instance_Node* instances = nullptr;  // a leaf's instances; at a decision node those missing its test variable
+    Class_Count_Node* decision_counts = nullptr;
+    Class_Count_Node* leaf_counts = nullptr;
+    Variable_Node* variables = nullptr;  // a node is a decision node exactly when it has variables
+    Variable_Node* best_variable = nullptr;
+    Tree_Node* link = nullptr;
+    Tree_Node* left = nullptr;   // instances for which the test holds
+    Tree_Node* right = nullptr;  // the others
+    float total = 0.0f;
+    float cost = 0.0f;
+    int16_t flags = -4;
+};
+
+constexpr int16_t kStaleFlag = 1;
+constexpr int16_t kPrunedFlag = 2;
+
+inline bool Is_Decision_Node(const Tree_Node* n) { return n && n->variables; }
+inline bool Is_Pruned(const Tree_Node* n) { return n->flags & kPrunedFlag; }
+
+class CDecisionTree {
+public:
+    CDecisionTree();
+    virtual ~CDecisionTree();
+    CDecisionTree(const CDecisionTree&) = delete;
+    CDecisionTree& operator=(const CDecisionTree&) = delete;
+
+    // ---- building and classification ----
+    // Builds the tree in one pass from the list, which the tree takes over.
+    Tree_Node* Build_Tree(Instance_Node* list);
+    // The interned label chosen for the instance (the instance stays the caller's).
+    const char* Classify_Instance(Instance_Node* instance);
+
+    // ---- incremental update (the instance becomes the tree's) ----
+    Tree_Node* Update_Tree(Instance_Node* instance);
+
+    // ---- pruning, statistics, listing ----
+    void Prune_Tree();
+    void Unprune_Tree();
+    // Accuracy over the list when testFlag is non-zero (-1 otherwise or for an empty
+    // list), node count, expected tests and maximum depth.
+    void Compute_Statistics(Instance_Node* list, int testFlag);
+    // The indented listing, "\n" line ends; a text-mode writer turns them into CR LF.
+    void Print_Tree(std::string& out);
+    double Leaf_Cost(Tree_Node* node);
+    double Subtree_Cost(Tree_Node* node);
+
+    // ---- tree file ----
+    // Throws VeltraError("Decision tree file is not saved") when a count does not fit the
+    // file's 16-bit fields; nothing is produced then.
+    void Write_Tree(CTreeOutStream& out, CSymbolTable& symbols);
+    QByteArray Write_Tree(CSymbolTable& symbols);
+    // The root read, or null when the data is not a whole, consistent tree file of version
+    // 3.5; the tree is then unchanged (strings read may stay interned).
+    Tree_Node* Read_Tree(CTreeInStream& in, CSymbolTable& symbols);
+    Tree_Node* Read_Tree(const QByteArray& data, CSymbolTable& symbols);
+
+    // ---- node operations ----
+    Tree_Node* Get_Tree_Node();
+    void Release_Tree_Node(Tree_Node* node);
+    void Make_Leaf(Tree_Node* node);
+    void Update_Node_Statistics(Tree_Node* node, Instance_Node* instance);
+    int Apply_test(Tree_Node* node, Instance_Node* instance);
+    int set_test(Tree_Node* node, const char* name, const char* value, float cut);
+    Tree_Node* Fast_Create_Node(Instance_Node* list);
+    const char* classify(Tree_Node* node, Instance_Node* instance);
+    const char* Pruned_Class(Tree_Node* node);
+
+    Tree_Node* Add_Instance(Tree_Node* node, Instance_Node* instance);
+    void Distribute_Instances(Tree_Node* node, Tree_Node* source);
+    Tree_Node* Restructure_Tree(Tree_Node* node);
+    Tree_Node* Ensure_Best_Test(Tree_Node* node);
+    Tree_Node* Transpose_Symbolic(Tree_Node* node, const char* name, const char* value);
+    Tree_Node* Transpose_Numeric(Tree_Node* node, const char* name, float cut);
+    Tree_Node* transpose_tree(Tree_Node* node, const char* name, const char* value, float cut);
+    Tree_Node* Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value, float cut);
+    Tree_Node* Collapse_Subtree(Tree_Node* node);
+    void Move_Instances(Tree_Node* target, Tree_Node* source);
+
+    // ---- state the classifier reads and sets ----
+    Tree_Node* root = nullptr;
+    std::string load_trace;
+    std::string save_trace;
+    int trace_counter = 0;
+    int16_t version_major = 3;
+    int16_t version_minor = 5;
+    int16_t header[3] = {1, 0, 0};
+    const char* mode_label = nullptr;
+    float accuracy = 0.0f;
+    int node_count = 0;
+    float expected_tests = 0.0f;
+    int max_depth = 0;
+    int decision_node_count = 0;
+
+    CVariableList& variableStore() { return variables_; }
+    CClassCounts& classStore() { return classes_; }
+    CValueCounts& valueStore() { return values_; }
+
+private:
+    void Adopt(Instance_Node* instance);
+    void Trace(std::string& trace, bool decision);
+    void Recompute_Class_Counts(Tree_Node* node);
+    void Prune(Tree_Node* node);
+    void Unprune(Tree_Node* node);
+    void Statistics_Walk(Tree_Node* node, int depth, double& contributions, double& instances);
+    int Count_Nodes(Tree_Node* node);
+    void print_tree_short(Tree_Node* node, std::string& out);
+    Tree_Node* Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value, float cut);
+
+    void Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols);
+    void Write_Absent_Node(CTreeOutStream& out);
+    void Write_Saved_Instances(CTreeOutStream& out, Instance_Node* list, CSymbolTable& symbols);
+    Tree_Node* Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbols, int depth);
+    Instance_Node* Read_Saved_Instances(CTreeInStream& in, CSymbolTable& symbols);
+
+    Tree_Node* free_nodes_ = nullptr;
+    CClassCounts classes_;
+    CValueCounts values_{classes_};
+    CVariableList variables_{classes_, values_};
+    std::vector<std::unique_ptr<Tree_Node>> owner_;
+    // Every instance the tree was given or read; they go with the tree.
+    std::vector<std::unique_ptr<Instance_Node>> instances_;
+    // The listing's open levels: n_mask and the level marks.
+    int n_mask_ = 1;
+    std::vector<bool> mask_ = std::vector<bool>(1, true);
+};

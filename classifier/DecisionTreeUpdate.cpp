@@ -1,0 +1,248 @@
+// Incremental update: an instance is routed to a leaf, counted on its way, and every node
+// whose best test changed is reshaped by transposing tests with its children.
+#include "classifier/DecisionTree.h"
+
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+
+namespace {
+
+Instance_Node* Take_Instances(Tree_Node* node) {
+    Instance_Node* list = node->instances;
+    node->instances = nullptr;
+    return list;
+}
+
+}  // namespace
+
+Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance) {
+    Adopt(instance);
+    root = Add_Instance(root, instance);
+    root = Restructure_Tree(root);
+    return root;
+}
+
+Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance) {
+    if (!node) {
+        node = Get_Tree_Node();
+        instance->next = nullptr;
+    }
+    if (Is_Decision_Node(node)) {
+        Update_Node_Statistics(node, instance);
+        switch (Apply_test(node, instance)) {
+        case 1: node->left = Add_Instance(node->left, instance); break;
+        case 2: node->right = Add_Instance(node->right, instance); break;
+        default:
+            instance->next = node->instances;
+            node->instances = instance;
+            break;
+        }
+    } else {
+        instance->next = node->instances;
+        node->instances = instance;
+        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, instance->label, 1.0f);
+        if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
+            for (Instance_Node* i = node->instances; i; i = i->next) Update_Node_Statistics(node, i);
+            if (Variable_Node* var = variables_.Best_Variable(node)) {
+                node->best_variable = var;
+                if (var->vartype == SYMBOLIC)
+                    var->chosen_value = var->best_value;
+                else if (var->vartype == NUMERIC)
+                    var->installed_cut = var->best_cut;
+                node->flags &= ~kStaleFlag;
+                Distribute_Instances(node, node);
+            } else {
+                Make_Leaf(node);
+            }
+        }
+    }
+    node->link = nullptr;
+    return node;
+}
+
+void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source) {
+    Instance_Node* list = Take_Instances(source);
+    if (!Is_Decision_Node(source)) CClassCounts::Zero_Class_Counts(source->leaf_counts);
+    while (list) {
+        Instance_Node* instance = list;
+        list = list->next;
+        instance->next = nullptr;
+        switch (Apply_test(node, instance)) {
+        case 1: node->left = Add_Instance(node->left, instance); break;
+        case 2: node->right = Add_Instance(node->right, instance); break;
+        default:
+            instance->next = node->instances;
+            node->instances = instance;
+            break;
+        }
+    }
+}
+
+Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node) {
+    if (!Is_Decision_Node(node) || !(node->flags & kStaleFlag)) return node;
+    node = Ensure_Best_Test(node);
+    node->left = Restructure_Tree(node->left);
+    node->right = Restructure_Tree(node->right);
+    node->link = nullptr;
+    return node;
+}
+
+Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node) {
+    Variable_Node* var = variables_.Best_Variable(node);
+    if (!var) return Collapse_Subtree(node);
+    const Variable_Node* installed = node->best_variable;
+    if (var == installed) {
+        if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
+            node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
+        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut)
+            node = Transpose_Numeric(node, var->name, var->best_cut);
+    } else if (var->vartype == SYMBOLIC) {
+        node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
+    } else {
+        node = Transpose_Numeric(node, var->name, var->best_cut);
+    }
+    node->flags &= ~kStaleFlag;
+    return node;
+}
+
+// A child keeps its subtree when it already tests exactly what is wanted.
+Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value,
+                                    float cut) {
+    for (Tree_Node** child : {&node->left, &node->right}) {
+        Tree_Node* c = *child;
+        if (!Is_Decision_Node(c)) continue;
+        const Variable_Node* var = c->best_variable;
+        bool same = var && var->vartype == vartype && var->name == name &&
+                    (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value
+                                         : var->installed_cut == cut);
+        if (!same) *child = Transpose(c, vartype, name, value, cut);
+    }
+    return transpose_tree(node, name, value, cut);
+}
+
+Tree_Node* CDecisionTree::Transpose_Symbolic(Tree_Node* node, const char* name, const char* value) {
+    return Transpose(node, SYMBOLIC, name, value, 0.0f);
+}
+
+Tree_Node* CDecisionTree::Transpose_Numeric(Tree_Node* node, const char* name, float cut) {
+    return Transpose(node, NUMERIC, name, nullptr, cut);
+}
+
+Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, const char* value, float cut) {
+    const Variable_Node* old = node->best_variable;
+    if (!old) throw VeltraError(QStringLiteral("Error in transpose_tree, tree does not have a best_variable"));
+    const char* oldName = old->name;
+    const char* oldValue = old->chosen_value ? old->chosen_value->symbol : nullptr;
+    const float oldCut = old->installed_cut;
+
+    Tree_Node* result = node;
+    Tree_Node* L = node->left;
+    Tree_Node* R = node->right;
+    if (!L && !R) {
+        ShowMessage(QStringLiteral("Error, can't transpose a leaf"));
+    } else if (!L || !R) {
+        Tree_Node* child = L ? L : R;
+        Instance_Node* list = Take_Instances(node);
+        Release_Tree_Node(node);
+        while (list) {
+            Instance_Node* instance = list;
+            list = list->next;
+            child = Add_Instance(child, instance);
+        }
+        result = child;
+    } else {
+        Tree_Node* LL = Is_Decision_Node(L) ? L->left : nullptr;
+        Tree_Node* LR = Is_Decision_Node(L) ? L->right : nullptr;
+        Tree_Node* RL = Is_Decision_Node(R) ? R->left : nullptr;
+        Tree_Node* RR = Is_Decision_Node(R) ? R->right : nullptr;
+        Tree_Node* newLeft = LL && RL ? Combine_Subtrees(LL, RL, oldName, oldValue, oldCut) : (LL ? LL : RL);
+        Tree_Node* newRight = LR && RR ? Combine_Subtrees(LR, RR, oldName, oldValue, oldCut) : (LR ? LR : RR);
+        node->left = newLeft;
+        node->right = newRight;
+        if (set_test(node, name, value, cut) == 4) Collapse_Subtree(node);
+        if (Is_Decision_Node(node)) {
+            Distribute_Instances(node, node);
+            Distribute_Instances(node, L);
+            Release_Tree_Node(L);
+            Distribute_Instances(node, R);
+            Release_Tree_Node(R);
+        } else {
+            Move_Instances(node, L);
+            Release_Tree_Node(L);
+            Move_Instances(node, R);
+            Release_Tree_Node(R);
+        }
+    }
+    result->flags |= kStaleFlag;
+    return result;
+}
+
+Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value,
+                                           float cut) {
+    if (Is_Decision_Node(a) && Is_Decision_Node(b)) {
+        Tree_Node* node = Get_Tree_Node();
+        node->flags = 1;
+        node->left = a;
+        node->right = b;
+        node->variables = variables_.Merge_Variables(node->variables, a->variables);
+        node->variables = variables_.Merge_Variables(node->variables, b->variables);
+        node->decision_counts = classes_.Merge_Class_Counts(node->decision_counts, a->decision_counts);
+        node->decision_counts = classes_.Merge_Class_Counts(node->decision_counts, b->decision_counts);
+        node->total = a->total + b->total;
+        set_test(node, name, value, cut);
+        return node;
+    }
+    if (Is_Decision_Node(a) || Is_Decision_Node(b)) {
+        Tree_Node* keep = Is_Decision_Node(a) ? a : b;
+        Tree_Node* gone = keep == a ? b : a;
+        Instance_Node* list = Take_Instances(gone);
+        Release_Tree_Node(gone);
+        while (list) {
+            Instance_Node* instance = list;
+            list = list->next;
+            keep = Add_Instance(keep, instance);
+        }
+        keep->link = nullptr;
+        return keep;
+    }
+    Instance_Node* fromA = Take_Instances(a);
+    Instance_Node* fromB = Take_Instances(b);
+    Release_Tree_Node(a);
+    Release_Tree_Node(b);
+    Tree_Node* grown = nullptr;
+    for (Instance_Node* list : {fromA, fromB}) {
+        while (list) {
+            Instance_Node* instance = list;
+            list = list->next;
+            grown = Add_Instance(grown, instance);
+        }
+    }
+    return grown;
+}
+
+Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node) {
+    if (!Is_Decision_Node(node)) return node;
+    CClassCounts::Zero_Class_Counts(node->leaf_counts);
+    for (Instance_Node* i = node->instances; i; i = i->next)
+        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    Make_Leaf(node);
+    for (Tree_Node** child : {&node->left, &node->right}) {
+        if (!*child) continue;
+        Collapse_Subtree(*child);
+        Move_Instances(node, *child);
+        Release_Tree_Node(*child);
+        *child = nullptr;
+    }
+    node->link = nullptr;
+    return node;
+}
+
+void CDecisionTree::Move_Instances(Tree_Node* target, Tree_Node* source) {
+    while (Instance_Node* instance = source->instances) {
+        source->instances = instance->next;
+        source->leaf_counts = classes_.Subtract_Class_Count(source->leaf_counts, instance->label, 1.0f);
+        instance->next = target->instances;
+        target->instances = instance;
+        target->leaf_counts = classes_.Add_Class_Count(target->leaf_counts, instance->label, 1.0f);
+    }
+}

@@ -1,0 +1,354 @@
+#include "classifier/Stores.h"
+
+#include "classifier/NumberText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <class N>
+void Fix_Height(N* n) {
+    n->height = static_cast<int16_t>(1 + std::max(Height_Of(n->left), Height_Of(n->right)));
+}
+
+template <class N>
+N* Rotate_Left(N* n) {
+    N* r = n->right;
+    n->right = r->left;
+    r->left = n;
+    Fix_Height(n);
+    Fix_Height(r);
+    return r;
+}
+
+template <class N>
+N* Rotate_Right(N* n) {
+    N* l = n->left;
+    n->left = l->right;
+    l->right = n;
+    Fix_Height(n);
+    Fix_Height(l);
+    return l;
+}
+
+template <class N>
+N* Balance(N* n) {
+    Fix_Height(n);
+    int hl = Height_Of(n->left);
+    int hr = Height_Of(n->right);
+    if (hl > hr + 1) {
+        if (Height_Of(n->left->left) < Height_Of(n->left->right)) n->left = Rotate_Left(n->left);
+        n = Rotate_Right(n);
+    } else if (hr > hl + 1) {
+        if (Height_Of(n->right->right) < Height_Of(n->right->left)) n->right = Rotate_Right(n->right);
+        n = Rotate_Left(n);
+    }
+    return n;
+}
+
+// Finds the node for which order(node) is 0, or inserts make() where it belongs; the path
+// is rebalanced on the way back. order answers <0 to go left, >0 to go right.
+template <class N, class Order, class Make>
+N* Find_Or_Insert(N* root, Order&& order, Make&& make, N** found) {
+    if (!root) {
+        N* n = make();
+        *found = n;
+        return n;
+    }
+    int c = order(root);
+    if (c == 0) {
+        *found = root;
+        return root;
+    }
+    if (c < 0)
+        root->left = Find_Or_Insert(root->left, order, make, found);
+    else
+        root->right = Find_Or_Insert(root->right, order, make, found);
+    return Balance(root);
+}
+
+template <class N>
+N* Remove_Largest(N* n, N** largest) {
+    if (!n->right) {
+        *largest = n;
+        return n->left;
+    }
+    n->right = Remove_Largest(n->right, largest);
+    return Balance(n);
+}
+
+int Text_Order(const char* key, const char* nodeKey) {
+    if (key == nodeKey) return 0;
+    int c = std::strcmp(key, nodeKey);
+    return c == 0 ? 1 : c;  // distinct addresses of one text cannot come from one table
+}
+
+template <class N, class F>
+void In_Order(N* n, F&& f) {
+    if (!n) return;
+    In_Order(n->left, f);
+    f(n);
+    In_Order(n->right, f);
+}
+
+}  // namespace
+
+// ---- class counts ----
+
+Class_Count_Node* CClassCounts::Add_Class_Count(Class_Count_Node* tree, const char* label, float weight) {
+    Class_Count_Node* node = nullptr;
+    tree = Find_Or_Insert(
+        tree, [&](Class_Count_Node* n) { return Text_Order(label, n->label); },
+        [&] {
+            Class_Count_Node* n = Get_Class_Count_Node();
+            n->label = label;
+            return n;
+        },
+        &node);
+    node->count += weight;
+    return tree;
+}
+
+Class_Count_Node* CClassCounts::Remove(Class_Count_Node* node, const char* label, float weight) {
+    if (!node) return nullptr;
+    if (node->label == label) {
+        if (node->count > weight) {
+            node->count -= weight;
+            return node;
+        }
+        Class_Count_Node* replacement;
+        if (!node->left) {
+            replacement = node->right;
+        } else if (!node->right) {
+            replacement = node->left;
+        } else {
+            Class_Count_Node* largest = nullptr;
+            Class_Count_Node* left = Remove_Largest(node->left, &largest);
+            largest->left = left;
+            largest->right = node->right;
+            replacement = Balance(largest);
+        }
+        pool_.Put(node);
+        return replacement;
+    }
+    if (Text_Order(label, node->label) < 0)
+        node->left = Remove(node->left, label, weight);
+    else
+        node->right = Remove(node->right, label, weight);
+    return Balance(node);
+}
+
+Class_Count_Node* CClassCounts::Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight) {
+    return Remove(tree, label, weight);
+}
+
+float CClassCounts::Class_Count(const Class_Count_Node* tree, const char* label) {
+    while (tree) {
+        if (tree->label == label) return tree->count;
+        tree = Text_Order(label, tree->label) < 0 ? tree->left : tree->right;
+    }
+    return 0.0f;
+}
+
+Class_Count_Node* CClassCounts::Merge_Class_Counts(Class_Count_Node* into, Class_Count_Node* from) {
+    Walk_Tree(from, [&](Class_Count_Node* n) { into = Add_Class_Count(into, n->label, n->count); });
+    return into;
+}
+
+bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree) {
+    // Stops as soon as two classes above 0 are seen; the pending chain is simply dropped.
+    int seen = 0;
+    Class_Count_Node* pending = nullptr;
+    for (Class_Count_Node* n = tree; n;) {
+        if (n->count > 0.0f && ++seen >= 2) return false;
+        if (n->left) {
+            n->left->link = pending;
+            pending = n->left;
+        }
+        if (n->right) {
+            n = n->right;
+        } else if (pending) {
+            n = pending;
+            pending = pending->link;
+        } else {
+            n = nullptr;
+        }
+    }
+    return true;
+}
+
+void CClassCounts::Halve_Class_Counts(Class_Count_Node* tree) {
+    Walk_Tree(tree, [](Class_Count_Node* n) { n->count /= 2; });
+}
+
+const char* CClassCounts::Majority_Class(Class_Count_Node* tree) {
+    const Class_Count_Node* best = nullptr;
+    Walk_Tree(tree, [&](Class_Count_Node* n) {
+        if (!best || n->count > best->count) best = n;
+    });
+    return best ? best->label : nullptr;
+}
+
+void CClassCounts::Zero_Class_Counts(Class_Count_Node* tree) {
+    Walk_Tree(tree, [](Class_Count_Node* n) { n->count = 0.0f; });
+}
+
+void CClassCounts::Delete_Class_Counts(Class_Count_Node* tree) {
+    Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
+}
+
+void CClassCounts::Free_Class_Counts(Class_Count_Node* tree) {
+    Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
+}
+
+int CClassCounts::Count_Entries(Class_Count_Node* tree) {
+    int n = 0;
+    Walk_Tree(tree, [&](Class_Count_Node*) { ++n; });
+    return n;
+}
+
+void CClassCounts::Print_Class_Counts(const Class_Count_Node* tree, std::string& out) {
+    In_Order(tree, [&](const Class_Count_Node* n) {
+        if (n->count > 0.0f) out += std::string(n->label) + " (" + FixedText(n->count, 1, 2) + ") ";
+    });
+}
+
+// ---- value counts ----
+
+Value_Count_Node* CValueCounts::Find_Symbolic_Value(Value_Count_Node* tree, const char* value,
+                                                    Value_Count_Node** found) {
+    return Find_Or_Insert(
+        tree, [&](Value_Count_Node* n) { return Text_Order(value, n->symbol); },
+        [&] {
+            Value_Count_Node* n = Get_Value_Count_Node();
+            n->symbol = value;
+            return n;
+        },
+        found);
+}
+
+Value_Count_Node* CValueCounts::Find_Numeric_Value(Value_Count_Node* tree, double number) {
+    while (tree) {
+        if (number == tree->number) return tree;
+        tree = number < tree->number ? tree->left : tree->right;
+    }
+    return nullptr;
+}
+
+Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, double number,
+                                                       Value_Count_Node** found) {
+    return Find_Or_Insert(
+        tree,
+        [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); },
+        [&] {
+            Value_Count_Node* n = Get_Value_Count_Node();
+            n->number = number;
+            return n;
+        },
+        found);
+}
+
+Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
+                                                   float weight) {
+    Value_Count_Node* node = nullptr;
+    tree = Find_Symbolic_Value(tree, value, &node);
+    node->count += weight;
+    node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
+    return tree;
+}
+
+Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
+                                                  float weight) {
+    Value_Count_Node* node = nullptr;
+    tree = Find_Numeric_Or_Insert(tree, number, &node);
+    node->count += weight;
+    node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
+    return tree;
+}
+
+Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from) {
+    Walk_Tree(from, [&](Value_Count_Node* f) {
+        Value_Count_Node* node = nullptr;
+        into = Find_Symbolic_Value(into, f->symbol, &node);
+        node->count += f->count;
+        node->class_counts = classes_.Merge_Class_Counts(node->class_counts, f->class_counts);
+    });
+    return into;
+}
+
+Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from) {
+    Walk_Tree(from, [&](Value_Count_Node* f) {
+        Value_Count_Node* node = nullptr;
+        into = Find_Numeric_Or_Insert(into, f->number, &node);
+        node->count += f->count;
+        node->class_counts = classes_.Merge_Class_Counts(node->class_counts, f->class_counts);
+    });
+    return into;
+}
+
+int CValueCounts::Count_Present_Values(Value_Count_Node* tree) {
+    int n = 0;
+    Walk_Tree(tree, [&](Value_Count_Node* v) {
+        if (v->count > 0.0f) ++n;
+    });
+    return n;
+}
+
+int CValueCounts::Count_Nodes(Value_Count_Node* tree) {
+    int n = 0;
+    Walk_Tree(tree, [&](Value_Count_Node*) { ++n; });
+    return n;
+}
+
+void CValueCounts::Delete_Value_Counts(Value_Count_Node* tree) {
+    Walk_Tree(tree, [&](Value_Count_Node* v) {
+        classes_.Delete_Class_Counts(v->class_counts);
+        v->class_counts = nullptr;
+        pool_.Put(v);
+    });
+}
+
+// ---- variables ----
+
+Variable_Node* CVariableList::Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found) {
+    return Find_Or_Insert(
+        tree, [&](Variable_Node* n) { return Text_Order(name, n->name); },
+        [&] {
+            Variable_Node* n = Get_Variable_Node();
+            n->name = name;
+            return n;
+        },
+        found);
+}
+
+Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node* from) {
+    Walk_Tree(from, [&](Variable_Node* f) {
+        Variable_Node* t = nullptr;
+        into = Find_Variable(into, f->name, &t);
+        if (t->vartype == 4) t->vartype = f->vartype;
+        t->known_total += f->known_total;
+        t->all_counts = classes_.Merge_Class_Counts(t->all_counts, f->all_counts);
+        t->missing_counts = classes_.Merge_Class_Counts(t->missing_counts, f->missing_counts);
+        if (t->vartype == 2)
+            t->values = values_.Merge_Symbolic_Values(t->values, f->values);
+        else if (t->vartype == 3)
+            t->values = values_.Merge_Numeric_Values(t->values, f->values);
+    });
+    return into;
+}
+
+void CVariableList::Release_Variable(Variable_Node* node) {
+    classes_.Free_Class_Counts(node->all_counts);
+    classes_.Free_Class_Counts(node->missing_counts);
+    values_.Delete_Value_Counts(node->values);
+    node->all_counts = node->missing_counts = nullptr;
+    node->values = node->chosen_value = node->best_value = nullptr;
+    pool_.Put(node);
+}
+
+int CVariableList::Count_Variables(Variable_Node* tree) {
+    int n = 0;
+    Walk_Tree(tree, [&](Variable_Node*) { ++n; });
+    return n;
+}

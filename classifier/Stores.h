@@ -1,0 +1,213 @@
+// The decision tree's statistics: AVL trees of class counts, of value counts (one per value
+// of a variable) and of variables (one per variable seen at a tree node), each with a store
+// that hands out, links, merges, counts and frees their nodes.
+//
+// Every walk over all nodes (merge, count, majority, halve, zero, free, write) visits a
+// node, then its right subtree, then its left subtree; that order decides majority ties
+// and the order of records in tree files. Printing and the test metric walk in ascending
+// order. Each store owns every node it ever allocated; freed nodes wait on its free list.
+#pragma once
+
+#include <cstdint>
+#include "classifier/Instances.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Tree_Node;
+class CTreeOutStream;
+class CTreeInStream;
+class CSymbolTable;
+
+struct Class_Count_Node {
+    Class_Count_Node* left = nullptr;
+    Class_Count_Node* right = nullptr;
+    Class_Count_Node* link = nullptr;
+    const char* label = nullptr;
+    float count = 0.0f;
+    int16_t height = 0;
+};
+
+struct Value_Count_Node {
+    Value_Count_Node* left = nullptr;
+    Value_Count_Node* right = nullptr;
+    Value_Count_Node* link = nullptr;
+    Class_Count_Node* class_counts = nullptr;
+    const char* symbol = nullptr;  // key of a SYMBOLIC variable's value
+    double number = 0.0;           // key of a NUMERIC variable's value
+    float gain = 0.0f;
+    float split_info = 0.0f;
+    float count = 0.0f;
+    int16_t height = 0;
+};
+
+struct Variable_Node {
+    Variable_Node* left = nullptr;
+    Variable_Node* right = nullptr;
+    Variable_Node* link = nullptr;
+    Class_Count_Node* all_counts = nullptr;
+    Class_Count_Node* missing_counts = nullptr;
+    Value_Count_Node* values = nullptr;
+    Value_Count_Node* chosen_value = nullptr;
+    Value_Count_Node* best_value = nullptr;
+    const char* name = nullptr;
+    float installed_cut = 0.0f;
+    float best_cut = 0.0f;
+    float known_total = 0.0f;
+    int16_t height = 0;
+    int16_t vartype = 4;
+};
+
+// Nodes of one kind: reused from the free list, else newly made and kept until the pool
+// goes.
+template <class Node>
+class CNodePool {
+public:
+    Node* Get() {
+        Node* n = free_;
+        if (n) {
+            free_ = n->link;
+            *n = Node{};
+            return n;
+        }
+        owned_.push_back(std::make_unique<Node>());
+        return owned_.back().get();
+    }
+    void Put(Node* n) {
+        n->link = free_;
+        free_ = n;
+    }
+    size_t allocated() const { return owned_.size(); }
+
+private:
+    std::vector<std::unique_ptr<Node>> owned_;
+    Node* free_ = nullptr;
+};
+
+// Calls visit(node) for every node: node, right subtree, left subtree. The pending left
+// subtrees wait in the nodes' link fields; visit may free the node it is given.
+template <class Node, class Visit>
+void Walk_Tree(Node* root, Visit&& visit) {
+    Node* pending = nullptr;
+    Node* n = root;
+    while (n) {
+        Node* left = n->left;
+        Node* right = n->right;
+        if (left) {
+            left->link = pending;
+            pending = left;
+        }
+        visit(n);
+        if (right) {
+            n = right;
+        } else if (pending) {
+            n = pending;
+            pending = pending->link;
+        } else {
+            n = nullptr;
+        }
+    }
+}
+
+class CClassCounts {
+public:
+    CClassCounts() = default;
+    virtual ~CClassCounts() = default;
+    CClassCounts(const CClassCounts&) = delete;
+    CClassCounts& operator=(const CClassCounts&) = delete;
+
+    Class_Count_Node* Get_Class_Count_Node() { return pool_.Get(); }
+
+    Class_Count_Node* Add_Class_Count(Class_Count_Node* tree, const char* label, float weight);
+    Class_Count_Node* Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight);
+    static float Class_Count(const Class_Count_Node* tree, const char* label);
+    Class_Count_Node* Merge_Class_Counts(Class_Count_Node* into, Class_Count_Node* from);
+    static bool Fewer_Than_Two_Classes(Class_Count_Node* tree);
+    static void Halve_Class_Counts(Class_Count_Node* tree);
+    static const char* Majority_Class(Class_Count_Node* tree);
+    static void Zero_Class_Counts(Class_Count_Node* tree);
+    void Delete_Class_Counts(Class_Count_Node* tree);
+    void Free_Class_Counts(Class_Count_Node* tree);
+    static int Count_Entries(Class_Count_Node* tree);
+    // "%s (%2.1f) " for every entry above 0, ascending label order.
+    static void Print_Class_Counts(const Class_Count_Node* tree, std::string& out);
+
+    void Write_Class_Counts(CTreeOutStream& out, Class_Count_Node* tree, const CSymbolTable& symbols);
+    Class_Count_Node* Read_Class_Counts(CTreeInStream& in, const CSymbolTable& symbols);
+
+private:
+    Class_Count_Node* Remove(Class_Count_Node* node, const char* label, float weight);
+    CNodePool<Class_Count_Node> pool_;
+};
+
+class CValueCounts {
+public:
+    explicit CValueCounts(CClassCounts& classCounts) : classes_(classCounts) {}
+    virtual ~CValueCounts() = default;
+    CValueCounts(const CValueCounts&) = delete;
+    CValueCounts& operator=(const CValueCounts&) = delete;
+
+    Value_Count_Node* Get_Value_Count_Node() { return pool_.Get(); }
+
+    // Inserts a node (count 0, no class counts) when the value is absent.
+    Value_Count_Node* Find_Symbolic_Value(Value_Count_Node* tree, const char* value, Value_Count_Node** found);
+    static Value_Count_Node* Find_Numeric_Value(Value_Count_Node* tree, double number);
+    Value_Count_Node* Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label, float weight);
+    Value_Count_Node* Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight);
+    Value_Count_Node* Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from);
+    Value_Count_Node* Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from);
+    static int Count_Present_Values(Value_Count_Node* tree);
+    static int Count_Nodes(Value_Count_Node* tree);
+    void Delete_Value_Counts(Value_Count_Node* tree);
+
+    void Write_Symbolic_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols);
+    Value_Count_Node* Read_Symbolic_Values(CTreeInStream& in, const CSymbolTable& symbols);
+    void Write_Numeric_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols);
+    Value_Count_Node* Read_Numeric_Values(CTreeInStream& in, const CSymbolTable& symbols);
+
+private:
+    Value_Count_Node* Find_Numeric_Or_Insert(Value_Count_Node* tree, double number, Value_Count_Node** found);
+    Value_Count_Node* Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth);
+
+    CClassCounts& classes_;
+    CNodePool<Value_Count_Node> pool_;
+};
+
+class CVariableList {
+public:
+    CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts)
+        : classes_(classCounts), values_(valueCounts) {}
+    virtual ~CVariableList() = default;
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    Variable_Node* Get_Variable_Node() { return pool_.Get(); }
+
+    // Inserts a fresh variable (vartype 4) when the name is absent.
+    Variable_Node* Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found);
+    Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
+    void Release_Variable(Variable_Node* node);
+    void Release_Variables(Tree_Node* node);
+    // The variable whose test is best at the node, or null (see CTestMetric).
+    Variable_Node* Best_Variable(Tree_Node* node);
+    static int Count_Variables(Variable_Node* tree);
+
+    void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);
+    Variable_Node* Read_Variables(CTreeInStream& in, const CSymbolTable& symbols);
+
+    CClassCounts& classCounts() { return classes_; }
+    CValueCounts& valueCounts() { return values_; }
+
+private:
+    CClassCounts& classes_;
+    CValueCounts& values_;
+    CNodePool<Variable_Node> pool_;
+};
+
+// Height of a subtree: -1 when absent.
+template <class Node>
+int16_t Height_Of(const Node* n) {
+    return n ? n->height : int16_t(-1);
+}

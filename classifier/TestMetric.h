@@ -1,0 +1,29 @@
+// The gain-ratio choice of a decision node's test. Every candidate test of every variable
+// is scored (scaled to whole numbers and stored as floats in the value nodes); among the
+// tests whose gain reaches the mean gain less 0.0001, the highest ratio of gain to split
+// information wins, the first in ascending name and value order on a tie.
+#pragma once
+
+#include "classifier/Stores.h"
+
+#include <array>
+
+class CTestMetric {
+public:
+    CTestMetric();
+    virtual ~CTestMetric() = default;
+
+    // The variable of the best test at the node, with its best value (SYMBOLIC) or best cut
+    // (NUMERIC) set; null when no test qualifies or the node has no variables.
+    Variable_Node* Best_Variable(Tree_Node* node);
+
+    // ln(x), from the table for 1..999.
+    double L(int x) const;
+
+private:
+    void Score_Symbolic(Variable_Node* var, int missing);
+    void Score_Numeric(Variable_Node* var, int missing);
+
+    std::array<double, 1000> log_{};
+    CClassCounts store_;
+};

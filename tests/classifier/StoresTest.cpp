@@ -1,0 +1,145 @@
+#include "classifier/Stores.h"
+#include "classifier/SymbolTable.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+struct ClassCountsTest : ::testing::Test {
+    CSymbolTable symbols;
+    CClassCounts store;
+    const char* S(const char* t) { return symbols.Symbol_Address(t); }
+};
+
+// Heights, balance and order of a class-count tree; the entry texts in ascending order.
+std::string Check(const Class_Count_Node* n, int& height, std::string& ordered) {
+    if (!n) {
+        height = -1;
+        return {};
+    }
+    int hl, hr;
+    std::string fault = Check(n->left, hl, ordered);
+    if (!ordered.empty()) ordered += ",";
+    ordered += n->label;
+    fault += Check(n->right, hr, ordered);
+    height = 1 + std::max(hl, hr);
+    if (n->height != height) fault += "height;";
+    if (std::abs(hl - hr) > 1) fault += "balance;";
+    return fault;
+}
+
+}  // namespace
+
+TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheWalkOrder) {
+    Class_Count_Node* t = nullptr;
+    for (const char* l : {"1", "2", "3"}) t = store.Add_Class_Count(t, S(l), 1.0f);
+    EXPECT_STREQ(t->label, "2");
+    EXPECT_EQ(t->height, 1);
+    for (const char* l : {"1", "2", "3"}) t = store.Add_Class_Count(t, S(l), 2.0f);
+    EXPECT_STREQ(CClassCounts::Majority_Class(t), "2");  // the root, met first
+    EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("3")), 3.0f);
+    EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("4")), 0.0f);
+
+    // Walk order: node, right subtree, left subtree.
+    std::string walk;
+    Walk_Tree(t, [&](Class_Count_Node* n) { walk += n->label; });
+    EXPECT_EQ(walk, "231");
+
+    t = store.Subtract_Class_Count(t, S("3"), 3.0f);  // count not above the weight: removed
+    t = store.Subtract_Class_Count(t, S("9"), 1.0f);  // absent: nothing
+    t = store.Subtract_Class_Count(t, S("1"), 1.0f);
+    EXPECT_EQ(CClassCounts::Count_Entries(t), 2);
+    EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("1")), 2.0f);
+    EXPECT_STREQ(CClassCounts::Majority_Class(t), "2");
+    CClassCounts::Halve_Class_Counts(t);
+    EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("2")), 1.5f);
+    EXPECT_EQ(CClassCounts::Majority_Class(nullptr), nullptr);
+}
+
+TEST_F(ClassCountsTest, FewerThanTwoClassesAndPrinting) {
+    EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(nullptr));
+    Class_Count_Node* t = store.Add_Class_Count(nullptr, S("a"), 1.0f);
+    EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(t));
+    t = store.Add_Class_Count(t, S("b"), 0.0f);
+    EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(t));
+    t = store.Add_Class_Count(t, S("b"), 1.0f);
+    EXPECT_FALSE(CClassCounts::Fewer_Than_Two_Classes(t));
+
+    Class_Count_Node* p = nullptr;
+    p = store.Add_Class_Count(p, S("1"), 2.0f);
+    p = store.Add_Class_Count(p, S("3"), 0.5f);
+    p = store.Add_Class_Count(p, S("2"), 0.0f);
+    std::string out;
+    CClassCounts::Print_Class_Counts(p, out);
+    EXPECT_EQ(out, "1 (2.0) 3 (0.5) ");
+    CClassCounts::Zero_Class_Counts(p);
+    EXPECT_EQ(CClassCounts::Count_Entries(p), 3);
+    EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(p));
+}
+
+TEST_F(ClassCountsTest, RandomAddsAndRemovalsKeepAnOrderedBalancedTree) {
+    std::mt19937 rng(7);
+    std::map<std::string, float> model;
+    Class_Count_Node* t = nullptr;
+    for (int step = 0; step < 3000; ++step) {
+        std::string label = std::to_string(rng() % 60);
+        if (rng() % 3) {
+            t = store.Add_Class_Count(t, S(label.c_str()), 1.0f);
+            model[label] += 1.0f;
+        } else {
+            t = store.Subtract_Class_Count(t, S(label.c_str()), 1.0f);
+            if (model.count(label) && (model[label] -= 1.0f) <= 0.0f) model.erase(label);
+        }
+        int height;
+        std::string ordered, expected;
+        ASSERT_EQ(Check(t, height, ordered), "") << step;
+        for (auto& [k, v] : model) expected += (expected.empty() ? "" : ",") + k;
+        ASSERT_EQ(ordered, expected) << step;
+    }
+    store.Free_Class_Counts(t);
+}
+
+TEST_F(ClassCountsTest, ValueCountsFindAddAndMerge) {
+    CValueCounts values(store);
+    Value_Count_Node* v = nullptr;
+    EXPECT_EQ(CValueCounts::Find_Numeric_Value(v, 2.5), nullptr);
+    v = values.Add_Numeric_Value(v, 2.5, S("a"), 1.0f);
+    v = values.Add_Numeric_Value(v, 1.0, S("b"), 1.0f);
+    v = values.Add_Numeric_Value(v, 2.5, S("b"), 1.0f);
+    Value_Count_Node* n = CValueCounts::Find_Numeric_Value(v, 2.5);
+    ASSERT_NE(n, nullptr);
+    EXPECT_FLOAT_EQ(n->count, 2.0f);
+    EXPECT_EQ(CValueCounts::Count_Present_Values(v), 2);
+
+    Value_Count_Node* s = nullptr;
+    Value_Count_Node* found = nullptr;
+    s = values.Find_Symbolic_Value(s, S("red"), &found);
+    EXPECT_FLOAT_EQ(found->count, 0.0f);
+    EXPECT_EQ(CValueCounts::Count_Present_Values(s), 0);
+    Value_Count_Node* other = values.Add_Symbolic_Value(nullptr, S("red"), S("a"), 2.0f);
+    s = values.Merge_Symbolic_Values(s, other);
+    EXPECT_FLOAT_EQ(found->count, 2.0f);
+    EXPECT_FLOAT_EQ(CClassCounts::Class_Count(found->class_counts, S("a")), 2.0f);
+}
+
+TEST_F(ClassCountsTest, MergingVariablesTakesAKnownVartype) {
+    CValueCounts values(store);
+    CVariableList variables(store, values);
+    Variable_Node *a = nullptr, *b = nullptr, *found = nullptr;
+    a = variables.Find_Variable(a, S("x"), &found);
+    found->vartype = NUMERIC;
+    found->known_total = 1.0f;
+    found->values = values.Add_Numeric_Value(nullptr, 1.0, S("c"), 1.0f);
+    b = variables.Find_Variable(b, S("x"), &found);  // vartype 4
+    EXPECT_EQ(found->vartype, 4);
+
+    Variable_Node* merged = variables.Merge_Variables(nullptr, a);
+    EXPECT_EQ(merged->vartype, NUMERIC);
+    merged = variables.Merge_Variables(merged, b);
+    EXPECT_EQ(merged->vartype, NUMERIC);
+    EXPECT_FLOAT_EQ(merged->known_total, 1.0f);
+    EXPECT_NE(CValueCounts::Find_Numeric_Value(merged->values, 1.0), nullptr);
+}
