@@ -6,8 +6,17 @@
 
 namespace {
 
-// Counts become whole numbers before use: x + 0.5, fraction dropped. Counts are 32-bit.
-int R(double x) { return static_cast<int>(x + 0.5); }
+// Whole counts in 32 bits, fraction dropped. Counts from a damaged file are held to a
+// range whose sums cannot overflow.
+int Whole(double x) {
+    constexpr double kLimit = 1 << 29;
+    if (!(x > -kLimit)) return x != x ? 0 : -(1 << 29);
+    if (x > kLimit) return 1 << 29;
+    return static_cast<int>(x);
+}
+
+// Counts become whole numbers before use: x + 0.5, fraction dropped.
+int R(double x) { return Whole(x + 0.5); }
 
 float Scaled(double raw, int n) {
     if (n == 0) return 0.0f;
@@ -107,7 +116,7 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node) {
     double sum = 0.0;
     int counted = 0;
     Ascending(node->variables, [&](Variable_Node* var) {
-        int m = static_cast<int>(node->total - var->known_total);
+        int m = Whole(static_cast<double>(node->total) - var->known_total);
         if (var->vartype == SYMBOLIC)
             Score_Symbolic(var, m);
         else if (var->vartype == NUMERIC)
