@@ -63,8 +63,8 @@ public:
     void SaveBlockImage(const Rect& rect, const QString& path);
     // A grey JPEG of the rectangle at 72 dpi, scaled down by `scale`; not reported.
     void SaveJpeg(const Rect& rect, const QString& path, double scale);
-    // The clamped rectangle as a new page image (top row first, 300 dpi, header all 0);
-    // null when nothing is left of it.
+    // The clamped rectangle as a new page image (kit image only: top row first, 300 dpi,
+    // header all 0); its kit image is empty when nothing is left of the rectangle.
     std::unique_ptr<CPageImage> Crop(const Rect& rect);
 
     int GetHeight() const { return image_.GetHeight(); }

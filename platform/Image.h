@@ -12,7 +12,36 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+namespace ImageDetail {
+// Buffers come zeroed from calloc and are not written again on creation, so a huge
+// picture costs memory only where its rows are really filled.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n ? n : 1, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+template <class T>
+using ZeroedVector = std::vector<T, ZeroedAllocator<T>>;
+}  // namespace ImageDetail
 
 enum class ImageFormat { Bmp, Gif, Jpeg, Png, Ico, Tiff, Tga, Pcx, Wbmp, Wmf };
 
@@ -62,6 +91,10 @@ public:
     const std::uint8_t* GetBits() const { return bits_.empty() ? nullptr : bits_.data(); }
     std::size_t GetBufferSize() const { return bits_.size(); }
 
+    // Bytes of picture row y (0 = top); no bounds check.
+    std::uint8_t* GetRow(int pictureY) { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
+    const std::uint8_t* GetRow(int pictureY) const { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
+
     int GetNumColors() const { return static_cast<int>(palette_.size()); }
     PaletteColor GetPaletteColor(int index) const;  // black when out of range
     void SetPaletteColor(int index, PaletteColor color);  // ignored when out of range
@@ -87,11 +120,11 @@ public:
     bool Rotate(float degrees);
 
 private:
-    friend struct ImageCodecAccess;
     bool Fail(const QString& text) const;
     int LightestIndex() const;
-    std::uint8_t* Row(int pictureY) { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
-    const std::uint8_t* Row(int pictureY) const { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
+    std::uint32_t Raw(int x, int bufferRow) const;
+    void SetRaw(int x, int bufferRow, std::uint32_t value);
+    void FillPadding(int index);
 
     int width_ = 0;
     int height_ = 0;
@@ -100,6 +133,6 @@ private:
     int xDpi_ = 0;
     int yDpi_ = 0;
     std::vector<PaletteColor> palette_;
-    std::vector<std::uint8_t> bits_;
+    ImageDetail::ZeroedVector<std::uint8_t> bits_;
     mutable QString lastError_;
 };

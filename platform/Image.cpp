@@ -1,0 +1,332 @@
+#include "platform/Image.h"
+
+#include "platform/ImageCodecs.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A picture whose buffer would pass this is refused rather than risk exhausting memory.
+constexpr std::size_t kMaxBufferBytes = std::size_t(1) << 30;
+
+int Luminance(const PaletteColor& c) { return (c.red * 299 + c.green * 587 + c.blue * 114) / 1000; }
+
+}  // namespace
+
+bool Image::Fail(const QString& text) const
+{
+    lastError_ = text;
+    return false;
+}
+
+bool Image::Create(int width, int height, int bpp)
+{
+    Destroy();
+    if (bpp != 1 && bpp != 8 && bpp != 24) return Fail(QStringLiteral("Unsupported depth"));
+    if (width < 1 || height < 1) return Fail(QStringLiteral("Empty image"));
+    if (width >= kMaxSide || height >= kMaxSide) return Fail(QStringLiteral("Image too large"));
+    const int effWidth = int((std::int64_t(width) * bpp + 31) / 32 * 4);
+    const std::size_t bytes = std::size_t(effWidth) * std::size_t(height);
+    if (bytes > kMaxBufferBytes) return Fail(QStringLiteral("Image too large"));
+    try {
+        bits_.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return Fail(QStringLiteral("Not enough memory"));
+    }
+    width_ = width;
+    height_ = height;
+    bpp_ = bpp;
+    effWidth_ = effWidth;
+    if (bpp <= 8) {
+        const int colours = 1 << bpp;
+        palette_.resize(colours);
+        for (int i = 0; i < colours; ++i) {
+            const auto v = std::uint8_t(i * 255 / (colours - 1));
+            palette_[i] = {v, v, v};
+        }
+    }
+    return true;
+}
+
+void Image::Destroy()
+{
+    bits_.clear();
+    bits_.shrink_to_fit();
+    palette_.clear();
+    width_ = height_ = bpp_ = effWidth_ = 0;
+    xDpi_ = yDpi_ = 0;
+}
+
+bool Image::Load(const QString& path, ImageFormat format)
+{
+    Destroy();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("Can't open file"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return Fail(QStringLiteral("Can't read file"));
+    return Decode(bytes, format);
+}
+
+bool Image::Decode(const QByteArray& bytes, ImageFormat format)
+{
+    Destroy();
+    QString error;
+    switch (format) {
+    case ImageFormat::Tiff: error = ImageCodecs::DecodeTiff(bytes, *this); break;
+    case ImageFormat::Png: error = ImageCodecs::DecodePng(bytes, *this); break;
+    case ImageFormat::Jpeg: error = ImageCodecs::DecodeJpeg(bytes, *this); break;
+    case ImageFormat::Pcx: error = ImageCodecs::DecodePcx(bytes, *this); break;
+    case ImageFormat::Bmp:
+    case ImageFormat::Gif:
+    case ImageFormat::Ico:
+    case ImageFormat::Tga:
+    case ImageFormat::Wbmp: error = ImageCodecs::DecodeWithQt(bytes, format, *this); break;
+    case ImageFormat::Wmf: error = QStringLiteral("WMF is a vector format and cannot be read"); break;
+    }
+    if (error.isEmpty() && !IsValid()) error = QStringLiteral("No image in the file");
+    if (!error.isEmpty()) {
+        Destroy();
+        return Fail(error);
+    }
+    return true;
+}
+
+QByteArray Image::Encode(ImageFormat format) const
+{
+    if (!IsValid()) {
+        Fail(QStringLiteral("No image to encode"));
+        return {};
+    }
+    QByteArray out;
+    QString error;
+    switch (format) {
+    case ImageFormat::Tiff: error = ImageCodecs::EncodeTiff(*this, out); break;
+    case ImageFormat::Jpeg: error = ImageCodecs::EncodeJpeg(*this, out); break;
+    default: error = QStringLiteral("Saving in this format is not supported"); break;
+    }
+    if (!error.isEmpty()) {
+        Fail(error);
+        return {};
+    }
+    return out;
+}
+
+bool Image::Save(const QString& path, ImageFormat format) const
+{
+    const QByteArray bytes = Encode(format);
+    if (bytes.isEmpty()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return Fail(QStringLiteral("Can't create file"));
+    if (file.write(bytes) != bytes.size() || !file.commit()) return Fail(QStringLiteral("Can't write file"));
+    return true;
+}
+
+PaletteColor Image::GetPaletteColor(int index) const
+{
+    if (index < 0 || index >= GetNumColors()) return {};
+    return palette_[index];
+}
+
+void Image::SetPaletteColor(int index, PaletteColor color)
+{
+    if (index >= 0 && index < GetNumColors()) palette_[index] = color;
+}
+
+int Image::LightestIndex() const
+{
+    int best = 0;
+    for (int i = 1; i < GetNumColors(); ++i)
+        if (Luminance(palette_[i]) > Luminance(palette_[best])) best = i;
+    return best;
+}
+
+std::uint32_t Image::Raw(int x, int bufferRow) const
+{
+    const std::uint8_t* row = bits_.data() + std::size_t(bufferRow) * effWidth_;
+    switch (bpp_) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 8: return row[x];
+    default: {
+        const std::uint8_t* p = row + 3 * std::size_t(x);
+        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
+    }
+}
+
+void Image::SetRaw(int x, int bufferRow, std::uint32_t value)
+{
+    std::uint8_t* row = bits_.data() + std::size_t(bufferRow) * effWidth_;
+    switch (bpp_) {
+    case 1: {
+        const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
+        row[x >> 3] = (value & 1) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
+        break;
+    }
+    case 8: row[x] = std::uint8_t(value); break;
+    default: {
+        std::uint8_t* p = row + 3 * std::size_t(x);
+        p[0] = std::uint8_t(value >> 16);
+        p[1] = std::uint8_t(value >> 8);
+        p[2] = std::uint8_t(value);
+    }
+    }
+}
+
+void Image::FillPadding(int index)
+{
+    if (bpp_ != 1) return;
+    for (int r = 0; r < height_; ++r)
+        for (int x = width_; x < effWidth_ * 8; ++x) SetRaw(x, r, std::uint32_t(index));
+}
+
+bool Image::ThresholdToOneBit()
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    if (bpp_ == 1) return true;
+    Image out;
+    if (!out.Create(width_, height_, 1)) return Fail(out.GetLastError());
+    std::vector<int> lum;
+    if (bpp_ == 8)
+        for (const PaletteColor& c : palette_) lum.push_back(Luminance(c));
+    for (int r = 0; r < height_; ++r) {
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t v = Raw(x, r);
+            const int l = bpp_ == 8 ? lum[v] : Luminance({std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+            out.SetRaw(x, r, l >= 128 ? 1 : 0);
+        }
+    }
+    out.FillPadding(1);
+    out.xDpi_ = xDpi_;
+    out.yDpi_ = yDpi_;
+    *this = std::move(out);
+    return true;
+}
+
+bool Image::Flip()
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(bits_.begin() + std::ptrdiff_t(top) * effWidth_,
+                         bits_.begin() + std::ptrdiff_t(top + 1) * effWidth_,
+                         bits_.begin() + std::ptrdiff_t(bottom) * effWidth_);
+    return true;
+}
+
+bool Image::Crop(int left, int top, int right, int bottom, Image& out) const
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_);
+    bottom = std::min(bottom, height_);
+    if (right <= left || bottom <= top) return Fail(QStringLiteral("Empty crop rectangle"));
+    if (&out == this) return Fail(QStringLiteral("Crop into itself"));
+    if (!out.Create(right - left, bottom - top, bpp_)) return Fail(out.GetLastError());
+    out.palette_ = palette_;
+    out.xDpi_ = xDpi_;
+    out.yDpi_ = yDpi_;
+    for (int y = top; y < bottom; ++y) {
+        const int srcRow = height_ - 1 - y;
+        const int dstRow = out.height_ - 1 - (y - top);
+        if (bpp_ == 1) {
+            for (int x = left; x < right; ++x) out.SetRaw(x - left, dstRow, Raw(x, srcRow));
+        } else {
+            const int bytesPerPixel = bpp_ / 8;
+            std::copy_n(bits_.data() + std::size_t(srcRow) * effWidth_ + std::size_t(left) * bytesPerPixel,
+                        std::size_t(right - left) * bytesPerPixel,
+                        out.bits_.data() + std::size_t(dstRow) * out.effWidth_);
+        }
+    }
+    out.FillPadding(LightestIndex());
+    return true;
+}
+
+void Image::SetPixelIndex(int x, int y, int index)
+{
+    if (!IsValid() || bpp_ > 8 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (index < 0 || index >= GetNumColors()) return;
+    SetRaw(x, height_ - 1 - y, std::uint32_t(index));
+}
+
+int Image::GetPixelIndex(int x, int y) const
+{
+    if (!IsValid() || bpp_ > 8 || x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    return int(Raw(x, height_ - 1 - y));
+}
+
+bool Image::Resample(int newWidth, int newHeight)
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    if (newWidth < 1 || newHeight < 1) return Fail(QStringLiteral("Empty target size"));
+    Image out;
+    if (!out.Create(newWidth, newHeight, bpp_)) return Fail(out.GetLastError());
+    out.palette_ = palette_;
+    out.xDpi_ = xDpi_;
+    out.yDpi_ = yDpi_;
+    for (int r = 0; r < newHeight; ++r) {
+        const int srcRow = int(std::int64_t(r) * height_ / newHeight);
+        for (int x = 0; x < newWidth; ++x)
+            out.SetRaw(x, r, Raw(int(std::int64_t(x) * width_ / newWidth), srcRow));
+    }
+    out.FillPadding(LightestIndex());
+    *this = std::move(out);
+    return true;
+}
+
+bool Image::GrayScale()
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    Image out;
+    if (!out.Create(width_, height_, 8)) return Fail(out.GetLastError());
+    out.xDpi_ = xDpi_;
+    out.yDpi_ = yDpi_;
+    for (int r = 0; r < height_; ++r) {
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t v = Raw(x, r);
+            const PaletteColor c = bpp_ <= 8 ? palette_[v]
+                                             : PaletteColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+            out.SetRaw(x, r, std::uint32_t(Luminance(c)));
+        }
+    }
+    *this = std::move(out);
+    return true;
+}
+
+bool Image::Rotate(float degrees)
+{
+    if (!IsValid()) return Fail(QStringLiteral("No image"));
+    const double radians = double(degrees) * M_PI / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double newW = std::ceil(std::abs(width_ * c) + std::abs(height_ * s) - 1e-6);
+    const double newH = std::ceil(std::abs(width_ * s) + std::abs(height_ * c) - 1e-6);
+    if (!(newW < kMaxSide && newH < kMaxSide)) return Fail(QStringLiteral("Image too large"));
+    Image out;
+    if (!out.Create(std::max(1, int(newW)), std::max(1, int(newH)), bpp_)) return Fail(out.GetLastError());
+    out.palette_ = palette_;
+    out.xDpi_ = xDpi_;
+    out.yDpi_ = yDpi_;
+    const std::uint32_t background = bpp_ <= 8 ? std::uint32_t(LightestIndex()) : 0xFFFFFFu;
+
+    // In buffer coordinates (x, row) a point turns to (x c + row s, -x s + row c); each
+    // target pixel takes the source pixel that lands on it.
+    const double srcCx = width_ / 2.0, srcCy = height_ / 2.0;
+    const double dstCx = out.width_ / 2.0, dstCy = out.height_ / 2.0;
+    for (int r = 0; r < out.height_; ++r) {
+        const double dy = r + 0.5 - dstCy;
+        double sx = c * (0.5 - dstCx) - s * dy + srcCx;
+        double sy = s * (0.5 - dstCx) + c * dy + srcCy;
+        for (int x = 0; x < out.width_; ++x, sx += c, sy += s) {
+            const int ix = int(std::floor(sx));
+            const int iy = int(std::floor(sy));
+            const bool inside = ix >= 0 && iy >= 0 && ix < width_ && iy < height_;
+            out.SetRaw(x, r, inside ? Raw(ix, iy) : background);
+        }
+    }
+    out.FillPadding(int(background & 1));
+    *this = std::move(out);
+    return true;
+}
