@@ -128,7 +128,7 @@ public:
     void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows,
                          int cols, int& replace);
 
-    // ---- Local analysis (LocalAnalysis.cpp) ------------------------------------------
+    // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
     void LocalAnalysis();
     void BuildLines();
     void BuildSetsOfLines();

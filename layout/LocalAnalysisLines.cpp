@@ -1,0 +1,113 @@
+// Local analysis, first two builds: basic blocks into lines and lines into sets of lines,
+// section by section. Each build starts from an empty level, so a re-analysis leaves
+// nothing of the previous one behind.
+#include "layout/LocalAnalysisSteps.h"
+
+#include <new>
+
+using namespace LocalAnalysisSteps;
+
+namespace {
+
+// Left and right edges of a line and a set agree within this many layout units, inclusive.
+constexpr int kSetEdgeTolerance = 4;
+
+bool WithinTolerance(int value, int reference, int tolerance)
+{
+    return reference - tolerance <= value && value <= reference + tolerance;
+}
+
+}  // namespace
+
+void CLayout::LocalAnalysis()
+{
+    BuildLines();
+    BuildSetsOfLines();
+    BuildFrame1();
+    BuildFrame2();
+}
+
+void CLayout::BuildLines()
+{
+    ClearLevel(*this, kLevelLines);
+    int n = 0;
+    try {
+        for (const auto& section : m_sections) {
+            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+            section->SortBlocksByLeft();
+            const int maxGap = section->GetMaxHorizontalGap();
+            const CBlockList& blocks = section->GetBlocks();
+            if (blocks.empty()) continue;
+
+            StartComposite(*this, kLevelLines, n, *blocks.front());
+            int currentType = blocks.front()->GetType();
+            for (size_t k = 1; k < blocks.size(); ++k) {
+                const CBlock& b = *blocks[k];
+                const Rect c = GetBlock(kLevelLines, n)->GetRect();
+                const Rect r = b.GetRect();
+                const bool verticalLines = currentType == kBlockVerticalLine &&
+                                           b.GetType() == kBlockVerticalLine &&
+                                           OverlapHorizontally(c, r);
+                if (verticalLines) {
+                    // Pieces of one rule join however far apart they lie.
+                    JoinComposite(*this, kLevelLines, n, Union(c, r), kBlockVerticalLine,
+                                  {b.GetNumber()});
+                } else if (b.GetType() == currentType && OverlapVertically(c, r) &&
+                           HorizontalGap(c, r) < maxGap) {
+                    JoinComposite(*this, kLevelLines, n, Union(c, r), b.GetType(), {b.GetNumber()});
+                } else {
+                    ++n;
+                    StartComposite(*this, kLevelLines, n, b);
+                    currentType = b.GetType();
+                }
+            }
+            ++n;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        n = StoredBlocks(*this, kLevelLines);
+    }
+    CloseLevel(*this, kLevelLines, n);
+}
+
+void CLayout::BuildSetsOfLines()
+{
+    ClearLevel(*this, kLevelSetsOfLines);
+    int n = 0;
+    try {
+        for (const auto& section : m_sections) {
+            section->CollectBlocks(*GetLevel(kLevelLines), GetBlockCount(kLevelLines));
+            const CBlockList& lines = section->GetBlocks();
+            if (!lines.empty()) {
+                StartComposite(*this, kLevelSetsOfLines, n, *lines.front());
+                for (size_t k = 1; k < lines.size(); ++k) {
+                    const CBlock& b = *lines[k];
+                    const CBlock& set = *GetBlock(kLevelSetsOfLines, n);
+                    const Rect c = set.GetRect();
+                    const Rect r = b.GetRect();
+                    const bool joins = b.GetType() == set.GetType() &&
+                                       WithinTolerance(r.left, c.left, kSetEdgeTolerance) &&
+                                       WithinTolerance(r.right, c.right, kSetEdgeTolerance) &&
+                                       c.bottom <= r.top;
+                    if (joins) {
+                        const Rect grown(std::min(c.left, r.left), c.top, std::max(c.right, r.right),
+                                         r.bottom);
+                        JoinComposite(*this, kLevelSetsOfLines, n, grown, b.GetType(),
+                                      {b.GetNumber()});
+                    } else {
+                        ++n;
+                        StartComposite(*this, kLevelSetsOfLines, n, b);
+                    }
+                }
+                ++n;
+            }
+            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        n = StoredBlocks(*this, kLevelSetsOfLines);
+        for (const auto& section : m_sections)
+            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+    }
+    CloseLevel(*this, kLevelSetsOfLines, n);
+}

@@ -1,0 +1,92 @@
+#include "layout/LocalAnalysisSteps.h"
+
+#include "platform/PromptService.h"
+
+#include <algorithm>
+
+namespace LocalAnalysisSteps {
+
+Rect Union(const Rect& a, const Rect& b)
+{
+    return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom));
+}
+
+bool OverlapHorizontally(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right;
+}
+
+bool OverlapVertically(const Rect& a, const Rect& b)
+{
+    return a.top < b.bottom && b.top < a.bottom;
+}
+
+int HorizontalGap(const Rect& a, const Rect& b)
+{
+    if (a.right < b.left) return b.left - a.right;
+    if (b.right < a.left) return a.left - b.right;
+    return 0;
+}
+
+void ClearLevel(CLayout& layout, int level)
+{
+    const LevelDescription& description = kLevelTable[static_cast<size_t>(level)];
+    layout.GetLevel(level)->Reinitialise(description.initialSize, description.growthStep);
+}
+
+CBlock* StartComposite(CLayout& layout, int level, int n, const CBlock& first)
+{
+    auto block = std::make_unique<CBlock>(n, first.GetLeft(), first.GetTop(), first.GetRight(),
+                                          first.GetBottom(), first.GetType());
+    block->AddSubBlock(first.GetNumber());
+    CBlock* stored = block.get();
+    layout.SetBlock(level, n, std::move(block));
+    return stored;
+}
+
+CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int type,
+                      const std::vector<int>& memberSubBlocks)
+{
+    const CBlock* current = layout.GetBlock(level, n);
+    auto block = std::make_unique<CBlock>(n, rect.left, rect.top, rect.right, rect.bottom, type);
+    if (current) {
+        block->GetSubBlocks() = current->GetSubBlocks();
+        block->SetLabels(current->GetLabelList());
+    }
+    block->GetSubBlocks().insert(block->GetSubBlocks().end(), memberSubBlocks.begin(),
+                                 memberSubBlocks.end());
+    CBlock* stored = block.get();
+    layout.SetBlock(level, n, std::move(block));  // releases the replaced block
+    return stored;
+}
+
+void CloseLevel(CLayout& layout, int level, int n)
+{
+    layout.SetBlockCount(level, n);
+    const int merged = layout.GetLevel(level)->MergeOverlapping(1);
+    layout.SetBlockCount(level, merged);
+}
+
+int StoredBlocks(const CLayout& layout, int level)
+{
+    int count = 0;
+    while (layout.GetBlock(level, count)) ++count;
+    return count;
+}
+
+void ReportOutOfMemory()
+{
+    ShowMessage(QStringLiteral("Out of memory."), PromptIcon::Stop);
+}
+
+int ColumnNumberOf(const CLayout& layout, const CBlock& block)
+{
+    for (const auto& column : layout.GetColumns()) {
+        const Rect& r = column->GetRect();
+        if (block.IsInside(r.left, r.top, r.right, r.bottom)) return column->GetNumber();
+    }
+    return 0;
+}
+
+}  // namespace LocalAnalysisSteps

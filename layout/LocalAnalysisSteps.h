@@ -1,0 +1,46 @@
+// Steps the four builds of the local analysis share: a composite block is started from its
+// first member, replaced by a new block whenever a member joins (never changed in place),
+// and a level is closed by merging its overlapping blocks. Blocks are addressed by level
+// and index and read again after every change, so no pointer outlives a replacement.
+#pragma once
+
+#include "layout/Layout.h"
+
+namespace LocalAnalysisSteps {
+
+// (smaller left, smaller top, larger right, larger bottom); degenerate rectangles count.
+Rect Union(const Rect& a, const Rect& b);
+
+// 1 when a and b overlap horizontally / vertically (touching edges do not).
+bool OverlapHorizontally(const Rect& a, const Rect& b);
+bool OverlapVertically(const Rect& a, const Rect& b);
+
+// Horizontal distance between a and b; 0 when they overlap or touch horizontally.
+int HorizontalGap(const Rect& a, const Rect& b);
+
+// Releases whatever the level held from an earlier analysis: empty, count 0.
+void ClearLevel(CLayout& layout, int level);
+
+// Stores at index n of the level a new block numbered n with the first member's rectangle
+// and type and the sub-block list [member's number]. Returns the new block.
+CBlock* StartComposite(CLayout& layout, int level, int n, const CBlock& first);
+
+// Replaces block n of the level by a new block numbered n with `rect` and `type`, the
+// replaced block's sub-blocks followed by `memberSubBlocks`, and the replaced block's labels.
+// The replaced block is released. Returns the new block.
+CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int type,
+                      const std::vector<int>& memberSubBlocks);
+
+// Count n, then the merge that joins sub-block lists and marks differing types mixed.
+void CloseLevel(CLayout& layout, int level, int n);
+
+// After a build was abandoned: the count covers the blocks stored from index 0 on.
+int StoredBlocks(const CLayout& layout, int level);
+
+// The standard report of an allocation failure.
+void ReportOutOfMemory();
+
+// Number of the first column, in list order, that contains the block wholly; 0 for none.
+int ColumnNumberOf(const CLayout& layout, const CBlock& block);
+
+}  // namespace LocalAnalysisSteps

@@ -1,0 +1,62 @@
+// Projection profiles of a list of blocks and the interval lists cut from them: the
+// tools of global analysis, also used by the split operations of the corrections.
+// Rectangles are closed here: a block covers every column from left to right and every
+// row from top to bottom, both bounds included.
+#pragma once
+
+#include "layout/AreaBitmap.h"
+
+#include <cstdint>
+#include <vector>
+
+// The result of a cut: intervals [start, end] (end inclusive) in entries 0 .. count.
+// What count means depends on the operation that filled the list.
+class CIntervalList {
+public:
+    // Room for n intervals (a negative n counts as 0), all (0, 0), count 0.
+    explicit CIntervalList(int n);
+
+    int GetCount() const { return count_; }
+    void SetCount(int count) { count_ = count; }
+    std::vector<uint32_t>& GetStarts() { return starts_; }
+    std::vector<uint32_t>& GetEnds() { return ends_; }
+    const std::vector<uint32_t>& GetStarts() const { return starts_; }
+    const std::vector<uint32_t>& GetEnds() const { return ends_; }
+
+private:
+    int count_ = 0;
+    std::vector<uint32_t> starts_;
+    std::vector<uint32_t> ends_;
+};
+
+// Column profile: entry x is the sum of the heights of the blocks with left <= x <= right.
+// Entries outside 0 .. n - 1 are ignored, so a block reaching the page's edge is safe.
+class CVerticalProjection {
+public:
+    CVerticalProjection(const CBlockList& blocks, int n);
+
+    // Runs of at least two non-empty columns with an empty column on each side;
+    // count = number of intervals.
+    void GetIntervals(CIntervalList& list, int n) const;
+    const std::vector<uint32_t>& Profile() const { return profile_; }
+
+private:
+    std::vector<uint32_t> profile_;
+};
+
+// Row profile: entry y is the sum of the widths of the blocks with top <= y <= bottom.
+class CHorizontalProjection {
+public:
+    CHorizontalProjection(const CBlockList& blocks, int n);
+
+    // Maximal runs of non-empty rows; count = number of runs.
+    void GetIntervals(CIntervalList& list, int n) const;
+    // Runs joined unless at least T empty rows part them, T = m + m / 10 + 3 with m the
+    // most frequent gap (the smaller one on a tie). count = index of the last interval;
+    // with no run the single interval (0, 0) and count 0.
+    void GetMergedIntervals(CIntervalList& list, int n) const;
+    const std::vector<uint32_t>& Profile() const { return profile_; }
+
+private:
+    std::vector<uint32_t> profile_;
+};

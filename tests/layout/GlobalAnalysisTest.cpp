@@ -1,0 +1,272 @@
+#include "AnalysisFixtures.h"
+#include "layout/Layout.h"
+#include "layout/Projection.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace AnalysisFixtures;
+
+namespace {
+
+using Interval = std::pair<int, int>;
+
+std::vector<Interval> Intervals(const CIntervalList& list, int count)
+{
+    std::vector<Interval> result;
+    for (int i = 0; i < count; ++i)
+        result.emplace_back(static_cast<int>(list.GetStarts()[i]), static_cast<int>(list.GetEnds()[i]));
+    return result;
+}
+
+// Blocks owned by the test, listed as an area would list them.
+struct Blocks {
+    std::vector<std::unique_ptr<CBlock>> owned;
+    CBlockList list;
+    void Add(const Rect& r)
+    {
+        owned.push_back(std::make_unique<CBlock>(0, r.left, r.top, r.right, r.bottom, kBlockText));
+        list.push_back(owned.back().get());
+    }
+};
+
+}  // namespace
+
+struct ColumnIntervalCase {
+    const char* name;
+    std::vector<Interval> blockColumns;  // left, right of blocks 10 rows high
+    std::vector<Interval> expected;
+};
+
+class ColumnIntervals : public ::testing::TestWithParam<ColumnIntervalCase> {};
+
+TEST_P(ColumnIntervals, RunsOfTwoOrMoreColumnsBetweenEmptyColumns)
+{
+    constexpr int n = 100;
+    Blocks blocks;
+    for (const auto& [left, right] : GetParam().blockColumns) blocks.Add(Rect(left, 0, right, 10));
+    CVerticalProjection profile(blocks.list, n);
+    CIntervalList list(n);
+    profile.GetIntervals(list, n);
+    EXPECT_EQ(Intervals(list, list.GetCount()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnIntervals,
+    ::testing::Values(
+        ColumnIntervalCase{"OneEmptyColumnSeparates", {{10, 20}, {22, 30}}, {{10, 20}, {22, 30}}},
+        ColumnIntervalCase{"TwoColumnsWide", {{10, 11}}, {{10, 11}}},
+        ColumnIntervalCase{"BlockOfWidthZero", {{10, 10}}, {}},
+        ColumnIntervalCase{"RunFromEntryZero", {{0, 20}, {40, 50}}, {{40, 50}}},
+        ColumnIntervalCase{"RunToLastEntry", {{50, 99}}, {}},
+        ColumnIntervalCase{"BlockBeyondTheProfileIsCutOff", {{10, 20}, {50, 100}, {90, 130}},
+                           {{10, 20}}},
+        ColumnIntervalCase{"NoBlocks", {}, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ColumnIntervals, ProfileSumsHeightsOverClosedRanges)
+{
+    Blocks blocks;
+    blocks.Add(Rect(2, 0, 4, 7));
+    blocks.Add(Rect(4, 3, 5, 5));
+    blocks.Add(Rect(-3, 0, 0, 1));  // partly left of the page
+    CVerticalProjection profile(blocks.list, 8);
+    EXPECT_EQ(profile.Profile(), (std::vector<uint32_t>{1, 0, 7, 7, 9, 2, 0, 0}));
+}
+
+struct MergedRunCase {
+    const char* name;
+    std::vector<Interval> runs;  // rows of blocks, inclusive
+    std::vector<Interval> expected;
+};
+
+class MergedRuns : public ::testing::TestWithParam<MergedRunCase> {};
+
+TEST_P(MergedRuns, RunsJoinUnlessTheUsualGapIsExceeded)
+{
+    constexpr int n = 120;
+    Blocks blocks;
+    for (const auto& [top, bottom] : GetParam().runs) blocks.Add(Rect(10, top, 20, bottom));
+    CHorizontalProjection profile(blocks.list, n);
+
+    CIntervalList plain(n);
+    profile.GetIntervals(plain, n);
+    EXPECT_EQ(Intervals(plain, plain.GetCount()), GetParam().runs);
+
+    CIntervalList merged(n);
+    profile.GetMergedIntervals(merged, n);
+    // The count of merged runs is the index of the last one.
+    EXPECT_EQ(Intervals(merged, merged.GetCount() + 1), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergedRuns,
+    ::testing::Values(
+        // gaps 5, 5, 5, 20: usual gap 5, threshold 8
+        MergedRunCase{"Gaps5_5_5_20", {{5, 9}, {15, 19}, {25, 29}, {50, 54}}, {{5, 29}, {50, 54}}},
+        // usual gap 12, threshold 16: 15 empty rows join, 16 part
+        MergedRunCase{"UsualGap12With15EmptyRows",
+                      {{12, 13}, {26, 27}, {40, 41}, {57, 58}},
+                      {{12, 58}}},
+        MergedRunCase{"UsualGap12With16EmptyRows",
+                      {{12, 13}, {26, 27}, {40, 41}, {58, 59}},
+                      {{12, 41}, {58, 59}}},
+        // gaps 4, 4, 9, 9: the tie goes to 4, threshold 7
+        MergedRunCase{"TieTakesTheSmallerGap",
+                      {{4, 5}, {10, 11}, {21, 22}, {32, 33}},
+                      {{4, 11}, {21, 22}, {32, 33}}},
+        MergedRunCase{"NoRunGivesTheEmptyInterval", {}, {{0, 0}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MergedRuns, BlocksOfWidthZeroLeaveTheProfileEmpty)
+{
+    Blocks blocks;
+    blocks.Add(Rect(10, 5, 10, 30));
+    CHorizontalProjection profile(blocks.list, 50);
+    CIntervalList merged(50);
+    profile.GetMergedIntervals(merged, 50);
+    EXPECT_EQ(merged.GetCount(), 0);
+    EXPECT_EQ(Intervals(merged, 1), (std::vector<Interval>{{0, 0}}));
+}
+
+TEST(GlobalAnalysis, PageWithoutBlocksYieldsNoRegion)
+{
+    CLayout layout;
+    layout.GlobalAnalysis(100, 100);
+    EXPECT_TRUE(layout.GetColumns().empty());
+    EXPECT_TRUE(layout.GetSections().empty());
+}
+
+TEST(GlobalAnalysis, SingleIntervalStillMakesAColumnWithItsSections)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 90, 20));
+    Add(layout, kLevelBasicBlocks, Rect(10, 30, 90, 40));
+    Add(layout, kLevelBasicBlocks, Rect(10, 80, 90, 90));
+    layout.GlobalAnalysis(120, 100);
+
+    ASSERT_EQ(layout.GetColumns().size(), 1u);
+    const CColumn& column = *layout.GetColumns()[0];
+    EXPECT_EQ(column.GetRect(), Rect(10, 0, 90, 120));
+    EXPECT_EQ(column.GetNumber(), 1);
+    EXPECT_EQ(column.GetName(), "_10_0_90_120");
+    EXPECT_EQ(column.GetParentNumber(), 0);
+    EXPECT_EQ(column.GetParentName(), "_0_0_100_120");
+    EXPECT_EQ(column.GetBlocks().size(), 3u);
+
+    // gaps 10, 9, 39: usual gap 9, threshold 12
+    ASSERT_EQ(layout.GetSections().size(), 2u);
+    const CSection& first = *layout.GetSections()[0];
+    EXPECT_EQ(first.GetRect(), Rect(10, 10, 90, 40));
+    EXPECT_EQ(first.GetNumber(), 1);
+    EXPECT_EQ(first.GetParentNumber(), 1);
+    EXPECT_EQ(first.GetParentName(), "_10_0_90_120");
+    EXPECT_EQ(first.GetBlocks().size(), 2u);
+    EXPECT_EQ(layout.GetSections()[1]->GetRect(), Rect(10, 80, 90, 90));
+    EXPECT_EQ(layout.GetSections()[1]->GetNumber(), 2);
+}
+
+TEST(GlobalAnalysis, BlockOnThePageEdgeIsSafe)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 100, 99));
+    Add(layout, kLevelBasicBlocks, Rect(0, 0, 5, 100));
+    layout.GlobalAnalysis(100, 100);
+    // Both runs reach an edge of the profile, so neither is a column.
+    EXPECT_TRUE(layout.GetColumns().empty());
+}
+
+TEST(GlobalAnalysis, RegionSizeIsChecked)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 20, 20));
+    for (auto [rows, cols] : {std::pair{0, 100}, {100, 0}, {32768, 100}, {100, 32768}, {-5, -5}})
+        EXPECT_THROW(layout.GlobalAnalysis(rows, cols), VeltraError) << rows << " x " << cols;
+    EXPECT_TRUE(layout.GetColumns().empty());
+    EXPECT_NO_THROW(layout.GlobalAnalysis(1, 32767));
+}
+
+// Column 1 holds one block; column 2 holds a title, a band of four two-block lines whose
+// halves stand apart, and a footer. The band's section is 200 wide and 100 or 101 high.
+struct RecutCase {
+    const char* name;
+    int bandBottom;
+    std::vector<int> columnNumbers;
+    std::vector<int> sectionNumbers;
+    std::vector<int> sectionParents;
+};
+
+class SectionRecut : public ::testing::TestWithParam<RecutCase> {};
+
+TEST_P(SectionRecut, LargeComplexSectionIsCutIntoColumnsThatReplaceItsColumn)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 50, 300));
+    Add(layout, kLevelBasicBlocks, Rect(100, 10, 300, 20));
+    for (int top : {70, 100, 130, 160}) {
+        const int bottom = top == 160 ? GetParam().bandBottom : top + 10;
+        Add(layout, kLevelBasicBlocks, Rect(100, top, 180, bottom));
+        Add(layout, kLevelBasicBlocks, Rect(220, top, 300, bottom));
+    }
+    Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
+    layout.GlobalAnalysis(400, 400);
+
+    std::vector<int> columns, sections, parents;
+    for (const auto& c : layout.GetColumns()) columns.push_back(c->GetNumber());
+    for (const auto& s : layout.GetSections()) {
+        sections.push_back(s->GetNumber());
+        parents.push_back(s->GetParentNumber());
+    }
+    EXPECT_EQ(columns, GetParam().columnNumbers);
+    EXPECT_EQ(sections, GetParam().sectionNumbers);
+    EXPECT_EQ(parents, GetParam().sectionParents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectionRecut,
+    ::testing::Values(
+        // area exactly 20000: never recut
+        RecutCase{"Area20000", 170, {1, 2}, {1, 2, 3, 4}, {1, 2, 2, 2}},
+        // area 20200: columns 3 and 4 replace column 2; the footer's parent is 0
+        RecutCase{"Area20200", 171, {1, 3, 4}, {1, 2, 4, 5, 6}, {1, 2, 3, 4, 0}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SectionRecut, SubColumnsAndSectionsCarryTheirParents)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 50, 300));
+    Add(layout, kLevelBasicBlocks, Rect(100, 10, 300, 20));
+    for (int top : {70, 100, 130, 160}) {
+        Add(layout, kLevelBasicBlocks, Rect(100, top, 180, top + 11));
+        Add(layout, kLevelBasicBlocks, Rect(220, top, 300, top + 11));
+    }
+    Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
+    layout.GlobalAnalysis(400, 400);
+
+    ASSERT_EQ(layout.GetColumns().size(), 3u);
+    const CColumn& sub = *layout.GetColumns()[1];
+    EXPECT_EQ(sub.GetRect(), Rect(100, 70, 180, 171));
+    EXPECT_EQ(sub.GetParentNumber(), 3);
+    EXPECT_EQ(sub.GetParentName(), "_100_70_300_171");
+    EXPECT_EQ(sub.GetBlocks().size(), 4u);
+
+    ASSERT_EQ(layout.GetSections().size(), 5u);
+    // The title was made while column 2 was listed; the footer after it was replaced.
+    EXPECT_EQ(layout.GetSections()[1]->GetParentName(), "_100_0_300_400");
+    EXPECT_EQ(layout.GetSections()[4]->GetParentName(), "_100_0_300_400");
+    EXPECT_EQ(layout.GetSections()[2]->GetParentName(), "_100_70_180_171");
+    EXPECT_EQ(layout.GetSections()[2]->GetRect(), Rect(100, 70, 180, 171));
+}
+
+TEST(SectionRecut, OnlyColumnsWithThreeOrMoreSectionsAreRecut)
+{
+    CLayout layout;
+    for (int top : {70, 100, 130, 160}) {
+        Add(layout, kLevelBasicBlocks, Rect(100, top, 180, top + 11));
+        Add(layout, kLevelBasicBlocks, Rect(220, top, 300, top + 11));
+    }
+    Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
+    layout.GlobalAnalysis(400, 400);
+    EXPECT_EQ(layout.GetColumns().size(), 1u);
+    EXPECT_EQ(layout.GetSections().size(), 2u);
+}

@@ -1,0 +1,470 @@
+#include "AnalysisFixtures.h"
+#include "layout/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace AnalysisFixtures;
+
+namespace {
+
+struct Piece {
+    Rect rect;
+    int type = kBlockText;
+    int lines = 1;  // sub-blocks of a set of lines (the look-aheads count them)
+};
+
+std::vector<int> Members(const CLayout& layout, int level, int index)
+{
+    return layout.GetBlock(level, index)->GetSubBlocks();
+}
+
+}  // namespace
+
+// ---- Lines -----------------------------------------------------------------------------
+
+struct LineCase {
+    const char* name;
+    Rect section;
+    std::vector<Piece> blocks;
+    std::vector<Rect> lines;
+};
+
+class BuildLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(BuildLines, GroupsBlocksOfOneSection)
+{
+    CLayout layout;
+    AddSection(layout, GetParam().section);
+    for (const Piece& p : GetParam().blocks) Add(layout, kLevelBasicBlocks, p.rect, p.type);
+    layout.BuildLines();
+    EXPECT_EQ(Rects(layout, kLevelLines), GetParam().lines);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelLines));
+}
+
+// The section is 100 wide: maxgap 20.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildLines,
+    ::testing::Values(
+        LineCase{"GapBelowMaxgapJoins", {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{49, 12, 59, 22}}}, {{10, 10, 59, 22}}},
+        LineCase{"GapOfMaxgapSplits", {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{50, 12, 60, 22}}}, {{10, 10, 30, 20}, {50, 12, 60, 22}}},
+        LineCase{"TouchingAlongHorizontalEdgeSplits", {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{10, 20, 30, 30}}}, {{10, 10, 30, 20}, {10, 20, 30, 30}}},
+        LineCase{"OtherTypeSplits", {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{35, 10, 45, 20}, kBlockGraphic}},
+                 {{10, 10, 30, 20}, {35, 10, 45, 20}}},
+        LineCase{"VerticalLinesJoinHoweverFarApart", {0, 0, 100, 100},
+                 {{{10, 10, 12, 20}, kBlockVerticalLine}, {{11, 80, 13, 90}, kBlockVerticalLine}},
+                 {{10, 10, 13, 90}}},
+        LineCase{"VerticalLinesTouchingSideBySideSplit", {0, 0, 100, 100},
+                 {{{10, 10, 12, 20}, kBlockVerticalLine}, {{12, 80, 14, 90}, kBlockVerticalLine}},
+                 {{10, 10, 12, 20}, {12, 80, 14, 90}}},
+        LineCase{"NarrowSectionJoinsNothing", {0, 0, 4, 100},
+                 {{{0, 10, 1, 20}}, {{2, 10, 3, 20}}}, {{0, 10, 1, 20}, {2, 10, 3, 20}}},
+        LineCase{"SingleBlock", {0, 0, 100, 100}, {{{5, 5, 50, 9}, kBlockImage}}, {{5, 5, 50, 9}}},
+        LineCase{"BlockOutsideTheSectionIsLeftOut", {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{90, 10, 101, 20}}}, {{10, 10, 30, 20}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BuildLines, LineCarriesTypeAndMembersOnce)
+{
+    CLayout layout;
+    AddSection(layout, {0, 0, 100, 100});
+    Add(layout, kLevelBasicBlocks, {10, 10, 12, 20}, kBlockVerticalLine);
+    Add(layout, kLevelBasicBlocks, {11, 80, 13, 90}, kBlockVerticalLine);
+    Add(layout, kLevelBasicBlocks, {40, 80, 60, 90}, kBlockImage);
+    layout.BuildLines();
+    ASSERT_EQ(layout.GetBlockCount(kLevelLines), 2);
+    EXPECT_EQ(layout.GetBlock(kLevelLines, 0)->GetType(), kBlockVerticalLine);
+    EXPECT_EQ(Members(layout, kLevelLines, 0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(layout.GetBlock(kLevelLines, 1)->GetType(), kBlockImage);
+    EXPECT_EQ(Members(layout, kLevelLines, 1), (std::vector<int>{2}));
+    EXPECT_TRUE(layout.GetBlock(kLevelLines, 0)->GetLabelList().isEmpty());
+}
+
+TEST(BuildLines, IntersectingLinesOfTwoTypesMergeIntoMixed)
+{
+    CLayout layout;
+    AddSection(layout, {0, 0, 100, 100});
+    Add(layout, kLevelBasicBlocks, {10, 10, 30, 20}, kBlockText);
+    Add(layout, kLevelBasicBlocks, {25, 12, 40, 22}, kBlockHorizontalLine);
+    layout.BuildLines();
+    ASSERT_EQ(layout.GetBlockCount(kLevelLines), 1);
+    EXPECT_EQ(layout.GetBlock(kLevelLines, 0)->GetType(), kBlockMixed);
+    EXPECT_EQ(layout.GetBlock(kLevelLines, 0)->GetRect(), Rect(10, 10, 40, 22));
+    EXPECT_EQ(Members(layout, kLevelLines, 0), (std::vector<int>{0, 1}));
+}
+
+TEST(BuildLines, LinesAreNumberedAcrossSectionsInReadingOrder)
+{
+    CLayout layout;
+    AddSection(layout, {0, 0, 200, 50});
+    AddSection(layout, {0, 50, 200, 60});  // holds no block
+    AddSection(layout, {0, 60, 200, 120});
+    Add(layout, kLevelBasicBlocks, {100, 70, 120, 80});  // 0
+    Add(layout, kLevelBasicBlocks, {60, 10, 80, 20});    // 1
+    Add(layout, kLevelBasicBlocks, {10, 10, 50, 20});    // 2, left of 1 on its line
+    Add(layout, kLevelBasicBlocks, {10, 72, 30, 82});    // 3
+    layout.BuildLines();
+
+    EXPECT_EQ(Rects(layout, kLevelLines),
+              (std::vector<Rect>{{10, 10, 80, 20}, {10, 72, 30, 82}, {100, 70, 120, 80}}));
+    EXPECT_EQ(Members(layout, kLevelLines, 0), (std::vector<int>{2, 1}));
+    EXPECT_EQ(Members(layout, kLevelLines, 1), (std::vector<int>{3}));
+    EXPECT_EQ(Members(layout, kLevelLines, 2), (std::vector<int>{0}));
+}
+
+// ---- Sets of lines ------------------------------------------------------------------
+
+struct SetCase {
+    const char* name;
+    std::vector<Piece> lines;
+    std::vector<Rect> sets;
+};
+
+class BuildSetsOfLines : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(BuildSetsOfLines, GroupsAlignedLinesOfOneSection)
+{
+    CLayout layout;
+    AddSection(layout, {0, 0, 200, 200});
+    for (const Piece& p : GetParam().lines) Add(layout, kLevelLines, p.rect, p.type);
+    layout.BuildSetsOfLines();
+    EXPECT_EQ(Rects(layout, kLevelSetsOfLines), GetParam().sets);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelSetsOfLines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildSetsOfLines,
+    ::testing::Values(
+        SetCase{"LeftEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{14, 30, 100, 40}}},
+                {{10, 10, 100, 40}}},
+        SetCase{"LeftEdgesFiveApartSplit", {{{10, 10, 100, 20}}, {{15, 30, 100, 40}}},
+                {{10, 10, 100, 20}, {15, 30, 100, 40}}},
+        SetCase{"LeftEdgeFourOutsideWidens", {{{10, 10, 100, 20}}, {{6, 30, 100, 40}}},
+                {{6, 10, 100, 40}}},
+        SetCase{"RightEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{10, 30, 104, 40}}},
+                {{10, 10, 104, 40}}},
+        SetCase{"RightEdgesFiveApartSplit", {{{10, 10, 100, 20}}, {{10, 30, 95, 40}}},
+                {{10, 10, 100, 20}, {10, 30, 95, 40}}},
+        SetCase{"StartingOnTheBottomEdgeJoins", {{{10, 10, 100, 20}}, {{10, 20, 100, 30}}},
+                {{10, 10, 100, 30}}},
+        SetCase{"AnyVerticalDistanceJoins", {{{10, 10, 100, 20}}, {{10, 150, 100, 160}}},
+                {{10, 10, 100, 160}}},
+        SetCase{"OtherTypeSplits", {{{10, 10, 100, 20}}, {{10, 30, 100, 40}, kBlockImage}},
+                {{10, 10, 100, 20}, {10, 30, 100, 40}}},
+        SetCase{"NoLineIsSkipped",
+                {{{10, 10, 100, 20}}, {{50, 30, 80, 40}}, {{10, 50, 100, 60}}},
+                {{10, 10, 100, 20}, {50, 30, 80, 40}, {10, 50, 100, 60}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BuildSetsOfLines, SectionsGetTheirBasicBlocksBackInLevelOrder)
+{
+    CLayout layout;
+    AddSection(layout, {0, 0, 200, 50});
+    AddSection(layout, {0, 60, 200, 120});
+    Add(layout, kLevelBasicBlocks, {60, 10, 80, 20});
+    Add(layout, kLevelBasicBlocks, {10, 10, 50, 20});
+    Add(layout, kLevelBasicBlocks, {10, 70, 50, 80});
+    layout.BuildLines();
+    layout.BuildSetsOfLines();
+
+    EXPECT_EQ(Rects(layout.GetSections()[0]->GetBlocks()),
+              (std::vector<Rect>{{60, 10, 80, 20}, {10, 10, 50, 20}}));
+    EXPECT_EQ(Rects(layout, kLevelSetsOfLines),
+              (std::vector<Rect>{{10, 10, 80, 20}, {10, 70, 50, 80}}));
+    EXPECT_EQ(Members(layout, kLevelSetsOfLines, 1), (std::vector<int>{1}));
+}
+
+// ---- Frame1 ----------------------------------------------------------------------------
+
+struct Frame1Case {
+    const char* name;
+    std::vector<Piece> sets;  // the first is C = (100, 0, 200, 10)
+    std::vector<Rect> areas;
+};
+
+class BuildFrame1 : public ::testing::TestWithParam<Frame1Case> {};
+
+TEST_P(BuildFrame1, PlacesSetsByTheRules)
+{
+    CLayout layout;
+    Add(layout, kLevelSetsOfLines, {100, 0, 200, 10}, kBlockText, 1);
+    for (const Piece& p : GetParam().sets) Add(layout, kLevelSetsOfLines, p.rect, p.type, p.lines);
+    layout.BuildFrame1();
+    EXPECT_EQ(Rects(layout, kLevelFrame1), GetParam().areas);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildFrame1,
+    ::testing::Values(
+        Frame1Case{"GapOfSixJoins", {{{100, 16, 200, 20}}}, {{100, 0, 200, 20}}},
+        Frame1Case{"GapOfSevenSplits", {{{100, 17, 200, 25}}}, {{100, 0, 200, 10}, {100, 17, 200, 25}}},
+        Frame1Case{"OtherTypeSplits", {{{100, 12, 200, 20}, kBlockImage}},
+                   {{100, 0, 200, 10}, {100, 12, 200, 20}}},
+        Frame1Case{"Rule1", {{{98, 12, 204, 20}}}, {{98, 0, 204, 20}}},
+        Frame1Case{"Rule5", {{{95, 12, 205, 20}}}, {{95, 0, 205, 20}}},
+        Frame1Case{"Rule6", {{{105, 12, 205, 20}}}, {{100, 0, 205, 20}}},
+        Frame1Case{"Rule7", {{{95, 12, 195, 20}}}, {{95, 0, 200, 20}}},
+        Frame1Case{"Rule6NeedsOverlap", {{{200, 12, 300, 20}}},
+                   {{100, 0, 200, 10}, {200, 12, 300, 20}}},
+        // rule 8 at the last index joins
+        Frame1Case{"Rule8", {{{105, 12, 203, 20}}}, {{100, 0, 203, 20}}},
+        // right edge exactly 4 past C with an indent: no rule fits, the set stays free
+        // and a later scan may take it
+        Frame1Case{"Rule8BoundIsStrict", {{{105, 12, 204, 20}}, {{100, 22, 200, 30}}},
+                   {{100, 0, 200, 10}, {100, 12, 204, 30}}},
+        Frame1Case{"Rule8JoinsBeforeOneLineSet", {{{105, 12, 203, 20}}, {{100, 22, 200, 30}}},
+                   {{100, 0, 203, 30}}},
+        Frame1Case{"LookAheadBOpensAreaWithTwoLineSet",
+                   {{{105, 12, 202, 20}}, {{100, 22, 200, 30}, kBlockText, 2}},
+                   {{100, 0, 200, 10}, {100, 12, 202, 30}}},
+        Frame1Case{"LookAheadAOpensAreaWithThreeLineSet",
+                   {{{104, 12, 190, 20}}, {{100, 22, 203, 30}, kBlockText, 3}},
+                   {{100, 0, 200, 20}, {100, 22, 203, 30}}},
+        Frame1Case{"LookAheadANotWithTwoLines",
+                   {{{104, 12, 190, 20}}, {{100, 22, 203, 30}, kBlockText, 2}},
+                   {{100, 0, 203, 30}}},
+        Frame1Case{"LookAheadARightBoundIsStrict",
+                   {{{104, 12, 190, 20}}, {{100, 22, 204, 30}, kBlockText, 3}},
+                   {{100, 0, 204, 30}}},
+        // left edge 5 in: rule 4, which has no look-ahead
+        Frame1Case{"Rule4HasNoLookAhead",
+                   {{{105, 12, 190, 20}}, {{100, 22, 200, 30}, kBlockText, 3}},
+                   {{100, 0, 200, 30}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BuildFrame1, SetsOfAnotherColumnAreLeftToTheirOwnScan)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 300, 21});
+    AddColumn(layout, {0, 0, 300, 100});
+    Add(layout, kLevelSetsOfLines, {100, 0, 200, 10}, kBlockText, 1);
+    Add(layout, kLevelSetsOfLines, {102, 12, 190, 20}, kBlockText, 1);  // rule 2
+    Add(layout, kLevelSetsOfLines, {100, 22, 200, 30}, kBlockText, 3);  // column 2
+    Add(layout, kLevelSetsOfLines, {100, 32, 200, 40}, kBlockText, 1);  // column 2
+    layout.BuildFrame1();
+    EXPECT_EQ(Rects(layout, kLevelFrame1),
+              (std::vector<Rect>{{100, 0, 200, 20}, {100, 22, 200, 40}}));
+    EXPECT_EQ(Members(layout, kLevelFrame1, 1), (std::vector<int>{2, 3}));
+}
+
+TEST(BuildFrame1, ASetTakenEarlierIsNotTakenAgainByALookAhead)
+{
+    CLayout layout;
+    Add(layout, kLevelSetsOfLines, {100, 14, 200, 20}, kBlockText, 1);  // takes set 3
+    Add(layout, kLevelSetsOfLines, {100, 0, 200, 10}, kBlockText, 1);
+    Add(layout, kLevelSetsOfLines, {102, 12, 190, 20}, kBlockText, 1);  // rule 2, look-ahead
+    Add(layout, kLevelSetsOfLines, {100, 22, 200, 30}, kBlockText, 3);
+    layout.BuildFrame1();
+    ASSERT_EQ(layout.GetBlockCount(kLevelFrame1), 1);
+    std::vector<int> members = Members(layout, kLevelFrame1, 0);
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(BuildFrame1, EmptyLevelGivesEmptyLevel)
+{
+    CLayout layout;
+    layout.BuildFrame1();
+    EXPECT_EQ(layout.GetBlockCount(kLevelFrame1), 0);
+}
+
+// ---- Frame2 ----------------------------------------------------------------------------
+
+struct Frame2Case {
+    const char* name;
+    std::vector<Piece> frames;
+    std::vector<Rect> lines;
+    std::vector<Rect> areas;
+    std::vector<int> types;
+};
+
+class BuildFrame2 : public ::testing::TestWithParam<Frame2Case> {};
+
+TEST_P(BuildFrame2, FirstPassJoinsByTheGapsOfTheLines)
+{
+    CLayout layout;
+    for (const Piece& p : GetParam().frames) Add(layout, kLevelFrame1, p.rect, p.type);
+    for (const Rect& r : GetParam().lines) Add(layout, kLevelLines, r);
+    layout.BuildFrame2();
+    EXPECT_EQ(Rects(layout, kLevelFrame2), GetParam().areas);
+    std::vector<int> types;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+        types.push_back(layout.GetBlock(kLevelFrame2, i)->GetType());
+        EXPECT_EQ(layout.GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"});
+    }
+    EXPECT_EQ(types, GetParam().types);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+}
+
+namespace {
+
+// Two frame1 areas 17 + shift apart whose lines have mean gaps 8 and 12 and deviations
+// 2 and 3: the largest gap admitted is 10 + 2 + 5 = 17.
+Frame2Case WithLineStatistics(const char* name, int shift, std::vector<Rect> areas)
+{
+    const int s = shift;
+    std::vector<int> types(areas.size(), kBlockText);
+    return Frame2Case{name,
+                      {{{0, 0, 100, 31}}, {{0, 48 + s, 100, 87 + s}}},
+                      {{0, 0, 100, 5},
+                       {0, 11, 100, 16},
+                       {0, 26, 100, 31},
+                       {0, 48 + s, 100, 53 + s},
+                       {0, 62 + s, 100, 67 + s},
+                       {0, 82 + s, 100, 87 + s}},
+                      std::move(areas),
+                      std::move(types)};
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildFrame2,
+    ::testing::Values(
+        Frame2Case{"GapOfFiveWithoutLines", {{{100, 0, 200, 10}}, {{100, 15, 200, 25}}}, {},
+                   {{100, 0, 200, 25}}, {kBlockText}},
+        Frame2Case{"GapOfSixWithoutLines", {{{100, 0, 200, 10}}, {{100, 16, 200, 25}}}, {},
+                   {{100, 0, 200, 10}, {100, 16, 200, 25}}, {kBlockText, kBlockText}},
+        WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 87}}),
+        WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 31}, {0, 49, 100, 88}}),
+        Frame2Case{"LeftEdgesSixApart", {{{100, 0, 200, 10}}, {{106, 12, 207, 20}}}, {},
+                   {{100, 0, 207, 20}}, {kBlockText}},
+        Frame2Case{"RightEdgesSixApart", {{{100, 0, 200, 10}}, {{93, 12, 194, 20}}}, {},
+                   {{93, 0, 200, 20}}, {kBlockText}},
+        Frame2Case{"EdgesSevenApart", {{{100, 0, 200, 10}}, {{107, 12, 207, 20}}}, {},
+                   {{100, 0, 200, 10}, {107, 12, 207, 20}}, {kBlockText, kBlockText}},
+        Frame2Case{"StartingAboveTheBottomNeverJoins",
+                   {{{100, 20, 200, 30}}, {{100, 5, 200, 15}}}, {},
+                   {{100, 20, 200, 30}, {100, 5, 200, 15}}, {kBlockText, kBlockText}},
+        Frame2Case{"HorizontalLineAreaStaysAlone",
+                   {{{100, 0, 200, 10}, kBlockHorizontalLine}, {{100, 12, 200, 20}}}, {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 20}}, {kBlockHorizontalLine, kBlockText}},
+        Frame2Case{"HorizontalLineAreaIsNotTakenIn",
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 14}, kBlockHorizontalLine}}, {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 14}}, {kBlockText, kBlockHorizontalLine}},
+        Frame2Case{"TwoOtherTypesMakeMixed",
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 20}, kBlockImage}}, {},
+                   {{100, 0, 200, 20}}, {kBlockMixed}}),
+    [](const auto& info) { return info.param.name; });
+
+struct SecondPassCase {
+    const char* name;
+    int columns;
+    std::vector<Piece> frames;
+    std::vector<Rect> areas;
+    std::vector<int> types;
+};
+
+class Frame2SecondPass : public ::testing::TestWithParam<SecondPassCase> {};
+
+TEST_P(Frame2SecondPass, UnitesNeighboursOfAColumn)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    if (GetParam().columns > 1) AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelBasicBlocks, {10, 10, 20, 20});
+    for (const Piece& p : GetParam().frames) Add(layout, kLevelFrame1, p.rect, p.type);
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    layout.BuildFrame2();
+
+    EXPECT_EQ(Rects(layout, kLevelFrame2), GetParam().areas);
+    std::vector<int> types;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+        types.push_back(layout.GetBlock(kLevelFrame2, i)->GetType());
+        EXPECT_EQ(layout.GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"});
+    }
+    EXPECT_EQ(types, GetParam().types);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    // The pass hands the columns back their basic blocks.
+    if (GetParam().columns > 1) {
+        EXPECT_EQ(Rects(layout.GetColumns()[0]->GetBlocks()), (std::vector<Rect>{{10, 10, 20, 20}}));
+        EXPECT_TRUE(layout.GetColumns()[1]->GetBlocks().empty());
+    }
+}
+
+// Column 0..200: maxhgap 40. The area of column 300..500 stays on its own.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Frame2SecondPass,
+    ::testing::Values(
+        SecondPassCase{"SideBySideWithGap39", 2, {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                       {{10, 10, 120, 22}, {310, 10, 350, 20}}, {kBlockText, kBlockText}},
+        SecondPassCase{"SideBySideWithGap40", 2, {{{10, 10, 50, 20}}, {{90, 12, 120, 22}}},
+                       {{10, 10, 50, 20}, {90, 12, 120, 22}, {310, 10, 350, 20}},
+                       {kBlockText, kBlockText, kBlockText}},
+        SecondPassCase{"SingleColumnHasNoSecondPass", 1,
+                       {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                       {{10, 10, 50, 20}, {89, 12, 120, 22}, {310, 10, 350, 20}},
+                       {kBlockText, kBlockText, kBlockText}},
+        // gap 8: above the first pass's 5, within the column's mean gap 8 and its
+        // maxgap 200 / 15 = 13
+        SecondPassCase{"AlignedBelowByColumnStatistics", 2,
+                       {{{10, 0, 100, 100}}, {{10, 108, 100, 200}}},
+                       {{10, 0, 100, 200}, {310, 10, 350, 20}}, {kBlockText, kBlockText}},
+        SecondPassCase{"HorizontalLineBelowIsNotTakenIn", 2,
+                       {{{10, 0, 100, 100}}, {{10, 108, 100, 200}, kBlockHorizontalLine}},
+                       {{10, 0, 100, 100}, {10, 108, 100, 200}, {310, 10, 350, 20}},
+                       {kBlockText, kBlockHorizontalLine, kBlockText}},
+        SecondPassCase{"HorizontalLineAboveTakesIn", 2,
+                       {{{10, 0, 100, 100}, kBlockHorizontalLine}, {{10, 108, 100, 200}}},
+                       {{10, 0, 100, 200}, {310, 10, 350, 20}}, {kBlockMixed, kBlockText}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelFrame1, {10, 10, 50, 20});
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    Add(layout, kLevelFrame1, {60, 12, 100, 22});
+    Add(layout, kLevelFrame1, {110, 14, 150, 24});
+    Add(layout, kLevelFrame1, {360, 12, 400, 22});
+    layout.BuildFrame2();
+    ASSERT_EQ(layout.GetBlockCount(kLevelFrame2), 2);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    EXPECT_EQ(Members(layout, kLevelFrame2, 0), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(Members(layout, kLevelFrame2, 1), (std::vector<int>{1, 4}));
+}
+
+// ---- The whole local analysis ----------------------------------------------------------
+
+TEST(LocalAnalysis, WithoutSectionsAllUpperLevelsAreEmpty)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, {10, 10, 50, 20});
+    layout.LocalAnalysis();
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level)
+        EXPECT_EQ(layout.GetBlockCount(level), 0) << level;
+}
+
+TEST(LocalAnalysis, ReanalysisLeavesNothingOfThePreviousOne)
+{
+    CLayout layout;
+    for (int k = 0; k < 30; ++k) {
+        const int x = (k % 3) * 120 + 10;
+        const int y = (k / 3) * 15 + 10;
+        Add(layout, kLevelBasicBlocks, {x, y, x + 90, y + 8}, k % 7 == 0 ? kBlockImage : kBlockText);
+    }
+    layout.GlobalAnalysis(200, 400);
+    layout.LocalAnalysis();
+    const int framesBefore = layout.GetBlockCount(kLevelFrame2);
+    ASSERT_GT(framesBefore, 0);
+
+    // Fewer blocks, new regions, a second analysis.
+    while (layout.GetBlockCount(kLevelBasicBlocks) > 4) layout.RemoveBlock(kLevelBasicBlocks, 4);
+    layout.GetColumns().clear();
+    layout.GetSections().clear();
+    layout.GlobalAnalysis(200, 400);
+    layout.LocalAnalysis();
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
+        EXPECT_TRUE(LevelIsComplete(layout, level));
+        EXPECT_GT(layout.GetBlockCount(level), 0) << level;
+    }
+    EXPECT_LT(layout.GetBlockCount(kLevelLines), 4 + 1);
+}
