@@ -1,7 +1,12 @@
+#include "layout/PageImage.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
 #include "store/DocumentRecords.h"
 #include "tests/store/StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
 
 namespace {
 
@@ -224,4 +229,121 @@ TEST_F(DocumentRecordsTest, PageHasLayoutWhenItHasStoredBlocks)
     EXPECT_EQ(pages.PageHasLayout(kAnna, kDoc, 1), 0);
     CBlockSet(db()).AddBlock(id, QStringLiteral("BB"), 1, Rect(0, 0, 5, 5));
     EXPECT_EQ(pages.PageHasLayout(kAnna, kDoc, 1), 1);
+}
+
+namespace {
+
+class AddImageTest : public StoreTest {
+protected:
+    struct ImageRow {
+        int resolution = -1, height = -1, width = -1;
+        QString format;
+    };
+    std::vector<ImageRow> Rows(const QString& url) const
+    {
+        std::vector<ImageRow> rows;
+        QSqlQuery q = Db::Exec(db(), QStringLiteral("SELECT RISOLUZIONEIMG, LUNGHIMG, LARGHIMG, FORMATOIMG FROM "
+                                                    "\"ImmaginePagina\" WHERE URLIMGTIFF = ?"),
+                               {url});
+        while (q.next()) rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
+        return rows;
+    }
+    QString Folder(const QString& name) const
+    {
+        const QString path = driveRoot() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
+{
+    const QString source = TestEnvironment::RealPagesDir() + QStringLiteral("/leptonica/feyn.tif");
+    if (!QFile::exists(source)) GTEST_SKIP() << "shared real pages not found";
+    const QString url = Folder(QStringLiteral("Users/anna/Doc")) + QStringLiteral("/feyn 1.tif");
+    ScopedScriptedPrompt prompt;
+    CImmaginePaginaSet set;
+    ASSERT_TRUE(set.AddImage(source, 0, 0, 0, QString(), url)) << prompt.texts().join(QLatin1Char('|')).toStdString();
+    const auto rows = Rows(url);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].width, 2528);
+    EXPECT_EQ(rows[0].height, 3300);
+    EXPECT_EQ(rows[0].resolution, 300);
+    EXPECT_EQ(rows[0].format, QStringLiteral("tif"));
+
+    CPageImage copy;
+    ASSERT_EQ(copy.Load(url), 1);
+    EXPECT_EQ(copy.GetWidth(), 2528);
+    EXPECT_EQ(copy.GetHeight(), 3300);
+
+    // A row that exists is never changed, whatever the new source.
+    const QByteArray before = FileBytes(url);
+    EXPECT_TRUE(set.AddImage(QStringLiteral("/nowhere/other.bmp"), 10, 20, 72, QStringLiteral("bmp"), url));
+    EXPECT_EQ(Rows(url).size(), 1u);
+    EXPECT_EQ(Rows(url)[0].format, QStringLiteral("tif"));
+    EXPECT_EQ(FileBytes(url), before);
+}
+
+TEST_F(AddImageTest, AnImageRecordedInPlaceIsNotRewritten)
+{
+    QImage picture(200, 100, QImage::Format_Mono);
+    picture.fill(1);
+    picture.setDotsPerMeterX(11811);  // 300 dpi
+    picture.setDotsPerMeterY(11811);
+    const QString path = Folder(QStringLiteral("scans.v2")) + QStringLiteral("/page1.bmp");
+    ASSERT_TRUE(picture.save(path, "BMP"));
+    const QByteArray before = FileBytes(path);
+
+    EXPECT_TRUE(CImmaginePaginaSet().AddImage(path, 0, 0, 0, QString(), path));
+    EXPECT_EQ(FileBytes(path), before);
+    const auto rows = Rows(path);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].format, QStringLiteral("bmp"));
+    EXPECT_EQ(rows[0].height, 100);
+    EXPECT_EQ(rows[0].width, 224);  // whole 32-bit words per row
+}
+
+TEST_F(AddImageTest, AMissingSourceIsRecordedOnlyWithEveryValueGiven)
+{
+    ScopedScriptedPrompt prompt;
+    CImmaginePaginaSet set;
+    const QString missing = driveRoot() + QStringLiteral("/missing.tif");
+    struct Case {
+        int16_t width, height, resolution;
+        const char* format;
+        bool stored;
+    };
+    int n = 0;
+    for (const Case& c : {Case{2480, 3508, 300, "tif", true}, Case{0, 3508, 300, "tif", false},
+                          Case{2480, 0, 300, "tif", false}, Case{2480, 3508, 0, "tif", false},
+                          Case{2480, 3508, 300, "", false}}) {
+        const QString url = QStringLiteral("/u/imported%1.tif").arg(++n);
+        EXPECT_EQ(set.AddImage(missing, c.width, c.height, c.resolution, QString::fromLatin1(c.format), url), c.stored) << n;
+        EXPECT_EQ(Rows(url).size(), c.stored ? 1u : 0u) << n;
+    }
+    int16_t width = 0, height = 0;
+    int resolution = 0;
+    QString format;
+    set.GetImageInfo(QStringLiteral("/u/imported1.tif"), width, height, resolution, format);
+    EXPECT_EQ(width, 2480);
+    EXPECT_EQ(height, 3508);
+    EXPECT_EQ(resolution, 300);
+    EXPECT_EQ(format, QStringLiteral("tif"));
+
+    // A file that exists but is no image: nothing is stored and the caller learns it.
+    const QString bogus = driveRoot() + QStringLiteral("/bogus.tif");
+    QFile file(bogus);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    EXPECT_FALSE(set.AddImage(bogus, 10, 10, 300, QStringLiteral("tif"), QStringLiteral("/u/bogus.tif")));
+    EXPECT_TRUE(Rows(QStringLiteral("/u/bogus.tif")).empty());
 }
