@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -51,6 +52,8 @@ QString CheckBmpLength(const QByteArray& bytes)
         compression = Le32(bytes, 30);
     }
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (width >= Image::kMaxSide || height >= Image::kMaxSide || -height >= Image::kMaxSide)
+        return QStringLiteral("Image too large");
     if (!uncompressed || width <= 0 || bitCount <= 0) return {};
     const std::int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
     const std::int64_t needed = std::int64_t(Le32(bytes, 10)) + rowBytes * (height < 0 ? -height : height);
@@ -92,6 +95,22 @@ QString CheckGifLength(const QByteArray& bytes)
     return truncated;
 }
 
+// Qt's TGA reader makes up the pixels a short file lacks; the data must at least be
+// there in full (raw) or as the fewest possible run-length packets.
+QString CheckTgaLength(const QByteArray& bytes)
+{
+    if (bytes.size() < 18) return QStringLiteral("TGA header truncated");
+    const int idLength = std::uint8_t(bytes[0]);
+    const int type = std::uint8_t(bytes[2]);
+    const std::int64_t mapBytes = std::int64_t(Le16(bytes, 5)) * ((std::uint8_t(bytes[7]) + 7) / 8);
+    const std::int64_t pixels = std::int64_t(Le16(bytes, 12)) * Le16(bytes, 14);
+    const int pixelBytes = (std::uint8_t(bytes[16]) + 7) / 8;
+    const std::int64_t data = type >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    const bool footer = bytes.endsWith(QByteArrayView("TRUEVISION-XFILE.\0", 18));
+    const std::int64_t available = bytes.size() - (footer ? 26 : 0);
+    return available < 18 + idLength + mapBytes + data ? QStringLiteral("TGA data truncated") : QString();
+}
+
 // Qt gives BMP files a default resolution when theirs is 0, so it is read from the
 // header itself: pixels per metre at offsets 38 and 42 of the info header.
 void ReadBmpResolution(const QByteArray& bytes, Image& out)
@@ -124,18 +143,19 @@ QString FromQImage(const QImage& source, Image& out)
         return {};
     }
     // Anything else is composed over white into 24-bit colour.
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull()) return QStringLiteral("Not enough memory");
-    if (!out.Create(w, h, 24)) return out.GetLastError();
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::uint8_t* dst = out.GetRow(y);
-        for (int x = 0; x < w; ++x) {
-            const int a = qAlpha(src[x]);
-            const int channel[3] = {qRed(src[x]), qGreen(src[x]), qBlue(src[x])};
-            for (int k = 0; k < 3; ++k) dst[3 * x + k] = std::uint8_t((channel[k] * a + 255 * (255 - a) + 127) / 255);
-        }
+    QImage rgb;
+    if (source.hasAlphaChannel()) {
+        rgb = QImage(w, h, QImage::Format_RGB888);
+        if (rgb.isNull()) return QStringLiteral("Not enough memory");
+        rgb.fill(Qt::white);
+        QPainter painter(&rgb);
+        painter.drawImage(0, 0, source);
+    } else {
+        rgb = source.convertToFormat(QImage::Format_RGB888);
+        if (rgb.isNull()) return QStringLiteral("Not enough memory");
     }
+    if (!out.Create(w, h, 24)) return out.GetLastError();
+    for (int y = 0; y < h; ++y) std::copy_n(rgb.constScanLine(y), std::size_t(w) * 3, out.GetRow(y));
     return {};
 }
 
@@ -147,6 +167,7 @@ QString DecodeWithQt(const QByteArray& bytes, ImageFormat format, Image& out)
 {
     const QString incomplete = format == ImageFormat::Bmp   ? CheckBmpLength(bytes)
                                : format == ImageFormat::Gif ? CheckGifLength(bytes)
+                               : format == ImageFormat::Tga ? CheckTgaLength(bytes)
                                                             : QString();
     if (!incomplete.isEmpty()) return incomplete;
     QByteArray copy = bytes;

@@ -128,6 +128,11 @@ TEST(Image, RefusesSizesFromThe16BitLimitOn)
     pcx[9] = char(40000 >> 8);
     EXPECT_FALSE(image.Decode(pcx, ImageFormat::Pcx));
     EXPECT_EQ(image.GetLastError(), QStringLiteral("Image too large"));
+    // So is a BMP header that claims 2^31 - 1 pixels each way.
+    QByteArray bmp = WithQt(TestPage(16, 4), "bmp");
+    for (int at : {18, 22}) bmp.replace(at, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    EXPECT_FALSE(image.Decode(bmp, ImageFormat::Bmp));
+    EXPECT_EQ(image.GetLastError(), QStringLiteral("Image too large"));
 }
 
 TEST(Image, GroupFourTiffRoundTripsBitForBit)
