@@ -1,0 +1,129 @@
+// The whole analysis of the real 300-dpi pages: load, reduce, segment, global and local
+// analysis. Block types come from a crude shape rule here, so that lines, rules and
+// pictures all take part.
+#include "AnalysisFixtures.h"
+#include "tests/common/TestEnvironment.h"
+#include "layout/Histogram.h"
+#include "layout/Layout.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace AnalysisFixtures;
+
+namespace {
+
+// The thresholds the Analyze Layout command proposes for a page.
+void ProposedThresholds(int cols, double spread, int bandHeight, int& ch, int& cv, int& ca)
+{
+    ch = cols / 15;
+    cv = static_cast<int>(20 - (1 - spread) * bandHeight + 0.5);
+    if (cv <= 0) cv = 1;
+    const double a = 20 - bandHeight * (spread + 1) / 10;
+    const double b = bandHeight * spread;
+    ca = static_cast<int>(std::min(a, b) + 0.5);
+    if (ca < 4) ca = 4;
+}
+
+int ShapeType(const CBlock& block)
+{
+    const int w = block.GetRight() - block.GetLeft();
+    const int h = block.GetBottom() - block.GetTop();
+    if (h <= 3 && w >= 8 * std::max(h, 1)) return kBlockHorizontalLine;
+    if (w <= 3 && h >= 8 * std::max(w, 1)) return kBlockVerticalLine;
+    if (w * h > 5000) return kBlockImage;
+    return kBlockText;
+}
+
+// Every number of the level below stands in exactly one block of `level`.
+::testing::AssertionResult CoversLevelBelow(const CLayout& layout, int level)
+{
+    std::set<int> members;
+    for (int i = 0; i < layout.GetBlockCount(level); ++i)
+        for (int m : layout.GetBlock(level, i)->GetSubBlocks()) members.insert(m);
+    const int below = layout.GetBlockCount(level - 1);
+    if (static_cast<int>(members.size()) != below || (below > 0 && (*members.begin() != 0 || *members.rbegin() != below - 1)))
+        return ::testing::AssertionFailure() << "level " << level << " covers " << members.size()
+                                             << " of " << below << " blocks below";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+struct RealPage {
+    const char* path;
+    // feyn.tif has a black strip down its right edge: segmentation makes the whole page
+    // one block that reaches the page's last column, and a run of the column profile that
+    // reaches the edge is no column. The analysis then rightly finds no region.
+    bool hasRegions;
+};
+
+class RealPageAnalysis : public ::testing::TestWithParam<RealPage> {};
+
+TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/" + GetParam().path;
+    if (!QFileInfo::exists(path)) GTEST_SKIP() << "no real page " << path.toStdString();
+
+    CPageImage page;
+    ASSERT_EQ(page.Load(path), 1);
+    const float ratio = static_cast<float>(page.GetResolutionRatio());
+    int pageBands = 0;
+    const double spread =
+        CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).GetSpreadFactor(pageBands, ratio);
+    CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
+                           page.GetBytesPerRow());
+    int bandHeight = 0;
+    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(bandHeight, ratio);
+    int ch = 0, cv = 0, ca = 0;
+    ProposedThresholds(reduced.GetCols(), spread, bandHeight, ch, cv, ca);
+
+    auto basic = std::make_unique<CLevelLay>();
+    ASSERT_EQ(reduced.SegmentBlocks(*basic, ch, cv, ca), 1);
+    CLayout layout;
+    layout.SetLevel(kLevelBasicBlocks, std::move(basic));
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
+        CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+        block->SetType(ShapeType(*block));
+    }
+
+    layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
+    EXPECT_EQ(!layout.GetColumns().empty(), GetParam().hasRegions);
+    EXPECT_EQ(!layout.GetSections().empty(), GetParam().hasRegions);
+    layout.LocalAnalysis();
+
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
+        EXPECT_EQ(layout.GetBlockCount(level) > 0, GetParam().hasRegions) << "level " << level;
+        EXPECT_TRUE(LevelIsComplete(layout, level));
+    }
+    EXPECT_TRUE(CoversLevelBelow(layout, kLevelFrame1));
+    EXPECT_TRUE(CoversLevelBelow(layout, kLevelFrame2));
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
+        EXPECT_EQ(layout.GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"});
+    // Sections hold basic blocks again once the analysis is done.
+    std::set<const CBlock*> basicBlocks;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+        basicBlocks.insert(layout.GetBlock(kLevelBasicBlocks, i));
+    for (const auto& section : layout.GetSections())
+        for (const CBlock* block : section->GetBlocks()) EXPECT_TRUE(basicBlocks.count(block));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
+                         ::testing::Values(RealPage{"unlv/8087_054.3B.tif", true},
+                                           RealPage{"unlv/8071_093.3B.tif", true},
+                                           RealPage{"leptonica/pageseg1.tif", true},
+                                           RealPage{"leptonica/pageseg2.tif", true},
+                                           RealPage{"leptonica/pageseg3.tif", true},
+                                           RealPage{"leptonica/pageseg4.tif", true},
+                                           RealPage{"leptonica/feyn.tif", false}),
+                         [](const auto& info) {
+                             std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
