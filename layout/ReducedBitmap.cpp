@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -235,4 +236,18 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch,
         }
     }
     return candidates;
+}
+
+SmoothingThresholds EstimateSmoothingThresholds(int cols, double spreadFactor, int bandHeight)
+{
+    // Rounded by adding 0.5 and truncating, as the thresholds always were.
+    auto rounded = [](double value) {
+        return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value + 0.5, -1e9, 1e9));
+    };
+    const double c = bandHeight;
+    SmoothingThresholds thresholds;
+    thresholds.ch = cols / 15;
+    thresholds.cv = std::max(rounded(20 - (1 - spreadFactor) * c), 1);
+    thresholds.ca = std::max(rounded(std::min(20 - c * (spreadFactor + 1) / 10, c * spreadFactor)), 4);
+    return thresholds;
 }

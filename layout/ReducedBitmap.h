@@ -14,6 +14,18 @@
 
 class CLevelLay;
 
+// The smoothing thresholds proposed for a page from the reduced bitmap's columns, the
+// page's spread factor and the mean text-line height measured on the reduced bitmap:
+// Ch = cols / 15; Cv = 20 - (1 - sf) x c, rounded, at least 1; Ca = the smaller of
+// 20 - c (sf + 1) / 10 and c x sf, rounded, at least 4.
+struct SmoothingThresholds {
+    int ch = 2;
+    int cv = 1;
+    int ca = 1;
+    friend bool operator==(const SmoothingThresholds&, const SmoothingThresholds&) = default;
+};
+SmoothingThresholds EstimateSmoothingThresholds(int cols, double spreadFactor, int bandHeight);
+
 class CReducedBitmap {
 public:
     // Reduces `sourceRows` rows of `sourceBytesPerRow` bytes each. The only factor is 4.

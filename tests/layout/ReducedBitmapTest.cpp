@@ -348,3 +348,11 @@ TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }
+
+TEST(ReducedBitmap, ProposedThresholds)
+{
+    EXPECT_EQ(EstimateSmoothingThresholds(620, 0.5, 10), (SmoothingThresholds{41, 15, 5}));
+    EXPECT_EQ(EstimateSmoothingThresholds(624, 0.0, 40), (SmoothingThresholds{41, 1, 4}));   // Cv -20, Ca 0
+    EXPECT_EQ(EstimateSmoothingThresholds(624, 2.0, 15), (SmoothingThresholds{41, 35, 16}));  // A 15.5 rounds up
+    EXPECT_EQ(EstimateSmoothingThresholds(0, 0.0, 0), (SmoothingThresholds{0, 20, 4}));
+}
