@@ -191,7 +191,7 @@ int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow
     if (best == 0) return 0;
 
     // Fine walk toward the coarse best from its far side, up to a local peak that is the
-    // best seen. It never leaves -W..W and takes a bounded number of steps.
+    // best seen. Its current point never leaves -W..W and it takes a bounded number of steps.
     const int step = bestShear >= 0 ? kFineStep : -kFineStep;
     int previous = bestShear - 4 * step;
     int current = previous + step;
@@ -203,7 +203,7 @@ int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow
         const std::int64_t yn = score(next);
         best = std::max({best, yp, yc, yn});
         const bool goOn = yn > yc || yc < best;
-        if (!goOn || steps >= maxSteps || std::abs(next + step) > w) break;
+        if (!goOn || steps >= maxSteps || std::abs(next) >= w) break;
         previous = current;
         current = next;
         next += step;
