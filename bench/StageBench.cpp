@@ -1,0 +1,203 @@
+// Times each stage of the page pipeline on its own, page by page: every stage runs
+// `--repeat` times on the results of the stages before it, and the median is printed, with
+// the process's peak memory after each stage.
+//
+//   veltra_stage_bench [--repeat N] [page files or folders...]
+//
+// Without pages it runs on the shared real pages. To time a new stage, add it to Stages()
+// after the stages whose results it needs, keeping its results in PageRun.
+#include "layout/Block.h"
+#include "layout/Histogram.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the stages of one page hand on to each other.
+struct PageRun {
+    QString path;
+    std::unique_ptr<CPageImage> page;
+    SkewRegion region;
+    int shear = 0;
+    std::unique_ptr<CReducedBitmap> reduced;
+    double spreadFactor = 0.0;
+    int bandHeight = 0;
+    int ch = 0, cv = 0, ca = 0;
+    std::unique_ptr<CLevelLay> basicBlocks;
+};
+
+struct Stage {
+    const char* name;
+    std::function<void(PageRun&)> run;  // throws std::runtime_error when the page fails
+};
+
+void Require(bool ok, const char* what)
+{
+    if (!ok) throw std::runtime_error(what);
+}
+
+std::vector<Stage> Stages()
+{
+    return {
+        {"load",
+         [](PageRun& run) {
+             run.page = std::make_unique<CPageImage>();
+             Require(run.page->Load(run.path) == 1, "the page does not load");
+         }},
+        {"skew",
+         [](PageRun& run) {
+             const CPageImage& page = *run.page;
+             const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+             const float scale = static_cast<float>(page.GetResolutionRatio());
+             run.shear = 0;
+             if (histogram.FindSkewRegion(run.region, scale))
+                 run.shear = histogram.EstimateSkew(page.GetBits(), run.region.firstRow, run.region.lastRow);
+         }},
+        {"reduce",
+         [](PageRun& run) {
+             const CPageImage& page = *run.page;
+             run.reduced = std::make_unique<CReducedBitmap>(page.GetBits(), page.GetHeight(), page.GetWidth(),
+                                                            page.GetBytesPerRow(), page.GetBytesPerRow(), 4);
+         }},
+        {"spread",
+         [](PageRun& run) {
+             const CPageImage& page = *run.page;
+             const float scale = static_cast<float>(page.GetResolutionRatio());
+             const CHistogram pageHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+             int pageBand = 0;
+             run.spreadFactor = pageHistogram.GetSpreadFactor(pageBand, scale);
+             const CReducedBitmap& reduced = *run.reduced;
+             const CHistogram reducedHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow());
+             reducedHistogram.GetSpreadFactor(run.bandHeight, scale);
+             const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), run.spreadFactor, run.bandHeight);
+             run.ch = t.ch;
+             run.cv = t.cv;
+             run.ca = t.ca;
+         }},
+        {"segment",
+         [](PageRun& run) {
+             run.basicBlocks = std::make_unique<CLevelLay>();
+             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1,
+                     "no basic block");
+         }},
+    };
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QStringList PagesOf(const QStringList& arguments)
+{
+    static const QStringList kImages{"*.tif", "*.tiff", "*.png", "*.bmp", "*.jpg", "*.gif", "*.pcx"};
+    QStringList pages;
+    for (const QString& argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.isDir()) {
+            pages << info.absoluteFilePath();
+            continue;
+        }
+        QDir dir(info.absoluteFilePath());
+        for (const QString& name : dir.entryList(kImages, QDir::Files, QDir::Name)) pages << dir.filePath(name);
+        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            pages << PagesOf({dir.filePath(sub)});
+    }
+    return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ScriptedPromptService prompts;
+    SetPromptService(&prompts);
+
+    int repeat = 7;
+    QStringList arguments = app.arguments().mid(1);
+    const int repeatAt = static_cast<int>(arguments.indexOf("--repeat"));
+    if (repeatAt >= 0) {
+        repeat = repeatAt + 1 < arguments.size() ? arguments[repeatAt + 1].toInt() : 0;
+        arguments.remove(repeatAt, std::min<qsizetype>(2, arguments.size() - repeatAt));
+        if (repeat < 1) {
+            std::fprintf(stderr, "--repeat needs a count of at least 1\n");
+            return 2;
+        }
+    }
+    if (arguments.isEmpty()) arguments << QStringLiteral(VELTRA_DEFAULT_PAGES);
+    const QStringList pages = PagesOf(arguments);
+    if (pages.isEmpty()) {
+        std::fprintf(stderr, "no page images found\n");
+        return 2;
+    }
+
+    const std::vector<Stage> stages = Stages();
+    std::printf("median ms of %d runs per stage; peak MB after the stage in brackets\n", repeat);
+    std::printf("%-20s", "page");
+    for (const Stage& stage : stages) std::printf(" %16s", stage.name);
+    std::printf("\n");
+
+    int failures = 0;
+    for (const QString& path : pages) {
+        PageRun run;
+        run.path = path;
+        std::printf("%-20s", qPrintable(QFileInfo(path).fileName()));
+        std::fflush(stdout);
+        try {
+            for (const Stage& stage : stages) {
+                std::vector<double> times;
+                for (int i = 0; i < repeat; ++i) {
+                    const auto start = std::chrono::steady_clock::now();
+                    stage.run(run);
+                    const auto end = std::chrono::steady_clock::now();
+                    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                }
+                std::printf(" %8.2f [%5.0f]", Median(times), PeakMegabytes());
+                std::fflush(stdout);
+            }
+            const CPageImage& page = *run.page;
+            std::printf("\n%20s %d x %d px, skew region %d..%d type %d, shear %d (%.3f deg), spread %.6f, band %d,"
+                        " Ch %d Cv %d Ca %d, %d basic blocks\n",
+                        "", page.GetWidth(), page.GetHeight(), run.region.firstRow, run.region.lastRow,
+                        run.region.type, run.shear, ShearToDegrees(run.shear, page.GetWidth()), run.spreadFactor,
+                        run.bandHeight, run.ch, run.cv, run.ca, run.basicBlocks->GetCount());
+        } catch (const std::exception& error) {
+            ++failures;
+            std::printf("\n%20s FAILED: %s\n", "", error.what());
+        }
+        for (const QString& text : prompts.texts()) std::printf("%20s message: %s\n", "", qPrintable(text));
+        prompts.Clear();
+    }
+    std::printf("peak memory %.1f MB\n", PeakMegabytes());
+    SetPromptService(nullptr);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,62 @@
+// Every real 300-dpi page goes through skew estimation, reduction and segmentation.
+#include "layout/Block.h"
+#include "layout/Histogram.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+TEST(RealPages, SkewAndSegmentationOfEveryPage)
+{
+    QStringList pages;
+    QDirIterator it(TestEnvironment::RealPagesDir(), {"*.tif"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) pages << it.next();
+    if (pages.isEmpty()) GTEST_SKIP() << "no real pages in " << qPrintable(TestEnvironment::RealPagesDir());
+    pages.sort();
+
+    for (const QString& path : pages) {
+        SCOPED_TRACE(qPrintable(path));
+        ScopedScriptedPrompt prompt;
+        CPageImage page;
+        ASSERT_EQ(page.Load(path), 1) << qPrintable(prompt.texts().join('\n'));
+        const float scale = static_cast<float>(page.GetResolutionRatio());
+
+        const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+        SkewRegion region;
+        ASSERT_EQ(histogram.FindSkewRegion(region, scale), 1);
+        const int shear = histogram.EstimateSkew(page.GetBits(), region.firstRow, region.lastRow);
+        EXPECT_LE(std::abs(ShearToDegrees(shear, page.GetWidth())), 3.0);  // scanned pages, nearly straight
+        int pageBand = 0;
+        const double spreadFactor = histogram.GetSpreadFactor(pageBand, scale);
+
+        const CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
+                                     page.GetBytesPerRow(), 4);
+        EXPECT_EQ(reduced.GetRows(), page.GetHeight() / 4);
+        const CHistogram reducedHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow());
+        int bandHeight = 0;
+        reducedHistogram.GetSpreadFactor(bandHeight, scale);
+        const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spreadFactor, bandHeight);
+
+        CLevelLay blocks;
+        ASSERT_EQ(reduced.SegmentBlocks(blocks, t.ch, t.cv, t.ca), 1);
+        ASSERT_GT(blocks.GetCount(), 0);
+        EXPECT_TRUE(prompt.texts().isEmpty()) << qPrintable(prompt.texts().join('\n'));
+
+        // Numbered in order, inside the page, and no two overlapping after the merge.
+        const Rect pageRect(0, 0, reduced.GetCols(), reduced.GetRows());
+        for (int i = 0; i < blocks.GetCount(); ++i) {
+            const CBlock* block = blocks.GetAt(i);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->GetNumber(), i);
+            EXPECT_TRUE(pageRect.ContainsClosed(block->GetRect()));
+            EXPECT_GT(block->GetBlackPix(), 6);
+            for (int j = i + 1; j < blocks.GetCount(); ++j)
+                EXPECT_FALSE(Rect::Intersects(block->GetRect(), blocks.GetAt(j)->GetRect())) << i << " " << j;
+        }
+    }
+}
