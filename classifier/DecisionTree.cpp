@@ -143,12 +143,12 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
     }
 
     if (!decision) {
-        Trace(load_trace, false);
+        load_trace += '!';
         node->instances = list;
         return node;
     }
 
-    Trace(load_trace, true);
+    load_trace += '?';
     Instance_Node* leftList = nullptr;
     Instance_Node* rightList = nullptr;
     for (Instance_Node* i = list; i;) {
