@@ -43,8 +43,9 @@ int main(int argc, char* argv[])
     }
 
     try {
-        const Installation::Report report =
-            Installation::Run(Installation::StandardSteps(NewInstallationDefaults()));
+        // Steps of higher layers (users, classifier files) go after the standard ones.
+        std::vector<Installation::Step> steps = Installation::StandardSteps(NewInstallationDefaults());
+        const Installation::Report report = Installation::Run(steps);
         out << "Settings file: " << Settings::FilePath() << "\n"
             << "Installation root: " << Paths::InstallRoot() << "\n";
         for (const QString& line : report.created) out << "created " << line << "\n";
