@@ -8,6 +8,7 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -59,4 +60,36 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
                 EXPECT_FALSE(Rect::Intersects(block->GetRect(), blocks.GetAt(j)->GetRect())) << i << " " << j;
         }
     }
+}
+
+namespace {
+
+int PageShear(const CPageImage& page)
+{
+    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    SkewRegion region;
+    if (!histogram.FindSkewRegion(region, 1.0f)) return 0;
+    return histogram.EstimateSkew(page.GetBits(), region.firstRow, region.lastRow);
+}
+
+}  // namespace
+
+TEST(RealPages, RotatingByTheEstimatedSkewStraightensThePage)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/leptonica/feyn.tif";
+    if (!QFileInfo::exists(path)) GTEST_SKIP() << "no " << qPrintable(path);
+    ScopedScriptedPrompt prompt;
+    CPageImage page;
+    ASSERT_EQ(page.Load(path), 1);
+
+    // The page's lines descend slightly to the right; the rotation dialog's value straightens it.
+    const int shear = PageShear(page);
+    EXPECT_GE(shear, 15);
+    const double degrees = TruncateTo3Decimals(ShearToDegrees(shear, page.GetWidth()));
+    ASSERT_EQ(page.Rotate(DegreesToRadians(degrees)), 1);
+    EXPECT_LE(std::abs(PageShear(page)), 5);
+
+    // Turned back 2 degrees, it descends by 2 degrees.
+    ASSERT_EQ(page.Rotate(DegreesToRadians(-2.0)), 1);
+    EXPECT_NEAR(ShearToDegrees(PageShear(page), page.GetWidth()), 2.0, 0.2);
 }
