@@ -104,14 +104,17 @@ TEST_F(UpdateTest, AnUnchangedBestTestOnlyClearsTheStaleFlag) {
 TEST_F(UpdateTest, RandomUpdatesKeepEveryInstanceAndEveryCount) {
     const char* labels[] = {"1", "2", "3"};
     const char* colours[] = {"red", "green", "blue"};
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    // Odd seeds also prune and unprune after each addition; the last ones miss half the
+    // values, which makes one-sided and collapsing nodes.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         CSymbolTable localSymbols;
         CDecisionTree local;
         std::set<const Instance_Node*> mine;
         std::mt19937 rng(seed);
+        const unsigned missingOneIn = seed > 4 ? 2 : 8;
         for (int n = 0; n < 120; ++n) {
             auto number = [&](const char* name) {
-                return rng() % 8 == 0 ? Missing(name) : V{name, double(rng() % 6), nullptr};
+                return rng() % missingOneIn == 0 ? Missing(name) : V{name, double(rng() % 6), nullptr};
             };
             Instance_Node* i = Make(localSymbols, labels[rng() % 3],
                                     {number("x"), number("y"), Sym("s", colours[rng() % 3])});
