@@ -8,6 +8,7 @@
 // after the stages whose results it needs, keeping its results in PageRun.
 #include "layout/Block.h"
 #include "layout/Histogram.h"
+#include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
@@ -43,6 +44,7 @@ struct PageRun {
     int bandHeight = 0;
     int ch = 0, cv = 0, ca = 0;
     std::unique_ptr<CLevelLay> basicBlocks;
+    std::unique_ptr<CLayout> layout;
 };
 
 struct Stage {
@@ -99,6 +101,22 @@ std::vector<Stage> Stages()
              Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1,
                      "no basic block");
          }},
+        // A new layout over a copy of the basic blocks each time (types as segmentation
+        // leaves them until a classification stage runs before it), cut into regions.
+        {"global",
+         [](PageRun& run) {
+             run.layout = std::make_unique<CLayout>();
+             auto level = std::make_unique<CLevelLay>();
+             for (int i = 0; i < run.basicBlocks->GetCount(); ++i) {
+                 if (const CBlock* block = run.basicBlocks->GetAt(i))
+                     level->SetAtGrow(i, std::make_unique<CBlock>(*block));
+             }
+             level->SetCount(run.basicBlocks->GetCount());
+             run.layout->SetLevel(kLevelBasicBlocks, std::move(level));
+             run.layout->GlobalAnalysis(run.reduced->GetRows() + 1, run.reduced->GetCols() + 1);
+         }},
+        // Rebuilds levels 1 to 4 from scratch each time, as a re-analysis does.
+        {"local", [](PageRun& run) { run.layout->LocalAnalysis(); }},
     };
 }
 
@@ -190,6 +208,11 @@ int main(int argc, char** argv)
                         "", page.GetWidth(), page.GetHeight(), run.region.firstRow, run.region.lastRow,
                         run.region.type, run.shear, ShearToDegrees(run.shear, page.GetWidth()), run.spreadFactor,
                         run.bandHeight, run.ch, run.cv, run.ca, run.basicBlocks->GetCount());
+            const CLayout& layout = *run.layout;
+            std::printf("%20s %zu columns, %zu sections; %d lines, %d sets of lines, %d frame1, %d frame2\n", "",
+                        layout.GetColumns().size(), layout.GetSections().size(), layout.GetBlockCount(kLevelLines),
+                        layout.GetBlockCount(kLevelSetsOfLines), layout.GetBlockCount(kLevelFrame1),
+                        layout.GetBlockCount(kLevelFrame2));
         } catch (const std::exception& error) {
             ++failures;
             std::printf("\n%20s FAILED: %s\n", "", error.what());

@@ -11,24 +11,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <set>
 
 using namespace AnalysisFixtures;
 
 namespace {
-
-// The thresholds the Analyze Layout command proposes for a page.
-void ProposedThresholds(int cols, double spread, int bandHeight, int& ch, int& cv, int& ca)
-{
-    ch = cols / 15;
-    cv = static_cast<int>(20 - (1 - spread) * bandHeight + 0.5);
-    if (cv <= 0) cv = 1;
-    const double a = 20 - bandHeight * (spread + 1) / 10;
-    const double b = bandHeight * spread;
-    ca = static_cast<int>(std::min(a, b) + 0.5);
-    if (ca < 4) ca = 4;
-}
 
 int ShapeType(const CBlock& block)
 {
@@ -61,6 +49,9 @@ struct RealPage {
     // one block that reaches the page's last column, and a run of the column profile that
     // reaches the edge is no column. The analysis then rightly finds no region.
     bool hasRegions;
+    // The thresholds the dialog starts with instead of the proposed ones: many more,
+    // smaller blocks.
+    bool dialogThresholds = false;
 };
 
 class RealPageAnalysis : public ::testing::TestWithParam<RealPage> {};
@@ -79,12 +70,13 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
     CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
                            page.GetBytesPerRow());
     int bandHeight = 0;
-    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(bandHeight, ratio);
-    int ch = 0, cv = 0, ca = 0;
-    ProposedThresholds(reduced.GetCols(), spread, bandHeight, ch, cv, ca);
+    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow()).GetSpreadFactor(bandHeight, ratio);
+    const SmoothingThresholds t = GetParam().dialogThresholds
+                                      ? SmoothingThresholds{}
+                                      : EstimateSmoothingThresholds(reduced.GetCols(), spread, bandHeight);
 
     auto basic = std::make_unique<CLevelLay>();
-    ASSERT_EQ(reduced.SegmentBlocks(*basic, ch, cv, ca), 1);
+    ASSERT_EQ(reduced.SegmentBlocks(*basic, t.ch, t.cv, t.ca), 1);
     CLayout layout;
     layout.SetLevel(kLevelBasicBlocks, std::move(basic));
     for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
@@ -120,10 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
                                            RealPage{"leptonica/pageseg2.tif", true},
                                            RealPage{"leptonica/pageseg3.tif", true},
                                            RealPage{"leptonica/pageseg4.tif", true},
-                                           RealPage{"leptonica/feyn.tif", false}),
+                                           RealPage{"leptonica/feyn.tif", false},
+                                           RealPage{"unlv/8087_054.3B.tif", true, true},
+                                           RealPage{"leptonica/pageseg1.tif", true, true}),
                          [](const auto& info) {
                              std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
                          });
