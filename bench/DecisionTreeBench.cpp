@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         Report("batch, pruned", batch, test, testCount, learnMs + pruneMs);
         batch.Unprune_Tree();
 
-        batch.mode_label = data.symbols.Symbol_Address("nOrmal");
+        batch.mode_label = data.symbols.Symbol_Address(kNormalModeLabel);
         t = Clock::now();
         QByteArray file = batch.Write_Tree(data.symbols);
         double writeMs = Ms(t);

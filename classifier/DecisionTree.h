@@ -34,6 +34,9 @@ struct Tree_Node {
     int16_t flags = -4;
 };
 
+// The mode label batch training gives a tree.
+inline constexpr const char* kNormalModeLabel = "nOrmal";
+
 constexpr int16_t kStaleFlag = 1;
 constexpr int16_t kPrunedFlag = 2;
 
@@ -50,7 +53,8 @@ public:
     // ---- building and classification ----
     // Builds the tree in one pass from the list, which the tree takes over.
     Tree_Node* Build_Tree(Instance_Node* list);
-    // The interned label chosen for the instance (the instance stays the caller's).
+    // The interned label chosen for the instance (the instance stays the caller's); null
+    // for a tree without root.
     const char* Classify_Instance(Instance_Node* instance);
 
     // ---- incremental update (the instance becomes the tree's) ----

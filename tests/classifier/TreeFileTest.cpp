@@ -145,7 +145,7 @@ TEST_F(FileTest, RecordBytesMatchTheFormat) {
 
 TEST_F(FileTest, OneLeafTreeWritesOneNodeRecord) {
     tree.Build_Tree(List({I("1", {{"x", 2.0}})}));
-    tree.mode_label = symbols.Symbol_Address("nOrmal");
+    tree.mode_label = symbols.Symbol_Address(kNormalModeLabel);
     QByteArray data = tree.Write_Tree(symbols);
     EXPECT_EQ(tree.save_trace, "!");
     EXPECT_EQ(data.left(4), Bytes({3, 0, 5, 0}));
