@@ -95,6 +95,8 @@ QString CheckGifLength(const QByteArray& bytes)
     return truncated;
 }
 
+const QByteArrayView kTgaSignature("TRUEVISION-XFILE.\0", 18);
+
 // Qt's TGA reader makes up the pixels a short file lacks; the data must at least be
 // there in full (raw) or as the fewest possible run-length packets.
 QString CheckTgaLength(const QByteArray& bytes)
@@ -106,7 +108,7 @@ QString CheckTgaLength(const QByteArray& bytes)
     const std::int64_t pixels = std::int64_t(Le16(bytes, 12)) * Le16(bytes, 14);
     const int pixelBytes = (std::uint8_t(bytes[16]) + 7) / 8;
     const std::int64_t data = type >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-    const bool footer = bytes.endsWith(QByteArrayView("TRUEVISION-XFILE.\0", 18));
+    const bool footer = bytes.endsWith(kTgaSignature);
     const std::int64_t available = bytes.size() - (footer ? 26 : 0);
     return available < 18 + idLength + mapBytes + data ? QStringLiteral("TGA data truncated") : QString();
 }
@@ -170,7 +172,12 @@ QString DecodeWithQt(const QByteArray& bytes, ImageFormat format, Image& out)
                                : format == ImageFormat::Tga ? CheckTgaLength(bytes)
                                                             : QString();
     if (!incomplete.isEmpty()) return incomplete;
+    if (format == ImageFormat::Tga && std::uint8_t(bytes[2]) != 2)
+        return QStringLiteral("Only uncompressed true-colour TGA files can be read");
     QByteArray copy = bytes;
+    // Qt reads only TGA files with the version 2.0 footer; an older file gets an empty one
+    // (no extension area, no developer area), which says nothing about its pixels.
+    if (format == ImageFormat::Tga && !copy.endsWith(kTgaSignature)) copy.append(QByteArray(8, 0)).append(kTgaSignature);
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QtFormatName(format));

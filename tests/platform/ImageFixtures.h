@@ -105,8 +105,8 @@ inline QByteArray Gif(const QImage& page)
     return out;
 }
 
-// Uncompressed 24-bit TGA (version 2.0), top row first.
-inline QByteArray Tga(const QImage& page)
+// Uncompressed 24-bit TGA, top row first; version 2.0 ends with a footer.
+inline QByteArray Tga(const QImage& page, bool version2 = true)
 {
     QByteArray out(18, 0);
     out[2] = 2;
@@ -123,7 +123,7 @@ inline QByteArray Tga(const QImage& page)
             out.append(char(qGreen(p)));
             out.append(char(qRed(p)));
         }
-    // The version 2.0 footer, which Qt's reader asks for.
+    if (!version2) return out;
     out.append(QByteArray(8, 0));
     out.append("TRUEVISION-XFILE.");
     out.append(char(0));
@@ -194,6 +194,7 @@ inline std::vector<Fixture> AllFormats(const QImage& page = TestPage())
         {"gif", ImageFormat::Gif, Gif(page)},
         {"ico", ImageFormat::Ico, WithQt(page, "ico")},
         {"tga", ImageFormat::Tga, Tga(page)},
+        {"tga", ImageFormat::Tga, Tga(page, false)},
         {"wbmp", ImageFormat::Wbmp, WithQt(page.convertToFormat(QImage::Format_Mono), "wbmp")},
         {"pcx", ImageFormat::Pcx, Pcx(page)},
     };

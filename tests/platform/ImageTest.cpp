@@ -109,6 +109,15 @@ TEST(Image, SurvivesRandomDamage)
     }
 }
 
+TEST(Image, CompressedTgaIsRefusedWithAReason)
+{
+    QByteArray rle = Tga(TestPage(8, 2));
+    rle[2] = 10;
+    Image image;
+    EXPECT_FALSE(image.Decode(rle, ImageFormat::Tga));
+    EXPECT_EQ(image.GetLastError(), "Only uncompressed true-colour TGA files can be read");
+}
+
 TEST(Image, WmfIsRefused)
 {
     Image image;
