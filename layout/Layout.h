@@ -118,6 +118,7 @@ public:
 
     // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
+    // Throws VeltraError, before anything is cut, when rows or cols lie outside 1 to 32767.
     void GlobalAnalysis(int rows, int cols);
     void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom,
                        int regionNumber, int& topLevel, int rows, int cols, int& cutFlag,
