@@ -2,6 +2,10 @@
 // that every named operation follows (read, insert, insert when absent, update, delete,
 // join read). Statement texts are constants of the record sets; values always travel as
 // bound parameters. "Table order" is the order of the table's key column.
+//
+// Filters that mean every row of a user, document, page or class still name the set's other
+// columns, bound to values no real row holds (0 for numbered keys and page numbers, the
+// text "NULL" for texts), so a row whose text is exactly "NULL" is left out of them.
 #pragma once
 
 #include "platform/Database.h"

@@ -2,6 +2,9 @@
 #include "store/StopWordSet.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <thread>
+#include <vector>
+
 namespace {
 const QString kAnna = QStringLiteral("anna");
 using StopWordProcessTest = StoreTest;
@@ -69,4 +72,17 @@ TEST_F(StopWordProcessTest, ProcessRowsAreListedByDateRenamedAndDeleted)
     table.DeleteAll();
     EXPECT_TRUE(table.Rows().isEmpty());
     EXPECT_EQ(CProcessTable::ColumnNames().size(), 5);
+}
+
+TEST_F(StopWordProcessTest, WorkerThreadsWriteRowsOnConnectionsOfTheirOwn)
+{
+    CProcessTable table;  // one object, as the guard holds it, used from every thread
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&table, i] {
+            table.AddRow(QStringLiteral("user%1").arg(i), QDateTime::currentDateTime(), QStringLiteral("TERMINATED"),
+                         QStringLiteral("Understanding Problem"), QStringLiteral("LEARNING"));
+        });
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(table.Rows().size(), 3);
 }
