@@ -1,11 +1,15 @@
 // veltra-setup: prepares the installation the settings point at (settings file, folders,
-// database with its schema) and leaves whatever already exists as it is.
+// database with its schema, the block classifier's default files, the root user) and
+// leaves whatever already exists as it is.
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "store/Installation.h"
+#include "store/RootUserSetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
 #include <QTextStream>
 
 namespace {
@@ -16,11 +20,29 @@ Installation::Defaults NewInstallationDefaults()
     return {QStringLiteral("root"), QStringLiteral("kvat")};
 }
 
+// The root user's first login and password, from the defaults file beside the program.
+Installation::RootUserDefaults RootUserDefaultsFile()
+{
+    const QSettings file(QCoreApplication::applicationDirPath() + QStringLiteral("/veltra-setup-defaults.ini"),
+                         QSettings::IniFormat);
+    return {file.value(QStringLiteral("Users/RootLogin"), QStringLiteral("root")).toString(),
+            file.value(QStringLiteral("Users/RootPassword")).toString()};
+}
+
+// The folder holding the block classifier's default Names and Blocks.dtr.
+QString BlockDefaultsFolder()
+{
+    const QString folder = qEnvironmentVariable("VELTRA_BLOCK_DEFAULTS");
+    return folder.isEmpty() ? QStringLiteral(VELTRA_DEFAULT_BLOCKS_DIR) : folder;
+}
+
 void PrintUsage(QTextStream& out)
 {
     out << "usage: veltra-setup\n"
            "Creates what the installation lacks: the settings file with its defaults, the folders\n"
-           "of the installation tree and the database with its schema. Nothing existing is changed.\n"
+           "of the installation tree, the database with its schema, the block classifier's default\n"
+           "files and the root user (password from $VELTRA_ROOT_PASSWORD, else the setting\n"
+           "Users/RootPassword, else veltra-setup-defaults.ini). Nothing existing is changed.\n"
            "The settings file is $VELTRA_SETTINGS, else the user's KOLPA/Veltra++ settings; the\n"
            "installation root is its Veltra.exe/Path, else the drive root + /Veltra.\n";
 }
@@ -45,6 +67,8 @@ int main(int argc, char* argv[])
     try {
         // Steps of higher layers (users, classifier files) go after the standard ones.
         std::vector<Installation::Step> steps = Installation::StandardSteps(NewInstallationDefaults());
+        steps.push_back([](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
+        steps.push_back([](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
         const Installation::Report report = Installation::Run(steps);
         out << "Settings file: " << Settings::FilePath() << "\n"
             << "Installation root: " << Paths::InstallRoot() << "\n";

@@ -1,0 +1,96 @@
+#include "store/ClassLabelHierarchy.h"
+
+#include "store/ClassLabelRecords.h"
+
+int CClassLabelHierarchy::FindSuperClass(const QString& name) const
+{
+    for (int i = 0; i < GetClassCount(); ++i)
+        if (entries_[i].superclass == name) return i;
+    return -1;
+}
+
+int CClassLabelHierarchy::FindClass(const QString& name) const
+{
+    for (int i = 0; i < GetClassCount(); ++i)
+        if (entries_[i].name == name) return i;
+    return -1;
+}
+
+int CClassLabelHierarchy::FindParentLabel(int i, const QString& name) const
+{
+    return static_cast<int>(entries_[i].parentLabels.indexOf(name));
+}
+
+int CClassLabelHierarchy::FindLabel(int i, const QString& name) const
+{
+    return static_cast<int>(entries_[i].labels.indexOf(name));
+}
+
+void CClassLabelHierarchy::InsertClass(int index, const QString& superclass, const QString& name,
+                                       const QStringList& parentLabels, const QStringList& labels)
+{
+    entries_.insert(index, Entry{superclass, name, parentLabels, labels});
+}
+
+void CClassLabelHierarchy::AppendClass(const QString& superclass, const QString& name,
+                                       const QStringList& parentLabels, const QStringList& labels)
+{
+    entries_.append(Entry{superclass, name, parentLabels, labels});
+}
+
+void CClassLabelHierarchy::RemoveClass(int index) { entries_.removeAt(index); }
+
+void CClassLabelHierarchy::InsertLabel(int i, int j, const QString& parentLabel, const QString& label)
+{
+    entries_[i].parentLabels.insert(j, parentLabel);
+    entries_[i].labels.insert(j, label);
+}
+
+void CClassLabelHierarchy::AppendLabel(int i, const QString& parentLabel, const QString& label)
+{
+    entries_[i].parentLabels.append(parentLabel);
+    entries_[i].labels.append(label);
+}
+
+void CClassLabelHierarchy::RemoveLabel(int i, int j)
+{
+    entries_[i].parentLabels.removeAt(j);
+    entries_[i].labels.removeAt(j);
+}
+
+void CClassLabelHierarchy::ReleaseLabelLists()
+{
+    for (Entry& entry : entries_) {
+        entry.parentLabels.clear();
+        entry.labels.clear();
+    }
+}
+
+void CClassLabelHierarchy::LoadHierarchy(const QString& login, const QSqlDatabase& db)
+{
+    QStringList superclasses;
+    QStringList classes;
+    CGerarchiaClassiSet(db).ListClasses(superclasses, classes, login);
+    // Classes nest as labels do: the same tree order serves both.
+    CGerarchiaLabelJoinSet::OrderLabels(superclasses, classes);
+    CGerarchiaLabelJoinSet labelSet(db);
+    for (qsizetype j = 0; j < classes.size(); ++j) {
+        Entry entry{superclasses[j], classes[j], {}, {}};
+        labelSet.ListLabels(login, classes[j], entry.parentLabels, entry.labels);
+        entries_.append(std::move(entry));
+    }
+}
+
+QStringList CClassLabelHierarchy::ClassPath(int i) const
+{
+    QStringList chain{entries_[i].name};
+    QString superclass = entries_[i].superclass;
+    // Each step goes one class up; more steps than classes means a cycle.
+    for (int steps = 0; superclass != kRoot; ++steps) {
+        const int parent = FindClass(superclass);
+        if (parent < 0 || steps >= GetClassCount()) return {};
+        chain.prepend(entries_[parent].name);
+        superclass = entries_[parent].superclass;
+    }
+    return chain;
+}

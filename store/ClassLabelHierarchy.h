@@ -1,0 +1,70 @@
+// One user's document classes and, per class, its logical labels, both as trees rooted at
+// "ROOT". Entries are kept in tree order: every class after its superclass and every label
+// after its parent label; names compare exactly. The loader fills a hierarchy from the
+// database for anyone who needs it (no dialog involved).
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class CClassLabelHierarchy {
+public:
+    // The root of both trees: superclass of the top classes, parent of the top labels.
+    static inline const QString kRoot = QStringLiteral("ROOT");
+
+    CClassLabelHierarchy() = default;
+    virtual ~CClassLabelHierarchy() = default;
+
+    // Indexes must lie in range; -1 means "not found" in the searches, which scan upward
+    // from index 0.
+    int GetClassCount() const { return static_cast<int>(entries_.size()); }
+    QString GetSuperClass(int i) const { return entries_[i].superclass; }
+    QString GetClass(int i) const { return entries_[i].name; }
+    // The first class whose superclass is the name (the name's first direct subclass).
+    int FindSuperClass(const QString& name) const;
+    int FindClass(const QString& name) const;
+
+    int GetLabelCount(int i) const { return static_cast<int>(entries_[i].labels.size()); }
+    QString GetParentLabel(int i, int j) const { return entries_[i].parentLabels[j]; }
+    QString GetLabel(int i, int j) const { return entries_[i].labels[j]; }
+    const QStringList& GetParentLabels(int i) const { return entries_[i].parentLabels; }
+    const QStringList& GetLabels(int i) const { return entries_[i].labels; }
+    // The first label of class i whose parent is the name (the name's first child label).
+    int FindParentLabel(int i, const QString& name) const;
+    int FindLabel(int i, const QString& name) const;
+
+    // Editing at a position. A class is inserted with the label lists given (empty by
+    // default); removing a class removes its labels with it.
+    void InsertClass(int index, const QString& superclass, const QString& name, const QStringList& parentLabels = {},
+                     const QStringList& labels = {});
+    void AppendClass(const QString& superclass, const QString& name, const QStringList& parentLabels = {},
+                     const QStringList& labels = {});
+    void RemoveClass(int index);
+    void InsertLabel(int i, int j, const QString& parentLabel, const QString& label);
+    void AppendLabel(int i, const QString& parentLabel, const QString& label);
+    void RemoveLabel(int i, int j);
+    // Drops every class's labels; the classes stay.
+    void ReleaseLabelLists();
+    void Clear() { entries_.clear(); }
+
+    // Appends the user's classes, the top classes first and every other class after its
+    // superclass (breadth first), each with its labels in the same order. Classes or labels
+    // that no chain of parents joins to "ROOT" (unknown parents, cycles) come last, in the
+    // order read. Without a connection the calling thread's own is used. Throws DbError.
+    void LoadHierarchy(const QString& login, const QSqlDatabase& db = {});
+
+    // The chain of class names from the top class down to class i (class i last), or an
+    // empty list when the chain does not reach "ROOT" within the class count.
+    QStringList ClassPath(int i) const;
+
+private:
+    struct Entry {
+        QString superclass;
+        QString name;
+        QStringList parentLabels;
+        QStringList labels;
+    };
+    QList<Entry> entries_;
+};

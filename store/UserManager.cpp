@@ -1,0 +1,396 @@
+#include "store/UserManager.h"
+
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/Settings.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentRecords.h"
+#include "store/ProcessTable.h"
+#include "store/SessionContext.h"
+#include "store/StopWordSet.h"
+#include "store/UtenteSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kUserNotFound = QStringLiteral("User not found. ERROR! \t   ");
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void ShowStop(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+
+// The pages of a user, for the statements that reach the rows below a page.
+const QString kUserPages = QStringLiteral("SELECT IDPAGINA FROM \"Pagina\" WHERE UTENTE = ?");
+const QString kUserBlocks =
+    QStringLiteral("SELECT IDBLOCCO FROM \"Blocco\" WHERE PAGINA IN (SELECT IDPAGINA FROM \"Pagina\" WHERE UTENTE = ?)");
+const QString kUserLabels = QStringLiteral("SELECT IDLABEL FROM \"ComponenteLogica\" WHERE UTENTE = ?");
+
+// Every row a user owns, dependants first; each statement binds the login as often as it
+// has markers. The history of processes stays: it records runs, it owns nothing.
+struct Deletion {
+    QString sql;
+    int markers;
+};
+const QList<Deletion>& UserRowDeletions()
+{
+    static const QList<Deletion> deletions{
+        {QStringLiteral("DELETE FROM \"Associazione Label\" WHERE BLOCCO IN (") + kUserBlocks + QStringLiteral(")"), 1},
+        {QStringLiteral("DELETE FROM \"Testo\" WHERE BLOCCO IN (") + kUserBlocks + QStringLiteral(")"), 1},
+        {QStringLiteral("DELETE FROM \"Composizione Blocco\" WHERE BLOCCOCOMPOSTO IN (") + kUserBlocks +
+             QStringLiteral(") OR BLOCCOCOMPONENTE IN (") + kUserBlocks + QStringLiteral(")"),
+         2},
+        {QStringLiteral("DELETE FROM \"Blocco\" WHERE PAGINA IN (") + kUserPages + QStringLiteral(")"), 1},
+        {QStringLiteral("DELETE FROM \"OperazioneCorrezione\" WHERE PAGINA IN (") + kUserPages + QStringLiteral(")"), 1},
+        {QStringLiteral("DELETE FROM \"ImmaginePagina\" WHERE URLIMGTIFF IN (SELECT URLIMGTIFF FROM \"Pagina\" "
+                        "WHERE UTENTE = ?) AND URLIMGTIFF NOT IN (SELECT URLIMGTIFF FROM \"Pagina\" "
+                        "WHERE UTENTE <> ? AND URLIMGTIFF IS NOT NULL)"),
+         2},
+        {QStringLiteral("DELETE FROM \"Pagina\" WHERE UTENTE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"Documento\" WHERE UTENTE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"Classificazione\" WHERE UTENTE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"GerarchiaComponenti\" WHERE IDLABELFIGLIA IN (") + kUserLabels +
+             QStringLiteral(") OR IDLABELPADRE IN (") + kUserLabels + QStringLiteral(")"),
+         2},
+        {QStringLiteral("DELETE FROM \"ComponenteLogica\" WHERE UTENTE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"Gerarchia di Classe\" WHERE UTENTESOTTOCLASSE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"Classe\" WHERE UTENTE = ?"), 1},
+        {QStringLiteral("DELETE FROM \"Stopword\" WHERE UTENTE = ?"), 1},
+    };
+    return deletions;
+}
+
+// The stored page-image paths that lie in the old user's folder move with it.
+void MovePageImagePaths(const QSqlDatabase& db, const QString& newLogin, const QString& oldLogin)
+{
+    const QString oldPrefix = Paths::UserDir(oldLogin) + QLatin1Char('/');
+    const QString newPrefix = Paths::UserDir(newLogin) + QLatin1Char('/');
+    QStringList urls;
+    QSqlQuery q = Db::Exec(db, QStringLiteral("SELECT DISTINCT URLIMGTIFF FROM \"Pagina\" WHERE UTENTE = ?"), {newLogin});
+    while (q.next()) {
+        const QString url = q.value(0).toString();
+        if (url.startsWith(oldPrefix)) urls.append(url);
+    }
+    q.finish();
+    for (const QString& oldUrl : urls) {
+        const QString newUrl = newPrefix + oldUrl.mid(oldPrefix.size());
+        Db::Exec(db, QStringLiteral("UPDATE \"Pagina\" SET URLIMGTIFF = ? WHERE UTENTE = ? AND URLIMGTIFF = ?"),
+                 {newUrl, newLogin, oldUrl});
+        Db::Exec(db, QStringLiteral("UPDATE \"ImmaginePagina\" SET URLIMGTIFF = ? WHERE URLIMGTIFF = ?"),
+                 {newUrl, oldUrl});
+    }
+}
+
+// The path of class i below Rules/Under ("T/C"), or "" when it has none.
+QString ClassFolderPart(const CClassLabelHierarchy& hierarchy, int i)
+{
+    const QStringList chain = hierarchy.ClassPath(i);
+    if (chain.isEmpty()) return {};
+    for (const QString& name : chain)
+        if (!Paths::IsValidNamePart(name)) return {};
+    return chain.join(QLatin1Char('/'));
+}
+
+}  // namespace
+
+CUserManager::CUserManager()
+{
+    try {
+        database_ = std::make_unique<Db::Connection>();
+    } catch (const DbError& e) {
+        ShowMessage(e.text(), PromptIcon::None);
+    }
+}
+
+CUserManager::~CUserManager() = default;
+
+QSqlDatabase CUserManager::Database() const { return database_ ? database_->db() : QSqlDatabase(); }
+
+int CUserManager::CheckUser(const QString& password, const QString& login, QString& type, QString& home)
+{
+    QString typed = password;
+    if (CUtenteSet().FindUser(login, typed, type, home, false) != 0) {
+        ShowStop(kUserNotFound);
+        return 1;
+    }
+    if (type == QLatin1String("A") || type == QLatin1String("a")) Session().SetAdministrator(1);
+    return 0;
+}
+
+void CUserManager::StoreUser(const QString& password, const QString& login, const QString& type, const QString& home)
+{
+    CUtenteSet(Database()).AddUser(login, password, type, home);
+}
+
+void CUserManager::SaveStopWords(const QString& login, const QStringList& words)
+{
+    CStopWordSet set(Database());
+    Db::Transaction transaction(set.Database());
+    QStringList stored;
+    set.ListWords(login, stored);
+    for (qsizetype i = 0; i < stored.size();) {
+        if (words.contains(stored[i])) {
+            ++i;
+            continue;
+        }
+        set.DeleteWord(login, stored[i]);
+        stored.removeAt(i);
+    }
+    for (const QString& word : words) {
+        if (stored.contains(word)) continue;
+        set.AddWord(login, word);
+        stored.append(word);
+    }
+    transaction.Commit();
+}
+
+void CUserManager::SaveClassesAndLabels(const CClassLabelHierarchy& edited, const QString& login)
+{
+    const QSqlDatabase db = Database();
+    CGerarchiaClassiSet classTree(db);
+    CClassesSet classes(classTree.Database());
+    CLabelSet labels(classTree.Database());
+    CGerarchiaLabelSet labelTree(classTree.Database());
+    Db::Transaction transaction(classTree.Database());
+
+    CClassLabelHierarchy stored;
+    stored.LoadHierarchy(login, classTree.Database());
+
+    for (int i = 0; i < edited.GetClassCount(); ++i) {
+        const QString name = edited.GetClass(i);
+        if (stored.FindClass(name) >= 0) continue;
+        classes.AddClass(login, name);
+        classTree.AddClass(login, name, edited.GetSuperClass(i));
+        stored.InsertClass(std::min(i, stored.GetClassCount()), edited.GetSuperClass(i), name);
+    }
+    for (int i = 0; i < stored.GetClassCount();) {
+        const QString name = stored.GetClass(i);
+        if (edited.FindClass(name) >= 0) {
+            ++i;
+            continue;
+        }
+        classTree.DeleteClass(login, name);
+        labels.DeleteClassLabels(login, name);
+        stored.RemoveClass(i);
+    }
+
+    for (int i = 0; i < edited.GetClassCount(); ++i) {
+        const QString name = edited.GetClass(i);
+        const int s = stored.FindClass(name);
+        for (int j = 0; j < edited.GetLabelCount(i); ++j) {
+            const QString label = edited.GetLabel(i, j);
+            if (stored.FindLabel(s, label) >= 0) continue;
+            const QString parent = edited.GetParentLabel(i, j);
+            const qint64 labelId = labels.AddLabel(login, name, label);
+            qint64 parentId = labels.GetLabelId(login, name, parent);
+            if (parentId < 0) parentId = labels.AddLabel(login, name, parent);
+            labelTree.AddLink(parentId, labelId);
+            stored.InsertLabel(s, std::min(j, stored.GetLabelCount(s)), parent, label);
+        }
+        for (int j = 0; j < stored.GetLabelCount(s);) {
+            const QString label = stored.GetLabel(s, j);
+            if (edited.FindLabel(i, label) >= 0) {
+                ++j;
+                continue;
+            }
+            labels.DeleteLabel(login, label, name);
+            stored.RemoveLabel(s, j);
+        }
+    }
+    transaction.Commit();
+}
+
+void CUserManager::CreateClassDirectories(CClassLabelHierarchy& hierarchy, const QString& login)
+{
+    hierarchy.ReleaseLabelLists();
+    if (!IsUsableLogin(login)) return;
+    const QString under = Paths::UserUnderDir(login);
+    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
+        const QString part = ClassFolderPart(hierarchy, i);
+        if (part.isEmpty()) continue;
+        const QString folder = under + QLatin1Char('/') + part;
+        if (!QDir().mkpath(folder)) ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+    }
+}
+
+void CUserManager::EnterClassDirectories(const CClassLabelHierarchy&, const QString&) {}
+
+void CUserManager::GetClasses(const QString& login, CClassLabelHierarchy& hierarchy)
+{
+    CClassLabelHierarchy loaded;
+    loaded.LoadHierarchy(login);
+    for (int i = loaded.GetClassCount() - 1; i >= 0; --i) hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i));
+}
+
+void CUserManager::GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy)
+{
+    CClassLabelHierarchy loaded;
+    loaded.LoadHierarchy(login);
+    const int i = loaded.FindClass(className);
+    if (i < 0) return;
+    hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i), loaded.GetParentLabels(i), loaded.GetLabels(i));
+}
+
+QString CUserManager::RootLogin() { return Settings::Text(SettingsKey::RootLogin, QStringLiteral("root")); }
+
+bool CUserManager::IsRootLogin(const QString& login)
+{
+    const QString root = RootLogin();
+    return login == root || login == root.toUpper();
+}
+
+bool CUserManager::IsUsableLogin(const QString& login)
+{
+    return Paths::IsValidNamePart(login, false) && Paths::IsStrictlyInsideUsersDir(Paths::UserDir(login));
+}
+
+bool CUserManager::RequireAdministrator()
+{
+    if (Session().IsAdministrator()) return true;
+    ShowStop(QStringLiteral("Only an administrator can manage users."));
+    return false;
+}
+
+bool CUserManager::CreateUserDirectory(const QString& login)
+{
+    if (!IsUsableLogin(login)) {
+        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        return false;
+    }
+    for (const QString& folder : {Paths::UserDocDir(login), Paths::UserClassifDir(login), Paths::UserUnderDir(login),
+                                  Paths::UserLayoutDir(login), Paths::UserXmlHtmlDir(login)}) {
+        if (QDir().mkpath(folder)) continue;
+        ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+        return false;
+    }
+    return true;
+}
+
+void CUserManager::CopyDefaultTree(const QString& login)
+{
+    const QString target = Paths::UserTreeFile(login);
+    QFile source(Paths::DefaultTreeFile());
+    bool copied = false;
+    if (source.open(QIODevice::ReadOnly)) {
+        source.close();
+        const QString temporary = target + QStringLiteral(".new");
+        QFile::remove(temporary);
+        // Copied beside the old tree first, so a failed copy leaves the old one in place.
+        copied = QFile::copy(source.fileName(), temporary) &&
+                 (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(temporary, target);
+        if (!copied) QFile::remove(temporary);
+    }
+    if (!copied)
+        ShowMessage(QStringLiteral("Decision Tree could not be copied to the user's directory '") + login +
+                        QStringLiteral("'"),
+                    PromptIcon::None);
+}
+
+bool CUserManager::RemoveUser(const QString& login, const QString& storedPassword)
+{
+    if (!IsUsableLogin(login)) {
+        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        return false;
+    }
+    const QString folder = Paths::UserDir(login);
+    CUtenteSet users(Database());
+    const QSqlDatabase db = users.Database();
+    {
+        Db::Transaction transaction(db);
+        for (const Deletion& deletion : UserRowDeletions()) {
+            QVariantList values;
+            for (int i = 0; i < deletion.markers; ++i) values.append(login);
+            Db::Exec(db, deletion.sql, values);
+        }
+        users.DeleteUser(login, storedPassword);
+        transaction.Commit();
+    }
+    if (!QFileInfo(folder).isDir()) {
+        ShowStop(QStringLiteral("The user's directory not exist") + Native(folder));
+        return true;
+    }
+    if (!QDir(folder).removeRecursively())
+        ShowStop(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
+    return true;
+}
+
+bool CUserManager::ApplyUserUpdate(const QString& oldLogin, const QString& newLogin, const QString& password,
+                                   const QString& type)
+{
+    CUtenteSet users(Database());
+    const QSqlDatabase db = users.Database();
+    if (oldLogin == newLogin) {
+        users.UpdateUser(oldLogin, newLogin, password, type);
+        return true;
+    }
+    for (const QString& login : {oldLogin, newLogin}) {
+        if (IsUsableLogin(login)) continue;
+        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        return false;
+    }
+    const QString oldFolder = Paths::UserDir(oldLogin);
+    const QString newFolder = Paths::UserDir(newLogin);
+    if (QFileInfo::exists(newFolder) || !QDir().rename(oldFolder, newFolder)) {
+        ShowStop(QStringLiteral("The user's directory %1 could not be renamed to %2.")
+                     .arg(Native(oldFolder), Native(newFolder)));
+        return false;
+    }
+    try {
+        Db::Transaction transaction(db);
+        users.UpdateUser(oldLogin, newLogin, password, type);
+        CGerarchiaClassiSet(db).RenameUser(oldLogin, newLogin);
+        CLabelSet(db).RenameUser(oldLogin, newLogin);
+        CStopWordSet(db).RenameUser(newLogin, oldLogin);
+        CProcessTable(db).RenameUser(newLogin, oldLogin);
+        CDocumentoSet(db).RenameUser(newLogin, oldLogin);
+        CPaginaSet(db).RenameUser(newLogin, oldLogin);
+        Db::Exec(db, QStringLiteral("UPDATE \"Classe\" SET UTENTE = ? WHERE UTENTE = ?"), {newLogin, oldLogin});
+        Db::Exec(db, QStringLiteral("UPDATE \"Classificazione\" SET UTENTE = ? WHERE UTENTE = ?"), {newLogin, oldLogin});
+        MovePageImagePaths(db, newLogin, oldLogin);
+        transaction.Commit();
+    } catch (const DbError&) {
+        if (!QDir().rename(newFolder, oldFolder))
+            ShowStop(QStringLiteral("The user's directory %1 could not be renamed to %2.")
+                         .arg(Native(newFolder), Native(oldFolder)));
+        throw;
+    }
+    return true;
+}
+
+void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy, const QString& login)
+{
+    if (!IsUsableLogin(login)) return;
+    const QString under = Paths::UserUnderDir(login);
+    if (!QFileInfo(under).isDir()) {
+        ShowStop(QStringLiteral("Directory not found"));
+        return;
+    }
+    QSet<QString> kept;
+    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
+        const QString part = ClassFolderPart(hierarchy, i);
+        if (!part.isEmpty()) kept.insert(part);
+    }
+    // Walks down the kept folders only; any other folder below Rules/Under belongs to a
+    // removed class. Symbolic links are left alone.
+    QStringList pending{QString()};
+    while (!pending.isEmpty()) {
+        const QString relative = pending.takeLast();
+        const QString folder = relative.isEmpty() ? under : under + QLatin1Char('/') + relative;
+        const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QString& child : children) {
+            const QString childRelative = relative.isEmpty() ? child : relative + QLatin1Char('/') + child;
+            if (kept.contains(childRelative)) {
+                pending.append(childRelative);
+                continue;
+            }
+            const QString path = under + QLatin1Char('/') + childRelative;
+            if (!Paths::IsStrictlyInsideUsersDir(path)) continue;
+            if (!QDir(path).removeRecursively())
+                ShowStop(QStringLiteral("The folder %1 could not be deleted completely.").arg(Native(path)));
+        }
+    }
+}

@@ -1,0 +1,355 @@
+#include "store/dialogs/ClassesAndLabelsDlg.h"
+
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/dialogs/DialogUnits.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxLogin = 20;
+const QString& kRoot = CClassLabelHierarchy::kRoot;
+
+void Refuse(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+
+QPushButton* Button(const QString& text, const char* id, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    return button;
+}
+
+QTreeWidget* Tree(const char* id, QWidget* parent)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QLatin1String(id));
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    return tree;
+}
+
+// A "ROOT" item, then every entry below the item of its parent, fully expanded. An entry
+// whose parent has no item yet (no chain to "ROOT") hangs from "ROOT" so it can be seen.
+void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& names)
+{
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, QStringList{kRoot});
+    QHash<QString, QTreeWidgetItem*> items;
+    for (qsizetype j = 0; j < names.size(); ++j) {
+        QTreeWidgetItem* parent = parents[j] == kRoot ? root : items.value(parents[j], root);
+        auto* item = new QTreeWidgetItem(parent, QStringList{names[j]});
+        if (!items.contains(names[j])) items.insert(names[j], item);
+    }
+    tree->expandAll();
+}
+
+// The name refused as a class or label: reserved words and what cannot be a path part or
+// a learner atom.
+bool IsUsableName(const QString& name) { return Paths::IsValidNamePart(name, true); }
+
+}  // namespace
+
+// ---- dialogs 142 and 220 ----
+
+CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QString& prompt, const char* editId,
+                               QString emptyMessage, QWidget* parent)
+    : QDialog(parent), emptyMessage_(std::move(emptyMessage))
+{
+    setObjectName(QLatin1String(id));
+    setWindowTitle(caption);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QLatin1String(editId));
+    auto* ok = Button(QStringLiteral("OK"), "1", this);
+    ok->setDefault(true);
+    auto* cancel = Button(QStringLiteral("Cancel"), "2", this);
+    connect(ok, &QPushButton::clicked, this, &CInsertNameDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CInsertNameDlg::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(prompt, this));
+    row->addWidget(edit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+}
+
+void CInsertNameDlg::SetText(const QString& text) { edit_->setText(text); }
+
+void CInsertNameDlg::accept()
+{
+    if (edit_->text().isEmpty()) {
+        Refuse(emptyMessage_);
+        return;
+    }
+    m_result = edit_->text();
+    QDialog::accept();
+}
+
+CInsertClassDlg::CInsertClassDlg(QWidget* parent)
+    : CInsertNameDlg("142", QStringLiteral("Veltra++ Insert New Class"), QStringLiteral("Class : "), "1167",
+                     QStringLiteral("New Class has not been added"), parent)
+{
+}
+
+CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
+    : CInsertNameDlg("220", QStringLiteral("Veltra++ Insert New Label"), QStringLiteral("Label : "), "1166",
+                     QStringLiteral("Write the new label"), parent)
+{
+}
+
+// ---- dialog 221 ----
+
+CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("221"));
+    setWindowTitle(QStringLiteral("Veltra++ User's Classes And Label"));
+    auto* loginLabel = new QLabel(QStringLiteral("Login : "), this);
+    loginLabel->setObjectName(QStringLiteral("1169"));
+    loginEdit_ = new QLineEdit(this);
+    loginEdit_->setObjectName(QStringLiteral("1032"));
+    loginEdit_->setReadOnly(true);
+    loginEdit_->setMaxLength(kMaxLogin);
+    classTree_ = Tree("1170", this);
+    labelTree_ = Tree("1171", this);
+    auto* addClass = Button(QStringLiteral("AddClass"), "1173", this);
+    auto* removeClass = Button(QStringLiteral("RemoveClass"), "1174", this);
+    addLabel_ = Button(QStringLiteral("AddLabel"), "1008", this);
+    removeLabel_ = Button(QStringLiteral("RemoveLabel"), "1172", this);
+    auto* ok = Button(QStringLiteral("OK"), "1", this);
+    ok->setDefault(true);
+    auto* cancel = Button(QStringLiteral("Cancel"), "2", this);
+
+    connect(addClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddClass);
+    connect(removeClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveClass);
+    connect(addLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddLabel);
+    connect(removeLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveLabel);
+    connect(ok, &QPushButton::clicked, this, &CClassesAndLabelsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CClassesAndLabelsDlg::reject);
+    connect(classTree_, &QTreeWidget::itemSelectionChanged, this, &CClassesAndLabelsDlg::OnClassSelectionChanged);
+
+    auto* classes = new QGroupBox(QStringLiteral(" Classes "), this);
+    auto* classLayout = new QVBoxLayout(classes);
+    classLayout->addWidget(classTree_);
+    auto* classButtons = new QHBoxLayout;
+    classButtons->addWidget(addClass);
+    classButtons->addWidget(removeClass);
+    classLayout->addLayout(classButtons);
+
+    auto* labels = new QGroupBox(QStringLiteral(" Labels "), this);
+    auto* labelLayout = new QVBoxLayout(labels);
+    labelLayout->addWidget(labelTree_);
+    auto* labelButtons = new QHBoxLayout;
+    labelButtons->addWidget(addLabel_);
+    labelButtons->addWidget(removeLabel_);
+    labelLayout->addLayout(labelButtons);
+
+    auto* loginRow = new QHBoxLayout;
+    loginRow->addWidget(loginLabel);
+    loginRow->addWidget(loginEdit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(loginRow);
+    layout->addWidget(classes);
+    layout->addWidget(labels);
+    layout->addLayout(buttons);
+    resize(DialogUnitsToPixels(*this, 250, 271));
+}
+
+void CClassesAndLabelsDlg::LoadHierarchy(const QString& forLogin) { hierarchy.LoadHierarchy(forLogin); }
+
+void CClassesAndLabelsDlg::showEvent(QShowEvent* event)
+{
+    if (!initialised_) OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+bool CClassesAndLabelsDlg::OnInitDialog()
+{
+    initialised_ = true;
+    try {
+        LoadHierarchy(login);
+    } catch (const DbError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+    FillClassTree();
+    SetLabelButtons(false);
+    loginEdit_->setText(login.left(kMaxLogin));
+    return true;
+}
+
+void CClassesAndLabelsDlg::FillClassTree()
+{
+    QStringList superclasses;
+    QStringList classes;
+    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
+        superclasses.append(hierarchy.GetSuperClass(i));
+        classes.append(hierarchy.GetClass(i));
+    }
+    const QSignalBlocker blocker(classTree_);
+    FillTree(classTree_, superclasses, classes);
+}
+
+void CClassesAndLabelsDlg::FillLabelTree(int classIndex)
+{
+    FillTree(labelTree_, hierarchy.GetParentLabels(classIndex), hierarchy.GetLabels(classIndex));
+}
+
+void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
+{
+    addLabel_->setEnabled(enabled);
+    removeLabel_->setEnabled(enabled);
+}
+
+int CClassesAndLabelsDlg::SelectedClass() const
+{
+    const QTreeWidgetItem* item = classTree_->currentItem();
+    return item ? hierarchy.FindClass(item->text(0)) : -1;
+}
+
+void CClassesAndLabelsDlg::OnClassSelectionChanged()
+{
+    labelTree_->clear();
+    const QTreeWidgetItem* item = classTree_->currentItem();
+    if (!item) return;
+    const int i = SelectedClass();
+    if (item->text(0) == kRoot || i < 0) {
+        SetLabelButtons(false);
+        return;
+    }
+    FillLabelTree(i);
+    SetLabelButtons(true);
+}
+
+std::optional<QString> CClassesAndLabelsDlg::AskClassName()
+{
+    CInsertClassDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.m_result;
+}
+
+std::optional<QString> CClassesAndLabelsDlg::AskLabelName()
+{
+    CInsertLabelDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.m_result;
+}
+
+void CClassesAndLabelsDlg::OnAddClass()
+{
+    const QTreeWidgetItem* item = classTree_->currentItem();
+    if (!item) {
+        Refuse(QStringLiteral("Select SuperClass.\nIf new class has not SuperClass, then select ROOT"));
+        return;
+    }
+    const QString superclass = item->text(0);
+    const std::optional<QString> name = AskClassName();
+    if (!name) return;
+    if (hierarchy.FindClass(*name) >= 0 || hierarchy.FindSuperClass(*name) >= 0) {
+        Refuse(QStringLiteral("The introduced class already exists"));
+    } else if (!IsUsableName(*name)) {
+        Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold path separators, quotes or control "
+                              "characters, nor be . or .."));
+    } else {
+        const int first = hierarchy.FindSuperClass(superclass);
+        hierarchy.InsertClass(first < 0 ? hierarchy.GetClassCount() : first, superclass, *name);
+        FillClassTree();
+    }
+    labelTree_->clear();
+}
+
+void CClassesAndLabelsDlg::OnRemoveClass()
+{
+    const QTreeWidgetItem* item = classTree_->currentItem();
+    const int selected = SelectedClass();
+    if (!item || item->text(0) == kRoot || selected < 0) {
+        Refuse(QStringLiteral("No class has been selected to delete"));
+        return;
+    }
+    hierarchy.RemoveClass(selected);
+    // Every class stands after its superclass, so one pass takes every descendant.
+    for (int i = 0; i < hierarchy.GetClassCount();) {
+        const QString superclass = hierarchy.GetSuperClass(i);
+        if (superclass != kRoot && hierarchy.FindClass(superclass) < 0)
+            hierarchy.RemoveClass(i);
+        else
+            ++i;
+    }
+    labelTree_->clear();
+    FillClassTree();
+}
+
+void CClassesAndLabelsDlg::OnAddLabel()
+{
+    const QTreeWidgetItem* item = labelTree_->currentItem();
+    const int c = SelectedClass();
+    if (!item || c < 0) {
+        Refuse(QStringLiteral("Select SuperLabel.\n If new label has not SuperLabel, the select ROOT"));
+        return;
+    }
+    const QString parent = item->text(0);
+    const std::optional<QString> name = AskLabelName();
+    if (!name) return;
+    if (hierarchy.FindParentLabel(c, *name) >= 0 || hierarchy.FindLabel(c, *name) >= 0) {
+        Refuse(QStringLiteral("The introduced label alredy exists"));
+        return;
+    }
+    if (!IsUsableName(*name)) {
+        Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold path separators, quotes or control "
+                              "characters, nor be . or .."));
+        return;
+    }
+    const int first = hierarchy.FindParentLabel(c, parent);
+    hierarchy.InsertLabel(c, first < 0 ? hierarchy.GetLabelCount(c) : first, parent, *name);
+    FillLabelTree(c);
+    SetLabelButtons(true);
+}
+
+void CClassesAndLabelsDlg::OnRemoveLabel()
+{
+    const QTreeWidgetItem* item = labelTree_->currentItem();
+    const int c = SelectedClass();
+    const int selected = item && c >= 0 ? hierarchy.FindLabel(c, item->text(0)) : -1;
+    if (!item || item->text(0) == kRoot || selected < 0) {
+        Refuse(QStringLiteral("No label has been selected to delete"));
+        return;
+    }
+    hierarchy.RemoveLabel(c, selected);
+    for (int j = 0; j < hierarchy.GetLabelCount(c);) {
+        const QString parent = hierarchy.GetParentLabel(c, j);
+        if (parent != kRoot && hierarchy.FindLabel(c, parent) < 0)
+            hierarchy.RemoveLabel(c, j);
+        else
+            ++j;
+    }
+    FillLabelTree(c);
+}
+
+void CClassesAndLabelsDlg::accept()
+{
+    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
+        if (hierarchy.FindLabel(i, QStringLiteral("undefined")) < 0 &&
+            hierarchy.FindLabel(i, QStringLiteral("Undefined")) < 0)
+            hierarchy.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
+    }
+    QDialog::accept();
+}

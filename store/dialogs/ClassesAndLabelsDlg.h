@@ -1,0 +1,94 @@
+// Dialog 221, "Veltra++ User's Classes And Label": a user's class tree and the label tree
+// of the selected class, edited in memory; the caller stores the hierarchy after OK.
+// Dialogs 142 and 220 ask for the name of a new class or label.
+#pragma once
+
+#include "store/ClassLabelHierarchy.h"
+
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Dialog 142 "Veltra++ Insert New Class" and dialog 220 "Veltra++ Insert New Label".
+class CInsertNameDlg : public QDialog {
+    Q_OBJECT
+public:
+    QString m_result;  // the name typed, after OK
+    void SetText(const QString& text);
+
+public slots:
+    // Refuses an empty name with the dialog's own message and stays open.
+    void accept() override;
+
+protected:
+    CInsertNameDlg(const char* id, const QString& caption, const QString& prompt, const char* editId,
+                   QString emptyMessage, QWidget* parent);
+
+private:
+    QLineEdit* edit_;
+    QString emptyMessage_;
+};
+
+class CInsertClassDlg : public CInsertNameDlg {
+    Q_OBJECT
+public:
+    explicit CInsertClassDlg(QWidget* parent = nullptr);
+};
+
+class CInsertLabelDlg : public CInsertNameDlg {
+    Q_OBJECT
+public:
+    explicit CInsertLabelDlg(QWidget* parent = nullptr);
+};
+
+class CClassesAndLabelsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Constructing the dialog shows nothing: it may serve only to load a hierarchy.
+    explicit CClassesAndLabelsDlg(QWidget* parent = nullptr);
+
+    // Appends the user's classes and labels to `hierarchy` (which must be empty).
+    // Callers without widgets use CClassLabelHierarchy::LoadHierarchy directly.
+    void LoadHierarchy(const QString& login);
+
+    QString login;
+    CClassLabelHierarchy hierarchy;
+
+    void OnAddClass();      // 1173
+    void OnRemoveClass();   // 1174
+    void OnAddLabel();      // 1008
+    void OnRemoveLabel();   // 1172
+
+public slots:
+    // Gives every class without "undefined" or "Undefined" the label "undefined" under ROOT.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Load the hierarchy, fill the class tree, set the buttons. Runs once, at the first show;
+    // a database error is shown and the dialog closes with Cancel.
+    bool OnInitDialog();
+    // Run dialogs 142 and 220; nothing when cancelled.
+    virtual std::optional<QString> AskClassName();
+    virtual std::optional<QString> AskLabelName();
+
+private:
+    void FillClassTree();
+    void FillLabelTree(int classIndex);
+    void OnClassSelectionChanged();
+    void SetLabelButtons(bool enabled);
+    // The class of the selected class-tree item, or -1 (none or "ROOT").
+    int SelectedClass() const;
+
+    bool initialised_ = false;
+    QLineEdit* loginEdit_;
+    QTreeWidget* classTree_;
+    QTreeWidget* labelTree_;
+    QPushButton* addLabel_;
+    QPushButton* removeLabel_;
+};

@@ -1,0 +1,204 @@
+#include "store/dialogs/UserAdminDlgs.h"
+
+#include "platform/PromptService.h"
+#include "platform/dialogs/DialogUnits.h"
+#include "store/PasswordHash.h"
+#include "store/UserManager.h"
+#include "store/UtenteSet.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxLogin = 20;
+constexpr int kMaxPassword = 10;
+constexpr int kMaxHomeDirectory = 100;
+
+QLineEdit* Edit(const char* id, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(id));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// OK (default) and Cancel on the right, as the dialogs lay them out.
+QHBoxLayout* OkCancel(QDialog* dialog)
+{
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("2"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+void Refuse(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+
+}  // namespace
+
+// ---- dialog 139 ----
+
+CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("139"));
+    setWindowTitle(QStringLiteral("Veltra++ - Update Users"));
+    login_ = Edit("1032", kMaxLogin, this);
+    password_ = Edit("1021", kMaxPassword, this);
+    password_->setEchoMode(QLineEdit::Password);
+    home_ = Edit("1028", kMaxHomeDirectory, this);
+    home_->setReadOnly(true);
+
+    auto* group = new QGroupBox(QStringLiteral("Class"), this);
+    administrator_ = new QRadioButton(QStringLiteral("Administrator"), group);
+    administrator_->setObjectName(QStringLiteral("1025"));
+    user_ = new QRadioButton(QStringLiteral("User"), group);
+    user_->setObjectName(QStringLiteral("1026"));
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(administrator_);
+    groupLayout->addWidget(user_);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Login:"), this), 0, 0);
+    grid->addWidget(login_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password: "), this), 1, 0);
+    grid->addWidget(password_, 1, 1);
+    grid->addWidget(group, 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Home directory:"), this), 3, 0);
+    grid->addWidget(home_, 3, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(OkCancel(this));
+    resize(DialogUnitsToPixels(*this, 263, 182));
+}
+
+void CUpdateUsersDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) ExchangeToControls();
+    QDialog::showEvent(event);
+}
+
+void CUpdateUsersDlg::ExchangeToControls()
+{
+    home_->setText(m_homeDirectory.left(kMaxHomeDirectory));
+    password_->setText(m_password.left(kMaxPassword));
+    administrator_->setAutoExclusive(false);
+    user_->setAutoExclusive(false);
+    administrator_->setChecked(m_class == Administrator);
+    user_->setChecked(m_class == User);
+    administrator_->setAutoExclusive(true);
+    user_->setAutoExclusive(true);
+    login_->setText(m_login.left(kMaxLogin));
+}
+
+int CUpdateUsersDlg::CheckedClass() const
+{
+    if (administrator_->isChecked()) return Administrator;
+    if (user_->isChecked()) return User;
+    return NoClass;
+}
+
+void CUpdateUsersDlg::accept()
+{
+    const QString login = login_->text();
+    const QString password = password_->text();
+    if (password.isEmpty() || login.isEmpty() || home_->text().isEmpty()) {
+        Refuse(QStringLiteral("Please enter a value in empty fields."));
+        return;
+    }
+    if (!CUserManager::IsUsableLogin(login)) {
+        Refuse(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        return;
+    }
+    QString stored;
+    QString type;
+    QString home;
+    const bool exists = CUtenteSet().FindUser(login, stored, type, home, true) == 0;
+    if (m_mode == QLatin1String("Add")) {
+        if (exists) {
+            Refuse(QStringLiteral("Login already exists"));
+            return;
+        }
+    } else {
+        // The root user is the one with the root login; its password can be typed again
+        // but not changed.
+        const bool root = CUserManager::IsRootLogin(m_login);
+        if (root && !PasswordHash::Matches(password, m_storedPassword)) {
+            Refuse(QStringLiteral("Root user's password can't be modified. "));
+            return;
+        }
+        if (m_login == CUserManager::RootLogin() && login != m_login) {
+            Refuse(QStringLiteral("Root user's login can't be modified. "));
+            return;
+        }
+        if (exists && login != m_login) {
+            Refuse(QStringLiteral("Login already exists."));
+            return;
+        }
+        if (root && !administrator_->isChecked()) {
+            Refuse(QStringLiteral("Root user's class can't be modified  "));
+            return;
+        }
+    }
+    m_homeDirectory = home_->text();
+    m_password = password;
+    m_class = CheckedClass();
+    m_login = login;
+    QDialog::accept();
+}
+
+// ---- dialogs 140 and 141 ----
+
+CLoginDlg::CLoginDlg(const char* id, const QString& caption, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QLatin1String(id));
+    setWindowTitle(caption);
+    login_ = Edit("1032", kMaxLogin, this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Login:"), this));
+    row->addWidget(login_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(OkCancel(this));
+    resize(DialogUnitsToPixels(*this, 186, 95));
+}
+
+void CLoginDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) login_->setText(m_login.left(kMaxLogin));
+    QDialog::showEvent(event);
+}
+
+void CLoginDlg::accept()
+{
+    if (login_->text().isEmpty()) {
+        Refuse(QStringLiteral("Please enter a login."));
+        return;
+    }
+    m_login = login_->text();
+    QDialog::accept();
+}
+
+CDeleteUserDlg::CDeleteUserDlg(QWidget* parent)
+    : CLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
+{
+}
+
+CModifyUserDlg::CModifyUserDlg(QWidget* parent)
+    : CLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
+{
+}

@@ -1,0 +1,75 @@
+// The user administration dialogs: 139 enters a new user or edits one, 140 and 141 ask
+// for the login of the user to delete or to modify. Each checks its fields before it
+// closes with OK; the user manager relies on those checks.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QRadioButton;
+
+// Dialog 139, "Veltra++ - Update Users".
+class CUpdateUsersDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum UserClass { Administrator = 0, User = 1, NoClass = -1 };
+
+    explicit CUpdateUsersDlg(QWidget* parent = nullptr);
+
+    // Set by the caller before the dialog is shown; read after OK.
+    QString m_homeDirectory;
+    QString m_password;  // the password typed; the field always opens empty
+    int m_class = NoClass;
+    QString m_login;
+    QString m_mode;            // "Add" or "Modify"
+    QString m_storedPassword;  // "Modify": the user's stored protected password; never shown
+
+public slots:
+    // Checks the fields in order (empty fields, unusable login, existing login, and in
+    // "Modify" the root user's password, login and class); a refusal keeps the dialog open.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ExchangeToControls();
+    int CheckedClass() const;
+
+    QLineEdit* login_;
+    QLineEdit* password_;
+    QRadioButton* administrator_;
+    QRadioButton* user_;
+    QLineEdit* home_;
+};
+
+// Dialogs 140 "Veltra++ - Delete User" and 141 "Veltra++ - Modify User": one login.
+class CLoginDlg : public QDialog {
+    Q_OBJECT
+public:
+    QString m_login;
+
+public slots:
+    // Refuses an empty login ("Please enter a login.").
+    void accept() override;
+
+protected:
+    CLoginDlg(const char* id, const QString& caption, QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* login_;
+};
+
+class CDeleteUserDlg : public CLoginDlg {
+    Q_OBJECT
+public:
+    explicit CDeleteUserDlg(QWidget* parent = nullptr);
+};
+
+class CModifyUserDlg : public CLoginDlg {
+    Q_OBJECT
+public:
+    explicit CModifyUserDlg(QWidget* parent = nullptr);
+};

@@ -1,0 +1,164 @@
+// The user administration commands of CUserManager: the steps that show dialogs.
+#include "store/UserManager.h"
+
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/SessionContext.h"
+#include "store/UtenteSet.h"
+#include "store/dialogs/ClassesAndLabelsDlg.h"
+#include "store/dialogs/StopWordDlgs.h"
+#include "store/dialogs/UserAdminDlgs.h"
+
+#include <QDir>
+
+namespace {
+
+bool AskYesNo(const QString& question)
+{
+    return ShowMessage(question, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+// A database error ends the command with its text, as every command's errors do.
+template <typename Body>
+void RunCommand(Body body)
+{
+    try {
+        body();
+    } catch (const DbError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+}
+
+QString UsersFolderShown() { return QDir::toNativeSeparators(Paths::UsersDir()); }
+
+QString TypeOf(int userClass) { return userClass == CUpdateUsersDlg::Administrator ? QStringLiteral("A") : QStringLiteral("U"); }
+
+}  // namespace
+
+void CUserManager::AddUser()
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this] {
+        CUpdateUsersDlg dialog;
+        dialog.m_mode = QStringLiteral("Add");
+        dialog.m_class = CUpdateUsersDlg::User;
+        dialog.m_homeDirectory = UsersFolderShown();
+        if (dialog.exec() != QDialog::Accepted) return;
+        const QString login = dialog.m_login;
+        // The folders come first: a user whose folder cannot be made is not stored.
+        if (!CreateUserDirectory(login)) return;
+        StoreUser(dialog.m_password, login, TypeOf(dialog.m_class), kHomeDirectory);
+        CopyDefaultTree(login);
+
+        if (AskYesNo(QStringLiteral("Do you want to add user's StopWords now?"))) ModifyStopWords(login);
+        if (AskYesNo(QStringLiteral("Do you want to add user's Classes and Labels now?"))) {
+            CClassesAndLabelsDlg classes;
+            classes.login = login;
+            if (classes.exec() != QDialog::Accepted) return;
+            SaveClassesAndLabels(classes.hierarchy, login);
+            CreateClassDirectories(classes.hierarchy, login);
+            EnterClassDirectories(classes.hierarchy, login);
+        }
+    });
+}
+
+void CUserManager::DeleteUser()
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this] {
+        CDeleteUserDlg dialog;
+        if (dialog.exec() != QDialog::Accepted) return;
+        const QString login = dialog.m_login;
+        if (!IsUsableLogin(login)) {
+            ShowMessage(QStringLiteral("The login '%1' can't name a folder.").arg(login), PromptIcon::Stop);
+            return;
+        }
+        QString stored;
+        QString type;
+        QString home;
+        if (CUtenteSet(Database()).FindUser(login, stored, type, home, true) != 0) {
+            ShowMessage(QStringLiteral("Login doesn't exist     "), PromptIcon::Stop);
+            return;
+        }
+        if (IsRootLogin(login)) {
+            ShowMessage(QStringLiteral("Root user can't be deleted."), PromptIcon::Stop);
+            return;
+        }
+        const bool self = login == Session().GetLogin();
+        if (self && ShowMessage(QStringLiteral("This operation will delete the user's data and terminate the "
+                                               "application.\nDo you want to continue?"),
+                                PromptIcon::Stop, PromptButtons::YesNo) != PromptAnswer::Yes)
+            return;
+        if (RemoveUser(login, stored) && self) Session().CloseMainWindow();
+    });
+}
+
+void CUserManager::ModifyUser()
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this] {
+        CModifyUserDlg dialog;
+        if (dialog.exec() != QDialog::Accepted) return;
+        QString stored;
+        QString type;
+        QString home;
+        // The session's administrator flag is the logged-in user's: looking another user
+        // up leaves it alone.
+        if (CUtenteSet().FindUser(dialog.m_login, stored, type, home, true) != 0) {
+            ShowMessage(QStringLiteral("User not found. ERROR! \t   "), PromptIcon::Stop);
+            ShowMessage(QStringLiteral("Login doesn't exist.     "), PromptIcon::Stop);
+            return;
+        }
+        UpdateUser(dialog.m_login);
+    });
+}
+
+void CUserManager::UpdateUser(const QString& login)
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this, login] {
+        QString stored;
+        QString type;
+        QString home;
+        if (CUtenteSet(Database()).FindUser(login, stored, type, home, true) != 0) return;
+        CUpdateUsersDlg dialog;
+        dialog.m_mode = QStringLiteral("Modify");
+        dialog.m_storedPassword = stored;
+        dialog.m_login = login;
+        dialog.m_class = type == QLatin1String("A") || type == QLatin1String("a") ? CUpdateUsersDlg::Administrator
+                                                                                   : CUpdateUsersDlg::User;
+        dialog.m_homeDirectory = UsersFolderShown();
+        if (dialog.exec() != QDialog::Accepted) return;
+        const QString newLogin = dialog.m_login;
+        if (!ApplyUserUpdate(login, newLogin, dialog.m_password, TypeOf(dialog.m_class))) return;
+
+        if (AskYesNo(QStringLiteral("Do you want to modify user's StopWords?"))) ModifyStopWords(newLogin);
+        if (AskYesNo(QStringLiteral("Do you want to modify user's document classes?"))) ModifyUserClasses(newLogin);
+    });
+}
+
+void CUserManager::ModifyStopWords(const QString& login)
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this, login] {
+        CUserStopWordsDlg dialog;
+        dialog.SetLogin(login);
+        if (dialog.exec() != QDialog::Accepted) return;
+        SaveStopWords(login, dialog.Words());
+    });
+}
+
+void CUserManager::ModifyUserClasses(const QString& login)
+{
+    if (!RequireAdministrator()) return;
+    RunCommand([this, login] {
+        CClassesAndLabelsDlg dialog;
+        dialog.login = login;
+        if (dialog.exec() != QDialog::Accepted) return;
+        SaveClassesAndLabels(dialog.hierarchy, login);
+        RemoveStaleClassFolders(dialog.hierarchy, login);
+        CreateClassDirectories(dialog.hierarchy, login);
+        EnterClassDirectories(dialog.hierarchy, login);
+    });
+}

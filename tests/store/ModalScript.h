@@ -1,0 +1,84 @@
+// Answers modal dialogs as they open: each queued step runs on the next dialog that becomes
+// the active modal widget, innermost first, so a step that clicks a button opening another
+// dialog sees the following step answer it before the click returns. A dialog that opens
+// with no step left is cancelled and counted, so a test never hangs.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+class ModalScript {
+public:
+    using Step = std::function<void(QDialog&)>;
+
+    ModalScript()
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+
+    ModalScript& Then(Step step)
+    {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    // The object names of the dialogs answered, in the order they opened.
+    const QStringList& seen() const { return seen_; }
+    int unexpected() const { return unexpected_; }
+    size_t pending() const { return steps_.size(); }
+
+    static void SetText(QDialog& dialog, const char* id, const QString& text)
+    {
+        dialog.findChild<QLineEdit*>(QLatin1String(id))->setText(text);
+    }
+    static void Click(QDialog& dialog, const char* id)
+    {
+        QMetaObject::invokeMethod(dialog.findChild<QPushButton*>(QLatin1String(id)), "click");
+    }
+    static void Check(QDialog& dialog, const char* id) { dialog.findChild<QRadioButton*>(QLatin1String(id))->setChecked(true); }
+    static void Ok(QDialog& dialog) { Click(dialog, "1"); }
+    static void Cancel(QDialog& dialog) { dialog.reject(); }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (dialog->property("scripted").toBool()) {
+            // A step left its dialog open: give up on it after a while.
+            if (dialog != stuck_) {
+                stuck_ = dialog;
+                stuckSince_.start();
+            } else if (stuckSince_.elapsed() > 3000) {
+                ++unexpected_;
+                dialog->reject();
+            }
+            return;
+        }
+        dialog->setProperty("scripted", true);
+        seen_.append(dialog->objectName());
+        if (steps_.empty()) {
+            ++unexpected_;
+            dialog->reject();
+            return;
+        }
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        step(*dialog);
+    }
+
+    QTimer timer_;
+    QDialog* stuck_ = nullptr;
+    QElapsedTimer stuckSince_;
+    std::deque<Step> steps_;
+    QStringList seen_;
+    int unexpected_ = 0;
+};
