@@ -68,6 +68,20 @@ void CreateRootUser(const RootUserDefaults& defaults, Report& report)
     QString home;
     const bool exists = users.FindUser(login, stored, type, home, true) == 0;
 
+    const QString setting = Settings::Text(SettingsKey::RootPassword);
+    const bool settingInClear = !setting.isEmpty() && !PasswordHash::IsProtected(setting);
+    QString password;
+    bool fromDefaults = false;
+    if (!exists) {
+        password = qEnvironmentVariable(kRootPasswordVariable);
+        if (password.isEmpty() && settingInClear) password = setting;
+        fromDefaults = password.isEmpty();
+        if (fromDefaults) password = defaults.password;
+        if (password.isEmpty())
+            throw FileError(QStringLiteral("No root password: set %1 or the setting %2.")
+                                .arg(QLatin1String(kRootPasswordVariable), SettingsKey::RootPassword));
+    }
+
     for (const QString& folder : {Paths::UserDocDir(login), Paths::UserClassifDir(login), Paths::UserUnderDir(login),
                                   Paths::UserLayoutDir(login), Paths::UserXmlHtmlDir(login)})
         MakeFolder(folder, report);
@@ -83,16 +97,8 @@ void CreateRootUser(const RootUserDefaults& defaults, Report& report)
                                        .arg(Paths::DefaultTreeFile(), Paths::UserTreeFile(login)));
         }
     }
-    const QString setting = Settings::Text(SettingsKey::RootPassword);
-    const bool settingInClear = !setting.isEmpty() && !PasswordHash::IsProtected(setting);
+
     if (!exists) {
-        QString password = qEnvironmentVariable(kRootPasswordVariable);
-        if (password.isEmpty() && settingInClear) password = setting;
-        const bool fromDefaults = password.isEmpty();
-        if (fromDefaults) password = defaults.password;
-        if (password.isEmpty())
-            throw FileError(QStringLiteral("No root password: set %1 or the setting %2.")
-                                .arg(QLatin1String(kRootPasswordVariable), SettingsKey::RootPassword));
         users.AddUser(login, password, QStringLiteral("A"), CUserManager::kHomeDirectory);
         report.created.append(QStringLiteral("root user %1").arg(login));
         StoreProtected(password);

@@ -2,6 +2,7 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -22,6 +23,7 @@ SetupRun RunSetup(const QString& home, const QStringList& args = {})
     env.insert("HOME", home);
     env.insert("VELTRA_SETTINGS", home + "/settings.ini");
     env.insert("VELTRA_DRIVE_ROOT", home + "/drive");
+    env.insert("VELTRA_BLOCK_DEFAULTS", home + "/blocks");
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELTRA_SETUP_EXECUTABLE), args);
     EXPECT_TRUE(process.waitForFinished(30000));
@@ -34,7 +36,11 @@ TEST_F(SetupToolTest, SetsUpOnceWarnsOfDefaultCredentialsAndNeverPrintsThem)
 {
     // A home of its own: the fixture's settings file already names a drive root.
     const QString home = driveRoot() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(home + "/blocks"));
+    for (const char* name : {"/blocks/Names", "/blocks/Blocks.dtr"}) {
+        QFile file(home + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     const SetupRun first = RunSetup(home);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home + "/drive/Veltra/veltra.sqlite"));

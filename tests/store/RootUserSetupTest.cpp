@@ -1,0 +1,113 @@
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/Settings.h"
+#include "platform/TextFile.h"
+#include "store/Installation.h"
+#include "store/PasswordHash.h"
+#include "store/RootUserSetup.h"
+#include "store/UserManager.h"
+#include "store/UtenteSet.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const Installation::Defaults kDatabaseDefaults{QStringLiteral("setup-user"), QStringLiteral("setup-secret")};
+const Installation::RootUserDefaults kRootDefaults{QStringLiteral("root"), QStringLiteral("kvat")};
+
+// A fresh machine: the standard setup, the block defaults from `blocks`, the root user.
+Installation::Report RunSetup(const QString& blocks, const Installation::RootUserDefaults& root = kRootDefaults)
+{
+    std::vector<Installation::Step> steps = Installation::StandardSteps(kDatabaseDefaults);
+    steps.push_back([blocks](Installation::Report& r) { Installation::InstallBlockDefaults(blocks, r); });
+    steps.push_back([root](Installation::Report& r) { Installation::CreateRootUser(root, r); });
+    return Installation::Run(steps);
+}
+
+class RootUserSetupTest : public TestEnvironment::FreshInstall {
+protected:
+    void SetUp() override
+    {
+        FreshInstall::SetUp();
+        qunsetenv(Installation::kRootPasswordVariable);
+        blocks_ = driveRoot() + QStringLiteral("/defaults");
+        QDir().mkpath(blocks_);
+    }
+    void TearDown() override
+    {
+        qunsetenv(Installation::kRootPasswordVariable);
+        FreshInstall::TearDown();
+    }
+    QString blocks_;
+};
+
+}  // namespace
+
+TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHasItsFolder)
+{
+    WriteWholeFile(blocks_ + "/Names", QStringLiteral("names"));
+    WriteWholeFile(blocks_ + "/Blocks.dtr", QStringLiteral("tree"));
+    const Installation::Report report = RunSetup(blocks_);
+
+    ScopedScriptedPrompt prompt;
+    QString type;
+    QString home;
+    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
+    EXPECT_EQ(type, "A");
+    EXPECT_EQ(home, CUserManager::kHomeDirectory);
+    EXPECT_TRUE(QFileInfo(Paths::UserUnderDir("root")).isDir());
+    EXPECT_TRUE(QFileInfo(Paths::UserDocDir("root")).isDir());
+    EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile("root")), "tree");
+    EXPECT_EQ(ReadWholeFile(Paths::NamesFile()), "names");
+
+    // The password is not kept in the clear, nor printed.
+    EXPECT_EQ(Settings::Text(SettingsKey::RootLogin), "root");
+    EXPECT_TRUE(PasswordHash::IsProtected(Settings::Text(SettingsKey::RootPassword)));
+    EXPECT_FALSE(ReadWholeFile(Settings::FilePath()).contains("kvat"));
+    EXPECT_TRUE(report.warnings.join("\n").contains("change it")) << report.warnings.join("\n").toStdString();
+    for (const QString& line : report.created + report.warnings) EXPECT_FALSE(line.contains("kvat"));
+
+    // A second run keeps the user and its password.
+    const Installation::Report again = RunSetup(blocks_, {QStringLiteral("root"), QStringLiteral("other")});
+    EXPECT_TRUE(again.created.isEmpty()) << again.created.join(", ").toStdString();
+    EXPECT_TRUE(again.warnings.isEmpty());
+    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
+}
+
+TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMissingDefaultsOnlyWarn)
+{
+    Settings::SetValue(SettingsKey::RootLogin, QStringLiteral("admin"));
+    Settings::SetValue(SettingsKey::RootPassword, QStringLiteral("from-settings"));
+    qputenv(Installation::kRootPasswordVariable, "from-env");
+    const Installation::Report report = RunSetup(blocks_);
+    EXPECT_FALSE(report.warnings.join("\n").contains("change it"));
+    EXPECT_TRUE(report.warnings.join("\n").contains("Blocks.dtr"));
+    EXPECT_FALSE(QFileInfo::exists(Paths::UserTreeFile("admin")));
+
+    ScopedScriptedPrompt prompt;
+    QString type;
+    QString home;
+    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("from-env"), QStringLiteral("admin"), type, home), 0);
+    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("from-settings"), QStringLiteral("admin"), type, home), 1);
+    EXPECT_TRUE(PasswordHash::IsProtected(Settings::Text(SettingsKey::RootPassword)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("root")));
+
+    // The default tree arrives later: the next run gives the root user its copy.
+    WriteWholeFile(blocks_ + "/Blocks.dtr", QStringLiteral("tree"));
+    RunSetup(blocks_);
+    EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile("admin")), "tree");
+}
+
+TEST_F(RootUserSetupTest, WithoutAnyPasswordTheSetupStopsAndCreatesNoUser)
+{
+    EXPECT_THROW(RunSetup(blocks_, {QStringLiteral("root"), QString()}), FileError);
+    QString password;
+    QString type;
+    QString home;
+    EXPECT_EQ(CUtenteSet().FindUser(QStringLiteral("root"), password, type, home, true), -1);
+    EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("root")));
+}
