@@ -1,5 +1,6 @@
 #include "layout/PageImage.h"
 
+#include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "tests/common/TestEnvironment.h"
@@ -306,6 +307,18 @@ TEST_F(PageImageTest, FailedSaveLeavesThePageTopFirst)
     EXPECT_EQ(page.SaveTiff(bad), 0);
     EXPECT_EQ(prompt_.texts(), QStringList{"Failed to save image." + bad});
     EXPECT_EQ(Mismatches(page, expected), 0);
+}
+
+TEST_F(PageImageTest, ArchiveStoringThrowsWhenTheWriteFails)
+{
+    CPageImage page;
+    ASSERT_EQ(page.Load(Write("p.png", WithQt(TestPage(), "png"))), 1);
+    QByteArray bytes;
+    QBuffer readOnly(&bytes);
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_THROW(page.StoreToArchive(readOnly), FileError);
+    // The page is back in its top-first orientation afterwards.
+    EXPECT_EQ(Mismatches(page, TestPage()), 0);
 }
 
 TEST_F(PageImageTest, RotationByZeroChangesNothing)
