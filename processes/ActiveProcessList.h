@@ -1,0 +1,41 @@
+// The learner runs that were started and have not ended yet. Every operation takes the
+// application's process mutex (recursive), so a caller may hold it across several calls.
+#pragma once
+
+#include <QString>
+#include <mutex>
+#include <vector>
+
+class CNaxoProcess;
+
+class CActiveProcessList {
+public:
+    explicit CActiveProcessList(std::recursive_mutex& mutex) : mutex_(mutex) {}
+    virtual ~CActiveProcessList();
+    CActiveProcessList(const CActiveProcessList&) = delete;
+    CActiveProcessList& operator=(const CActiveProcessList&) = delete;
+
+    // Takes ownership of the run.
+    void Add(CNaxoProcess* process);
+    // Deletes the run when it is listed, or when KillAll dropped it and its worker now
+    // reports its end; any other run (a recognition record) is left to its owner.
+    void Remove(CNaxoProcess* process);
+    // Kills every listed run, oldest first, and empties the list. The dropped runs stay
+    // alive for their worker threads, which still report their end.
+    void KillAll();
+
+    int IsTrainingSetInUse(const QString& path) const;
+    int IsRuleFileInUse(const QString& path) const;
+    int GetCount() const;
+    int IsDone() const;
+
+    // A copy of the listed runs' pointers, for a display that reads their fields.
+    std::vector<CNaxoProcess*> Snapshot() const;
+    std::recursive_mutex& Mutex() const { return mutex_; }
+
+private:
+    std::recursive_mutex& mutex_;
+    std::vector<CNaxoProcess*> processes_;
+    std::vector<CNaxoProcess*> killed_;
+    int done_ = 0;
+};

@@ -1,0 +1,24 @@
+// What learner runs need of the application object: its process mutex, the list of
+// running runs, the process-table guard and the recording of a run's end. The shell's
+// application object installs itself here; code below the shell reaches it this way.
+#pragma once
+
+#include <mutex>
+
+class CActiveProcessList;
+class CProcessTableGuard;
+class CNaxoProcess;
+
+class IProcessHost {
+public:
+    virtual ~IProcessHost() = default;
+    virtual std::recursive_mutex& ProcessMutex() = 0;
+    virtual CActiveProcessList& ActiveProcesses() = 0;
+    virtual CProcessTableGuard& ProcessTableGuard() = 0;
+    // Stores the run's row and drops it from the list (deleting a listed run).
+    virtual void RecordProcessEnd(CNaxoProcess* process) = 0;
+};
+
+// The host in force, or nullptr before the application exists.
+IProcessHost* ProcessHost();
+void SetProcessHost(IProcessHost* host);

@@ -1,0 +1,103 @@
+// The one way to the process table: a readers/writer lock in which waiting writers go
+// before arriving readers and a finishing writer lets every waiting reader in before the
+// next writer; plus the count of rows the exit still awaits.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// First-in first-out queue of threads waiting for the lock, each on its own auto-reset event.
+class CWaitQueue {
+public:
+    CWaitQueue() = default;
+    virtual ~CWaitQueue() = default;
+    CWaitQueue(const CWaitQueue&) = delete;
+    CWaitQueue& operator=(const CWaitQueue&) = delete;
+
+    int IsEmpty() const;
+    int Size() const;
+    // Registers the calling thread, releases the caller's lock and sleeps until signalled.
+    // Returns without the lock.
+    void Wait(std::unique_lock<std::mutex>& callerLock);
+    // Wakes the oldest waiter, if any.
+    void Signal();
+
+private:
+    struct Event {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool set = false;
+    };
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Event>> events_;
+};
+
+// One row of [Processes] as the guard writes it.
+struct ProcessRow {
+    QString user;
+    QDateTime date;
+    QString state;
+    QString type;
+    QString problem;
+};
+
+class CProcessTableGuard {
+public:
+    // Stores one row; throws on failure. Runs on the calling thread with its own connection.
+    using RowStore = std::function<void(const ProcessRow&)>;
+
+    CProcessTableGuard();
+    virtual ~CProcessTableGuard() = default;
+    CProcessTableGuard(const CProcessTableGuard&) = delete;
+    CProcessTableGuard& operator=(const CProcessTableGuard&) = delete;
+
+    void BeginRead();
+    void EndRead();
+    void BeginWrite();
+    void EndWrite();
+
+    // Stores one row under the write lock with the current time and counts one awaited row
+    // off, also when storing failed. Answers whether the row was stored.
+    bool AddProcessRow(QString user, QString type, QString state, QString problem);
+
+    void SetPendingRows(int count);
+    int AllRowsRecorded() const;
+    // Waits until no awaited row remains, at most `timeoutMs`; answers AllRowsRecorded.
+    int WaitAllRowsRecorded(int timeoutMs) const;
+
+    // Replaces how rows are stored (tests; the default writes the database table).
+    void SetRowStore(RowStore store);
+
+    int WaitingReaderCount() const { return waitingReaders_.Size(); }
+    int WaitingWriterCount() const { return waitingWriters_.Size(); }
+
+private:
+    RowStore store_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable rowsChanged_;
+    int awaitedRows_ = 0;
+    int readers_ = 0;
+    int writer_ = 0;
+    CWaitQueue waitingReaders_;
+    CWaitQueue waitingWriters_;
+};
+
+// Holds the read or write lock for a scope.
+class ProcessTableReadLock {
+public:
+    explicit ProcessTableReadLock(CProcessTableGuard& g) : g_(g) { g_.BeginRead(); }
+    ~ProcessTableReadLock() { g_.EndRead(); }
+    ProcessTableReadLock(const ProcessTableReadLock&) = delete;
+    ProcessTableReadLock& operator=(const ProcessTableReadLock&) = delete;
+
+private:
+    CProcessTableGuard& g_;
+};
+
+// The default row store: one INSERT with bound values on the calling thread's connection.
+void StoreProcessRowInDatabase(const ProcessRow& row);

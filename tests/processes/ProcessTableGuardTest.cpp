@@ -1,0 +1,189 @@
+#include "processes/ProcessTableGuard.h"
+
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// A thread that takes the lock, says so, and keeps it until released.
+class Holder {
+public:
+    Holder(CProcessTableGuard& guard, bool writer) : guard_(guard), writer_(writer)
+    {
+        thread_ = std::thread([this] {
+            writer_ ? guard_.BeginWrite() : guard_.BeginRead();
+            in_ = true;
+            release_.get_future().wait();
+            writer_ ? guard_.EndWrite() : guard_.EndRead();
+        });
+    }
+    ~Holder()
+    {
+        if (!released_) Release();
+        thread_.join();
+    }
+    bool in() const { return in_; }
+    void Release()
+    {
+        released_ = true;
+        release_.set_value();
+    }
+
+private:
+    CProcessTableGuard& guard_;
+    bool writer_;
+    std::atomic<bool> in_{false};
+    bool released_ = false;
+    std::promise<void> release_;
+    std::thread thread_;
+};
+
+TEST(ProcessTableGuard, WaitingWriterGoesBeforeLaterReadersWhoThenEnterTogether)
+{
+    CProcessTableGuard guard;
+    Holder reader1(guard, false);
+    ASSERT_TRUE(WaitUntil([&] { return reader1.in(); }));
+
+    Holder writer1(guard, true);
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingWriterCount() == 1; }));
+    // A reader arriving while a writer waits queues behind it.
+    Holder reader2(guard, false);
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingReaderCount() == 1; }));
+
+    reader1.Release();
+    ASSERT_TRUE(WaitUntil([&] { return writer1.in(); }));
+    EXPECT_FALSE(reader2.in());
+
+    Holder reader3(guard, false);
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingReaderCount() == 2; }));
+    Holder writer2(guard, true);
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingWriterCount() == 1; }));
+
+    // The finishing writer lets every waiting reader in before the next writer.
+    writer1.Release();
+    ASSERT_TRUE(WaitUntil([&] { return reader2.in() && reader3.in(); }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(writer2.in());
+    EXPECT_EQ(guard.WaitingWriterCount(), 1);
+
+    reader2.Release();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(writer2.in());
+    reader3.Release();
+    ASSERT_TRUE(WaitUntil([&] { return writer2.in(); }));
+}
+
+TEST(ProcessTableGuard, ReadersShareTheLockAndWritersExcludeEachOther)
+{
+    CProcessTableGuard guard;
+    Holder reader1(guard, false);
+    Holder reader2(guard, false);
+    ASSERT_TRUE(WaitUntil([&] { return reader1.in() && reader2.in(); }));
+    reader1.Release();
+    reader2.Release();
+
+    Holder writer1(guard, true);
+    ASSERT_TRUE(WaitUntil([&] { return writer1.in(); }));
+    Holder writer2(guard, true);
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingWriterCount() == 1; }));
+    EXPECT_FALSE(writer2.in());
+    writer1.Release();
+    ASSERT_TRUE(WaitUntil([&] { return writer2.in(); }));
+}
+
+TEST(ProcessTableGuard, RowOfAnEndingRunIsStoredOnlyAfterTheReaderLeaves)
+{
+    CProcessTableGuard guard;
+    std::mutex rowsMutex;
+    std::vector<ProcessRow> rows;
+    guard.SetRowStore([&](const ProcessRow& row) {
+        std::lock_guard lock(rowsMutex);
+        rows.push_back(row);
+    });
+    guard.SetPendingRows(1);
+
+    guard.BeginRead();  // the terminated-processes display is open
+    std::thread worker([&] {
+        guard.AddProcessRow("user1", "Classification Problem", "TERMINATED", "LEARNING");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return guard.WaitingWriterCount() == 1; }));
+    {
+        std::lock_guard lock(rowsMutex);
+        EXPECT_TRUE(rows.empty());
+    }
+    EXPECT_EQ(guard.AllRowsRecorded(), 0);
+    guard.EndRead();
+    worker.join();
+
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].user, "user1");
+    EXPECT_EQ(rows[0].type, "Classification Problem");
+    EXPECT_EQ(rows[0].state, "TERMINATED");
+    EXPECT_EQ(rows[0].problem, "LEARNING");
+    EXPECT_EQ(rows[0].date.time().msec(), 0);
+    EXPECT_LE(std::abs(rows[0].date.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(guard.AllRowsRecorded(), 1);
+}
+
+TEST(ProcessTableGuard, FailedStoreStillCountsTheRowOffAndReleasesTheLock)
+{
+    CProcessTableGuard guard;
+    guard.SetRowStore([](const ProcessRow&) { throw DbError("disk full"); });
+    guard.SetPendingRows(2);
+    EXPECT_FALSE(guard.AddProcessRow("u", "t", "INTERRUPTED", "LEARNING"));
+    EXPECT_EQ(guard.AllRowsRecorded(), 0);
+    EXPECT_EQ(guard.WaitAllRowsRecorded(10), 0);
+    EXPECT_FALSE(guard.AddProcessRow("u", "t", "INTERRUPTED", "LEARNING"));
+    EXPECT_EQ(guard.WaitAllRowsRecorded(10), 1);
+    // Still free for a writer.
+    guard.BeginWrite();
+    guard.EndWrite();
+}
+
+class ProcessTableGuardDb : public TestEnvironment::FreshInstall {};
+
+TEST_F(ProcessTableGuardDb, DefaultStoreWritesTheRowFromAWorkerThread)
+{
+    ASSERT_TRUE(QDir().mkpath(Paths::InstallRoot()));
+    const QSqlDatabase db = Db::ThreadConnection();
+    Db::Exec(db, "CREATE TABLE Processes (USERNAME TEXT, PROCESSDATE TIMESTAMP, PROCESSSTATE TEXT, "
+                 "PROCESSTYPE TEXT, PROCESSPROBLEM TEXT)");
+    CProcessTableGuard guard;
+    bool stored = false;
+    std::thread worker([&] {
+        stored = guard.AddProcessRow("o'brien", "Understanding Problem", "INTERRUPTED", "LEARNING");
+    });
+    worker.join();
+    EXPECT_TRUE(stored);
+    QSqlQuery q = Db::Exec(db, "SELECT USERNAME, PROCESSSTATE, PROCESSTYPE, PROCESSPROBLEM FROM Processes");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "o'brien");
+    EXPECT_EQ(q.value(1).toString(), "INTERRUPTED");
+    EXPECT_EQ(q.value(2).toString(), "Understanding Problem");
+    EXPECT_EQ(q.value(3).toString(), "LEARNING");
+}
+
+}  // namespace
