@@ -1,20 +1,23 @@
 // Entry point of the workbench.
 #include "platform/dialogs/QtPromptService.h"
+#include "shell/VeltraApp.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("KOLPA"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltra++"));
+    // Closing the last window is not the end: the main window's close asks first.
+    app.setQuitOnLastWindowClosed(false);
     QtPromptService prompts;
     SetPromptService(&prompts);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Veltra++"));
-    window.showMaximized();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        CVeltraApp veltra;
+        if (veltra.InitInstance(app.arguments().mid(1))) rc = app.exec();
+    }
     SetPromptService(nullptr);
     return rc;
 }

@@ -1,0 +1,80 @@
+// The one table of the program's commands. Each command is a QAction with a rule that
+// says whether it is enabled (and checked) now; the rules are re-evaluated before a menu
+// shows and after every state change, and once more when the command runs, so a command
+// reached while its rule says no (a shortcut, a stale toolbar) does nothing.
+// The view shown in the main window is asked first, as commands went to the active view
+// before the document.
+#pragma once
+
+#include <QHash>
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAction;
+
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+    bool checkable = false;
+};
+
+// A view that handles some commands itself.
+class IViewCommands {
+public:
+    virtual ~IViewCommands() = default;
+    // Answers whether the view handles `id`; if so fills its state.
+    virtual bool UpdateCommand(int id, CommandState& state) = 0;
+    virtual void RunCommand(int id) = 0;
+};
+
+class CCommandTable : public QObject {
+    Q_OBJECT
+public:
+    using Rule = std::function<bool()>;
+    using Handler = std::function<void()>;
+
+    struct Spec {
+        int id = 0;
+        QString text;       // menu text with its "&" marks
+        QKeySequence keys;  // shortcut, may be empty
+        QString prompt;     // status-bar prompt
+        Handler run;
+        Rule enabled;       // empty: always enabled
+        Rule checked;       // empty: not checkable
+        bool administratorOnly = false;
+    };
+
+    explicit CCommandTable(QObject* parent = nullptr);
+
+    QAction* Add(Spec spec);
+    QAction* Action(int id) const;
+    bool Contains(int id) const { return commands_.contains(id); }
+
+    // Who is an administrator, asked when an administrator-only command runs.
+    void SetAdministratorQuery(Rule isAdministrator) { isAdministrator_ = std::move(isAdministrator); }
+    // The view asked before the table's own rules; nullptr for none.
+    void SetViewProvider(std::function<IViewCommands*()> provider) { view_ = std::move(provider); }
+
+    // The current state of one command (the view's, else the table's rule).
+    CommandState State(int id) const;
+    // Re-evaluates every rule into its action.
+    void Update();
+    // Runs the command if it is enabled now; an administrator-only command run by anyone
+    // else is refused with a message. Answers whether it ran.
+    bool Run(int id);
+
+signals:
+    void CommandRan(int id);
+
+private:
+    struct Entry {
+        Spec spec;
+        QAction* action = nullptr;
+    };
+    QHash<int, Entry> commands_;
+    Rule isAdministrator_;
+    std::function<IViewCommands*()> view_;
+    bool updating_ = false;
+};

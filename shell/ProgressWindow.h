@@ -1,0 +1,51 @@
+// The small captioned window long operations show while they run: a text line, a bar and
+// the caption "<title> [<percent>%]". While it is shown it is application-modal, so the
+// pumping between steps repaints the program but lets no user input reach other windows.
+#pragma once
+
+#include "platform/Progress.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QFrame;
+
+class CProgressWindow : public QWidget, public IProgress {
+    Q_OBJECT
+public:
+    // Created hidden, owned by `owner` or else by the program's main window; the caller shows it.
+    explicit CProgressWindow(QWidget* owner = nullptr, const QString& title = QStringLiteral("Progress"),
+                             bool smooth = false);
+    ~CProgressWindow() override;
+
+    void SetRange(int lower, int upper, int step) override;
+    void StepIt() override;
+    // Answers the bar's previous position.
+    int SetPos(int position);
+    int GetPos() const { return position_; }
+    // Texts longer than 511 characters are cut.
+    void SetText(const QString& text) override;
+    void PeekAndPump() override { PeekAndPump(false); }
+    // focusOnly: keep the keyboard focus here too.
+    void PeekAndPump(bool focusOnly);
+
+    QString Text() const;
+    int BarValue() const;
+
+private:
+    void SetWindowSize(int lines, int width);
+
+    QLabel* text_;
+    QProgressBar* bar_;
+    QFrame* frame_;
+    int position_ = 0;
+    int previousPercent_ = 0;
+    int step_ = 1;
+    int upper_ = 100;
+    int lower_ = 0;
+    QString title_;
+};
+
+// True while any progress window exists: a long operation is running.
+bool IsLongOperationRunning();

@@ -1,0 +1,152 @@
+#include "shell/VeltraApp.h"
+
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "processes/NaxoProcess.h"
+#include "shell/MainFrame.h"
+#include "shell/StartupDialogs.h"
+#include "shell/UserCheck.h"
+#include "shell/VeltraManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+CVeltraApp* g_app = nullptr;
+
+// The user's folder from the home directory stored with the user (drive-relative, as
+// ":\Veltra\Users") and the login. The stored default names the installation's users
+// folder, built here by the paths module like every other path.
+QString UserFolder(const QString& storedHome, const QString& login)
+{
+    QString home = BackslashToSlash(storedHome);
+    if (home.startsWith(QLatin1Char(':'))) home.remove(0, 1);
+    while (home.endsWith(QLatin1Char('/'))) home.chop(1);
+    if (home.compare(QLatin1String("/Veltra/Users"), Qt::CaseInsensitive) == 0) return Paths::UserDir(login);
+    return QDir::cleanPath(GetCurrentDriveLetter() + QLatin1Char('/') + home + QLatin1Char('/') + login);
+}
+}  // namespace
+
+CVeltraApp* TheApp() { return g_app; }
+
+CVeltraApp::CVeltraApp()
+{
+    g_app = this;
+    SetProcessHost(this);
+}
+
+CVeltraApp::~CVeltraApp()
+{
+    m_mainFrame.reset();
+    m_document.reset();
+    SetProcessHost(nullptr);
+    if (g_app == this) g_app = nullptr;
+}
+
+QString CVeltraApp::GetInstallPath() { return Paths::InstallRoot(); }
+
+bool CVeltraApp::InitInstance(const QStringList& arguments)
+{
+    if (m_hooks.showSplash) {
+        m_hooks.showSplash();
+    } else {
+        CSplashDlg splash;
+        splash.exec();
+    }
+
+    m_document = std::make_unique<CVeltraManager>(this);
+    m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
+
+    // A page image named on the command line opens before the login.
+    const auto file = std::find_if(arguments.begin(), arguments.end(),
+                                   [](const QString& a) { return !a.startsWith(QLatin1Char('-')); });
+    if (file != arguments.end()) {
+        if (!m_document->OnOpenDocument(*file)) return false;
+    } else {
+        m_document->OnNewDocument();
+    }
+
+    m_mainFrame->showMaximized();
+
+    std::optional<LoginAnswer> answer;
+    if (m_hooks.askLogin) {
+        answer = m_hooks.askLogin();
+    } else {
+        CLoginDlg login(m_mainFrame.get());
+        if (login.exec() == QDialog::Accepted) answer = LoginAnswer{login.GetLogin(), login.GetPassword()};
+    }
+    if (!answer) return false;
+
+    m_login = answer->login;
+    m_document->SetLogin(m_login);
+    const bool ok = CheckLoginAndFolder(answer->password);
+    answer->password.fill(QChar());
+    return ok;
+}
+
+bool CVeltraApp::CheckLoginAndFolder(const QString& password)
+{
+    QString type;
+    QString home;
+    const UserCheck& check = m_hooks.checkUser ? m_hooks.checkUser : DefaultUserCheck();
+    if (check(password, m_login, type, home) == 0) {
+        if (type == QLatin1String("A") || type == QLatin1String("a")) SetAdministrator(1);
+        // A login is a folder name: one that could leave the users' folder has none.
+        if (Paths::IsValidNamePart(m_login, false)) m_userFolder = UserFolder(home, m_login);
+    }
+    if (m_userFolder.isEmpty() || !QFileInfo(m_userFolder).isDir()) {
+        m_userFolder.clear();
+        ShowMessage(QStringLiteral("User's directory not found.ERROR!"), PromptIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+void CVeltraApp::RecordProcessEnd(CNaxoProcess* process)
+{
+    std::lock_guard lock(m_processMutex);
+    const QString state = process->GetState() == QLatin1String("TERMINATED") ? QStringLiteral("TERMINATED")
+                                                                            : QStringLiteral("INTERRUPTED");
+    m_guard.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
+    m_activeProcesses.Remove(process);
+}
+
+bool CVeltraApp::OnAppExit()
+{
+    // Nothing unsaved is lost silently: the document's questions come first.
+    if (m_document && !m_document->SaveModified()) return false;
+
+    if (m_activeProcesses.GetCount() > 0) {
+        const QString question = QStringLiteral("There exist %1 processes still active. Exit?")
+                                     .arg(m_activeProcesses.GetCount());
+        if (Prompt().MessageBox(question, kAppCaption, PromptIcon::None, PromptButtons::OkCancel) != PromptAnswer::Ok)
+            return false;
+        {
+            // Runs may have ended while the question was open: count again under the mutex.
+            std::lock_guard lock(m_processMutex);
+            m_guard.SetPendingRows(m_activeProcesses.GetCount());
+            m_activeProcesses.KillAll();
+        }
+        // Each killed run's worker stores its row meanwhile; a worker that never reports
+        // does not keep the program from ending.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_exitWaitMs);
+        while (!(m_activeProcesses.IsDone() && m_guard.AllRowsRecorded())) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            m_guard.WaitAllRowsRecorded(static_cast<int>(std::min<long long>(left.count(), 50)));
+        }
+    }
+    m_quitRequested = true;
+    QCoreApplication::exit(0);
+    return true;
+}
+
+void CVeltraApp::OnAppAbout()
+{
+    CAboutDlg about(m_mainFrame.get());
+    about.exec();
+}

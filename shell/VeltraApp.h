@@ -1,0 +1,100 @@
+// The program's application object: the start-up (splash, settings, document and main
+// window, command line, login and user check, the user's folder), what every part asks
+// about the logged-in user, the learner-process bookkeeping, and the orderly exit.
+#pragma once
+
+#include "processes/ActiveProcessList.h"
+#include "processes/ProcessHost.h"
+#include "processes/ProcessTableGuard.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class CMainFrame;
+class CVeltraManager;
+class CNaxoProcess;
+
+class CVeltraApp : public QObject, public IProcessHost {
+    Q_OBJECT
+public:
+    struct LoginAnswer {
+        QString login;
+        QString password;
+    };
+    // 0 when the login exists and the password matches its stored salted hash; then
+    // `type` and `home` are filled. Otherwise 1, after the check showed its message.
+    using UserCheck = std::function<int(const QString& password, const QString& login,
+                                        QString& type, QString& home)>;
+    // The steps of the start-up that talk to the user, replaceable by tests.
+    struct StartupHooks {
+        std::function<void()> showSplash;
+        std::function<std::optional<LoginAnswer>()> askLogin;  // nothing: Cancel
+        UserCheck checkUser;
+    };
+
+    CVeltraApp();
+    ~CVeltraApp() override;
+
+    void SetStartupHooks(StartupHooks hooks) { m_hooks = std::move(hooks); }
+    // Start-up; false when the program is to end (after the message that says why).
+    // `arguments` are the command-line arguments without the program name.
+    bool InitInstance(const QStringList& arguments);
+
+    QString GetLogin() const { return m_login; }
+    int IsAdministrator() const { return m_administrator; }
+    void SetAdministrator(int administrator) { m_administrator = administrator; }
+    // The folder of the logged-in user, the program's working folder (an absolute path;
+    // the process's current directory never changes).
+    QString GetUserFolder() const { return m_userFolder; }
+    // The installation root, read from the settings on every call.
+    static QString GetInstallPath();
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    CVeltraManager* GetDocument() const { return m_document.get(); }
+
+    // ---- Process bookkeeping --------------------------------------------------------
+    std::recursive_mutex& ProcessMutex() override { return m_processMutex; }
+    CActiveProcessList& ActiveProcesses() override { return m_activeProcesses; }
+    CProcessTableGuard& ProcessTableGuard() override { return m_guard; }
+    // Stores the run's row and drops it from the list, holding the process mutex for both
+    // so the exit never counts a run whose row is already stored nor misses one to come.
+    void RecordProcessEnd(CNaxoProcess* process) override;
+
+    // ---- Exit -----------------------------------------------------------------------
+    // The orderly exit; true when the program ends. The wait for the rows of killed
+    // runs gives up after this many milliseconds.
+    bool OnAppExit();
+    void SetExitWaitLimit(int milliseconds) { m_exitWaitMs = milliseconds; }
+    bool IsQuitRequested() const { return m_quitRequested; }
+
+public slots:
+    void OnAppAbout();
+    // Learning commands whose handlers come with the learning process control.
+    void OnStartLearningProcess() {}
+    void OnDisplayProcesses() {}
+    void OnStartRecognitionProcess() {}
+
+private:
+    bool CheckLoginAndFolder(const QString& password);
+
+    QString m_login;
+    int m_administrator = 0;
+    CProcessTableGuard m_guard;
+    std::recursive_mutex m_processMutex;
+    CActiveProcessList m_activeProcesses{m_processMutex};
+
+    StartupHooks m_hooks;
+    QString m_userFolder;
+    std::unique_ptr<CVeltraManager> m_document;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    int m_exitWaitMs = 10000;
+    bool m_quitRequested = false;
+};
+
+// The program's application object while it exists, else nullptr.
+CVeltraApp* TheApp();

@@ -1,0 +1,318 @@
+#include "shell/VeltraManager.h"
+
+#include "layout/Layout.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "shell/ProgressWindow.h"
+#include "shell/VeltraApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace {
+
+// Shows the wait cursor for a scope when there is a screen to show it on.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor), active_ = true;
+    }
+    ~WaitCursor()
+    {
+        if (active_) QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool active_ = false;
+};
+
+}  // namespace
+
+CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(parent), m_app(app)
+{
+    m_installRoot = CVeltraApp::GetInstallPath();
+    m_training.treePath = QString();
+    m_training.namesPath = Paths::NamesFile();
+    m_training.test = 1;
+}
+
+CVeltraManager::~CVeltraManager() = default;
+
+void CVeltraManager::SetModifiedFlag(bool modified)
+{
+    m_modified = modified;
+    emit Changed();
+}
+
+QString CVeltraManager::GetTitle() const
+{
+    return m_pathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_pathName).fileName();
+}
+
+QString CVeltraManager::GetDocumentClass() const
+{
+    const CLayout* layout = GetLayout();
+    return layout ? layout->GetDocumentClass() : QString();
+}
+
+bool CVeltraManager::OnNewDocument()
+{
+    m_imageLoaded = 0;
+    m_layoutExists = 0;
+    m_reducedBitmapFlag = 0;
+    m_layoutModified = 0;
+    m_modifying = 0;
+    m_showLabels = 0;
+    DeleteContents();
+    m_modified = false;
+    m_pathName.clear();
+    emit Changed();
+    return true;
+}
+
+void CVeltraManager::DeleteContents()
+{
+    m_pageImage.reset();
+    m_skew = 0;
+    m_spreadFactor = 0.0;
+    m_skewRegion = {0, 0, 0, 1};
+    m_reducedBitmapFlag = 0;
+    m_imageLoaded = 0;
+    m_layoutExists = 0;
+    m_spreadComputed = 0;
+    m_layoutModified = 0;
+    m_understood = 0;
+    m_featuresComputed = 0;
+    m_basicBlocks.reset();
+    m_modifying = 0;
+    m_training.pruning = 0;
+    m_training.unpruning = 0;
+    m_training.none = 1;
+    emit Changed();
+}
+
+void CVeltraManager::DestroyCorrectionDialog()
+{
+    if (m_correctionDialog) delete m_correctionDialog.data();
+    m_correctionDialog = nullptr;
+}
+
+bool CVeltraManager::OnOpenDocument(const QString& path)
+{
+    if (m_viewMode == 7) {
+        DestroyCorrectionDialog();
+        UpdateAllViews();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(QStringLiteral("Failed to open document.\n%1").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    DeleteContents();
+    SetModifiedFlag(true);
+    SetViewMode(1);
+    UpdateAllViews();
+    try {
+        WaitCursor wait;
+        auto image = std::make_unique<CPageImage>();
+        std::unique_ptr<CProgressWindow> progress;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            progress = std::make_unique<CProgressWindow>();
+        if (image->LoadFromArchive(file, progress.get())) {
+            m_pageImage = std::move(image);
+            m_imageLoaded = 1;
+        }
+    } catch (const VeltraError& error) {
+        DeleteContents();
+        ShowMessage(error.text());
+        return false;
+    }
+    file.close();
+    if (!m_imageLoaded) {
+        UpdateAllViews();
+        return false;
+    }
+    m_pathName = QFileInfo(path).absoluteFilePath();
+    SetModifiedFlag(false);
+    emit FileOpened(m_pathName);
+    UpdateAllViews();
+    return true;
+}
+
+bool CVeltraManager::OnSaveDocument(const QString& path)
+{
+    if (!m_pageImage) return false;
+    if (m_pageImage->SaveTiff(path) != 1) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CVeltraManager::OnFileSave()
+{
+    if (!m_imageLoaded) return false;
+    if (m_pathName.isEmpty()) {
+        OnFileSaveAs();
+        return !m_modified;
+    }
+    return OnSaveDocument(m_pathName);
+}
+
+bool CVeltraManager::AskToSaveImage()
+{
+    if (!m_modified) return true;
+    const QString name = m_pathName.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(m_pathName);
+    switch (Prompt().MessageBox(QStringLiteral("Save changes to %1?").arg(name), kAppCaption,
+                                PromptIcon::Exclamation, PromptButtons::YesNoCancel)) {
+    case PromptAnswer::Cancel:
+        return false;
+    case PromptAnswer::No:
+        return true;
+    default:
+        return OnFileSave();
+    }
+}
+
+bool CVeltraManager::SaveModified()
+{
+    if (!m_imageLoaded) m_modified = false;
+    if (!m_layoutExists) m_layoutModified = 0;
+    if (m_layoutModified == 1) {
+        const PromptAnswer answer = Prompt().MessageBox(
+            QStringLiteral("Save modified layout of ") + GetPageFileName(false) + QStringLiteral("?"),
+            kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
+        if (answer == PromptAnswer::Cancel) return false;
+        if (answer == PromptAnswer::Yes) OnSaveLayout();
+    }
+    return AskToSaveImage();
+}
+
+QString CVeltraManager::GetPageFileName(bool withDirectory) const
+{
+    QString name = m_pathName;
+    if (name.endsWith(QLatin1String(".TIF"), Qt::CaseInsensitive)) name.chop(4);
+    if (!withDirectory) {
+        const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+        name = name.mid(slash + 1);
+    }
+    if (name.isEmpty()) name = GetDocFolder() + QStringLiteral("Untitled");
+    return name;
+}
+
+QString CVeltraManager::GetDocFolder() const
+{
+    return m_installRoot + QStringLiteral("/Users/") + m_login + QStringLiteral("/Doc/");
+}
+
+void CVeltraManager::SetViewMode(int mode)
+{
+    const int previous = m_viewMode;
+    m_viewMode = mode;
+    // Modes 5 and 7 keep the view they are set over.
+    if (mode != 5 && mode != 7 && mode != previous) emit ViewModeChanged(mode);
+    emit Changed();
+}
+
+void CVeltraManager::UpdateAllViews() { emit ViewsNeedUpdate(); }
+
+void CVeltraManager::ResetPages()
+{
+    m_pages.clear();
+    m_currentPage = -1;
+    m_storedDocument = 0;
+    m_documentName.clear();
+    emit Changed();
+}
+
+void CVeltraManager::SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex)
+{
+    m_documentName = name;
+    m_pages = pages;
+    m_currentPage = currentIndex;
+    m_storedDocument = 1;
+    emit Changed();
+}
+
+void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
+{
+    m_layout = std::move(layout);
+    m_layoutExists = m_layout ? 1 : 0;
+    emit Changed();
+}
+
+void CVeltraManager::SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts)
+{
+    m_pageLayouts = std::move(layouts);
+}
+
+void CVeltraManager::OnFileOpen()
+{
+    // Until stored documents can be chosen here, Open takes a page image file.
+    if (!SaveModified()) return;
+    const auto path = Prompt().OpenFileName(QStringLiteral("Open"), GetDocFolder(),
+                                            QStringLiteral("Veltra++ Files (*.tif);;All files (*)"));
+    if (path) OnOpenDocument(*path);
+}
+
+void CVeltraManager::OnFileClose()
+{
+    // The question comes first: Cancel keeps page, layout, page list and class as they are.
+    if (!SaveModified()) return;
+    m_carriedClass.clear();
+    SetViewMode(1);
+    ResetPages();
+    DeleteContents();
+    m_modified = false;
+    m_pathName.clear();
+    UpdateAllViews();
+    if (m_viewMode != 7) DestroyCorrectionDialog();
+    m_showLabels = 0;
+    m_pageLayouts.reset();
+    // An administrator who opened another user's document is back on his own files.
+    if (m_app) m_login = m_app->GetLogin();
+    emit Changed();
+}
+
+void CVeltraManager::OnFileSaveAs()
+{
+    const auto chosen = Prompt().SaveFileName(QStringLiteral("Save As"), GetPageFileName(true) + QStringLiteral(".tif"),
+                                              QStringLiteral("Tiff files(*.tif);;All files(*.*)"));
+    if (!chosen) return;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".tif");
+    // The page rows follow the file only once it exists.
+    if (!OnSaveDocument(path)) return;
+    if (m_storedDocument && m_pageRowRename) {
+        try {
+            m_pageRowRename(m_login, m_documentName, m_currentPage + 1, path);
+        } catch (const VeltraError& error) {
+            ShowMessage(error.text(), PromptIcon::Stop);
+            return;
+        }
+    }
+    if (m_currentPage >= 0 && m_currentPage < m_pages.size()) m_pages[m_currentPage] = path;
+    emit Changed();
+}
+
+void CVeltraManager::OnUserAdd()
+{
+    if (m_userAdmin.add) m_userAdmin.add();
+}
+
+void CVeltraManager::OnUserDelete()
+{
+    if (m_userAdmin.remove) m_userAdmin.remove();
+}
+
+void CVeltraManager::OnUserModify()
+{
+    if (m_userAdmin.modify) m_userAdmin.modify();
+}

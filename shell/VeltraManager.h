@@ -1,0 +1,230 @@
+// The document: everything that belongs to the page being worked on (page image, skew
+// and segmentation state, basic blocks, current layout), the open stored document (its
+// page list and one stored layout per page), the view mode that picks the view in the
+// main window, and the file operations of the page image (open, save, save as, close).
+// Commands of later pipeline steps are slots here that their own source files fill in.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CPageImage;
+class CLayout;
+class CLevelLay;
+class CVeltraApp;
+#include <QWidget>
+
+// The decision-tree settings the document hands to the block classifier.
+struct DocumentTrainingSettings {
+    QString treePath;
+    QString namesPath;
+    int pruning = 0;
+    int unpruning = 0;
+    int none = 0;
+    int test = 0;
+};
+
+class CVeltraManager : public QObject {
+    Q_OBJECT
+public:
+    // `app` may be null for a short-lived work object without views.
+    explicit CVeltraManager(CVeltraApp* app = nullptr, QObject* parent = nullptr);
+    ~CVeltraManager() override;
+
+    // ---- The document's file operations --------------------------------------------
+    bool OnNewDocument();
+    // Opens a page image file; false (after the failure was shown) leaves the document empty.
+    bool OnOpenDocument(const QString& path);
+    // Writes the page image as TIFF to `path`; false after the failure was shown.
+    bool OnSaveDocument(const QString& path);
+    void DeleteContents();
+    // The save questions: a modified layout, then a modified image. False means Cancel
+    // (or a save that failed): the caller keeps everything as it is.
+    bool SaveModified();
+
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+    QString GetPathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+    // The window title's document part: the file name, or "Untitled".
+    QString GetTitle() const;
+
+    // ---- State other parts read -----------------------------------------------------
+    void SetLogin(const QString& login) { m_login = login; }
+    QString GetLogin() const { return m_login; }
+    QString GetInstallRoot() const { return m_installRoot; }
+    QString GetDocumentName() const { return m_documentName; }
+    int IsImageLoaded() const { return m_imageLoaded; }
+    int IsLayoutPresent() const { return m_layoutExists; }
+    int IsLayoutModified() const { return m_layoutModified; }
+    int IsStoredDocument() const { return m_storedDocument; }
+    int IsFeaturesComputed() const { return m_featuresComputed; }
+    int IsUnderstood() const { return m_understood; }
+    int GetShowLabels() const { return m_showLabels; }
+    void SetShowLabels(int show) { m_showLabels = show; }
+    int GetLevel() const { return m_layoutViewLevel; }
+    void SetLevel(int level) { m_layoutViewLevel = level; }
+    int GetBlockTypeFilter() const { return m_blockTypeFilter; }
+    void SetBlockTypeFilter(int filter) { m_blockTypeFilter = filter; }
+    int GetViewMode() const { return m_viewMode; }
+    int GetCurrentPageIndex() const { return m_currentPage; }
+    int GetPageNumber() const { return m_currentPage + 1; }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    const QStringList& GetPages() const { return m_pages; }
+    QString GetCarriedDocumentClass() const { return m_carriedClass; }
+    const DocumentTrainingSettings& GetTrainingSettings() const { return m_training; }
+    // The page image, or nullptr.
+    CPageImage* GetPageImage() const { return m_pageImage.get(); }
+    // The current layout while it is valid, else nullptr.
+    CLayout* GetLayout() const { return m_layoutExists ? m_layout.get() : nullptr; }
+    // The current layout's document class, "" without a layout.
+    QString GetDocumentClass() const;
+    const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_pageLayouts.get(); }
+
+    // The page file name: the path name without a final ".TIF" (any case), without its
+    // folder when asked; empty becomes the user's Doc folder + "Untitled".
+    QString GetPageFileName(bool withDirectory) const;
+    QString GetDocFolder() const;
+
+    // ---- View modes ----------------------------------------------------------------
+    // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
+    // 6 basic-block editing, 7 correct global analysis.
+    void SetViewMode(int mode);
+    void UpdateAllViews();
+
+    // ---- Stored documents -----------------------------------------------------------
+    // Empties the page list: no stored document is open any more.
+    void ResetPages();
+
+    // ---- State changes made by the commands of other source files -------------------
+    // (Opening stored documents, analysis, classification, understanding.)
+    void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex);
+    void SetCurrentLayout(std::unique_ptr<CLayout> layout);
+    void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
+    void SetLayoutModified(int modified) { m_layoutModified = modified; emit Changed(); }
+    void SetUnderstood(int understood) { m_understood = understood; }
+    void SetCorrectionDialog(QWidget* dialog) { m_correctionDialog = dialog; }
+    QWidget* GetCorrectionDialog() const { return m_correctionDialog; }
+
+    // Writes the page rows after the image was saved under a new name (stored documents).
+    using PageRowRename = std::function<void(const QString& login, const QString& document,
+                                             int pageNumber, const QString& newPath)>;
+    void SetPageRowRename(PageRowRename rename) { m_pageRowRename = std::move(rename); }
+    // The user-administration operations (a user manager for one command each).
+    struct UserAdministration {
+        std::function<void()> add, remove, modify;
+    };
+    void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
+
+public slots:
+    // ---- Commands of this object ----------------------------------------------------
+    void OnFileOpen();
+    void OnFileClose();
+    // Save Image: writes the image to its own file, or asks for one.
+    bool OnFileSave();
+    void OnFileSaveAs();
+    void OnUserAdd();
+    void OnUserDelete();
+    void OnUserModify();
+
+    // ---- Commands whose handlers come with their own steps (no-ops until then) --------
+    void OnSaveLayout() {}
+    void OnCreateModifyDocument() {}
+    void OnImportLayout() {}
+    void OnExportLayout() {}
+    void OnImportRules() {}
+    void OnExportRules() {}
+    void OnAcquire() {}
+    void OnSelectSource() {}
+    void OnAcquisitionSetup() {}
+    void OnViewImage() {}
+    void OnViewLayout() {}
+    void OnViewBackground() {}
+    void OnShowLabel() {}
+    void OnImageInfo() {}
+    void OnLayoutInfo() {}
+    void OnViewRuleDescription() {}
+    void OnViewDocumentDescription() {}
+    void OnEvaluateSkew() {}
+    void OnRotate() {}
+    void OnAnalyzeLayout() {}
+    void OnBlockClassifierUpdate() {}
+    void OnClassify() {}
+    void OnUnderstand() {}
+    void OnCorrectGlobalAnalysis() {}
+    void OnOcr() {}
+    void OnGenerateXml() {}
+    void OnSkewInfo() {}
+    void OnAcceptValues() { SetViewMode(1); }
+    void OnSystemDefault() {}
+    void OnEvaluateRegion() {}
+    void OnSetUpOcr() {}
+    void OnSetUpTraining() {}
+    void OnSetUpXml() {}
+    void OnBlocksLearningBatch() {}
+    void OnBlocksLearningIncremental() {}
+    void OnBlocksLearningErrorCorrection() {}
+    void OnBlocksLearningTest() {}
+    void OnNextPage() {}
+    void OnPreviousPage() {}
+    void OnFirstPage() {}
+    void OnLastPage() {}
+
+signals:
+    // Any change of the state the commands' rules and the status panes read.
+    void Changed();
+    // The view mode changed to one that needs another view widget.
+    void ViewModeChanged(int mode);
+    // The views should repaint from the document.
+    void ViewsNeedUpdate();
+    // A page image file was opened (for the recent-file list).
+    void FileOpened(const QString& path);
+
+private:
+    bool AskToSaveImage();
+    void DestroyCorrectionDialog();
+
+    CVeltraApp* m_app;
+    std::unique_ptr<CPageImage> m_pageImage;
+    int m_skew = 0;
+    double m_spreadFactor = 0.0;
+    std::array<int, 4> m_skewRegion{0, 0, 0, 1};
+    QString m_installRoot;
+    QString m_login;
+    int m_imageLoaded = 0;
+    int m_reducedBitmapFlag = 0;
+    int m_featuresComputed = 0;
+    int m_spreadComputed = 0;
+    int m_layoutModified = 0;
+    int m_viewMode = 1;
+    std::unique_ptr<CLevelLay> m_basicBlocks;
+    int m_modifying = 0;
+    int m_returnMode = 1;
+    DocumentTrainingSettings m_training;
+    QPointer<QWidget> m_correctionDialog;
+    QStringList m_pages;
+    std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> m_pageLayouts;
+    int m_storedDocument = 0;
+    QString m_documentName;
+    int m_layoutViewLevel = 4;
+    int m_blockTypeFilter = 7;
+    QString m_taskWord;
+    int m_understood = 0;
+    int m_showLabels = 0;
+    std::unique_ptr<CLayout> m_layout;
+    int m_returnOnClick = 0;
+    int m_layoutExists = 0;
+    int m_currentPage = -1;
+    QString m_carriedClass;
+
+    bool m_modified = false;
+    QString m_pathName;
+    PageRowRename m_pageRowRename;
+    UserAdministration m_userAdmin;
+};

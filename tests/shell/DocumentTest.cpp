@@ -1,0 +1,140 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "layout/Layout.h"
+#include "shell/CommandIds.h"
+
+namespace {
+
+class Document : public ShellFixture {};
+
+TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
+{
+    const QString page = MakePage("letter.png");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass("letter");
+    CLayout* kept = layout.get();
+    Doc().SetCurrentLayout(std::move(layout));
+    Doc().SetStoredDocument("letters", {page}, 0);
+    Doc().SetLayoutModified(1);
+
+    prompt_.Queue(PromptAnswer::Cancel);
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(prompt_.shown()[0].text, "Save modified layout of letter.png?");
+    EXPECT_EQ(prompt_.shown()[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::None);
+
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().GetDocumentClass(), "letter");
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().GetPages(), QStringList({page}));
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
+    EXPECT_EQ(Doc().GetDocumentName(), "letters");
+    EXPECT_NE(Doc().GetPageImage(), nullptr);
+}
+
+TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetStoredDocument("letters", {"/x.tif"}, 0);
+    Doc().SetLayoutModified(1);
+    Doc().SetShowLabels(1);
+
+    prompt_.Queue(PromptAnswer::No);
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    EXPECT_EQ(prompt_.texts(), QStringList({"Save modified layout of letter.png?"}));
+    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().GetPageCount(), 0);
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), -1);
+    EXPECT_EQ(Doc().GetShowLabels(), 0);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
+    for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs}) EXPECT_FALSE(Enabled(id)) << id;
+    // A second Close is not offered, and run anyway it finds nothing to ask about.
+    prompt_.Clear();
+    Doc().OnFileClose();
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
+{
+    const QString page = MakePage("scan.png");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    Doc().SetModifiedFlag(true);
+    prompt_.Queue(PromptAnswer::Cancel);
+    Doc().OnFileClose();
+    EXPECT_EQ(prompt_.texts(), QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("good.png")}));
+    const QString bad = driveRoot() + "/notes.tif";
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not an image");
+    file.close();
+    EXPECT_FALSE(Doc().OnOpenDocument(bad));
+    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().GetPageImage(), nullptr);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_FALSE(prompt_.texts().isEmpty());
+}
+
+TEST_F(Document, SaveAsOfAPlainImageWritesTheFileAndNoPageRow)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("plain.png")}));
+    int renames = 0;
+    Doc().SetPageRowRename([&](const QString&, const QString&, int, const QString&) { ++renames; });
+    Doc().SetModifiedFlag(true);
+    const QString target = driveRoot() + "/copy.tif";
+    prompt_.Queue(target);
+    EXPECT_TRUE(Commands().Run(Cmd::FileSaveAs));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(renames, 0);
+    EXPECT_TRUE(Doc().GetPages().isEmpty());
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(Document, SaveAsTouchesThePageRowsOnlyAfterTheFileWasWritten)
+{
+    const QString page = MakePage("p1.png");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    Doc().SetStoredDocument("letters", {page, "/p2.tif"}, 0);
+    QStringList renamed;
+    Doc().SetPageRowRename([&](const QString& login, const QString& document, int number, const QString& path) {
+        EXPECT_TRUE(QFileInfo::exists(path));
+        renamed << QStringLiteral("%1/%2/%3").arg(login, document).arg(number) << path;
+    });
+    Doc().SetModifiedFlag(true);
+
+    // A folder that does not exist: nothing is written, so no row changes.
+    prompt_.Queue(driveRoot() + "/no/such/folder/p1.tif");
+    Doc().OnFileSaveAs();
+    EXPECT_TRUE(renamed.isEmpty());
+    EXPECT_EQ(Doc().GetPages().value(0), page);
+
+    const QString target = driveRoot() + "/p1-new.tif";
+    prompt_.Queue(target);
+    Doc().OnFileSaveAs();
+    EXPECT_EQ(renamed, QStringList({"root/letters/1", target}));
+    EXPECT_EQ(Doc().GetPages(), QStringList({target, "/p2.tif"}));
+}
+
+TEST_F(Document, PageFileNames)
+{
+    ASSERT_TRUE(Start("root", "s3cret"));
+    EXPECT_EQ(Doc().GetPageFileName(true), Doc().GetDocFolder() + "Untitled");
+    Doc().SetPathName("/data/pages/Scan01.TiF");
+    EXPECT_EQ(Doc().GetPageFileName(true), "/data/pages/Scan01");
+    EXPECT_EQ(Doc().GetPageFileName(false), "Scan01");
+    EXPECT_EQ(Doc().GetDocFolder(), Paths::InstallRoot() + "/Users/root/Doc/");
+}
+
+}  // namespace

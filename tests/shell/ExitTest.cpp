@@ -1,0 +1,173 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "layout/Layout.h"
+#include "processes/NaxoProcess.h"
+#include "shell/CommandIds.h"
+
+#include <QCloseEvent>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A learner run whose worker thread reports its end once the run was killed.
+struct FakeRun {
+    CNaxoProcess* process = new CNaxoProcess;
+    std::thread worker;
+};
+
+class Exit : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(Start("root", "s3cret"));
+        app_->ProcessTableGuard().SetRowStore([this](const ProcessRow& row) {
+            std::lock_guard lock(rowsMutex_);
+            rows_.push_back(row);
+        });
+    }
+    void TearDown() override
+    {
+        for (auto& run : runs_)
+            if (run.worker.joinable()) run.worker.join();
+        ShellFixture::TearDown();
+    }
+
+    // Starts `n` runs; with `reports` their workers record their end when killed.
+    void StartRuns(int n, bool reports = true)
+    {
+        for (int i = 0; i < n; ++i) {
+            FakeRun run;
+            CNaxoProcess* p = run.process;
+            p->SetUserName("root");
+            p->SetProcessType("Classification Problem");
+            p->SetProblem("LEARNING");
+            p->SetState("ACTIVE");
+            app_->ActiveProcesses().Add(p);
+            if (reports) {
+                CVeltraApp* app = app_.get();
+                run.worker = std::thread([app, p] {
+                    for (;;) {
+                        {
+                            std::lock_guard lock(app->ProcessMutex());
+                            if (p->GetState() == "KILLED") break;
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                    app->RecordProcessEnd(p);
+                });
+            }
+            runs_.push_back(std::move(run));
+        }
+    }
+
+    std::mutex rowsMutex_;
+    std::vector<ProcessRow> rows_;
+    std::vector<FakeRun> runs_;
+};
+
+TEST_F(Exit, WithoutRunningProcessesQuitsAtOnce)
+{
+    EXPECT_TRUE(Commands().Run(Cmd::AppExit));
+    EXPECT_TRUE(app_->IsQuitRequested());
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(Exit, CancelLeavesTheRunsRunning)
+{
+    StartRuns(2);
+    prompt_.Queue(PromptAnswer::Cancel);
+    EXPECT_FALSE(app_->OnAppExit());
+    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 2 processes still active. Exit?"}));
+    EXPECT_EQ(prompt_.shown()[0].buttons, PromptButtons::OkCancel);
+    EXPECT_FALSE(app_->IsQuitRequested());
+    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 2);
+    EXPECT_TRUE(Enabled(Cmd::FileOpen));
+    // Let the runs end normally for the teardown.
+    std::lock_guard lock(app_->ProcessMutex());
+    app_->ActiveProcesses().KillAll();
+}
+
+TEST_F(Exit, OkKillsEveryRunAndWaitsForTheirRows)
+{
+    StartRuns(2);
+    prompt_.Queue(PromptAnswer::Ok);
+    EXPECT_TRUE(app_->OnAppExit());
+    EXPECT_TRUE(app_->IsQuitRequested());
+    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 0);
+    EXPECT_EQ(app_->ProcessTableGuard().AllRowsRecorded(), 1);
+    std::lock_guard lock(rowsMutex_);
+    ASSERT_EQ(rows_.size(), 2u);
+    for (const ProcessRow& row : rows_) {
+        EXPECT_EQ(row.state, "INTERRUPTED");  // killed, no rule file
+        EXPECT_EQ(row.problem, "LEARNING");
+    }
+}
+
+TEST_F(Exit, TheWaitForRowsIsBounded)
+{
+    StartRuns(1, false);  // its worker never reports
+    app_->SetExitWaitLimit(100);
+    prompt_.Queue(PromptAnswer::Ok);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(app_->OnAppExit());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(app_->ProcessTableGuard().AllRowsRecorded(), 0);
+    // The run was dropped but not freed; its worker would still report.
+    app_->RecordProcessEnd(runs_[0].process);
+}
+
+TEST_F(Exit, AModifiedLayoutIsAskedAboutAndCancelAbortsTheExit)
+{
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetLayoutModified(1);
+    prompt_.Queue(PromptAnswer::Cancel);
+    EXPECT_FALSE(app_->OnAppExit());
+    EXPECT_FALSE(app_->IsQuitRequested());
+    EXPECT_EQ(prompt_.texts().size(), 1);
+    EXPECT_TRUE(prompt_.texts()[0].startsWith("Save modified layout of "));
+}
+
+TEST_F(Exit, ClosingTheMainWindowIsTheExitCommand)
+{
+    StartRuns(1);
+    prompt_.Queue(PromptAnswer::Cancel);
+    EXPECT_FALSE(Frame().close());
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
+    prompt_.Queue(PromptAnswer::Ok);
+    EXPECT_TRUE(Frame().close());
+    EXPECT_TRUE(app_->IsQuitRequested());
+}
+
+TEST_F(Exit, RecordProcessEndMapsTheStateAndDropsTheRun)
+{
+    auto* done = new CNaxoProcess;
+    done->SetUserName("root");
+    done->SetProcessType("Understanding Problem");
+    done->SetProblem("LEARNING");
+    done->SetState("TERMINATED");
+    app_->ActiveProcesses().Add(done);
+    app_->RecordProcessEnd(done);  // deletes it
+    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 0);
+
+    CNaxoProcess recognition;  // never listed: stays its creator's
+    recognition.SetState("TERMINATED");
+    recognition.SetProcessType("ClassificationProblem");
+    recognition.SetProblem("RECOGNITION");
+    app_->RecordProcessEnd(&recognition);
+
+    CNaxoProcess odd;
+    odd.SetState("KILLED");
+    app_->RecordProcessEnd(&odd);
+
+    std::lock_guard lock(rowsMutex_);
+    ASSERT_EQ(rows_.size(), 3u);
+    EXPECT_EQ(rows_[0].state, "TERMINATED");
+    EXPECT_EQ(rows_[0].type, "Understanding Problem");
+    EXPECT_EQ(rows_[1].problem, "RECOGNITION");
+    EXPECT_EQ(rows_[2].state, "INTERRUPTED");
+}
+
+}  // namespace

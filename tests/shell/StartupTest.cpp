@@ -1,0 +1,124 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "shell/CommandIds.h"
+
+namespace {
+
+class Startup : public ShellFixture {};
+
+TEST_F(Startup, WrongPasswordEndsWithBothMessages)
+{
+    EXPECT_FALSE(Start("root", "wrong"));
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
+    EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
+    EXPECT_EQ(app_->IsAdministrator(), 0);
+}
+
+TEST_F(Startup, CancelledLoginEndsWithoutAMessage)
+{
+    cancelLogin_ = true;
+    EXPECT_FALSE(Start("root", "s3cret"));
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(Startup, RightPasswordReachesTheMainWindow)
+{
+    ASSERT_TRUE(Start("root", "s3cret"));
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_EQ(app_->GetLogin(), "root");
+    EXPECT_EQ(app_->IsAdministrator(), 1);
+    EXPECT_EQ(Doc().GetLogin(), "root");
+    EXPECT_EQ(QDir(app_->GetUserFolder()), QDir(Paths::UserDir("root")));
+    EXPECT_TRUE(Frame().isVisible());
+    // Nothing open: the document panes are greyed with their first texts.
+    EXPECT_EQ(Frame().PaneText(Pane::Document), "Document:Single Page");
+    EXPECT_FALSE(Frame().IsPaneEnabled(Pane::Document));
+    EXPECT_FALSE(Frame().IsPaneEnabled(Pane::Page));
+    EXPECT_FALSE(Frame().IsPaneEnabled(Pane::DocClass));
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "Doc.class:Unknown");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
+}
+
+TEST_F(Startup, OrdinaryUserIsNoAdministrator)
+{
+    ASSERT_TRUE(Start("user1", "pw1"));
+    EXPECT_EQ(app_->IsAdministrator(), 0);
+}
+
+TEST_F(Startup, MissingUserFolderEndsTheProgram)
+{
+    ASSERT_TRUE(QDir(Paths::UserDir("user1")).removeRecursively());
+    EXPECT_FALSE(Start("user1", "pw1"));
+    EXPECT_EQ(prompt_.texts(), QStringList({"User's directory not found.ERROR!"}));
+}
+
+TEST_F(Startup, LoginThatWouldLeaveTheUsersFolderHasNoFolder)
+{
+    users_.push_back({"../root", "x", "U"});
+    EXPECT_FALSE(Start("../root", "x"));
+    EXPECT_EQ(prompt_.texts(), QStringList({"User's directory not found.ERROR!"}));
+    EXPECT_TRUE(app_->GetUserFolder().isEmpty());
+}
+
+TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
+{
+    const QString page = MakePage("page.png");
+    bool loadedAtLogin = false;
+    beforeLogin_ = [&] { loadedAtLogin = Doc().IsImageLoaded() == 1; };
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    EXPECT_TRUE(loadedAtLogin);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Frame().windowTitle(), "page.png - Veltra++");
+    EXPECT_TRUE(Frame().IsPaneEnabled(Pane::Page));
+    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:0/0");
+    EXPECT_EQ(Frame().RecentFiles().value(0), QFileInfo(page).absoluteFilePath());
+}
+
+TEST_F(Startup, UnreadableFileOnTheCommandLineEndsTheProgram)
+{
+    EXPECT_FALSE(Start("root", "s3cret", {driveRoot() + "/missing.tif"}));
+    EXPECT_EQ(prompt_.texts().size(), 1);
+}
+
+TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)
+{
+    Settings::SetValue(SettingsKey::InstallPath, "NULL");
+    EXPECT_EQ(CVeltraApp::GetInstallPath(), driveRoot() + "/Veltra");
+    Settings::SetValue(SettingsKey::InstallPath, driveRoot() + "/elsewhere");
+    EXPECT_EQ(CVeltraApp::GetInstallPath(), driveRoot() + "/elsewhere");
+}
+
+}  // namespace
+
+#include "shell/StartupDialogs.h"
+
+#include <QLineEdit>
+
+namespace {
+
+TEST(LoginDialog, RefusesEmptyFieldsAndHandsOverLoginAndPassword)
+{
+    ScopedScriptedPrompt prompt;
+    CLoginDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ - User Identification");
+    auto* login = dialog.findChild<QLineEdit*>("1032");
+    auto* password = dialog.findChild<QLineEdit*>("1021");
+    ASSERT_TRUE(login && password);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+    dialog.accept();
+    login->setText("root");
+    dialog.accept();
+    EXPECT_EQ(prompt.texts(), QStringList({"Please enter a login.", "Please enter a password"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    password->setText("s3cret");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetLogin(), "root");
+    EXPECT_EQ(dialog.GetPassword(), "s3cret");
+}
+
+}  // namespace
