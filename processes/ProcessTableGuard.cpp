@@ -147,7 +147,7 @@ void StoreProcessRowInDatabase(const ProcessRow& row)
     // A connection of this write's own: worker threads never touch the interface thread's.
     Db::Connection connection;
     Db::Exec(connection.db(),
-             QStringLiteral("INSERT INTO Processes (USERNAME, PROCESSDATE, PROCESSSTATE, "
+             QStringLiteral("INSERT INTO \"Processes\" (USERNAME, PROCESSDATE, PROCESSSTATE, "
                             "PROCESSTYPE, PROCESSPROBLEM) VALUES (?, ?, ?, ?, ?)"),
              {row.user, row.date, row.state, row.type, row.problem});
 }
