@@ -1,6 +1,6 @@
 #include "processes/ProcessTableGuard.h"
 
-#include "platform/Database.h"
+#include "store/ProcessTable.h"
 
 #include <chrono>
 
@@ -144,10 +144,8 @@ void CProcessTableGuard::SetRowStore(RowStore store)
 
 void StoreProcessRowInDatabase(const ProcessRow& row)
 {
-    // A connection of this write's own: worker threads never touch the interface thread's.
-    Db::Connection connection;
-    Db::Exec(connection.db(),
-             QStringLiteral("INSERT INTO \"Processes\" (USERNAME, PROCESSDATE, PROCESSSTATE, "
-                            "PROCESSTYPE, PROCESSPROBLEM) VALUES (?, ?, ?, ?, ?)"),
-             {row.user, row.date, row.state, row.type, row.problem});
+    // The record set works on the calling thread's own connection: a worker thread never
+    // touches the interface thread's.
+    CProcessTable table;
+    table.AddRow(row.user, row.date, row.state, row.type, row.problem);
 }

@@ -99,5 +99,5 @@ private:
     CProcessTableGuard& g_;
 };
 
-// The default row store: one INSERT with bound values on the calling thread's connection.
+// The default row store: one row of the process table, on the calling thread's connection.
 void StoreProcessRowInDatabase(const ProcessRow& row);

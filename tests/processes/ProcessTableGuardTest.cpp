@@ -2,12 +2,13 @@
 
 #include "platform/Database.h"
 #include "platform/Paths.h"
+#include "store/ProcessTable.h"
+#include "store/Schema.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QSqlQuery>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -169,8 +170,7 @@ TEST_F(ProcessTableGuardDb, DefaultStoreWritesTheRowFromAWorkerThread)
 {
     ASSERT_TRUE(QDir().mkpath(Paths::InstallRoot()));
     const QSqlDatabase db = Db::ThreadConnection();
-    Db::Exec(db, "CREATE TABLE Processes (USERNAME TEXT, PROCESSDATE TIMESTAMP, PROCESSSTATE TEXT, "
-                 "PROCESSTYPE TEXT, PROCESSPROBLEM TEXT)");
+    EnsureSchema(db);
     CProcessTableGuard guard;
     bool stored = false;
     std::thread worker([&] {
@@ -178,12 +178,13 @@ TEST_F(ProcessTableGuardDb, DefaultStoreWritesTheRowFromAWorkerThread)
     });
     worker.join();
     EXPECT_TRUE(stored);
-    QSqlQuery q = Db::Exec(db, "SELECT USERNAME, PROCESSSTATE, PROCESSTYPE, PROCESSPROBLEM FROM Processes");
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), "o'brien");
-    EXPECT_EQ(q.value(1).toString(), "INTERRUPTED");
-    EXPECT_EQ(q.value(2).toString(), "Understanding Problem");
-    EXPECT_EQ(q.value(3).toString(), "LEARNING");
+    const QList<CProcessTable::Row> rows = CProcessTable(db).Rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].userName, "o'brien");
+    EXPECT_EQ(rows[0].processState, "INTERRUPTED");
+    EXPECT_EQ(rows[0].processType, "Understanding Problem");
+    EXPECT_EQ(rows[0].processProblem, "LEARNING");
+    EXPECT_TRUE(rows[0].processDate.isValid());
 }
 
 }  // namespace
