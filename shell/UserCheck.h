@@ -1,4 +1,5 @@
-// The login check the application uses unless a test gives it another.
+// The login check the application uses unless a test gives it another: the user's row of
+// the users table, on a connection of the check's own.
 #pragma once
 
 #include "shell/VeltraApp.h"

@@ -43,7 +43,7 @@ CVeltraApp::~CVeltraApp()
 {
     m_mainFrame.reset();
     m_document.reset();
-    SetProcessHost(nullptr);
+    if (ProcessHost() == this) SetProcessHost(nullptr);
     if (g_app == this) g_app = nullptr;
 }
 

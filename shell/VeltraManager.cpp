@@ -3,11 +3,13 @@
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
+#include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
+#include "store/DocumentRecords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +45,17 @@ CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(paren
     m_training.treePath = QString();
     m_training.namesPath = Paths::NamesFile();
     m_training.test = 1;
+    m_pageRowRename = [](const QString& login, const QString& document, int pageNumber, const QString& newPath) {
+        const QSqlDatabase db = Db::ThreadConnection();
+        Db::Transaction transaction(db);
+        CPaginaSet pages(db);
+        const qint64 pageId = pages.GetPageId(login, document, pageNumber);
+        if (pageId == 0) return;
+        const QString oldPath = pages.GetPageImage(pageId);
+        pages.SetPageImage(pageId, newPath);
+        CImmaginePaginaSet(db).RenameImage(newPath, oldPath);
+        transaction.Commit();
+    };
 }
 
 CVeltraManager::~CVeltraManager() = default;

@@ -42,6 +42,11 @@ protected:
     // Starts the program as `login` with `password`; the answer of InitInstance.
     bool Start(const QString& login, const QString& password, const QStringList& arguments = {})
     {
+        return StartWith(login, password, arguments, true);
+    }
+    // With `scriptedCheck` false the program checks the users table itself.
+    bool StartWith(const QString& login, const QString& password, const QStringList& arguments, bool scriptedCheck)
+    {
         app_ = std::make_unique<CVeltraApp>();
         CVeltraApp::StartupHooks hooks;
         hooks.showSplash = [] {};
@@ -61,6 +66,7 @@ protected:
             ShowMessage(QStringLiteral("User not found. ERROR! \t   "), PromptIcon::Stop);
             return 1;
         };
+        if (!scriptedCheck) hooks.checkUser = nullptr;
         app_->SetStartupHooks(hooks);
         app_->SetExitWaitLimit(2000);
         return app_->InitInstance(arguments);

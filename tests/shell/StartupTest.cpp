@@ -1,6 +1,11 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "platform/Database.h"
 #include "shell/CommandIds.h"
+#include "store/Schema.h"
+#include "store/UtenteSet.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -80,6 +85,30 @@ TEST_F(Startup, UnreadableFileOnTheCommandLineEndsTheProgram)
 {
     EXPECT_FALSE(Start("root", "s3cret", {driveRoot() + "/missing.tif"}));
     EXPECT_EQ(prompt_.texts().size(), 1);
+}
+
+TEST_F(Startup, TheUsersTableDecidesWithTheStoredSaltedHash)
+{
+    const QSqlDatabase db = Db::ThreadConnection();
+    EnsureSchema(db);
+    CUtenteSet(db).AddUser("root", "s3cret", "A", ":\\Veltra\\Users");
+    CUtenteSet(db).AddUser("user1", "pw1", "U", ":\\Veltra\\Users");
+    QSqlQuery stored = Db::Exec(db, "SELECT PASSWORD FROM \"Utente\" WHERE LOGIN = ?", {"root"});
+    ASSERT_TRUE(stored.next());
+    EXPECT_FALSE(stored.value(0).toString().contains("s3cret"));
+
+    EXPECT_FALSE(StartWith("root", "S3CRET", {}, false));
+    EXPECT_EQ(prompt_.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
+    prompt_.Clear();
+    EXPECT_FALSE(StartWith("nobody", "s3cret", {}, false));
+    EXPECT_EQ(prompt_.texts().value(0), "User not found. ERROR! \t   ");
+    prompt_.Clear();
+
+    ASSERT_TRUE(StartWith("user1", "pw1", {}, false));
+    EXPECT_EQ(app_->IsAdministrator(), 0);
+    ASSERT_TRUE(StartWith("root", "s3cret", {}, false));
+    EXPECT_EQ(app_->IsAdministrator(), 1);
+    EXPECT_TRUE(prompt_.texts().isEmpty());
 }
 
 TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)
