@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -70,6 +72,8 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
         m_document->OnNewDocument();
     }
 
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_mainFrame->setGeometry(screen->availableGeometry());
     m_mainFrame->showMaximized();
 
     std::optional<LoginAnswer> answer;

@@ -138,8 +138,10 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
         WaitCursor wait;
         auto image = std::make_unique<CPageImage>();
         std::unique_ptr<CProgressWindow> progress;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
             progress = std::make_unique<CProgressWindow>();
+            progress->show();
+        }
         if (image->LoadFromArchive(file, progress.get())) {
             m_pageImage = std::move(image);
             m_imageLoaded = 1;
