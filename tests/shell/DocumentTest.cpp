@@ -138,3 +138,53 @@ TEST_F(Document, PageFileNames)
 }
 
 }  // namespace
+
+#include "platform/Database.h"
+#include "store/DocumentRecords.h"
+#include "store/Schema.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+TEST_F(Document, SaveAsMovesTheStoredPageToTheNewFile)
+{
+    const QString page = MakePage("p1.png");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    const QSqlDatabase db = Db::ThreadConnection();
+    EnsureSchema(db);
+    const qint64 pageId = CPaginaSet(db).AddPage("root", "letters", page, 1);
+    ASSERT_TRUE(CImmaginePaginaSet(db).AddImage(page, 160, 120, 300, "png", page));
+    Doc().SetStoredDocument("letters", {page}, 0);
+    Doc().SetModifiedFlag(true);
+
+    const QString target = driveRoot() + "/p1-renamed.tif";
+    prompt_.Queue(target);
+    Doc().OnFileSaveAs();
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_EQ(CPaginaSet(db).GetPageImage(pageId), target);
+    int16_t width = 0, height = 0;
+    int resolution = 0;
+    QString format;
+    EXPECT_TRUE(CImmaginePaginaSet(db).GetImageInfo(target, width, height, resolution, format));
+    EXPECT_FALSE(CImmaginePaginaSet(db).GetImageInfo(page, width, height, resolution, format));
+}
+
+TEST_F(Document, ADroppedFileIsOpened)
+{
+    ASSERT_TRUE(Start("root", "s3cret"));
+    const QString page = MakePage("dropped.png");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(page)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: the application would route a drop only within a real drag.
+    static_cast<QObject&>(Frame()).event(&drop);
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetPathName(), QFileInfo(page).absoluteFilePath());
+    EXPECT_EQ(Frame().windowTitle(), "dropped.png - Veltra++");
+}
+
+}  // namespace
