@@ -18,12 +18,7 @@ class ModalScript {
 public:
     using Step = std::function<void(QDialog&)>;
 
-    ModalScript()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
+    ModalScript() { Arm(); }
 
     ModalScript& Then(Step step)
     {
@@ -48,8 +43,16 @@ public:
     static void Cancel(QDialog& dialog) { dialog.reject(); }
 
 private:
+    // A fresh single shot each time: a repeating timer does not fire again while its own
+    // handler runs, and a step's click runs the nested dialog inside that handler.
+    void Arm()
+    {
+        QTimer::singleShot(1, &context_, [this] { Poll(); });
+    }
+
     void Poll()
     {
+        Arm();
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         if (dialog->property("scripted").toBool()) {
@@ -75,7 +78,7 @@ private:
         step(*dialog);
     }
 
-    QTimer timer_;
+    QObject context_;
     QDialog* stuck_ = nullptr;
     QElapsedTimer stuckSince_;
     std::deque<Step> steps_;

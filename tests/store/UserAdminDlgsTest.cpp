@@ -1,0 +1,335 @@
+#include "platform/PromptService.h"
+#include "store/ClassLabelRecords.h"
+#include "store/UtenteSet.h"
+#include "store/dialogs/ClassesAndLabelsDlg.h"
+#include "store/dialogs/UserAdminDlgs.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <deque>
+
+namespace {
+
+const QString kHome = QStringLiteral(":\\Veltra\\Users");
+
+QLineEdit* EditOf(QDialog& dialog, const char* id) { return dialog.findChild<QLineEdit*>(QLatin1String(id)); }
+
+// One OK press on dialog 139 with the fields typed; answers the messages it showed.
+struct Typed {
+    QString login;
+    QString password;
+    int userClass;  // 0 Administrator, 1 User, -1 none
+};
+
+class UserAdminDlgsTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        CUtenteSet users;
+        users.AddUser(QStringLiteral("root"), QStringLiteral("kvat"), QStringLiteral("A"), kHome);
+        users.AddUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("U"), kHome);
+        users.AddUser(QStringLiteral("ROOT"), QStringLiteral("KVAT"), QStringLiteral("U"), kHome);
+    }
+
+    QString Stored(const QString& login)
+    {
+        QString password;
+        QString type;
+        QString home;
+        CUtenteSet().FindUser(login, password, type, home, true);
+        return password;
+    }
+
+    // Opens dialog 139 as the user manager does, types the fields and presses OK.
+    QStringList PressOk(const QString& mode, const QString& openedLogin, const Typed& typed, bool* accepted = nullptr)
+    {
+        ScopedScriptedPrompt prompt;
+        CUpdateUsersDlg dialog;
+        dialog.m_mode = mode;
+        dialog.m_homeDirectory = QStringLiteral("/drive/Veltra/Users");
+        if (mode == QLatin1String("Modify")) {
+            dialog.m_login = openedLogin;
+            dialog.m_storedPassword = Stored(openedLogin);
+            dialog.m_class = CUpdateUsersDlg::Administrator;
+        } else {
+            dialog.m_class = CUpdateUsersDlg::User;
+        }
+        dialog.show();
+        EXPECT_TRUE(EditOf(dialog, "1021")->text().isEmpty()) << "the password field opens empty";
+        EditOf(dialog, "1032")->setText(typed.login);
+        EditOf(dialog, "1021")->setText(typed.password);
+        if (typed.userClass >= 0)
+            dialog.findChild<QRadioButton*>(typed.userClass == 0 ? "1025" : "1026")->setChecked(true);
+        dialog.findChild<QPushButton*>("1")->click();
+        if (accepted) *accepted = dialog.result() == QDialog::Accepted;
+        for (const auto& shown : prompt.shown()) EXPECT_EQ(shown.icon, PromptIcon::Stop);
+        return prompt.texts();
+    }
+};
+
+// Dialog 221 with the answers of dialogs 142 and 220 scripted.
+class ScriptedClassesDlg : public CClassesAndLabelsDlg {
+public:
+    std::deque<std::optional<QString>> names;
+
+    QTreeWidget* Classes() { return findChild<QTreeWidget*>("1170"); }
+    QTreeWidget* Labels() { return findChild<QTreeWidget*>("1171"); }
+    void Select(QTreeWidget* tree, const QString& text)
+    {
+        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        tree->setCurrentItem(found.first());
+    }
+    bool LabelButtonsEnabled() { return findChild<QPushButton*>("1008")->isEnabled() && findChild<QPushButton*>("1172")->isEnabled(); }
+    QStringList ClassNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < hierarchy.GetClassCount(); ++i) names.append(hierarchy.GetSuperClass(i) + ">" + hierarchy.GetClass(i));
+        return names;
+    }
+    QStringList LabelNames(const QString& className) const
+    {
+        const int i = hierarchy.FindClass(className);
+        QStringList names;
+        for (int j = 0; j < hierarchy.GetLabelCount(i); ++j)
+            names.append(hierarchy.GetParentLabel(i, j) + ">" + hierarchy.GetLabel(i, j));
+        return names;
+    }
+
+protected:
+    std::optional<QString> AskClassName() override { return Next(); }
+    std::optional<QString> AskLabelName() override { return Next(); }
+
+private:
+    std::optional<QString> Next()
+    {
+        std::optional<QString> name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+// The texts under an item, depth first, indented by level.
+QStringList TreeText(QTreeWidget* tree)
+{
+    QStringList lines;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        lines.append(QString(depth, QLatin1Char(' ')) + item->text(0));
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(UserAdminDlgsTest, UpdateUsersAddChecksEmptyFieldsUsableAndExistingLogins)
+{
+    bool accepted = true;
+    // Every refusal keeps the dialog open; the messages and their order are the dialog's.
+    const struct {
+        Typed typed;
+        QString message;
+    } refusals[] = {
+        {{"carla", "", 1}, "Please enter a value in empty fields."},
+        {{"", "pw", 1}, "Please enter a value in empty fields."},
+        {{"..", "pw", 1}, "The login '..' can't name a folder."},
+        {{"a/b", "pw", 1}, "The login 'a/b' can't name a folder."},
+        {{"anna", "pw", 1}, "Login already exists"},
+    };
+    for (const auto& refusal : refusals) {
+        EXPECT_EQ(PressOk("Add", {}, refusal.typed, &accepted), QStringList{refusal.message});
+        EXPECT_FALSE(accepted) << refusal.message.toStdString();
+    }
+    EXPECT_TRUE(PressOk("Add", {}, {"carla", "pw", 0}, &accepted).isEmpty());
+    EXPECT_TRUE(accepted);
+
+    CUpdateUsersDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Update Users");
+    EXPECT_EQ(EditOf(dialog, "1032")->maxLength(), 20);
+    EXPECT_EQ(EditOf(dialog, "1021")->maxLength(), 10);
+    EXPECT_EQ(EditOf(dialog, "1021")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(EditOf(dialog, "1028")->isReadOnly());
+}
+
+TEST_F(UserAdminDlgsTest, UpdateUsersModifyGuardsTheRootUserAndOtherLogins)
+{
+    bool accepted = true;
+    const struct {
+        const char* opened;
+        Typed typed;
+        const char* message;  // "" when accepted
+    } cases[] = {
+        {"root", {"root", "other", 0}, "Root user's password can't be modified. "},
+        {"root", {"admin", "other", 0}, "Root user's password can't be modified. "},
+        {"root", {"admin", "kvat", 0}, "Root user's login can't be modified. "},
+        {"root", {"root", "kvat", 1}, "Root user's class can't be modified  "},
+        {"root", {"root", "kvat", 0}, ""},
+        {"ROOT", {"ROOT", "other", 0}, "Root user's password can't be modified. "},
+        {"ROOT", {"root2", "KVAT", 0}, ""},  // only the root login itself is fixed
+        {"anna", {"root", "new", 1}, "Login already exists."},
+        {"anna", {"anna", "new", 0}, ""},  // the own login exists, which is fine
+        {"anna", {"anne", "new", 1}, ""},
+        {"anna", {"anna", "", 1}, "Please enter a value in empty fields."},
+    };
+    for (const auto& c : cases) {
+        const QStringList texts = PressOk("Modify", QLatin1String(c.opened), c.typed, &accepted);
+        const QString expected = QLatin1String(c.message);
+        EXPECT_EQ(texts, expected.isEmpty() ? QStringList{} : QStringList{expected})
+            << c.opened << " -> " << c.typed.login.toStdString();
+        EXPECT_EQ(accepted, expected.isEmpty()) << c.opened << " -> " << c.typed.login.toStdString();
+    }
+}
+
+TEST_F(UserAdminDlgsTest, DeleteAndModifyUserAskForALogin)
+{
+    for (const auto& [dialog, caption] :
+         {std::pair<CLoginDlg*, const char*>{new CDeleteUserDlg, "Veltra++ - Delete User"},
+          std::pair<CLoginDlg*, const char*>{new CModifyUserDlg, "Veltra++ - Modify User"}}) {
+        ScopedScriptedPrompt prompt;
+        dialog->show();
+        EXPECT_EQ(dialog->windowTitle(), QLatin1String(caption));
+        EXPECT_EQ(EditOf(*dialog, "1032")->maxLength(), 20);
+        dialog->findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(prompt.texts(), QStringList{"Please enter a login."});
+        EXPECT_TRUE(dialog->isVisible());
+        EditOf(*dialog, "1032")->setText("anna");
+        dialog->findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->m_login, "anna");
+        delete dialog;
+    }
+}
+
+TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirDescendants)
+{
+    ScopedScriptedPrompt prompt;
+    ScriptedClassesDlg dialog;
+    dialog.login = "anna";
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ User's Classes And Label");
+    EXPECT_EQ(EditOf(dialog, "1032")->text(), "anna");
+    EXPECT_EQ(TreeText(dialog.Classes()), QStringList{"ROOT"});
+    EXPECT_FALSE(dialog.LabelButtonsEnabled());
+
+    dialog.OnRemoveClass();
+    dialog.names = {QStringLiteral("A")};
+    dialog.OnAddClass();
+    EXPECT_EQ(prompt.texts(), (QStringList{"No class has been selected to delete",
+                                           "Select SuperClass.\nIf new class has not SuperClass, then select ROOT"}));
+    EXPECT_EQ(dialog.names.size(), 1u) << "no name is asked without a superclass";
+
+    prompt.Clear();
+    const auto add = [&](const QString& superclass, const std::optional<QString>& name) {
+        dialog.Select(dialog.Classes(), superclass);
+        dialog.names = {name};
+        dialog.OnAddClass();
+    };
+    add("ROOT", "A");
+    add("ROOT", "B");       // before A: the first entry under ROOT
+    add("A", "C");          // A has no subclass yet: at the end
+    add("A", "D");          // before C
+    add("C", "E");
+    add("ROOT", "ROOT");    // stands as a superclass: exists
+    add("C", "A");          // exists
+    add("B", "NULL");       // reserved
+    add("B", std::nullopt); // cancelled
+    EXPECT_EQ(dialog.ClassNames(), (QStringList{"ROOT>B", "ROOT>A", "A>D", "A>C", "C>E"}));
+    EXPECT_EQ(prompt.texts(), (QStringList{"The introduced class already exists", "The introduced class already exists",
+                                           "A class name can't be ROOT or NULL, nor hold path separators, quotes or "
+                                           "control characters, nor be . or .."}));
+    EXPECT_EQ(TreeText(dialog.Classes()), (QStringList{"ROOT", " B", " A", "  D", "  C", "   E"}));
+
+    prompt.Clear();
+    dialog.Select(dialog.Classes(), "ROOT");
+    dialog.OnRemoveClass();
+    EXPECT_EQ(prompt.texts(), QStringList{"No class has been selected to delete"});
+    dialog.Select(dialog.Classes(), "A");
+    dialog.OnRemoveClass();
+    EXPECT_EQ(dialog.ClassNames(), QStringList{"ROOT>B"});
+    EXPECT_EQ(TreeText(dialog.Classes()), (QStringList{"ROOT", " B"}));
+    EXPECT_EQ(dialog.Labels()->topLevelItemCount(), 0);
+}
+
+TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
+{
+    CGerarchiaClassiSet classes;
+    classes.AddClass("anna", "letter", "ROOT");
+    classes.AddClass("anna", "memo", "ROOT");
+    CLabelSet labels;
+    const qint64 root = labels.AddLabel("anna", "memo", "ROOT");
+    CGerarchiaLabelSet().AddLink(root, labels.AddLabel("anna", "memo", "Undefined"));
+
+    ScopedScriptedPrompt prompt;
+    ScriptedClassesDlg dialog;
+    dialog.login = "anna";
+    dialog.show();
+    dialog.Select(dialog.Classes(), "letter");
+    EXPECT_TRUE(dialog.LabelButtonsEnabled());
+    EXPECT_EQ(TreeText(dialog.Labels()), QStringList{"ROOT"});
+
+    dialog.names = {QStringLiteral("x")};
+    dialog.OnAddLabel();
+    EXPECT_EQ(prompt.texts(), QStringList{"Select SuperLabel.\n If new label has not SuperLabel, the select ROOT"});
+    prompt.Clear();
+    const auto add = [&](const QString& parent, const QString& name) {
+        dialog.Select(dialog.Labels(), parent);
+        dialog.names = {name};
+        dialog.OnAddLabel();
+    };
+    add("ROOT", "title");
+    add("ROOT", "date");    // before title
+    add("title", "author");
+    add("title", "sub");    // before author
+    add("ROOT", "author");  // exists
+    add("date", "ROOT");    // stands as a parent: exists
+    add("date", "a\"b");    // a quote
+    EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>date", "ROOT>title", "title>sub", "title>author"}));
+    EXPECT_EQ(prompt.texts(), (QStringList{"The introduced label alredy exists", "The introduced label alredy exists",
+                                           "A label name can't be ROOT or NULL, nor hold path separators, quotes or "
+                                           "control characters, nor be . or .."}));
+    EXPECT_EQ(TreeText(dialog.Labels()), (QStringList{"ROOT", " date", " title", "  sub", "  author"}));
+
+    // The same name in another class is another label.
+    dialog.Select(dialog.Classes(), "memo");
+    EXPECT_EQ(TreeText(dialog.Labels()), (QStringList{"ROOT", " Undefined"}));
+    add("ROOT", "title");
+    EXPECT_EQ(dialog.LabelNames("memo"), (QStringList{"ROOT>title", "ROOT>Undefined"}));
+
+    prompt.Clear();
+    dialog.Select(dialog.Classes(), "letter");
+    dialog.Select(dialog.Labels(), "ROOT");
+    dialog.OnRemoveLabel();
+    EXPECT_EQ(prompt.texts(), QStringList{"No label has been selected to delete"});
+    dialog.Select(dialog.Labels(), "title");
+    dialog.OnRemoveLabel();
+    EXPECT_EQ(dialog.LabelNames("letter"), QStringList{"ROOT>date"});
+
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>undefined", "ROOT>date"}));
+    EXPECT_EQ(dialog.LabelNames("memo"), (QStringList{"ROOT>title", "ROOT>Undefined"}));
+}
+
+TEST_F(UserAdminDlgsTest, NewNameDialogsRefuseAnEmptyName)
+{
+    for (const auto& [dialog, message] :
+         {std::pair<CInsertNameDlg*, const char*>{new CInsertClassDlg, "New Class has not been added"},
+          std::pair<CInsertNameDlg*, const char*>{new CInsertLabelDlg, "Write the new label"}}) {
+        ScopedScriptedPrompt prompt;
+        dialog->show();
+        dialog->findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(prompt.texts(), QStringList{QLatin1String(message)});
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->SetText("x y");
+        dialog->findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->m_result, "x y");
+        delete dialog;
+    }
+}
