@@ -309,6 +309,12 @@ bool CUserManager::RemoveUser(const QString& login, const QString& storedPasswor
         users.DeleteUser(login, storedPassword);
         transaction.Commit();
     }
+    if (QFileInfo(folder).isSymLink()) {
+        // Only the link goes: what it points at is not the user's.
+        if (!QFile::remove(folder))
+            ShowStop(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
+        return true;
+    }
     if (!QFileInfo(folder).isDir()) {
         ShowStop(QStringLiteral("The user's directory not exist") + Native(folder));
         return true;
@@ -365,6 +371,9 @@ void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy
 {
     if (!IsUsableLogin(login)) return;
     const QString under = Paths::UserUnderDir(login);
+    // Removing through a linked folder would remove what lies elsewhere.
+    for (const QString& folder : {Paths::UserDir(login), Paths::UserRulesDir(login), under})
+        if (QFileInfo(folder).isSymLink()) return;
     if (!QFileInfo(under).isDir()) {
         ShowStop(QStringLiteral("Directory not found"));
         return;

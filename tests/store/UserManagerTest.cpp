@@ -373,3 +373,25 @@ TEST_F(UserManagerTest, TheDefaultTreeIsCopiedOverTheUsersTreeOrItsAbsenceReport
     EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile(kAnna)), "tree");
     EXPECT_TRUE(Paths::UserTreeFile(kAnna).endsWith("/Rules/Blocks.dtr"));
 }
+
+TEST_F(UserManagerTest, FolderRemovalsNeverReachThroughALinkedFolder)
+{
+    ScopedScriptedPrompt prompt;
+    CUserManager manager;
+    const QString outside = Paths::InstallRoot() + "/outside";
+    ASSERT_TRUE(MakeFile(outside + "/Rules/Under/gone/precious.txt"));
+    ASSERT_TRUE(QDir().mkpath(Paths::UsersDir()));
+    ASSERT_TRUE(QFile::link(outside, Paths::UserDir(kAnna)));
+    StoreUserRows(manager.Database().isValid() ? manager.Database() : db(), kAnna);
+
+    manager.RemoveStaleClassFolders(CClassLabelHierarchy(), kAnna);
+    EXPECT_TRUE(QFileInfo::exists(outside + "/Rules/Under/gone/precious.txt"));
+
+    QString stored;
+    QString type;
+    QString home;
+    ASSERT_EQ(CUtenteSet().FindUser(kAnna, stored, type, home, true), 0);
+    EXPECT_TRUE(manager.RemoveUser(kAnna, stored));
+    EXPECT_FALSE(QFileInfo(Paths::UserDir(kAnna)).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + "/Rules/Under/gone/precious.txt"));
+}
