@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -55,6 +56,7 @@ private:
         Arm();
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
+        if (dialog->property("running").toBool()) return;  // its step is still at work
         if (dialog->property("scripted").toBool()) {
             // A step left its dialog open: give up on it after a while.
             if (dialog != stuck_) {
@@ -75,7 +77,10 @@ private:
         }
         Step step = std::move(steps_.front());
         steps_.pop_front();
+        const QPointer<QDialog> guard(dialog);
+        dialog->setProperty("running", true);
         step(*dialog);
+        if (guard) guard->setProperty("running", false);
     }
 
     QObject context_;

@@ -78,7 +78,13 @@ QMap<QString, int> RowsOf(const QSqlDatabase& db, const QString& login)
         {"Processes", "SELECT COUNT(*) FROM \"Processes\" WHERE USERNAME = ?"},
     };
     QMap<QString, int> rows;
-    for (auto it = counts.begin(); it != counts.end(); ++it) rows[it.key()] = Db::Scalar(db, it.value(), {login}, 0).toInt();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        try {
+            rows[it.key()] = Db::Scalar(db, it.value(), {login}, 0).toInt();
+        } catch (const DbError&) {
+            rows[it.key()] = -1;  // a table a test dropped
+        }
+    }
     return rows;
 }
 
@@ -394,4 +400,23 @@ TEST_F(UserManagerTest, FolderRemovalsNeverReachThroughALinkedFolder)
     EXPECT_TRUE(manager.RemoveUser(kAnna, stored));
     EXPECT_FALSE(QFileInfo(Paths::UserDir(kAnna)).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + "/Rules/Under/gone/precious.txt"));
+}
+
+TEST_F(UserManagerTest, ADeletionThatFailsHalfwayLeavesEveryRowAndTheFolder)
+{
+    ScopedScriptedPrompt prompt;
+    CUserManager manager;
+    const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
+    StoreUserRows(database, kAnna);
+    ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
+    Db::Exec(database, QStringLiteral("DROP TABLE \"Stopword\""));  // the last table the deletion visits
+    QMap<QString, int> before = RowsOf(database, kAnna);
+
+    QString stored;
+    QString type;
+    QString home;
+    ASSERT_EQ(CUtenteSet(database).FindUser(kAnna, stored, type, home, true), 0);
+    EXPECT_THROW(manager.RemoveUser(kAnna, stored), DbError);
+    EXPECT_EQ(RowsOf(database, kAnna), before);
+    EXPECT_TRUE(QFileInfo(Paths::UserDocDir(kAnna)).isDir());
 }
