@@ -1,0 +1,80 @@
+// The basic-block editing view (view mode 6): the basic blocks of a new segmentation over
+// the page, a double click deletes a block and whitens its pixels in the page image; the
+// modeless "Modify Basic Blocks" dialog continues the analysis or restores the blocks.
+#pragma once
+
+#include "shell/TiffView.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <cstdint>
+
+class CModifyBasicBlocksView;
+
+// Dialog 156: the instructions, Continue and Cancel. It never closes itself: the view
+// destroys its window when an answer comes, so a second answer cannot arrive.
+class CModifyBasicBlocksDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CModifyBasicBlocksDlg(CModifyBasicBlocksView& view);
+    void accept() override;
+    void reject() override;
+
+private:
+    CModifyBasicBlocksView& m_view;
+};
+
+class CModifyBasicBlocksView : public CTiffView {
+    Q_OBJECT
+public:
+    static constexpr int kContinue = 140;
+    static constexpr int kCancel = 141;
+    static constexpr int kViewImage = 139;
+    static constexpr int kViewBasicBlocks = 138;
+    static constexpr int kViewBackground = 137;
+    static constexpr int kBbZoomIn = 134;
+    static constexpr int kBbZoomOut = 136;
+
+    // Displays.
+    static constexpr int kImageOnly = 0;
+    static constexpr int kBlocksOnWhite = 1;
+    static constexpr int kBlocksOverImage = 2;
+
+    explicit CModifyBasicBlocksView(IPageViewDocument& document, QWidget* parent = nullptr);
+    ~CModifyBasicBlocksView() override;
+
+    void OnInitialUpdate() override;
+    void RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y) override;
+
+    bool UpdateCommand(int id, bool& enabled) const override;
+    bool RunCommand(int id) override;
+    int PopupSubMenu() const override { return kModifyBasicBlocksPopup; }
+
+    int GetDisplay() const { return m_display; }
+    void SetDisplay(int display);
+    // The instruction dialog while it is on screen, else nullptr.
+    CModifyBasicBlocksDlg* GetDialog() const { return m_dialog; }
+
+    // Deletes the first basic block (in index order) under the view point and whitens its
+    // pixels; false when no block lies there.
+    bool DeleteBlockAt(const QPoint& viewPoint);
+
+    // The answers of the dialog and of the popup: the dialog goes, then the document
+    // continues the analysis or restores the blocks (and replaces this view).
+    void OnContinue();
+    void OnCancelModify();
+
+protected:
+    void OnDraw(QPainter& painter) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void CloseDialog();
+
+    int m_display = kBlocksOverImage;
+    QPointer<CModifyBasicBlocksDlg> m_dialog;
+};
+
+// Sets to white (1) the pixels of rows top .. bottom - 1 and columns left .. right, both
+// included, of a one-bit bitmap (MSB first); the rectangle is clipped to the bitmap.
+void WhitenPageRect(std::uint8_t* bits, int bytesPerRow, int rows, int left, int top, int right, int bottom);

@@ -1,0 +1,39 @@
+// The two small dialogs that show the skew values: "Skew Data" (130, Skew Info) and
+// "Skew Information" (159, after Evaluate Skew, with Modify to stay in the skew view).
+// The caller fills the members before the modal run.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+// A double as the dialogs show it (15 significant digits, shortest form).
+QString SkewDialogNumber(double value);
+
+class CSkewDataDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSkewDataDlg(QWidget* parent = nullptr);
+    QString m_regionText;
+    double m_skewAngle = 0.0;
+    int DoModal() { return exec(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+class CSkewInfoDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kModify = 1038;
+
+    explicit CSkewInfoDlg(QWidget* parent = nullptr);
+    double m_spreadFactor = 0.0;
+    double m_skewAngle = 0.0;
+    QString m_regionText;
+    QString m_regionTypeText;
+    // 1 (OK) or 1038 (Modify).
+    int DoModal() { return exec(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,192 @@
+#include "shell/TiffView.h"
+
+#include "shell/PageViewDocument.h"
+#include "shell/ViewMapping.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+const QColor kGroundColour(128, 128, 128);
+}
+
+CTiffView::CTiffView(IPageViewDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("CTiffView"));
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, kGroundColour);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    m_baseSize = BaseSizeForClientHeight(viewport()->height());
+    m_zoomedSize = m_baseSize;
+}
+
+CTiffView::~CTiffView() = default;
+
+bool CTiffView::HasPageOrLayout() const { return m_document.IsImageLoaded() || m_document.IsLayoutPresent(); }
+
+QPoint CTiffView::GetScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CTiffView::SetScrollSizes(const QSize& extents)
+{
+    m_scrollSizes = extents;
+    UpdateScrollBars();
+}
+
+void CTiffView::UpdateScrollBars()
+{
+    const QSize client = viewport()->size();
+    horizontalScrollBar()->setPageStep(client.width());
+    verticalScrollBar()->setPageStep(client.height());
+    horizontalScrollBar()->setRange(0, std::max(0, m_scrollSizes.width() - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_scrollSizes.height() - client.height()));
+}
+
+void CTiffView::OnInitialUpdate()
+{
+    m_level = 1;
+    m_baseSize = BaseSizeForClientHeight(viewport()->height());
+    m_zoomedSize = m_baseSize;
+    SetScrollSizes(HasPageOrLayout() ? QSize(m_zoomedSize.width() + 100, m_zoomedSize.height()) : QSize(0, 0));
+}
+
+void CTiffView::RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y)
+{
+    m_zoomedSize = zoomedSize;
+    m_level = level;
+    m_baseSize = BaseSizeForClientHeight(viewport()->height());
+    SetScrollSizes(HasPageOrLayout() ? m_zoomedSize : QSize(0, 0));
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+    viewport()->update();
+}
+
+int CTiffView::OnZoomIn()
+{
+    if (m_level >= kLargestZoomLevel) return 0;
+    m_level = ZoomLevelIn(m_level);
+    m_zoomedSize = ZoomedSizeFor(m_baseSize, m_level);
+    SetScrollSizes(QSize(m_zoomedSize.width() + 100, m_zoomedSize.height()));
+    viewport()->update();
+    return 1;
+}
+
+int CTiffView::OnZoomOut()
+{
+    if (m_level <= kSmallestZoomLevel) return 0;
+    m_level = ZoomLevelOut(m_level);
+    m_zoomedSize = ZoomedSizeFor(m_baseSize, m_level);
+    SetScrollSizes(m_zoomedSize);
+    viewport()->update();
+    return 1;
+}
+
+void CTiffView::ScaleRectToZoom(Rect& rect) const
+{
+    if (!HasPageOrLayout()) return;
+    rect = ::ScaleRectToZoom(rect, m_zoomedSize);
+}
+
+bool CTiffView::UpdateCommand(int id, bool& enabled) const
+{
+    switch (id) {
+    case kZoomIn:
+    case kPopupZoomIn:
+        enabled = HasPageOrLayout() && m_level < kLargestZoomLevel;
+        return true;
+    case kZoomOut:
+    case kPopupZoomOut:
+        enabled = HasPageOrLayout() && m_level >= -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTiffView::RunCommand(int id)
+{
+    switch (id) {
+    case kZoomIn:
+    case kPopupZoomIn:
+        OnZoomIn();
+        return true;
+    case kZoomOut:
+    case kPopupZoomOut:
+        OnZoomOut();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CTiffView::PopupSubMenu() const
+{
+    if (m_document.IsImageLoaded() && !m_document.IsLayoutPresent()) return kImagePopup;
+    if (m_document.IsLayoutPresent()) return kLayoutPopup;
+    return kMainFramePopup;
+}
+
+void CTiffView::OnDraw(QPainter& painter)
+{
+    if (!HasPageOrLayout()) {
+        SetScrollSizes(QSize(0, 0));
+        return;
+    }
+    if (m_level == kLargestZoomLevel) SetScrollSizes(QSize(m_zoomedSize.width() + 100, m_zoomedSize.height()));
+    DrawPage(painter);
+}
+
+void CTiffView::DrawPage(QPainter& painter)
+{
+    const std::uint8_t* bits = m_document.GetImageBits();
+    if (!m_document.IsImageLoaded() || !bits) return;
+    Rect target(0, 0, m_document.GetPageWidth(), m_document.GetPageHeight());
+    ScaleRectToZoom(target);
+    if (target.IsRectEmpty()) return;
+    const QSize size(target.Width(), target.Height());
+    if (m_pageCache.isNull() || m_cachedBits != bits || m_cachedSize != size) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const QImage page = MonoPageImage(bits, m_document.GetPageWidth(), m_document.GetPageHeight(),
+                                          m_document.GetImageBytesPerRow());
+        // Nearest pixels, colour on colour: the page keeps pure black and white.
+        m_pageCache = QPixmap::fromImage(page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                             .convertToFormat(QImage::Format_RGB32));
+        m_cachedBits = bits;
+        m_cachedSize = size;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    painter.drawPixmap(target.left, target.top, m_pageCache);
+}
+
+void CTiffView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), kGroundColour);
+    painter.translate(-GetScrollPosition());
+    OnDraw(painter);
+}
+
+void CTiffView::resizeEvent(QResizeEvent* event)
+{
+    m_baseSize = BaseSizeForClientHeight(viewport()->height());
+    m_zoomedSize = ZoomedSizeFor(m_baseSize, m_level);
+    SetScrollSizes(m_zoomedSize);
+    QAbstractScrollArea::resizeEvent(event);
+}
+
+void CTiffView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit PopupRequested(PopupSubMenu(), event->globalPosition().toPoint());
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CTiffView::scrollContentsBy(int, int) { viewport()->update(); }
