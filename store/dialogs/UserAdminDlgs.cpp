@@ -163,7 +163,7 @@ void CUpdateUsersDlg::accept()
 
 // ---- dialogs 140 and 141 ----
 
-CLoginDlg::CLoginDlg(const char* id, const QString& caption, QWidget* parent) : QDialog(parent)
+CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
@@ -177,13 +177,13 @@ CLoginDlg::CLoginDlg(const char* id, const QString& caption, QWidget* parent) : 
     resize(DialogUnitsToPixels(*this, 186, 95));
 }
 
-void CLoginDlg::showEvent(QShowEvent* event)
+void CUserLoginDlg::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) login_->setText(m_login.left(kMaxLogin));
     QDialog::showEvent(event);
 }
 
-void CLoginDlg::accept()
+void CUserLoginDlg::accept()
 {
     if (login_->text().isEmpty()) {
         Refuse(QStringLiteral("Please enter a login."));
@@ -194,11 +194,11 @@ void CLoginDlg::accept()
 }
 
 CDeleteUserDlg::CDeleteUserDlg(QWidget* parent)
-    : CLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
+    : CUserLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
 {
 }
 
 CModifyUserDlg::CModifyUserDlg(QWidget* parent)
-    : CLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
+    : CUserLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
 {
 }

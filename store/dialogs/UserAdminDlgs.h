@@ -45,7 +45,7 @@ private:
 };
 
 // Dialogs 140 "Veltra++ - Delete User" and 141 "Veltra++ - Modify User": one login.
-class CLoginDlg : public QDialog {
+class CUserLoginDlg : public QDialog {
     Q_OBJECT
 public:
     QString m_login;
@@ -55,20 +55,20 @@ public slots:
     void accept() override;
 
 protected:
-    CLoginDlg(const char* id, const QString& caption, QWidget* parent);
+    CUserLoginDlg(const char* id, const QString& caption, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
 private:
     QLineEdit* login_;
 };
 
-class CDeleteUserDlg : public CLoginDlg {
+class CDeleteUserDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
     explicit CDeleteUserDlg(QWidget* parent = nullptr);
 };
 
-class CModifyUserDlg : public CLoginDlg {
+class CModifyUserDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
     explicit CModifyUserDlg(QWidget* parent = nullptr);

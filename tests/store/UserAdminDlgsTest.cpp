@@ -189,8 +189,8 @@ TEST_F(UserAdminDlgsTest, UpdateUsersModifyGuardsTheRootUserAndOtherLogins)
 TEST_F(UserAdminDlgsTest, DeleteAndModifyUserAskForALogin)
 {
     for (const auto& [dialog, caption] :
-         {std::pair<CLoginDlg*, const char*>{new CDeleteUserDlg, "Veltra++ - Delete User"},
-          std::pair<CLoginDlg*, const char*>{new CModifyUserDlg, "Veltra++ - Modify User"}}) {
+         {std::pair<CUserLoginDlg*, const char*>{new CDeleteUserDlg, "Veltra++ - Delete User"},
+          std::pair<CUserLoginDlg*, const char*>{new CModifyUserDlg, "Veltra++ - Modify User"}}) {
         ScopedScriptedPrompt prompt;
         dialog->show();
         EXPECT_EQ(dialog->windowTitle(), QLatin1String(caption));
