@@ -205,7 +205,11 @@ bool CVeltraManager::SaveModified()
             QStringLiteral("Save modified layout of ") + GetPageFileName(false) + QStringLiteral("?"),
             kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;
-        if (answer == PromptAnswer::Yes) OnSaveLayout();
+        if (answer == PromptAnswer::Yes) {
+            OnSaveLayout();
+            // A layout still marked modified was not saved: keep everything.
+            if (m_layoutModified == 1) return false;
+        }
     }
     return AskToSaveImage();
 }

@@ -134,6 +134,7 @@ public slots:
     void OnUserModify();
 
     // ---- Commands whose handlers come with their own steps (no-ops until then) --------
+    // Clears the layout-modified flag once the layout is stored; the save questions rely on it.
     void OnSaveLayout() {}
     void OnCreateModifyDocument() {}
     void OnImportLayout() {}

@@ -35,6 +35,18 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     EXPECT_NE(Doc().GetPageImage(), nullptr);
 }
 
+TEST_F(Document, CloseKeepsALayoutThatYesDidNotSave)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetLayoutModified(1);
+    prompt_.Queue(PromptAnswer::Yes);
+    Doc().OnFileClose();
+    EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+}
+
 TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
