@@ -39,6 +39,7 @@ CVeltraApp::CVeltraApp()
 {
     g_app = this;
     SetProcessHost(this);
+    SetSession(this);
 }
 
 CVeltraApp::~CVeltraApp()
@@ -46,6 +47,7 @@ CVeltraApp::~CVeltraApp()
     m_mainFrame.reset();
     m_document.reset();
     if (ProcessHost() == this) SetProcessHost(nullptr);
+    if (&Session() == this) SetSession(nullptr);
     if (g_app == this) g_app = nullptr;
 }
 
@@ -147,6 +149,11 @@ bool CVeltraApp::OnAppExit()
     m_quitRequested = true;
     QCoreApplication::exit(0);
     return true;
+}
+
+void CVeltraApp::CloseMainWindow()
+{
+    if (m_mainFrame) QMetaObject::invokeMethod(m_mainFrame.get(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void CVeltraApp::OnAppAbout()

@@ -6,6 +6,7 @@
 #include "processes/ActiveProcessList.h"
 #include "processes/ProcessHost.h"
 #include "processes/ProcessTableGuard.h"
+#include "store/SessionContext.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,7 @@ class CMainFrame;
 class CVeltraManager;
 class CNaxoProcess;
 
-class CVeltraApp : public QObject, public IProcessHost {
+class CVeltraApp : public QObject, public IProcessHost, public ISessionContext {
     Q_OBJECT
 public:
     struct LoginAnswer {
@@ -45,9 +46,11 @@ public:
     // `arguments` are the command-line arguments without the program name.
     bool InitInstance(const QStringList& arguments);
 
-    QString GetLogin() const { return m_login; }
-    int IsAdministrator() const { return m_administrator; }
-    void SetAdministrator(int administrator) { m_administrator = administrator; }
+    QString GetLogin() const override { return m_login; }
+    int IsAdministrator() const override { return m_administrator; }
+    void SetAdministrator(int administrator) override { m_administrator = administrator; }
+    // Closes the main window once the running command has returned; that runs the Exit.
+    void CloseMainWindow() override;
     // The folder of the logged-in user, the program's working folder (an absolute path;
     // the process's current directory never changes).
     QString GetUserFolder() const { return m_userFolder; }

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "shell/CommandIds.h"
 #include "store/Schema.h"
+#include "store/SessionContext.h"
 #include "store/UtenteSet.h"
 
 #include <QSqlQuery>
@@ -109,6 +110,9 @@ TEST_F(Startup, TheUsersTableDecidesWithTheStoredSaltedHash)
     ASSERT_TRUE(StartWith("root", "s3cret", {}, false));
     EXPECT_EQ(app_->IsAdministrator(), 1);
     EXPECT_TRUE(prompt_.texts().isEmpty());
+    // The store asks the running program about its user.
+    EXPECT_EQ(&Session(), app_.get());
+    EXPECT_EQ(Session().GetLogin(), "root");
 }
 
 TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)
