@@ -3,8 +3,7 @@
 // and times.
 //
 // Usage: bench_decision_tree NAMES TRAIN.dat TEST.dat
-#include "BlockFiles.h"
-
+#include "classifier/BlockClassifier.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 #include "classifier/TreeStream.h"
@@ -30,15 +29,16 @@ std::string Slurp(const char* path) {
     return s.str();
 }
 
+// The names and the description files, read by the block classifier's own readers.
 struct Data {
-    CSymbolTable symbols;
-    std::vector<const char*> names;
+    explicit Data(const char* namesFile) : reader(QStringLiteral("bench.dat"), QString::fromLocal8Bit(namesFile)) {}
+    CBlockClassifier reader;
     std::string train, test;
 
     Instance_Node* Load(const std::string& text, int& count) {
         Instance_Node* list = nullptr;
         count = 0;
-        if (!blockfiles::ReadInstances(text, symbols, names, list, count))
+        if (!reader.ParseInstances(QByteArray::fromStdString(text), list, count))
             throw std::runtime_error("description file is not readable");
         return list;
     }
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Data data;
-        if (!blockfiles::ReadNames(Slurp(argv[1]), data.symbols, data.names)) throw std::runtime_error("no names");
+        Data data(argv[1]);
+        if (!data.reader.NamesOk()) throw std::runtime_error("the names file does not declare 11 variables");
         data.train = Slurp(argv[2]);
         data.test = Slurp(argv[3]);
         int trainCount = 0, testCount = 0;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
         CDecisionTree batch;
         Instance_Node* list = data.Load(data.train, trainCount);
-        std::printf("%zu variables, %d training and %d test instances\n", data.names.size(), trainCount, testCount);
+        std::printf("%zu variables, %d training and %d test instances\n", static_cast<size_t>(data.reader.GetVariableCount()), trainCount, testCount);
         auto t = Clock::now();
         batch.Build_Tree(list);
         double learnMs = Ms(t);
@@ -80,13 +80,13 @@ int main(int argc, char** argv) {
         Report("batch, pruned", batch, test, testCount, learnMs + pruneMs);
         batch.Unprune_Tree();
 
-        batch.mode_label = data.symbols.Symbol_Address(kNormalModeLabel);
+        batch.mode_label = data.reader.GetSymbols().Symbol_Address(kNormalModeLabel);
         t = Clock::now();
-        QByteArray file = batch.Write_Tree(data.symbols);
+        QByteArray file = batch.Write_Tree(data.reader.GetSymbols());
         double writeMs = Ms(t);
         CDecisionTree reread;
         t = Clock::now();
-        bool readOk = reread.Read_Tree(file, data.symbols) != nullptr;
+        bool readOk = reread.Read_Tree(file, data.reader.GetSymbols()) != nullptr;
         double readMs = Ms(t);
         std::printf("tree file %lld bytes, write %.2f ms, read %.2f ms%s\n", static_cast<long long>(file.size()), writeMs,
                     readMs, readOk ? "" : " (READ FAILED)");

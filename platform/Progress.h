@@ -12,6 +12,9 @@ public:
     virtual void SetText(const QString& text) = 0;
     // Lets pending paint events through without letting user input reach other windows.
     virtual void PeekAndPump() = 0;
+    // A progress window is created hidden and shown only while its operation runs.
+    virtual void Show() {}
+    virtual void Hide() {}
 };
 
 class NullProgress final : public IProgress {

@@ -1,0 +1,530 @@
+#include "classifier/BlockClassifier.h"
+
+#include "classifier/NumberText.h"
+#include "layout/Layout.h"
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <charconv>
+#include <string>
+
+namespace {
+
+TreeReportViewer& Viewer()
+{
+    static TreeReportViewer viewer;
+    return viewer;
+}
+
+constexpr int kEnd = -1;
+
+bool IsBlankOrControl(int c) { return c == kEnd || c == ' ' || c < 0x20 || c == 0x7f; }
+
+// Byte-by-byte reading with one character of look-back, as the file formats are defined.
+class ByteReader {
+public:
+    explicit ByteReader(const QByteArray& text) : text_(text) {}
+    int Get() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : kEnd; }
+    int Peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : kEnd; }
+    void Unget() { --pos_; }
+
+private:
+    const QByteArray& text_;
+    qsizetype pos_ = 0;
+};
+
+void SkipComment(ByteReader& in)
+{
+    for (int c = in.Get(); c != kEnd && c != '\n'; c = in.Get()) {}
+}
+
+// Skips the rest of a names-file entry: up to a full stop followed by a blank, a control
+// character or the end, or up to a line feed.
+void SkipEntry(ByteReader& in)
+{
+    for (;;) {
+        const int c = in.Get();
+        if (c == kEnd || c == '\n') return;
+        if (c == '|') {
+            SkipComment(in);
+        } else if (c == '.') {
+            const int next = in.Get();
+            if (IsBlankOrControl(next)) return;
+            in.Unget();
+        }
+    }
+}
+
+bool IsDescriptionCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '\r' || c == '\n';
+}
+
+// The decimal number a token begins with.
+bool LeadingNumber(const std::string& token, double& value)
+{
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    return std::from_chars(begin, end, value).ec == std::errc();
+}
+
+QString Number(int value) { return QString::number(value); }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TreeReportViewer SetTreeReportViewer(TreeReportViewer viewer)
+{
+    TreeReportViewer before = std::move(Viewer());
+    Viewer() = std::move(viewer);
+    return before;
+}
+
+CBlockClassifier::CBlockClassifier(QString path, QString namesFilePath, IProgress* progress)
+    : m_basePath(CutExtension(path)),
+      m_namesFilePath(std::move(namesFilePath)),
+      m_symbols(std::make_unique<CSymbolTable>()),
+      m_tree(std::make_unique<CDecisionTree>()),
+      m_progress(progress ? progress : &m_nullProgress)
+{
+    QFile names(m_namesFilePath);
+    if (names.open(QIODevice::ReadOnly)) {
+        m_noFeatures = 1;
+        m_namesOk = ReadVariableNames(names);
+    }
+}
+
+CBlockClassifier::~CBlockClassifier()
+{
+    ReleaseInstances();
+}
+
+void CBlockClassifier::ReleaseInstances()
+{
+    if (!m_listGivenAway) Delete_Instance_List(m_instances);
+    m_instances = nullptr;
+}
+
+QString CBlockClassifier::CutExtension(const QString& path)
+{
+    return path.size() < 4 ? QString() : path.left(path.size() - 4);
+}
+
+void CBlockClassifier::ErrorBox(const QString& message)
+{
+    ShowMessage(message, PromptIcon::Stop);
+}
+
+const CFeatures* CBlockClassifier::GetFeatures(int block) const
+{
+    return block >= 0 && block < static_cast<int>(m_features.size()) ? m_features[static_cast<size_t>(block)].get()
+                                                                     : nullptr;
+}
+
+// ---- names file ----------------------------------------------------------------------
+
+int CBlockClassifier::ReadVariableNames(QIODevice& file)
+{
+    return ReadVariableNames(file.readAll());
+}
+
+int CBlockClassifier::ReadVariableNames(const QByteArray& text)
+{
+    m_variableNames.clear();
+    ByteReader in(text);
+    SkipEntry(in);  // the list of classes
+    for (;;) {
+        int c = in.Get();
+        if (c == kEnd) break;
+        if (c == '|') {
+            SkipComment(in);
+            continue;
+        }
+        if (IsBlankOrControl(c)) continue;
+        std::string name;
+        for (; c != ':'; c = in.Get()) {
+            if (c == kEnd) break;  // a name the file leaves without its colon declares nothing
+            if (c == '|') {
+                SkipComment(in);
+                continue;
+            }
+            if (c == ' ') {
+                if (name.empty() || name.back() != '_') name += '_';
+            } else {
+                name += static_cast<char>(c);
+            }
+            if (static_cast<int>(name.size()) > kMaxToken) {
+                m_variableNames.clear();
+                return 0;
+            }
+        }
+        if (c == kEnd) break;
+        m_variableNames.push_back(m_symbols->Symbol_Address(name));
+        SkipEntry(in);
+    }
+    if (m_variableNames.size() != static_cast<size_t>(CFeatures::kCount)) {
+        m_variableNames.clear();
+        return 0;
+    }
+    return 1;
+}
+
+// ---- block description file ------------------------------------------------------------
+
+int CBlockClassifier::ReadInstances(QIODevice& file)
+{
+    return ReadInstances(file.readAll());
+}
+
+int CBlockClassifier::ReadInstances(const QByteArray& text)
+{
+    Instance_Node* read = nullptr;
+    int count = 0;
+    if (!ParseInstances(text, read, count)) return 0;
+    // The instances read go in front of those already held, last line first.
+    if (read) {
+        Instance_Node* tail = read;
+        while (tail->next) tail = tail->next;
+        tail->next = m_instances;
+        m_instances = read;
+    }
+    m_instanceCount += count;
+    return 1;
+}
+
+bool CBlockClassifier::ParseInstances(const QByteArray& text, Instance_Node*& list, int& count)
+{
+    list = nullptr;
+    count = 0;
+    for (char c : text)
+        if (!IsDescriptionCharacter(c)) return false;
+
+    Instance_Node* current = nullptr;
+    size_t variable = 0;
+    std::string token;
+    auto fail = [&] {
+        delete current;
+        Delete_Instance_List(list);
+        list = nullptr;
+        count = 0;
+        return false;
+    };
+    auto endInstance = [&] {
+        current->label = m_symbols->Symbol_Address(token);
+        current->next = list;
+        list = current;
+        current = nullptr;
+        ++count;
+    };
+    ByteReader in(text);
+    for (int c = in.Get(); c != kEnd; c = in.Get()) {
+        if (!current) {
+            if (c == '\r' || c == '\n') continue;
+            current = new Instance_Node;
+            variable = 0;
+            token.clear();
+        }
+        if (c == ',') {
+            double value = 0.0;
+            if (!LeadingNumber(token, value) || variable >= m_variableNames.size()) return fail();
+            auto* v = new Instance_Value;
+            v->name = m_variableNames[variable++];
+            v->number = value;
+            v->kind = NUMERIC;
+            v->next = current->values;
+            current->values = v;
+            token.clear();
+            continue;
+        }
+        if (c == '\n') {
+            endInstance();
+            continue;
+        }
+        if (c == '.') {
+            if (IsBlankOrControl(in.Peek())) {
+                endInstance();
+                continue;
+            }
+            token += '.';
+            c = in.Get();
+        }
+        token += static_cast<char>(c);
+        if (static_cast<int>(token.size()) > kMaxToken) return fail();
+    }
+    delete current;  // an instance the end of the file cut off before its class
+    return true;
+}
+
+// ---- instances from a layout -------------------------------------------------------------
+
+int CBlockClassifier::Set_Instances(CLayout& layout)
+{
+    ReleaseInstances();
+    m_features.clear();
+    m_features.resize(static_cast<size_t>(m_instanceCount));
+    Instance_Node* list = nullptr;
+    for (int i = 0; i < m_instanceCount; ++i) {
+        const CBlock* block = layout.GetBlock(0, i);
+        auto features = std::make_unique<CFeatures>();
+        features->SetFromBlock(*block);
+        auto* instance = new Instance_Node;
+        instance->next = list;
+        list = instance;
+        for (int v = 1; v <= GetVariableCount(); ++v) {
+            auto* value = new Instance_Value;
+            value->name = m_variableNames[static_cast<size_t>(v - 1)];
+            value->number = features->GetVariable(v);
+            value->kind = NUMERIC;
+            value->next = instance->values;
+            instance->values = value;
+        }
+        const int type = block->GetType();
+        instance->label = m_symbols->Symbol_Address(std::to_string(type <= 0 ? type + 1 : type));
+        m_features[static_cast<size_t>(i)] = std::move(features);
+    }
+    m_instances = list;
+    return m_instanceCount;
+}
+
+void CBlockClassifier::ClassifyInstances(CLayout& layout)
+{
+    int block = m_instanceCount - 1;
+    for (Instance_Node* instance = m_instances; instance && block >= 0; instance = instance->next, --block) {
+        const char* label = m_tree->Classify_Instance(instance);
+        int type = 0;
+        if (label) std::from_chars(label, label + std::char_traits<char>::length(label), type);
+        m_features[static_cast<size_t>(block)]->SetClass(type);
+        layout.GetBlock(0, block)->SetType(type);
+    }
+    WriteDescription();
+}
+
+void CBlockClassifier::WriteDescription()
+{
+    QByteArray text;
+    for (const auto& features : m_features)
+        if (features) text += QByteArray::fromStdString(features->DescriptionLine());
+    QSaveFile file(m_basePath + QStringLiteral(".dat"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        ErrorBox(QStringLiteral("Document description file could not be saved"));
+}
+
+void CBlockClassifier::WriteRules(const QString& treeFilePath)
+{
+    std::string listing;
+    m_tree->Print_Tree(listing);
+    listing += '\n';
+    // Written in text mode: every line ends in CR LF.
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(listing.size() * 2));
+    for (char c : listing) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    QSaveFile file(CutExtension(treeFilePath) + QStringLiteral(".rul"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_progress->Hide();
+        ErrorBox(QStringLiteral("Tree.rul could not be saved"));
+    }
+}
+
+// ---- classification -----------------------------------------------------------------------
+
+int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
+        const QString refusal = LoadTree(settings.treeFilePath);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        m_instanceCount = layout.GetBlockCount(0);
+        if (m_instanceCount <= 0) return Refuse(QStringLiteral("There are not testing instances"));
+        m_noFeatures = 0;
+        Set_Instances(layout);
+        ClassifyInstances(layout);
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}
+
+int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
+        if (ShowMessage(QStringLiteral("Do you want to substitute the decision tree?"), PromptIcon::Question,
+                        PromptButtons::YesNo) != PromptAnswer::Yes)
+            return 0;
+        m_progress->SetRange(0, 8, 1);
+        m_progress->Show();
+        const QString t = CutExtension(settings.treeFilePath);
+        const QString treeFile = t + QStringLiteral(".dtr");
+        Step(QStringLiteral("Load decision tree"));
+        const QString refusal = LoadTree(treeFile);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Set instances"));
+        m_instanceCount = layout.GetBlockCount(0);
+        if (m_instanceCount <= 0) return Refuse(QStringLiteral("There are not testing instances"));
+        m_noFeatures = 0;
+        Set_Instances(layout);
+        Step(QStringLiteral("Update tree in error correction mode"));
+        if (settings.test) m_tree->Compute_Statistics(m_instances, m_instanceCount);
+        ErrorCorrection(0);
+        WriteDescription();
+        WriteRules(settings.treeFilePath);
+        Step(QStringLiteral("Save decision tree"));
+        const QString updated = t + QStringLiteral("Upd.dtr");
+        if (!SaveTree(updated)) return Refuse(QStringLiteral("Blocks file could not be saved"));
+        StepIt();
+        m_progress->Hide();
+        // The previous tree is kept as ".old"; on any failure the tree file stays as it was.
+        const QString old = t + QStringLiteral(".old");
+        bool rotated = !QFile::exists(old) || QFile::remove(old);
+        bool keptOld = false;
+        if (rotated && QFile::exists(treeFile)) rotated = keptOld = QFile::rename(treeFile, old);
+        if (rotated && !QFile::rename(updated, treeFile)) {
+            rotated = false;
+            if (keptOld) QFile::rename(old, treeFile);
+        }
+        if (!rotated) return Refuse(QStringLiteral("Blocks file could not be saved"));
+        ShowTreeReport(m_basePath, settings, QString());
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}
+
+void CBlockClassifier::ErrorCorrection(int pruning)
+{
+    m_trace.clear();
+    QString progressText;
+    for (;;) {
+        int errors = 0;
+        int seen = 0;
+        Instance_Node** link = &m_instances;
+        while (*link) {
+            Instance_Node* instance = *link;
+            const char* found = m_tree->Classify_Instance(instance);
+            if (found == instance->label) {
+                m_trace += QLatin1Char('.');
+                progressText += QLatin1Char('.');
+                m_progress->SetText(progressText);
+                link = &instance->next;
+            } else {
+                m_trace += QLatin1Char('*');
+                progressText += QLatin1Char('*');
+                m_progress->SetText(progressText);
+                *link = instance->next;
+                instance->next = nullptr;
+                ++errors;
+                m_tree->Update_Tree(instance);
+                if (pruning) m_tree->Prune_Tree();
+            }
+            if (++seen % 100 == 0) progressText.clear();
+        }
+        if (errors == 0) break;
+    }
+    Step(QStringLiteral("Decision tree updated"));
+}
+
+// ---- shared steps ----------------------------------------------------------------------------
+
+void CBlockClassifier::StepIt()
+{
+    m_progress->StepIt();
+    m_progress->PeekAndPump();
+}
+
+void CBlockClassifier::Step(const QString& text)
+{
+    StepIt();
+    m_progress->SetText(text);
+}
+
+int CBlockClassifier::Refuse(const QString& message)
+{
+    m_progress->Hide();
+    ErrorBox(message);
+    return 0;
+}
+
+QString CBlockClassifier::LoadTree(const QString& treeFilePath)
+{
+    QFile file(treeFilePath);
+    if (treeFilePath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Decision tree file could not be opened");
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return QStringLiteral("Decision tree file could not be opened");
+    if (!m_tree->Read_Tree(data, *m_symbols)) return QStringLiteral("Old/Incorrect version of the decision tree");
+    return QString();
+}
+
+QString CBlockClassifier::LoadInstances(const QString& formatMessage)
+{
+    QFile file(m_basePath + QStringLiteral(".dat"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral(".dat file could not be opened");
+    m_dataText = file.readAll();
+    if (file.error() != QFileDevice::NoError) return QStringLiteral(".dat file could not be opened");
+    if (!ReadInstances(m_dataText)) return formatMessage;
+    return QString();
+}
+
+bool CBlockClassifier::SaveTree(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return WriteTreeFile(file);
+}
+
+bool CBlockClassifier::WriteTreeFile(QSaveFile& file)
+{
+    const QByteArray bytes = m_tree->Write_Tree(*m_symbols);
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+void CBlockClassifier::ComputeStatisticsOnData()
+{
+    Instance_Node* list = nullptr;
+    int count = 0;
+    if (!ParseInstances(m_dataText, list, count)) count = 0;
+    m_tree->Compute_Statistics(list, count);
+    Delete_Instance_List(list);
+}
+
+// ---- report -----------------------------------------------------------------------------------
+
+void CBlockClassifier::ShowTreeReport(const QString& dataBasePath, const CTrainingSetup& settings,
+                                      const QString& treeFilePath)
+{
+    const CDecisionTree& tree = *m_tree;
+    CTreeReport report;
+    report.version = QStringLiteral("TREVIK %1.%2").arg(tree.version_major).arg(tree.version_minor);
+    report.variableNames =
+        QStringLiteral("Variable names... %1 loaded from %2").arg(Number(GetVariableCount()), m_namesFilePath);
+    report.treeFile = treeFilePath.isEmpty() ? settings.treeFilePath : treeFilePath;
+    report.restoredTree = Text(tree.load_trace);
+    report.savedTree = Text(tree.save_trace);
+    if (settings.test)
+        report.depthAndLeaves =
+            QStringLiteral("Depth: %1, Leaves: %2").arg(Number(tree.max_depth), Number(tree.decision_node_count));
+    if (settings.unpruning)
+        report.pruning = QStringLiteral("Unpruning tree and turning off virtual pruning");
+    else if (settings.pruning)
+        report.pruning = QStringLiteral("Pruning tree and turning on virtual pruning");
+    if (settings.test) {
+        const double total = tree.root ? tree.root->total : 0.0;
+        report.nodes = QStringLiteral("Nodes: %1, Xtests: %2, Instances: %3")
+                           .arg(Number(tree.node_count), Text(FixedText(tree.expected_tests, 2, 3)),
+                                Text(FixedText(total, 1, 3)));
+        if (tree.accuracy > -1)
+            report.accuracy = QStringLiteral("Accuracy (before update): %1 (%2)\n")
+                                  .arg(Text(FixedText(tree.accuracy, 2, 3)),
+                                       QString::fromUtf8(tree.mode_label ? tree.mode_label : ""));
+    }
+    report.dataSet = QStringLiteral("Data set... %1 loaded from %2").arg(Number(m_instanceCount), dataBasePath);
+    report.dataFile = dataBasePath + QStringLiteral(".dat");
+    report.trace = m_trace;
+    if (Viewer()) Viewer()(report);
+}

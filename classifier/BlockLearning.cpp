@@ -1,0 +1,169 @@
+// The learning and test runs of the block classifier over "<base>.dat": batch building,
+// error correction, incremental learning and testing of the decision tree.
+#include "classifier/BlockClassifier.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kNamesNotOk = QStringLiteral("Names file could not be opened or the features are not correct");
+const QString kTrevikFormat = QStringLiteral(".dat file is not in Trevik format");
+const QString kQuinlanFormat = QStringLiteral(".dat file is not in Quinlan format");
+const QString kNotSaved = QStringLiteral("Decision tree file is not saved");
+
+}  // namespace
+
+int CBlockClassifier::LearnBatch(CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(kNamesNotOk);
+        m_noFeatures = 1;
+        m_progress->SetRange(0, 6, 1);
+        m_progress->Show();
+        Step(QStringLiteral("Load instances"));
+        QString refusal = LoadInstances(kTrevikFormat);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        // A tree needs a root: a file without instances would write an empty tree over a good one.
+        if (m_instanceCount == 0) return Refuse(QStringLiteral("There are not training instances"));
+        Step(QStringLiteral("Instances loaded"));
+        Step(QStringLiteral("Built decision tree in batch mode"));
+        m_listGivenAway = 1;
+        m_tree->Build_Tree(m_instances);
+        if (settings.test) ComputeStatisticsOnData();
+        if (settings.pruning) m_tree->Prune_Tree();
+        if (settings.unpruning) m_tree->Unprune_Tree();
+        Step(QStringLiteral("Decision tree builted"));
+        const QString treeFile = m_basePath + QStringLiteral(".dtr");
+        QSaveFile file(treeFile);
+        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
+        Step(QStringLiteral("Save decision tree"));
+        m_tree->mode_label = m_symbols->Symbol_Address("nOrmal");
+        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
+        WriteRules(treeFile);
+        Step(QStringLiteral("Decision tree saved"));
+        m_progress->Hide();
+        ShowTreeReport(m_basePath, settings, treeFile);
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}
+
+int CBlockClassifier::LearnErrorCorrection(CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(kNamesNotOk);
+        m_noFeatures = 1;
+        m_progress->SetRange(0, 7, 1);
+        m_progress->Show();
+        Step(QStringLiteral("Load decision tree"));
+        QString refusal = LoadTree(settings.treeFilePath);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Decision tree loaded"));
+        Step(QStringLiteral("Load instances"));
+        refusal = LoadInstances(kQuinlanFormat);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Update decision tree in error correction mode"));
+        ErrorCorrection(settings.pruning);
+        if (settings.test) ComputeStatisticsOnData();
+        if (settings.unpruning) m_tree->Unprune_Tree();
+        QSaveFile file(settings.treeFilePath);
+        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
+        Step(QStringLiteral("Save decision tree"));
+        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
+        WriteRules(settings.treeFilePath);
+        Step(QStringLiteral("Decision tree saved"));
+        m_progress->Hide();
+        ShowTreeReport(m_basePath, settings, QString());
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}
+
+int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(kNamesNotOk);
+        m_noFeatures = 1;
+        m_progress->SetRange(0, 5, 1);
+        m_progress->Show();
+        Step(QStringLiteral("Open decision tree file"));
+        QFile probe(settings.treeFilePath);
+        if (settings.treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
+            return Refuse(QStringLiteral("Decision tree file could not be opened"));
+        probe.close();
+        Step(QStringLiteral("Load decision tree"));
+        QString refusal = LoadTree(settings.treeFilePath);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Decision tree loaded"));
+        Step(QStringLiteral("Load instances"));
+        refusal = LoadInstances(kQuinlanFormat);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Instances loaded"));
+        m_progress->SetRange(0, m_instanceCount + 9, 1);
+        Step(QStringLiteral("Update decision tree in incremental mode"));
+        m_trace.clear();
+        QString progressText = QStringLiteral("0");
+        int count = 0;
+        while (m_instances) {
+            Instance_Node* instance = m_instances;
+            m_instances = instance->next;
+            instance->next = nullptr;
+            ++count;
+            m_trace += QLatin1Char('.');
+            progressText += QLatin1Char('.');
+            if (count % 100 == 0) progressText = QString::number(count);
+            Step(progressText);
+            m_tree->Update_Tree(instance);
+            if (settings.pruning) m_tree->Prune_Tree();
+            if (settings.unpruning) m_tree->Unprune_Tree();
+        }
+        if (settings.test) ComputeStatisticsOnData();
+        Step(QStringLiteral("Decision tree updated"));
+        QSaveFile file(settings.treeFilePath);
+        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
+        Step(QStringLiteral("Save decision tree"));
+        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
+        WriteRules(settings.treeFilePath);
+        Step(QStringLiteral("Decision tree saved"));
+        m_progress->Hide();
+        ShowTreeReport(m_basePath, settings, QString());
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}
+
+int CBlockClassifier::TestInstances(CTrainingSetup settings)
+{
+    try {
+        if (!m_namesOk) return Refuse(kNamesNotOk);
+        m_noFeatures = 1;
+        m_progress->SetRange(0, 4, 1);
+        m_progress->Show();
+        Step(QStringLiteral("Open decision tree file"));
+        QFile probe(settings.treeFilePath);
+        if (settings.treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
+            return Refuse(QStringLiteral("Decision tree file could not be opened"));
+        probe.close();
+        Step(QStringLiteral("Load decision tree"));
+        QString refusal = LoadTree(settings.treeFilePath);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        QFile data(m_basePath + QStringLiteral(".dat"));
+        if (!data.open(QIODevice::ReadOnly)) return Refuse(QStringLiteral(".dat file could not be opened"));
+        data.close();
+        Step(QStringLiteral("Load instances"));
+        refusal = LoadInstances(kTrevikFormat);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        Step(QStringLiteral("Test the instances set by decision tree"));
+        m_tree->Compute_Statistics(m_instances, m_instanceCount);
+        m_progress->Hide();
+        ShowTreeReport(m_basePath, settings, QString());
+        return 1;
+    } catch (const VeltraError& e) {
+        return Refuse(e.text());
+    }
+}

@@ -1,0 +1,145 @@
+#include "BlockFixtures.h"
+
+#include "platform/PromptService.h"
+
+
+using namespace blocktest;
+
+namespace {
+
+const QString kNamesNotOk = QStringLiteral("Names file could not be opened or the features are not correct");
+
+class BlockClassifierTest : public TestEnvironment::FreshInstall {
+protected:
+    QString Path(const QString& name) const { return driveRoot() + QLatin1Char('/') + name; }
+    // A names file of `text`; the classifier reads it at construction.
+    std::unique_ptr<CBlockClassifier> WithNames(const QByteArray& text)
+    {
+        WriteFile(Path("Names"), text);
+        return std::make_unique<CBlockClassifier>(Path("page.tif"), Path("Names"));
+    }
+};
+
+QByteArray NamesText(const QList<QByteArray>& names)
+{
+    QByteArray text = "1, 2, 3, 4, 5, 6.\n";
+    for (const QByteArray& name : names) text += name + ": continuous.\n";
+    return text;
+}
+
+QList<QByteArray> ElevenNames()
+{
+    return {"Height", "Length", "Area", "Eccen", "PBlack", "Mean Tr", "Black  Pix", "WB Trans", "F1", "F2", "F3"};
+}
+
+}  // namespace
+
+TEST(FeaturesTest, BlockGivesItsElevenFeaturesAndDescriptionLine)
+{
+    CBlock block(0, 5, 20, 45, 30, 1);
+    block.SetBlackPix(120);
+    block.SetWBTrans(29);
+    block.SetF1(0.5f);
+    block.SetF2(1.25f);
+    CFeatures f;
+    f.SetFromBlock(block);
+    EXPECT_EQ(f.GetHeight(), 10);
+    EXPECT_EQ(f.GetLength(), 40);
+    EXPECT_EQ(f.GetArea(), 400);
+    EXPECT_DOUBLE_EQ(f.GetEccen(), 4.0);
+    EXPECT_DOUBLE_EQ(f.GetPBlack(), 0.3);
+    EXPECT_DOUBLE_EQ(f.GetMeanTr(), 4.0);
+    EXPECT_EQ(f.DescriptionLine(), "10,40,400,4.000000,0.300000,4.000000,120,29,0.500000,1.250000,0.000000,1.\n");
+
+    CBlock flat(0, 0, 7, 40, 7, 0);  // zero height: no ratio to take
+    flat.SetBlackPix(9);
+    CFeatures g;
+    g.SetFromBlock(flat);
+    EXPECT_EQ(g.DescriptionLine(), "0,40,0,0.000000,0.000000,9.000000,9,0,0.000000,0.000000,0.000000,0.\n");
+    EXPECT_DOUBLE_EQ(g.GetMeanTr(), 9.0);  // no transitions: the black pixel count
+    EXPECT_EQ(g.GetClass(), 0);
+}
+
+TEST_F(BlockClassifierTest, NamesFileNeedsExactlyElevenNamesOfAtMost99Characters)
+{
+    auto ok = WithNames(NamesText(ElevenNames()));
+    ASSERT_EQ(ok->NamesOk(), 1);
+    EXPECT_STREQ(ok->GetVariableNames()[5], "Mean_Tr");
+    EXPECT_STREQ(ok->GetVariableNames()[6], "Black_Pix");
+
+    QList<QByteArray> ten = ElevenNames();
+    ten.removeLast();
+    QList<QByteArray> twelve = ElevenNames();
+    twelve << "F4";
+    QList<QByteArray> longName = ElevenNames();
+    longName[0] = QByteArray(100, 'h');
+    QList<QByteArray> longestName = ElevenNames();
+    longestName[0] = QByteArray(99, 'h');
+    QByteArray commented = NamesText(ElevenNames());
+    commented.insert(commented.indexOf("Area"), "| a comment: on its own line.\n");
+    QByteArray unfinished = NamesText(ten) + "F3";  // the end of the file leaves F3 without its colon
+
+    EXPECT_EQ(WithNames(NamesText(ten))->NamesOk(), 0);
+    EXPECT_EQ(WithNames(NamesText(twelve))->NamesOk(), 0);
+    EXPECT_EQ(WithNames(NamesText(longName))->NamesOk(), 0);
+    EXPECT_EQ(WithNames(NamesText(longestName))->NamesOk(), 1);
+    EXPECT_EQ(WithNames(commented)->NamesOk(), 1);
+    EXPECT_EQ(WithNames(unfinished)->NamesOk(), 0);
+    EXPECT_EQ(CBlockClassifier(Path("page.tif"), Path("absent")).NamesOk(), 0);
+    EXPECT_EQ(CBlockClassifier(Path("page.tif"), InstalledNamesFile()).NamesOk(), 1);
+
+    // Every run checks the names first.
+    ScopedScriptedPrompt prompts;
+    auto bad = WithNames(NamesText(ten));
+    EXPECT_EQ(bad->LearnBatch({}), 0);
+    EXPECT_EQ(bad->TestInstances({}), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({kNamesNotOk, kNamesNotOk}));
+    EXPECT_EQ(prompts.shown()[0].icon, PromptIcon::Stop);
+}
+
+TEST_F(BlockClassifierTest, DescriptionFileReader)
+{
+    struct Case {
+        const char* text;
+        int ok;
+        int count;
+    };
+    const QByteArray twelve = "1,2,3,4,5,6,7,8,9,10,11,12,1.\n";
+    const QByteArray longToken = QByteArray(100, '1') + ",1.\n";
+    const Case cases[] = {
+        {"1,2,3,4,5,6,7,8,9,10,11,1.\n2,2,2,2,2,2,2,2,2,2,2,2.\n", 1, 2},
+        {"1,-2,1.\n", 0, 0},
+        {"1, 2,1.\n", 0, 0},
+        {"1,x,1.\n", 0, 0},
+        {twelve.constData(), 0, 0},
+        {",1.\n", 0, 0},           // an empty token is no number
+        {"1,2.\n", 1, 1},          // fewer values than variables
+        {"1,2,3.", 1, 1},          // no line end after the last full stop
+        {"1,2,3.\r\n\r\n4,5,6.\r\n", 1, 2},
+        {"1,2,3.\n4,5", 1, 1},     // an instance cut off before its class is dropped
+        {longToken.constData(), 0, 0},
+        {"", 1, 0},
+    };
+    auto classifier = WithNames(NamesText(ElevenNames()));
+    for (const Case& c : cases) {
+        CBlockClassifier reader(Path("page.tif"), Path("Names"));
+        EXPECT_EQ(reader.ReadInstances(QByteArray(c.text)), c.ok) << c.text;
+        EXPECT_EQ(reader.GetInstanceCount(), c.count) << c.text;
+        EXPECT_EQ(Instance_List_Length(reader.GetInstances()), c.count) << c.text;
+    }
+
+    CBlockClassifier reader(Path("page.tif"), Path("Names"));
+    ASSERT_EQ(reader.ReadInstances(QByteArray("1.5,2,3.\n7,8,9.\n")), 1);
+    // Last line first, each value list last value first.
+    const Instance_Node* last = reader.GetInstances();
+    EXPECT_STREQ(last->label, "9");
+    const Instance_Node* first = last->next;
+    EXPECT_STREQ(first->label, "3");
+    ASSERT_NE(first->values, nullptr);
+    EXPECT_DOUBLE_EQ(first->values->number, 2.0);
+    EXPECT_STREQ(first->values->name, "Length");
+    EXPECT_DOUBLE_EQ(first->values->next->number, 1.5);
+    EXPECT_STREQ(first->values->next->name, "Height");
+    EXPECT_EQ(first->values->next->next, nullptr);
+}
+

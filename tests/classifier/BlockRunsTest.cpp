@@ -1,0 +1,304 @@
+#include "BlockFixtures.h"
+
+#include "platform/PromptService.h"
+
+#include <QFileInfo>
+#include <clocale>
+
+using namespace blocktest;
+
+namespace {
+
+class BlockRunsTest : public TestEnvironment::FreshInstall {
+protected:
+    void SetUp() override
+    {
+        FreshInstall::SetUp();
+        SetTreeReportViewer([this](const CTreeReport& report) { reports.push_back(report); });
+    }
+    void TearDown() override
+    {
+        SetTreeReportViewer(nullptr);
+        FreshInstall::TearDown();
+    }
+
+    QString Path(const QString& name) const { return driveRoot() + QLatin1Char('/') + name; }
+    std::unique_ptr<CBlockClassifier> On(const QString& name)
+    {
+        return std::make_unique<CBlockClassifier>(Path(name), InstalledNamesFile(), &progress);
+    }
+    // Learns "<name>.dtr" from `count` description lines; the tree decides by F2.
+    QString LearnTree(const QString& name, int count = 60)
+    {
+        WriteFile(Path(name + ".dat"), Description(count));
+        ScopedScriptedPrompt prompts;
+        EXPECT_EQ(CBlockClassifier(Path(name + ".dat"), InstalledNamesFile()).LearnBatch({}), 1) << prompts.texts().join("|").toStdString();
+        reports.clear();
+        return Path(name + ".dtr");
+    }
+    CTrainingSetup Settings(const QString& tree, int test = 0)
+    {
+        CTrainingSetup s;
+        s.treeFilePath = tree;
+        s.none = 1;
+        s.test = test;
+        return s;
+    }
+    static std::unique_ptr<CLayout> ThreeBlocks()
+    {
+        return LayoutOf({{Rect(5, 20, 45, 30), 120, 29, 0, 1.0f},
+                         {Rect(0, 40, 250, 41), 250, 1, 0, 2.0f},
+                         {Rect(10, 50, 160, 200), 16000, 800, 0, 3.0f}});
+    }
+
+    RecordingProgress progress;
+    std::vector<CTreeReport> reports;
+};
+
+}  // namespace
+
+TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
+{
+    WriteFile(Path("train.dat"), Description(30));
+    ScopedScriptedPrompt prompts;
+    CTrainingSetup settings = Settings(Path("elsewhere.dtr"), 1);
+    settings.pruning = 1;
+    ASSERT_EQ(On("train.dat")->LearnBatch(settings), 1) << prompts.texts().join("|").toStdString();
+    EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(Path("train.dtr")));
+    EXPECT_FALSE(QFileInfo::exists(Path("elsewhere.dtr")));
+    const QByteArray listing = ReadFile(Path("train.rul"));
+    EXPECT_TRUE(listing.contains("F2 < ")) << listing.constData();
+    EXPECT_TRUE(listing.endsWith("\r\n\r\n"));
+    EXPECT_FALSE(listing.contains("\r\r"));
+    EXPECT_EQ(progress.texts, QStringList({"Load instances", "Instances loaded", "Built decision tree in batch mode",
+                                           "Decision tree builted", "Save decision tree", "Decision tree saved"}));
+    ASSERT_EQ(progress.ranges.size(), 1u);
+    EXPECT_EQ(progress.ranges[0].upper, 6);
+    EXPECT_FALSE(progress.shown);
+
+    ASSERT_EQ(reports.size(), 1u);
+    const CTreeReport& r = reports[0];
+    EXPECT_EQ(r.version, "TREVIK 3.5");
+    EXPECT_EQ(r.variableNames, "Variable names... 11 loaded from " + InstalledNamesFile());
+    EXPECT_EQ(r.treeFile, Path("train.dtr"));
+    EXPECT_EQ(r.pruning, "Pruning tree and turning on virtual pruning");
+    EXPECT_EQ(r.accuracy, "Accuracy (before update): 100.00 (nOrmal)\n");
+    EXPECT_TRUE(r.nodes.startsWith("Nodes: ")) << r.nodes.toStdString();
+    EXPECT_TRUE(r.nodes.endsWith("Instances: 30.0")) << r.nodes.toStdString();
+    EXPECT_EQ(r.dataSet, "Data set... 30 loaded from " + Path("train"));
+    EXPECT_EQ(r.dataFile, Path("train.dat"));
+    EXPECT_FALSE(r.savedTree.isEmpty());
+}
+
+TEST_F(BlockRunsTest, RefusedBatchRunsWriteNothing)
+{
+    ScopedScriptedPrompt prompts;
+    WriteFile(Path("empty.dat"), "\r\n");
+    WriteFile(Path("blank.dat"), "1,2 ,3.\n");
+    EXPECT_EQ(On("empty.dat")->LearnBatch({}), 0);
+    EXPECT_EQ(On("blank.dat")->LearnBatch({}), 0);
+    EXPECT_EQ(On("absent.dat")->LearnBatch({}), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({"There are not training instances", ".dat file is not in Trevik format",
+                                            ".dat file could not be opened"}));
+    EXPECT_FALSE(QFileInfo::exists(Path("empty.dtr")));
+    EXPECT_FALSE(QFileInfo::exists(Path("blank.dtr")));
+    EXPECT_FALSE(progress.shown);
+
+    // A tree file that cannot be replaced: the message, and what stood there stays.
+    prompts.Clear();
+    WriteFile(Path("locked.dat"), Description(9));
+    ASSERT_TRUE(QDir().mkdir(Path("locked.dtr")));
+    EXPECT_EQ(On("locked.dat")->LearnBatch({}), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({"Decision tree file is not saved"}));
+    EXPECT_TRUE(QFileInfo(Path("locked.dtr")).isDir());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(BlockRunsTest, ClassifySetsEveryBasicBlockTypeAndWritesTheDescription)
+{
+    const QString tree = LearnTree("train");
+    auto layout = ThreeBlocks();
+    ScopedScriptedPrompt prompts;
+    auto classifier = On("page.tif");
+    ASSERT_EQ(classifier->Classify(*layout, Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 1);
+    EXPECT_EQ(layout->GetBlock(0, 1)->GetType(), 2);
+    EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
+    const QList<QByteArray> lines = ReadFile(Path("page.dat")).split('\n');
+    ASSERT_EQ(lines.size(), 4);  // blocks 0 to 2, then the end
+    EXPECT_EQ(lines[0], "10,40,400,4.000000,0.300000,4.000000,120,29,0.000000,1.000000,0.000000,1.");
+    EXPECT_TRUE(lines[1].endsWith(",2."));
+    EXPECT_TRUE(lines[2].endsWith(",3."));
+    EXPECT_TRUE(progress.texts.isEmpty());  // the caller shows its own step
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(BlockRunsTest, WriteDescriptionUsesTheCLocaleUnderAnItalianLocale)
+{
+    const QString tree = LearnTree("train");
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "it_IT.UTF-8");
+    const QLocale qtBefore;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    auto layout = ThreeBlocks();
+    ScopedScriptedPrompt prompts;
+    const int ok = On("page.tif")->Classify(*layout, Settings(tree));
+    QLocale::setDefault(qtBefore);
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_EQ(ok, 1);
+    EXPECT_TRUE(ReadFile(Path("page.dat")).startsWith("10,40,400,4.000000,0.300000,4.000000,"));
+}
+
+TEST_F(BlockRunsTest, ClassifyRefusals)
+{
+    const QString tree = LearnTree("train");
+    WriteFile(Path("old.dtr"), QByteArray("\x03\x00\x04\x00", 4));
+    CLayout empty;
+    auto layout = ThreeBlocks();
+    ScopedScriptedPrompt prompts;
+    EXPECT_EQ(On("page.tif")->Classify(empty, Settings(tree)), 0);
+    EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("absent.dtr"))), 0);
+    EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("old.dtr"))), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({"There are not testing instances", "Decision tree file could not be opened",
+                                            "Old/Incorrect version of the decision tree"}));
+    EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("page.dat")));
+}
+
+TEST_F(BlockRunsTest, UpdateAnsweredNoChangesNothing)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray before = ReadFile(tree);
+    auto layout = ThreeBlocks();
+    ScopedScriptedPrompt prompts;
+    prompts.Queue(PromptAnswer::No);
+    EXPECT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 0);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text, "Do you want to substitute the decision tree?");
+    EXPECT_EQ(prompts.shown()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(ReadFile(tree), before);
+    EXPECT_FALSE(QFileInfo::exists(Path("train.old")));
+    EXPECT_FALSE(QFileInfo::exists(Path("page.dat")));
+    EXPECT_TRUE(progress.texts.isEmpty());
+}
+
+TEST_F(BlockRunsTest, UpdateAnsweredYesKeepsThePreviousTreeAsOld)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray before = ReadFile(tree);
+    WriteFile(Path("train.old"), "an older tree");
+    // The blocks' current types teach the tree something new: a wide flat block is text.
+    auto layout = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
+    ScopedScriptedPrompt prompts;
+    prompts.Queue(PromptAnswer::Yes);
+    CTrainingSetup settings = Settings(tree, 1);
+    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, settings), 1) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(prompts.texts(), QStringList({"Do you want to substitute the decision tree?"}));
+    EXPECT_EQ(ReadFile(Path("train.old")), before);
+    EXPECT_NE(ReadFile(tree), before);
+    EXPECT_FALSE(QFileInfo::exists(Path("trainUpd.dtr")));
+    EXPECT_TRUE(QFileInfo::exists(Path("train.rul")));
+    EXPECT_EQ(progress.texts, QStringList({"Load decision tree", "Set instances", "Update tree in error correction mode",
+                                           ".", ".*", ".*.", "Decision tree updated", "Save decision tree"}));
+    EXPECT_EQ(progress.steps, 6);
+    // The description file records the blocks' own types.
+    EXPECT_TRUE(ReadFile(Path("page.dat")).startsWith("1,333,333,333.000000,1.000000,166.500000,333,1,"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].treeFile, tree);
+    EXPECT_EQ(reports[0].trace, ".*.");
+    EXPECT_TRUE(reports[0].accuracy.startsWith("Accuracy (before update): 50.00"));
+
+    // The updated tree now calls such a block text.
+    auto again = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 0, 2.0f}});
+    ASSERT_EQ(On("other.tif")->Classify(*again, Settings(tree)), 1);
+    EXPECT_EQ(again->GetBlock(0, 0)->GetType(), 1);
+}
+
+TEST_F(BlockRunsTest, UpdateWhoseRenameFailsIsReportedAndKeepsTheTree)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray before = ReadFile(tree);
+    // ".old" cannot be removed: a folder with something in it stands there.
+    ASSERT_TRUE(QDir().mkpath(Path("train.old/inside")));
+    auto layout = ThreeBlocks();
+    ScopedScriptedPrompt prompts;
+    prompts.Queue(PromptAnswer::Yes);
+    EXPECT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 0);
+    EXPECT_EQ(prompts.texts().last(), "Blocks file could not be saved");
+    EXPECT_EQ(ReadFile(tree), before);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(progress.shown);
+}
+
+TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
+{
+    const QString tree = LearnTree("train", 30);
+    ASSERT_TRUE(QFile::copy(Path("train.dat"), Path("again.dat")));
+    ScopedScriptedPrompt prompts;
+    ASSERT_EQ(On("again.dat")->LearnErrorCorrection(Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].trace, QString(30, QLatin1Char('.')));
+    EXPECT_EQ(reports[0].treeFile, tree);
+    EXPECT_EQ(progress.ranges[0].upper, 7);
+    EXPECT_EQ(progress.texts.first(), "Load decision tree");
+    EXPECT_EQ(progress.texts.last(), "Decision tree saved");
+    EXPECT_TRUE(progress.texts.contains("Update decision tree in error correction mode"));
+    EXPECT_TRUE(progress.texts.contains("Decision tree updated"));
+    EXPECT_TRUE(QFileInfo::exists(Path("train.rul")));
+    EXPECT_FALSE(QFileInfo::exists(Path("again.dtr")));
+
+    WriteFile(Path("blank.dat"), "1, 2.\n");
+    EXPECT_EQ(On("blank.dat")->LearnErrorCorrection(Settings(tree)), 0);
+    EXPECT_EQ(On("blank.dat")->LearnIncremental(Settings(tree)), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
+}
+
+TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)
+{
+    const QString tree = LearnTree("train", 6);
+    WriteFile(Path("more.dat"), Description(250, 11));
+    ScopedScriptedPrompt prompts;
+    ASSERT_EQ(On("more.dat")->LearnIncremental(Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(progress.ranges.size(), 2u);
+    EXPECT_EQ(progress.ranges[0].upper, 5);
+    EXPECT_EQ(progress.ranges[1].upper, 259);
+    const int first = static_cast<int>(progress.texts.indexOf("Update decision tree in incremental mode")) + 1;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(progress.texts[first], "0.");
+    EXPECT_EQ(progress.texts[first + 98], "0" + QString(99, QLatin1Char('.')));
+    EXPECT_EQ(progress.texts[first + 99], "100");
+    EXPECT_EQ(progress.texts[first + 100], "100.");
+    EXPECT_EQ(progress.texts[first + 199], "200");
+    EXPECT_EQ(progress.texts[first + 249], "200" + QString(50, QLatin1Char('.')));
+    EXPECT_EQ(progress.texts.mid(first + 250),
+              QStringList({"Decision tree updated", "Save decision tree", "Decision tree saved"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].trace, QString(250, QLatin1Char('.')));
+}
+
+TEST_F(BlockRunsTest, TestRunMeasuresAndWritesNothing)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray before = ReadFile(tree);
+    WriteFile(Path("held.dat"), Description(40, 99));
+    const QStringList filesBefore = QDir(driveRoot()).entryList(QDir::Files);
+    ScopedScriptedPrompt prompts;
+    ASSERT_EQ(On("held.dat")->TestInstances(Settings(tree, 1)), 1) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(QDir(driveRoot()).entryList(QDir::Files), filesBefore);
+    EXPECT_EQ(ReadFile(tree), before);
+    EXPECT_EQ(progress.texts, QStringList({"Open decision tree file", "Load decision tree", "Load instances",
+                                           "Test the instances set by decision tree"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].accuracy, "Accuracy (before update): 100.00 (nOrmal)\n");
+
+    // Without the test flag the report leaves the figures out.
+    reports.clear();
+    ASSERT_EQ(On("held.dat")->TestInstances(Settings(tree, 0)), 1);
+    EXPECT_TRUE(reports[0].accuracy.isEmpty());
+    EXPECT_TRUE(reports[0].depthAndLeaves.isEmpty());
+    EXPECT_TRUE(reports[0].nodes.isEmpty());
+
+    EXPECT_EQ(On("held.dat")->TestInstances(Settings(Path("absent.dtr"))), 0);
+    EXPECT_EQ(prompts.texts(), QStringList({"Decision tree file could not be opened"}));
+}
