@@ -39,7 +39,7 @@ int CBlockClassifier::LearnBatch(CTrainingSetup settings)
         QSaveFile file(treeFile);
         if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
         Step(QStringLiteral("Save decision tree"));
-        m_tree->mode_label = m_symbols->Symbol_Address("nOrmal");
+        m_tree->mode_label = m_symbols->Symbol_Address(kNormalModeLabel);
         if (!WriteTreeFile(file)) return Refuse(kNotSaved);
         WriteRules(treeFile);
         Step(QStringLiteral("Decision tree saved"));
