@@ -13,6 +13,7 @@
 #include "store/UserManager.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,38 @@ void CVeltraManager::SetModifiedFlag(bool modified)
 QString CVeltraManager::GetTitle() const
 {
     return m_pathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_pathName).fileName();
+}
+
+std::uint8_t* CVeltraManager::GetImageBits() { return m_pageImage ? m_pageImage->GetBits() : nullptr; }
+int CVeltraManager::GetPageWidth() const { return m_pageImage ? m_pageImage->GetWidth() : 0; }
+int CVeltraManager::GetPageHeight() const { return m_pageImage ? m_pageImage->GetHeight() : 0; }
+int CVeltraManager::GetImageBytesPerRow() const { return m_pageImage ? m_pageImage->GetBytesPerRow() : 0; }
+
+namespace {
+// The page width the skew is measured across, as a 16-bit value.
+int SkewWidth(const CPageImage* page) { return page ? static_cast<std::int16_t>(page->GetWidth()) : 0; }
+}  // namespace
+
+Rect CVeltraManager::GetRegionRect() const
+{
+    return Rect(0, m_skewRegion[0], SkewWidth(m_pageImage.get()), m_skewRegion[1]);
+}
+
+void CVeltraManager::SetRegionRows(const Rect& rect)
+{
+    m_skewRegion[0] = rect.top;
+    m_skewRegion[1] = rect.bottom;
+}
+
+long double CVeltraManager::GetSkewAngle() const
+{
+    const int width = SkewWidth(m_pageImage.get());
+    return width == 0 ? 0.0L : std::atan(static_cast<long double>(m_skew) / width);
+}
+
+void CVeltraManager::SetSkewFromAngle(long double radians)
+{
+    m_skew = static_cast<int>(std::lround(std::sin(radians) * SkewWidth(m_pageImage.get())));
 }
 
 QString CVeltraManager::GetDocumentClass() const

@@ -5,6 +5,8 @@
 // Commands of later pipeline steps are slots here that their own source files fill in.
 #pragma once
 
+#include "shell/PageViewDocument.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,7 +32,7 @@ struct DocumentTrainingSettings {
     int test = 0;
 };
 
-class CVeltraManager : public QObject {
+class CVeltraManager : public QObject, public IPageViewDocument {
     Q_OBJECT
 public:
     // `app` may be null for a short-lived work object without views.
@@ -49,7 +51,7 @@ public:
     bool SaveModified();
 
     bool IsModified() const { return m_modified; }
-    void SetModifiedFlag(bool modified = true);
+    void SetModifiedFlag(bool modified = true) override;
     QString GetPathName() const { return m_pathName; }
     void SetPathName(const QString& path) { m_pathName = path; }
     // The window title's document part: the file name, or "Untitled".
@@ -60,8 +62,8 @@ public:
     QString GetLogin() const { return m_login; }
     QString GetInstallRoot() const { return m_installRoot; }
     QString GetDocumentName() const { return m_documentName; }
-    int IsImageLoaded() const { return m_imageLoaded; }
-    int IsLayoutPresent() const { return m_layoutExists; }
+    int IsImageLoaded() const override { return m_imageLoaded; }
+    int IsLayoutPresent() const override { return m_layoutExists; }
     int IsLayoutModified() const { return m_layoutModified; }
     int IsStoredDocument() const { return m_storedDocument; }
     int IsFeaturesComputed() const { return m_featuresComputed; }
@@ -91,6 +93,21 @@ public:
     // folder when asked; empty becomes the user's Doc folder + "Untitled".
     QString GetPageFileName(bool withDirectory) const;
     QString GetDocFolder() const;
+
+    // ---- What the page views read ----------------------------------------------------
+    std::uint8_t* GetImageBits() override;
+    int GetPageWidth() const override;
+    int GetPageHeight() const override;
+    int GetImageBytesPerRow() const override;
+    Rect GetRegionRect() const override;
+    void SetRegionRows(const Rect& rect) override;
+    long double GetSkewAngle() const override;
+    void SetSkewFromAngle(long double radians) override;
+    CLevelLay* GetBasicBlocks() override { return m_basicBlocks.get(); }
+    // The analysis chain's continuation and cancel of basic-block editing (no-ops until then).
+    void ContinueLayoutAnalysis() override {}
+    void RestoreBasicBlocks() override {}
+    int GetSkew() const { return m_skew; }
 
     // ---- View modes ----------------------------------------------------------------
     // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
@@ -161,10 +178,10 @@ public slots:
     void OnCorrectGlobalAnalysis() {}
     void OnOcr() {}
     void OnGenerateXml() {}
-    void OnSkewInfo() {}
-    void OnAcceptValues() { SetViewMode(1); }
-    void OnSystemDefault() {}
-    void OnEvaluateRegion() {}
+    void OnSkewInfo() override {}
+    void OnAcceptValues() override { SetViewMode(1); }
+    void OnSystemDefault() override {}
+    void OnEvaluateRegion() override {}
     void OnSetUpOcr() {}
     void OnSetUpTraining() {}
     void OnSetUpXml() {}
