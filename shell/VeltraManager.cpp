@@ -210,7 +210,10 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 bool CVeltraManager::OnFileSave()
 {
     if (!m_imageLoaded) return false;
-    if (m_pathName.isEmpty()) {
+    // The page is written as TIFF: a file of another format is not overwritten with it
+    // (its name would no longer say what it holds), a TIFF name is asked for instead.
+    const QString suffix = QFileInfo(m_pathName).suffix().toLower();
+    if (m_pathName.isEmpty() || (suffix != QLatin1String("tif") && suffix != QLatin1String("tiff"))) {
         OnFileSaveAs();
         return !m_modified;
     }

@@ -200,3 +200,37 @@ TEST_F(Document, ADroppedFileIsOpened)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
+{
+    const QString png = MakePage("scan.png");
+    const QByteArray original = [&] {
+        QFile f(png);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ASSERT_TRUE(Start("root", "s3cret", {png}));
+    Doc().SetModifiedFlag(true);
+    prompt_.Queue(std::nullopt);  // the Save As chooser is cancelled
+    Commands().Run(Cmd::FileSave);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(prompt_.shown()[0].kind, ScriptedPromptService::Kind::SaveFile);
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    EXPECT_TRUE(Doc().IsModified());
+
+    // Saved as TIFF once, Save Image then writes that file in place.
+    const QString tif = driveRoot() + "/scan.tif";
+    ASSERT_TRUE(Doc().OnSaveDocument(tif));
+    ASSERT_TRUE(Doc().OnOpenDocument(tif));
+    Doc().SetModifiedFlag(true);
+    prompt_.Clear();
+    EXPECT_TRUE(Commands().Run(Cmd::FileSave));
+    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+}  // namespace
