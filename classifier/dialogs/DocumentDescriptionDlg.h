@@ -1,0 +1,33 @@
+// A page's block description file as a table: one row per block with its eleven features
+// as written in the file and its physical type by name.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QTableWidget;
+
+class CDocumentDescriptionDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDocumentDescriptionDlg(QWidget* parent = nullptr);
+
+    void SetDescriptionFile(const QString& path) { m_path = path; }
+    void SetFilePath(const QString& path) { SetDescriptionFile(path); }
+
+    QTableWidget* List() const { return m_list; }
+    // The name of a type digit; empty for 0 and for a digit the table has no name for.
+    static QString TypeName(char digit);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void SetCell(int row, int column, const QString& text);
+
+    QTableWidget* m_list;
+    int m_initialized = 0;
+    QString m_path;
+};
