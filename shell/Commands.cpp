@@ -65,7 +65,8 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     add({Cmd::ZoomIn, "Zoom &In", {}, "Zoom in", {}, [=] { return img() || lay(); }});
     add({Cmd::ZoomOut, "Zoom &Out", {}, "Zoom out", {}, [=] { return img() || lay(); }});
     add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, lay});
-    add({Cmd::ViewColumns, "Document's &columns", {}, "Show the columns", slot(&CVeltraManager::OnEvaluateRegion), lay});
+    // The layout view shows the columns; the skew view's Evaluate Region is its own entry.
+    add({Cmd::ViewColumns, "Document's &columns", {}, "Show the columns", {}, lay});
     add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, lay});
     add({Cmd::ShowLabel, "Show &Label", keys("Alt+H"), "Show the labels of the frame2 blocks", slot(&CVeltraManager::OnShowLabel),
          [=] { return lay() && d->GetLevel() == 4; }, [d] { return d->GetShowLabels() != 0; }});

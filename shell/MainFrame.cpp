@@ -4,11 +4,10 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/Commands.h"
-#include "shell/ModifyBasicBlocksView.h"
-#include "shell/SkewView.h"
-#include "shell/TiffView.h"
+#include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
 #include "shell/StartupDialogs.h"
+#include "shell/TiffView.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 
@@ -34,14 +33,8 @@ constexpr int kRecentFileCount = 4;
 
 CMainFrame::ViewFactory& Factory()
 {
-    // The layout view of modes 3 to 5 and 7 comes with its own step; until then the image
-    // view stands in for it.
     static CMainFrame::ViewFactory factory = [](int mode, CVeltraManager& document) -> QWidget* {
-        switch (mode) {
-        case 2: return new CSkewView(document);
-        case 6: return new CModifyBasicBlocksView(document);
-        default: return new CTiffView(document);
-        }
+        return CreatePageView(mode, document);
     };
     return factory;
 }
@@ -102,97 +95,7 @@ QIcon ToolIcon(int id, QStyle* style)
     }
 }
 
-// The entries of the right-button popup menus (sub-menus of menu 157), by sub-menu; 0 is a
-// separator. Entries run through the command table, which asks the view first.
-struct PopupEntry {
-    int id;
-    const char* text;
-};
-const std::vector<PopupEntry>& PopupEntries(int subMenu)
-{
-    static const std::vector<PopupEntry> image{{Cmd::FileClose, "Close"},        {0, nullptr},
-                                               {Cmd::EvaluateSkew, "Evaluate Skew"}, {Cmd::Rotate, "Rotate"},
-                                               {Cmd::AnalyzeLayout, "Analize Layout"}, {0, nullptr},
-                                               {Cmd::ImageInfo, "Image Info"}, {0, nullptr},
-                                               {32834, "Zoom In"},             {32835, "Zoom Out"}};
-    static const std::vector<PopupEntry> skew{{32844, "Edit Region"}, {32842, "Edit Skew Line"},
-                                              {Cmd::ViewColumns, "Evaluate Region"}, {0, nullptr},
-                                              {Cmd::SkewInfo, "Skew Info"}, {Cmd::AcceptValues, "Accept Values"},
-                                              {Cmd::SystemDefault, "System Default"}, {0, nullptr},
-                                              {32840, "Zoom In"}, {32839, "Zoom Out"}};
-    static const std::vector<PopupEntry> layout{{Cmd::FileClose, "Close"},
-                                                {0, nullptr},
-                                                {Cmd::EvaluateSkew, "Evaluate Skew"},
-                                                {Cmd::Rotate, "Rotate"},
-                                                {Cmd::AnalyzeLayout, "Analyze Layout"},
-                                                {Cmd::BlockClassifierUpdate, "Update Block Classifier"},
-                                                {Cmd::Classify, "Classify"},
-                                                {Cmd::Understand, "Understand"},
-                                                {Cmd::CorrectGlobalAnalysis, "Correct Global Analysis"},
-                                                {Cmd::Ocr, "OCR"},
-                                                {Cmd::GenerateXml, "Generate Html/Xml"},
-                                                {0, nullptr},
-                                                {Cmd::ViewImage, "Image"},
-                                                {Cmd::ViewLayout, "Layout"},
-                                                {Cmd::ViewBackground, "Background"},
-                                                {0, nullptr},
-                                                {Cmd::ImageInfo, "Image Info"},
-                                                {Cmd::LayoutInfo, "Layout Info"},
-                                                {117, "Zoom In"},
-                                                {118, "Zoom Out"}};
-    static const std::vector<PopupEntry> mainFrame{{Cmd::FileOpen, "Open..."},
-                                                   {0, nullptr},
-                                                   {Cmd::Acquire, "Acquire..."},
-                                                   {Cmd::SelectSource, "Select Source..."},
-                                                   {Cmd::AcquisitionSetup, "Acquisition Setup..."},
-                                                   {0, nullptr},
-                                                   {Cmd::SetUpOcr, "Set Up OCR"},
-                                                   {Cmd::SetUpTraining, "Set Up Training"},
-                                                   {Cmd::SetUpXml, "Set Up Html/Xml"},
-                                                   {0, nullptr},
-                                                   {Cmd::BlocksLearningBatch, "1: Batch"},
-                                                   {Cmd::BlocksLearningIncremental, "2: Incremental"},
-                                                   {Cmd::BlocksLearningErrorCorrection, "3: Error-correction"},
-                                                   {Cmd::BlocksLearningTest, "4: Test"},
-                                                   {0, nullptr},
-                                                   {Cmd::AppExit, "Exit"}};
-    static const std::vector<PopupEntry> modify{{140, "Continue"},     {141, "Cancel"},      {0, nullptr},
-                                                {139, "Image"},        {138, "Basic Blocks"}, {137, "Background"},
-                                                {0, nullptr},          {134, "Zoom In"},     {136, "Zoom Out"},
-                                                {0, nullptr},          {Cmd::FileClose, "Close"}};
-    static const std::vector<PopupEntry> none;
-    switch (subMenu) {
-    case kImagePopup: return image;
-    case kSkewPopup: return skew;
-    case kLayoutPopup: return layout;
-    case kMainFramePopup: return mainFrame;
-    case kModifyBasicBlocksPopup: return modify;
-    default: return none;
-    }
-}
-
 }  // namespace
-
-// The commands the page view shown now takes before the document.
-class CMainFrame::ViewCommands : public IViewCommands {
-public:
-    explicit ViewCommands(CMainFrame& frame) : frame_(frame) {}
-    bool UpdateCommand(int id, CommandState& state) override
-    {
-        auto* view = qobject_cast<CTiffView*>(frame_.centralWidget());
-        bool enabled = false;
-        if (!view || !view->UpdateCommand(id, enabled)) return false;
-        state.enabled = enabled;
-        return true;
-    }
-    void RunCommand(int id) override
-    {
-        if (auto* view = qobject_cast<CTiffView*>(frame_.centralWidget())) view->RunCommand(id);
-    }
-
-private:
-    CMainFrame& frame_;
-};
 
 void CMainFrame::SetViewFactory(ViewFactory factory) { Factory() = std::move(factory); }
 
@@ -203,8 +106,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     AddProgramCommands(*m_commands, app, document);
-    m_viewCommands = std::make_unique<ViewCommands>(*this);
-    m_commands->SetViewProvider([this] { return m_viewCommands.get(); });
+    m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const QString path = Settings::Text(SettingsKey::RecentFile.arg(i));
         if (!path.isEmpty()) m_recentFiles.append(path);
@@ -217,16 +119,9 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     connect(&document, &CVeltraManager::Changed, this, &CMainFrame::UpdateCommands);
     connect(&document, &CVeltraManager::ViewModeChanged, this, &CMainFrame::ReplaceView);
     connect(&document, &CVeltraManager::ViewsNeedUpdate, this, [this] {
-        if (auto* view = qobject_cast<CTiffView*>(centralWidget())) {
-            view->InvalidatePageCache();
-            view->viewport()->update();
-        }
+        if (centralWidget()) centralWidget()->update();
     });
-    connect(&document, &CVeltraManager::FileOpened, this, [this](const QString& path) {
-        AddRecentFile(path);
-        // A newly opened page starts at the first zoom level, as a new view would.
-        if (auto* view = qobject_cast<CTiffView*>(centralWidget())) view->OnInitialUpdate();
-    });
+    connect(&document, &CVeltraManager::FileOpened, this, &CMainFrame::AddRecentFile);
     UpdateCommands();
 }
 
@@ -337,46 +232,27 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::ReplaceView(int mode)
 {
-    // The zoom and scroll position travel from view to view.
-    auto* previous = qobject_cast<CTiffView*>(centralWidget());
-    const bool restore = previous != nullptr;
-    const QSize zoomedSize = restore ? previous->GetZoomedSize() : QSize();
-    const int level = restore ? previous->GetZoomLevel() : 1;
-    const QPoint scroll = restore ? previous->GetScrollPosition() : QPoint();
-
+    // The outgoing view may still be running the command that changed the mode: it goes
+    // once control is back in the event loop.
+    QWidget* old = takeCentralWidget();
     QWidget* view = Factory()(mode, m_document);
-    setCentralWidget(view);  // deletes the previous view
-    if (auto* pageView = qobject_cast<CTiffView*>(view)) {
-        if (restore)
-            pageView->RestoreZoomAndScroll(zoomedSize, level, scroll.x(), scroll.y());
-        else
-            pageView->OnInitialUpdate();
-        connect(pageView, &CTiffView::PopupRequested, this, &CMainFrame::ShowPopup);
-    }
-    UpdateCommands();
-}
-
-void CMainFrame::ShowPopup(int subMenu, const QPoint& globalPos)
-{
-    m_commands->Update();
-    QMenu menu(this);
-    for (const PopupEntry& entry : PopupEntries(subMenu)) {
-        if (entry.id == 0) {
-            menu.addSeparator();
-            continue;
+    setCentralWidget(view);
+    if (auto* page = qobject_cast<CTiffView*>(view)) {
+        if (auto* previous = qobject_cast<CTiffView*>(old)) {
+            const QPoint scroll = previous->GetScrollPosition();
+            page->RestoreZoomAndScroll(previous->GetZoomedSize(), previous->GetZoomLevel(), scroll.x(), scroll.y());
+        } else {
+            page->OnInitialUpdate();
         }
-        QAction* action = menu.addAction(QString::fromLatin1(entry.text));
-        const int id = entry.id;
-        action->setEnabled(m_commands->State(id).enabled);
-        connect(action, &QAction::triggered, this, [this, id] {
-            if (!m_commands->Run(id) && !m_commands->Contains(id)) {
-                CommandState state;
-                if (m_viewCommands->UpdateCommand(id, state) && state.enabled) m_viewCommands->RunCommand(id);
-                UpdateCommands();
-            }
+        connect(page, &CTiffView::PopupRequested, this, [this, page](int subMenu, const QPoint& at) {
+            ShowPagePopup(*this, *page, subMenu, at);
         });
     }
-    menu.exec(globalPos);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    UpdateCommands();
 }
 
 void CMainFrame::UpdateCommands()

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class CCommandTable;
 class CVeltraApp;
@@ -52,14 +51,10 @@ private:
     void RebuildRecentFileMenu();
     void OpenRecentFile(int index);
     QMenu* AddMenu(QMenu* parent, const QString& title, std::initializer_list<int> ids);
-    void ShowPopup(int subMenu, const QPoint& globalPos);
-
-    class ViewCommands;
 
     CVeltraApp& m_app;
     CVeltraManager& m_document;
     CCommandTable* m_commands;
-    std::unique_ptr<ViewCommands> m_viewCommands;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

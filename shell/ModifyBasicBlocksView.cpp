@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,10 +34,10 @@ CModifyBasicBlocksDlg::CModifyBasicBlocksDlg(CModifyBasicBlocksView& view) : QDi
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("Continue"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("IDOK"));
+    ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("IDCANCEL"));
+    cancel->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CModifyBasicBlocksDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CModifyBasicBlocksDlg::reject);
     layout->addWidget(buttons);
@@ -87,7 +88,7 @@ void CModifyBasicBlocksView::SetDisplay(int display)
     viewport()->update();
 }
 
-bool CModifyBasicBlocksView::UpdateCommand(int id, bool& enabled) const
+bool CModifyBasicBlocksView::ViewCommandState(int id, bool& enabled) const
 {
     switch (id) {
     case kContinue:
@@ -110,11 +111,11 @@ bool CModifyBasicBlocksView::UpdateCommand(int id, bool& enabled) const
         enabled = Document().IsImageLoaded() && GetZoomLevel() >= -1;
         return true;
     default:
-        return CTiffView::UpdateCommand(id, enabled);
+        return CTiffView::ViewCommandState(id, enabled);
     }
 }
 
-bool CModifyBasicBlocksView::RunCommand(int id)
+bool CModifyBasicBlocksView::RunViewCommand(int id)
 {
     switch (id) {
     case kContinue:
@@ -139,8 +140,33 @@ bool CModifyBasicBlocksView::RunCommand(int id)
         OnZoomOut();
         return true;
     default:
-        return CTiffView::RunCommand(id);
+        return CTiffView::RunViewCommand(id);
     }
+}
+
+QMenu* CModifyBasicBlocksView::CreatePopupMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(QStringLiteral("Modify_BB_PopUp"), parent);
+    menu->setObjectName(QStringLiteral("Modify_BB_PopUp"));
+    auto add = [this](QMenu* into, const QString& text, int id) {
+        QAction* action = into->addAction(text);
+        action->setObjectName(QString::number(id));
+        bool enabled = false;
+        ViewCommandState(id, enabled);
+        action->setEnabled(enabled);
+        // Queued: Continue and Cancel replace this view.
+        connect(action, &QAction::triggered, this, [this, id] { RunViewCommand(id); }, Qt::QueuedConnection);
+    };
+    add(menu, QStringLiteral("Continue"), kContinue);
+    add(menu, QStringLiteral("Cancel"), kCancel);
+    QMenu* view = menu->addMenu(QStringLiteral("View"));
+    add(view, QStringLiteral("Image"), kViewImage);
+    add(view, QStringLiteral("Basic Blocks"), kViewBasicBlocks);
+    add(view, QStringLiteral("Background"), kViewBackground);
+    QMenu* zoom = menu->addMenu(QStringLiteral("Zoom"));
+    add(zoom, QStringLiteral("In"), kBbZoomIn);
+    add(zoom, QStringLiteral("Out"), kBbZoomOut);
+    return menu;
 }
 
 void CModifyBasicBlocksView::OnContinue()

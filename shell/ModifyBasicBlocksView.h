@@ -46,9 +46,11 @@ public:
     void OnInitialUpdate() override;
     void RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y) override;
 
-    bool UpdateCommand(int id, bool& enabled) const override;
-    bool RunCommand(int id) override;
+    bool ViewCommandState(int id, bool& enabled) const override;
+    bool RunViewCommand(int id) override;
     int PopupSubMenu() const override { return kModifyBasicBlocksPopup; }
+    // "Modify_BB_PopUp": Continue, Cancel, the three displays and the zoom.
+    QMenu* CreatePopupMenu(QWidget* parent) override;
 
     int GetDisplay() const { return m_display; }
     void SetDisplay(int display);

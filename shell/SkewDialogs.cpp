@@ -44,7 +44,7 @@ CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
     AddValue(form, this, QStringLiteral("Sample Region :"), 1051);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
-    QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("IDOK"));
+    QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     layout->addLayout(row);
@@ -69,7 +69,7 @@ CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
     AddValue(form, this, QStringLiteral("Region type:"), 1053);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
-    QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("IDOK"));
+    QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     QPushButton* modify = AddButton(row, this, QStringLiteral("Modify"), QStringLiteral("1038"));

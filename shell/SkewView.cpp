@@ -95,7 +95,7 @@ void CSkewView::OnEditSkewLine()
     viewport()->update();  // the handles show
 }
 
-bool CSkewView::UpdateCommand(int id, bool& enabled) const
+bool CSkewView::ViewCommandState(int id, bool& enabled) const
 {
     switch (id) {
     case kViewSections:
@@ -105,11 +105,11 @@ bool CSkewView::UpdateCommand(int id, bool& enabled) const
         enabled = false;
         return true;
     default:
-        return CTiffView::UpdateCommand(id, enabled);
+        return CTiffView::ViewCommandState(id, enabled);
     }
 }
 
-bool CSkewView::RunCommand(int id)
+bool CSkewView::RunViewCommand(int id)
 {
     switch (id) {
     case kViewSections:
@@ -117,7 +117,7 @@ bool CSkewView::RunCommand(int id)
     case kHideColumnsSections:
         return true;
     default:
-        return CTiffView::RunCommand(id);
+        return CTiffView::RunViewCommand(id);
     }
 }
 
@@ -138,8 +138,8 @@ QMenu* CSkewView::CreatePopupMenu(QWidget* parent)
     add(menu, QStringLiteral("Edit Skew Line"), kEditSkewLine, !m_editingLine, [this] { OnEditSkewLine(); });
     QMenu* zoom = menu->addMenu(QStringLiteral("Zoom"));
     bool in = false, out = false;
-    CTiffView::UpdateCommand(kZoomIn, in);
-    CTiffView::UpdateCommand(kZoomOut, out);
+    CTiffView::ViewCommandState(kZoomIn, in);
+    CTiffView::ViewCommandState(kZoomOut, out);
     add(zoom, QStringLiteral("In"), kSkewPopupZoomIn, in, [this] { OnZoomIn(); });
     add(zoom, QStringLiteral("Out"), kSkewPopupZoomOut, out, [this] { OnZoomOut(); });
     menu->addSeparator();

@@ -33,12 +33,12 @@ public:
     void OnEditRegion();
     void OnEditSkewLine();
 
-    bool UpdateCommand(int id, bool& enabled) const override;
-    bool RunCommand(int id) override;
+    bool ViewCommandState(int id, bool& enabled) const override;
+    bool RunViewCommand(int id) override;
     int PopupSubMenu() const override { return kSkewPopup; }
 
     // The view's popup ("Skew_PopUp"), its entries enabled for now.
-    QMenu* CreatePopupMenu(QWidget* parent);
+    QMenu* CreatePopupMenu(QWidget* parent) override;
 
     bool IsEditingRegion() const { return m_editingRegion; }
     bool IsEditingLine() const { return m_editingLine; }

@@ -93,7 +93,7 @@ void CTiffView::ScaleRectToZoom(Rect& rect) const
     rect = ::ScaleRectToZoom(rect, m_zoomedSize);
 }
 
-bool CTiffView::UpdateCommand(int id, bool& enabled) const
+bool CTiffView::ViewCommandState(int id, bool& enabled) const
 {
     switch (id) {
     case kZoomIn:
@@ -109,7 +109,7 @@ bool CTiffView::UpdateCommand(int id, bool& enabled) const
     }
 }
 
-bool CTiffView::RunCommand(int id)
+bool CTiffView::RunViewCommand(int id)
 {
     switch (id) {
     case kZoomIn:
@@ -124,6 +124,16 @@ bool CTiffView::RunCommand(int id)
         return false;
     }
 }
+
+bool CTiffView::UpdateCommand(int id, CommandState& state)
+{
+    bool enabled = false;
+    if (!ViewCommandState(id, enabled)) return false;
+    state.enabled = enabled;
+    return true;
+}
+
+QMenu* CTiffView::CreatePopupMenu(QWidget*) { return nullptr; }
 
 int CTiffView::PopupSubMenu() const
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Rect.h"
+#include "shell/CommandTable.h"
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
@@ -24,7 +25,7 @@ enum ViewPopup : int {
     kModifyBasicBlocksPopup = 4,
 };
 
-class CTiffView : public QAbstractScrollArea {
+class CTiffView : public QAbstractScrollArea, public IViewCommands {
     Q_OBJECT
 public:
     // Command ids the view handles itself.
@@ -61,8 +62,14 @@ public:
 
     // The state and the handling of the commands this view takes before the document:
     // false when the view does not handle `id`.
-    virtual bool UpdateCommand(int id, bool& enabled) const;
-    virtual bool RunCommand(int id);
+    virtual bool ViewCommandState(int id, bool& enabled) const;
+    virtual bool RunViewCommand(int id);
+    // The main window's command table asks the view first.
+    bool UpdateCommand(int id, CommandState& state) override;
+    void RunCommand(int id) override { RunViewCommand(id); }
+    // The popup menu of the view, or nullptr when the main window builds it from its
+    // commands (PopupSubMenu names which).
+    virtual QMenu* CreatePopupMenu(QWidget* parent);
 
     // The popup sub-menu a right click shows now.
     virtual int PopupSubMenu() const;

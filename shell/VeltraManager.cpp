@@ -3,43 +3,23 @@
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
+#include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/UserManager.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
-
-namespace {
-
-// Shows the wait cursor for a scope when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor), active_ = true;
-    }
-    ~WaitCursor()
-    {
-        if (active_) QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool active_ = false;
-};
-
-}  // namespace
 
 CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(parent), m_app(app)
 {
@@ -75,38 +55,6 @@ QString CVeltraManager::GetTitle() const
     return m_pathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_pathName).fileName();
 }
 
-std::uint8_t* CVeltraManager::GetImageBits() { return m_pageImage ? m_pageImage->GetBits() : nullptr; }
-int CVeltraManager::GetPageWidth() const { return m_pageImage ? m_pageImage->GetWidth() : 0; }
-int CVeltraManager::GetPageHeight() const { return m_pageImage ? m_pageImage->GetHeight() : 0; }
-int CVeltraManager::GetImageBytesPerRow() const { return m_pageImage ? m_pageImage->GetBytesPerRow() : 0; }
-
-namespace {
-// The page width the skew is measured across, as a 16-bit value.
-int SkewWidth(const CPageImage* page) { return page ? static_cast<std::int16_t>(page->GetWidth()) : 0; }
-}  // namespace
-
-Rect CVeltraManager::GetRegionRect() const
-{
-    return Rect(0, m_skewRegion[0], SkewWidth(m_pageImage.get()), m_skewRegion[1]);
-}
-
-void CVeltraManager::SetRegionRows(const Rect& rect)
-{
-    m_skewRegion[0] = rect.top;
-    m_skewRegion[1] = rect.bottom;
-}
-
-long double CVeltraManager::GetSkewAngle() const
-{
-    const int width = SkewWidth(m_pageImage.get());
-    return width == 0 ? 0.0L : std::atan(static_cast<long double>(m_skew) / width);
-}
-
-void CVeltraManager::SetSkewFromAngle(long double radians)
-{
-    m_skew = static_cast<int>(std::lround(std::sin(radians) * SkewWidth(m_pageImage.get())));
-}
-
 QString CVeltraManager::GetDocumentClass() const
 {
     const CLayout* layout = GetLayout();
@@ -134,6 +82,7 @@ void CVeltraManager::DeleteContents()
     m_skew = 0;
     m_spreadFactor = 0.0;
     m_skewRegion = {0, 0, 0, 1};
+    m_reducedBitmap.reset();
     m_reducedBitmapFlag = 0;
     m_imageLoaded = 0;
     m_layoutExists = 0;
@@ -142,6 +91,7 @@ void CVeltraManager::DeleteContents()
     m_understood = 0;
     m_featuresComputed = 0;
     m_basicBlocks.reset();
+    m_savedPageBits.clear();
     m_modifying = 0;
     m_training.pruning = 0;
     m_training.unpruning = 0;
@@ -202,6 +152,9 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
 bool CVeltraManager::OnSaveDocument(const QString& path)
 {
     if (!m_pageImage) return false;
+    // A later Cancel of basic-block editing returns to the page as saved.
+    if (m_viewMode == 6 && m_modifying)
+        m_savedPageBits.assign(m_pageImage->GetBits(), m_pageImage->GetBits() + m_pageImage->GetImageSize());
     if (m_pageImage->SaveTiff(path) != 1) return false;
     SetModifiedFlag(false);
     return true;

@@ -19,6 +19,8 @@
 class CPageImage;
 class CLayout;
 class CLevelLay;
+class CReducedBitmap;
+class IProgress;
 class CVeltraApp;
 #include <QWidget>
 
@@ -94,7 +96,13 @@ public:
     QString GetPageFileName(bool withDirectory) const;
     QString GetDocFolder() const;
 
-    // ---- What the page views read ----------------------------------------------------
+    // ---- View modes ----------------------------------------------------------------
+    // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
+    // 6 basic-block editing, 7 correct global analysis.
+    void SetViewMode(int mode);
+    void UpdateAllViews();
+
+    // ---- Skew and layout analysis (VeltraManagerSkew.cpp, VeltraManagerAnalyze.cpp) ---
     std::uint8_t* GetImageBits() override;
     int GetPageWidth() const override;
     int GetPageHeight() const override;
@@ -103,17 +111,36 @@ public:
     void SetRegionRows(const Rect& rect) override;
     long double GetSkewAngle() const override;
     void SetSkewFromAngle(long double radians) override;
-    CLevelLay* GetBasicBlocks() override { return m_basicBlocks.get(); }
-    // The analysis chain's continuation and cancel of basic-block editing (no-ops until then).
-    void ContinueLayoutAnalysis() override {}
-    void RestoreBasicBlocks() override {}
     int GetSkew() const { return m_skew; }
-
-    // ---- View modes ----------------------------------------------------------------
-    // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
-    // 6 basic-block editing, 7 correct global analysis.
-    void SetViewMode(int mode);
-    void UpdateAllViews();
+    const std::array<int, 4>& GetSkewRegion() const { return m_skewRegion; }
+    double GetSpreadFactor() const { return m_spreadFactor; }
+    double GetEditedSpreadFactor() const { return m_editedSpreadFactor; }
+    void GetThresholds(int& ch, int& cv, int& ca) const
+    {
+        ch = m_ch;
+        cv = m_cv;
+        ca = m_ca;
+    }
+    CReducedBitmap* GetReducedBitmap() const { return m_reducedBitmapFlag ? m_reducedBitmap.get() : nullptr; }
+    CLevelLay* GetBasicBlocks() override { return m_basicBlocks.get(); }
+    int IsModifying() const { return m_modifying; }
+    // The estimated thresholds Ch, Cv, Ca from the reduced bitmap's columns, a spread
+    // factor and the mean text-band height c of the reduced bitmap.
+    static void ComputeThresholds(int& ch, int& cv, int& ca, int columns, double spreadFactor, int c);
+    // The chain after segmentation: a new layout from the basic blocks, features,
+    // classification, global analysis, correction by rules, local analysis.
+    void ContinueLayoutAnalysis() override;
+    // Cancel of basic-block editing: the blocks and the page as they were.
+    void RestoreBasicBlocks() override;
+    // Gives every basic block of `layout` its physical type with the user's decision tree;
+    // 0 after the classifier's own message. Replaceable, for tools and tests.
+    using BlockClassification = std::function<int(CLayout& layout, const DocumentTrainingSettings& settings,
+                                                  const QString& documentPath, IProgress* progress)>;
+    void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
+    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
+    // The user's correct-global-analysis rules applied to a new layout through the
+    // recogniser, between the global and the local analysis.
+    void CorrectGlobalAnalysisByRules(CLayout& layout, const QString& objectName);
 
     // ---- Stored documents -----------------------------------------------------------
     // Empties the page list: no stored document is open any more.
@@ -161,27 +188,27 @@ public slots:
     void OnAcquire() {}
     void OnSelectSource() {}
     void OnAcquisitionSetup() {}
-    void OnViewImage() {}
-    void OnViewLayout() {}
-    void OnViewBackground() {}
+    void OnViewImage();
+    void OnViewLayout();
+    void OnViewBackground();
     void OnShowLabel() {}
-    void OnImageInfo() {}
+    void OnImageInfo();
     void OnLayoutInfo() {}
     void OnViewRuleDescription() {}
     void OnViewDocumentDescription() {}
-    void OnEvaluateSkew() {}
-    void OnRotate() {}
-    void OnAnalyzeLayout() {}
+    void OnEvaluateSkew();
+    void OnRotate();
+    void OnAnalyzeLayout();
     void OnBlockClassifierUpdate() {}
     void OnClassify() {}
     void OnUnderstand() {}
     void OnCorrectGlobalAnalysis() {}
     void OnOcr() {}
     void OnGenerateXml() {}
-    void OnSkewInfo() override {}
+    void OnSkewInfo() override;
     void OnAcceptValues() override { SetViewMode(1); }
-    void OnSystemDefault() override {}
-    void OnEvaluateRegion() override {}
+    void OnSystemDefault() override;
+    void OnEvaluateRegion() override;
     void OnSetUpOcr() {}
     void OnSetUpTraining() {}
     void OnSetUpXml() {}
@@ -217,6 +244,12 @@ private:
     QString m_login;
     int m_imageLoaded = 0;
     int m_reducedBitmapFlag = 0;
+    std::unique_ptr<CReducedBitmap> m_reducedBitmap;
+    double m_editedSpreadFactor = 0.0;
+    int m_ch = 0, m_cv = 0, m_ca = 0;
+    // The page bits as they were when basic-block editing began.
+    std::vector<std::uint8_t> m_savedPageBits;
+    BlockClassification m_classifyBlocks;
     int m_featuresComputed = 0;
     int m_spreadComputed = 0;
     int m_layoutModified = 0;

@@ -62,15 +62,15 @@ TEST_F(ModifyFixture, DoubleClickOutsideEveryBlockChangesNothing)
 TEST_F(ModifyFixture, DisplaysDrawBlocksOnWhiteOrOverThePage)
 {
     const QPoint ink = AtLayout(120, 110);  // inside the page's ink, away from the outlines
-    view->RunCommand(CModifyBasicBlocksView::kViewBasicBlocks);
+    view->RunViewCommand(CModifyBasicBlocksView::kViewBasicBlocks);
     QImage shot = view->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixel(ink), qRgb(255, 255, 255));
     EXPECT_EQ(shot.pixel(AtLayout(100, 140)), qRgb(0, 0, 0));  // block 0's left outline
     bool enabled = true;
-    view->UpdateCommand(CModifyBasicBlocksView::kViewBasicBlocks, enabled);
+    view->ViewCommandState(CModifyBasicBlocksView::kViewBasicBlocks, enabled);
     EXPECT_FALSE(enabled);
 
-    view->RunCommand(CModifyBasicBlocksView::kViewImage);
+    view->RunViewCommand(CModifyBasicBlocksView::kViewImage);
     shot = view->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixel(ink), qRgb(0, 0, 0));
 }
@@ -80,13 +80,13 @@ TEST_F(ModifyFixture, DialogAnswersOnceAndHandsBackToTheDocument)
     CModifyBasicBlocksDlg* dialog = view->GetDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Modify Basic Blocks");
-    dialog->findChild<QPushButton*>("IDOK")->click();
+    dialog->findChild<QPushButton*>("1")->click();
     QApplication::processEvents();
     EXPECT_EQ(doc.continued, 1);
     EXPECT_EQ(view->GetDialog(), nullptr);
 
     auto other = std::make_unique<CModifyBasicBlocksView>(doc);
-    other->GetDialog()->findChild<QPushButton*>("IDCANCEL")->click();
+    other->GetDialog()->findChild<QPushButton*>("2")->click();
     QApplication::processEvents();
     EXPECT_EQ(doc.restored, 1);
 }

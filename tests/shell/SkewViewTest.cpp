@@ -122,9 +122,9 @@ TEST_F(SkewViewFixture, ViewMenuAreaCommandsAreOffAndThePopupIsTheViews)
 {
     for (int id : {CSkewView::kViewSections, CSkewView::kViewColumns, CSkewView::kHideColumnsSections}) {
         bool enabled = true;
-        ASSERT_TRUE(view.UpdateCommand(id, enabled)) << id;
+        ASSERT_TRUE(view.ViewCommandState(id, enabled)) << id;
         EXPECT_FALSE(enabled) << id;
-        view.RunCommand(id);
+        view.RunViewCommand(id);
     }
     EXPECT_EQ(view.GetZoomLevel(), 1);
     EXPECT_FALSE(view.IsEditingLine());

@@ -40,7 +40,7 @@ TEST(TiffView, ZoomStepsAndScrollExtents)
     EXPECT_EQ(view.OnZoomIn(), 0);  // 3 is the largest
     EXPECT_EQ(view.GetZoomLevel(), 3);
     bool enabled = true;
-    ASSERT_TRUE(view.UpdateCommand(CTiffView::kZoomIn, enabled));
+    ASSERT_TRUE(view.ViewCommandState(CTiffView::kZoomIn, enabled));
     EXPECT_FALSE(enabled);
 
     view.OnZoomOut();
@@ -51,7 +51,7 @@ TEST(TiffView, ZoomStepsAndScrollExtents)
     EXPECT_EQ(view.GetZoomLevel(), -2);
     EXPECT_EQ(view.GetZoomedSize(), QSize(353, 500));
     EXPECT_EQ(view.OnZoomOut(), 0);
-    ASSERT_TRUE(view.UpdateCommand(CTiffView::kPopupZoomOut, enabled));
+    ASSERT_TRUE(view.ViewCommandState(CTiffView::kPopupZoomOut, enabled));
     EXPECT_FALSE(enabled);
     EXPECT_EQ(view.OnZoomIn(), 1);
     EXPECT_EQ(view.GetZoomLevel(), -1);

@@ -1,0 +1,21 @@
+// The view widget of each view mode and the views' popup menus. The document's view modes
+// pick the widget; the main window swaps it in and carries the zoom and scroll over.
+// Modes 3 and 4 belong to the layout view, which registers itself here; until then they
+// show the page as the image view does.
+#pragma once
+
+#include <functional>
+
+class CMainFrame;
+class CTiffView;
+class CVeltraManager;
+class QPoint;
+class QWidget;
+
+using PageViewMaker = std::function<CTiffView*(CVeltraManager& document)>;
+// Replaces the view made for `mode`.
+void RegisterPageView(int mode, PageViewMaker maker);
+// A new view for the mode (image view for a mode without one of its own).
+CTiffView* CreatePageView(int mode, CVeltraManager& document);
+// Shows the popup a right click in `view` asks for.
+void ShowPagePopup(CMainFrame& frame, CTiffView& view, int subMenu, const QPoint& globalPos);

@@ -1,0 +1,194 @@
+#include "tests/shell/PageFixtures.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "layout/Layout.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "shell/CommandIds.h"
+#include "shell/ModifyBasicBlocksView.h"
+#include "shell/ProgressWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class AnalyzeLayout : public ShellFixture {
+protected:
+    void OpenTextPage()
+    {
+        const QString path = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
+        ASSERT_TRUE(Start("root", "s3cret", {path}));
+        ASSERT_EQ(Doc().IsImageLoaded(), 1);
+        // Every basic block is text; the real classifier has its own tests.
+        Doc().SetBlockClassification([this](CLayout& layout, const DocumentTrainingSettings&, const QString&,
+                                            IProgress*) {
+            ++classified;
+            phases.append(progressText());
+            for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(1);
+            return classifierAnswer;
+        });
+    }
+    static QString progressText()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<CProgressWindow*>(w); p && p->isVisible()) return p->Text();
+        return {};
+    }
+    static QString Edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id))->text(); }
+    static void Press(QDialog& d, int id)
+    {
+        QMetaObject::invokeMethod(d.findChild<QPushButton*>(QString::number(id)), "click");
+    }
+    int LevelCounts() const
+    {
+        int filled = 0;
+        for (int level = 0; level < 5; ++level) filled += app_->GetDocument()->GetLayout()->GetBlockCount(level) > 0;
+        return filled;
+    }
+
+    int classified = 0;
+    int classifierAnswer = 1;
+    QStringList phases;
+};
+
+TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
+{
+    OpenTextPage();
+    const CReducedBitmap* reduced = nullptr;
+    QString ch, cv, ca;
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        reduced = Doc().GetReducedBitmap();
+        ch = Edit(d, 1052);
+        cv = Edit(d, 1053);
+        ca = Edit(d, 1054);
+        Press(d, 1057);
+    });
+    ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+    ASSERT_NE(reduced, nullptr);
+    int eCh, eCv, eCa;
+    Doc().GetThresholds(eCh, eCv, eCa);
+    EXPECT_EQ(ch.toInt(), eCh);
+    EXPECT_EQ(cv.toInt(), eCv);
+    EXPECT_EQ(ca.toInt(), eCa);
+    EXPECT_EQ(eCh, reduced->GetCols() / 15);
+
+    EXPECT_EQ(classified, 1);
+    EXPECT_EQ(phases, QStringList({"Basic Blocks Classification"}));
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_EQ(LevelCounts(), 5);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().IsFeaturesComputed(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
+    EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
+    EXPECT_TRUE(prompt_.texts().contains("Correct Global Analysis Rules not found into Data Base"));
+    // The reduced bitmap stays while the layout exists.
+    EXPECT_EQ(Doc().GetReducedBitmap(), reduced);
+    Commands().Run(Cmd::ViewBackground);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem)
+{
+    OpenTextPage();
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        ModalScript::SetText(d, "1052", "30");
+        Press(d, 1057);
+    });
+    Doc().OnAnalyzeLayout();
+    int ch, cv, ca;
+    Doc().GetThresholds(ch, cv, ca);
+    ASSERT_EQ(ch, 30) << prompt_.texts().join("|").toStdString();
+    const int estimatedCh = Doc().GetReducedBitmap()->GetCols() / 15;
+
+    QString offered, afterEstimated;
+    script.Then([&](QDialog& d) {
+        offered = Edit(d, 1052);
+        d.setProperty("scripted", false);  // the same dialog shows again
+        Press(d, 1055);                    // Estimated
+    });
+    script.Then([&](QDialog& d) {
+        afterEstimated = Edit(d, 1052);
+        ModalScript::Cancel(d);
+    });
+    Doc().OnAnalyzeLayout();
+    EXPECT_EQ(offered, "30");
+    EXPECT_EQ(afterEstimated, QString::number(estimatedCh));
+    // Cancel on a page with a layout keeps the reduced bitmap.
+    EXPECT_NE(Doc().GetReducedBitmap(), nullptr);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(AnalyzeLayout, CancelWithoutLayoutReleasesTheReducedBitmap)
+{
+    OpenTextPage();
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Cancel(d); });
+    Doc().OnAnalyzeLayout();
+    EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+}
+
+TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
+{
+    OpenTextPage();
+    auto previous = std::make_unique<CLayout>();
+    CLayout* kept = previous.get();
+    Doc().SetCurrentLayout(std::move(previous));
+    Doc().SetLayoutModified(0);
+    classifierAnswer = 0;
+    ModalScript script;
+    script.Then([](QDialog& d) { Press(d, 1057); });
+    Doc().OnAnalyzeLayout();
+    EXPECT_TRUE(prompt_.texts().contains("Physical types of document blocks are not classified"));
+    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
+    ASSERT_NE(Doc().GetBasicBlocks(), nullptr);  // back with the document, owned once
+    EXPECT_GT(Doc().GetBasicBlocks()->GetCount(), 0);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+}
+
+TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
+{
+    OpenTextPage();
+    const std::vector<std::uint8_t> original(Doc().GetImageBits(),
+                                             Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
+    ModalScript script;
+    script.Then([](QDialog& d) { Press(d, 134); });
+    Doc().OnAnalyzeLayout();
+    ASSERT_EQ(Doc().GetViewMode(), 6);
+    EXPECT_EQ(Doc().IsModifying(), 1);
+    auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
+    ASSERT_NE(view, nullptr);
+    const int count = Doc().GetBasicBlocks()->GetCount();
+    const Rect first = Doc().GetBasicBlocks()->GetAt(0)->GetRect();
+    Rect zoomed(first.left * 4, first.top * 4, first.right * 4, first.bottom * 4);
+    view->ScaleRectToZoom(zoomed);
+    ASSERT_TRUE(view->DeleteBlockAt(QPoint(zoomed.left, zoomed.top)));
+    EXPECT_EQ(Doc().GetBasicBlocks()->GetCount(), count - 1);
+    EXPECT_FALSE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
+
+    view->RunViewCommand(CModifyBasicBlocksView::kCancel);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().IsModifying(), 0);
+    EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
+
+    script.Then([](QDialog& d) { Press(d, 134); });
+    Doc().OnAnalyzeLayout();
+    ASSERT_EQ(Doc().GetViewMode(), 6);
+    qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().IsModifying(), 0);
+    EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);  // released after editing
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The whole Analyze Layout chain on a real page, as a user drives it: open the page,
+// Analyze Layout, accept the proposed thresholds; the user's decision tree classifies.
+#include "tests/classifier/BlockFixtures.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "layout/Layout.h"
+#include "shell/CommandIds.h"
+#include "shell/TiffView.h"
+
+#include <QFile>
+
+namespace {
+
+class RealPageChain : public ShellFixture {
+protected:
+    // A names file where the setup puts it and a tree learnt from a few descriptions where
+    // the chain looks for the user's tree.
+    void InstallClassifier(const QString& login)
+    {
+        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
+        const QString train = driveRoot() + "/train.dat";
+        blocktest::WriteFile(train, blocktest::Description(90));
+        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
+        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
+        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
+    }
+};
+
+TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
+{
+    const QString page = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
+    if (!QFile::exists(page)) GTEST_SKIP() << "no real pages";
+    InstallClassifier("root");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    prompt_.Clear();
+
+    ModalScript script;
+    script.Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+    ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+    EXPECT_EQ(script.seen(), QStringList({"131"}));
+    EXPECT_EQ(script.unexpected(), 0);
+    EXPECT_FALSE(prompt_.texts().contains("Physical types of document blocks are not classified"));
+
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    const CLayout& layout = *Doc().GetLayout();
+    for (int level = 0; level < 5; ++level) EXPECT_GT(layout.GetBlockCount(level), 0) << level;
+    EXPECT_FALSE(layout.GetSections().empty());
+    EXPECT_FALSE(layout.GetColumns().empty());
+    int typed = 0;
+    for (int i = 0; i < layout.GetBlockCount(0); ++i) typed += layout.GetBlock(0, i)->GetType() != 0;
+    EXPECT_EQ(typed, layout.GetBlockCount(0));
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+
+    // Background: the layout over the page image.
+    ASSERT_TRUE(Commands().Run(Cmd::ViewBackground));
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_NE(qobject_cast<CTiffView*>(Frame().centralWidget()), nullptr);
+    EXPECT_TRUE(Enabled(Cmd::SaveLayout));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "tests/shell/PageFixtures.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "layout/Layout.h"
+#include "layout/PageImage.h"
+#include "shell/CommandIds.h"
+#include "shell/ModifyBasicBlocksView.h"
+#include "shell/SkewDialogs.h"
+#include "shell/SkewValues.h"
+#include "shell/SkewView.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+class SkewCommands : public ShellFixture {
+protected:
+    void OpenTextPage()
+    {
+        const QString path = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
+        ASSERT_TRUE(Start("root", "s3cret", {path}));
+        ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    }
+    QString Label(QDialog& dialog, int id) { return dialog.findChild<QLabel*>(QString::number(id))->text(); }
+};
+
+TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
+{
+    OpenTextPage();
+    QString angle, region, type;
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(Doc().GetViewMode(), 2);
+        angle = Label(d, 1023);
+        region = Label(d, 1051);
+        type = Label(d, 1053);
+        ModalScript::Ok(d);
+    });
+    ASSERT_TRUE(Commands().Run(Cmd::EvaluateSkew));
+    EXPECT_EQ(script.seen(), QStringList({"159"}));
+    const auto& r = Doc().GetSkewRegion();
+    EXPECT_EQ(region, SkewRegionText(r[0], r[1]));
+    EXPECT_EQ(type, "Text");
+    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 4)));
+    EXPECT_GT(Doc().GetSpreadFactor(), 0.0);
+    EXPECT_EQ(Doc().GetViewMode(), 1);  // OK returns to where it began
+
+    // Modify stays in the skew view; the skew view's commands are there.
+    script.Then([](QDialog& d) { ModalScript::Click(d, "1038"); });
+    Commands().Run(Cmd::EvaluateSkew);
+    EXPECT_EQ(Doc().GetViewMode(), 2);
+    QApplication::processEvents();
+    EXPECT_NE(qobject_cast<CSkewView*>(Frame().centralWidget()), nullptr);
+    EXPECT_FALSE(Enabled(Cmd::EvaluateSkew));
+    EXPECT_FALSE(Enabled(Cmd::ViewSections));
+    EXPECT_FALSE(Enabled(Cmd::HideColumnsSections));
+
+    // Skew Info: angle to 3 decimals and the region.
+    script.Then([&](QDialog& d) {
+        angle = Label(d, 1023);
+        ModalScript::Ok(d);
+    });
+    Commands().Run(Cmd::SkewInfo);
+    EXPECT_EQ(script.seen().last(), "130");
+    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 3)));
+    Commands().Run(Cmd::AcceptValues);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(SkewCommands, APageWithoutPeakOffersTheManualCorrection)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("blank.png", 800, 1000)}));
+    prompt_.Queue(PromptAnswer::Ok);
+    prompt_.Queue(PromptAnswer::No);
+    Commands().Run(Cmd::EvaluateSkew);
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"No histogram peak detected", "Do you want to manually correct the skew ?     "}));
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+
+    prompt_.Clear();
+    prompt_.Queue(PromptAnswer::Ok);
+    prompt_.Queue(PromptAnswer::Yes);
+    Commands().Run(Cmd::EvaluateSkew);
+    EXPECT_EQ(Doc().GetViewMode(), 2);
+    EXPECT_EQ(Doc().GetSkewRegion()[0], 1);
+    EXPECT_EQ(Doc().GetSkewRegion()[1], 20);
+}
+
+TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
+{
+    OpenTextPage();
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().OnViewImage();
+    ASSERT_EQ(Doc().GetViewMode(), 5);
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Ok(d); });
+    Doc().OnEvaluateSkew();
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+}
+
+TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
+{
+    OpenTextPage();
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    const std::vector<std::uint8_t> before(Doc().GetImageBits(),
+                                           Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        ModalScript::SetText(d, "1023", "0");
+        ModalScript::Ok(d);
+    });
+    Doc().OnRotate();
+    ASSERT_EQ(script.seen(), QStringList({"148"}));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().GetImageBits()));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_FALSE(Enabled(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().GetSkew(), 0);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_TRUE(prompt_.texts()[0].startsWith("Image spread factor = "));
+    EXPECT_TRUE(prompt_.texts()[0].endsWith("       "));
+    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Information);
+}
+
+TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)
+{
+    OpenTextPage();
+    auto view = [&] { return Frame().centralWidget(); };
+    EXPECT_NE(qobject_cast<CTiffView*>(view()), nullptr);
+    QPointer<QWidget> image = view();
+    qobject_cast<CTiffView*>(view())->OnZoomIn();
+
+    Doc().SetViewMode(2);
+    ASSERT_NE(qobject_cast<CSkewView*>(view()), nullptr);
+    EXPECT_FALSE(image.isNull());  // deleted later, not under the running command
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(qobject_cast<CTiffView*>(view())->GetZoomLevel(), 2);  // the zoom travels along
+
+    Doc().SetViewMode(6);
+    EXPECT_NE(qobject_cast<CModifyBasicBlocksView*>(view()), nullptr);
+    Doc().SetViewMode(1);
+    EXPECT_EQ(QString(view()->metaObject()->className()), "CTiffView");
+
+    // Layout, Background and Image: from 1 the view is replaced, among 3, 4 and 5 it stays.
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Commands().Run(Cmd::ViewLayout);
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+    QPointer<QWidget> layoutView = view();
+    Commands().Run(Cmd::ViewBackground);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    Commands().Run(Cmd::ViewImage);
+    EXPECT_EQ(Doc().GetViewMode(), 5);
+    Commands().Run(Cmd::ViewLayout);
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(view(), layoutView.data());
+}
+
+}  // namespace
