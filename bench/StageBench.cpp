@@ -5,19 +5,25 @@
 //   veltra_stage_bench [--repeat N] [page files or folders...]
 //
 // Without pages it runs on the shared real pages. To time a new stage, add it to Stages()
-// after the stages whose results it needs, keeping its results in PageRun.
+// after the stages whose results it needs, keeping its results in PageRun. The "chain"
+// column times the whole Analyze Layout processing of a loaded page at once.
+#include "classifier/BlockClassifier.h"
+#include "classifier/Features.h"
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/TexturalFeatures.h"
 #include "platform/PromptService.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -44,8 +50,52 @@ struct PageRun {
     int bandHeight = 0;
     int ch = 0, cv = 0, ca = 0;
     std::unique_ptr<CLevelLay> basicBlocks;
+    QString treeFile;
+    std::unique_ptr<CLayout> classified;  // the basic blocks with their types
     std::unique_ptr<CLayout> layout;
+    int chainBlocks = 0;
 };
+
+// Where the decision tree of each page is learnt, and the names file it is read with.
+QTemporaryDir& WorkDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+QString NamesFile() { return QStringLiteral(VELTRA_NAMES_FILE); }
+
+// A copy of a basic block with everything classification reads.
+std::unique_ptr<CBlock> CopyForClassification(const CBlock& block)
+{
+    auto copy = std::make_unique<CBlock>(block);
+    copy->SetBlackPix(block.GetBlackPix());
+    copy->SetWBTrans(block.GetWBTrans());
+    copy->SetF1(block.GetF1());
+    copy->SetF2(block.GetF2());
+    copy->SetF3(block.GetF3());
+    return copy;
+}
+
+std::unique_ptr<CLayout> LayoutOfCopies(const CLevelLay& blocks)
+{
+    auto layout = std::make_unique<CLayout>();
+    auto level = std::make_unique<CLevelLay>();
+    for (int i = 0; i < blocks.GetCount(); ++i)
+        if (const CBlock* block = blocks.GetAt(i)) level->SetAtGrow(i, CopyForClassification(*block));
+    level->SetCount(blocks.GetCount());
+    layout->SetLevel(kLevelBasicBlocks, std::move(level));
+    return layout;
+}
+
+// A rough type from the shape and texture, to give the tree something to learn.
+int RoughType(const CBlock& block)
+{
+    const Rect r = block.GetRect();
+    if (r.Height() <= 3 && r.Width() > 20) return 2;
+    if (r.Width() <= 3 && r.Height() > 20) return 4;
+    if (block.GetF3() > 0 || block.GetF2() > 40) return 3;
+    return 1;
+}
 
 struct Stage {
     const char* name;
@@ -101,22 +151,80 @@ std::vector<Stage> Stages()
              Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1,
                      "no basic block");
          }},
-        // A new layout over a copy of the basic blocks each time (types as segmentation
-        // leaves them until a classification stage runs before it), cut into regions.
+        {"features",
+         [](PageRun& run) {
+             for (int i = 0; i < run.basicBlocks->GetCount(); ++i)
+                 if (CBlock* block = run.basicBlocks->GetAt(i)) ComputeTexturalFeatures(*run.reduced, *block);
+         }},
+        // The page's own blocks, roughly typed, as the description a tree is learnt from.
+        {"learn",
+         [](PageRun& run) {
+             const QString base = WorkDir().filePath(QFileInfo(run.path).completeBaseName());
+             QFile description(base + ".dat");
+             Require(description.open(QIODevice::WriteOnly), "cannot write the block description");
+             for (int i = 0; i < run.basicBlocks->GetCount(); ++i) {
+                 const CBlock* block = run.basicBlocks->GetAt(i);
+                 if (!block) continue;
+                 CFeatures f;
+                 f.SetFromBlock(*block);
+                 f.SetClass(RoughType(*block));
+                 description.write(QByteArray::fromStdString(f.DescriptionLine()));
+             }
+             description.close();
+             Require(CBlockClassifier(base + ".dat", NamesFile()).LearnBatch({}) == 1, "no tree learnt");
+             run.treeFile = base + ".dtr";
+         }},
+        // Reads the tree and types a fresh copy of the basic blocks.
+        {"classify",
+         [](PageRun& run) {
+             run.classified = LayoutOfCopies(*run.basicBlocks);
+             CTrainingSetup settings;
+             settings.treeFilePath = run.treeFile;
+             settings.none = 1;
+             Require(CBlockClassifier(run.path, NamesFile()).Classify(*run.classified, settings) == 1,
+                     "the blocks are not classified");
+         }},
+        // A new layout over a copy of the classified basic blocks each time, cut into regions.
         {"global",
          [](PageRun& run) {
-             run.layout = std::make_unique<CLayout>();
-             auto level = std::make_unique<CLevelLay>();
-             for (int i = 0; i < run.basicBlocks->GetCount(); ++i) {
-                 if (const CBlock* block = run.basicBlocks->GetAt(i))
-                     level->SetAtGrow(i, std::make_unique<CBlock>(*block));
-             }
-             level->SetCount(run.basicBlocks->GetCount());
-             run.layout->SetLevel(kLevelBasicBlocks, std::move(level));
+             run.layout = LayoutOfCopies(*run.classified->GetLevel(kLevelBasicBlocks));
+             for (int i = 0; i < run.layout->GetBlockCount(kLevelBasicBlocks); ++i)
+                 run.layout->GetBlock(kLevelBasicBlocks, i)->SetType(run.classified->GetBlock(kLevelBasicBlocks, i)->GetType());
              run.layout->GlobalAnalysis(run.reduced->GetRows() + 1, run.reduced->GetCols() + 1);
          }},
         // Rebuilds levels 1 to 4 from scratch each time, as a re-analysis does.
         {"local", [](PageRun& run) { run.layout->LocalAnalysis(); }},
+        // What Analyze Layout does after the page is loaded and levelled, in one go: spread
+        // factor, reduction, thresholds, segmentation, features, classification, global and
+        // local analysis.
+        {"chain",
+         [](PageRun& run) {
+             const CPageImage& page = *run.page;
+             const float scale = static_cast<float>(page.GetResolutionRatio());
+             int pageBand = 0;
+             const double spread =
+                 CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).GetSpreadFactor(pageBand, scale);
+             const CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
+                                          page.GetBytesPerRow(), 4);
+             int band = 0;
+             CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(band, scale);
+             const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spread, band);
+             auto blocks = std::make_unique<CLevelLay>();
+             Require(reduced.SegmentBlocks(*blocks, t.ch, t.cv, t.ca) == 1, "no basic block");
+             CLayout layout;
+             layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
+             CLevelLay& level = *layout.GetLevel(kLevelBasicBlocks);
+             for (int i = 0; i < level.GetCount(); ++i)
+                 if (CBlock* block = level.GetAt(i)) ComputeTexturalFeatures(reduced, *block);
+             CTrainingSetup settings;
+             settings.treeFilePath = run.treeFile;
+             settings.none = 1;
+             Require(CBlockClassifier(run.path, NamesFile()).Classify(layout, settings) == 1,
+                     "the blocks are not classified");
+             layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
+             layout.LocalAnalysis();
+             run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
+         }},
     };
 }
 
