@@ -15,6 +15,7 @@ packages=(
   sqlite3 clang libclang-rt-14-dev
   libssl-dev
   xvfb xauth
+  fonts-dejavu-core fonts-urw-base35
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "classifier/DefaultTree.h"
 #include "store/Installation.h"
 #include "store/RootUserSetup.h"
 
@@ -29,7 +30,7 @@ Installation::RootUserDefaults RootUserDefaultsFile()
             file.value(QStringLiteral("Users/RootPassword")).toString()};
 }
 
-// The folder holding the block classifier's default Names and Blocks.dtr.
+// The folder holding the block classifier's default Names and Blocks.dat (or a ready Blocks.dtr).
 QString BlockDefaultsFolder()
 {
     const QString folder = qEnvironmentVariable("VELTRA_BLOCK_DEFAULTS");
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     try {
         // Steps of higher layers (users, classifier files) go after the standard ones.
         std::vector<Installation::Step> steps = Installation::StandardSteps(NewInstallationDefaults());
+        steps.push_back([](Installation::Report& report) { Installation::LearnDefaultTree(BlockDefaultsFolder(), report); });
         steps.push_back([](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
         steps.push_back([](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
         const Installation::Report report = Installation::Run(steps);

@@ -1,0 +1,228 @@
+// veltra-blockdata: makes the block description file the installation's default decision
+// tree is learnt from. Each page is segmented as the workbench segments it, and each basic
+// block is labelled with its physical type: on synthetic pages from what was drawn, on real
+// pages from the typed boxes of reference layouts. Blocks that cover nothing typed are left
+// out. Optionally writes a held-out split (every fourth page) and a picture of each page
+// with its blocks coloured by type, to check the labels by eye.
+//
+//   veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES]
+//                    [--split FOLDER] [--png FOLDER] OUT.dat
+#include "SyntheticPage.h"
+
+#include "classifier/Features.h"
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextStream>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kFewestBlocks = 10;
+
+struct Options {
+    int pages = 40;
+    unsigned seed = 1;
+    QString real, peers, split, png, out;
+};
+
+// Reference boxes of a real page: the block boxes of one peer and the halftone regions of
+// the other, halftones first so they win over text boxes drawn around pictures.
+std::vector<TypedBox> ReferenceBoxes(const QString& peers, const QString& stem)
+{
+    std::vector<TypedBox> boxes;
+    QFile regions(peers + "/" + stem + ".leptonica-regions.txt");
+    if (regions.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&regions);
+        while (!in.atEnd()) {
+            const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
+            if (f.size() != 5 || f[0] != "halftone") continue;
+            const int x = f[1].toInt(), y = f[2].toInt();
+            boxes.push_back({Rect(x, y, x + f[3].toInt(), y + f[4].toInt()), kBlockImage});
+        }
+    }
+    std::vector<TypedBox> halftones = boxes;
+    QFile blocks(peers + "/" + stem + ".tesseract-blocks.txt");
+    if (blocks.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&blocks);
+        while (!in.atEnd()) {
+            const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
+            if (f.size() != 5) continue;
+            const Rect r(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
+            const QString& t = f[0];
+            int type = 0;
+            if (t.endsWith("_TEXT")) type = kBlockText;
+            else if (t == "HORZ_LINE") type = kBlockHorizontalLine;
+            else if (t == "VERT_LINE") type = kBlockVerticalLine;
+            else if (t.endsWith("_IMAGE")) type = kBlockImage;
+            bool insidePicture = false;
+            for (const TypedBox& h : halftones)
+                insidePicture |= type == kBlockText && r.left >= h.rect.left - 20 && r.right <= h.rect.right + 20 &&
+                                 r.top >= h.rect.top - 20 && r.bottom <= h.rect.bottom + 20;
+            if (type && !insidePicture) boxes.push_back({r, type});
+        }
+    }
+    return boxes;
+}
+
+QColor TypeColour(int type)
+{
+    switch (type) {
+    case kBlockText: return QColor(0, 90, 255);
+    case kBlockHorizontalLine: return QColor(230, 0, 0);
+    case kBlockImage: return QColor(0, 170, 0);
+    case kBlockVerticalLine: return QColor(255, 140, 0);
+    case kBlockGraphic: return QColor(170, 0, 200);
+    case kBlockMixed: return QColor(0, 190, 190);
+    default: return QColor(160, 160, 160);
+    }
+}
+
+void WritePicture(const QString& path, const CReducedBitmap& reduced, const CLevelLay& blocks,
+                  const std::vector<int>& types)
+{
+    QImage image(reduced.GetCols(), reduced.GetRows(), QImage::Format_RGB32);
+    for (int y = 0; y < reduced.GetRows(); ++y)
+        for (int x = 0; x < reduced.GetCols(); ++x) {
+            const bool black = ((reduced.GetBits()[y * reduced.GetBytesPerRow() + x / 8] >> (7 - x % 8)) & 1) == 0;
+            image.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    QPainter p(&image);
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        const CBlock* b = blocks.GetAt(i);
+        if (!b) continue;
+        QColor c = TypeColour(types[static_cast<size_t>(i)]);
+        p.setPen(QPen(c, 2));
+        c.setAlpha(60);
+        p.setBrush(c);
+        p.drawRect(b->GetLeft(), b->GetTop(), b->GetRight() - b->GetLeft(), b->GetBottom() - b->GetTop());
+    }
+    p.end();
+    image.save(path);
+}
+
+struct Output {
+    QByteArray all, train, test;
+    std::map<int, int> counts;
+};
+
+void AddPage(const QString& name, const PageBits& page, bool heldOut, const Options& options, Output& out,
+             const std::function<int(const Rect&)>& typeOf)
+{
+    const SegmentedPage segmented = SegmentPage(page);
+    const CLevelLay& blocks = *segmented.blocks;
+    // A page the proposed thresholds leave in a handful of blocks teaches nothing true.
+    if (blocks.GetCount() < kFewestBlocks) {
+        std::printf("%-22s %4d blocks, left out\n", qPrintable(name), blocks.GetCount());
+        return;
+    }
+    std::vector<int> types(static_cast<size_t>(blocks.GetCount()), 0);
+    int kept = 0;
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        const CBlock* block = blocks.GetAt(i);
+        const int type = block ? typeOf(block->GetRect()) : 0;
+        types[static_cast<size_t>(i)] = type;
+        if (!type) continue;
+        CBlock typed(*block);
+        typed.SetBlackPix(block->GetBlackPix());
+        typed.SetWBTrans(block->GetWBTrans());
+        typed.SetF1(block->GetF1());
+        typed.SetF2(block->GetF2());
+        typed.SetF3(block->GetF3());
+        typed.SetType(type);
+        CFeatures features;
+        features.SetFromBlock(typed);
+        const QByteArray line = QByteArray::fromStdString(features.DescriptionLine());
+        out.all += line;
+        (heldOut ? out.test : out.train) += line;
+        ++out.counts[type];
+        ++kept;
+    }
+    std::printf("%-22s %4d blocks, %4d labelled%s\n", qPrintable(name), blocks.GetCount(), kept,
+                heldOut ? " (held out)" : "");
+    if (!options.png.isEmpty()) WritePicture(options.png + "/" + name + ".png", *segmented.reduced, blocks, types);
+}
+
+bool Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts need a GUI application; it never opens a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ScriptedPromptService prompts;
+    SetPromptService(&prompts);
+    Options options;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == "--pages") options.pages = value.toInt(), ++i;
+        else if (a == "--seed") options.seed = value.toUInt(), ++i;
+        else if (a == "--real") options.real = value, ++i;
+        else if (a == "--peers") options.peers = value, ++i;
+        else if (a == "--split") options.split = value, ++i;
+        else if (a == "--png") options.png = value, ++i;
+        else options.out = a;
+    }
+    if (options.out.isEmpty() || options.pages < 0) {
+        std::fprintf(stderr, "usage: veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES] "
+                             "[--split FOLDER] [--png FOLDER] OUT.dat\n");
+        return 2;
+    }
+    if (!options.png.isEmpty()) QDir().mkpath(options.png);
+
+    Output out;
+    for (int i = 0; i < options.pages; ++i) {
+        const SyntheticPage page = MakeSyntheticPage(options.seed + static_cast<unsigned>(i));
+        AddPage(QStringLiteral("synthetic-%1").arg(options.seed + i), page.page, i % 4 == 3, options, out,
+                [&](const Rect& r) { return TypeFromItems(page.page, r, page.items); });
+    }
+    if (!options.real.isEmpty()) {
+        const QStringList tiffs = QDir(options.real).entryList({"*.tif"}, QDir::Files, QDir::Name);
+        for (qsizetype i = 0; i < tiffs.size(); ++i) {
+            CPageImage image;
+            if (image.Load(QDir(options.real).filePath(tiffs[i])) != 1) {
+                std::fprintf(stderr, "cannot load %s\n", qPrintable(tiffs[i]));
+                return 1;
+            }
+            PageBits page;
+            page.width = image.GetWidth();
+            page.height = image.GetHeight();
+            page.bytesPerRow = image.GetBytesPerRow();
+            page.bits.assign(image.GetBits(), image.GetBits() + static_cast<size_t>(page.bytesPerRow) * page.height);
+            const QString stem = QFileInfo(tiffs[i]).completeBaseName();
+            const std::vector<TypedBox> boxes = ReferenceBoxes(options.peers, stem);
+            AddPage(stem, page, i % 4 == 3, options, out,
+                    [&](const Rect& r) { return TypeFromReferenceBoxes(r, boxes); });
+        }
+    }
+    std::printf("labelled blocks by type:");
+    for (const auto& [type, count] : out.counts) std::printf(" %d: %d", type, count);
+    std::printf("\n");
+    bool ok = Write(options.out, out.all);
+    if (!options.split.isEmpty()) {
+        QDir().mkpath(options.split);
+        ok = Write(options.split + "/train.dat", out.train) && Write(options.split + "/test.dat", out.test) && ok;
+    }
+    SetPromptService(nullptr);
+    return ok ? 0 : 1;
+}
