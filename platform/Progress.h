@@ -24,3 +24,13 @@ public:
     void SetText(const QString&) override {}
     void PeekAndPump() override {}
 };
+
+#include <functional>
+#include <memory>
+
+// The progress window of operations that show their own (a layout's load and save). The
+// shell installs a maker of its shown, application-modal window at start-up; until then,
+// and in model tests, the window is a NullProgress.
+using ProgressWindowMaker = std::function<std::unique_ptr<IProgress>()>;
+void SetProgressWindowMaker(ProgressWindowMaker maker);
+std::unique_ptr<IProgress> MakeProgressWindow();

@@ -31,9 +31,9 @@ qint64 CBlockSet::FindBlockId(qint64 pageId, const QString& levelTag, const Rect
         .toLongLong();
 }
 
-void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, CBlockList& list)
+void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBlockList& list, std::vector<qint64>* ids)
 {
-    QSqlQuery q = Read(QStringLiteral("MARGSX, MARGSUP, MARGDX, MARGINF, TIPOCONTENUTO"),
+    QSqlQuery q = Read(QStringLiteral("MARGSX, MARGSUP, MARGDX, MARGINF, TIPOCONTENUTO, IDBLOCCO"),
                        QStringLiteral("IDBlocco<>? AND Pagina=? AND TipoBlocco=?"), {0, pageId, levelTag});
     while (q.next()) {
         auto block = std::make_unique<CBlock>();
@@ -41,6 +41,7 @@ void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, CBlockLi
                        FromStored(q.value(3).toInt()));
         block->SetType(q.value(4).toInt());
         list.push_back(std::move(block));
+        if (ids) ids->push_back(q.value(5).toLongLong());
     }
 }
 
@@ -68,7 +69,7 @@ CSubordinateBlockSet::CSubordinateBlockSet(const QSqlDatabase& db)
 {
 }
 
-void CSubordinateBlockSet::LoadComponents(qint64 compositeId, CBlockList& list)
+void CSubordinateBlockSet::LoadComponents(qint64 compositeId, COwnedBlockList& list, std::vector<qint64>* ids)
 {
     const QString select =
         QStringLiteral("SELECT \"Composizione Blocco\".BLOCCOCOMPOSTO, \"Composizione Blocco\".BLOCCOCOMPONENTE, "
@@ -82,6 +83,7 @@ void CSubordinateBlockSet::LoadComponents(qint64 compositeId, CBlockList& list)
         block->SetRect(CBlockSet::FromStored(q.value(5).toInt()), CBlockSet::FromStored(q.value(2).toInt()),
                        CBlockSet::FromStored(q.value(4).toInt()), CBlockSet::FromStored(q.value(3).toInt()));
         list.push_back(std::move(block));
+        if (ids) ids->push_back(q.value(1).toLongLong());
     }
 }
 

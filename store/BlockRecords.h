@@ -12,7 +12,8 @@
 #include <vector>
 
 class CBlock;
-using CBlockList = std::vector<std::unique_ptr<CBlock>>;
+// Blocks the caller owns (the layout model's CBlockList only refers to blocks).
+using COwnedBlockList = std::vector<std::unique_ptr<CBlock>>;
 
 class CBlockSet : public RecordSet {
 public:
@@ -24,8 +25,10 @@ public:
     // The id of the first block of the page and level with exactly this rectangle, or 0.
     qint64 FindBlockId(qint64 pageId, const QString& levelTag, const Rect& rect);
     // Appends a new block (rectangle and type) for every row of the level, in the order the
-    // rows were added. The caller owns them.
-    void LoadLevelBlocks(qint64 pageId, const QString& levelTag, CBlockList& list);
+    // rows were added. The caller owns them. `ids`, when given, receives each row's IDBLOCCO
+    // at the same position.
+    void LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBlockList& list,
+                         std::vector<qint64>* ids = nullptr);
     void DeletePageBlocks(qint64 pageId);
     // 1 when the page has at least one block row, else 0.
     int PageHasBlocks(qint64 pageId);
@@ -47,8 +50,9 @@ public:
 class CSubordinateBlockSet : public RecordSet {
 public:
     explicit CSubordinateBlockSet(const QSqlDatabase& db = {});
-    // Appends a new block holding each component's rectangle, in the order the links were stored.
-    void LoadComponents(qint64 compositeId, CBlockList& list);
+    // Appends a new block holding each component's rectangle, in the order the links were
+    // stored; `ids`, when given, receives each component's IDBLOCCO at the same position.
+    void LoadComponents(qint64 compositeId, COwnedBlockList& list, std::vector<qint64>* ids = nullptr);
 };
 
 class CTestoBlockSet : public RecordSet {

@@ -18,7 +18,7 @@ protected:
     }
 };
 
-std::vector<Rect> Rects(const CBlockList& list)
+std::vector<Rect> Rects(const COwnedBlockList& list)
 {
     std::vector<Rect> rects;
     for (const auto& b : list) rects.push_back(b->GetRect());
@@ -38,7 +38,7 @@ TEST_F(BlockRecordsTest, MarginsAreStoredFourTimesAndReadBackWithFloorDivision)
     set.AddBlock(7, QStringLiteral("L"), 1, Rect(1, 1, 2, 2));
     set.AddBlock(8, kBB, 1, Rect(1, 1, 2, 2));
 
-    CBlockList list;
+    COwnedBlockList list;
     set.LoadLevelBlocks(7, kBB, list);
     EXPECT_EQ(Rects(list), (std::vector<Rect>{Rect(10, 20, 30, 40), Rect(0, 0, 5, 6), Rect(-1, -1, 1, -2)}));
     ASSERT_EQ(list.size(), 3u);
@@ -61,7 +61,7 @@ TEST_F(BlockRecordsTest, EqualBlocksKeepTheirOwnIdsAndComeBackInInsertionOrder)
     EXPECT_EQ(texts.GetText(second), QStringLiteral("two"));
     EXPECT_EQ(texts.GetText(999), QString());
 
-    CBlockList list;
+    COwnedBlockList list;
     set.LoadLevelBlocks(1, kBB, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->GetType(), 1);
@@ -93,10 +93,10 @@ TEST_F(BlockRecordsTest, CompositionsAndAssociationsAreStoredOnce)
     compositions.AddComposition(b, line);
     EXPECT_EQ(RowCount(QStringLiteral("\"Composizione Blocco\"")), 2);
 
-    CBlockList components;
+    COwnedBlockList components;
     CSubordinateBlockSet().LoadComponents(line, components);
     EXPECT_EQ(Rects(components), (std::vector<Rect>{Rect(5, 6, 7, 8), Rect(1, 2, 3, 4)}));
-    CBlockList none;
+    COwnedBlockList none;
     CSubordinateBlockSet().LoadComponents(a, none);
     EXPECT_TRUE(none.empty());
 

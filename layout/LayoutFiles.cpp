@@ -1,0 +1,303 @@
+#include "layout/LayoutFiles.h"
+
+#include "layout/Layout.h"
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+QByteArray Number(qint64 value) { return QByteArray::number(value); }
+
+// Next byte, or nothing at the end (a read error counts as the end).
+bool GetByte(QIODevice& file, char& byte) { return file.getChar(&byte); }
+
+std::optional<QString> ReadText(QIODevice& file);
+QString ReadOpLine(QIODevice& file);
+
+// The token as a number the way C's atoi reads it, kept within 32 bits.
+qint64 TokenNumber(const QString& token)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == QLatin1Char('-') || token[i] == QLatin1Char('+'))) {
+        negative = token[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < token.size() && token[i].isDigit() && token[i].unicode() < 128; ++i) {
+        value = value * 10 + (token[i].unicode() - '0');
+        if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+    }
+    return negative ? -value : value;
+}
+
+void AppendBlock(QByteArray& out, const CBlock& block, int position)
+{
+    out += ' ' + Number(position);
+    for (int edge : {block.GetTop(), block.GetLeft(), block.GetBottom(), block.GetRight()})
+        out += ' ' + Number(qint64(edge) * 4);
+    out += ' ' + Number(block.GetType());
+    for (const QString& label : block.GetLabelList()) out += ' ' + label.toUtf8();
+    out += kCrLf;
+    out += '(';
+    for (int sub : block.GetSubBlocks()) out += Number(sub) + ' ';
+    out += ')' + kCrLf;
+    out += "<<<" + kCrLf;
+    out += block.GetText().toUtf8() + ">>>" + kCrLf;
+}
+
+// Reads one layout file's statements into the layout; answers 1 for a well-formed page.
+class LayoutFileReader {
+public:
+    LayoutFileReader(CLayout& layout, QFile& file) : layout_(layout), file_(file) {}
+
+    int Read()
+    {
+        int result = 0;
+        for (QString token = Next(); token != kEndLayout; token = Next()) {
+            if (token == QLatin1String("#header") || token == QLatin1String("documentLayout")) continue;
+            if (token == QLatin1String("fileName")) {
+                layout_.SetFileName(ReadLine(file_, file_.fileName()));
+            } else if (token == QLatin1String("imageFormat")) {
+                layout_.SetImageFormat(Next());
+            } else if (token == QLatin1String("imageLenght")) {
+                layout_.SetImageLength(Extent(Next()));
+            } else if (token == QLatin1String("imageWidth")) {
+                layout_.SetImageWidth(Extent(Next()));
+            } else if (token == QLatin1String("resolution")) {
+                layout_.SetResolution(static_cast<int>(TokenNumber(Next())));
+            } else if (token == QLatin1String("documentClass")) {
+                layout_.SetDocumentClass(ReadLine(file_, file_.fileName()));
+            } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
+                       token == QLatin1String("pageSet")) {
+                Next();
+            } else if (token == QLatin1String("page")) {
+                result = ReadPage();
+                if (malformed_) break;
+            } else {
+                const PromptAnswer answer = ShowMessage(QStringLiteral("PARSER ERROR!\nUnknown Statement: @") + token +
+                                                            QStringLiteral("@\nTry to continue?"),
+                                                        PromptIcon::Exclamation, PromptButtons::OkCancel);
+                if (answer == PromptAnswer::Cancel) {
+                    result = 0;
+                    break;
+                }
+            }
+        }
+        return malformed_ ? 0 : result;
+    }
+
+private:
+    QString Next() { return ReadLayoutToken(file_); }
+
+    // Image lengths and widths outside 1..32767 spoil the file; 0 is kept in their place so
+    // nothing is sized from them.
+    short Extent(const QString& token)
+    {
+        const qint64 value = TokenNumber(token);
+        if (!CLayout::IsValidImageExtent(value)) {
+            malformed_ = true;
+            return 0;
+        }
+        return static_cast<short>(value);
+    }
+
+    int ReadPage()
+    {
+        int result = 1;
+        Next();  // the page number
+        if (Next() != QLatin1String("frameLevel")) result = 0;
+        const qint64 levels = TokenNumber(Next());
+        if (levels < 0 || levels > kLevelCount) {
+            malformed_ = true;
+            return 0;
+        }
+        for (int p = 0; p < levels; ++p) {
+            if (Next() == kEndLayout) return 0;  // the level word, read for its place only
+            const QString countToken = Next();
+            if (countToken == kEndLayout) return 0;
+            const qint64 count = TokenNumber(countToken);
+            if (count < 0) {
+                malformed_ = true;
+                return 0;
+            }
+            for (qint64 j = 0; j < count; ++j) {
+                if (!ReadBlock(p, static_cast<int>(j), result)) return 0;
+            }
+        }
+        return result;
+    }
+
+    // False when the file ended inside the block.
+    bool ReadBlock(int level, int position, int& result)
+    {
+        qint64 values[6];
+        for (qint64& value : values) {
+            const QString token = Next();
+            if (token == kEndLayout) return false;
+            value = TokenNumber(token);
+        }
+        const int id = static_cast<int>(values[0]);
+        if (id != position) result = 0;
+        auto block = std::make_unique<CBlock>(id, static_cast<int>(values[2] / 4), static_cast<int>(values[1] / 4),
+                                              static_cast<int>(values[4] / 4), static_cast<int>(values[3] / 4),
+                                              static_cast<int>(values[5]));
+        QString token = Next();
+        for (; token != QLatin1String("(") && token != kEndLayout; token = Next()) block->AddLabel(token);
+        if (token == kEndLayout) return false;
+        for (token = Next(); token != QLatin1String(")") && token != kEndLayout; token = Next()) {
+            if (token == QLatin1String("(")) continue;
+            const int sub = static_cast<int>(TokenNumber(token));
+            auto& subs = block->GetSubBlocks();
+            if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
+        }
+        if (token == kEndLayout) return false;
+        token = Next();
+        if (token == kEndLayout) return false;
+        if (token != QLatin1String("<<<")) result = 0;
+        const std::optional<QString> text = ReadText(file_);
+        block->SetText(text.value_or(QStringLiteral("Error")));
+        layout_.SetBlock(level, position, std::move(block));
+        layout_.SetBlockCount(level, position + 1);
+        return text.has_value();
+    }
+
+    CLayout& layout_;
+    QFile& file_;
+    bool malformed_ = false;
+};
+
+}  // namespace
+
+QString ReadLayoutToken(QIODevice& file)
+{
+    char byte = 0;
+    bool got = GetByte(file, byte);
+    while (got && (byte == ' ' || byte == '\r' || byte == '\n')) got = GetByte(file, byte);
+    if (!got) return kEndLayout;
+    if (byte == '(' || byte == ')') return QString(QLatin1Char(byte));
+    QByteArray token;
+    while (got && byte != ' ' && byte != '\r' && byte != '\n') {
+        token.append(byte);
+        got = GetByte(file, byte);
+    }
+    return QString::fromUtf8(token);
+}
+
+QString ReadLayoutText(QIODevice& file) { return ReadText(file).value_or(QStringLiteral("Error")); }
+
+namespace {
+
+std::optional<QString> ReadText(QIODevice& file)
+{
+    char byte = 0;
+    bool got = GetByte(file, byte);
+    while (got && (byte == '\r' || byte == '\n')) got = GetByte(file, byte);
+    QByteArray text;
+    while (got) {
+        text.append(byte);
+        if (text.endsWith(">>>")) {
+            char next = 0;
+            if (!file.peek(&next, 1) || next == '\r' || next == '\n') {
+                text.chop(3);
+                return QString::fromUtf8(text);
+            }
+        }
+        got = GetByte(file, byte);
+    }
+    return std::nullopt;
+}
+
+// A line of a correction file: leading blanks skipped, ended by LF, CR or CR LF.
+QString ReadOpLine(QIODevice& file)
+{
+    char byte = 0;
+    bool got = GetByte(file, byte);
+    while (got && byte == ' ') got = GetByte(file, byte);
+    QByteArray line;
+    while (got && byte != '\n' && byte != '\r') {
+        line.append(byte);
+        got = GetByte(file, byte);
+    }
+    char next = 0;
+    if (got && byte == '\r' && file.peek(&next, 1) == 1 && next == '\n') file.getChar(&next);
+    return QString::fromUtf8(line);
+}
+
+}  // namespace
+
+QByteArray FormatLayoutFile(const CLayout& layout, int pageSet)
+{
+    int levels = 0;
+    for (int level = 0; level < kLevelCount; ++level)
+        if (layout.GetBlockCount(level) > 0) ++levels;
+
+    QByteArray out;
+    out += "#header" + kCrLf + kCrLf;
+    out += "fileName " + layout.GetFileName().toUtf8() + kCrLf;
+    out += "imageFormat TIF" + kCrLf;
+    out += "imageLenght " + Number(layout.GetImageLength()) + kCrLf;
+    out += "imageWidth " + Number(layout.GetImageWidth()) + kCrLf;
+    out += "stripOffset 178" + kCrLf;
+    out += "resolution " + Number(layout.GetResolution()) + kCrLf;
+    out += "documentClass " + layout.GetDocumentClass().toUtf8() + kCrLf;
+    out += "documentLayout" + kCrLf;
+    out += "pageSet " + Number(pageSet) + kCrLf;
+    out += "page " + Number(layout.GetPageNumber()) + kCrLf;
+    out += "frameLevel " + Number(levels) + kCrLf;
+    for (int level = 0; level < kLevelCount; ++level) {
+        const int count = layout.GetBlockCount(level);
+        if (count <= 0) continue;
+        out += QByteArray(kLevelTable[level].fileWord) + ' ' + Number(count) + kCrLf;
+        for (int j = 0; j < count; ++j) {
+            static const CBlock kEmpty;
+            const CBlock* block = layout.GetBlock(level, j);
+            AppendBlock(out, block ? *block : kEmpty, j);
+        }
+    }
+    return out;
+}
+
+QByteArray FormatOpFile(const CLayout& layout)
+{
+    QByteArray out;
+    for (const QString& operation : layout.GetCorrections()) out += operation.toUtf8() + '\n';
+    return out;
+}
+
+// ---- CLayout members ----------------------------------------------------------------
+
+int CLayout::ReadLayFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    LayoutFileReader reader(*this, file);
+    const int result = reader.Read();
+    file.close();
+    GlobalAnalysis(GetRegionRows(), GetRegionCols());
+    return result;
+}
+
+int CLayout::WriteOpFile(const QString& path)
+{
+    if (m_operations.isEmpty()) return 1;
+    WriteWholeFileBytes(path, FormatOpFile(*this));
+    return 1;
+}
+
+int CLayout::ReadOpFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    for (QString line = ReadOpLine(file); !line.isEmpty(); line = ReadOpLine(file)) m_operations.append(line);
+    return 1;
+}

@@ -1,0 +1,233 @@
+#include "store/LayoutExport.h"
+
+#include "layout/Layout.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "store/BlockRecords.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentPages.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void ReplayCorrections(CLayout& layout)
+{
+    const QStringList operations = layout.GetCorrections();
+    for (const QString& operation : operations)
+        layout.ApplyCorrection(0, operation, layout.GetRegionRows(), layout.GetRegionCols());
+}
+
+QStringList ReadMultipageList(const QString& path)
+{
+    QStringList names;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return names;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) break;
+        names.append(QString::fromUtf8(line));
+    }
+    return names;
+}
+
+}  // namespace
+
+bool IsExportableDocumentName(const QString& name) { return Paths::IsValidNamePart(name); }
+
+// ---- CExportLayout ------------------------------------------------------------------
+
+CExportLayout::CExportLayout() = default;
+CExportLayout::~CExportLayout() = default;
+
+QString CExportLayout::ExportFolder() const { return Paths::UserDocDir(m_userLogin); }
+
+QString CExportLayout::PageBase(int page) const
+{
+    const QString base = ExportFolder() + QLatin1Char('/') + m_documentName;
+    if (m_pageCount == 1) return base;
+    return base + QLatin1Char('_') + IntToString(page) + QLatin1Char('-') + IntToString(m_pageCount);
+}
+
+void CExportLayout::CheckDocumentName() const
+{
+    if (!IsExportableDocumentName(m_documentName) || !Paths::IsValidNamePart(m_userLogin))
+        throw FileError(kBadDocumentFileName);
+}
+
+void CExportLayout::WriteMultipageList()
+{
+    if (m_pageCount <= 1) return;
+    CheckDocumentName();
+    QByteArray text;
+    for (int i = 1; i <= m_pageCount; ++i)
+        text += (m_documentName + QLatin1Char('_') + IntToString(i) + QLatin1Char('-') + IntToString(m_pageCount))
+                    .toUtf8() +
+                "\r\n";
+    WriteWholeFileBytes(ExportFolder() + QLatin1Char('/') + m_documentName + QStringLiteral(".mpd"), text);
+}
+
+void CExportLayout::ExportPages()
+{
+    CheckDocumentName();
+    for (int i = 1; i <= m_pageCount; ++i) {
+        CLayout layout;
+        layout.SetDocumentName(m_documentName);
+        layout.SetPageCount(m_pageCount);
+        layout.SetPageNumber(i);
+        layout.SetUserName(m_userLogin);
+        layout.LoadFromDatabase();
+        ReplayCorrections(layout);
+        const QString base = PageBase(i);
+        if (!layout.GetCorrections().isEmpty()) layout.WriteOpFile(base + QStringLiteral(".op"));
+        if (i - 1 < m_pageImages.size()) layout.SetFileName(m_pageImages[i - 1]);
+        layout.WriteLayFile(base + QStringLiteral(".lay"));
+    }
+}
+
+// ---- CImportLayout ------------------------------------------------------------------
+
+CImportLayout::CImportLayout() : m_connection(std::make_unique<Db::Connection>()) {}
+CImportLayout::~CImportLayout() = default;
+
+QSqlDatabase CImportLayout::Database() const { return m_connection->db(); }
+
+int CImportLayout::IsUserClass(const QString& login, const QString& className)
+{
+    QStringList superclasses;
+    QStringList classes;
+    CGerarchiaClassiSet(Database()).ListClasses(superclasses, classes, login);
+    return classes.contains(className) ? 1 : 0;
+}
+
+void CImportLayout::RemoveDocumentPages(const QString& document)
+{
+    for (const StoredPage& page : ListStoredPages(Database(), m_userLogin, document))
+        RemoveStoredPage(Database(), page);
+}
+
+void CImportLayout::CreateDocument()
+{
+    CDocumentoSet documents(Database());
+    QStringList names;
+    documents.ListDocuments(m_userLogin, names);
+    if (names.contains(m_documentName)) {
+        RemoveDocumentPages(m_documentName);
+        CClassificazioneSet(Database()).DeleteDocumentClass(m_userLogin, m_documentName);
+        documents.DeleteDocument(m_userLogin, m_documentName);
+    }
+    documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
+}
+
+std::optional<QString> CImportLayout::ImagePathFor(const QString& fileName) const
+{
+    QString name = fileName.trimmed();
+    if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))) {
+        const QString path = BackslashToSlash(name);
+        const QString userDir = QDir::cleanPath(Paths::UserDir(m_userLogin));
+        const QString clean = QDir::cleanPath(path);
+        if (QDir::isAbsolutePath(path) && Paths::IsStrictlyInsideUsersDir(clean) &&
+            clean.startsWith(userDir + QLatin1Char('/')))
+            return clean;
+        name = path.section(QLatin1Char('/'), -1);
+    }
+    if (!Paths::IsValidNamePart(name, false)) return std::nullopt;
+    return QDir(m_folder).filePath(name.left(std::max<qsizetype>(0, name.size() - 3)) + QStringLiteral("tif"));
+}
+
+int CImportLayout::ImportPages()
+{
+    const QSqlDatabase db = Database();
+    m_importedPages = 0;
+    for (int i = 0; i < m_pageCount && i < m_pageNames.size(); ++i) {
+        const QString name = m_pageNames[i];
+        const bool bareName = Paths::IsValidNamePart(name, false);
+        CLayout layout;
+        std::optional<QString> imagePath;
+        if (bareName && layout.ReadLayFile(QDir(m_folder).filePath(name + QStringLiteral(".lay"))) != 0)
+            imagePath = ImagePathFor(layout.GetFileName());
+        if (!imagePath) {
+            ShowMessage(QStringLiteral("Bad layout information!"), PromptIcon::None);
+            continue;
+        }
+        layout.ReadOpFile(QDir(m_folder).filePath(name + QStringLiteral(".op")));
+        ReplayCorrections(layout);
+        if (i == 0 && !layout.GetDocumentClass().isEmpty() && !IsUserClass(m_userLogin, layout.GetDocumentClass())) {
+            ShowMessage(QStringLiteral("Document class is not a user's class.\nImport Layout will abort."),
+                        PromptIcon::None);
+            CDocumentoSet(db).DeleteDocument(m_userLogin, m_documentName);
+            return 0;
+        }
+        // Pages are numbered as imported, so the document's pages run 1 to its page count.
+        const int pageNumber = m_importedPages + 1;
+        layout.SetPageNumber(pageNumber);
+        layout.SetDocumentName(m_documentName);
+        layout.SetPageCount(m_pageCount);
+        layout.SetUserName(m_userLogin);
+        CImmaginePaginaSet(db).AddImage(*imagePath, layout.GetImageWidth(), layout.GetImageLength(),
+                                        static_cast<int16_t>(layout.GetResolution()), layout.GetImageFormat(),
+                                        *imagePath);
+        CPaginaSet pages(db);
+        pages.AddPage(m_userLogin, m_documentName, *imagePath, pageNumber);
+        const qint64 pageId = pages.GetPageId(m_userLogin, m_documentName, pageNumber);
+        m_pageNames[i] = *imagePath;
+        SaveLayoutRows(layout, db, pageId);
+        ++m_importedPages;
+    }
+    CDocumentoSet(db).SetPageCount(m_userLogin, m_documentName, m_importedPages);
+    return 1;
+}
+
+int CImportLayout::Import()
+{
+    Db::Transaction transaction(Database());
+    CreateDocument();
+    if (ImportPages() == 0) return 0;
+    transaction.Commit();
+    return 1;
+}
+
+// ---- The Import Layout command ------------------------------------------------------
+
+void RunImportLayout(const QString& login)
+{
+    const auto chosen = Prompt().OpenFileName(
+        QStringLiteral("Open"), Paths::UserDocDir(login),
+        QStringLiteral("All supported files (*.lay *.mpd);;Layout files(*.lay);;MultiPage files(*.mpd)"));
+    if (!chosen) return;
+    const QFileInfo file(*chosen);
+    const QString extension = file.suffix().toUpper();
+    QStringList names;
+    if (extension == QLatin1String("LAY")) {
+        names.append(file.completeBaseName());
+    } else if (extension == QLatin1String("MPD")) {
+        names = ReadMultipageList(file.filePath());
+    } else {
+        ShowMessage(QStringLiteral("Unsupported Type"), PromptIcon::None);
+        return;
+    }
+    if (!IsExportableDocumentName(file.completeBaseName())) {
+        ShowMessage(kBadDocumentFileName, PromptIcon::Stop);
+        return;
+    }
+    try {
+        CImportLayout import;
+        import.m_documentName = file.completeBaseName();
+        import.m_userLogin = login;
+        import.m_folder = file.absolutePath();
+        import.m_fileExtension = file.suffix();
+        import.m_pageNames = names;
+        import.m_pageCount = static_cast<int>(names.size());
+        import.Import();
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+}

@@ -1,0 +1,332 @@
+#include "store/dialogs/CreateModifyDocumentDlg.h"
+
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "store/DocumentPages.h"
+#include "store/DocumentRecords.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const QString& text, const QString& id)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(id);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The file name of a page entry without its extension ("" when it has no ".").
+QString BaseName(const QString& entry)
+{
+    QString name = entry.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+}  // namespace
+
+CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("222"));
+    setWindowTitle(QStringLiteral("Create & Modify Document"));
+
+    names_ = new QComboBox(this);
+    names_->setObjectName(QStringLiteral("1190"));
+    names_->setEditable(true);
+    names_->setInsertPolicy(QComboBox::NoInsert);
+    auto* okNew = Button(this, QStringLiteral("OK New Document"), QStringLiteral("1"));
+    okNew->setDefault(true);
+
+    auto* group = new QGroupBox(QStringLiteral("Document's Pages"), this);
+    list_ = new QListWidget(group);
+    list_->setObjectName(QStringLiteral("1187"));
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    addFile_ = Button(group, QStringLiteral("Add Page from File"), QStringLiteral("1184"));
+    deletePages_ = Button(group, QStringLiteral("Delete Selected Page(s)"), QStringLiteral("1185"));
+    addScanner_ = Button(group, QStringLiteral("Add Page from Scanner"), QStringLiteral("1008"));
+    openWhenDone_ = new QCheckBox(QStringLiteral("Open Document when done"), this);
+    openWhenDone_->setObjectName(QStringLiteral("1186"));
+    auto* ok = Button(this, QStringLiteral("OK"), QStringLiteral("1194"));
+    auto* cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("2"));
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Document Name   : "), this));
+    nameRow->addWidget(names_, 1);
+    nameRow->addWidget(okNew);
+    auto* pageButtons = new QVBoxLayout;
+    pageButtons->addWidget(addFile_);
+    pageButtons->addWidget(deletePages_);
+    pageButtons->addWidget(addScanner_);
+    pageButtons->addStretch();
+    auto* groupLayout = new QHBoxLayout(group);
+    groupLayout->addWidget(list_, 1);
+    groupLayout->addLayout(pageButtons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(openWhenDone_);
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addWidget(group, 1);
+    layout->addLayout(bottom);
+
+    connect(okNew, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnOkNewDocument);
+    connect(names_, &QComboBox::textActivated, this, &CCreateModifyDocumentDlg::OnSelectDocument);
+    connect(names_->lineEdit(), &QLineEdit::textEdited, this, &CCreateModifyDocumentDlg::OnEditDocumentName);
+    connect(addFile_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromFile);
+    connect(addScanner_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromScanner);
+    connect(deletePages_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnDeleteSelectedPages);
+    connect(ok, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CCreateModifyDocumentDlg::showEvent(QShowEvent* event)
+{
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CCreateModifyDocumentDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnOkNewDocument();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CCreateModifyDocumentDlg::OnInitDialog()
+{
+    ClearPages();
+    names_->clear();
+    try {
+        QStringList documents;
+        CDocumentoSet().ListDocuments(m_userLogin, documents);
+        names_->addItems(documents);
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+    names_->setEditText(QString());
+    SetPageButtons(false, false);
+    m_newDocument = true;
+}
+
+void CCreateModifyDocumentDlg::ClearPages()
+{
+    list_->clear();
+    m_pages.clear();
+    m_pageIds.clear();
+    m_pageCount = 0;
+}
+
+void CCreateModifyDocumentDlg::AppendPage(const QString& path, qint64 pageId)
+{
+    list_->addItem(path);
+    m_pages.append(path);
+    m_pageIds.append(pageId);
+    m_pageCount = static_cast<int>(m_pages.size());
+}
+
+void CCreateModifyDocumentDlg::SetPageButtons(bool add, bool remove)
+{
+    addFile_->setEnabled(add);
+    addScanner_->setEnabled(add);
+    deletePages_->setEnabled(remove);
+}
+
+void CCreateModifyDocumentDlg::OnOkNewDocument()
+{
+    const QString text = names_->currentText();
+    // The name becomes part of file names when the document's layouts are exported.
+    if (text.isEmpty() || !Paths::IsValidNamePart(text)) {
+        ShowMessage(QStringLiteral("Insert a valid name"), PromptIcon::Stop);
+        return;
+    }
+    if (m_pageCount > 0) ClearPages();
+    if (names_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+        ShowMessage(QStringLiteral("Document already exists"), PromptIcon::Stop);
+        names_->setEditText(QString());
+        return;
+    }
+    m_documentName = text;
+    m_newDocument = true;
+    list_->setFocus();
+    SetPageButtons(true, deletePages_->isEnabled());
+}
+
+void CCreateModifyDocumentDlg::OnSelectDocument(const QString& name)
+{
+    m_newDocument = false;
+    ClearPages();
+    m_documentName = name;
+    try {
+        for (const StoredPage& page : ListStoredPages(Db::ThreadConnection(), m_userLogin, name))
+            if (page.image != QLatin1String("NULL")) AppendPage(page.image, page.id);
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+    list_->setFocus();
+    SetPageButtons(true, m_pageCount > 0);
+}
+
+void CCreateModifyDocumentDlg::OnEditDocumentName()
+{
+    m_documentName.clear();
+    SetPageButtons(false, false);
+    ClearPages();
+}
+
+void CCreateModifyDocumentDlg::OnAddPageFromFile()
+{
+    const auto chosen = Prompt().OpenFileName(
+        QStringLiteral("Open"), QString(),
+        QStringLiteral("All image files (*.bmp *.tif *.jpg *.gif);;Tif files (*.tif);;Jpeg Files (*.jpg);;"
+                       "Gif Files (*.gif);;Bmp Files (*.bmp)"));
+    if (!chosen) return;
+    const QString path = *chosen;
+    bool listed = false;
+    for (const QString& page : m_pages) listed = listed || page.startsWith(path, Qt::CaseInsensitive);
+    if (!listed)
+        AppendPage(path, 0);
+    else
+        ShowMessage(QStringLiteral("page ") + path + QStringLiteral(" already exists in the document"), PromptIcon::Stop);
+    if (m_pageCount > 0) deletePages_->setEnabled(true);
+}
+
+void CCreateModifyDocumentDlg::OnAddPageFromScanner() { ShowMessage(kNoScannerLayer, PromptIcon::Exclamation); }
+
+void CCreateModifyDocumentDlg::OnDeleteSelectedPages()
+{
+    for (int row = 0; row < list_->count();) {
+        if (list_->item(row)->isSelected()) {
+            delete list_->takeItem(row);
+            m_pages.removeAt(row);
+            m_pageIds.removeAt(row);
+        } else {
+            ++row;
+        }
+    }
+    m_pageCount = static_cast<int>(m_pages.size());
+}
+
+void CCreateModifyDocumentDlg::OnOK()
+{
+    m_openWhenDone = openWhenDone_->isChecked();
+    if (m_documentName.isEmpty()) {
+        ShowMessage(QStringLiteral("Insert a document name or conferm document name"), PromptIcon::None);
+        ClearPages();
+        names_->setEditText(QString());
+        return;
+    }
+    if (Commit()) accept();
+}
+
+bool CCreateModifyDocumentDlg::Commit()
+{
+    if (m_pageCount == 0 && m_newDocument) {
+        ShowMessage(QStringLiteral("The new document is not save because it has not pages"), PromptIcon::None);
+        return true;
+    }
+    if (m_pageCount == 0) ShowMessage(QStringLiteral("The document is deleted because it has not pages"), PromptIcon::None);
+    try {
+        const QSqlDatabase db = Db::ThreadConnection();
+        Db::Transaction transaction(db);
+        CDocumentoSet documents(db);
+        if (m_pageCount > 0 && m_newDocument)
+            documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
+        if (!SaveDocument()) return false;
+        // Pages whose image could not be copied are left out of the count.
+        if (m_pageCount > 0)
+            documents.SetPageCount(m_userLogin, m_documentName, m_pageCount);
+        else
+            documents.DeleteDocument(m_userLogin, m_documentName);
+        transaction.Commit();
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+QString CCreateModifyDocumentDlg::NewImagePath(const QString& source, const QStringList& taken) const
+{
+    const QString folder = Paths::UserDocDir(m_userLogin);
+    const QString base = BaseName(source);
+    CImmaginePaginaSet images;
+    for (int n = 0;; ++n) {
+        const QString name = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".tif"));
+        int16_t width = 0, height = 0;
+        int resolution = 0;
+        QString format;
+        const bool sameFile = QFileInfo(source).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+        if (taken.contains(path)) continue;
+        if (images.GetImageInfo(path, width, height, resolution, format)) continue;
+        if (QFileInfo::exists(path) && !sameFile) continue;
+        return path;
+    }
+}
+
+bool CCreateModifyDocumentDlg::SaveDocument()
+{
+    const QSqlDatabase db = Db::ThreadConnection();
+    const QList<StoredPage> old = ListStoredPages(db, m_userLogin, m_documentName);
+    if (!old.isEmpty() && !m_pages.isEmpty() && old.first().image != m_pages.first())
+        CDocumentoSet(db).SetNotClassified(m_userLogin, m_documentName);
+
+    for (const StoredPage& page : old) {
+        if (m_pageIds.contains(page.id)) continue;
+        try {
+            RemoveStoredPage(db, page);
+        } catch (const DbError&) {
+            ShowMessage(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
+            return false;
+        }
+    }
+
+    CPaginaSet pages(db);
+    CImmaginePaginaSet images(db);
+    QStringList keptPages;
+    QList<qint64> keptIds;
+    QStringList taken;
+    for (qsizetype j = 0; j < m_pages.size(); ++j) {
+        const int number = static_cast<int>(keptPages.size()) + 1;
+        if (m_pageIds[j] != 0) {
+            pages.SetPageNumber(m_pageIds[j], number);
+        } else {
+            const QString imagePath = NewImagePath(m_pages[j], taken);
+            if (!images.AddImage(m_pages[j], 0, 0, 0, QString(), imagePath)) {
+                ShowMessage(QStringLiteral("The page image ") + m_pages[j] +
+                                QStringLiteral(" could not be copied into the document folder."),
+                            PromptIcon::Stop);
+                continue;
+            }
+            taken.append(imagePath);
+            m_pageIds[j] = pages.AddPage(m_userLogin, m_documentName, imagePath, number);
+        }
+        keptPages.append(m_pages[j]);
+        keptIds.append(m_pageIds[j]);
+    }
+    m_pages = keptPages;
+    m_pageIds = keptIds;
+    m_pageCount = static_cast<int>(m_pages.size());
+    return true;
+}

@@ -1,0 +1,65 @@
+// Dialog 222, "Create & Modify Document": a new document or one of the user's documents,
+// with its ordered list of page images; OK makes the database agree with the list in one
+// transaction (document row, page rows, page images copied into the user's folder, the
+// layouts of removed pages removed).
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+class CCreateModifyDocumentDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CCreateModifyDocumentDlg(QWidget* parent = nullptr);
+
+    QStringList m_pages;  // the page images as listed, in page order; the caller reads it
+    int m_pageCount = 0;
+    QString m_documentName;
+    QString m_userLogin;  // set by the caller
+    bool m_openWhenDone = false;
+    bool m_newDocument = true;
+
+    void OnInitDialog();
+    void OnOkNewDocument();                      // 1 (also Enter)
+    void OnSelectDocument(const QString& name);  // a name chosen in 1190
+    void OnEditDocumentName();                   // typing in 1190
+    void OnAddPageFromFile();                    // 1184
+    void OnAddPageFromScanner();                 // 1008
+    void OnDeleteSelectedPages();                // 1185
+    void OnOK();                                 // 1194
+
+    // Makes the page rows agree with the page list (inside the caller's transaction).
+    // Answers false, after a message, when a removed page's layout could not be deleted.
+    bool SaveDocument();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ClearPages();
+    void AppendPage(const QString& path, qint64 pageId);
+    void SetPageButtons(bool add, bool remove);
+    bool Commit();
+    // A path in the user's document folder for a new page's image that no image row or file holds yet.
+    QString NewImagePath(const QString& source, const QStringList& taken) const;
+
+    QList<qint64> m_pageIds;  // per listed page: its page row, 0 for a page added here
+    bool initialised_ = false;
+    QComboBox* names_;
+    QListWidget* list_;
+    QPushButton* addFile_;
+    QPushButton* addScanner_;
+    QPushButton* deletePages_;
+    QCheckBox* openWhenDone_;
+};
+
+// What "Add Page from Scanner" reports while the program has no scanner layer.
+inline const QString kNoScannerLayer =
+    QStringLiteral("No scanner layer is present: pages cannot be acquired from a scanner.");

@@ -1,0 +1,64 @@
+// The two document choosers: 229 lists every document of the listed users with its owner
+// (an administrator's Open Document); 226 lists one user's documents and answers the
+// chosen one's page images in page order (Open Document, Export Layout, learning tasks).
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QListWidget;
+class QTreeWidget;
+
+// Dialog 229, "Select User's Document".
+class CSelectUserDocumentDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSelectUserDocumentDlg(QWidget* parent = nullptr);
+
+    // The logged-in login, whose documents are listed beside every ordinary user's.
+    void SetCurrentLogin(const QString& login) { m_currentLogin = login; }
+
+    QString m_documentName;  // after OK
+    QString m_userLogin;     // after OK
+
+    void OnInitDialog();
+
+public slots:
+    // Without a selection: "Select the document to open", and the dialog stays open.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_currentLogin;
+    QTreeWidget* list_;
+    bool initialised_ = false;
+};
+
+// Dialog 226, "Open Document".
+class COpenDocumentDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit COpenDocumentDlg(QWidget* parent = nullptr);
+
+    QString m_documentName;    // after OK
+    QStringList m_pageImages;  // after OK, in page order
+    QString m_userLogin;       // set by the caller
+
+    void OnInitDialog();
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QListWidget* list_;
+    bool initialised_ = false;
+};
+
+// Export Layout: the user picks one of the login's documents in dialog 226, whose stored
+// layouts are then written to the user's document folder. Errors are shown.
+void RunExportLayout(const QString& login, QWidget* parent = nullptr);

@@ -1,0 +1,235 @@
+#include "layout/Layout.h"
+#include "platform/Progress.h"
+#include "platform/PromptService.h"
+#include "store/BlockRecords.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentRecords.h"
+#include "tests/store/StoreTestSupport.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("ann");
+const QString kDoc = QStringLiteral("memo");
+const QString kImage = QStringLiteral("/scans/memo1.tif");
+
+class RecordingProgress : public IProgress {
+public:
+    explicit RecordingProgress(QStringList& log) : log_(log) {}
+    void SetRange(int lower, int upper, int step) override { log_ << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step); }
+    void StepIt() override { log_ << QStringLiteral("step"); }
+    void SetText(const QString& text) override { log_ << text; }
+    void PeekAndPump() override { log_ << QStringLiteral("pump"); }
+
+private:
+    QStringList& log_;
+};
+
+void Put(CLayout& layout, int level, int index, const Rect& rect, int type, const QString& text = {},
+         std::vector<int> subs = {}, QStringList labels = {})
+{
+    auto block = std::make_unique<CBlock>(index, rect.left, rect.top, rect.right, rect.bottom, type);
+    block->SetText(text);
+    block->GetSubBlocks() = std::move(subs);
+    block->SetLabels(labels);
+    layout.SetBlock(level, index, std::move(block));
+    layout.SetBlockCount(level, index + 1);
+}
+
+class LayoutDatabaseTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        CDocumentoSet().AddDocument(kUser, kDoc, 2);
+        pageId_ = CPaginaSet().AddPage(kUser, kDoc, kImage, 1);
+        page2Id_ = CPaginaSet().AddPage(kUser, kDoc, QStringLiteral("/scans/memo2.tif"), 2);
+        CImmaginePaginaSet().AddImage(QStringLiteral("/absent/memo1.tif"), 2481, 3508, 300, QStringLiteral("bmp"), kImage);
+        CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
+    }
+
+    // Two basic blocks with one rectangle and their own texts, a line over the second of
+    // them, one block on each higher level, labels of the class and not, two operations.
+    void BuildLayout(CLayout& layout, int page = 1)
+    {
+        layout.SetUserName(kUser);
+        layout.SetDocumentName(kDoc);
+        layout.SetPageNumber(page);
+        layout.SetFileName(page == 1 ? kImage : QStringLiteral("/scans/memo2.tif"));
+        layout.SetImageWidth(2481);
+        layout.SetImageLength(3508);
+        layout.SetDocumentClass(QStringLiteral("letter"));
+        Put(layout, 0, 0, Rect(10, 10, 50, 20), 1, QStringLiteral("one"));
+        Put(layout, 0, 1, Rect(10, 10, 50, 20), 3, QStringLiteral("two"));
+        Put(layout, 0, 2, Rect(60, 10, 90, 20), 2);
+        Put(layout, 1, 0, Rect(10, 10, 90, 20), 1, {}, {1, 2});
+        Put(layout, 2, 0, Rect(10, 10, 90, 20), 1, {}, {0});
+        Put(layout, 3, 0, Rect(10, 10, 90, 20), 6, {}, {0});
+        Put(layout, 4, 0, Rect(10, 10, 90, 20), 6, QStringLiteral("Dear Ann"), {0},
+            {QStringLiteral("address"), QStringLiteral("stranger")});
+        layout.AddCorrection(QStringLiteral("split(c_0_0_10_10) =. true"));
+        layout.AddCorrection(QStringLiteral("group(s_0_0_5_5,s_5_0_10_5) =. true"));
+    }
+
+    std::unique_ptr<CLayout> Load(int page = 1)
+    {
+        auto layout = std::make_unique<CLayout>();
+        layout->SetUserName(kUser);
+        layout->SetDocumentName(kDoc);
+        layout->SetPageNumber(page);
+        EXPECT_EQ(layout->LoadFromDatabase(), 1);
+        return layout;
+    }
+
+    qint64 pageId_ = 0;
+    qint64 page2Id_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
+{
+    ScopedScriptedPrompt prompt;
+    CLayout saved;
+    BuildLayout(saved);
+    ASSERT_EQ(saved.SaveToDatabase(static_cast<int>(pageId_)), 1);
+    EXPECT_EQ(saved.GetPageId(), pageId_);
+    EXPECT_EQ(RowCount("\"Blocco\""), 7);
+
+    auto loaded = Load();
+    EXPECT_EQ(loaded->GetPageId(), pageId_);
+    EXPECT_EQ(loaded->GetFileName(), kImage);
+    EXPECT_EQ(loaded->GetImageWidth(), 2481);
+    EXPECT_EQ(loaded->GetImageLength(), 3508);
+    EXPECT_EQ(loaded->GetResolution(), 300);
+    EXPECT_EQ(loaded->GetDocumentClass(), QStringLiteral("letter"));
+    EXPECT_EQ(loaded->GetCorrections(), saved.GetCorrections());
+    for (int level = 0; level < kLevelCount; ++level) {
+        ASSERT_EQ(loaded->GetBlockCount(level), saved.GetBlockCount(level)) << level;
+        for (int j = 0; j < saved.GetBlockCount(level); ++j) {
+            const CBlock* a = saved.GetBlock(level, j);
+            const CBlock* b = loaded->GetBlock(level, j);
+            EXPECT_EQ(b->GetNumber(), j);
+            EXPECT_EQ(b->GetRect(), a->GetRect()) << level << "/" << j;
+            EXPECT_EQ(b->GetType(), a->GetType()) << level << "/" << j;
+            EXPECT_EQ(b->GetText(), a->GetText()) << level << "/" << j;
+            EXPECT_EQ(b->GetSubBlocks(), a->GetSubBlocks()) << level << "/" << j;
+        }
+    }
+    // Only the class's own label survives; the page's counts follow the levels.
+    EXPECT_EQ(loaded->GetBlock(4, 0)->GetLabelList(), QStringList{QStringLiteral("address")});
+    EXPECT_TRUE(loaded->GetBlock(0, 0)->GetLabelList().isEmpty());
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
+    EXPECT_EQ(RowCount("\"Testo\""), 3);
+    EXPECT_TRUE(CDocumentoSet().IsClassified(kUser, kDoc));
+    EXPECT_FALSE(loaded->GetColumns().empty());
+    EXPECT_TRUE(prompt.texts().isEmpty());
+}
+
+TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassified)
+{
+    CLayout second;
+    BuildLayout(second, 2);
+    second.SetDocumentClass(QStringLiteral("invoice"));
+    second.SaveToDatabase(static_cast<int>(page2Id_));
+    EXPECT_EQ(RowCount("\"Classificazione\""), 0);
+    EXPECT_FALSE(CDocumentoSet().IsClassified(kUser, kDoc));
+    auto unclassified = std::make_unique<CLayout>();
+    unclassified->SetDocumentClass(QStringLiteral("kept"));
+    unclassified->SetUserName(kUser);
+    unclassified->SetDocumentName(kDoc);
+    unclassified->SetPageNumber(2);
+    unclassified->LoadFromDatabase();
+    EXPECT_EQ(unclassified->GetDocumentClass(), QStringLiteral("kept"));
+
+    CLayout first;
+    BuildLayout(first);
+    first.SaveToDatabase(static_cast<int>(pageId_));
+    EXPECT_EQ(CClassificazioneSet().GetDocumentClass(kUser, kDoc), QStringLiteral("letter"));
+    first.SetDocumentClass(QString());
+    first.ResaveToDatabase();
+    EXPECT_EQ(RowCount("\"Classificazione\""), 0);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT TIPODOCUMENTO FROM \"Documento\"", {}).toString(), QStringLiteral("NOT CLASSIFIED"));
+}
+
+TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
+{
+    ScopedScriptedPrompt prompt;
+    CLayout layout;
+    BuildLayout(layout);
+    layout.SaveToDatabase(static_cast<int>(pageId_));
+    layout.GetCorrections().clear();
+    layout.SetBlockCount(4, 0);
+    ASSERT_EQ(layout.ResaveToDatabase(), 1);
+    EXPECT_EQ(RowCount("\"Blocco\""), 6);
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMFRAME2 FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 0);
+
+    // The save fails once it reaches the block texts: nothing of the resave stays.
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    layout.AddCorrection(QStringLiteral("new"));
+    EXPECT_EQ(layout.ResaveToDatabase(), 0);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Layout has not been saved")});
+    EXPECT_EQ(RowCount("\"Blocco\""), 6);
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
+}
+
+TEST_F(LayoutDatabaseTest, PageWithoutRowIsReportedAndNothingIsWritten)
+{
+    ScopedScriptedPrompt prompt;
+    CLayout layout;
+    BuildLayout(layout, 7);
+    EXPECT_EQ(layout.ResaveToDatabase(), 0);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Layout has not been saved")});
+    EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
+    EXPECT_EQ(RowCount("\"Blocco\""), 0);
+}
+
+TEST_F(LayoutDatabaseTest, SubBlocksOutOfRangeAreReportedAndSkipped)
+{
+    ScopedScriptedPrompt prompt;
+    CLayout layout;
+    BuildLayout(layout);
+    layout.GetBlock(1, 0)->GetSubBlocks() = {-1, 2, 9};
+    layout.SaveToDatabase(static_cast<int>(pageId_));
+    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Errore sul blocco"), QStringLiteral("Errore sul blocco")}));
+    auto loaded = Load();
+    EXPECT_EQ(loaded->GetBlock(1, 0)->GetSubBlocks(), std::vector<int>{2});
+}
+
+TEST_F(LayoutDatabaseTest, SaveWithoutOperationsKeepsStoredOnesAndDeleteRemovesBlocksAndOperations)
+{
+    CLayout layout;
+    BuildLayout(layout);
+    layout.SaveToDatabase(static_cast<int>(pageId_));
+    CLayout plain;
+    BuildLayout(plain);
+    plain.GetCorrections().clear();
+    plain.SaveToDatabase(static_cast<int>(pageId_));
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 2);
+    EXPECT_EQ(plain.DeleteFromDatabase(static_cast<int>(pageId_)), 1);
+    EXPECT_EQ(RowCount("\"Blocco\""), 0);
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
+}
+
+TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
+{
+    QStringList log;
+    SetProgressWindowMaker([&log] { return std::make_unique<RecordingProgress>(log); });
+    CLayout layout;
+    BuildLayout(layout);
+    layout.SetDocumentName(QStringLiteral("memo %s"));
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo %s"), 1);
+    CPaginaSet().AddPage(kUser, QStringLiteral("memo %s"), kImage, 1);
+    layout.ResaveToDatabase();
+    CLayout loaded;
+    loaded.SetUserName(kUser);
+    loaded.SetDocumentName(QStringLiteral("memo %s"));
+    loaded.SetPageNumber(1);
+    loaded.LoadFromDatabase();
+    SetProgressWindowMaker(nullptr);
+    EXPECT_EQ(log, (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
+                                "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2",
+                                "pump", "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
+                                "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
+}
