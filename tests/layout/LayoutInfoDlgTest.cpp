@@ -1,0 +1,34 @@
+#include "layout/Layout.h"
+#include "layout/dialogs/LayoutInfoDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(LayoutInfoDlg, ShowsTheLayoutsFigures)
+{
+    CLayout layout;
+    layout.SetImageWidth(2480);
+    layout.SetImageLength(3508);
+    layout.SetResolution(300);
+    for (int i = 0; i < 3; ++i) layout.SetBlock(0, i, std::make_unique<CBlock>(i, i, 0, i + 1, 1, 1));
+    layout.SetBlockCount(0, 3);
+    layout.SetBlock(4, 0, std::make_unique<CBlock>(0, 0, 0, 3, 1, 1));
+    layout.SetBlockCount(4, 1);
+
+    QStringList shown;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CLayoutInfoDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        for (int id : {1013, 1014, 1058, 1059, 129, 130, 131, 132, 133})
+            shown << dialog->findChild<QLabel*>(QString::number(id))->text();
+        dialog->findChild<QPushButton*>("IDOK")->click();
+    });
+    layout.ShowLayoutInfo();
+    EXPECT_EQ(caption, QStringLiteral("Layout Information"));
+    EXPECT_EQ(shown, (QStringList{"2480", "3508", "300", "5", "3", "0", "0", "0", "1"}));
+}

@@ -1,0 +1,235 @@
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "store/BlockRecords.h"
+#include "store/DocumentPages.h"
+#include "store/DocumentRecords.h"
+#include "platform/TextFile.h"
+#include "store/UtenteSet.h"
+#include "store/dialogs/CreateModifyDocumentDlg.h"
+#include "store/dialogs/DocumentSelectDlgs.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kUser = QStringLiteral("ann");
+
+class DocumentDlgsTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        QDir().mkpath(Paths::UserDocDir(kUser));
+    }
+
+    // A small one-bit page image file.
+    QString MakeImage(const QString& folder, const QString& name)
+    {
+        QDir().mkpath(driveRoot() + QLatin1Char('/') + folder);
+        const QString path = driveRoot() + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+        QImage image(64, 32, QImage::Format_Mono);
+        image.fill(1);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    }
+
+    QStringList StoredImages(const QString& document)
+    {
+        QStringList images;
+        for (const StoredPage& page : ListStoredPages(db(), kUser, document)) images << page.image;
+        return images;
+    }
+};
+
+QStringList Items(const QListWidget& list)
+{
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
+    return items;
+}
+
+}  // namespace
+
+TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
+{
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 2);
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("letter"), 0);
+    CDocumentoSet().AddDocument(QStringLiteral("bob"), QStringLiteral("other"), 0);
+    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p2.tif"), 2);
+    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+
+    ScopedScriptedPrompt prompt;
+    COpenDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1196"));
+    EXPECT_EQ(Items(*list), (QStringList{"letter", "memo"}));
+    dialog.accept();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Select the document to open")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    list->item(1)->setSelected(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_documentName, QStringLiteral("memo"));
+    EXPECT_EQ(dialog.m_pageImages, (QStringList{"/p1.tif", "/p2.tif"}));
+}
+
+TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
+{
+    CUtenteSet users;
+    users.AddUser(kUser, QStringLiteral("x"), QStringLiteral("U"), QStringLiteral("/u"));
+    users.AddUser(QStringLiteral("bob"), QStringLiteral("x"), QStringLiteral("U"), QStringLiteral("/u"));
+    users.AddUser(QStringLiteral("boss"), QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("/u"));
+    users.AddUser(QStringLiteral("chief"), QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("/u"));
+    CDocumentoSet docs;
+    docs.AddDocument(kUser, QStringLiteral("memo"), 1);
+    docs.AddDocument(QStringLiteral("bob"), QStringLiteral("memo"), 1);
+    docs.AddDocument(QStringLiteral("boss"), QStringLiteral("plan"), 1);
+    docs.AddDocument(QStringLiteral("chief"), QStringLiteral("secret"), 1);
+
+    ScopedScriptedPrompt prompt;
+    CSelectUserDocumentDlg dialog;
+    dialog.SetCurrentLogin(QStringLiteral("boss"));
+    dialog.OnInitDialog();
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1205"));
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + QLatin1Char('/') + list->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, (QStringList{"memo/ann", "memo/bob", "plan/boss"}));
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Document"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("User"));
+
+    dialog.accept();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Select the document to open")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    list->setCurrentItem(list->topLevelItem(1));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_documentName, QStringLiteral("memo"));
+    EXPECT_EQ(dialog.m_userLogin, QStringLiteral("bob"));
+}
+
+TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPaths)
+{
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 0);
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    auto* names = dialog.findChild<QComboBox*>(QStringLiteral("1190"));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1184"))->isEnabled());
+
+    for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral("..")}) {
+        names->setEditText(bad);
+        dialog.OnOkNewDocument();
+    }
+    names->setEditText(QStringLiteral("memo"));
+    dialog.OnOkNewDocument();
+    EXPECT_EQ(prompt.texts(), (QStringList{"Insert a valid name", "Insert a valid name", "Insert a valid name",
+                                           "Document already exists"}));
+    EXPECT_EQ(names->currentText(), QString());
+    names->setEditText(QStringLiteral("Memo"));
+    dialog.OnOkNewDocument();
+    EXPECT_EQ(dialog.m_documentName, QStringLiteral("Memo"));
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("1184"))->isEnabled());
+    prompt.Clear();
+
+    const QString first = MakeImage(QStringLiteral("a"), QStringLiteral("p.bmp"));
+    const QString second = MakeImage(QStringLiteral("b"), QStringLiteral("p.bmp"));
+    const QString broken = driveRoot() + QStringLiteral("/broken.bmp");
+    WriteWholeFile(broken, QStringLiteral("not an image"));
+    for (const QString& path : {first, second, first, broken}) {
+        prompt.Queue(path);
+        dialog.OnAddPageFromFile();
+    }
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
+    EXPECT_EQ(dialog.m_pageCount, 3);
+    dialog.OnAddPageFromScanner();
+    EXPECT_EQ(prompt.texts().last(), kNoScannerLayer);
+    prompt.Clear();
+
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The image loader's own refusal comes first, then the page left out.
+    ASSERT_FALSE(prompt.texts().isEmpty());
+    EXPECT_EQ(prompt.texts().last(),
+              QStringLiteral("The page image ") + broken + QStringLiteral(" could not be copied into the document folder."));
+    const QString folder = Paths::UserDocDir(kUser);
+    EXPECT_EQ(StoredImages(QStringLiteral("Memo")), (QStringList{folder + "/p.tif", folder + "/p_1.tif"}));
+    EXPECT_TRUE(QFile::exists(folder + "/p_1.tif"));
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("Memo")), 2);
+    EXPECT_EQ(dialog.m_pages, (QStringList{first, second}));
+}
+
+TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
+{
+    const QString doc = QStringLiteral("memo");
+    CDocumentoSet().AddDocument(kUser, doc, 3);
+    CDocumentoSet().SetClassified(kUser, doc);
+    QList<qint64> ids;
+    for (int i = 1; i <= 3; ++i) {
+        ids << CPaginaSet().AddPage(kUser, doc, QStringLiteral("/p%1.tif").arg(i), i);
+        CBlockSet().AddBlock(ids.last(), QStringLiteral("BB"), 1, Rect(i, i, 9, 9));
+    }
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    dialog.OnSelectDocument(doc);
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1187"));
+    ASSERT_EQ(Items(*list), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
+    list->item(0)->setSelected(true);
+    dialog.OnDeleteSelectedPages();
+
+    // A layout that cannot be deleted stops the save and keeps everything.
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"OperazioneCorrezione\""));
+    dialog.OnOK();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("An error occurred in the cancellation")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredImages(doc), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
+    Db::Exec(db(), QStringLiteral("CREATE TABLE \"OperazioneCorrezione\" (ROWKEY INTEGER, PAGINA INTEGER, OPERAZIONE VARCHAR(255), STEP INTEGER)"));
+
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QList<StoredPage> pages = ListStoredPages(db(), kUser, doc);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].id, ids[1]);
+    EXPECT_EQ(pages[0].number, 1);
+    EXPECT_EQ(pages[1].id, ids[2]);
+    EXPECT_EQ(pages[1].number, 2);
+    EXPECT_EQ(CBlockSet().PageHasBlocks(ids[0]), 0);
+    EXPECT_EQ(CBlockSet().PageHasBlocks(ids[1]), 1);
+    EXPECT_FALSE(CDocumentoSet().IsClassified(kUser, doc));
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, doc), 2);
+}
+
+TEST_F(DocumentDlgsTest, DocumentsWithoutPages)
+{
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 1);
+    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    dialog.OnOK();
+    auto* names = dialog.findChild<QComboBox*>(QStringLiteral("1190"));
+    names->setEditText(QStringLiteral("fresh"));
+    dialog.OnOkNewDocument();
+    dialog.OnOK();
+    dialog.OnSelectDocument(QStringLiteral("memo"));
+    dialog.findChild<QListWidget*>(QStringLiteral("1187"))->item(0)->setSelected(true);
+    dialog.OnDeleteSelectedPages();
+    dialog.OnOK();
+    EXPECT_EQ(prompt.texts(), (QStringList{"Insert a document name or conferm document name",
+                                           "The new document is not save because it has not pages",
+                                           "The document is deleted because it has not pages"}));
+    EXPECT_EQ(RowCount("\"Documento\""), 0);
+    EXPECT_EQ(RowCount("\"Pagina\""), 0);
+}
