@@ -136,7 +136,7 @@ public:
     void BuildFrame1();
     void BuildFrame2();
 
-    // ---- Correction operations (Corrections.cpp) -------------------------------------
+    // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
     void ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols);
     int CanApplyCorrection(const QString& operation) const;
     int CanGroup(int kind, const Rect& a, const Rect& b) const;
