@@ -18,6 +18,7 @@ public:
     virtual void AddCorrection(const QString& operation) = 0;
     // Asks "Is the layout correct?" (Yes, No, Cancel) and ends the correction mode on Yes
     // (keeping the corrected layout) or No (putting back the page's stored layout).
+    // The correction dialog calls it from its own button: end the dialog with deleteLater.
     virtual void EndCorrection() = 0;
     // Gives the keyboard back to the page after a tool-window button.
     virtual void ActivateMainWindow() = 0;
