@@ -1,0 +1,224 @@
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentPages.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutExport.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kUser = QStringLiteral("ann");
+const QString kDoc = QStringLiteral("memo");
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Put(CLayout& layout, int level, int index, const Rect& rect, const QString& text = {}, std::vector<int> subs = {},
+         QStringList labels = {})
+{
+    auto block = std::make_unique<CBlock>(index, rect.left, rect.top, rect.right, rect.bottom, 1 + level % 3);
+    block->SetText(text);
+    block->GetSubBlocks() = std::move(subs);
+    block->SetLabels(labels);
+    layout.SetBlock(level, index, std::move(block));
+    layout.SetBlockCount(level, index + 1);
+}
+
+class LayoutExportTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        folder_ = Paths::UserDocDir(kUser);
+        QDir().mkpath(folder_);
+        CGerarchiaClassiSet().AddClass(kUser, QStringLiteral("letter"), QStringLiteral("ROOT"));
+        CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
+    }
+
+    // A stored document of three pages, each with its own small layout.
+    void StoreDocument()
+    {
+        CDocumentoSet().AddDocument(kUser, kDoc, 3);
+        for (int page = 1; page <= 3; ++page) {
+            const QString image = folder_ + QStringLiteral("/scan%1.tif").arg(page);
+            CImmaginePaginaSet().AddImage(image, 2480, 3508, 300, QStringLiteral("tif"), image);
+            const qint64 pageId = CPaginaSet().AddPage(kUser, kDoc, image, page);
+            CLayout layout;
+            layout.SetUserName(kUser);
+            layout.SetDocumentName(kDoc);
+            layout.SetPageNumber(page);
+            layout.SetFileName(image);
+            layout.SetImageWidth(2480);
+            layout.SetImageLength(3508);
+            layout.SetDocumentClass(QStringLiteral("letter"));
+            Put(layout, 0, 0, Rect(10, 10 * page, 50, 10 * page + 8), QStringLiteral("Dear >x>"));
+            Put(layout, 0, 1, Rect(60, 10 * page, 90, 10 * page + 8));
+            Put(layout, 1, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0, 1});
+            Put(layout, 2, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0});
+            Put(layout, 3, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0});
+            Put(layout, 4, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0}, {QStringLiteral("address")});
+            ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(pageId)), 1);
+        }
+    }
+
+    std::unique_ptr<CLayout> Load(const QString& document, int page)
+    {
+        auto layout = std::make_unique<CLayout>();
+        layout->SetUserName(kUser);
+        layout->SetDocumentName(document);
+        layout->SetPageNumber(page);
+        layout->LoadFromDatabase();
+        return layout;
+    }
+
+    void Export()
+    {
+        CExportLayout exporter;
+        exporter.m_documentName = kDoc;
+        CPaginaSet().ListPageImages(kUser, kDoc, exporter.m_pageImages);
+        exporter.m_pageCount = static_cast<int>(exporter.m_pageImages.size());
+        exporter.m_userLogin = kUser;
+        exporter.WriteMultipageList();
+        exporter.ExportPages();
+    }
+
+    QString folder_;
+};
+
+void ExpectSameLevels(const CLayout& a, const CLayout& b)
+{
+    EXPECT_EQ(a.GetDocumentClass(), b.GetDocumentClass());
+    EXPECT_EQ(a.GetImageWidth(), b.GetImageWidth());
+    EXPECT_EQ(a.GetImageLength(), b.GetImageLength());
+    for (int level = 0; level < kLevelCount; ++level) {
+        ASSERT_EQ(a.GetBlockCount(level), b.GetBlockCount(level)) << level;
+        for (int j = 0; j < a.GetBlockCount(level); ++j) {
+            const CBlock* x = a.GetBlock(level, j);
+            const CBlock* y = b.GetBlock(level, j);
+            EXPECT_EQ(x->GetRect(), y->GetRect());
+            EXPECT_EQ(x->GetType(), y->GetType());
+            EXPECT_EQ(x->GetText(), y->GetText());
+            EXPECT_EQ(x->GetLabelList(), y->GetLabelList());
+            EXPECT_EQ(x->GetSubBlocks(), y->GetSubBlocks());
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(LayoutExportTest, ThreePageDocumentExportsAndImportsBackEqual)
+{
+    StoreDocument();
+    ScopedScriptedPrompt prompt;
+    Export();
+    EXPECT_EQ(Bytes(folder_ + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(Bytes(folder_ + QStringLiteral("/memo_%1-3.lay").arg(page)).startsWith("#header\r\n"));
+    EXPECT_FALSE(QFile::exists(folder_ + "/memo_1-3.op"));
+
+    std::vector<std::unique_ptr<CLayout>> before;
+    for (int page = 1; page <= 3; ++page) before.push_back(Load(kDoc, page));
+
+    // Imported under the same name: the old pages give way in the same transaction.
+    prompt.Queue(folder_ + "/memo.mpd");
+    RunImportLayout(kUser);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
+    EXPECT_EQ(RowCount("\"Documento\""), 1);
+    EXPECT_EQ(RowCount("\"Pagina\""), 3);
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, kDoc), 3);
+    for (int page = 1; page <= 3; ++page) {
+        auto after = Load(kDoc, page);
+        EXPECT_EQ(after->GetFileName(), folder_ + QStringLiteral("/scan%1.tif").arg(page));
+        ExpectSameLevels(*before[page - 1], *after);
+    }
+}
+
+TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
+{
+    StoreDocument();
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("single"), 1);
+    const QString image = folder_ + "/scan1.tif";
+    const qint64 pageId = CPaginaSet().AddPage(kUser, QStringLiteral("single"), image, 1);
+    auto layout = Load(kDoc, 1);
+    layout->SetDocumentName(QStringLiteral("single"));
+    layout->AddCorrection(QStringLiteral("noop"));
+    layout->SaveToDatabase(static_cast<int>(pageId));
+
+    ScopedScriptedPrompt prompt;
+    CExportLayout exporter;
+    exporter.m_documentName = QStringLiteral("single");
+    exporter.m_pageImages = {image};
+    exporter.m_pageCount = 1;
+    exporter.m_userLogin = kUser;
+    exporter.WriteMultipageList();
+    exporter.ExportPages();
+    EXPECT_FALSE(QFile::exists(folder_ + "/single.mpd"));
+    EXPECT_EQ(Bytes(folder_ + "/single.op"), QByteArray("noop\n"));
+
+    QFile::copy(folder_ + "/single.lay", folder_ + "/copy.lay");
+    QFile::copy(folder_ + "/single.op", folder_ + "/copy.op");
+    prompt.Queue(folder_ + "/copy.lay");
+    RunImportLayout(kUser);
+    auto imported = Load(QStringLiteral("copy"), 1);
+    EXPECT_EQ(imported->GetCorrections(), QStringList{QStringLiteral("noop")});
+    ExpectSameLevels(*Load(kDoc, 1), *imported);
+}
+
+TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
+{
+    StoreDocument();
+    Export();
+    ScopedScriptedPrompt prompt;
+    WriteWholeFile(folder_ + "/partial.mpd", QStringLiteral("memo_1-3\r\n../memo_2-3\r\nmissing\r\nmemo_3-3\r\n\r\nmemo_2-3\r\n"));
+    prompt.Queue(folder_ + "/partial.mpd");
+    RunImportLayout(kUser);
+    EXPECT_EQ(prompt.texts(), (QStringList{"Bad layout information!", "Bad layout information!"}));
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("partial")), 2);
+    const QList<StoredPage> pages = ListStoredPages(db(), kUser, QStringLiteral("partial"));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[1].number, 2);
+
+    prompt.Clear();
+    prompt.Queue(folder_ + "/notes.txt");
+    RunImportLayout(kUser);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Unsupported Type")});
+}
+
+TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)
+{
+    StoreDocument();
+    Export();
+    QByteArray bytes = Bytes(folder_ + "/memo_1-3.lay");
+    bytes.replace("documentClass letter", "documentClass invoice");
+    WriteWholeFileBytes(folder_ + "/memo_1-3.lay", bytes);
+    ScopedScriptedPrompt prompt;
+    prompt.Queue(folder_ + "/memo.mpd");
+    RunImportLayout(kUser);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Document class is not a user's class.\nImport Layout will abort.")});
+    EXPECT_EQ(RowCount("\"Documento\""), 1);
+    EXPECT_EQ(RowCount("\"Pagina\""), 3);
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, kDoc), 3);
+}
+
+TEST_F(LayoutExportTest, ImagePathsStayInsideTheFolderOrTheUsersTree)
+{
+    CImportLayout import;
+    import.m_userLogin = kUser;
+    import.m_folder = QStringLiteral("/in");
+    EXPECT_EQ(import.ImagePathFor(QStringLiteral("memo.bmp")), QStringLiteral("/in/memo.tif"));
+    EXPECT_EQ(import.ImagePathFor(QStringLiteral("D:\\scans\\memo.tif")), QStringLiteral("/in/memo.tif"));
+    EXPECT_EQ(import.ImagePathFor(QStringLiteral("/etc/secret.png")), QStringLiteral("/in/secret.tif"));
+    EXPECT_EQ(import.ImagePathFor(folder_ + "/scan1.tif"), folder_ + "/scan1.tif");
+    EXPECT_EQ(import.ImagePathFor(folder_ + "/../../bob/Doc/x.tif"), QStringLiteral("/in/x.tif"));
+    EXPECT_FALSE(import.ImagePathFor(QString()).has_value());
+    EXPECT_FALSE(import.ImagePathFor(QStringLiteral("a/..")).has_value());
+}
