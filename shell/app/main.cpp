@@ -1,4 +1,5 @@
 // Entry point of the workbench.
+#include "classifier/dialogs/TreeReportDlg.h"
 #include "platform/dialogs/QtPromptService.h"
 #include "shell/VeltraApp.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     QtPromptService prompts;
     SetPromptService(&prompts);
+    InstallTreeReportDialog();
     int rc = 0;
     {
         CVeltraApp veltra;
