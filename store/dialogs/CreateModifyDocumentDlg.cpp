@@ -246,13 +246,24 @@ bool CCreateModifyDocumentDlg::Commit()
         return true;
     }
     if (m_pageCount == 0) ShowMessage(QStringLiteral("The document is deleted because it has not pages"), PromptIcon::None);
+    // A failed commit writes nothing, so the list goes back to what the user saw.
+    const QStringList pages = m_pages;
+    const QList<qint64> pageIds = m_pageIds;
+    auto restore = [&] {
+        m_pages = pages;
+        m_pageIds = pageIds;
+        m_pageCount = static_cast<int>(m_pages.size());
+    };
     try {
         const QSqlDatabase db = Db::ThreadConnection();
         Db::Transaction transaction(db);
         CDocumentoSet documents(db);
         if (m_pageCount > 0 && m_newDocument)
             documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
-        if (!SaveDocument()) return false;
+        if (!SaveDocument()) {
+            restore();
+            return false;
+        }
         // Pages whose image could not be copied are left out of the count.
         if (m_pageCount > 0)
             documents.SetPageCount(m_userLogin, m_documentName, m_pageCount);
@@ -260,6 +271,7 @@ bool CCreateModifyDocumentDlg::Commit()
             documents.DeleteDocument(m_userLogin, m_documentName);
         transaction.Commit();
     } catch (const VeltraError& error) {
+        restore();
         ShowMessage(error.text(), PromptIcon::Stop);
         return false;
     }

@@ -195,6 +195,7 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredImages(doc), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
     Db::Exec(db(), QStringLiteral("CREATE TABLE \"OperazioneCorrezione\" (ROWKEY INTEGER, PAGINA INTEGER, OPERAZIONE VARCHAR(255), STEP INTEGER)"));
+    EXPECT_EQ(dialog.m_pageCount, 2);
 
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
