@@ -1,0 +1,25 @@
+// The document dialogs that Open Document and Create & Modify Document run, behind one seam
+// so the commands can be driven without them: each answers the user's choice, or nothing
+// for Cancel.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+struct ChosenDocument {
+    QString name;
+    QString user;         // the owner (Select User's Document)
+    QStringList pages;    // page image paths in page order (Open, Create & Modify)
+    bool openWhenDone = false;  // Create & Modify's "Open Document when done"
+};
+
+struct DocumentDialogs {
+    // "Open Document" (226): the login's own documents.
+    std::function<std::optional<ChosenDocument>(const QString& login)> openOwn;
+    // "Select User's Document" (229): every user's documents.
+    std::function<std::optional<ChosenDocument>()> selectAny;
+    // "Create & Modify Document" (222).
+    std::function<std::optional<ChosenDocument>(const QString& login)> createModify;
+};

@@ -1,0 +1,567 @@
+#include "shell/LayoutView.h"
+
+#include "layout/CorrectionText.h"
+#include "layout/Layout.h"
+#include "platform/PromptService.h"
+#include "shell/BlockInfoDlg.h"
+#include "shell/LayoutViewDocument.h"
+#include "shell/PageViewDocument.h"
+#include "shell/ViewMapping.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+
+namespace {
+
+const QColor kAreaColour(100, 0, 0);
+const QColor kHighlightColour(0, 0, 100);
+const QColor kLabelColour(255, 0, 0);
+
+// The inversion of the original marks: XOR with the colour, so a mark shows on white and
+// black alike.
+void InvertRect(QPainter& painter, const Rect& r, const QColor& colour)
+{
+    if (r.IsRectEmpty()) return;
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), colour);
+    painter.restore();
+}
+
+// Text with its top at (x, y), as the original wrote it.
+void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
+{
+    painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
+}
+
+}  // namespace
+
+CLayoutView::CLayoutView(IPageViewDocument& page, ILayoutViewDocument& document, QWidget* parent)
+    : CTiffView(page, parent), m_doc(document)
+{
+    setObjectName(QStringLiteral("CLayoutView"));
+    viewport()->setMouseTracking(true);
+    CreateLayoutToolBar();
+}
+
+CLayoutView::~CLayoutView()
+{
+    delete m_toolBar.data();
+    delete m_blockInfo.data();
+}
+
+QString CLayoutView::TypeName(int type)
+{
+    static const char* const names[] = {"", "Text", "Horiz.Line", "Image", "Vertic.Line", "Graphic", "Mixed", "All"};
+    return type >= 0 && type <= 7 ? QString::fromLatin1(names[type]) : QString();
+}
+
+QString CLayoutView::LevelName(int level)
+{
+    static const char* const names[] = {"Basic Blocks", "Line", "Set Of Line", "Frame1", "Frame2"};
+    return level >= 0 && level < kLevelCount ? QString::fromLatin1(names[level]) : QString();
+}
+
+int CLayoutView::LabelsDiffer(const QStringList& a, const QStringList& b) { return a != b ? 1 : 0; }
+
+// ---- Toolbar and commands ------------------------------------------------------------
+
+void CLayoutView::CreateLayoutToolBar()
+{
+    m_toolBar = new QToolBar(QStringLiteral("Layout"));
+    m_toolBar->setObjectName(QString::number(kToolBarResource));
+    m_toolBar->setIconSize(QSize(16, 15));
+    const struct {
+        int id;
+        const char* text;
+        const char* tip;
+    } buttons[] = {
+        {kLevelFrame2, "F2", "Shows Frame2 level layout"},
+        {kLevelFrame1, "F1", "Shows Frame1 level layout"},
+        {kLevelSetOfLines, "SL", "Shows Set of Lines level layout"},
+        {kLevelLine, "L", "Shows Line level layout"},
+        {kLevelBasicBlocks, "BB", "Shows Basic Blocks level layout"},
+        {0, nullptr, nullptr},
+        {kTypeText, "T", "Shows Text blocks"},
+        {kTypeHorizontalLine, "HL", "Shows Horizontal Line blocks"},
+        {kTypeVerticalLine, "VL", "Shows Vertical Line blocks"},
+        {kTypeImage, "I", "Shows Image blocks"},
+        {kTypeGraphic, "G", "Shows Graphic blocks"},
+        {kTypeMixed, "M", "Shows Mixed blocks"},
+        {kTypeAll, "A", "Shows All blocks"},
+    };
+    for (const auto& button : buttons) {
+        if (button.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
+        action->setObjectName(QString::number(button.id));
+        action->setToolTip(QString::fromLatin1(button.tip));
+        action->setStatusTip(QString::fromLatin1(button.tip));
+        const int id = button.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            bool enabled = false;
+            if (UpdateCommand(id, enabled) && enabled) RunCommand(id);
+        });
+        m_toolBarActions.append(action);
+    }
+}
+
+void CLayoutView::showEvent(QShowEvent* event)
+{
+    CTiffView::showEvent(event);
+    // The toolbar docks on the right of the main window the view is shown in.
+    if (auto* frame = qobject_cast<QMainWindow*>(window()); frame && m_toolBar && m_toolBar->parent() != frame) {
+        frame->addToolBar(Qt::RightToolBarArea, m_toolBar);
+        m_toolBar->setVisible(m_doc.GetViewMode() != 5);
+    }
+    UpdateToolBar();
+}
+
+void CLayoutView::SetToolBarVisible(bool visible)
+{
+    if (m_toolBar) m_toolBar->setVisible(visible);
+}
+
+void CLayoutView::UpdateToolBar()
+{
+    for (QAction* action : m_toolBarActions) {
+        bool enabled = false;
+        UpdateCommand(action->objectName().toInt(), enabled);
+        action->setEnabled(enabled);
+    }
+}
+
+bool CLayoutView::UpdateCommand(int id, bool& enabled) const
+{
+    const int mode = m_doc.GetViewMode();
+    const bool layout = Document().IsLayoutPresent() != 0;
+    if (id >= kLevelBasicBlocks && id <= kLevelFrame2) {
+        enabled = m_level != id - kLevelBasicBlocks && mode != 1 && mode != 5;
+        return true;
+    }
+    if (id >= kTypeAll && id <= kTypeMixed) {
+        static const int filters[] = {7, 1, 2, 4, 3, 5, 6};
+        enabled = m_filter != filters[id - kTypeAll] && mode != 1 && mode != 5;
+        return true;
+    }
+    switch (id) {
+    case kLayoutZoomIn:
+        enabled = layout && GetZoomLevel() < kLargestZoomLevel;
+        return true;
+    case kLayoutZoomOut:
+        enabled = layout && GetZoomLevel() >= -1;
+        return true;
+    case kLayoutToolBar:
+        enabled = mode != 5 && mode != 7;
+        return true;
+    case kViewSections:
+    case kViewColumns:
+    case kHideColumnsSections:
+        enabled = layout;
+        return true;
+    default:
+        return CTiffView::UpdateCommand(id, enabled);
+    }
+}
+
+bool CLayoutView::IsCommandChecked(int id) const { return id == kLayoutToolBar && m_toolBar && m_toolBar->isVisible(); }
+
+bool CLayoutView::RunCommand(int id)
+{
+    if (id >= kLevelBasicBlocks && id <= kLevelFrame2) {
+        SetLevelCommand(id - kLevelBasicBlocks);
+        return true;
+    }
+    if (id >= kTypeAll && id <= kTypeMixed) {
+        static const int filters[] = {7, 1, 2, 4, 3, 5, 6};
+        SetFilterCommand(filters[id - kTypeAll]);
+        return true;
+    }
+    switch (id) {
+    case kLayoutZoomIn:
+        OnZoomIn();
+        return true;
+    case kLayoutZoomOut:
+        OnZoomOut();
+        return true;
+    case kLayoutToolBar:
+        SetToolBarVisible(!(m_toolBar && m_toolBar->isVisible()));
+        return true;
+    case kViewSections:
+        SetAreaDisplay(kAreasSections);
+        return true;
+    case kViewColumns:
+        SetAreaDisplay(kAreasColumns);
+        return true;
+    case kHideColumnsSections:
+        SetAreaDisplay(kAreasNone);
+        return true;
+    default:
+        return CTiffView::RunCommand(id);
+    }
+}
+
+void CLayoutView::SetLevelCommand(int level)
+{
+    m_level = level;
+    m_doc.SetLevel(level);
+    viewport()->update();
+    UpdateToolBar();
+}
+
+void CLayoutView::SetFilterCommand(int filter)
+{
+    m_filter = filter;
+    m_doc.SetBlockTypeFilter(filter);
+    viewport()->update();
+    UpdateToolBar();
+}
+
+void CLayoutView::SetAreaDisplay(int display)
+{
+    if (display == m_areaDisplay) return;
+    m_areaDisplay = display;
+    // A selection belongs to the kind of area it was made on.
+    m_selectedNumber = 0;
+    m_groupMode = 0;
+    m_selectionMark = Rect();
+    viewport()->update();
+}
+
+void CLayoutView::ShowFrame2Level()
+{
+    m_level = 4;
+    UpdateToolBar();
+}
+
+// ---- Initial update --------------------------------------------------------------------
+
+void CLayoutView::OnInitialUpdate()
+{
+    // The zoom and scroll state come from RestoreZoomAndScroll; only this view's own state
+    // starts here.
+    m_infoShown = 0;
+    m_highlights.clear();
+    m_level = m_doc.GetLevel();
+    m_filter = m_doc.GetBlockTypeFilter();
+    m_areaDisplay = kAreasNone;
+    m_groupMode = 0;
+    m_selectedNumber = 0;
+    m_selectionMark = Rect();
+    UpdateToolBar();
+}
+
+void CLayoutView::RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y)
+{
+    CTiffView::RestoreZoomAndScroll(zoomedSize, level, x, y);
+    OnInitialUpdate();
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+QFont CLayoutView::LabelFont() const
+{
+    int height = 13;
+    switch (GetZoomLevel()) {
+    case -2: height = 5; break;
+    case 2: height = 18; break;
+    case 3: height = 23; break;
+    default: break;
+    }
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(height);
+    font.setBold(true);
+    return font;
+}
+
+void CLayoutView::UpdateStatusPanes(const QString& levelName, const QString& typeName)
+{
+    m_doc.SetStatusPane(kLevelPane, QStringLiteral("Level:") + levelName);
+    m_doc.SetStatusPane(kBlockTypePane, QStringLiteral("Block Type:") + typeName);
+}
+
+Rect CLayoutView::TestRect(const Rect& layoutRect) const { return ScaleLayoutRectToZoom(layoutRect, GetZoomedSize()); }
+
+void CLayoutView::OnDraw(QPainter& painter)
+{
+    CLayout* layout = m_doc.GetLayout();
+    if (!layout || !Document().IsLayoutPresent()) {
+        SetScrollSizes(QSize(0, 0));
+        return;
+    }
+    if (GetZoomLevel() == kLargestZoomLevel)
+        SetScrollSizes(QSize(GetZoomedSize().width() + 100, GetZoomedSize().height()));
+    const int mode = m_doc.GetViewMode();
+    if (mode == 3) {
+        Rect page(0, 0, Document().GetPageWidth(), Document().GetPageHeight());
+        ScaleRectToZoom(page);
+        if (!page.IsRectEmpty()) painter.fillRect(QRect(page.left, page.top, page.Width(), page.Height()), Qt::white);
+    } else {
+        DrawPage(painter);
+    }
+    if (mode >= 3 && mode <= 7 && mode != 6) DrawBlocks(painter, *layout);
+    UpdateStatusPanes(LevelName(m_level), TypeName(m_filter));
+    DrawAreas(painter, *layout);
+    DrawMarks(painter);
+}
+
+void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
+{
+    if (m_level < 0 || m_level >= kLevelCount) return;
+    const int mode = m_doc.GetViewMode();
+    const bool labels = m_doc.GetShowLabels() && m_level == 4;
+    if (labels) painter.setFont(LabelFont());
+    painter.setPen(QPen(Qt::black, 0));
+    for (int i = 0; i < layout.GetBlockCount(m_level); ++i) {
+        const CBlock* block = layout.GetBlock(m_level, i);
+        if (!block) continue;
+        const Rect r = TestRect(block->GetRect());
+        if (labels) {
+            QString text;
+            for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
+            painter.setPen(kLabelColour);
+            DrawTextTopLeft(painter, r.left, r.top - 4, text);
+            painter.setPen(QPen(Qt::black, 0));
+        }
+        if (mode != 5 && PassesFilter(*block)) {
+            const QPoint corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
+            painter.drawPolyline(corners, 5);
+        }
+    }
+}
+
+void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
+{
+    if (m_areaDisplay == kAreasNone) return;
+    const bool named = m_doc.GetViewMode() == 7;
+    auto draw = [&](const auto& areas, const QString& prefix) {
+        for (const auto& area : areas) {
+            Rect r = TestRect(area->GetRect());
+            if (r.Width() < 1 || r.Height() < 1) continue;
+            const Rect shown(r.left + 1, r.top + 1, r.right, r.bottom);
+            InvertRect(painter, shown, kAreaColour);
+        }
+        if (!named) return;
+        painter.setFont(LabelFont());
+        painter.setPen(kLabelColour);
+        for (const auto& area : areas) {
+            const Rect r = TestRect(area->GetRect());
+            DrawTextTopLeft(painter, r.left, r.top, prefix + area->GetName());
+        }
+    };
+    if (m_areaDisplay == kAreasSections)
+        draw(layout.GetSections(), QStringLiteral("s"));
+    else
+        draw(layout.GetColumns(), QStringLiteral("c"));
+}
+
+void CLayoutView::DrawMarks(QPainter& painter)
+{
+    for (const Rect& r : m_highlights) InvertRect(painter, r, kHighlightColour);
+    if ((m_selectedNumber != 0 || m_groupMode) && !m_highlights.contains(m_selectionMark))
+        InvertRect(painter, m_selectionMark, kHighlightColour);
+}
+
+// ---- Hit tests and marks ---------------------------------------------------------------
+
+bool CLayoutView::Hits(const Rect& layoutRect, const QPoint& p) const
+{
+    const Rect r = TestRect(layoutRect);
+    if (r.PtInRect(p.x(), p.y())) return true;
+    // Blocks of zoomed height or width 0 or 1 (thin lines) are picked on their edges.
+    const bool flat = r.Height() <= 1 && p.y() >= r.top - 1 && p.y() <= r.bottom + 1 && p.x() >= r.left && p.x() <= r.right;
+    const bool thin = r.Width() <= 1 && p.x() >= r.left - 1 && p.x() <= r.right + 1 && p.y() >= r.top && p.y() <= r.bottom;
+    return flat || thin;
+}
+
+bool CLayoutView::PassesFilter(const CBlock& block) const { return m_filter == 7 || m_filter == block.GetType(); }
+
+bool CLayoutView::Highlight(const Rect& testRect, bool isBlock)
+{
+    const Rect shrunk(testRect.left + 1, testRect.top + 1, testRect.right - 1, testRect.bottom - 1);
+    const Rect& measured = isBlock ? shrunk : testRect;
+    if (measured.Width() < 0 && measured.Height() < 0) return false;
+    m_highlights.append(testRect);
+    viewport()->update();
+    return true;
+}
+
+void CLayoutView::ClearHighlights()
+{
+    if (m_highlights.isEmpty()) return;
+    m_highlights.clear();
+    viewport()->update();
+}
+
+// ---- Mouse -----------------------------------------------------------------------------
+
+void CLayoutView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(ToViewPoint(event->position().toPoint()));
+        return;
+    }
+    if (event->button() == Qt::RightButton && (!m_doc.GetLayout() || m_infoShown)) return;
+    CTiffView::mousePressEvent(event);
+}
+
+void CLayoutView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonUp();
+}
+
+void CLayoutView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonDblClk(ToViewPoint(event->position().toPoint()));
+}
+
+void CLayoutView::mouseMoveEvent(QMouseEvent* event)
+{
+    const CLayout* layout = m_doc.GetLayout();
+    const QPoint p = ToViewPoint(event->position().toPoint());
+    const int mode = m_doc.GetViewMode();
+    bool over = false;
+    if (layout && mode != 5 && mode != 7 && m_level >= 0 && m_level < kLevelCount) {
+        for (int i = 0; i < layout->GetBlockCount(m_level) && !over; ++i) {
+            const CBlock* block = layout->GetBlock(m_level, i);
+            over = block && PassesFilter(*block) && Hits(block->GetRect(), p);
+        }
+    } else if (layout && mode == 7) {
+        auto overAny = [&](const auto& areas) {
+            for (const auto& area : areas)
+                if (Hits(area->GetRect(), p)) return true;
+            return false;
+        };
+        if (m_areaDisplay == kAreasColumns) over = overAny(layout->GetColumns());
+        if (m_areaDisplay == kAreasSections) over = overAny(layout->GetSections());
+    }
+    viewport()->setCursor(over ? Qt::UpArrowCursor : Qt::ArrowCursor);
+}
+
+void CLayoutView::OnLButtonDown(const QPoint& p)
+{
+    if (m_doc.GetReturnOnClick()) {
+        m_doc.SetReturnOnClick(0);
+        // The view is replaced: nothing of it may be touched after this.
+        m_doc.SetViewMode(1);
+        return;
+    }
+    const CLayout* layout = m_doc.GetLayout();
+    const int mode = m_doc.GetViewMode();
+    if (!layout || mode == 5 || mode == 7 || m_level < 0 || m_level >= kLevelCount) return;
+    for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
+        const CBlock* block = layout->GetBlock(m_level, i);
+        if (!block || !PassesFilter(*block) || !Hits(block->GetRect(), p)) continue;
+        Highlight(TestRect(block->GetRect()), true);
+        if (m_infoShown) continue;
+        if (!m_blockInfo) m_blockInfo = new CBlockInfoDlg(this);
+        CBlockInfoDlg& info = *m_blockInfo;
+        info.typeName = TypeName(block->GetType());
+        info.top = block->GetTop() * 4;
+        info.left = block->GetLeft() * 4;
+        info.bottom = block->GetBottom() * 4;
+        info.right = block->GetRight() * 4;
+        info.blockNumber = i;
+        if (m_level == 4)
+            for (const QString& label : block->GetLabelList()) info.AddLabel(label);
+        info.Fill();
+        info.show();
+        m_infoShown = 1;
+    }
+}
+
+void CLayoutView::OnLButtonUp()
+{
+    if (!m_infoShown) return;
+    if (m_blockInfo) {
+        m_blockInfo->hide();
+        m_blockInfo->deleteLater();
+        m_blockInfo = nullptr;
+    }
+    m_infoShown = 0;
+    // Every block marked by the press is released, however many overlapped.
+    ClearHighlights();
+}
+
+template <typename AreaList>
+void CLayoutView::AreaDoubleClick(const AreaList& areas, int kind, const QPoint& p)
+{
+    for (int position = 0; position < static_cast<int>(areas.size()); ++position) {
+        const auto& b = areas[position];
+        if (!Hits(b->GetRect(), p)) continue;
+        if (m_selectedNumber != 0) {
+            // A second double click while a selection is pending cancels it.
+            SetSelectionActive(0);
+            return;
+        }
+        if (!m_groupMode) {
+            m_selectedNumber = b->GetNumber();
+            m_selectedName = b->GetName();
+            m_selectedPosition = position;
+            m_selectionMark = TestRect(b->GetRect());
+            viewport()->update();
+            return;
+        }
+        m_groupMode = 0;
+        if (m_selectedPosition < 0 || m_selectedPosition >= static_cast<int>(areas.size())) {
+            SetSelectionActive(0);
+            return;
+        }
+        const auto& a = areas[m_selectedPosition];
+        const QString firstName = a->GetName();
+        const QString secondName = b->GetName();
+        const bool same = a->GetNumber() == b->GetNumber();
+        const bool groupable = !same && a->GetParentNumber() == b->GetParentNumber() &&
+                               m_doc.GetLayout()->CanGroup(kind, a->GetRect(), b->GetRect()) == 1;
+        SetSelectionActive(0);
+        if (same) return;
+        if (groupable) {
+            // Applying the group replaces the areas: none of them is used after this.
+            m_doc.AddCorrection(GroupCorrectionText(kind, firstName, secondName));
+        } else {
+            ShowMessage(kind == kRegionColumns ? QStringLiteral("Can't group columns")
+                                               : QStringLiteral("Can't group sections"));
+        }
+        return;
+    }
+}
+
+void CLayoutView::OnLButtonDblClk(const QPoint& p)
+{
+    CLayout* layout = m_doc.GetLayout();
+    if (!layout || m_doc.GetViewMode() != 7) return;
+    if (m_areaDisplay == kAreasColumns) AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
+    else if (m_areaDisplay == kAreasSections) AreaDoubleClick(layout->GetSections(), kRegionSections, p);
+}
+
+// ---- Selection for the correction dialog ------------------------------------------------
+
+void CLayoutView::SetSelectionActive(int active)
+{
+    if (active) return;  // only a double click selects
+    m_selectedNumber = 0;
+    if (!m_groupMode) m_selectionMark = Rect();
+    viewport()->update();
+}
+
+int CLayoutView::GetGroupFirstNumber() const
+{
+    const CLayout* layout = m_doc.GetLayout();
+    if (!layout) return 0;
+    auto numberAt = [this](const auto& areas) {
+        return m_selectedPosition >= 0 && m_selectedPosition < static_cast<int>(areas.size())
+                   ? areas[m_selectedPosition]->GetNumber()
+                   : 0;
+    };
+    if (m_areaDisplay == kAreasColumns) return numberAt(layout->GetColumns());
+    if (m_areaDisplay == kAreasSections) return numberAt(layout->GetSections());
+    return 0;
+}
+
+void CLayoutView::Repaint() { viewport()->update(); }

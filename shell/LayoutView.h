@@ -1,0 +1,146 @@
+// The layout view (view modes 3, 4, 5 and 7): the blocks of one level of the current
+// layout, filtered by physical type, outlined over a white page (3) or the page image (4,
+// 7), or the page image alone (5); the sections or columns of global analysis on request
+// and always in the correction mode (7), where double clicks select them and make group
+// operations. Holding the left button on a block shows its information.
+//
+// Every mark (a highlighted block, the shown areas, a selected area) is an overlay painted
+// with the page, and every hit test works in content coordinates (window point plus scroll
+// position), so marks and hits stay right when the view is scrolled.
+#pragma once
+
+#include "layout/LayoutSelection.h"
+#include "platform/Rect.h"
+#include "shell/TiffView.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QToolBar>
+
+class CBlock;
+class CBlockInfoDlg;
+class CLayout;
+class CRegionArea;
+class ILayoutViewDocument;
+class QAction;
+class QFont;
+
+class CLayoutView : public CTiffView, public ILayoutSelection {
+    Q_OBJECT
+public:
+    // Command ids the view handles itself.
+    enum Command : int {
+        kLevelBasicBlocks = 105,
+        kLevelLine = 106,
+        kLevelSetOfLines = 107,
+        kLevelFrame1 = 108,
+        kLevelFrame2 = 109,
+        kTypeAll = 110,
+        kTypeText = 111,
+        kTypeHorizontalLine = 112,
+        kTypeVerticalLine = 113,
+        kTypeImage = 114,
+        kTypeGraphic = 115,
+        kTypeMixed = 116,
+        kLayoutZoomIn = 117,
+        kLayoutZoomOut = 118,
+        kLayoutToolBar = 120,
+        kToolBarResource = 124,
+        kViewSections = 32840,
+        kViewColumns = 32841,
+        kHideColumnsSections = 32842,
+    };
+    enum StatusPane : int { kLevelPane = 101, kBlockTypePane = 102 };
+    enum AreaDisplay : int { kAreasNone = 0, kAreasColumns = 1, kAreasSections = 2 };
+
+    CLayoutView(IPageViewDocument& page, ILayoutViewDocument& document, QWidget* parent = nullptr);
+    ~CLayoutView() override;
+
+    void OnInitialUpdate() override;
+    void RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y) override;
+    bool UpdateCommand(int id, bool& enabled) const override;
+    bool RunCommand(int id) override;
+    // Checked state of the commands that have one (the layout toolbar).
+    bool IsCommandChecked(int id) const;
+
+    static QString TypeName(int type);
+    static QString LevelName(int level);
+
+    int GetDisplayedLevel() const { return m_level; }
+    int GetTypeFilter() const { return m_filter; }
+    int GetAreaDisplay() const { return m_areaDisplay; }
+    // Changes what areas are shown (0, 1 columns, 2 sections).
+    void SetAreaDisplay(int display);
+    void ShowFrame2Level();
+    int GetSelectedNumber() const { return m_selectedNumber; }
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    void SetToolBarVisible(bool visible);
+    // The block information window while the button is held on a block, else nullptr.
+    CBlockInfoDlg* GetBlockInfo() const { return m_infoShown ? m_blockInfo.data() : nullptr; }
+    // The rectangles marked now, in content coordinates.
+    const QList<Rect>& GetHighlights() const { return m_highlights; }
+
+    // ILayoutSelection
+    int GetSelectionActive() const override { return m_selectedNumber != 0; }
+    void SetSelectionActive(int active) override;
+    int GetRegionKind() const override { return m_areaDisplay; }
+    QString GetSelectedName() const override { return m_selectedName; }
+    int GetGroupMode() const override { return m_groupMode; }
+    void SetGroupMode(int groupMode) override { m_groupMode = groupMode; }
+    int GetGroupFirstPosition() const override { return m_selectedPosition; }
+    int GetGroupFirstNumber() const override;
+    void Repaint() override;
+
+    static int LabelsDiffer(const QStringList& a, const QStringList& b);
+
+protected:
+    void OnDraw(QPainter& painter) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateLayoutToolBar();
+    void UpdateToolBar();
+    void SetLevelCommand(int level);
+    void SetFilterCommand(int filter);
+    QFont LabelFont() const;
+    void UpdateStatusPanes(const QString& levelName, const QString& typeName);
+    void DrawBlocks(QPainter& painter, const CLayout& layout);
+    void DrawAreas(QPainter& painter, const CLayout& layout);
+    void DrawMarks(QPainter& painter);
+
+    // The test rectangle of a block or area in content coordinates.
+    Rect TestRect(const Rect& layoutRect) const;
+    bool Hits(const Rect& layoutRect, const QPoint& contentPoint) const;
+    bool PassesFilter(const CBlock& block) const;
+    // Marks the hit; false when the rectangle is too small to mark.
+    bool Highlight(const Rect& testRect, bool isBlock);
+    void ClearHighlights();
+
+    void OnLButtonDown(const QPoint& contentPoint);
+    void OnLButtonUp();
+    void OnLButtonDblClk(const QPoint& contentPoint);
+    // The area double click of mode 7 over the columns (kind 1) or sections (kind 2).
+    template <typename AreaList>
+    void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);
+
+    ILayoutViewDocument& m_doc;
+    int m_selectedNumber = 0;
+    QString m_selectedName;
+    int m_areaDisplay = kAreasNone;
+    int m_level = 4;
+    int m_filter = 7;
+    QPointer<QToolBar> m_toolBar;
+    QList<QAction*> m_toolBarActions;
+    QList<Rect> m_highlights;
+    QPointer<CBlockInfoDlg> m_blockInfo;
+    int m_infoShown = 0;
+    int m_groupMode = 0;
+    int m_selectedPosition = 0;
+    // The selected area (and the first area of a pending group), content coordinates.
+    Rect m_selectionMark;
+};

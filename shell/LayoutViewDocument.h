@@ -1,0 +1,34 @@
+// What the layout view reads from and hands back to the document beyond the page itself
+// (IPageViewDocument): the current layout, the view mode, the level and type filter the
+// document keeps for the next layout view, the label and click flags, the correction entry
+// point and the status panes. The document implements it.
+#pragma once
+
+#include <QString>
+
+class CLayout;
+
+class ILayoutViewDocument {
+public:
+    virtual ~ILayoutViewDocument() = default;
+
+    // The current layout while it is valid, else nullptr.
+    virtual CLayout* GetLayout() = 0;
+    virtual int GetViewMode() const = 0;
+    virtual void SetViewMode(int mode) = 0;
+    // The level and filter the next layout view starts with.
+    virtual int GetLevel() const = 0;
+    virtual void SetLevel(int level) = 0;
+    virtual int GetBlockTypeFilter() const = 0;
+    virtual void SetBlockTypeFilter(int filter) = 0;
+    virtual int GetShowLabels() const = 0;
+    // When set, the next left press in the layout view returns to the image view.
+    virtual int GetReturnOnClick() const = 0;
+    virtual void SetReturnOnClick(int flag) = 0;
+    virtual void SetLayoutModified(int modified) = 0;
+    // Appends and applies a tested correction operation, marks the layout modified and
+    // refreshes the views.
+    virtual void AddCorrection(const QString& operation) = 0;
+    // Writes a status-bar pane of the main window (101 level, 102 block type).
+    virtual void SetStatusPane(int paneId, const QString& text) = 0;
+};

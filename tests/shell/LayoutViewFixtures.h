@@ -1,0 +1,88 @@
+// A document for the layout view: a layout built in memory (blocks of every level, columns
+// and sections from global analysis), an optional white page image, and a record of what
+// the view hands back.
+#pragma once
+
+#include "layout/Layout.h"
+#include "shell/LayoutViewDocument.h"
+#include "shell/PageViewDocument.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class FakeLayoutDocument : public IPageViewDocument, public ILayoutViewDocument {
+public:
+    FakeLayoutDocument() : bits_(static_cast<std::size_t>(kWidth / 8) * kHeight, 0xFF) {}
+
+    static constexpr int kWidth = 2304;
+    static constexpr int kHeight = 3400;
+
+    // Adds a block to a level (layout units) and answers its index.
+    int AddBlock(int level, Rect r, int type = kBlockText, QStringList labels = {})
+    {
+        CLevelLay* lay = layout->GetLevel(level);
+        const int n = lay->GetCount();
+        auto block = std::make_unique<CBlock>(n, r.left, r.top, r.right, r.bottom, type);
+        block->GetLabelList() = labels;
+        lay->SetAtGrow(n, std::move(block));
+        lay->SetCount(n + 1);
+        return n;
+    }
+
+    // IPageViewDocument
+    std::uint8_t* GetImageBits() override { return imageLoaded ? bits_.data() : nullptr; }
+    int GetPageWidth() const override { return imageLoaded ? kWidth : layout->GetImageWidth(); }
+    int GetPageHeight() const override { return imageLoaded ? kHeight : layout->GetImageLength(); }
+    int GetImageBytesPerRow() const override { return kWidth / 8; }
+    int IsImageLoaded() const override { return imageLoaded; }
+    int IsLayoutPresent() const override { return layout != nullptr; }
+    Rect GetRegionRect() const override { return {}; }
+    void SetRegionRows(const Rect&) override {}
+    long double GetSkewAngle() const override { return 0; }
+    void SetSkewFromAngle(long double) override {}
+    void OnEvaluateRegion() override {}
+    void OnSkewInfo() override {}
+    void OnAcceptValues() override {}
+    void OnSystemDefault() override {}
+    CLevelLay* GetBasicBlocks() override { return nullptr; }
+    void SetModifiedFlag(bool) override {}
+    void ContinueLayoutAnalysis() override {}
+    void RestoreBasicBlocks() override {}
+
+    // ILayoutViewDocument
+    CLayout* GetLayout() override { return layout.get(); }
+    int GetViewMode() const override { return viewMode; }
+    void SetViewMode(int mode) override { viewMode = mode; }
+    int GetLevel() const override { return level; }
+    void SetLevel(int l) override { level = l; }
+    int GetBlockTypeFilter() const override { return filter; }
+    void SetBlockTypeFilter(int f) override { filter = f; }
+    int GetShowLabels() const override { return showLabels; }
+    int GetReturnOnClick() const override { return returnOnClick; }
+    void SetReturnOnClick(int flag) override { returnOnClick = flag; }
+    void SetLayoutModified(int m) override { modified = m; }
+    void AddCorrection(const QString& operation) override
+    {
+        corrections.append(operation);
+        layout->AddCorrection(operation);
+        layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
+        modified = 1;
+    }
+    void SetStatusPane(int id, const QString& text) override { panes[id] = text; }
+
+    std::unique_ptr<CLayout> layout = std::make_unique<CLayout>();
+    int imageLoaded = 0;
+    int viewMode = 3;
+    int level = 0;
+    int filter = 7;
+    int showLabels = 0;
+    int returnOnClick = 0;
+    int modified = 0;
+    QStringList corrections;
+    QHash<int, QString> panes;
+
+private:
+    std::vector<std::uint8_t> bits_;
+};

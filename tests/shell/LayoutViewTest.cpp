@@ -1,0 +1,296 @@
+#include "LayoutViewFixtures.h"
+#include "layout/CorrectionText.h"
+#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
+#include "platform/PromptService.h"
+#include "shell/BlockInfoDlg.h"
+#include "shell/LayoutView.h"
+#include "shell/ViewMapping.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayoutViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.layout->SetImageWidth(2300);
+        doc.layout->SetImageLength(3400);
+    }
+
+    // A view 1000 pixels high: the page is 707 by 1000 at level 1.
+    std::unique_ptr<CLayoutView> MakeView()
+    {
+        auto view = std::make_unique<CLayoutView>(doc, doc);
+        view->resize(900, 1000 + view->height() - view->viewport()->height());
+        view->show();
+        view->resize(900, 1000 + view->height() - view->viewport()->height());
+        view->OnInitialUpdate();
+        return view;
+    }
+
+    static QImage Render(CLayoutView& view) { return view.viewport()->grab().toImage(); }
+
+    // The window point over the centre of a layout rectangle.
+    static QPoint WindowPoint(CLayoutView& view, const Rect& layoutRect)
+    {
+        const Rect r = ScaleLayoutRectToZoom(layoutRect, view.GetZoomedSize());
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view.GetScrollPosition();
+    }
+
+    static void Mouse(CLayoutView& view, QEvent::Type type, const QPoint& p)
+    {
+        QMouseEvent event(type, QPointF(p), view.viewport()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    }
+    static void DoubleClick(CLayoutView& view, const QPoint& p)
+    {
+        Mouse(view, QEvent::MouseButtonPress, p);
+        Mouse(view, QEvent::MouseButtonRelease, p);
+        Mouse(view, QEvent::MouseButtonDblClick, p);
+        Mouse(view, QEvent::MouseButtonRelease, p);
+    }
+
+    // Two columns of three rows of text blocks, cut by global analysis.
+    void TwoColumnPage()
+    {
+        for (int row = 0; row < 3; ++row) {
+            doc.AddBlock(0, {20, 40 + 200 * row, 250, 60 + 200 * row});
+            doc.AddBlock(0, {320, 40 + 200 * row, 550, 60 + 200 * row});
+        }
+        doc.layout->GlobalAnalysis(doc.layout->GetRegionRows(), doc.layout->GetRegionCols());
+        doc.layout->LocalAnalysis();
+        ASSERT_EQ(doc.layout->GetColumns().size(), 2u);
+    }
+
+    FakeLayoutDocument doc;
+};
+
+bool IsBlack(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); }
+bool IsWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
+
+TEST_F(LayoutViewTest, RendersBlockOutlinesWhereTheLayoutHasBlocksOnAWhitePage)
+{
+    // Image (400, 400)-(1200, 800): view x 123 to 369, y 118 to 235.
+    doc.AddBlock(0, {100, 100, 300, 200});
+    doc.AddBlock(0, {100, 500, 300, 600}, kBlockImage);
+    auto view = MakeView();
+    const QImage image = Render(*view);
+    EXPECT_TRUE(IsBlack(image, 123, 180));  // left edge
+    EXPECT_TRUE(IsBlack(image, 369, 180));  // right edge
+    EXPECT_TRUE(IsBlack(image, 250, 118));  // top edge
+    EXPECT_TRUE(IsBlack(image, 250, 235));  // bottom edge
+    EXPECT_TRUE(IsWhite(image, 250, 180));  // inside
+    EXPECT_TRUE(IsWhite(image, 60, 60));    // page without blocks
+    EXPECT_EQ(image.pixelColor(800, 500), QColor(128, 128, 128));  // beside the page
+    EXPECT_EQ(doc.panes.value(CLayoutView::kLevelPane), "Level:Basic Blocks");
+    EXPECT_EQ(doc.panes.value(CLayoutView::kBlockTypePane), "Block Type:All");
+}
+
+TEST_F(LayoutViewTest, TypeFilterLevelAndLabelsFollowTheModes)
+{
+    doc.AddBlock(4, {100, 100, 300, 200}, kBlockText, {"title"});
+    doc.AddBlock(4, {100, 500, 300, 600}, kBlockImage, {"photo"});
+    doc.level = 4;
+    doc.filter = kBlockImage;
+    doc.showLabels = 1;
+    auto view = MakeView();
+    QImage image = Render(*view);
+    EXPECT_FALSE(IsBlack(image, 123, 180)) << "the text block is filtered out";
+    EXPECT_TRUE(IsBlack(image, 123, 650));  // the image block (y 588 to 706)
+    auto hasRed = [](const QImage& img, int top, int bottom) {
+        for (int y = std::max(0, top); y < bottom; ++y)
+            for (int x = 123; x < 369; ++x)
+                if (img.pixelColor(x, y).red() > 200 && img.pixelColor(x, y).green() < 80) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasRed(image, 110, 140)) << "labels of every block are written, whatever the filter";
+    EXPECT_TRUE(hasRed(image, 580, 610));
+    EXPECT_EQ(doc.panes.value(CLayoutView::kLevelPane), "Level:Frame2");
+    EXPECT_EQ(doc.panes.value(CLayoutView::kBlockTypePane), "Block Type:Image");
+
+    doc.viewMode = 5;
+    doc.imageLoaded = 1;
+    image = Render(*view);
+    EXPECT_FALSE(IsBlack(image, 123, 650)) << "no outline in mode 5";
+    EXPECT_TRUE(hasRed(image, 580, 610)) << "labels still written in mode 5";
+}
+
+TEST_F(LayoutViewTest, LevelTypeAndAreaCommandsReachTheDocument)
+{
+    doc.viewMode = 4;
+    auto view = MakeView();
+    bool enabled = false;
+    ASSERT_TRUE(view->UpdateCommand(CLayoutView::kLevelLine, enabled));
+    EXPECT_TRUE(enabled);
+    view->RunCommand(CLayoutView::kLevelLine);
+    EXPECT_EQ(view->GetDisplayedLevel(), 1);
+    EXPECT_EQ(doc.level, 1);
+    view->UpdateCommand(CLayoutView::kLevelLine, enabled);
+    EXPECT_FALSE(enabled) << "the level shown already";
+    view->RunCommand(CLayoutView::kTypeVerticalLine);
+    EXPECT_EQ(doc.filter, kBlockVerticalLine);
+    view->RunCommand(CLayoutView::kViewSections);
+    EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasSections);
+    view->RunCommand(CLayoutView::kHideColumnsSections);
+    EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasNone);
+    doc.viewMode = 5;
+    view->UpdateCommand(CLayoutView::kLevelFrame2, enabled);
+    EXPECT_FALSE(enabled);
+    view->UpdateCommand(CLayoutView::kLayoutToolBar, enabled);
+    EXPECT_FALSE(enabled);
+
+    // A new view starts with the document's last choice.
+    auto next = MakeView();
+    EXPECT_EQ(next->GetDisplayedLevel(), 1);
+    EXPECT_EQ(next->GetTypeFilter(), kBlockVerticalLine);
+}
+
+TEST_F(LayoutViewTest, HoldingTheButtonOnOverlappingBlocksShowsTheFirstAndReleaseClearsEveryMark)
+{
+    doc.AddBlock(4, {100, 100, 300, 200}, kBlockText, {"title", "heading"});
+    doc.AddBlock(4, {150, 120, 350, 220}, kBlockImage);
+    doc.level = 4;
+    auto view = MakeView();
+    const QPoint p = WindowPoint(*view, {150, 120, 300, 200});
+    Mouse(*view, QEvent::MouseButtonPress, p);
+    ASSERT_EQ(view->GetHighlights().size(), 2);
+    CBlockInfoDlg* info = view->GetBlockInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->findChild<QLineEdit*>("1000")->text(), "400");
+    EXPECT_EQ(info->findChild<QLineEdit*>("1001")->text(), "400");
+    EXPECT_EQ(info->findChild<QLineEdit*>("1002")->text(), "800");
+    EXPECT_EQ(info->findChild<QLineEdit*>("1003")->text(), "1200");
+    EXPECT_EQ(info->findChild<QLineEdit*>("1004")->text(), "Text");
+    EXPECT_EQ(info->findChild<QLineEdit*>("1008")->text(), "0");
+    EXPECT_EQ(info->findChild<QListWidget*>("1005")->count(), 2);
+    Mouse(*view, QEvent::MouseButtonRelease, p);
+    EXPECT_TRUE(view->GetHighlights().isEmpty());
+    EXPECT_EQ(view->GetBlockInfo(), nullptr);
+    // Nothing of the marks stays on the screen.
+    const QImage image = Render(*view);
+    EXPECT_TRUE(IsWhite(image, 200, 200));
+}
+
+TEST_F(LayoutViewTest, HitTestsHoldWhenTheViewIsScrolled)
+{
+    doc.AddBlock(0, {100, 100, 200, 150});
+    doc.AddBlock(0, {400, 700, 500, 760}, kBlockGraphic);
+    auto view = MakeView();
+    view->OnZoomIn();
+    view->OnZoomIn();
+    ASSERT_EQ(view->GetZoomLevel(), 3);
+    view->horizontalScrollBar()->setValue(900);
+    view->verticalScrollBar()->setValue(2000);
+    ASSERT_GT(view->GetScrollPosition().y(), 0);
+    const QPoint p = WindowPoint(*view, {400, 700, 500, 760});
+    ASSERT_TRUE(view->viewport()->rect().contains(p));
+    Mouse(*view, QEvent::MouseButtonPress, p);
+    ASSERT_NE(view->GetBlockInfo(), nullptr);
+    EXPECT_EQ(view->GetBlockInfo()->findChild<QLineEdit*>("1004")->text(), "Graphic");
+    Mouse(*view, QEvent::MouseButtonRelease, p);
+}
+
+TEST_F(LayoutViewTest, ReturnOnClickGoesBackToTheImageView)
+{
+    doc.returnOnClick = 1;
+    doc.AddBlock(0, {100, 100, 200, 150});
+    auto view = MakeView();
+    Mouse(*view, QEvent::MouseButtonPress, WindowPoint(*view, {100, 100, 200, 150}));
+    EXPECT_EQ(doc.viewMode, 1);
+    EXPECT_EQ(doc.returnOnClick, 0);
+    EXPECT_EQ(view->GetBlockInfo(), nullptr);
+}
+
+TEST_F(LayoutViewTest, CorrectionModeGroupsTwoColumnsWithTheDialogsGroupButton)
+{
+    TwoColumnPage();
+    doc.viewMode = 7;
+    auto view = MakeView();
+    view->SetAreaDisplay(CLayoutView::kAreasColumns);
+    const Rect first = doc.layout->GetColumns()[0]->GetRect();
+    const Rect second = doc.layout->GetColumns()[1]->GetRect();
+    const QString firstName = doc.layout->GetColumns()[0]->GetName();
+    const QString secondName = doc.layout->GetColumns()[1]->GetName();
+
+    DoubleClick(*view, WindowPoint(*view, first));
+    EXPECT_TRUE(view->GetSelectionActive());
+    EXPECT_EQ(view->GetSelectedName(), firstName);
+    EXPECT_EQ(view->GetRegionKind(), kRegionColumns);
+
+    // Group as the dialog's button does, then the second column.
+    view->SetGroupMode(1);
+    view->SetSelectionActive(0);
+    EXPECT_EQ(view->GetGroupFirstNumber(), doc.layout->GetColumns()[0]->GetNumber());
+    DoubleClick(*view, WindowPoint(*view, second));
+    ASSERT_EQ(doc.corrections.size(), 1);
+    EXPECT_EQ(doc.corrections[0], GroupCorrectionText(kRegionColumns, firstName, secondName));
+    EXPECT_EQ(doc.layout->GetColumns().size(), 1u);
+    EXPECT_FALSE(view->GetGroupMode());
+    EXPECT_FALSE(view->GetSelectionActive());
+}
+
+TEST_F(LayoutViewTest, CorrectionModeRefusesOrDropsOtherGroups)
+{
+    TwoColumnPage();
+    doc.viewMode = 7;
+    auto view = MakeView();
+    view->SetAreaDisplay(CLayoutView::kAreasColumns);
+    const Rect first = doc.layout->GetColumns()[0]->GetRect();
+    const Rect second = doc.layout->GetColumns()[1]->GetRect();
+    ScopedScriptedPrompt prompt;
+
+    // The same column twice around Group: no operation, no message, group mode ends.
+    DoubleClick(*view, WindowPoint(*view, first));
+    view->SetGroupMode(1);
+    view->SetSelectionActive(0);
+    DoubleClick(*view, WindowPoint(*view, first));
+    EXPECT_TRUE(doc.corrections.isEmpty());
+    EXPECT_TRUE(prompt.texts().isEmpty());
+    EXPECT_FALSE(view->GetGroupMode());
+
+    // A double click while a selection is pending cancels it.
+    DoubleClick(*view, WindowPoint(*view, first));
+    DoubleClick(*view, WindowPoint(*view, second));
+    EXPECT_FALSE(view->GetSelectionActive());
+
+    // Columns cut from different regions cannot be grouped.
+    doc.layout->GetColumns()[1]->SetParentNumber(doc.layout->GetColumns()[0]->GetParentNumber() + 7);
+    DoubleClick(*view, WindowPoint(*view, first));
+    view->SetGroupMode(1);
+    view->SetSelectionActive(0);
+    DoubleClick(*view, WindowPoint(*view, second));
+    EXPECT_EQ(prompt.texts(), QStringList{"Can't group columns"});
+    EXPECT_TRUE(doc.corrections.isEmpty());
+    EXPECT_EQ(doc.layout->GetColumns().size(), 2u);
+}
+
+TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
+{
+    TwoColumnPage();
+    doc.viewMode = 3;
+    auto view = MakeView();
+    const Rect column = ScaleLayoutRectToZoom(doc.layout->GetColumns()[0]->GetRect(), view->GetZoomedSize());
+    const QPoint inside((column.left + column.right) / 2, column.top + (column.bottom - column.top) / 3 + 3);
+    EXPECT_TRUE(IsWhite(Render(*view), inside.x(), inside.y()));
+    view->RunCommand(CLayoutView::kViewColumns);
+    EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255)) << "white inverted with dark red";
+
+    // In the correction mode each column is named "c" + its name, in red, at its corner.
+    doc.viewMode = 7;
+    doc.imageLoaded = 1;
+    const QImage named = Render(*view);
+    int red = 0;
+    for (int y = column.top; y < column.top + 20; ++y)
+        for (int x = column.left; x < column.left + 60; ++x)
+            if (named.pixelColor(x, y).red() > 200 && named.pixelColor(x, y).green() < 80) ++red;
+    EXPECT_GT(red, 0);
+}
+
+}  // namespace
