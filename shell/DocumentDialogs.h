@@ -18,8 +18,11 @@ struct ChosenDocument {
 struct DocumentDialogs {
     // "Open Document" (226): the login's own documents.
     std::function<std::optional<ChosenDocument>(const QString& login)> openOwn;
-    // "Select User's Document" (229): every user's documents.
-    std::function<std::optional<ChosenDocument>()> selectAny;
+    // "Select User's Document" (229): every user's documents, the logged-in login's too.
+    std::function<std::optional<ChosenDocument>(const QString& loggedIn)> selectAny;
     // "Create & Modify Document" (222).
     std::function<std::optional<ChosenDocument>(const QString& login)> createModify;
 };
+
+// The dialogs themselves, over the active window.
+DocumentDialogs DefaultDocumentDialogs();

@@ -11,6 +11,7 @@
 
 #include "layout/LayoutSelection.h"
 #include "platform/Rect.h"
+#include "shell/BlockInfoDlg.h"
 #include "shell/TiffView.h"
 
 #include <QList>
@@ -19,7 +20,6 @@
 #include <QToolBar>
 
 class CBlock;
-class CBlockInfoDlg;
 class CLayout;
 class CRegionArea;
 class ILayoutViewDocument;

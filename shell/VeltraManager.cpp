@@ -264,15 +264,6 @@ void CVeltraManager::SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<
     m_pageLayouts = std::move(layouts);
 }
 
-void CVeltraManager::OnFileOpen()
-{
-    // Until stored documents can be chosen here, Open takes a page image file.
-    if (!SaveModified()) return;
-    const auto path = Prompt().OpenFileName(QStringLiteral("Open"), GetDocFolder(),
-                                            QStringLiteral("Veltra++ Files (*.tif);;All files (*)"));
-    if (path) OnOpenDocument(*path);
-}
-
 void CVeltraManager::OnFileClose()
 {
     // The question comes first: Cancel keeps page, layout, page list and class as they are.

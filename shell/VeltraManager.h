@@ -5,6 +5,9 @@
 // Commands of later pipeline steps are slots here that their own source files fill in.
 #pragma once
 
+#include "layout/CorrectionHost.h"
+#include "shell/DocumentDialogs.h"
+#include "shell/LayoutViewDocument.h"
 #include "shell/PageViewDocument.h"
 
 #include <QObject>
@@ -22,6 +25,7 @@ class CLevelLay;
 class CReducedBitmap;
 class IProgress;
 class CVeltraApp;
+class CLayoutView;
 #include <QWidget>
 
 // The decision-tree settings the document hands to the block classifier.
@@ -34,7 +38,10 @@ struct DocumentTrainingSettings {
     int test = 0;
 };
 
-class CVeltraManager : public QObject, public IPageViewDocument {
+class CVeltraManager : public QObject,
+                       public IPageViewDocument,
+                       public ICorrectionHost,
+                       public ILayoutViewDocument {
     Q_OBJECT
 public:
     // `app` may be null for a short-lived work object without views.
@@ -70,13 +77,13 @@ public:
     int IsStoredDocument() const { return m_storedDocument; }
     int IsFeaturesComputed() const { return m_featuresComputed; }
     int IsUnderstood() const { return m_understood; }
-    int GetShowLabels() const { return m_showLabels; }
+    int GetShowLabels() const override { return m_showLabels; }
     void SetShowLabels(int show) { m_showLabels = show; }
-    int GetLevel() const { return m_layoutViewLevel; }
-    void SetLevel(int level) { m_layoutViewLevel = level; }
-    int GetBlockTypeFilter() const { return m_blockTypeFilter; }
-    void SetBlockTypeFilter(int filter) { m_blockTypeFilter = filter; }
-    int GetViewMode() const { return m_viewMode; }
+    int GetLevel() const override { return m_layoutViewLevel; }
+    void SetLevel(int level) override { m_layoutViewLevel = level; }
+    int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
+    void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
+    int GetViewMode() const override { return m_viewMode; }
     int GetCurrentPageIndex() const { return m_currentPage; }
     int GetPageNumber() const { return m_currentPage + 1; }
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
@@ -87,6 +94,7 @@ public:
     CPageImage* GetPageImage() const { return m_pageImage.get(); }
     // The current layout while it is valid, else nullptr.
     CLayout* GetLayout() const { return m_layoutExists ? m_layout.get() : nullptr; }
+    CLayout* GetLayout() override { return m_layoutExists ? m_layout.get() : nullptr; }
     // The current layout's document class, "" without a layout.
     QString GetDocumentClass() const;
     const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_pageLayouts.get(); }
@@ -99,7 +107,7 @@ public:
     // ---- View modes ----------------------------------------------------------------
     // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
     // 6 basic-block editing, 7 correct global analysis.
-    void SetViewMode(int mode);
+    void SetViewMode(int mode) override;
     void UpdateAllViews();
 
     // ---- Skew and layout analysis (VeltraManagerSkew.cpp, VeltraManagerAnalyze.cpp) ---
@@ -142,6 +150,26 @@ public:
     // recogniser, between the global and the local analysis.
     void CorrectGlobalAnalysisByRules(CLayout& layout, const QString& objectName);
 
+    // ---- Stored documents (VeltraManagerDocuments.cpp) -------------------------------
+    // Shows the current page: its stored layout over the image, or the image alone.
+    int LoadPage(const QString& path);
+    // Shows a copy of a page's stored layout, over the image when the file opens (view
+    // mode 4), alone otherwise (3). 0 when the save question was cancelled.
+    int OpenLayout(const QString& path, const CLayout& stored);
+    // The stored layout of a page of the open document, or nullptr.
+    CLayout* FindPageLayout(int pageNumber) const;
+    void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
+
+    // ---- Correction mode and the layout view (VeltraManagerCorrection.cpp) ----------
+    void AddCorrection(const QString& operation) override;
+    void EndCorrection() override;
+    void ActivateMainWindow() override;
+    int GetReturnOnClick() const override { return m_returnOnClick; }
+    void SetReturnOnClick(int flag) override { m_returnOnClick = flag; }
+    void SetStatusPane(int paneId, const QString& text) override;
+    // The layout view the main window shows, or nullptr.
+    CLayoutView* ActiveLayoutView() const;
+
     // ---- Stored documents -----------------------------------------------------------
     // Empties the page list: no stored document is open any more.
     void ResetPages();
@@ -151,7 +179,7 @@ public:
     void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex);
     void SetCurrentLayout(std::unique_ptr<CLayout> layout);
     void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
-    void SetLayoutModified(int modified) { m_layoutModified = modified; emit Changed(); }
+    void SetLayoutModified(int modified) override { m_layoutModified = modified; emit Changed(); }
     void SetUnderstood(int understood) { m_understood = understood; }
     void SetCorrectionDialog(QWidget* dialog) { m_correctionDialog = dialog; }
     QWidget* GetCorrectionDialog() const { return m_correctionDialog; }
@@ -179,8 +207,8 @@ public slots:
 
     // ---- Commands whose handlers come with their own steps (no-ops until then) --------
     // Clears the layout-modified flag once the layout is stored; the save questions rely on it.
-    void OnSaveLayout() {}
-    void OnCreateModifyDocument() {}
+    void OnSaveLayout();
+    void OnCreateModifyDocument();
     void OnImportLayout() {}
     void OnExportLayout() {}
     void OnImportRules() {}
@@ -193,7 +221,7 @@ public slots:
     void OnViewBackground();
     void OnShowLabel() {}
     void OnImageInfo();
-    void OnLayoutInfo() {}
+    void OnLayoutInfo();
     void OnViewRuleDescription() {}
     void OnViewDocumentDescription() {}
     void OnEvaluateSkew();
@@ -202,7 +230,7 @@ public slots:
     void OnBlockClassifierUpdate() {}
     void OnClassify() {}
     void OnUnderstand() {}
-    void OnCorrectGlobalAnalysis() {}
+    void OnCorrectGlobalAnalysis();
     void OnOcr() {}
     void OnGenerateXml() {}
     void OnSkewInfo() override;
@@ -216,10 +244,10 @@ public slots:
     void OnBlocksLearningIncremental() {}
     void OnBlocksLearningErrorCorrection() {}
     void OnBlocksLearningTest() {}
-    void OnNextPage() {}
-    void OnPreviousPage() {}
-    void OnFirstPage() {}
-    void OnLastPage() {}
+    void OnNextPage();
+    void OnPreviousPage();
+    void OnFirstPage();
+    void OnLastPage();
 
 signals:
     // Any change of the state the commands' rules and the status panes read.
@@ -234,6 +262,12 @@ signals:
 private:
     bool AskToSaveImage();
     void DestroyCorrectionDialog();
+    void OpenStoredDocument(const QString& name, const QStringList& pages);
+    void LoadStoredPages();
+    void GoToPage(int index);
+    void ApplyShowLabelsRule();
+    void CloseCorrectionDialog();
+    void ShowLayoutOverPage();
 
     CVeltraApp* m_app;
     std::unique_ptr<CPageImage> m_pageImage;
@@ -278,4 +312,5 @@ private:
     QString m_pathName;
     PageRowRename m_pageRowRename;
     UserAdministration m_userAdmin;
+    DocumentDialogs m_documentDialogs = DefaultDocumentDialogs();
 };

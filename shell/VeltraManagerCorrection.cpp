@@ -1,0 +1,106 @@
+// The document's side of the correction of sections and columns by hand: the Correct
+// Global Analysis command (view mode 7, the correction tool window over the layout view),
+// and the two entry points the tool window and the layout view call back.
+#include "shell/VeltraManager.h"
+
+#include "layout/Layout.h"
+#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
+#include "platform/PromptService.h"
+#include "shell/LayoutView.h"
+#include "shell/MainFrame.h"
+#include "shell/VeltraApp.h"
+
+CLayoutView* CVeltraManager::ActiveLayoutView() const
+{
+    CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr;
+    return frame ? qobject_cast<CLayoutView*>(frame->centralWidget()) : nullptr;
+}
+
+void CVeltraManager::ActivateMainWindow()
+{
+    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) frame->activateWindow();
+}
+
+void CVeltraManager::SetStatusPane(int paneId, const QString& text)
+{
+    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) frame->SetPaneText(paneId, text);
+}
+
+void CVeltraManager::OnCorrectGlobalAnalysis()
+{
+    if (!GetLayout() || !m_imageLoaded || m_viewMode == 7) return;
+    // The tool window works on the layout view: from the image view, the layout over the
+    // page comes first.
+    if (!ActiveLayoutView()) SetViewMode(4);
+    CLayoutView* view = ActiveLayoutView();
+    if (!view) return;
+    auto* dialog = new CCorrectGlobalAnalysisDlg();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_correctionDialog = dialog;
+    dialog->Create(view, this);
+    ActivateMainWindow();
+    SetViewMode(7);
+    if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
+    m_showLabels = 0;
+    UpdateAllViews();
+}
+
+void CVeltraManager::AddCorrection(const QString& operation)
+{
+    CLayout* layout = GetLayout();
+    if (!layout) return;
+    layout->AddCorrection(operation);
+    layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
+    SetLayoutModified(1);
+    UpdateAllViews();
+}
+
+void CVeltraManager::CloseCorrectionDialog()
+{
+    // Called from the tool window's own button: it goes once its handler has returned.
+    if (m_correctionDialog) {
+        m_correctionDialog->hide();
+        m_correctionDialog->deleteLater();
+    }
+    m_correctionDialog = nullptr;
+}
+
+void CVeltraManager::EndCorrection()
+{
+    const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Is the layout correct?"), kAppCaption,
+                                                    PromptIcon::Question, PromptButtons::YesNoCancel);
+    if (answer == PromptAnswer::Cancel) {
+        UpdateAllViews();
+        ActivateMainWindow();
+        return;
+    }
+    CloseCorrectionDialog();
+    if (CLayoutView* view = ActiveLayoutView()) view->SetAreaDisplay(CLayoutView::kAreasNone);
+    if (answer == PromptAnswer::Yes) {
+        // The corrected layout stays, modified, for Save Layout; the layout over the page.
+        ShowLayoutOverPage();
+        return;
+    }
+    m_layoutModified = 0;
+    const CLayout* stored = m_storedDocument ? FindPageLayout(m_currentPage + 1) : nullptr;
+    if (stored) {
+        OpenLayout(stored->GetFileName(), *stored);
+        if (m_viewMode == 7) ShowLayoutOverPage();
+    } else {
+        // Without a stored layout the page has none; the next click returns to the image.
+        m_layoutExists = 0;
+        m_returnOnClick = 1;
+        ShowLayoutOverPage();
+    }
+    UpdateAllViews();
+    emit Changed();
+}
+
+void CVeltraManager::ShowLayoutOverPage()
+{
+    // From the correction mode the layout view stays: only the mode changes.
+    if (CLayoutView* view = ActiveLayoutView()) view->SetToolBarVisible(true);
+    m_viewMode = 4;
+    UpdateAllViews();
+    emit Changed();
+}

@@ -1,0 +1,259 @@
+// The document's stored documents and pages: Open Document, Create & Modify Document, the
+// page navigation, Save Layout and Layout Info, and the loading of every page's stored
+// layout with its corrections applied again.
+#include "shell/VeltraManager.h"
+
+#include "layout/Layout.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/PromptService.h"
+#include "shell/VeltraApp.h"
+#include "store/DocumentRecords.h"
+#include "store/dialogs/CreateModifyDocumentDlg.h"
+#include "store/dialogs/DocumentSelectDlgs.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+void ReportDatabaseError(const VeltraError& error) { ShowMessage(error.text(), PromptIcon::Stop); }
+
+// The page's stored layout with its corrections applied again, or nullptr when it cannot
+// be loaded (the failure is reported).
+std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& document, int pageNumber, int pageCount)
+{
+    auto layout = std::make_unique<CLayout>();
+    layout->SetPageNumber(pageNumber);
+    layout->SetDocumentName(document);
+    layout->SetPageCount(pageCount);
+    layout->SetUserName(login);
+    try {
+        if (layout->LoadFromDatabase() != 1) return nullptr;
+        const QStringList operations = layout->GetCorrections();
+        for (const QString& operation : operations)
+            layout->ApplyCorrection(0, operation, layout->GetRegionRows(), layout->GetRegionCols());
+    } catch (const VeltraError& error) {
+        ReportDatabaseError(error);
+        return nullptr;
+    }
+    return layout;
+}
+
+}  // namespace
+
+DocumentDialogs DefaultDocumentDialogs()
+{
+    DocumentDialogs dialogs;
+    dialogs.openOwn = [](const QString& login) -> std::optional<ChosenDocument> {
+        COpenDocumentDlg dialog(QApplication::activeWindow());
+        dialog.m_userLogin = login;
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return ChosenDocument{dialog.m_documentName, login, dialog.m_pageImages, false};
+    };
+    dialogs.selectAny = [](const QString& loggedIn) -> std::optional<ChosenDocument> {
+        CSelectUserDocumentDlg dialog(QApplication::activeWindow());
+        dialog.SetCurrentLogin(loggedIn);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return ChosenDocument{dialog.m_documentName, dialog.m_userLogin, {}, false};
+    };
+    dialogs.createModify = [](const QString& login) -> std::optional<ChosenDocument> {
+        CCreateModifyDocumentDlg dialog(QApplication::activeWindow());
+        dialog.m_userLogin = login;
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return ChosenDocument{dialog.m_documentName, login, dialog.m_pages, dialog.m_openWhenDone};
+    };
+    return dialogs;
+}
+
+CLayout* CVeltraManager::FindPageLayout(int pageNumber) const
+{
+    if (!m_pageLayouts) return nullptr;
+    for (const auto& layout : *m_pageLayouts)
+        if (layout->GetDocumentName() == m_documentName && layout->GetPageNumber() == pageNumber) return layout.get();
+    return nullptr;
+}
+
+void CVeltraManager::OnFileOpen()
+{
+    std::optional<ChosenDocument> chosen;
+    const bool administrator = m_app && m_app->IsAdministrator();
+    if (administrator) {
+        m_returnOnClick = 0;
+        if (m_documentDialogs.selectAny) chosen = m_documentDialogs.selectAny(m_app->GetLogin());
+        if (!chosen) return;
+        try {
+            chosen->pages.clear();
+            CPaginaSet(Db::ThreadConnection()).ListPageImages(chosen->user, chosen->name, chosen->pages);
+        } catch (const VeltraError& error) {
+            ReportDatabaseError(error);
+            return;
+        }
+    } else {
+        if (m_documentDialogs.openOwn) chosen = m_documentDialogs.openOwn(m_login);
+        if (!chosen) return;
+    }
+    // The question is about the page on screen, saved under the login it was opened with.
+    if (!SaveModified()) return;
+    if (administrator) m_login = chosen->user;
+    OpenStoredDocument(chosen->name, chosen->pages);
+}
+
+void CVeltraManager::OpenStoredDocument(const QString& name, const QStringList& pages)
+{
+    m_layoutModified = 0;
+    SetModifiedFlag(false);
+    ResetPages();
+    SetStoredDocument(name, pages, 0);
+    LoadStoredPages();
+}
+
+void CVeltraManager::LoadStoredPages()
+{
+    const int pageCount = GetPageCount();
+    auto layouts = std::make_unique<std::vector<std::unique_ptr<CLayout>>>();
+    try {
+        const QSqlDatabase db = Db::ThreadConnection();
+        if (CDocumentoSet(db).IsClassified(m_login, m_documentName))
+            m_carriedClass = CClassificazioneSet(db).GetDocumentClass(m_login, m_documentName);
+        for (int i = 0; i < pageCount; ++i) {
+            if (CPaginaSet(db).PageHasLayout(m_login, m_documentName, i + 1) != 1) continue;
+            // A layout that cannot be loaded leaves its page without one.
+            if (auto layout = LoadPageLayout(m_login, m_documentName, i + 1, pageCount))
+                layouts->push_back(std::move(layout));
+        }
+    } catch (const VeltraError& error) {
+        ReportDatabaseError(error);
+    }
+    m_pageLayouts = std::move(layouts);
+    // An empty layout is no layout until a page's own is shown.
+    m_layout = std::make_unique<CLayout>();
+    m_layoutExists = 0;
+    emit Changed();
+    if (pageCount > 0) LoadPage(m_pages[0]);
+}
+
+int CVeltraManager::LoadPage(const QString& path)
+{
+    if (const CLayout* stored = FindPageLayout(m_currentPage + 1))
+        OpenLayout(path, *stored);
+    else
+        OnOpenDocument(path);
+    return 1;
+}
+
+int CVeltraManager::OpenLayout(const QString& path, const CLayout& stored)
+{
+    m_returnOnClick = 0;
+    if (!SaveModified()) return 0;
+    m_layoutModified = 0;
+    SetModifiedFlag(false);
+    // The copy is taken first: opening the image may replace what `stored` lives in.
+    auto layout = std::make_unique<CLayout>();
+    layout->CopyFrom(stored);
+    QFile file(path);
+    const bool imageThere = file.open(QIODevice::ReadOnly);
+    file.close();
+    bool imageLoaded = imageThere && OnOpenDocument(path);
+    if (!imageLoaded) DeleteContents();
+    m_layout = std::move(layout);
+    m_layoutExists = 1;
+    SetViewMode(imageLoaded ? 4 : 3);
+    UpdateAllViews();
+    emit Changed();
+    return 1;
+}
+
+// ---- Page navigation --------------------------------------------------------------------
+
+void CVeltraManager::OnNextPage() { GoToPage(m_currentPage + 1); }
+void CVeltraManager::OnPreviousPage() { GoToPage(m_currentPage - 1); }
+void CVeltraManager::OnFirstPage() { GoToPage(0); }
+void CVeltraManager::OnLastPage() { GoToPage(GetPageCount() - 1); }
+
+void CVeltraManager::GoToPage(int index)
+{
+    if (index < 0 || index >= GetPageCount()) return;
+    const int previousMode = m_viewMode;
+    if (!SaveModified()) return;
+    m_layoutModified = 0;
+    SetModifiedFlag(false);
+    m_currentPage = index;
+    LoadPage(m_pages[index]);
+
+    // The kind of view that was showing comes back.
+    const int mode = m_viewMode;
+    const bool layoutAndImage = m_layoutExists && m_imageLoaded;
+    if ((previousMode == 1 || previousMode == 5) && layoutAndImage && mode != 1 && mode != 5 && mode != 2 && mode != 6) {
+        OnViewImage();
+        m_showLabels = 0;
+    } else if (previousMode == 3 && m_layoutExists && mode != 3 && mode != 2 && mode != 6) {
+        OnViewLayout();
+        ApplyShowLabelsRule();
+    } else if (previousMode == 4 && layoutAndImage && mode != 4 && mode != 2 && mode != 6) {
+        OnViewBackground();
+        ApplyShowLabelsRule();
+    }
+    emit Changed();
+}
+
+void CVeltraManager::ApplyShowLabelsRule()
+{
+    // Labels stay shown only on a page whose first frame2 area is labelled.
+    const CLayout* layout = GetLayout();
+    const bool labelled = layout && layout->GetBlockCount(4) > 0 && layout->GetBlock(4, 0) &&
+                          !layout->GetBlock(4, 0)->GetLabelList().isEmpty();
+    m_showLabels = (labelled && m_showLabels == 1) ? 1 : 0;
+}
+
+// ---- Save Layout and Layout Info ------------------------------------------------------
+
+void CVeltraManager::OnSaveLayout()
+{
+    CLayout* current = GetLayout();
+    if (!current) return;
+    try {
+        // A failed write keeps the modified mark and the stored copy as they were.
+        if (current->ResaveToDatabase() != 1) return;
+    } catch (const VeltraError& error) {
+        ReportDatabaseError(error);
+        return;
+    }
+    const int pageNumber = m_currentPage + 1;
+    if (m_pageLayouts) {
+        auto& list = *m_pageLayouts;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if ((*it)->GetDocumentName() == m_documentName && (*it)->GetPageNumber() == pageNumber) {
+                list.erase(it);
+                break;
+            }
+        }
+        auto copy = std::make_unique<CLayout>();
+        copy->CopyFrom(*current);
+        list.push_back(std::move(copy));
+    }
+    // Page 1's class is the document's: every page in memory takes it.
+    if (m_storedDocument && current->GetPageNumber() == 1 && current->GetDocumentName() == m_documentName) {
+        m_carriedClass = current->GetDocumentClass();
+        if (m_pageLayouts)
+            for (auto& layout : *m_pageLayouts) layout->SetDocumentClass(m_carriedClass);
+    }
+    SetLayoutModified(0);
+}
+
+void CVeltraManager::OnLayoutInfo()
+{
+    if (CLayout* layout = GetLayout()) layout->ShowLayoutInfo();
+}
+
+// ---- Create & Modify Document -----------------------------------------------------------
+
+void CVeltraManager::OnCreateModifyDocument()
+{
+    std::optional<ChosenDocument> chosen;
+    if (m_documentDialogs.createModify) chosen = m_documentDialogs.createModify(m_login);
+    if (!chosen || !chosen->openWhenDone) return;
+    // Opening the document replaces the page on screen: its changes are asked about first.
+    if (!SaveModified()) return;
+    OpenStoredDocument(chosen->name, chosen->pages);
+}

@@ -1,0 +1,268 @@
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandTable.h"
+#include "shell/MainFrame.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+#include "store/DocumentRecords.h"
+#include "tests/common/TestDatabase.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A started program over a fresh database, with the users "root" (administrator) and
+// "user1", and stored documents built in the test.
+class DocumentPages : public TestEnvironment::TestDatabase {
+protected:
+    void TearDown() override
+    {
+        app_.reset();
+        TestDatabase::TearDown();
+    }
+
+    void Start(const QString& login)
+    {
+        for (const char* user : {"root", "user1"}) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
+        app_ = std::make_unique<CVeltraApp>();
+        CVeltraApp::StartupHooks hooks;
+        hooks.showSplash = [] {};
+        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> { return CVeltraApp::LoginAnswer{login, "pw"}; };
+        hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
+            type = name == "root" ? "A" : "U";
+            home = QStringLiteral(":\\Veltra\\Users");
+            return 0;
+        };
+        app_->SetStartupHooks(hooks);
+        ASSERT_TRUE(app_->InitInstance({}));
+        DocumentDialogs dialogs;
+        dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {
+            openedAs_ = login;
+            if (!chosen_) return std::nullopt;
+            return ChosenDocument{chosen_->name, login, pages_, false};
+        };
+        dialogs.selectAny = [this](const QString&) { return chosen_; };
+        dialogs.createModify = [this](const QString&) { return chosen_; };
+        Doc().SetDocumentDialogs(dialogs);
+    }
+
+    CVeltraManager& Doc() { return *app_->GetDocument(); }
+    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    bool Enabled(int id)
+    {
+        Commands().Update();
+        return Commands().Action(id)->isEnabled();
+    }
+
+    // A small one-bit page file.
+    QString MakePage(const QString& name)
+    {
+        QImage image(160, 120, QImage::Format_Mono);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image.fill(1);
+        for (int y = 20; y < 40; ++y)
+            for (int x = 10; x < 100; ++x) image.setPixel(x, y, 0);
+        const QString path = driveRoot() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // A stored document of `count` pages of `owner`; the listed pages get a layout of one
+    // basic block and one labelled frame2 area.
+    void StoreDocument(const QString& owner, const QString& name, int count, std::initializer_list<int> withLayout)
+    {
+        CDocumentoSet(db()).AddDocument(owner, name, count);
+        pages_.clear();
+        for (int i = 1; i <= count; ++i) {
+            const QString path = MakePage(QStringLiteral("%1%2.png").arg(name).arg(i));
+            pages_.append(path);
+            const qint64 id = CPaginaSet(db()).AddPage(owner, name, path, i);
+            CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
+            if (std::find(withLayout.begin(), withLayout.end(), i) == withLayout.end()) continue;
+            CLayout layout;
+            layout.SetUserName(owner);
+            layout.SetDocumentName(name);
+            layout.SetPageNumber(i);
+            layout.SetPageCount(count);
+            Put(layout, 0, {2, 5, 25, 10});
+            Put(layout, 4, {2, 5, 25, 10}, {QStringLiteral("title")});
+            ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(id)), 1);
+        }
+        chosen_ = ChosenDocument{name, owner, {}, false};
+    }
+
+    static void Put(CLayout& layout, int level, const Rect& r, QStringList labels = {})
+    {
+        const int n = layout.GetBlockCount(level);
+        auto block = std::make_unique<CBlock>(n, r.left, r.top, r.right, r.bottom, kBlockText);
+        block->SetLabels(labels);
+        block->SetText(QStringLiteral("text"));
+        layout.SetBlock(level, n, std::move(block));
+        layout.SetBlockCount(level, n + 1);
+    }
+
+    ScopedScriptedPrompt prompt_;
+    std::unique_ptr<CVeltraApp> app_;
+    std::optional<ChosenDocument> chosen_;
+    QStringList pages_;
+    QString openedAs_;
+};
+
+TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNavigating)
+{
+    Start("user1");
+    StoreDocument("user1", "trio", 3, {2});
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    EXPECT_EQ(openedAs_, "user1");
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
+    EXPECT_EQ(Doc().IsStoredDocument(), 1);
+    EXPECT_EQ(Doc().GetDocumentName(), "trio");
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    ASSERT_NE(Doc().GetPageLayouts(), nullptr);
+    EXPECT_EQ(Doc().GetPageLayouts()->size(), 1u);
+    EXPECT_FALSE(Enabled(Cmd::PreviousPage));
+    EXPECT_FALSE(Enabled(Cmd::FirstPage));
+    EXPECT_TRUE(Enabled(Cmd::NextPage));
+
+    // Page 2 comes with its layout over the page, then as the image that was showing.
+    EXPECT_TRUE(Commands().Run(Cmd::NextPage));
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 1);
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
+    EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 5);
+
+    // From the image in the layout view to the layout over the page, then page 3 (no layout).
+    Doc().OnViewBackground();
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_TRUE(Commands().Run(Cmd::LastPage));
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_FALSE(Enabled(Cmd::NextPage));
+    EXPECT_FALSE(Enabled(Cmd::LastPage));
+
+    // Back to page 2 from the image view: its layout is shown as the image again.
+    EXPECT_TRUE(Commands().Run(Cmd::PreviousPage));
+    EXPECT_EQ(Doc().GetViewMode(), 5);
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+}
+
+TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheModifiedMark)
+{
+    Start("user1");
+    StoreDocument("user1", "duo", 2, {1, 2});
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    Doc().GetLayout()->SetDocumentClass("invoice");
+    Doc().SetLayoutModified(1);
+    EXPECT_TRUE(Enabled(Cmd::SaveLayout));
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
+    ASSERT_NE(Doc().FindPageLayout(1), nullptr);
+    ASSERT_NE(Doc().FindPageLayout(2), nullptr);
+    EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().FindPageLayout(2)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().GetPageLayouts()->size(), 2u);
+
+    // A write that fails keeps the mark and the stored copy, and says so.
+    const CLayout* storedBefore = Doc().FindPageLayout(1);
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    Doc().GetLayout()->SetDocumentClass("letter");
+    Doc().SetLayoutModified(1);
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().FindPageLayout(1), storedBefore);
+    EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
+    EXPECT_EQ(prompt_.texts(), QStringList{"Layout has not been saved"});
+}
+
+TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
+{
+    Start("root");
+    StoreDocument("user1", "memo", 1, {1});
+    // A modified layout on screen: Cancel of the save question changes nothing, login included.
+    auto layout = std::make_unique<CLayout>();
+    Doc().SetCurrentLayout(std::move(layout));
+    Doc().SetLayoutModified(1);
+    prompt_.Queue(PromptAnswer::Cancel);
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    EXPECT_EQ(Doc().GetLogin(), "root");
+    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+
+    prompt_.Queue(PromptAnswer::No);
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    EXPECT_EQ(Doc().GetLogin(), "user1");
+    EXPECT_EQ(Doc().GetPages(), pages_);
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetLayout()->GetUserName(), "user1");
+    EXPECT_EQ(Doc().GetDocFolder(), Paths::UserDocDir("user1") + "/");
+
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    EXPECT_EQ(Doc().GetLogin(), "root");
+    EXPECT_EQ(Doc().GetPageLayouts(), nullptr);
+}
+
+TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument)
+{
+    Start("user1");
+    StoreDocument("user1", "fresh", 1, {});
+    chosen_->pages = pages_;
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetLayoutModified(1);
+
+    // Without "Open Document when done" nothing is opened or marked.
+    Doc().OnCreateModifyDocument();
+    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+
+    chosen_->openWhenDone = true;
+    prompt_.Queue(PromptAnswer::Cancel);
+    Doc().OnCreateModifyDocument();
+    EXPECT_EQ(prompt_.texts().size(), 1);
+    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+
+    prompt_.Queue(PromptAnswer::No);
+    Doc().OnCreateModifyDocument();
+    EXPECT_EQ(Doc().IsStoredDocument(), 1);
+    EXPECT_EQ(Doc().GetDocumentName(), "fresh");
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+}
+
+TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
+{
+    Start("user1");
+    StoreDocument("user1", "broken", 2, {1});
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    EXPECT_FALSE(prompt_.texts().isEmpty());
+    EXPECT_EQ(Doc().FindPageLayout(1), nullptr);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+}
+
+TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
+{
+    Start("user1");
+    StoreDocument("user1", "lost", 1, {1});
+    ASSERT_TRUE(QFile::remove(pages_[0]));
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().GetViewMode(), 3);
+}
+
+}  // namespace
