@@ -4,12 +4,15 @@
 #include "layout/Layout.h"
 #include "platform/PromptService.h"
 #include "shell/BlockInfoDlg.h"
+#include "shell/CommandIds.h"
 #include "shell/LayoutViewDocument.h"
+#include "shell/MainFrame.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
@@ -105,7 +108,7 @@ void CLayoutView::CreateLayoutToolBar()
         const int id = button.id;
         connect(action, &QAction::triggered, this, [this, id] {
             bool enabled = false;
-            if (UpdateCommand(id, enabled) && enabled) RunCommand(id);
+            if (ViewCommandState(id, enabled) && enabled) RunViewCommand(id);
         });
         m_toolBarActions.append(action);
     }
@@ -131,12 +134,12 @@ void CLayoutView::UpdateToolBar()
 {
     for (QAction* action : m_toolBarActions) {
         bool enabled = false;
-        UpdateCommand(action->objectName().toInt(), enabled);
+        ViewCommandState(action->objectName().toInt(), enabled);
         action->setEnabled(enabled);
     }
 }
 
-bool CLayoutView::UpdateCommand(int id, bool& enabled) const
+bool CLayoutView::ViewCommandState(int id, bool& enabled) const
 {
     const int mode = m_doc.GetViewMode();
     const bool layout = Document().IsLayoutPresent() != 0;
@@ -165,13 +168,79 @@ bool CLayoutView::UpdateCommand(int id, bool& enabled) const
         enabled = layout;
         return true;
     default:
-        return CTiffView::UpdateCommand(id, enabled);
+        return CTiffView::ViewCommandState(id, enabled);
     }
+}
+
+bool CLayoutView::UpdateCommand(int id, CommandState& state)
+{
+    if (!CTiffView::UpdateCommand(id, state)) return false;
+    if (id == kLayoutToolBar) {
+        state.checkable = true;
+        state.checked = IsCommandChecked(id);
+    }
+    return true;
+}
+
+QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
+{
+    if (!m_doc.GetLayout() || m_infoShown) return nullptr;
+    auto* frame = qobject_cast<CMainFrame*>(parent);
+    auto* menu = new QMenu(parent);
+    // One of the view's own commands, enabled by its rule now.
+    auto addOwn = [this](QMenu* to, int id, const char* text) {
+        QAction* action = to->addAction(QString::fromLatin1(text));
+        bool enabled = false;
+        ViewCommandState(id, enabled);
+        action->setEnabled(enabled);
+        if (id == kLayoutToolBar) {
+            action->setCheckable(true);
+            action->setChecked(IsCommandChecked(id));
+        }
+        connect(action, &QAction::triggered, this, [this, id] {
+            bool enabledNow = false;
+            if (ViewCommandState(id, enabledNow) && enabledNow) RunViewCommand(id);
+        });
+    };
+    // One of the main window's commands.
+    auto addFrame = [frame](QMenu* to, int id) {
+        if (QAction* action = frame ? frame->Commands().Action(id) : nullptr) to->addAction(action);
+    };
+    if (frame) frame->Commands().Update();
+    addFrame(menu, Cmd::FileClose);
+    menu->addSeparator();
+    for (int id : {Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout, Cmd::BlockClassifierUpdate, Cmd::Classify,
+                   Cmd::Understand, Cmd::CorrectGlobalAnalysis, Cmd::Ocr, Cmd::GenerateXml})
+        addFrame(menu, id);
+    menu->addSeparator();
+    QMenu* view = menu->addMenu(QStringLiteral("View"));
+    for (int id : {Cmd::ViewImage, Cmd::ViewLayout, Cmd::ViewBackground}) addFrame(view, id);
+    QMenu* levels = menu->addMenu(QStringLiteral("Levels Layout"));
+    addOwn(levels, kLevelBasicBlocks, "Basic Blocks");
+    addOwn(levels, kLevelLine, "Line");
+    addOwn(levels, kLevelSetOfLines, "Set of Lines");
+    addOwn(levels, kLevelFrame1, "Frame1");
+    addOwn(levels, kLevelFrame2, "Frame2");
+    QMenu* types = menu->addMenu(QStringLiteral("Block Type"));
+    addOwn(types, kTypeText, "Text");
+    addOwn(types, kTypeHorizontalLine, "Horizontal Line");
+    addOwn(types, kTypeVerticalLine, "Vertical Line");
+    addOwn(types, kTypeImage, "Image");
+    addOwn(types, kTypeGraphic, "Graphic");
+    addOwn(types, kTypeMixed, "Mixed");
+    addOwn(types, kTypeAll, "All");
+    QMenu* info = menu->addMenu(QStringLiteral("Read Info"));
+    for (int id : {Cmd::ImageInfo, Cmd::LayoutInfo}) addFrame(info, id);
+    QMenu* zoom = menu->addMenu(QStringLiteral("Zoom"));
+    addOwn(zoom, kLayoutZoomIn, "In");
+    addOwn(zoom, kLayoutZoomOut, "Out");
+    addOwn(menu, kLayoutToolBar, "Layout Tool Bar");
+    return menu;
 }
 
 bool CLayoutView::IsCommandChecked(int id) const { return id == kLayoutToolBar && m_toolBar && m_toolBar->isVisible(); }
 
-bool CLayoutView::RunCommand(int id)
+bool CLayoutView::RunViewCommand(int id)
 {
     if (id >= kLevelBasicBlocks && id <= kLevelFrame2) {
         SetLevelCommand(id - kLevelBasicBlocks);
@@ -202,7 +271,7 @@ bool CLayoutView::RunCommand(int id)
         SetAreaDisplay(kAreasNone);
         return true;
     default:
-        return CTiffView::RunCommand(id);
+        return CTiffView::RunViewCommand(id);
     }
 }
 

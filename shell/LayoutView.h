@@ -59,10 +59,14 @@ public:
 
     void OnInitialUpdate() override;
     void RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y) override;
-    bool UpdateCommand(int id, bool& enabled) const override;
-    bool RunCommand(int id) override;
-    // Checked state of the commands that have one (the layout toolbar).
+    bool ViewCommandState(int id, bool& enabled) const override;
+    bool RunViewCommand(int id) override;
+    // Adds the checked state of the layout toolbar command.
+    bool UpdateCommand(int id, CommandState& state) override;
     bool IsCommandChecked(int id) const;
+    // The layout popup (sub-menu "Layout_PopUp"): the view's own commands and the main
+    // window's, which run through its command table.
+    QMenu* CreatePopupMenu(QWidget* parent) override;
 
     static QString TypeName(int type);
     static QString LevelName(int level);

@@ -2,6 +2,7 @@
 
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/LayoutView.h"
 #include "shell/MainFrame.h"
 #include "shell/ModifyBasicBlocksView.h"
 #include "shell/SkewView.h"
@@ -20,6 +21,8 @@ QHash<int, PageViewMaker>& Makers()
     static QHash<int, PageViewMaker> makers{
         {1, [](CVeltraManager& d) -> CTiffView* { return new CTiffView(d); }},
         {2, [](CVeltraManager& d) -> CTiffView* { return new CSkewView(d); }},
+        {3, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
+        {4, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
         {6, [](CVeltraManager& d) -> CTiffView* { return new CModifyBasicBlocksView(d); }},
     };
     return makers;

@@ -1,7 +1,6 @@
 // The view widget of each view mode and the views' popup menus. The document's view modes
 // pick the widget; the main window swaps it in and carries the zoom and scroll over.
-// Modes 3 and 4 belong to the layout view, which registers itself here; until then they
-// show the page as the image view does.
+// Modes 3 and 4 are the layout view's; modes 5 and 7 keep it.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,8 @@
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "shell/LayoutView.h"
+#include "shell/ViewMapping.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/MainFrame.h"
@@ -9,8 +11,11 @@
 #include "store/DocumentRecords.h"
 #include "tests/common/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,9 +64,9 @@ protected:
     }
 
     // A small one-bit page file.
-    QString MakePage(const QString& name)
+    QString MakePage(const QString& name, int width = 160, int height = 120)
     {
-        QImage image(160, 120, QImage::Format_Mono);
+        QImage image(width, height, QImage::Format_Mono);
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         image.fill(1);
         for (int y = 20; y < 40; ++y)
@@ -93,6 +98,62 @@ protected:
             ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(id)), 1);
         }
         chosen_ = ChosenDocument{name, owner, {}, false};
+    }
+
+    // One page of 1600 by 1200 pixels whose stored layout has two columns, each a heading
+    // over a paragraph, so a column splits horizontally and the two columns group.
+    void StoreTwoColumnPage(const QString& name)
+    {
+        CDocumentoSet(db()).AddDocument("user1", name, 1);
+        const QString path = MakePage(name + ".png", 1600, 1200);
+        pages_ = {path};
+        const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, 1);
+        CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
+        CLayout layout;
+        layout.SetUserName("user1");
+        layout.SetDocumentName(name);
+        layout.SetPageNumber(1);
+        layout.SetPageCount(1);
+        layout.SetImageWidth(1600);
+        layout.SetImageLength(1200);
+        for (int left : {10, 210}) {
+            Put(layout, 0, {left, 10, left + 180, 20});
+            Put(layout, 0, {left, 100, left + 180, 110});
+        }
+        layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
+        layout.LocalAnalysis();
+        ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(id)), 1);
+        chosen_ = ChosenDocument{name, "user1", {}, false};
+    }
+
+    CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
+
+    // A double click of the mouse on the middle of the k-th column.
+    void DoubleClickColumn(int k)
+    {
+        CLayoutView* view = View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_GT(static_cast<int>(Doc().GetLayout()->GetColumns().size()), k);
+        const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetColumns()[k]->GetRect(), view->GetZoomedSize());
+        const QPointF p = QPointF((r.left + r.right) / 2, (r.top + r.bottom) / 2) - QPointF(view->GetScrollPosition());
+        ASSERT_TRUE(view->viewport()->rect().contains(p.toPoint()));
+        const QPointF global = view->viewport()->mapToGlobal(p);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, p, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+
+    void ClickCorrectionButton(int id)
+    {
+        QWidget* dialog = Doc().GetCorrectionDialog();
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* button = dialog->findChild<QPushButton*>(QString::number(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static void Put(CLayout& layout, int level, const Rect& r, QStringList labels = {})
@@ -263,6 +324,60 @@ TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().GetViewMode(), 3);
+}
+
+TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQuestion)
+{
+    Start("user1");
+    StoreTwoColumnPage("columns");
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_EQ(Doc().GetViewMode(), 4);
+    ASSERT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
+    ASSERT_NE(View(), nullptr);
+
+    // Group the two columns, then answer No: the stored layout comes back.
+    EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
+    EXPECT_EQ(Doc().GetViewMode(), 7);
+    EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasColumns);
+    EXPECT_FALSE(Enabled(Cmd::CorrectGlobalAnalysis));
+    DoubleClickColumn(0);
+    ClickCorrectionButton(1069);
+    DoubleClickColumn(1);
+    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    EXPECT_TRUE(Doc().GetLayout()->GetCorrections()[0].startsWith("group(c"));
+    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 1u);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    prompt_.Queue(PromptAnswer::No);
+    ClickCorrectionButton(2);
+    EXPECT_EQ(prompt_.texts().last(), "Is the layout correct?");
+    EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_TRUE(Doc().GetLayout()->GetCorrections().isEmpty());
+    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
+
+    // Split the first column across, keep it with Yes, save it, and find it on reopening.
+    EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
+    DoubleClickColumn(0);
+    ClickCorrectionButton(1068);
+    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
+    prompt_.Queue(PromptAnswer::Cancel);
+    ClickCorrectionButton(2);
+    EXPECT_EQ(Doc().GetViewMode(), 7) << "Cancel keeps the mode and the tool window";
+    ASSERT_NE(Doc().GetCorrectionDialog(), nullptr);
+    prompt_.Queue(PromptAnswer::Yes);
+    ClickCorrectionButton(2);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasNone);
+    const QStringList corrections = Doc().GetLayout()->GetCorrections();
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
+    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
 }
 
 }  // namespace

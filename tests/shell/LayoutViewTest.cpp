@@ -127,23 +127,23 @@ TEST_F(LayoutViewTest, LevelTypeAndAreaCommandsReachTheDocument)
     doc.viewMode = 4;
     auto view = MakeView();
     bool enabled = false;
-    ASSERT_TRUE(view->UpdateCommand(CLayoutView::kLevelLine, enabled));
+    ASSERT_TRUE(view->ViewCommandState(CLayoutView::kLevelLine, enabled));
     EXPECT_TRUE(enabled);
-    view->RunCommand(CLayoutView::kLevelLine);
+    view->RunViewCommand(CLayoutView::kLevelLine);
     EXPECT_EQ(view->GetDisplayedLevel(), 1);
     EXPECT_EQ(doc.level, 1);
-    view->UpdateCommand(CLayoutView::kLevelLine, enabled);
+    view->ViewCommandState(CLayoutView::kLevelLine, enabled);
     EXPECT_FALSE(enabled) << "the level shown already";
-    view->RunCommand(CLayoutView::kTypeVerticalLine);
+    view->RunViewCommand(CLayoutView::kTypeVerticalLine);
     EXPECT_EQ(doc.filter, kBlockVerticalLine);
-    view->RunCommand(CLayoutView::kViewSections);
+    view->RunViewCommand(CLayoutView::kViewSections);
     EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasSections);
-    view->RunCommand(CLayoutView::kHideColumnsSections);
+    view->RunViewCommand(CLayoutView::kHideColumnsSections);
     EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasNone);
     doc.viewMode = 5;
-    view->UpdateCommand(CLayoutView::kLevelFrame2, enabled);
+    view->ViewCommandState(CLayoutView::kLevelFrame2, enabled);
     EXPECT_FALSE(enabled);
-    view->UpdateCommand(CLayoutView::kLayoutToolBar, enabled);
+    view->ViewCommandState(CLayoutView::kLayoutToolBar, enabled);
     EXPECT_FALSE(enabled);
 
     // A new view starts with the document's last choice.
@@ -279,7 +279,7 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     const Rect column = ScaleLayoutRectToZoom(doc.layout->GetColumns()[0]->GetRect(), view->GetZoomedSize());
     const QPoint inside((column.left + column.right) / 2, column.top + (column.bottom - column.top) / 3 + 3);
     EXPECT_TRUE(IsWhite(Render(*view), inside.x(), inside.y()));
-    view->RunCommand(CLayoutView::kViewColumns);
+    view->RunViewCommand(CLayoutView::kViewColumns);
     EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255)) << "white inverted with dark red";
 
     // In the correction mode each column is named "c" + its name, in red, at its corner.
