@@ -1,6 +1,7 @@
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "shell/LayoutView.h"
 #include "shell/ViewMapping.h"
 #include "shell/CommandIds.h"
@@ -10,10 +11,13 @@
 #include "shell/VeltraManager.h"
 #include "store/DocumentRecords.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/store/ModalScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -378,6 +382,113 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
+}
+
+// As a user would: a real magazine page of a stored document is opened, analysed, its
+// columns corrected with the mouse and the tool window, the layout saved; after Close the
+// document opened again in the Open Document dialog shows the same layout with its
+// correction.
+TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrection)
+{
+    Start("user1");
+    Doc().SetDocumentDialogs(DefaultDocumentDialogs());
+    const QString page = driveRoot() + "/magazine1.tif";
+    ASSERT_TRUE(QFile::copy(TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif", page));
+    CDocumentoSet(db()).AddDocument("user1", "magazine", 1);
+    CPaginaSet(db()).AddPage("user1", "magazine", page, 1);
+    ASSERT_TRUE(CImmaginePaginaSet(db()).AddImage(page, 0, 0, 0, QString(), page));
+    auto openMagazine = [](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("1196");
+        ASSERT_EQ(list->count(), 1);
+        list->setCurrentRow(0);
+        QMetaObject::invokeMethod(&d, "accept");
+    };
+
+    // Each script answers its own command's dialogs only.
+    int unexpected = 0;
+    {
+        ModalScript open;
+        open.Then(openMagazine);
+        EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+        unexpected += open.unexpected();
+    }
+    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+
+    // Every basic block taken as text: the classifier has its own tests.
+    Doc().SetBlockClassification([](CLayout& layout, const DocumentTrainingSettings&, const QString&, IProgress*) {
+        for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
+        return 1;
+    });
+    {
+        ModalScript thresholds;
+        thresholds.Then([](QDialog& d) { ModalScript::Click(d, "1057"); });
+        EXPECT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+        unexpected += thresholds.unexpected();
+    }
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 1);
+    EXPECT_EQ(Doc().GetLayout()->GetDocumentName(), "magazine");
+    const auto& columns = Doc().GetLayout()->GetColumns();
+    ASSERT_GE(columns.size(), 1u);
+
+    // The first column that splits into columns is split; else one that splits across;
+    // else two neighbours are grouped.
+    EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
+    const CLayout& layout = *Doc().GetLayout();
+    int split = -1;
+    int button = CCorrectGlobalAnalysisDlg::kVerticalSplit;
+    for (int k = 0; k < static_cast<int>(columns.size()) && split < 0; ++k)
+        if (layout.CanSplitColumnVertically(columns[k]->GetName(), layout.GetRegionCols()) == 1) split = k;
+    for (int k = 0; k < static_cast<int>(columns.size()) && split < 0; ++k)
+        if (layout.CanSplitColumnHorizontally(columns[k]->GetName(), layout.GetRegionRows()) == 1) {
+            split = k;
+            button = CCorrectGlobalAnalysisDlg::kHorizontalSplit;
+        }
+    const size_t columnsBefore = columns.size();
+    if (split >= 0) {
+        DoubleClickColumn(split);
+        ClickCorrectionButton(button);
+        EXPECT_GT(Doc().GetLayout()->GetColumns().size(), columnsBefore);
+    } else {
+        int first = -1;
+        for (int k = 0; k + 1 < static_cast<int>(columns.size()) && first < 0; ++k)
+            if (columns[k]->GetParentNumber() == columns[k + 1]->GetParentNumber() &&
+                layout.CanGroup(kRegionColumns, columns[k]->GetRect(), columns[k + 1]->GetRect()) == 1)
+                first = k;
+        ASSERT_GE(first, 0) << "no column of the page can be corrected";
+        DoubleClickColumn(first);
+        ClickCorrectionButton(1069);
+        DoubleClickColumn(first + 1);
+    }
+    ASSERT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    prompt_.Queue(PromptAnswer::Yes);
+    ClickCorrectionButton(2);
+    const QStringList corrections = Doc().GetLayout()->GetCorrections();
+    QStringList names;
+    for (const auto& column : Doc().GetLayout()->GetColumns()) names.append(column->GetName());
+    const int frames = Doc().GetLayout()->GetBlockCount(4);
+
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+
+    {
+        ModalScript reopen;
+        reopen.Then(openMagazine);
+        EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+        unexpected += reopen.unexpected();
+    }
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
+    QStringList reopened;
+    for (const auto& column : Doc().GetLayout()->GetColumns()) reopened.append(column->GetName());
+    EXPECT_EQ(reopened, names);
+    EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), frames);
+    EXPECT_EQ(unexpected, 0);
 }
 
 }  // namespace
