@@ -302,6 +302,17 @@ void CLayoutView::SetAreaDisplay(int display)
     viewport()->update();
 }
 
+void CLayoutView::FollowImageMode(int mode)
+{
+    // The image alone (mode 5) hides the toolbar; leaving it shows the toolbar again. The
+    // change waits until the painting is over.
+    const bool hide = mode == 5 && m_toolBar && m_toolBar->isVisible();
+    const bool show = mode != 5 && m_hiddenForImage;
+    if (!hide && !show) return;
+    m_hiddenForImage = hide;
+    QMetaObject::invokeMethod(this, [this, hide] { SetToolBarVisible(!hide); }, Qt::QueuedConnection);
+}
+
 void CLayoutView::ShowFrame2Level()
 {
     m_level = 4;
@@ -376,6 +387,7 @@ void CLayoutView::OnDraw(QPainter& painter)
     }
     if (mode >= 3 && mode <= 7 && mode != 6) DrawBlocks(painter, *layout);
     UpdateStatusPanes(LevelName(m_level), TypeName(m_filter));
+    FollowImageMode(mode);
     DrawAreas(painter, *layout);
     DrawMarks(painter);
 }

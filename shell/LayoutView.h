@@ -109,6 +109,7 @@ protected:
 private:
     void CreateLayoutToolBar();
     void UpdateToolBar();
+    void FollowImageMode(int mode);
     void SetLevelCommand(int level);
     void SetFilterCommand(int filter);
     QFont LabelFont() const;
@@ -140,6 +141,7 @@ private:
     int m_filter = 7;
     QPointer<QToolBar> m_toolBar;
     QList<QAction*> m_toolBarActions;
+    bool m_hiddenForImage = false;
     QList<Rect> m_highlights;
     QPointer<CBlockInfoDlg> m_blockInfo;
     int m_infoShown = 0;

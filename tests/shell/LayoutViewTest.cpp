@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -120,6 +122,37 @@ TEST_F(LayoutViewTest, TypeFilterLevelAndLabelsFollowTheModes)
     image = Render(*view);
     EXPECT_FALSE(IsBlack(image, 123, 650)) << "no outline in mode 5";
     EXPECT_TRUE(hasRed(image, 580, 610)) << "labels still written in mode 5";
+
+}
+
+TEST_F(LayoutViewTest, TheToolbarDocksInTheMainWindowAndHidesWhileTheImageIsAlone)
+{
+    doc.viewMode = 4;
+    QMainWindow frame;
+    auto* view = new CLayoutView(doc, doc);
+    frame.setCentralWidget(view);
+    frame.resize(900, 1000);
+    frame.show();
+    view->OnInitialUpdate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->GetToolBar()->parent(), &frame);
+    EXPECT_EQ(frame.toolBarArea(view->GetToolBar()), Qt::RightToolBarArea);
+    EXPECT_TRUE(view->GetToolBar()->isVisible());
+    EXPECT_TRUE(view->IsCommandChecked(CLayoutView::kLayoutToolBar));
+
+    doc.viewMode = 5;
+    view->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->GetToolBar()->isVisible());
+    doc.viewMode = 3;
+    view->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->GetToolBar()->isVisible());
+
+    // The toolbar goes with its view.
+    QPointer<QToolBar> toolBar = view->GetToolBar();
+    delete view;
+    EXPECT_TRUE(toolBar.isNull());
 }
 
 TEST_F(LayoutViewTest, LevelTypeAndAreaCommandsReachTheDocument)
