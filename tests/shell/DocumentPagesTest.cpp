@@ -384,6 +384,45 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
 }
 
+TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickShowsTheImage)
+{
+    Start("user1");
+    const QString page = MakePage("plain.png", 1600, 1200);
+    ASSERT_TRUE(Doc().OnOpenDocument(page));
+    auto layout = std::make_unique<CLayout>();
+    layout->SetImageWidth(1600);
+    layout->SetImageLength(1200);
+    for (int left : {10, 210}) {
+        Put(*layout, 0, {left, 10, left + 180, 20});
+        Put(*layout, 0, {left, 100, left + 180, 110});
+    }
+    layout->GlobalAnalysis(layout->GetRegionRows(), layout->GetRegionCols());
+    layout->LocalAnalysis();
+    Doc().SetCurrentLayout(std::move(layout));
+
+    // From the image view the command brings the layout view first.
+    EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
+    EXPECT_EQ(Doc().GetViewMode(), 7);
+    ASSERT_NE(View(), nullptr);
+    DoubleClickColumn(0);
+    ClickCorrectionButton(1068);
+    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    prompt_.Queue(PromptAnswer::No);
+    ClickCorrectionButton(2);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().GetReturnOnClick(), 1);
+    EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
+
+    CLayoutView* view = View();
+    ASSERT_NE(view, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetReturnOnClick(), 0);
+}
+
 // As a user would: a real magazine page of a stored document is opened, analysed, its
 // columns corrected with the mouse and the tool window, the layout saved; after Close the
 // document opened again in the Open Document dialog shows the same layout with its
