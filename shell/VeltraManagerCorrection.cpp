@@ -35,7 +35,8 @@ void CVeltraManager::OnCorrectGlobalAnalysis()
     CLayoutView* view = ActiveLayoutView();
     if (!view) return;
     auto* dialog = new CCorrectGlobalAnalysisDlg();
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A tool window over the main window, which takes it along when the program ends.
+    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) dialog->setParent(frame, dialog->windowFlags());
     m_correctionDialog = dialog;
     dialog->Create(view, this);
     ActivateMainWindow();
