@@ -108,6 +108,11 @@ private:
     int Refuse(const QString& message);
     // Reads the tree file into the tree; the refusal message, or "" when it was read.
     QString LoadTree(const QString& treeFilePath);
+    // Shared steps of the learning and test runs; the QString ones give the refusal, empty when fine.
+    QString StartRun(int lastStep);
+    QString LoadTreeStep(const QString& treeFilePath);
+    QString ProbeAndLoadTree(const QString& treeFilePath);
+    int SaveTreeAndReport(const CTrainingSetup& settings, const QString& treeFilePath, bool builtAnew);
     // Writes the tree through a temporary file renamed into place; false when any step failed
     // (the file at `path` is then as it was).
     bool SaveTree(const QString& path);

@@ -15,15 +15,53 @@ const QString kNotSaved = QStringLiteral("Decision tree file is not saved");
 
 }  // namespace
 
+QString CBlockClassifier::StartRun(int lastStep)
+{
+    if (!m_namesOk) return kNamesNotOk;
+    m_noFeatures = 1;
+    m_progress->SetRange(0, lastStep, 1);
+    m_progress->Show();
+    return QString();
+}
+
+QString CBlockClassifier::LoadTreeStep(const QString& treeFilePath)
+{
+    Step(QStringLiteral("Load decision tree"));
+    return LoadTree(treeFilePath);
+}
+
+QString CBlockClassifier::ProbeAndLoadTree(const QString& treeFilePath)
+{
+    Step(QStringLiteral("Open decision tree file"));
+    QFile probe(treeFilePath);
+    if (treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
+        return QStringLiteral("Decision tree file could not be opened");
+    probe.close();
+    return LoadTreeStep(treeFilePath);
+}
+
+// A tree built from scratch is stored in normal mode and its report names the file.
+int CBlockClassifier::SaveTreeAndReport(const CTrainingSetup& settings, const QString& treeFilePath, bool builtAnew)
+{
+    QSaveFile file(treeFilePath);
+    if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
+    Step(QStringLiteral("Save decision tree"));
+    if (builtAnew) m_tree->mode_label = m_symbols->Symbol_Address(kNormalModeLabel);
+    if (!WriteTreeFile(file)) return Refuse(kNotSaved);
+    WriteRules(treeFilePath);
+    Step(QStringLiteral("Decision tree saved"));
+    m_progress->Hide();
+    ShowTreeReport(m_basePath, settings, builtAnew ? treeFilePath : QString());
+    return 1;
+}
+
 int CBlockClassifier::LearnBatch(CTrainingSetup settings)
 {
     try {
-        if (!m_namesOk) return Refuse(kNamesNotOk);
-        m_noFeatures = 1;
-        m_progress->SetRange(0, 6, 1);
-        m_progress->Show();
+        QString refusal = StartRun(6);
+        if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Load instances"));
-        QString refusal = LoadInstances(kTrevikFormat);
+        refusal = LoadInstances(kTrevikFormat);
         if (!refusal.isEmpty()) return Refuse(refusal);
         // A tree needs a root: a file without instances would write an empty tree over a good one.
         if (m_instanceCount == 0) return Refuse(QStringLiteral("There are not training instances"));
@@ -35,17 +73,7 @@ int CBlockClassifier::LearnBatch(CTrainingSetup settings)
         if (settings.pruning) m_tree->Prune_Tree();
         if (settings.unpruning) m_tree->Unprune_Tree();
         Step(QStringLiteral("Decision tree builted"));
-        const QString treeFile = m_basePath + QStringLiteral(".dtr");
-        QSaveFile file(treeFile);
-        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
-        Step(QStringLiteral("Save decision tree"));
-        m_tree->mode_label = m_symbols->Symbol_Address(kNormalModeLabel);
-        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
-        WriteRules(treeFile);
-        Step(QStringLiteral("Decision tree saved"));
-        m_progress->Hide();
-        ShowTreeReport(m_basePath, settings, treeFile);
-        return 1;
+        return SaveTreeAndReport(settings, m_basePath + QStringLiteral(".dtr"), true);
     } catch (const VeltraError& e) {
         return Refuse(e.text());
     }
@@ -54,12 +82,9 @@ int CBlockClassifier::LearnBatch(CTrainingSetup settings)
 int CBlockClassifier::LearnErrorCorrection(CTrainingSetup settings)
 {
     try {
-        if (!m_namesOk) return Refuse(kNamesNotOk);
-        m_noFeatures = 1;
-        m_progress->SetRange(0, 7, 1);
-        m_progress->Show();
-        Step(QStringLiteral("Load decision tree"));
-        QString refusal = LoadTree(settings.treeFilePath);
+        QString refusal = StartRun(7);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        refusal = LoadTreeStep(settings.treeFilePath);
         if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Decision tree loaded"));
         Step(QStringLiteral("Load instances"));
@@ -69,15 +94,7 @@ int CBlockClassifier::LearnErrorCorrection(CTrainingSetup settings)
         ErrorCorrection(settings.pruning);
         if (settings.test) ComputeStatisticsOnData();
         if (settings.unpruning) m_tree->Unprune_Tree();
-        QSaveFile file(settings.treeFilePath);
-        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
-        Step(QStringLiteral("Save decision tree"));
-        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
-        WriteRules(settings.treeFilePath);
-        Step(QStringLiteral("Decision tree saved"));
-        m_progress->Hide();
-        ShowTreeReport(m_basePath, settings, QString());
-        return 1;
+        return SaveTreeAndReport(settings, settings.treeFilePath, false);
     } catch (const VeltraError& e) {
         return Refuse(e.text());
     }
@@ -86,17 +103,9 @@ int CBlockClassifier::LearnErrorCorrection(CTrainingSetup settings)
 int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
 {
     try {
-        if (!m_namesOk) return Refuse(kNamesNotOk);
-        m_noFeatures = 1;
-        m_progress->SetRange(0, 5, 1);
-        m_progress->Show();
-        Step(QStringLiteral("Open decision tree file"));
-        QFile probe(settings.treeFilePath);
-        if (settings.treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
-            return Refuse(QStringLiteral("Decision tree file could not be opened"));
-        probe.close();
-        Step(QStringLiteral("Load decision tree"));
-        QString refusal = LoadTree(settings.treeFilePath);
+        QString refusal = StartRun(5);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        refusal = ProbeAndLoadTree(settings.treeFilePath);
         if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Decision tree loaded"));
         Step(QStringLiteral("Load instances"));
@@ -123,15 +132,7 @@ int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
         }
         if (settings.test) ComputeStatisticsOnData();
         Step(QStringLiteral("Decision tree updated"));
-        QSaveFile file(settings.treeFilePath);
-        if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
-        Step(QStringLiteral("Save decision tree"));
-        if (!WriteTreeFile(file)) return Refuse(kNotSaved);
-        WriteRules(settings.treeFilePath);
-        Step(QStringLiteral("Decision tree saved"));
-        m_progress->Hide();
-        ShowTreeReport(m_basePath, settings, QString());
-        return 1;
+        return SaveTreeAndReport(settings, settings.treeFilePath, false);
     } catch (const VeltraError& e) {
         return Refuse(e.text());
     }
@@ -140,17 +141,9 @@ int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
 int CBlockClassifier::TestInstances(CTrainingSetup settings)
 {
     try {
-        if (!m_namesOk) return Refuse(kNamesNotOk);
-        m_noFeatures = 1;
-        m_progress->SetRange(0, 4, 1);
-        m_progress->Show();
-        Step(QStringLiteral("Open decision tree file"));
-        QFile probe(settings.treeFilePath);
-        if (settings.treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
-            return Refuse(QStringLiteral("Decision tree file could not be opened"));
-        probe.close();
-        Step(QStringLiteral("Load decision tree"));
-        QString refusal = LoadTree(settings.treeFilePath);
+        QString refusal = StartRun(4);
+        if (!refusal.isEmpty()) return Refuse(refusal);
+        refusal = ProbeAndLoadTree(settings.treeFilePath);
         if (!refusal.isEmpty()) return Refuse(refusal);
         QFile data(m_basePath + QStringLiteral(".dat"));
         if (!data.open(QIODevice::ReadOnly)) return Refuse(QStringLiteral(".dat file could not be opened"));
