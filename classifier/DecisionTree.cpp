@@ -119,6 +119,19 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list) {
     return root;
 }
 
+// False when the variable is of no type a test can be made of.
+bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var) {
+    node->best_variable = var;
+    node->flags &= ~kStaleFlag;
+    if (var->vartype == SYMBOLIC)
+        var->chosen_value = var->best_value;
+    else if (var->vartype == NUMERIC)
+        var->installed_cut = var->best_cut;
+    else
+        return false;
+    return true;
+}
+
 Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
     Tree_Node* node = Get_Tree_Node();
     for (Instance_Node* i = list; i; i = i->next)
@@ -128,14 +141,8 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
     if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
         for (Instance_Node* i = list; i; i = i->next) Update_Node_Statistics(node, i);
         if (Variable_Node* var = variables_.Best_Variable(node)) {
-            node->best_variable = var;
-            if (var->vartype == SYMBOLIC)
-                var->chosen_value = var->best_value;
-            else if (var->vartype == NUMERIC)
-                var->installed_cut = var->best_cut;
-            else
+            if (!Install_Best_Test(node, var))
                 ShowMessage(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
-            node->flags &= ~kStaleFlag;
             decision = true;
         } else {
             Make_Leaf(node);

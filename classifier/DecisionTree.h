@@ -88,12 +88,14 @@ public:
     void Update_Node_Statistics(Tree_Node* node, Instance_Node* instance);
     int Apply_test(Tree_Node* node, Instance_Node* instance);
     int set_test(Tree_Node* node, const char* name, const char* value, float cut);
+    bool Install_Best_Test(Tree_Node* node, Variable_Node* var);
     Tree_Node* Fast_Create_Node(Instance_Node* list);
     const char* classify(Tree_Node* node, Instance_Node* instance);
     const char* Pruned_Class(Tree_Node* node);
 
     Tree_Node* Add_Instance(Tree_Node* node, Instance_Node* instance);
     void Distribute_Instances(Tree_Node* node, Tree_Node* source);
+    void Route_Instance(Tree_Node* node, Instance_Node* instance);
     Tree_Node* Restructure_Tree(Tree_Node* node);
     Tree_Node* Ensure_Best_Test(Tree_Node* node);
     Tree_Node* Transpose_Symbolic(Tree_Node* node, const char* name, const char* value);

@@ -29,14 +29,7 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
     }
     if (Is_Decision_Node(node)) {
         Update_Node_Statistics(node, instance);
-        switch (Apply_test(node, instance)) {
-        case 1: node->left = Add_Instance(node->left, instance); break;
-        case 2: node->right = Add_Instance(node->right, instance); break;
-        default:
-            instance->next = node->instances;
-            node->instances = instance;
-            break;
-        }
+        Route_Instance(node, instance);
     } else {
         instance->next = node->instances;
         node->instances = instance;
@@ -44,12 +37,7 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
         if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
             for (Instance_Node* i = node->instances; i; i = i->next) Update_Node_Statistics(node, i);
             if (Variable_Node* var = variables_.Best_Variable(node)) {
-                node->best_variable = var;
-                if (var->vartype == SYMBOLIC)
-                    var->chosen_value = var->best_value;
-                else if (var->vartype == NUMERIC)
-                    var->installed_cut = var->best_cut;
-                node->flags &= ~kStaleFlag;
+                Install_Best_Test(node, var);
                 Distribute_Instances(node, node);
             } else {
                 Make_Leaf(node);
@@ -60,6 +48,18 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
     return node;
 }
 
+// An instance the test cannot place stays at the decision node itself.
+void CDecisionTree::Route_Instance(Tree_Node* node, Instance_Node* instance) {
+    switch (Apply_test(node, instance)) {
+    case 1: node->left = Add_Instance(node->left, instance); break;
+    case 2: node->right = Add_Instance(node->right, instance); break;
+    default:
+        instance->next = node->instances;
+        node->instances = instance;
+        break;
+    }
+}
+
 void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source) {
     Instance_Node* list = Take_Instances(source);
     if (!Is_Decision_Node(source)) CClassCounts::Zero_Class_Counts(source->leaf_counts);
@@ -67,14 +67,7 @@ void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source) {
         Instance_Node* instance = list;
         list = list->next;
         instance->next = nullptr;
-        switch (Apply_test(node, instance)) {
-        case 1: node->left = Add_Instance(node->left, instance); break;
-        case 2: node->right = Add_Instance(node->right, instance); break;
-        default:
-            instance->next = node->instances;
-            node->instances = instance;
-            break;
-        }
+        Route_Instance(node, instance);
     }
 }
 
