@@ -96,6 +96,7 @@ public:
     Tree_Node* Add_Instance(Tree_Node* node, Instance_Node* instance);
     void Distribute_Instances(Tree_Node* node, Tree_Node* source);
     void Route_Instance(Tree_Node* node, Instance_Node* instance);
+    Tree_Node* Absorb_Node(Tree_Node* keep, Tree_Node* gone);
     Tree_Node* Restructure_Tree(Tree_Node* node);
     Tree_Node* Ensure_Best_Test(Tree_Node* node);
     Tree_Node* Transpose_Symbolic(Tree_Node* node, const char* name, const char* value);

@@ -134,15 +134,7 @@ Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, cons
     if (!L && !R) {
         ShowMessage(QStringLiteral("Error, can't transpose a leaf"));
     } else if (!L || !R) {
-        Tree_Node* child = L ? L : R;
-        Instance_Node* list = Take_Instances(node);
-        Release_Tree_Node(node);
-        while (list) {
-            Instance_Node* instance = list;
-            list = list->next;
-            child = Add_Instance(child, instance);
-        }
-        result = child;
+        result = Absorb_Node(L ? L : R, node);
     } else {
         Tree_Node* LL = Is_Decision_Node(L) ? L->left : nullptr;
         Tree_Node* LR = Is_Decision_Node(L) ? L->right : nullptr;
@@ -170,6 +162,18 @@ Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, cons
     return result;
 }
 
+// Moves gone's instances into keep and releases gone; gives the (possibly new) keep.
+Tree_Node* CDecisionTree::Absorb_Node(Tree_Node* keep, Tree_Node* gone) {
+    Instance_Node* list = Take_Instances(gone);
+    Release_Tree_Node(gone);
+    while (list) {
+        Instance_Node* instance = list;
+        list = list->next;
+        keep = Add_Instance(keep, instance);
+    }
+    return keep;
+}
+
 Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value,
                                            float cut) {
     if (Is_Decision_Node(a) && Is_Decision_Node(b)) {
@@ -187,14 +191,7 @@ Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const cha
     }
     if (Is_Decision_Node(a) || Is_Decision_Node(b)) {
         Tree_Node* keep = Is_Decision_Node(a) ? a : b;
-        Tree_Node* gone = keep == a ? b : a;
-        Instance_Node* list = Take_Instances(gone);
-        Release_Tree_Node(gone);
-        while (list) {
-            Instance_Node* instance = list;
-            list = list->next;
-            keep = Add_Instance(keep, instance);
-        }
+        keep = Absorb_Node(keep, keep == a ? b : a);
         keep->link = nullptr;
         return keep;
     }
