@@ -1,6 +1,7 @@
 #include "layout/dialogs/RotateDlg.h"
 
 #include "platform/dialogs/DataExchange.h"
+#include "platform/dialogs/OkCancel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,25 +20,15 @@ CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
     m_edit->setObjectName(QStringLiteral("1023"));
     label->setBuddy(m_edit);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CRotateDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CRotateDlg::reject);
+    const OkCancelButtons okCancel = AddOkCancel(this);
+    okCancel.cancel->setAutoDefault(false);
 
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(m_edit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(okCancel));
 }
 
 void CRotateDlg::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
+#include "platform/dialogs/OkCancel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,21 +72,13 @@ CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QSt
     setWindowTitle(caption);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QLatin1String(editId));
-    auto* ok = Button(QStringLiteral("OK"), "1", this);
-    ok->setDefault(true);
-    auto* cancel = Button(QStringLiteral("Cancel"), "2", this);
-    connect(ok, &QPushButton::clicked, this, &CInsertNameDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CInsertNameDlg::reject);
+    const OkCancelButtons okCancel = AddOkCancel(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(prompt, this));
     row->addWidget(edit_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(okCancel));
 }
 
 void CInsertNameDlg::SetText(const QString& text) { edit_->setText(text); }
@@ -130,16 +123,12 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
     auto* removeClass = Button(QStringLiteral("RemoveClass"), "1174", this);
     addLabel_ = Button(QStringLiteral("AddLabel"), "1008", this);
     removeLabel_ = Button(QStringLiteral("RemoveLabel"), "1172", this);
-    auto* ok = Button(QStringLiteral("OK"), "1", this);
-    ok->setDefault(true);
-    auto* cancel = Button(QStringLiteral("Cancel"), "2", this);
+    const OkCancelButtons okCancel = AddOkCancel(this);
 
     connect(addClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddClass);
     connect(removeClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveClass);
     connect(addLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddLabel);
     connect(removeLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveLabel);
-    connect(ok, &QPushButton::clicked, this, &CClassesAndLabelsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CClassesAndLabelsDlg::reject);
     connect(classTree_, &QTreeWidget::itemSelectionChanged, this, &CClassesAndLabelsDlg::OnClassSelectionChanged);
 
     auto* classes = new QGroupBox(QStringLiteral(" Classes "), this);
@@ -161,15 +150,11 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
     auto* loginRow = new QHBoxLayout;
     loginRow->addWidget(loginLabel);
     loginRow->addWidget(loginEdit_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(loginRow);
     layout->addWidget(classes);
     layout->addWidget(labels);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(okCancel));
     resize(DialogUnitsToPixels(*this, 250, 271));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
+#include "platform/dialogs/OkCancel.h"
 #include "store/StopWordSet.h"
 
 #include <QDialogButtonBox>
@@ -46,22 +47,14 @@ CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
     word_ = new QLineEdit(this);
     word_->setObjectName(QStringLiteral("1165"));
     word_->setMaxLength(kMaxWordLength);
-    QPushButton* ok = Button(QStringLiteral("OK"), "1", this);
-    QPushButton* cancel = Button(QStringLiteral("Cancel"), "2", this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CStopWordDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CStopWordDlg::reject);
+    const OkCancelButtons okCancel = AddOkCancel(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("StopWord :"), this));
     row->addWidget(word_);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(okCancel));
     resize(DialogUnitsToPixels(*this, 224, 98));
 }
 

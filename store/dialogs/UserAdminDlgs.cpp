@@ -2,6 +2,7 @@
 
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
+#include "platform/dialogs/OkCancel.h"
 #include "store/PasswordHash.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
@@ -28,23 +29,6 @@ QLineEdit* Edit(const char* id, int maxLength, QWidget* parent)
     edit->setObjectName(QLatin1String(id));
     edit->setMaxLength(maxLength);
     return edit;
-}
-
-// OK (default) and Cancel on the right, as the dialogs lay them out.
-QHBoxLayout* OkCancel(QDialog* dialog)
-{
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("2"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 void Refuse(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
@@ -82,7 +66,7 @@ CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(home_, 3, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(OkCancelRow(this));
     resize(DialogUnitsToPixels(*this, 263, 182));
 }
 
@@ -173,7 +157,7 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
     row->addWidget(login_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(OkCancelRow(this));
     resize(DialogUnitsToPixels(*this, 186, 95));
 }
 

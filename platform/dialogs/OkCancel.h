@@ -1,0 +1,18 @@
+// The OK and Cancel buttons every dialog of the Windows design ends with.
+#pragma once
+
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+
+struct OkCancelButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
+// OK (object name "1", the default button) and Cancel ("2"), wired to the dialog's accept and
+// reject. Made where the caller wants them in the dialog's tab order.
+OkCancelButtons AddOkCancel(QDialog* dialog);
+// The two on the right of a row, as the dialogs lay them out.
+QHBoxLayout* OkCancelRow(const OkCancelButtons& buttons);
+QHBoxLayout* OkCancelRow(QDialog* dialog);
