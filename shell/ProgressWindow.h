@@ -27,6 +27,8 @@ public:
     // Texts longer than 511 characters are cut.
     void SetText(const QString& text) override;
     void PeekAndPump() override { PeekAndPump(false); }
+    void Show() override { show(); }
+    void Hide() override { hide(); }
     // focusOnly: keep the keyboard focus here too.
     void PeekAndPump(bool focusOnly);
 
