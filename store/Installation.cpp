@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace Installation {
 
@@ -23,14 +24,28 @@ bool AddSetting(const QString& key, const QString& value, Report& report)
     report.created.append(QStringLiteral("setting %1").arg(key));
     return true;
 }
+
+QString FromEnvironmentOr(const char* variable, const QString& value)
+{
+    const QString fromEnvironment = qEnvironmentVariable(variable);
+    return fromEnvironment.isEmpty() ? value : fromEnvironment;
+}
 }  // namespace
+
+Defaults ReadDefaults(const QString& defaultsFile)
+{
+    const QSettings file(defaultsFile, QSettings::IniFormat);
+    return {FromEnvironmentOr(kDbUserNameVariable, file.value(SettingsKey::DbUserName).toString()),
+            FromEnvironmentOr(kDbPasswordVariable, file.value(SettingsKey::DbPassword).toString())};
+}
 
 void WriteDefaultSettings(const Defaults& defaults, Report& report)
 {
     AddSetting(SettingsKey::DbDriver, kSqliteDriver, report);
     AddSetting(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase"), report);
-    const bool user = AddSetting(SettingsKey::DbUserName, defaults.dbUserName, report);
-    const bool password = AddSetting(SettingsKey::DbPassword, defaults.dbPassword, report);
+    const bool user = !defaults.dbUserName.isEmpty() && AddSetting(SettingsKey::DbUserName, defaults.dbUserName, report);
+    const bool password =
+        !defaults.dbPassword.isEmpty() && AddSetting(SettingsKey::DbPassword, defaults.dbPassword, report);
     // The file holds the database password.
     const QString file = Settings::FilePath();
     if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))

@@ -16,17 +16,28 @@ struct Report {
     QStringList warnings;  // what the person should still do
 };
 
-// The values a new installation's settings start with. The setup program supplies them, so
-// they live in its settings file, not in the workbench's code.
+// The values a new installation's settings start with. The setup program reads them from its
+// defaults file, so no credential lives in code.
 struct Defaults {
     QString dbUserName;
     QString dbPassword;
 };
 
+// The environment variables that override the defaults file's database credentials.
+inline constexpr const char* kDbUserNameVariable = "VELTRA_DB_USER_NAME";
+inline constexpr const char* kDbPasswordVariable = "VELTRA_DB_PASSWORD";
+
+// The database credentials of the defaults file (an INI file with the settings' own keys),
+// each replaced by its environment variable when that is set. A missing file or key gives
+// an empty value.
+Defaults ReadDefaults(const QString& defaultsFile);
+
 using Step = std::function<void(Report&)>;
 
 // Writes each default setting that the settings file lacks (database driver, data source
-// name, user name, password) and keeps the file readable by its owner only.
+// name, user name, password) and keeps the file readable by its owner only. An empty user
+// name or password is not written: the data source's own configuration or a later run with
+// a value supplies it.
 // Throws FileError when the file cannot be written.
 void WriteDefaultSettings(const Defaults& defaults, Report& report);
 // Creates the folders of the installation tree that are missing. Throws FileError.

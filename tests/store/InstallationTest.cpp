@@ -68,3 +68,43 @@ TEST_F(InstallationTest, AFolderThatCannotBeMadeStopsTheSetup)
     EXPECT_THROW(Installation::Run(steps), FileError);
     EXPECT_FALSE(laterStepRan);
 }
+
+TEST_F(InstallationTest, DatabaseCredentialsComeFromTheDefaultsFileUnlessTheEnvironmentGivesThem)
+{
+    const QString file = driveRoot() + QStringLiteral("/defaults.ini");
+    WriteWholeFile(file, QStringLiteral("[Database]\nUserName=file-user\nPassword=file-secret\n"));
+    struct Case {
+        QByteArray userVariable, passwordVariable;
+        QString user, password;
+    };
+    const Case cases[] = {
+        {{}, {}, "file-user", "file-secret"},
+        {"env-user", {}, "env-user", "file-secret"},
+        {"env-user", "env-secret", "env-user", "env-secret"},
+    };
+    for (const Case& c : cases) {
+        qputenv(Installation::kDbUserNameVariable, c.userVariable);
+        qputenv(Installation::kDbPasswordVariable, c.passwordVariable);
+        const Installation::Defaults defaults = Installation::ReadDefaults(file);
+        EXPECT_EQ(defaults.dbUserName, c.user);
+        EXPECT_EQ(defaults.dbPassword, c.password);
+    }
+    qunsetenv(Installation::kDbUserNameVariable);
+    qunsetenv(Installation::kDbPasswordVariable);
+    const Installation::Defaults none = Installation::ReadDefaults(driveRoot() + QStringLiteral("/missing.ini"));
+    EXPECT_TRUE(none.dbUserName.isEmpty());
+    EXPECT_TRUE(none.dbPassword.isEmpty());
+}
+
+TEST_F(InstallationTest, NoDefaultCredentialsLeaveTheSettingsToALaterRun)
+{
+    Installation::Report report;
+    Installation::WriteDefaultSettings({}, report);
+    EXPECT_FALSE(Settings::Contains(SettingsKey::DbUserName));
+    EXPECT_FALSE(Settings::Contains(SettingsKey::DbPassword));
+    EXPECT_TRUE(report.warnings.isEmpty());
+
+    Installation::WriteDefaultSettings(kDefaults, report);
+    EXPECT_EQ(Settings::Text(SettingsKey::DbUserName), "setup-user");
+    EXPECT_EQ(Settings::Text(SettingsKey::DbPassword), "setup-secret");
+}

@@ -24,6 +24,11 @@ SetupRun RunSetup(const QString& home, const QStringList& args = {})
     env.insert("VELTRA_SETTINGS", home + "/settings.ini");
     env.insert("VELTRA_DRIVE_ROOT", home + "/drive");
     env.insert("VELTRA_BLOCK_DEFAULTS", home + "/blocks");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    // Any executable will do for the desktop entry.
+    env.insert("VELTRA_EXECUTABLE", QStringLiteral(VELTRA_SETUP_EXECUTABLE));
+    for (const char* variable : {"VELTRA_DB_USER_NAME", "VELTRA_DB_PASSWORD", "VELTRA_ROOT_PASSWORD"})
+        env.remove(variable);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELTRA_SETUP_EXECUTABLE), args);
     EXPECT_TRUE(process.waitForFinished(30000));
@@ -32,7 +37,7 @@ SetupRun RunSetup(const QString& home, const QStringList& args = {})
 }
 }  // namespace
 
-TEST_F(SetupToolTest, SetsUpOnceWarnsOfDefaultCredentialsAndNeverPrintsThem)
+TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNeverPrintsThem)
 {
     // A home of its own: the fixture's settings file already names a drive root.
     const QString home = driveRoot() + "/home";
@@ -48,10 +53,16 @@ TEST_F(SetupToolTest, SetsUpOnceWarnsOfDefaultCredentialsAndNeverPrintsThem)
     EXPECT_TRUE(first.err.contains("warning:")) << first.err.toStdString();
 
     QSettings settings(home + "/settings.ini", QSettings::IniFormat);
+    const QSettings defaults(QFileInfo(VELTRA_SETUP_EXECUTABLE).path() + "/veltra-setup-defaults.ini",
+                             QSettings::IniFormat);
     const QString password = settings.value("Database/Password").toString();
     ASSERT_FALSE(password.isEmpty());
+    EXPECT_EQ(password, defaults.value("Database/Password").toString());
+    EXPECT_EQ(settings.value("Database/UserName").toString(), defaults.value("Database/UserName").toString());
     EXPECT_EQ(settings.value("Database/Driver").toString(), "QSQLITE");
     EXPECT_FALSE((first.out + first.err).contains(password));
+    EXPECT_TRUE(QFileInfo::exists(home + "/data/applications/veltra.desktop"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"));
 
     const SetupRun second = RunSetup(home);
     EXPECT_EQ(second.exitCode, 0);

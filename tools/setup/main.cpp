@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "classifier/DefaultTree.h"
+#include "store/DesktopEntrySetup.h"
 #include "store/Installation.h"
 #include "store/RootUserSetup.h"
 
@@ -15,19 +16,25 @@
 
 namespace {
 
-// The database credentials of a new installation; the workbench itself only reads settings.
-Installation::Defaults NewInstallationDefaults()
+// The values a new installation starts with live in this file beside the program, not in its code.
+QString DefaultsFile()
 {
-    return {QStringLiteral("root"), QStringLiteral("kvat")};
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/veltra-setup-defaults.ini");
 }
 
-// The root user's first login and password, from the defaults file beside the program.
+// The root user's first login and password, from the defaults file.
 Installation::RootUserDefaults RootUserDefaultsFile()
 {
-    const QSettings file(QCoreApplication::applicationDirPath() + QStringLiteral("/veltra-setup-defaults.ini"),
-                         QSettings::IniFormat);
-    return {file.value(QStringLiteral("Users/RootLogin"), QStringLiteral("root")).toString(),
-            file.value(QStringLiteral("Users/RootPassword")).toString()};
+    const QSettings file(DefaultsFile(), QSettings::IniFormat);
+    return {file.value(SettingsKey::RootLogin, QStringLiteral("root")).toString(),
+            file.value(SettingsKey::RootPassword).toString()};
+}
+
+// The workbench the desktop entry starts; unknown when neither is set.
+QString ProgramExecutable()
+{
+    const QString program = qEnvironmentVariable("VELTRA_EXECUTABLE");
+    return program.isEmpty() ? QStringLiteral(VELTRA_PROGRAM_EXECUTABLE) : program;
 }
 
 // The folder holding the block classifier's default Names and Blocks.dat (or a ready Blocks.dtr).
@@ -42,8 +49,11 @@ void PrintUsage(QTextStream& out)
     out << "usage: veltra-setup\n"
            "Creates what the installation lacks: the settings file with its defaults, the folders\n"
            "of the installation tree, the database with its schema, the block classifier's default\n"
-           "files and the root user (password from $VELTRA_ROOT_PASSWORD, else the setting\n"
-           "Users/RootPassword, else veltra-setup-defaults.ini). Nothing existing is changed.\n"
+           "files, the root user (password from $VELTRA_ROOT_PASSWORD, else the setting\n"
+           "Users/RootPassword, else veltra-setup-defaults.ini) and the desktop entry that opens\n"
+           "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it).\n"
+           "The database user name and password start as $VELTRA_DB_USER_NAME and\n"
+           "$VELTRA_DB_PASSWORD, else those of veltra-setup-defaults.ini. Nothing existing is changed.\n"
            "The settings file is $VELTRA_SETTINGS, else the user's KOLPA/Veltra++ settings; the\n"
            "installation root is its Veltra.exe/Path, else the drive root + /Veltra.\n";
 }
@@ -67,10 +77,14 @@ int main(int argc, char* argv[])
 
     try {
         // Steps of higher layers (users, classifier files) go after the standard ones.
-        std::vector<Installation::Step> steps = Installation::StandardSteps(NewInstallationDefaults());
+        std::vector<Installation::Step> steps =
+            Installation::StandardSteps(Installation::ReadDefaults(DefaultsFile()));
         steps.push_back([](Installation::Report& report) { Installation::LearnDefaultTree(BlockDefaultsFolder(), report); });
         steps.push_back([](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
         steps.push_back([](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
+        steps.push_back([](Installation::Report& report) {
+            Installation::InstallDesktopEntry(QStringLiteral(VELTRA_RESOURCES_DIR), ProgramExecutable(), report);
+        });
         const Installation::Report report = Installation::Run(steps);
         out << "Settings file: " << Settings::FilePath() << "\n"
             << "Installation root: " << Paths::InstallRoot() << "\n";
