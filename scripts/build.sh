@@ -10,4 +10,7 @@ case "$kind" in
 esac
 jobs="${VELTRA_JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+# Sources are globbed: a header that newly declares Q_OBJECT is only seen by moc once the
+# targets' moc stamps are gone, so an updated checkout still links.
+find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$dir" -j "$jobs"
