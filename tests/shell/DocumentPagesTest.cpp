@@ -11,6 +11,7 @@
 #include "shell/VeltraManager.h"
 #include "store/DocumentRecords.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
 
 #include <QCoreApplication>
@@ -70,14 +71,7 @@ protected:
     // A small one-bit page file.
     QString MakePage(const QString& name, int width = 160, int height = 120)
     {
-        QImage image(width, height, QImage::Format_Mono);
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        image.fill(1);
-        for (int y = 20; y < 40; ++y)
-            for (int x = 10; x < 100; ++x) image.setPixel(x, y, 0);
-        const QString path = driveRoot() + QLatin1Char('/') + name;
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        return MakeTestPage(driveRoot(), name, width, height);
     }
 
     // A stored document of `count` pages of `owner`; the listed pages get a layout of one

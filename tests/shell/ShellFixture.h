@@ -2,6 +2,8 @@
 // an application object whose splash, login dialog and user check are scripted.
 #pragma once
 
+#include "tests/shell/TestPages.h"
+
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/Settings.h"
@@ -84,14 +86,7 @@ protected:
     // A small one-bit page as a PNG file.
     QString MakePage(const QString& name, int width = 160, int height = 120)
     {
-        QImage image(width, height, QImage::Format_Mono);
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        image.fill(1);
-        for (int y = 20; y < 40; ++y)
-            for (int x = 10; x < 100; ++x) image.setPixel(x, y, 0);
-        const QString path = driveRoot() + QLatin1Char('/') + name;
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        return MakeTestPage(driveRoot(), name, width, height);
     }
 
     ScopedScriptedPrompt prompt_;
