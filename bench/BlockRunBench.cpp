@@ -34,7 +34,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(prompts.texts().join("\n")));
         return 1;
     }
-    std::printf("learn %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    std::printf("learn %.1f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     settings.treeFilePath = CBlockClassifier::CutExtension(train) + QStringLiteral(".dtr");
     std::printf("== test run on the held-out data\n");
     if (!CBlockClassifier(QString::fromLocal8Bit(argv[3]), names).TestInstances(settings)) {

@@ -17,11 +17,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point from) {
+double Ms(Clock::time_point from)
+{
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-std::string Slurp(const char* path) {
+std::string Slurp(const char* path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(std::string("cannot open ") + path);
     std::ostringstream s;
@@ -35,7 +37,8 @@ struct Data {
     CBlockClassifier reader;
     std::string train, test;
 
-    Instance_Node* Load(const std::string& text, int& count) {
+    Instance_Node* Load(const std::string& text, int& count)
+    {
         Instance_Node* list = nullptr;
         count = 0;
         if (!reader.ParseInstances(QByteArray::fromStdString(text), list, count))
@@ -44,7 +47,8 @@ struct Data {
     }
 };
 
-void Report(const char* mode, CDecisionTree& tree, Instance_Node* test, int testCount, double learnMs) {
+void Report(const char* mode, CDecisionTree& tree, Instance_Node* test, int testCount, double learnMs)
+{
     auto t = Clock::now();
     tree.Compute_Statistics(test, testCount);
     double testMs = Ms(t);
@@ -54,7 +58,8 @@ void Report(const char* mode, CDecisionTree& tree, Instance_Node* test, int test
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s NAMES TRAIN.dat TEST.dat\n", argv[0]);
         return 2;
@@ -69,7 +74,8 @@ int main(int argc, char** argv) {
 
         CDecisionTree batch;
         Instance_Node* list = data.Load(data.train, trainCount);
-        std::printf("%zu variables, %d training and %d test instances\n", static_cast<size_t>(data.reader.GetVariableCount()), trainCount, testCount);
+        std::printf("%zu variables, %d training and %d test instances\n",
+                    static_cast<size_t>(data.reader.GetVariableCount()), trainCount, testCount);
         auto t = Clock::now();
         batch.Build_Tree(list);
         double learnMs = Ms(t);
@@ -88,8 +94,8 @@ int main(int argc, char** argv) {
         t = Clock::now();
         bool readOk = reread.Read_Tree(file, data.reader.GetSymbols()) != nullptr;
         double readMs = Ms(t);
-        std::printf("tree file %lld bytes, write %.2f ms, read %.2f ms%s\n", static_cast<long long>(file.size()), writeMs,
-                    readMs, readOk ? "" : " (READ FAILED)");
+        std::printf("tree file %lld bytes, write %.2f ms, read %.2f ms%s\n", static_cast<long long>(file.size()),
+                    writeMs, readMs, readOk ? "" : " (READ FAILED)");
 
         CDecisionTree incremental;
         Instance_Node* pending = data.Load(data.train, trainCount);

@@ -62,7 +62,10 @@ QTemporaryDir& WorkDir()
     static QTemporaryDir dir;
     return dir;
 }
-QString NamesFile() { return QStringLiteral(VELTRA_NAMES_FILE); }
+QString NamesFile()
+{
+    return QStringLiteral(VELTRA_NAMES_FILE);
+}
 
 // A copy of a basic block with everything classification reads.
 std::unique_ptr<CBlock> CopyForClassification(const CBlock& block)
@@ -140,7 +143,8 @@ std::vector<Stage> Stages()
              const CReducedBitmap& reduced = *run.reduced;
              const CHistogram reducedHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow());
              reducedHistogram.GetSpreadFactor(run.bandHeight, scale);
-             const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), run.spreadFactor, run.bandHeight);
+             const SmoothingThresholds t =
+                 EstimateSmoothingThresholds(reduced.GetCols(), run.spreadFactor, run.bandHeight);
              run.ch = t.ch;
              run.cv = t.cv;
              run.ca = t.ca;
@@ -148,8 +152,7 @@ std::vector<Stage> Stages()
         {"segment",
          [](PageRun& run) {
              run.basicBlocks = std::make_unique<CLevelLay>();
-             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1,
-                     "no basic block");
+             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1, "no basic block");
          }},
         {"features",
          [](PageRun& run) {
@@ -189,7 +192,8 @@ std::vector<Stage> Stages()
          [](PageRun& run) {
              run.layout = LayoutOfCopies(*run.classified->GetLevel(kLevelBasicBlocks));
              for (int i = 0; i < run.layout->GetBlockCount(kLevelBasicBlocks); ++i)
-                 run.layout->GetBlock(kLevelBasicBlocks, i)->SetType(run.classified->GetBlock(kLevelBasicBlocks, i)->GetType());
+                 run.layout->GetBlock(kLevelBasicBlocks, i)
+                     ->SetType(run.classified->GetBlock(kLevelBasicBlocks, i)->GetType());
              run.layout->GlobalAnalysis(run.reduced->GetRows() + 1, run.reduced->GetCols() + 1);
          }},
         // Rebuilds levels 1 to 4 from scratch each time, as a re-analysis does.
@@ -313,9 +317,9 @@ int main(int argc, char** argv)
             const CPageImage& page = *run.page;
             std::printf("\n%20s %d x %d px, skew region %d..%d type %d, shear %d (%.3f deg), spread %.6f, band %d,"
                         " Ch %d Cv %d Ca %d, %d basic blocks\n",
-                        "", page.GetWidth(), page.GetHeight(), run.region.firstRow, run.region.lastRow,
-                        run.region.type, run.shear, ShearToDegrees(run.shear, page.GetWidth()), run.spreadFactor,
-                        run.bandHeight, run.ch, run.cv, run.ca, run.basicBlocks->GetCount());
+                        "", page.GetWidth(), page.GetHeight(), run.region.firstRow, run.region.lastRow, run.region.type,
+                        run.shear, ShearToDegrees(run.shear, page.GetWidth()), run.spreadFactor, run.bandHeight, run.ch,
+                        run.cv, run.ca, run.basicBlocks->GetCount());
             const CLayout& layout = *run.layout;
             std::printf("%20s %zu columns, %zu sections; %d lines, %d sets of lines, %d frame1, %d frame2\n", "",
                         layout.GetColumns().size(), layout.GetSections().size(), layout.GetBlockCount(kLevelLines),

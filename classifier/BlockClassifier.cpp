@@ -20,7 +20,10 @@ TreeReportViewer& Viewer()
 
 constexpr int kEnd = -1;
 
-bool IsBlankOrControl(int c) { return c == kEnd || c == ' ' || c < 0x20 || c == 0x7f; }
+bool IsBlankOrControl(int c)
+{
+    return c == kEnd || c == ' ' || c < 0x20 || c == 0x7f;
+}
 
 // Byte-by-byte reading with one character of look-back, as the file formats are defined.
 class ByteReader {
@@ -70,9 +73,15 @@ bool LeadingNumber(const std::string& token, double& value)
     return std::from_chars(begin, end, value).ec == std::errc();
 }
 
-QString Number(int value) { return QString::number(value); }
+QString Number(int value)
+{
+    return QString::number(value);
+}
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -515,9 +524,9 @@ void CBlockClassifier::ShowTreeReport(const QString& dataBasePath, const CTraini
         report.pruning = QStringLiteral("Pruning tree and turning on virtual pruning");
     if (settings.test) {
         const double total = tree.root ? tree.root->total : 0.0;
-        report.nodes = QStringLiteral("Nodes: %1, Xtests: %2, Instances: %3")
-                           .arg(Number(tree.node_count), Text(FixedText(tree.expected_tests, 2, 3)),
-                                Text(FixedText(total, 1, 3)));
+        report.nodes =
+            QStringLiteral("Nodes: %1, Xtests: %2, Instances: %3")
+                .arg(Number(tree.node_count), Text(FixedText(tree.expected_tests, 2, 3)), Text(FixedText(total, 1, 3)));
         if (tree.accuracy > -1)
             report.accuracy = QStringLiteral("Accuracy (before update): %1 (%2)\n")
                                   .arg(Text(FixedText(tree.accuracy, 2, 3)),

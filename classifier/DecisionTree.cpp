@@ -7,9 +7,13 @@ CDecisionTree::CDecisionTree() = default;
 
 CDecisionTree::~CDecisionTree() = default;
 
-void CDecisionTree::Adopt(Instance_Node* instance) { instances_.emplace_back(instance); }
+void CDecisionTree::Adopt(Instance_Node* instance)
+{
+    instances_.emplace_back(instance);
+}
 
-void CDecisionTree::Trace(std::string& trace, bool decision) {
+void CDecisionTree::Trace(std::string& trace, bool decision)
+{
     trace += decision ? '?' : '!';
     if (++trace_counter >= 100) {
         trace += '\n';
@@ -17,7 +21,8 @@ void CDecisionTree::Trace(std::string& trace, bool decision) {
     }
 }
 
-Tree_Node* CDecisionTree::Get_Tree_Node() {
+Tree_Node* CDecisionTree::Get_Tree_Node()
+{
     Tree_Node* n = free_nodes_;
     if (n) {
         free_nodes_ = n->link;
@@ -28,7 +33,8 @@ Tree_Node* CDecisionTree::Get_Tree_Node() {
     return owner_.back().get();
 }
 
-void CDecisionTree::Release_Tree_Node(Tree_Node* node) {
+void CDecisionTree::Release_Tree_Node(Tree_Node* node)
+{
     variables_.Release_Variables(node);
     classes_.Free_Class_Counts(node->decision_counts);
     classes_.Free_Class_Counts(node->leaf_counts);
@@ -39,20 +45,23 @@ void CDecisionTree::Release_Tree_Node(Tree_Node* node) {
     free_nodes_ = node;
 }
 
-void CVariableList::Release_Variables(Tree_Node* node) {
+void CVariableList::Release_Variables(Tree_Node* node)
+{
     Walk_Tree(node->variables, [&](Variable_Node* v) { Release_Variable(v); });
     node->variables = nullptr;
     node->best_variable = nullptr;
 }
 
-void CDecisionTree::Make_Leaf(Tree_Node* node) {
+void CDecisionTree::Make_Leaf(Tree_Node* node)
+{
     variables_.Release_Variables(node);
     classes_.Free_Class_Counts(node->decision_counts);
     node->decision_counts = nullptr;
     node->total = 0.0f;
 }
 
-int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance) {
+int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance)
+{
     const Variable_Node* var = node->best_variable;
     if (!var) throw VeltraError(QStringLiteral("Error in Apply_test, best_variable is NIL"));
     const Instance_Value* value = instance->values;
@@ -65,7 +74,8 @@ int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance) {
     return 3;
 }
 
-int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value, float cut) {
+int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value, float cut)
+{
     Variable_Node* var = nullptr;
     node->variables = variables_.Find_Variable(node->variables, name, &var);
     node->best_variable = var;
@@ -88,7 +98,8 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
     return result;
 }
 
-void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* instance) {
+void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* instance)
+{
     node->flags |= kStaleFlag;
     node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total += 1.0f;
@@ -97,7 +108,8 @@ void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* insta
         node->variables = variables_.Find_Variable(node->variables, value->name, &var);
         var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
         if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
-        if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) || (value->kind == NUMERIC && var->vartype == SYMBOLIC))
+        if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) ||
+            (value->kind == NUMERIC && var->vartype == SYMBOLIC))
             throw VeltraError(QStringLiteral("Fatal error: inconsistent variable"));
         if (value->kind == MISSING) {
             var->missing_counts = classes_.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
@@ -113,14 +125,16 @@ void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* insta
     }
 }
 
-Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list) {
+Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
+{
     for (Instance_Node* i = list; i; i = i->next) Adopt(i);
     root = Fast_Create_Node(list);
     return root;
 }
 
 // False when the variable is of no type a test can be made of.
-bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var) {
+bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var)
+{
     node->best_variable = var;
     node->flags &= ~kStaleFlag;
     if (var->vartype == SYMBOLIC)
@@ -132,7 +146,8 @@ bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var) {
     return true;
 }
 
-Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
+Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
+{
     Tree_Node* node = Get_Tree_Node();
     for (Instance_Node* i = list; i; i = i->next)
         node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
@@ -161,9 +176,18 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
     for (Instance_Node* i = list; i;) {
         Instance_Node* next = i->next;
         switch (Apply_test(node, i)) {
-        case 1: i->next = leftList; leftList = i; break;
-        case 2: i->next = rightList; rightList = i; break;
-        default: i->next = node->instances; node->instances = i; break;
+        case 1:
+            i->next = leftList;
+            leftList = i;
+            break;
+        case 2:
+            i->next = rightList;
+            rightList = i;
+            break;
+        default:
+            i->next = node->instances;
+            node->instances = i;
+            break;
         }
         i = next;
     }
@@ -172,9 +196,13 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list) {
     return node;
 }
 
-const char* CDecisionTree::Classify_Instance(Instance_Node* instance) { return classify(root, instance); }
+const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
+{
+    return classify(root, instance);
+}
 
-const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance) {
+const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance)
+{
     if (!node) return nullptr;
     if (!Is_Decision_Node(node)) return CClassCounts::Majority_Class(node->leaf_counts);
     if (Is_Pruned(node)) return Pruned_Class(node);
@@ -202,7 +230,8 @@ const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance) {
     return CClassCounts::Majority_Class(node->leaf_counts);
 }
 
-const char* CDecisionTree::Pruned_Class(Tree_Node* node) {
+const char* CDecisionTree::Pruned_Class(Tree_Node* node)
+{
     if (Is_Decision_Node(node)) {
         CClassCounts::Zero_Class_Counts(node->leaf_counts);
         for (Tree_Node* child : {node->left, node->right}) {

@@ -40,8 +40,14 @@ inline constexpr const char* kNormalModeLabel = "nOrmal";
 constexpr int16_t kStaleFlag = 1;
 constexpr int16_t kPrunedFlag = 2;
 
-inline bool Is_Decision_Node(const Tree_Node* n) { return n && n->variables; }
-inline bool Is_Pruned(const Tree_Node* n) { return n->flags & kPrunedFlag; }
+inline bool Is_Decision_Node(const Tree_Node* n)
+{
+    return n && n->variables;
+}
+inline bool Is_Pruned(const Tree_Node* n)
+{
+    return n->flags & kPrunedFlag;
+}
 
 class CDecisionTree {
 public:

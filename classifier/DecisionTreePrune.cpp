@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-double CDecisionTree::Leaf_Cost(Tree_Node* node) {
+double CDecisionTree::Leaf_Cost(Tree_Node* node)
+{
     if (!node) return 0.0;
     const char* majority = Pruned_Class(node);
     int k = 0;
@@ -21,7 +22,8 @@ double CDecisionTree::Leaf_Cost(Tree_Node* node) {
     return cost;
 }
 
-double CDecisionTree::Subtree_Cost(Tree_Node* node) {
+double CDecisionTree::Subtree_Cost(Tree_Node* node)
+{
     int s = 0;
     Walk_Tree(node->variables, [&](Variable_Node* v) {
         int present = CValueCounts::Count_Present_Values(v->values);
@@ -37,9 +39,13 @@ double CDecisionTree::Subtree_Cost(Tree_Node* node) {
     return cost;
 }
 
-void CDecisionTree::Prune_Tree() { Prune(root); }
+void CDecisionTree::Prune_Tree()
+{
+    Prune(root);
+}
 
-void CDecisionTree::Prune(Tree_Node* node) {
+void CDecisionTree::Prune(Tree_Node* node)
+{
     if (!node) return;
     if (!Is_Decision_Node(node)) {
         node->flags &= ~kPrunedFlag;
@@ -62,9 +68,13 @@ void CDecisionTree::Prune(Tree_Node* node) {
     node->cost = static_cast<float>(a);
 }
 
-void CDecisionTree::Unprune_Tree() { Unprune(root); }
+void CDecisionTree::Unprune_Tree()
+{
+    Unprune(root);
+}
 
-void CDecisionTree::Unprune(Tree_Node* node) {
+void CDecisionTree::Unprune(Tree_Node* node)
+{
     if (!Is_Decision_Node(node)) return;
     Unprune(node->left);
     Unprune(node->right);
@@ -72,20 +82,23 @@ void CDecisionTree::Unprune(Tree_Node* node) {
     node->cost = static_cast<float>(Subtree_Cost(node));
 }
 
-int CDecisionTree::Count_Nodes(Tree_Node* node) {
+int CDecisionTree::Count_Nodes(Tree_Node* node)
+{
     if (!node) return 0;
     if (!Is_Decision_Node(node) || Is_Pruned(node)) return 1;
     return 1 + Count_Nodes(node->left) + Count_Nodes(node->right);
 }
 
 namespace {
-int Saved_Below(const Tree_Node* node) {
+int Saved_Below(const Tree_Node* node)
+{
     if (!node) return 0;
     return Instance_List_Length(node->instances) + Saved_Below(node->left) + Saved_Below(node->right);
 }
 }  // namespace
 
-void CDecisionTree::Statistics_Walk(Tree_Node* node, int depth, double& contributions, double& instances) {
+void CDecisionTree::Statistics_Walk(Tree_Node* node, int depth, double& contributions, double& instances)
+{
     if (!node) return;
     if (!Is_Decision_Node(node) || Is_Pruned(node)) {
         int n = Saved_Below(node);
@@ -101,7 +114,8 @@ void CDecisionTree::Statistics_Walk(Tree_Node* node, int depth, double& contribu
     Statistics_Walk(node->right, depth + 1, contributions, instances);
 }
 
-void CDecisionTree::Compute_Statistics(Instance_Node* list, int testFlag) {
+void CDecisionTree::Compute_Statistics(Instance_Node* list, int testFlag)
+{
     accuracy = -1.0f;
     if (testFlag != 0 && list) {
         int correct = 0, total = 0;
@@ -115,7 +129,8 @@ void CDecisionTree::Compute_Statistics(Instance_Node* list, int testFlag) {
     expected_tests = instances > 0.0 ? static_cast<float>(contributions / instances) : 0.0f;
 }
 
-void CDecisionTree::Recompute_Class_Counts(Tree_Node* node) {
+void CDecisionTree::Recompute_Class_Counts(Tree_Node* node)
+{
     if (!Is_Decision_Node(node)) return;
     CClassCounts::Zero_Class_Counts(node->leaf_counts);
     for (Tree_Node* child : {node->left, node->right}) {
@@ -125,13 +140,15 @@ void CDecisionTree::Recompute_Class_Counts(Tree_Node* node) {
     }
 }
 
-void CDecisionTree::Print_Tree(std::string& out) {
+void CDecisionTree::Print_Tree(std::string& out)
+{
     n_mask_ = 1;
     mask_.assign(1, true);
     print_tree_short(root, out);
 }
 
-void CDecisionTree::print_tree_short(Tree_Node* node, std::string& out) {
+void CDecisionTree::print_tree_short(Tree_Node* node, std::string& out)
+{
     for (int n = n_mask_ - 1; n >= 1; --n) out += mask_[static_cast<size_t>(n)] ? "   " : "|  ";
     if (!node) {
         out += "nil\n";

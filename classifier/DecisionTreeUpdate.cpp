@@ -7,7 +7,8 @@
 
 namespace {
 
-Instance_Node* Take_Instances(Tree_Node* node) {
+Instance_Node* Take_Instances(Tree_Node* node)
+{
     Instance_Node* list = node->instances;
     node->instances = nullptr;
     return list;
@@ -15,14 +16,16 @@ Instance_Node* Take_Instances(Tree_Node* node) {
 
 }  // namespace
 
-Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance) {
+Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance)
+{
     Adopt(instance);
     root = Add_Instance(root, instance);
     root = Restructure_Tree(root);
     return root;
 }
 
-Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance) {
+Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
+{
     if (!node) {
         node = Get_Tree_Node();
         instance->next = nullptr;
@@ -49,7 +52,8 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
 }
 
 // An instance the test cannot place stays at the decision node itself.
-void CDecisionTree::Route_Instance(Tree_Node* node, Instance_Node* instance) {
+void CDecisionTree::Route_Instance(Tree_Node* node, Instance_Node* instance)
+{
     switch (Apply_test(node, instance)) {
     case 1: node->left = Add_Instance(node->left, instance); break;
     case 2: node->right = Add_Instance(node->right, instance); break;
@@ -60,7 +64,8 @@ void CDecisionTree::Route_Instance(Tree_Node* node, Instance_Node* instance) {
     }
 }
 
-void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source) {
+void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source)
+{
     Instance_Node* list = Take_Instances(source);
     if (!Is_Decision_Node(source)) CClassCounts::Zero_Class_Counts(source->leaf_counts);
     while (list) {
@@ -71,7 +76,8 @@ void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source) {
     }
 }
 
-Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node) {
+Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
+{
     if (!Is_Decision_Node(node) || !(node->flags & kStaleFlag)) return node;
     node = Ensure_Best_Test(node);
     node->left = Restructure_Tree(node->left);
@@ -80,7 +86,8 @@ Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node) {
     return node;
 }
 
-Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node) {
+Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
+{
     Variable_Node* var = variables_.Best_Variable(node);
     if (!var) return Collapse_Subtree(node);
     const Variable_Node* installed = node->best_variable;
@@ -99,29 +106,32 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node) {
 }
 
 // A child keeps its subtree when it already tests exactly what is wanted.
-Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value,
-                                    float cut) {
+Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value, float cut)
+{
     for (Tree_Node** child : {&node->left, &node->right}) {
         Tree_Node* c = *child;
         if (!Is_Decision_Node(c)) continue;
         const Variable_Node* var = c->best_variable;
-        bool same = var && var->vartype == vartype && var->name == name &&
-                    (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value
-                                         : var->installed_cut == cut);
+        bool same =
+            var && var->vartype == vartype && var->name == name &&
+            (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value : var->installed_cut == cut);
         if (!same) *child = Transpose(c, vartype, name, value, cut);
     }
     return transpose_tree(node, name, value, cut);
 }
 
-Tree_Node* CDecisionTree::Transpose_Symbolic(Tree_Node* node, const char* name, const char* value) {
+Tree_Node* CDecisionTree::Transpose_Symbolic(Tree_Node* node, const char* name, const char* value)
+{
     return Transpose(node, SYMBOLIC, name, value, 0.0f);
 }
 
-Tree_Node* CDecisionTree::Transpose_Numeric(Tree_Node* node, const char* name, float cut) {
+Tree_Node* CDecisionTree::Transpose_Numeric(Tree_Node* node, const char* name, float cut)
+{
     return Transpose(node, NUMERIC, name, nullptr, cut);
 }
 
-Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, const char* value, float cut) {
+Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, const char* value, float cut)
+{
     const Variable_Node* old = node->best_variable;
     if (!old) throw VeltraError(QStringLiteral("Error in transpose_tree, tree does not have a best_variable"));
     const char* oldName = old->name;
@@ -163,7 +173,8 @@ Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, cons
 }
 
 // Moves gone's instances into keep and releases gone; gives the (possibly new) keep.
-Tree_Node* CDecisionTree::Absorb_Node(Tree_Node* keep, Tree_Node* gone) {
+Tree_Node* CDecisionTree::Absorb_Node(Tree_Node* keep, Tree_Node* gone)
+{
     Instance_Node* list = Take_Instances(gone);
     Release_Tree_Node(gone);
     while (list) {
@@ -174,8 +185,8 @@ Tree_Node* CDecisionTree::Absorb_Node(Tree_Node* keep, Tree_Node* gone) {
     return keep;
 }
 
-Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value,
-                                           float cut) {
+Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value, float cut)
+{
     if (Is_Decision_Node(a) && Is_Decision_Node(b)) {
         Tree_Node* node = Get_Tree_Node();
         node->flags = 1;
@@ -210,7 +221,8 @@ Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const cha
     return grown;
 }
 
-Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node) {
+Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node)
+{
     if (!Is_Decision_Node(node)) return node;
     CClassCounts::Zero_Class_Counts(node->leaf_counts);
     for (Instance_Node* i = node->instances; i; i = i->next)
@@ -227,7 +239,8 @@ Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node) {
     return node;
 }
 
-void CDecisionTree::Move_Instances(Tree_Node* target, Tree_Node* source) {
+void CDecisionTree::Move_Instances(Tree_Node* target, Tree_Node* source)
+{
     while (Instance_Node* instance = source->instances) {
         source->instances = instance->next;
         source->leaf_counts = classes_.Subtract_Class_Count(source->leaf_counts, instance->label, 1.0f);

@@ -26,8 +26,7 @@ void LearnDefaultTree(const QString& defaultsFolder, Report& report)
 {
     const QString names = defaultsFolder + QStringLiteral("/Names");
     const QString data = defaultsFolder + QStringLiteral("/Blocks.dat");
-    if (QFileInfo::exists(Paths::DefaultTreeFile()) || !QFileInfo(names).isFile() || !QFileInfo(data).isFile())
-        return;
+    if (QFileInfo::exists(Paths::DefaultTreeFile()) || !QFileInfo(names).isFile() || !QFileInfo(data).isFile()) return;
     if (!QDir().mkpath(Paths::BlocksDir()))
         throw FileError(QStringLiteral("Cannot create the folder %1.").arg(Paths::BlocksDir()));
     CopyWhenMissing(names, Paths::NamesFile(), report);

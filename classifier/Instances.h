@@ -36,7 +36,8 @@ void Delete_Instance_List(Instance_Node* list);
 // Number of instances in a list.
 int Instance_List_Length(const Instance_Node* list);
 
-inline Instance_Node::~Instance_Node() {
+inline Instance_Node::~Instance_Node()
+{
     while (values) {
         Instance_Value* next = values->next;
         delete values;
@@ -44,7 +45,8 @@ inline Instance_Node::~Instance_Node() {
     }
 }
 
-inline void Delete_Instance_List(Instance_Node* list) {
+inline void Delete_Instance_List(Instance_Node* list)
+{
     while (list) {
         Instance_Node* next = list->next;
         delete list;
@@ -52,7 +54,8 @@ inline void Delete_Instance_List(Instance_Node* list) {
     }
 }
 
-inline int Instance_List_Length(const Instance_Node* list) {
+inline int Instance_List_Length(const Instance_Node* list)
+{
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;

@@ -5,7 +5,8 @@
 #include <string>
 
 // Like "%<width>.<precision>f".
-inline std::string FixedText(double value, int precision, int width = 0) {
+inline std::string FixedText(double value, int precision, int width = 0)
+{
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     std::string text = ec == std::errc() ? std::string(buf, end) : std::string("?");

@@ -7,13 +7,13 @@
 
 namespace {
 
-template <class N>
-void Fix_Height(N* n) {
+template <class N> void Fix_Height(N* n)
+{
     n->height = static_cast<int16_t>(1 + std::max(Height_Of(n->left), Height_Of(n->right)));
 }
 
-template <class N>
-N* Rotate_Left(N* n) {
+template <class N> N* Rotate_Left(N* n)
+{
     N* r = n->right;
     n->right = r->left;
     r->left = n;
@@ -22,8 +22,8 @@ N* Rotate_Left(N* n) {
     return r;
 }
 
-template <class N>
-N* Rotate_Right(N* n) {
+template <class N> N* Rotate_Right(N* n)
+{
     N* l = n->left;
     n->left = l->right;
     l->right = n;
@@ -32,8 +32,8 @@ N* Rotate_Right(N* n) {
     return l;
 }
 
-template <class N>
-N* Balance(N* n) {
+template <class N> N* Balance(N* n)
+{
     Fix_Height(n);
     int hl = Height_Of(n->left);
     int hr = Height_Of(n->right);
@@ -49,8 +49,8 @@ N* Balance(N* n) {
 
 // Finds the node for which order(node) is 0, or inserts make() where it belongs; the path
 // is rebalanced on the way back. order answers <0 to go left, >0 to go right.
-template <class N, class Order, class Make>
-N* Find_Or_Insert(N* root, Order&& order, Make&& make, N** found) {
+template <class N, class Order, class Make> N* Find_Or_Insert(N* root, Order&& order, Make&& make, N** found)
+{
     if (!root) {
         N* n = make();
         *found = n;
@@ -68,8 +68,8 @@ N* Find_Or_Insert(N* root, Order&& order, Make&& make, N** found) {
     return Balance(root);
 }
 
-template <class N>
-N* Remove_Largest(N* n, N** largest) {
+template <class N> N* Remove_Largest(N* n, N** largest)
+{
     if (!n->right) {
         *largest = n;
         return n->left;
@@ -78,14 +78,15 @@ N* Remove_Largest(N* n, N** largest) {
     return Balance(n);
 }
 
-int Text_Order(const char* key, const char* nodeKey) {
+int Text_Order(const char* key, const char* nodeKey)
+{
     if (key == nodeKey) return 0;
     int c = std::strcmp(key, nodeKey);
     return c == 0 ? 1 : c;  // distinct addresses of one text cannot come from one table
 }
 
-template <class N, class F>
-void In_Order(N* n, F&& f) {
+template <class N, class F> void In_Order(N* n, F&& f)
+{
     if (!n) return;
     In_Order(n->left, f);
     f(n);
@@ -96,7 +97,8 @@ void In_Order(N* n, F&& f) {
 
 // ---- class counts ----
 
-Class_Count_Node* CClassCounts::Add_Class_Count(Class_Count_Node* tree, const char* label, float weight) {
+Class_Count_Node* CClassCounts::Add_Class_Count(Class_Count_Node* tree, const char* label, float weight)
+{
     Class_Count_Node* node = nullptr;
     tree = Find_Or_Insert(
         tree, [&](Class_Count_Node* n) { return Text_Order(label, n->label); },
@@ -110,7 +112,8 @@ Class_Count_Node* CClassCounts::Add_Class_Count(Class_Count_Node* tree, const ch
     return tree;
 }
 
-Class_Count_Node* CClassCounts::Remove(Class_Count_Node* node, const char* label, float weight) {
+Class_Count_Node* CClassCounts::Remove(Class_Count_Node* node, const char* label, float weight)
+{
     if (!node) return nullptr;
     if (node->label == label) {
         if (node->count > weight) {
@@ -139,11 +142,13 @@ Class_Count_Node* CClassCounts::Remove(Class_Count_Node* node, const char* label
     return Balance(node);
 }
 
-Class_Count_Node* CClassCounts::Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight) {
+Class_Count_Node* CClassCounts::Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight)
+{
     return Remove(tree, label, weight);
 }
 
-float CClassCounts::Class_Count(const Class_Count_Node* tree, const char* label) {
+float CClassCounts::Class_Count(const Class_Count_Node* tree, const char* label)
+{
     while (tree) {
         if (tree->label == label) return tree->count;
         tree = Text_Order(label, tree->label) < 0 ? tree->left : tree->right;
@@ -151,12 +156,14 @@ float CClassCounts::Class_Count(const Class_Count_Node* tree, const char* label)
     return 0.0f;
 }
 
-Class_Count_Node* CClassCounts::Merge_Class_Counts(Class_Count_Node* into, Class_Count_Node* from) {
+Class_Count_Node* CClassCounts::Merge_Class_Counts(Class_Count_Node* into, Class_Count_Node* from)
+{
     Walk_Tree(from, [&](Class_Count_Node* n) { into = Add_Class_Count(into, n->label, n->count); });
     return into;
 }
 
-bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree) {
+bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree)
+{
     // Stops as soon as two classes above 0 are seen; the pending chain is simply dropped.
     int seen = 0;
     Class_Count_Node* pending = nullptr;
@@ -178,11 +185,13 @@ bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree) {
     return true;
 }
 
-void CClassCounts::Halve_Class_Counts(Class_Count_Node* tree) {
+void CClassCounts::Halve_Class_Counts(Class_Count_Node* tree)
+{
     Walk_Tree(tree, [](Class_Count_Node* n) { n->count /= 2; });
 }
 
-const char* CClassCounts::Majority_Class(Class_Count_Node* tree) {
+const char* CClassCounts::Majority_Class(Class_Count_Node* tree)
+{
     const Class_Count_Node* best = nullptr;
     Walk_Tree(tree, [&](Class_Count_Node* n) {
         if (!best || n->count > best->count) best = n;
@@ -190,25 +199,30 @@ const char* CClassCounts::Majority_Class(Class_Count_Node* tree) {
     return best ? best->label : nullptr;
 }
 
-void CClassCounts::Zero_Class_Counts(Class_Count_Node* tree) {
+void CClassCounts::Zero_Class_Counts(Class_Count_Node* tree)
+{
     Walk_Tree(tree, [](Class_Count_Node* n) { n->count = 0.0f; });
 }
 
-void CClassCounts::Delete_Class_Counts(Class_Count_Node* tree) {
+void CClassCounts::Delete_Class_Counts(Class_Count_Node* tree)
+{
     Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
 }
 
-void CClassCounts::Free_Class_Counts(Class_Count_Node* tree) {
+void CClassCounts::Free_Class_Counts(Class_Count_Node* tree)
+{
     Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
 }
 
-int CClassCounts::Count_Entries(Class_Count_Node* tree) {
+int CClassCounts::Count_Entries(Class_Count_Node* tree)
+{
     int n = 0;
     Walk_Tree(tree, [&](Class_Count_Node*) { ++n; });
     return n;
 }
 
-void CClassCounts::Print_Class_Counts(const Class_Count_Node* tree, std::string& out) {
+void CClassCounts::Print_Class_Counts(const Class_Count_Node* tree, std::string& out)
+{
     In_Order(tree, [&](const Class_Count_Node* n) {
         if (n->count > 0.0f) out += std::string(n->label) + " (" + FixedText(n->count, 1, 2) + ") ";
     });
@@ -216,8 +230,8 @@ void CClassCounts::Print_Class_Counts(const Class_Count_Node* tree, std::string&
 
 // ---- value counts ----
 
-Value_Count_Node* CValueCounts::Find_Symbolic_Value(Value_Count_Node* tree, const char* value,
-                                                    Value_Count_Node** found) {
+Value_Count_Node* CValueCounts::Find_Symbolic_Value(Value_Count_Node* tree, const char* value, Value_Count_Node** found)
+{
     return Find_Or_Insert(
         tree, [&](Value_Count_Node* n) { return Text_Order(value, n->symbol); },
         [&] {
@@ -228,7 +242,8 @@ Value_Count_Node* CValueCounts::Find_Symbolic_Value(Value_Count_Node* tree, cons
         found);
 }
 
-Value_Count_Node* CValueCounts::Find_Numeric_Value(Value_Count_Node* tree, double number) {
+Value_Count_Node* CValueCounts::Find_Numeric_Value(Value_Count_Node* tree, double number)
+{
     while (tree) {
         if (number == tree->number) return tree;
         tree = number < tree->number ? tree->left : tree->right;
@@ -236,11 +251,10 @@ Value_Count_Node* CValueCounts::Find_Numeric_Value(Value_Count_Node* tree, doubl
     return nullptr;
 }
 
-Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, double number,
-                                                       Value_Count_Node** found) {
+Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, double number, Value_Count_Node** found)
+{
     return Find_Or_Insert(
-        tree,
-        [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); },
+        tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); },
         [&] {
             Value_Count_Node* n = Get_Value_Count_Node();
             n->number = number;
@@ -250,7 +264,8 @@ Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, d
 }
 
 Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
-                                                   float weight) {
+                                                   float weight)
+{
     Value_Count_Node* node = nullptr;
     tree = Find_Symbolic_Value(tree, value, &node);
     node->count += weight;
@@ -259,7 +274,8 @@ Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const
 }
 
 Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
-                                                  float weight) {
+                                                  float weight)
+{
     Value_Count_Node* node = nullptr;
     tree = Find_Numeric_Or_Insert(tree, number, &node);
     node->count += weight;
@@ -267,7 +283,8 @@ Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double
     return tree;
 }
 
-Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from) {
+Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from)
+{
     Walk_Tree(from, [&](Value_Count_Node* f) {
         Value_Count_Node* node = nullptr;
         into = Find_Symbolic_Value(into, f->symbol, &node);
@@ -277,7 +294,8 @@ Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Va
     return into;
 }
 
-Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from) {
+Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from)
+{
     Walk_Tree(from, [&](Value_Count_Node* f) {
         Value_Count_Node* node = nullptr;
         into = Find_Numeric_Or_Insert(into, f->number, &node);
@@ -287,7 +305,8 @@ Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Val
     return into;
 }
 
-int CValueCounts::Count_Present_Values(Value_Count_Node* tree) {
+int CValueCounts::Count_Present_Values(Value_Count_Node* tree)
+{
     int n = 0;
     Walk_Tree(tree, [&](Value_Count_Node* v) {
         if (v->count > 0.0f) ++n;
@@ -295,13 +314,15 @@ int CValueCounts::Count_Present_Values(Value_Count_Node* tree) {
     return n;
 }
 
-int CValueCounts::Count_Nodes(Value_Count_Node* tree) {
+int CValueCounts::Count_Nodes(Value_Count_Node* tree)
+{
     int n = 0;
     Walk_Tree(tree, [&](Value_Count_Node*) { ++n; });
     return n;
 }
 
-void CValueCounts::Delete_Value_Counts(Value_Count_Node* tree) {
+void CValueCounts::Delete_Value_Counts(Value_Count_Node* tree)
+{
     Walk_Tree(tree, [&](Value_Count_Node* v) {
         classes_.Delete_Class_Counts(v->class_counts);
         v->class_counts = nullptr;
@@ -311,7 +332,8 @@ void CValueCounts::Delete_Value_Counts(Value_Count_Node* tree) {
 
 // ---- variables ----
 
-Variable_Node* CVariableList::Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found) {
+Variable_Node* CVariableList::Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found)
+{
     return Find_Or_Insert(
         tree, [&](Variable_Node* n) { return Text_Order(name, n->name); },
         [&] {
@@ -322,7 +344,8 @@ Variable_Node* CVariableList::Find_Variable(Variable_Node* tree, const char* nam
         found);
 }
 
-Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node* from) {
+Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node* from)
+{
     Walk_Tree(from, [&](Variable_Node* f) {
         Variable_Node* t = nullptr;
         into = Find_Variable(into, f->name, &t);
@@ -338,7 +361,8 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
     return into;
 }
 
-void CVariableList::Release_Variable(Variable_Node* node) {
+void CVariableList::Release_Variable(Variable_Node* node)
+{
     classes_.Free_Class_Counts(node->all_counts);
     classes_.Free_Class_Counts(node->missing_counts);
     values_.Delete_Value_Counts(node->values);
@@ -347,7 +371,8 @@ void CVariableList::Release_Variable(Variable_Node* node) {
     pool_.Put(node);
 }
 
-int CVariableList::Count_Variables(Variable_Node* tree) {
+int CVariableList::Count_Variables(Variable_Node* tree)
+{
     int n = 0;
     Walk_Tree(tree, [&](Variable_Node*) { ++n; });
     return n;

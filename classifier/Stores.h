@@ -8,8 +8,8 @@
 // order. Each store owns every node it ever allocated; freed nodes wait on its free list.
 #pragma once
 
-#include <cstdint>
 #include "classifier/Instances.h"
+#include <cstdint>
 
 #include <cstdio>
 #include <memory>
@@ -62,10 +62,10 @@ struct Variable_Node {
 
 // Nodes of one kind: reused from the free list, else newly made and kept until the pool
 // goes.
-template <class Node>
-class CNodePool {
+template <class Node> class CNodePool {
 public:
-    Node* Get() {
+    Node* Get()
+    {
         Node* n = free_;
         if (n) {
             free_ = n->link;
@@ -75,7 +75,8 @@ public:
         owned_.push_back(std::make_unique<Node>());
         return owned_.back().get();
     }
-    void Put(Node* n) {
+    void Put(Node* n)
+    {
         n->link = free_;
         free_ = n;
     }
@@ -88,8 +89,8 @@ private:
 
 // Calls visit(node) for every node: node, right subtree, left subtree. The pending left
 // subtrees wait in the nodes' link fields; visit may free the node it is given.
-template <class Node, class Visit>
-void Walk_Tree(Node* root, Visit&& visit) {
+template <class Node, class Visit> void Walk_Tree(Node* root, Visit&& visit)
+{
     Node* pending = nullptr;
     Node* n = root;
     while (n) {
@@ -177,8 +178,7 @@ private:
 
 class CVariableList {
 public:
-    CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts)
-        : classes_(classCounts), values_(valueCounts) {}
+    CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts) : classes_(classCounts), values_(valueCounts) {}
     virtual ~CVariableList() = default;
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
@@ -207,7 +207,7 @@ private:
 };
 
 // Height of a subtree: -1 when absent.
-template <class Node>
-int16_t Height_Of(const Node* n) {
+template <class Node> int16_t Height_Of(const Node* n)
+{
     return n ? n->height : int16_t(-1);
 }

@@ -8,7 +8,8 @@ namespace {
 
 // Whole counts in 32 bits, fraction dropped. Counts from a damaged file are held to a
 // range whose sums cannot overflow.
-int Whole(double x) {
+int Whole(double x)
+{
     constexpr double kLimit = 1 << 29;
     if (!(x > -kLimit)) return x != x ? 0 : -(1 << 29);
     if (x > kLimit) return 1 << 29;
@@ -16,42 +17,51 @@ int Whole(double x) {
 }
 
 // Counts become whole numbers before use: x + 0.5, fraction dropped.
-int R(double x) { return Whole(x + 0.5); }
+int R(double x)
+{
+    return Whole(x + 0.5);
+}
 
-float Scaled(double raw, int n) {
+float Scaled(double raw, int n)
+{
     if (n == 0) return 0.0f;
     return static_cast<float>(std::floor(raw / n * 100000.0 + 0.5));
 }
 
-template <class N, class F>
-void Ascending(N* n, F&& f) {
+template <class N, class F> void Ascending(N* n, F&& f)
+{
     if (!n) return;
     Ascending(n->left, f);
     f(n);
     Ascending(n->right, f);
 }
 
-double Lowest_Key(const Value_Count_Node* n) {
+double Lowest_Key(const Value_Count_Node* n)
+{
     while (n && n->left) n = n->left;
     return n ? n->number : 0.0;
 }
 
-double Highest_Key(const Value_Count_Node* n) {
+double Highest_Key(const Value_Count_Node* n)
+{
     while (n && n->right) n = n->right;
     return n ? n->number : 0.0;
 }
 
 }  // namespace
 
-CTestMetric::CTestMetric() {
+CTestMetric::CTestMetric()
+{
     for (int i = 1; i < 1000; ++i) log_[static_cast<size_t>(i)] = std::log(static_cast<double>(i));
 }
 
-double CTestMetric::L(int x) const {
+double CTestMetric::L(int x) const
+{
     return x >= 1 && x <= 999 ? log_[static_cast<size_t>(x)] : std::log(static_cast<double>(x));
 }
 
-void CTestMetric::Score_Symbolic(Variable_Node* var, int m) {
+void CTestMetric::Score_Symbolic(Variable_Node* var, int m)
+{
     int nk = R(var->known_total);
     Ascending(var->values, [&](Value_Count_Node* v) {
         int nv = R(v->count);
@@ -76,7 +86,8 @@ void CTestMetric::Score_Symbolic(Variable_Node* var, int m) {
     });
 }
 
-void CTestMetric::Score_Numeric(Variable_Node* var, int m) {
+void CTestMetric::Score_Numeric(Variable_Node* var, int m)
+{
     int nk = R(var->known_total);
     Class_Count_Node* below = nullptr;
     bool first = true;
@@ -109,7 +120,8 @@ void CTestMetric::Score_Numeric(Variable_Node* var, int m) {
     store_.Delete_Class_Counts(below);
 }
 
-Variable_Node* CTestMetric::Best_Variable(Tree_Node* node) {
+Variable_Node* CTestMetric::Best_Variable(Tree_Node* node)
+{
     if (!node->variables) return nullptr;
 
     // First pass: score every test; the threshold is the mean gain of the tests that split.
@@ -167,7 +179,8 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node) {
     return best;
 }
 
-Variable_Node* CVariableList::Best_Variable(Tree_Node* node) {
+Variable_Node* CVariableList::Best_Variable(Tree_Node* node)
+{
     CTestMetric metric;
     return metric.Best_Variable(node);
 }

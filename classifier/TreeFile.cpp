@@ -20,14 +20,19 @@ namespace {
 constexpr int kMaxNodeDepth = 10000;
 constexpr int kMaxValueTreeDepth = 100;
 
-void Refuse_Write() { throw VeltraError(QStringLiteral("Decision tree file is not saved")); }
+void Refuse_Write()
+{
+    throw VeltraError(QStringLiteral("Decision tree file is not saved"));
+}
 
-int16_t Count16(qint64 n) {
+int16_t Count16(qint64 n)
+{
     if (n > std::numeric_limits<int16_t>::max()) Refuse_Write();
     return static_cast<int16_t>(n);
 }
 
-const char* Required_Reference(CTreeInStream& in, const CSymbolTable& symbols) {
+const char* Required_Reference(CTreeInStream& in, const CSymbolTable& symbols)
+{
     const char* s = symbols.Read_Symbol_Reference(in);
     if (!s) throw CTreeFileError("missing string");
     return s;
@@ -37,7 +42,8 @@ const char* Required_Reference(CTreeInStream& in, const CSymbolTable& symbols) {
 
 // ---- store records ----
 
-void CClassCounts::Write_Class_Counts(CTreeOutStream& out, Class_Count_Node* tree, const CSymbolTable& symbols) {
+void CClassCounts::Write_Class_Counts(CTreeOutStream& out, Class_Count_Node* tree, const CSymbolTable& symbols)
+{
     out.Int16(Count16(Count_Entries(tree)));
     Walk_Tree(tree, [&](Class_Count_Node* n) {
         symbols.Write_Symbol_Reference(out, n->label);
@@ -45,7 +51,8 @@ void CClassCounts::Write_Class_Counts(CTreeOutStream& out, Class_Count_Node* tre
     });
 }
 
-Class_Count_Node* CClassCounts::Read_Class_Counts(CTreeInStream& in, const CSymbolTable& symbols) {
+Class_Count_Node* CClassCounts::Read_Class_Counts(CTreeInStream& in, const CSymbolTable& symbols)
+{
     int n = in.Int16();
     in.Need(n, 6);
     Class_Count_Node* tree = nullptr;
@@ -57,7 +64,8 @@ Class_Count_Node* CClassCounts::Read_Class_Counts(CTreeInStream& in, const CSymb
     return tree;
 }
 
-void CValueCounts::Write_Symbolic_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols) {
+void CValueCounts::Write_Symbolic_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols)
+{
     out.Int16(Count16(Count_Nodes(tree)));
     Walk_Tree(tree, [&](Value_Count_Node* v) {
         symbols.Write_Symbol_Reference(out, v->symbol);
@@ -68,7 +76,8 @@ void CValueCounts::Write_Symbolic_Values(CTreeOutStream& out, Value_Count_Node* 
     });
 }
 
-Value_Count_Node* CValueCounts::Read_Symbolic_Values(CTreeInStream& in, const CSymbolTable& symbols) {
+Value_Count_Node* CValueCounts::Read_Symbolic_Values(CTreeInStream& in, const CSymbolTable& symbols)
+{
     int n = in.Int16();
     in.Need(n, 16);
     Value_Count_Node* tree = nullptr;
@@ -86,7 +95,8 @@ Value_Count_Node* CValueCounts::Read_Symbolic_Values(CTreeInStream& in, const CS
     return tree;
 }
 
-void CValueCounts::Write_Numeric_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols) {
+void CValueCounts::Write_Numeric_Values(CTreeOutStream& out, Value_Count_Node* tree, const CSymbolTable& symbols)
+{
     if (!tree) {
         out.Int16(1);
         return;
@@ -102,7 +112,8 @@ void CValueCounts::Write_Numeric_Values(CTreeOutStream& out, Value_Count_Node* t
     if (tree->right) Write_Numeric_Values(out, tree->right, symbols);
 }
 
-Value_Count_Node* CValueCounts::Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth) {
+Value_Count_Node* CValueCounts::Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth)
+{
     int shape = in.Int16();
     if (shape == 1) return nullptr;
     if (shape < 2 || shape > 5 || depth > kMaxValueTreeDepth) throw CTreeFileError("bad value tree shape");
@@ -122,7 +133,8 @@ Value_Count_Node* CValueCounts::Read_Numeric_Subtree(CTreeInStream& in, const CS
     return v;
 }
 
-Value_Count_Node* CValueCounts::Read_Numeric_Values(CTreeInStream& in, const CSymbolTable& symbols) {
+Value_Count_Node* CValueCounts::Read_Numeric_Values(CTreeInStream& in, const CSymbolTable& symbols)
+{
     Value_Count_Node* tree = Read_Numeric_Subtree(in, symbols, 0);
     // The keys must run strictly upwards, or searches would miss them.
     const Value_Count_Node* previous = nullptr;
@@ -140,7 +152,8 @@ Value_Count_Node* CValueCounts::Read_Numeric_Values(CTreeInStream& in, const CSy
     return tree;
 }
 
-void CVariableList::Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols) {
+void CVariableList::Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols)
+{
     int n = Count_Variables(tree);
     if (n > std::numeric_limits<uint16_t>::max()) Refuse_Write();
     out.Int16(static_cast<int16_t>(static_cast<uint16_t>(n)));
@@ -162,7 +175,8 @@ void CVariableList::Write_Variables(CTreeOutStream& out, Variable_Node* tree, co
     });
 }
 
-Variable_Node* CVariableList::Read_Variables(CTreeInStream& in, const CSymbolTable& symbols) {
+Variable_Node* CVariableList::Read_Variables(CTreeInStream& in, const CSymbolTable& symbols)
+{
     int n = static_cast<uint16_t>(in.Int16());
     in.Need(n, 18);
     Variable_Node* tree = nullptr;
@@ -199,7 +213,8 @@ Variable_Node* CVariableList::Read_Variables(CTreeInStream& in, const CSymbolTab
 
 // ---- tree ----
 
-void CDecisionTree::Write_Saved_Instances(CTreeOutStream& out, Instance_Node* list, CSymbolTable& symbols) {
+void CDecisionTree::Write_Saved_Instances(CTreeOutStream& out, Instance_Node* list, CSymbolTable& symbols)
+{
     out.Int16(Count16(Instance_List_Length(list)));
     for (Instance_Node* i = list; i; i = i->next) {
         symbols.Write_Symbol_Reference(out, i->label);
@@ -218,7 +233,8 @@ void CDecisionTree::Write_Saved_Instances(CTreeOutStream& out, Instance_Node* li
 }
 
 // An absent child of a decision node: an empty leaf record that reads back as no node.
-void CDecisionTree::Write_Absent_Node(CTreeOutStream& out) {
+void CDecisionTree::Write_Absent_Node(CTreeOutStream& out)
+{
     out.Float(0.0f);
     out.Float(0.0f);
     out.Int16(0);
@@ -228,7 +244,8 @@ void CDecisionTree::Write_Absent_Node(CTreeOutStream& out) {
     out.Int16(0);  // has test
 }
 
-void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols) {
+void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols)
+{
     const bool decision = Is_Decision_Node(node);
     out.Float(node->total);
     out.Float(node->cost);
@@ -249,7 +266,8 @@ void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbo
     }
 }
 
-void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols) {
+void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
+{
     if (!root) Refuse_Write();
     out.Int16(version_major);
     out.Int16(version_minor);
@@ -264,13 +282,15 @@ void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols) {
     Write_Tree_Node(out, root, symbols);
 }
 
-QByteArray CDecisionTree::Write_Tree(CSymbolTable& symbols) {
+QByteArray CDecisionTree::Write_Tree(CSymbolTable& symbols)
+{
     CTreeOutStream out;
     Write_Tree(out, symbols);
     return out.data();
 }
 
-Instance_Node* CDecisionTree::Read_Saved_Instances(CTreeInStream& in, CSymbolTable& symbols) {
+Instance_Node* CDecisionTree::Read_Saved_Instances(CTreeInStream& in, CSymbolTable& symbols)
+{
     int n = in.Int16();
     in.Need(n, 6);
     Instance_Node* head = nullptr;
@@ -299,7 +319,8 @@ Instance_Node* CDecisionTree::Read_Saved_Instances(CTreeInStream& in, CSymbolTab
     return head;
 }
 
-Tree_Node* CDecisionTree::Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbols, int depth) {
+Tree_Node* CDecisionTree::Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbols, int depth)
+{
     if (depth > kMaxNodeDepth) throw CTreeFileError("tree too deep");
     Tree_Node* node = Get_Tree_Node();
     node->total = in.Float();
@@ -333,7 +354,8 @@ Tree_Node* CDecisionTree::Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbol
     return node;
 }
 
-Tree_Node* CDecisionTree::Read_Tree(CTreeInStream& in, CSymbolTable& symbols) {
+Tree_Node* CDecisionTree::Read_Tree(CTreeInStream& in, CSymbolTable& symbols)
+{
     try {
         int16_t major = in.Int16();
         int16_t minor = in.Int16();
@@ -368,7 +390,8 @@ Tree_Node* CDecisionTree::Read_Tree(CTreeInStream& in, CSymbolTable& symbols) {
     }
 }
 
-Tree_Node* CDecisionTree::Read_Tree(const QByteArray& data, CSymbolTable& symbols) {
+Tree_Node* CDecisionTree::Read_Tree(const QByteArray& data, CSymbolTable& symbols)
+{
     CTreeInStream in(data);
     return Read_Tree(in, symbols);
 }

@@ -18,25 +18,29 @@ public:
 class CTreeOutStream {
 public:
     void Int16(int16_t v) { Bytes(static_cast<uint16_t>(v), 2); }
-    void Float(float v) {
+    void Float(float v)
+    {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
         Bytes(bits, 4);
     }
-    void Double(double v) {
+    void Double(double v)
+    {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
         Bytes(bits, 8);
     }
     // The text and its terminating zero byte.
-    void String(std::string_view text) {
+    void String(std::string_view text)
+    {
         data_.append(text.data(), static_cast<qsizetype>(text.size()));
         data_.append('\0');
     }
     const QByteArray& data() const { return data_; }
 
 private:
-    void Bytes(uint64_t v, int n) {
+    void Bytes(uint64_t v, int n)
+    {
         for (int i = 0; i < n; ++i) data_.append(static_cast<char>((v >> (8 * i)) & 0xFF));
     }
     QByteArray data_;
@@ -47,20 +51,23 @@ public:
     explicit CTreeInStream(QByteArray data) : data_(std::move(data)) {}
 
     int16_t Int16() { return static_cast<int16_t>(Bytes(2)); }
-    float Float() {
+    float Float()
+    {
         uint32_t bits = static_cast<uint32_t>(Bytes(4));
         float v;
         std::memcpy(&v, &bits, 4);
         return v;
     }
-    double Double() {
+    double Double()
+    {
         uint64_t bits = Bytes(8);
         double v;
         std::memcpy(&v, &bits, 8);
         return v;
     }
     // Bytes up to the next zero byte, which is consumed.
-    std::string_view String() {
+    std::string_view String()
+    {
         const char* begin = data_.constData() + pos_;
         const void* zero = std::memchr(begin, 0, static_cast<size_t>(remaining()));
         if (!zero) throw CTreeFileError("unterminated string");
@@ -70,12 +77,14 @@ public:
     }
     qsizetype remaining() const { return data_.size() - pos_; }
     // Refuses a count of records that could not fit in the bytes left.
-    void Need(qint64 records, qint64 minBytesEach) const {
+    void Need(qint64 records, qint64 minBytesEach) const
+    {
         if (records < 0 || records * minBytesEach > remaining()) throw CTreeFileError("count beyond the data");
     }
 
 private:
-    uint64_t Bytes(int n) {
+    uint64_t Bytes(int n)
+    {
         if (remaining() < n) throw CTreeFileError("short file");
         uint64_t v = 0;
         for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(data_[pos_ + i])) << (8 * i);

@@ -25,9 +25,8 @@ bool OverlapVertically(const Rect& a, const Rect& b)
 
 QString RegionName(const Rect& rect)
 {
-    return QStringLiteral("_") + IntToString(rect.left) + QStringLiteral("_") +
-           IntToString(rect.top) + QStringLiteral("_") + IntToString(rect.right) +
-           QStringLiteral("_") + IntToString(rect.bottom);
+    return QStringLiteral("_") + IntToString(rect.left) + QStringLiteral("_") + IntToString(rect.top) +
+           QStringLiteral("_") + IntToString(rect.right) + QStringLiteral("_") + IntToString(rect.bottom);
 }
 
 CBlockList& CAreaBitmap::CollectBlocks(const CLevelLay& level, int n)
@@ -78,8 +77,7 @@ int CAreaBitmap::GetGapDeviation(int meanGap) const
     long long sum = 0;
     long long pairs = 0;
     for (std::size_t k = 1; k < m_blocks.size(); ++k) {
-        const long long d =
-            static_cast<long long>(m_blocks[k]->GetTop()) - m_blocks[k - 1]->GetBottom() - meanGap;
+        const long long d = static_cast<long long>(m_blocks[k]->GetTop()) - m_blocks[k - 1]->GetBottom() - meanGap;
         sum += d * d;
         ++pairs;
     }

@@ -3,13 +3,18 @@
 #include <utility>
 
 CBlock::CBlock(int number, int left, int top, int right, int bottom, int type)
-    : m_rect(left, top, right, bottom), m_type(type), m_number(number)
+    : m_rect(left, top, right, bottom),
+      m_type(type),
+      m_number(number)
 {
 }
 
 CBlock::CBlock(const CBlock& other)
-    : m_rect(other.m_rect), m_type(other.m_type), m_number(other.m_number),
-      m_labels{other.GetLabel()}, m_text(other.m_text)
+    : m_rect(other.m_rect),
+      m_type(other.m_type),
+      m_number(other.m_number),
+      m_labels{other.GetLabel()},
+      m_text(other.m_text)
 {
 }
 
@@ -38,17 +43,13 @@ void CBlock::MergeLabel(const QString& label)
 int CBlock::IsValid() const
 {
     if (m_blackPix <= 6) return 0;
-    const long long area = static_cast<long long>(m_rect.bottom - m_rect.top) *
-                           (m_rect.right - m_rect.left);
+    const long long area = static_cast<long long>(m_rect.bottom - m_rect.top) * (m_rect.right - m_rect.left);
     return area / m_blackPix < 20 ? 1 : 0;
 }
 
 int CBlock::IsInside(int left, int top, int right, int bottom) const
 {
-    return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right &&
-                   m_rect.bottom <= bottom
-               ? 1
-               : 0;
+    return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right && m_rect.bottom <= bottom ? 1 : 0;
 }
 
 int CBlock::OverlapsHorizontally(const CBlock* other) const

@@ -43,8 +43,8 @@ int WidestGapAfter(const CIntervalList& intervals)
     int widest = 0;
     long long widestGap = 0;
     for (int i = 1; i < intervals.GetCount(); ++i) {
-        const long long gap = static_cast<long long>(intervals.GetStarts()[i]) -
-                              static_cast<long long>(intervals.GetEnds()[i - 1]);
+        const long long gap =
+            static_cast<long long>(intervals.GetStarts()[i]) - static_cast<long long>(intervals.GetEnds()[i - 1]);
         if (widest == 0 || gap > widestGap) {
             widest = i;
             widestGap = gap;
@@ -53,24 +53,21 @@ int WidestGapAfter(const CIntervalList& intervals)
     return widest;
 }
 
-template <typename List>
-auto* FindByName(const List& list, const QString& name)
+template <typename List> auto* FindByName(const List& list, const QString& name)
 {
     for (const auto& region : list)
         if (region->GetName() == name) return region.get();
     return static_cast<decltype(list.front().get())>(nullptr);
 }
 
-template <typename List>
-int PositionOf(const List& list, const void* region)
+template <typename List> int PositionOf(const List& list, const void* region)
 {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == region) return static_cast<int>(i);
     return -1;
 }
 
-template <typename List>
-int NextNumber(const List& list)
+template <typename List> int NextNumber(const List& list)
 {
     return list.empty() ? 1 : list.back()->GetNumber() + 1;
 }
@@ -78,8 +75,8 @@ int NextNumber(const List& list)
 // A region with rectangle `rect`, named from it, with the given numbers and parent name,
 // holding the blocks of `source` that lie inside it.
 template <typename Region>
-std::unique_ptr<Region> MakeRegion(const Rect& rect, int number, int parentNumber,
-                                   const QString& parentName, const CBlockList& source)
+std::unique_ptr<Region> MakeRegion(const Rect& rect, int number, int parentNumber, const QString& parentName,
+                                   const CBlockList& source)
 {
     auto region = std::make_unique<Region>(rect);
     region->SetNumber(number);
@@ -97,8 +94,7 @@ struct SplitParts {
 };
 
 // Where a split of `rect` cuts; nothing when the blocks form fewer than two intervals.
-std::optional<SplitParts> SplitPlan(const Rect& rect, const CBlockList& blocks, bool vertical,
-                                    int n)
+std::optional<SplitParts> SplitPlan(const Rect& rect, const CBlockList& blocks, bool vertical, int n)
 {
     const CIntervalList intervals = SplitIntervals(blocks, vertical, n);
     const int after = WidestGapAfter(intervals);
@@ -118,16 +114,15 @@ std::optional<SplitParts> SplitPlan(const Rect& rect, const CBlockList& blocks, 
 
 // Replaces the region at `position` by its near part and appends its far part; returns
 // pointers to both (owned by the list).
-template <typename List>
-auto SplitInList(List& list, int position, const SplitParts& parts)
+template <typename List> auto SplitInList(List& list, int position, const SplitParts& parts)
 {
     using Region = typename List::value_type::element_type;
     const Region& old = *list[static_cast<size_t>(position)];
     const CBlockList blocks = old.GetBlocks();
-    auto nearPart = MakeRegion<Region>(parts.nearRect, old.GetNumber(), old.GetParentNumber(),
-                                       old.GetParentName(), blocks);
-    auto farPart = MakeRegion<Region>(parts.farRect, NextNumber(list), old.GetParentNumber(),
-                                      old.GetParentName(), blocks);
+    auto nearPart =
+        MakeRegion<Region>(parts.nearRect, old.GetNumber(), old.GetParentNumber(), old.GetParentName(), blocks);
+    auto farPart =
+        MakeRegion<Region>(parts.farRect, NextNumber(list), old.GetParentNumber(), old.GetParentName(), blocks);
     Region* nearPtr = nearPart.get();
     Region* farPtr = farPart.get();
     list[static_cast<size_t>(position)] = std::move(nearPart);  // releases the old region
@@ -161,8 +156,8 @@ void CLayout::ApplyCorrection(int reanalyse, const QString& operation, int rows,
             if (group && operation.contains(QStringLiteral("(c") + name + QStringLiteral(","))) {
                 CColumn* y = nullptr;
                 for (const auto& other : m_columns) {
-                    const QString pair = QStringLiteral("(c") + name + QStringLiteral(",c") +
-                                         other->GetName() + QStringLiteral(")");
+                    const QString pair =
+                        QStringLiteral("(c") + name + QStringLiteral(",c") + other->GetName() + QStringLiteral(")");
                     if (operation.contains(pair)) {
                         y = other.get();
                         break;
@@ -192,8 +187,8 @@ void CLayout::ApplyCorrection(int reanalyse, const QString& operation, int rows,
             if (group && operation.contains(QStringLiteral("(s") + name + QStringLiteral(","))) {
                 CSection* y = nullptr;
                 for (const auto& other : m_sections) {
-                    const QString pair = QStringLiteral("(s") + name + QStringLiteral(",s") +
-                                         other->GetName() + QStringLiteral(")");
+                    const QString pair =
+                        QStringLiteral("(s") + name + QStringLiteral(",s") + other->GetName() + QStringLiteral(")");
                     if (operation.contains(pair)) {
                         y = other.get();
                         break;
@@ -248,8 +243,7 @@ int CLayout::CanApplyCorrection(const QString& operation) const
 
 // Whether any region of the kind, other than those with rectangle a or b, overlaps `area`.
 // An area of no positive area meets nothing.
-static bool OtherRegionOverlaps(const CLayout& layout, int kind, const Rect& a, const Rect& b,
-                                const Rect& area)
+static bool OtherRegionOverlaps(const CLayout& layout, int kind, const Rect& a, const Rect& b, const Rect& area)
 {
     const auto check = [&](const auto& list) {
         for (const auto& region : list) {
@@ -270,15 +264,13 @@ int CLayout::CanGroup(int kind, const Rect& a, const Rect& b) const
 int CLayout::IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const
 {
     // Over the common horizontal range; ranges that do not overlap leave no gap.
-    const Rect gap(std::max(above.left, below.left), above.bottom,
-                   std::min(above.right, below.right), below.top);
+    const Rect gap(std::max(above.left, below.left), above.bottom, std::min(above.right, below.right), below.top);
     return OtherRegionOverlaps(*this, kind, above, below, gap) ? 0 : 1;
 }
 
 int CLayout::IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const
 {
-    const Rect gap(left.right, std::max(right.top, left.top), right.left,
-                   std::min(right.bottom, left.bottom));
+    const Rect gap(left.right, std::max(right.top, left.top), right.left, std::min(right.bottom, left.bottom));
     return OtherRegionOverlaps(*this, kind, right, left, gap) ? 0 : 1;
 }
 
@@ -309,8 +301,8 @@ int CLayout::CanSplitSectionHorizontally(const QString& name, int rows) const
 // ---- Splits --------------------------------------------------------------------------
 
 // The sections of a split column follow the cut, each judged by its rectangle before it.
-static void CarrySections(CSectionList& sections, int columnNumber, const CColumn& nearPart,
-                          const CColumn& farPart, const CBlockList& columnBlocks)
+static void CarrySections(CSectionList& sections, int columnNumber, const CColumn& nearPart, const CColumn& farPart,
+                          const CBlockList& columnBlocks)
 {
     const size_t existing = sections.size();
     for (size_t i = 0; i < existing; ++i) {
@@ -332,9 +324,8 @@ static void CarrySections(CSectionList& sections, int columnNumber, const CColum
                 section.SetParentNumber(farPart.GetNumber());
                 section.SetParentName(farPart.GetName());
             } else {
-                sections.push_back(MakeRegion<CSection>(overlap, NextNumber(sections),
-                                                        farPart.GetNumber(), farPart.GetName(),
-                                                        columnBlocks));
+                sections.push_back(MakeRegion<CSection>(overlap, NextNumber(sections), farPart.GetNumber(),
+                                                        farPart.GetName(), columnBlocks));
             }
         }
     }
@@ -386,8 +377,7 @@ void CLayout::SplitSectionHorizontally(CSection* section, int rows)
 
 // The bounding region of x and y takes x's place and numbers, with every basic block
 // inside it; y leaves the list. Returns the new region, or nullptr when nothing changed.
-template <typename List>
-static auto* GroupInList(CLayout& layout, List& list, const void* x, const void* y)
+template <typename List> static auto* GroupInList(CLayout& layout, List& list, const void* x, const void* y)
 {
     using Region = typename List::value_type::element_type;
     const int xPosition = PositionOf(list, x);
@@ -401,8 +391,7 @@ static auto* GroupInList(CLayout& layout, List& list, const void* x, const void*
     grouped->SetParentNumber(first.GetParentNumber());
     grouped->SetParentName(first.GetParentName());
     grouped->MakeName();
-    grouped->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks),
-                           layout.GetBlockCount(kLevelBasicBlocks));
+    grouped->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     Region* result = grouped.get();
     list[static_cast<size_t>(xPosition)] = std::move(grouped);
     list.erase(list.begin() + yPosition);

@@ -17,10 +17,7 @@ public:
     const std::vector<int>& Current() const { return m_positions; }
 
     // Moves to the next order; false when there is none.
-    bool Next()
-    {
-        return m_permute && std::next_permutation(m_positions.begin(), m_positions.end());
-    }
+    bool Next() { return m_permute && std::next_permutation(m_positions.begin(), m_positions.end()); }
 
     // Moves past every order that shares the first `length` positions of the current one.
     bool SkipPrefix(int length)

@@ -38,17 +38,15 @@ QString SplitCorrectionText(int kind, const QString& name, bool vertical)
 QString GroupCorrectionText(int kind, const QString& firstName, const QString& secondName)
 {
     const QString letter = KindLetter(kind);
-    return QStringLiteral("group(") + letter + firstName + QStringLiteral(",") + letter +
-           secondName + QStringLiteral(") =. true");
+    return QStringLiteral("group(") + letter + firstName + QStringLiteral(",") + letter + secondName +
+           QStringLiteral(") =. true");
 }
 
 QString CorrectionFromRecogniserAnswer(const QString& line)
 {
     if (line.contains(QStringLiteral("group"))) return DropLast(line, 7) + QStringLiteral(") =. true");
-    if (line.contains(QStringLiteral("vertical")))
-        return DropLast(line, 11) + QStringLiteral(") =. vertical");
-    if (line.contains(QStringLiteral("horizontal")))
-        return DropLast(line, 13) + QStringLiteral(") =. horizontal");
+    if (line.contains(QStringLiteral("vertical"))) return DropLast(line, 11) + QStringLiteral(") =. vertical");
+    if (line.contains(QStringLiteral("horizontal"))) return DropLast(line, 13) + QStringLiteral(") =. horizontal");
     return QString();
 }
 

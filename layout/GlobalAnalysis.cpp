@@ -33,9 +33,8 @@ void CLayout::GlobalAnalysis(int rows, int cols)
     CutVertically(page.GetBlocks(), 0, 0, cols, rows, 0, topLevel, rows, cols, cutFlag, replace);
 }
 
-void CLayout::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom,
-                            int regionNumber, int& topLevel, int rows, int cols, int& cutFlag,
-                            int& replace)
+void CLayout::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                            int& topLevel, int rows, int cols, int& cutFlag, int& replace)
 {
     // The profile spans the whole page width though only these blocks contribute.
     const CVerticalProjection profile(blocks, cols);
@@ -44,13 +43,11 @@ void CLayout::CutVertically(const CBlockList& blocks, int left, int top, int rig
     if (intervals.GetCount() > 1) cutFlag = 1;
 
     const QString regionName = RegionName(Rect(left, top, right, bottom));
-    AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols,
-               replace);
+    AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols, replace);
 }
 
-void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top,
-                         int bottom, int regionNumber, const QString& regionName, int& topLevel,
-                         int rows, int cols, int& replace)
+void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom,
+                         int regionNumber, const QString& regionName, int& topLevel, int rows, int cols, int& replace)
 {
     const int n = intervals.GetCount();
     if (n <= 1 && topLevel == 0) return;
@@ -65,8 +62,7 @@ void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& block
 
     for (int i = 0; i < n; ++i) {
         replace = 1;
-        const int number =
-            (m_columns.empty() ? 1 : m_columns.back()->GetNumber() + 1) + skippedNumber;
+        const int number = (m_columns.empty() ? 1 : m_columns.back()->GetNumber() + 1) + skippedNumber;
         skippedNumber = 0;
 
         auto column = std::make_unique<CColumn>(static_cast<int>(intervals.GetStarts()[i]), top,
@@ -84,8 +80,7 @@ void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& block
     replace = 0;
 }
 
-void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows,
-                              int cols, int& replace)
+void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace)
 {
     // A recut of one of its sections may release the column: keep what is needed of it.
     const Rect columnRect = column->GetRect();
@@ -98,14 +93,12 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     const int lastInterval = intervals.GetCount();
 
     for (int i = 0; i <= lastInterval; ++i) {
-        auto section = std::make_unique<CSection>(
-            columnRect.left, static_cast<int>(intervals.GetStarts()[i]), columnRect.right,
-            static_cast<int>(intervals.GetEnds()[i]));
+        auto section = std::make_unique<CSection>(columnRect.left, static_cast<int>(intervals.GetStarts()[i]),
+                                                  columnRect.right, static_cast<int>(intervals.GetEnds()[i]));
         section->SetNumber(m_sections.empty() ? 1 : m_sections.back()->GetNumber() + 1);
         section->MakeName();
         section->SetParentName(columnName);
-        const bool columnStillListed =
-            !m_columns.empty() && m_columns.back()->GetNumber() == columnNumber;
+        const bool columnStillListed = !m_columns.empty() && m_columns.back()->GetNumber() == columnNumber;
         section->SetParentNumber(columnStillListed ? columnNumber : 0);
         section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
         CSection* added = section.get();
@@ -117,8 +110,8 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
             topLevel = 0;
             int cutFlag = 0;
             const CBlockList sectionBlocks = added->GetBlocks();
-            CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(),
-                          topLevel, rows, cols, cutFlag, replace);
+            CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows, cols,
+                          cutFlag, replace);
             if (cutFlag == 1) {
                 // Its blocks now lie in the sections of the new sub-columns.
                 auto it = std::find_if(m_sections.begin(), m_sections.end(),

@@ -30,8 +30,7 @@ int ScaledRows(double rows, float scale)
 
 }  // namespace
 
-CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow)
-    : m_bytesPerRow(std::max(bytesPerRow, 0))
+CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow) : m_bytesPerRow(std::max(bytesPerRow, 0))
 {
     rows = std::max(rows, 0);
     m_counts.resize(static_cast<std::size_t>(rows));
@@ -86,13 +85,17 @@ int CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
     bool haveText = false;
     for (const Band& band : FindBands(margin, thin)) {
         int type = kSkewRegionImage;
-        if (band.height < thin) type = kSkewRegionHorizontalLine;
-        else if (band.height < large) type = kSkewRegionText;
+        if (band.height < thin)
+            type = kSkewRegionHorizontalLine;
+        else if (band.height < large)
+            type = kSkewRegionText;
 
         // A text band beats any line or image; among equals the first greatest average wins.
         bool take = false;
-        if (type == kSkewRegionText) take = !haveText || band.average > region.mean;
-        else if (!haveText) take = !found || band.average > region.mean;
+        if (type == kSkewRegionText)
+            take = !haveText || band.average > region.mean;
+        else if (!haveText)
+            take = !found || band.average > region.mean;
         if (!take) continue;
         region = SkewRegion{band.first, band.last, band.average, type};
         found = true;
@@ -221,8 +224,10 @@ int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow
         const int x = static_cast<int>(vertex);
         if (score(x) > best) return x;
         if (std::abs(x - current) <= 1) break;
-        if (x > std::min(previous, current) && x < std::max(previous, current)) previous = x;
-        else next = x;
+        if (x > std::min(previous, current) && x < std::max(previous, current))
+            previous = x;
+        else
+            next = x;
     }
     return current;
 }

@@ -69,8 +69,8 @@ private:
     };
     // Accepted bands of rows margin .. rows - margin - 1, top first.
     std::vector<Band> FindBands(int margin, int thin) const;
-    std::int64_t CachedScore(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int shear,
-                             int firstRow, int lastRow) const;
+    std::int64_t CachedScore(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int shear, int firstRow,
+                             int lastRow) const;
 
     std::vector<std::uint32_t> m_counts;
     int m_bytesPerRow = 0;

@@ -12,8 +12,7 @@ bool ValidLevel(int level)
 // A region's copy for a copied layout: same rectangle, numbers and parent name, its name
 // made again, and copies of its blocks (owned by `owner`).
 template <typename Region>
-std::unique_ptr<Region> CopyRegion(const Region& source,
-                                   std::vector<std::unique_ptr<CBlock>>& owner)
+std::unique_ptr<Region> CopyRegion(const Region& source, std::vector<std::unique_ptr<CBlock>>& owner)
 {
     auto copy = std::make_unique<Region>(source.GetRect());
     copy->SetParentNumber(source.GetParentNumber());
@@ -22,9 +21,8 @@ std::unique_ptr<Region> CopyRegion(const Region& source,
     copy->MakeName();
     CBlockList blocks;
     for (const CBlock* block : source.GetBlocks()) {
-        auto blockCopy = std::make_unique<CBlock>(0, block->GetLeft(), block->GetTop(),
-                                                  block->GetRight(), block->GetBottom(),
-                                                  block->GetType());
+        auto blockCopy = std::make_unique<CBlock>(0, block->GetLeft(), block->GetTop(), block->GetRight(),
+                                                  block->GetBottom(), block->GetType());
         blockCopy->SetText(block->GetText());
         blockCopy->SetLabel(block->GetLabel());
         blocks.push_back(blockCopy.get());
@@ -35,14 +33,12 @@ std::unique_ptr<Region> CopyRegion(const Region& source,
 }
 
 // Each region of `mine` needs a partner in `theirs` with equal name and parent name.
-template <typename List>
-bool EveryRegionHasPartner(const List& mine, const List& theirs)
+template <typename List> bool EveryRegionHasPartner(const List& mine, const List& theirs)
 {
     for (const auto& region : mine) {
         bool found = false;
         for (const auto& other : theirs) {
-            if (region->GetName() == other->GetName() &&
-                region->GetParentName() == other->GetParentName()) {
+            if (region->GetName() == other->GetName() && region->GetParentName() == other->GetParentName()) {
                 found = true;
                 break;
             }
@@ -167,10 +163,8 @@ void CLayout::CopyFrom(const CLayout& source)
     m_user = source.m_user;
     m_pageCount = source.m_pageCount;
 
-    for (const auto& section : source.m_sections)
-        m_sections.push_back(CopyRegion(*section, m_regionBlocks));
-    for (const auto& column : source.m_columns)
-        m_columns.push_back(CopyRegion(*column, m_regionBlocks));
+    for (const auto& section : source.m_sections) m_sections.push_back(CopyRegion(*section, m_regionBlocks));
+    for (const auto& column : source.m_columns) m_columns.push_back(CopyRegion(*column, m_regionBlocks));
 
     for (int level = 0; level < kLevelCount; ++level) {
         for (int j = 0; j < source.GetBlockCount(level); ++j) {
@@ -179,8 +173,7 @@ void CLayout::CopyFrom(const CLayout& source)
                 SetBlockCount(level, j + 1);
                 continue;
             }
-            auto block = std::make_unique<CBlock>(from->GetNumber(), from->GetLeft(),
-                                                  from->GetTop(), from->GetRight(),
+            auto block = std::make_unique<CBlock>(from->GetNumber(), from->GetLeft(), from->GetTop(), from->GetRight(),
                                                   from->GetBottom(), from->GetType());
             block->SetLabels(from->GetLabelList());
             block->SetText(from->GetText());
@@ -196,8 +189,7 @@ void CLayout::CopyFrom(const CLayout& source)
 
 int CLayout::SameRegions(const CColumnList& otherColumns, const CSectionList& otherSections) const
 {
-    if (m_columns.size() != otherColumns.size() && m_sections.size() != otherSections.size())
-        return 0;
+    if (m_columns.size() != otherColumns.size() && m_sections.size() != otherSections.size()) return 0;
     if (!EveryRegionHasPartner(m_columns, otherColumns)) return 0;
     if (!EveryRegionHasPartner(m_sections, otherSections)) return 0;
     return 1;

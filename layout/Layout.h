@@ -120,14 +120,11 @@ public:
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
     // Throws VeltraError, before anything is cut, when rows or cols lie outside 1 to 32767.
     void GlobalAnalysis(int rows, int cols);
-    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom,
-                       int regionNumber, int& topLevel, int rows, int cols, int& cutFlag,
-                       int& replace);
-    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top,
-                    int bottom, int regionNumber, const QString& regionName, int& topLevel,
-                    int rows, int cols, int& replace);
-    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows,
-                         int cols, int& replace);
+    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                       int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
+                    const QString& regionName, int& topLevel, int rows, int cols, int& replace);
+    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
 
     // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
     void LocalAnalysis();

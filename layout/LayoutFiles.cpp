@@ -15,10 +15,16 @@ namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
-QByteArray Number(qint64 value) { return QByteArray::number(value); }
+QByteArray Number(qint64 value)
+{
+    return QByteArray::number(value);
+}
 
 // Next byte, or nothing at the end (a read error counts as the end).
-bool GetByte(QIODevice& file, char& byte) { return file.getChar(&byte); }
+bool GetByte(QIODevice& file, char& byte)
+{
+    return file.getChar(&byte);
+}
 
 std::optional<QString> ReadText(QIODevice& file);
 QString ReadOpLine(QIODevice& file);
@@ -193,7 +199,10 @@ QString ReadLayoutToken(QIODevice& file)
     return QString::fromUtf8(token);
 }
 
-QString ReadLayoutText(QIODevice& file) { return ReadText(file).value_or(QStringLiteral("Error")); }
+QString ReadLayoutText(QIODevice& file)
+{
+    return ReadText(file).value_or(QStringLiteral("Error"));
+}
 
 namespace {
 

@@ -35,8 +35,7 @@ inline constexpr std::array<LevelDescription, kLevelCount> kLevelTable{{
 
 // A square relation table between the blocks of a level, indexed by array position
 // (row i, column j); only cells with j > i are ever set. Sized to the level when built.
-template <typename Cell>
-class RelationMatrix {
+template <typename Cell> class RelationMatrix {
 public:
     RelationMatrix() = default;
     explicit RelationMatrix(int size) { Reset(size); }
@@ -50,10 +49,7 @@ public:
     Cell operator()(int row, int column) const { return m_cells[Index(row, column)]; }
 
 private:
-    std::size_t Index(int row, int column) const
-    {
-        return static_cast<std::size_t>(row) * m_size + column;
-    }
+    std::size_t Index(int row, int column) const { return static_cast<std::size_t>(row) * m_size + column; }
     int m_size = 0;
     std::vector<Cell> m_cells;
 };
@@ -132,10 +128,10 @@ public:
     void BuildAlignmentMatrix(char kind, AlignmentMatrix& matrix) const;
     // The search steps of the alignment matrix: per block, the position of its first later
     // partner for each code (0 when none). The arrays are sized to the count.
-    void FindColumnAlignments(std::vector<int>& first, std::vector<int>& second,
-                              std::vector<int>& centre, std::vector<int>& both) const;
-    void FindRowAlignments(std::vector<int>& first, std::vector<int>& second,
-                           std::vector<int>& centre, std::vector<int>& both) const;
+    void FindColumnAlignments(std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre,
+                              std::vector<int>& both) const;
+    void FindRowAlignments(std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre,
+                           std::vector<int>& both) const;
     // 1 when the named value of blocks i and j differs by less than 5.
     int IsLeftAligned(int i, int j) const;
     int IsRightAligned(int i, int j) const;

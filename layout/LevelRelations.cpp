@@ -30,8 +30,7 @@ void CLevelLay::Swap(int i, int j)
 
 namespace {
 
-template <typename ComesBefore>
-void ExchangeSort(CLevelLay& level, ComesBefore comesBefore)
+template <typename ComesBefore> void ExchangeSort(CLevelLay& level, ComesBefore comesBefore)
 {
     const int count = std::min(level.GetCount(), level.GetSize());
     for (int i = 0; i < count - 1; ++i) {
@@ -87,8 +86,8 @@ int CLevelLay::MergeOverlapping(int mode)
                 const CBlock* dropped = GetAt(droppedAt);
                 const Rect k = kept->GetRect();
                 const Rect d = dropped->GetRect();
-                kept->SetRect(std::min(k.left, d.left), std::min(k.top, d.top),
-                              std::max(k.right, d.right), std::max(k.bottom, d.bottom));
+                kept->SetRect(std::min(k.left, d.left), std::min(k.top, d.top), std::max(k.right, d.right),
+                              std::max(k.bottom, d.bottom));
                 kept->SetNumber(keptAt);
                 if (mode == 1) {
                     if (kept->GetType() != dropped->GetType()) kept->SetType(kBlockMixed);
@@ -128,8 +127,7 @@ int CLevelLay::IsOnTop(int i, int j) const
     const CBlock& b = *GetAt(j);
     if (b.GetTop() <= a.GetBottom()) return -1;
     if (b.GetTop() - a.GetBottom() > 50) return -2;
-    if (Within(b.GetCenterX(), a.GetLeft(), a.GetRight()) ||
-        Within(a.GetCenterX(), b.GetLeft(), b.GetRight()))
+    if (Within(b.GetCenterX(), a.GetLeft(), a.GetRight()) || Within(a.GetCenterX(), b.GetLeft(), b.GetRight()))
         return 1;
     return 0;
 }
@@ -159,8 +157,7 @@ int CLevelLay::IsToRight(int i, int j) const
     const CBlock& b = *GetAt(j);
     if (b.GetLeft() < a.GetRight()) return -1;
     if (b.GetLeft() - a.GetRight() > 100) return -2;
-    if (Within(b.GetCenterY(), a.GetTop(), a.GetBottom()) ||
-        Within(a.GetCenterY(), b.GetTop(), b.GetBottom()))
+    if (Within(b.GetCenterY(), a.GetTop(), a.GetBottom()) || Within(a.GetCenterY(), b.GetTop(), b.GetBottom()))
         return 1;
     return 0;
 }
@@ -224,9 +221,8 @@ int FirstPartner(const CLevelLay& level, int i, int count, AlignedTest aligned)
     return 0;
 }
 
-void FindAlignments(const CLevelLay& level, AlignedTest firstTest, AlignedTest secondTest,
-                    AlignedTest centreTest, std::vector<int>& first, std::vector<int>& second,
-                    std::vector<int>& centre, std::vector<int>& both)
+void FindAlignments(const CLevelLay& level, AlignedTest firstTest, AlignedTest secondTest, AlignedTest centreTest,
+                    std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre, std::vector<int>& both)
 {
     const int count = level.GetCount();
     const auto size = static_cast<std::size_t>(count > 0 ? count : 0);
@@ -246,25 +242,24 @@ void FindAlignments(const CLevelLay& level, AlignedTest firstTest, AlignedTest s
         }
     }
     for (int i = 0; i < count - 1; ++i) {
-        if (first[i] == 0 && second[i] == 0 && both[i] == 0)
-            centre[i] = FirstPartner(level, i, count, centreTest);
+        if (first[i] == 0 && second[i] == 0 && both[i] == 0) centre[i] = FirstPartner(level, i, count, centreTest);
     }
 }
 
 }  // namespace
 
-void CLevelLay::FindColumnAlignments(std::vector<int>& first, std::vector<int>& second,
-                                     std::vector<int>& centre, std::vector<int>& both) const
+void CLevelLay::FindColumnAlignments(std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre,
+                                     std::vector<int>& both) const
 {
-    FindAlignments(*this, &CLevelLay::IsLeftAligned, &CLevelLay::IsRightAligned,
-                   &CLevelLay::IsCentreXAligned, first, second, centre, both);
+    FindAlignments(*this, &CLevelLay::IsLeftAligned, &CLevelLay::IsRightAligned, &CLevelLay::IsCentreXAligned, first,
+                   second, centre, both);
 }
 
-void CLevelLay::FindRowAlignments(std::vector<int>& first, std::vector<int>& second,
-                                  std::vector<int>& centre, std::vector<int>& both) const
+void CLevelLay::FindRowAlignments(std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre,
+                                  std::vector<int>& both) const
 {
-    FindAlignments(*this, &CLevelLay::IsTopAligned, &CLevelLay::IsBottomAligned,
-                   &CLevelLay::IsCentreYAligned, first, second, centre, both);
+    FindAlignments(*this, &CLevelLay::IsTopAligned, &CLevelLay::IsBottomAligned, &CLevelLay::IsCentreYAligned, first,
+                   second, centre, both);
 }
 
 void CLevelLay::BuildAlignmentMatrix(char kind, AlignmentMatrix& matrix) const

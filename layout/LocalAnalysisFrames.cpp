@@ -25,8 +25,7 @@ bool Within(int value, int reference, int tolerance)
 
 bool EdgesAgreeForFrame2(const Rect& a, const Rect& b)
 {
-    return Within(b.left, a.left, kFrame2EdgeTolerance) ||
-           Within(b.right, a.right, kFrame2EdgeTolerance);
+    return Within(b.left, a.left, kFrame2EdgeTolerance) || Within(b.right, a.right, kFrame2EdgeTolerance);
 }
 
 // Free entries and column numbers of the blocks of the level below, in level order.
@@ -47,10 +46,7 @@ struct Candidates {
         }
     }
     int Count() const { return static_cast<int>(free.size()); }
-    bool IsFreeIn(int index, int columnNumber) const
-    {
-        return free[index] && column[index] == columnNumber;
-    }
+    bool IsFreeIn(int index, int columnNumber) const { return free[index] && column[index] == columnNumber; }
 };
 
 // One scan of the frame1 build: the area under construction (index n of level 3) and the
@@ -58,7 +54,10 @@ struct Candidates {
 class Frame1Scan {
 public:
     Frame1Scan(CLayout& layout, Candidates& sets, int& n, int columnNumber)
-        : m_layout(layout), m_sets(sets), m_n(n), m_column(columnNumber)
+        : m_layout(layout),
+          m_sets(sets),
+          m_n(n),
+          m_column(columnNumber)
     {
     }
 
@@ -70,8 +69,7 @@ public:
         const CBlock& area = *Area();
         const Rect c = area.GetRect();
         const Rect r = s.GetRect();
-        if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap)
-            return j + 1;
+        if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap) return j + 1;
 
         const bool leftAligned = Within(r.left, c.left, kFrame1Tolerance);
         const bool rightAligned = Within(r.right, c.right, kFrame1Tolerance);
@@ -136,9 +134,8 @@ private:
         const CBlock& next = *Set(t);
         const Rect l = next.GetRect();
         return next.GetType() == Set(j)->GetType() && Within(l.left, c.left, kFrame1Tolerance) &&
-               c.right - kFrame1Tolerance <= l.right && l.right < c.right + kFrame1Tolerance &&
-               r.bottom <= l.top && l.top - r.bottom <= kFrame1MaxGap &&
-               next.GetSubBlocks().size() >= minLines;
+               c.right - kFrame1Tolerance <= l.right && l.right < c.right + kFrame1Tolerance && r.bottom <= l.top &&
+               l.top - r.bottom <= kFrame1MaxGap && next.GetSubBlocks().size() >= minLines;
     }
 
     // After rule 2: a following aligned set of three or more lines opens a new area.
@@ -163,8 +160,8 @@ private:
         const CBlock& next = *Set(j + 1);
         const Rect l = next.GetRect();
         ++m_n;
-        auto area = std::make_unique<CBlock>(m_n, std::min(r.left, l.left), r.top,
-                                             std::max(r.right, l.right), l.bottom, s.GetType());
+        auto area = std::make_unique<CBlock>(m_n, std::min(r.left, l.left), r.top, std::max(r.right, l.right), l.bottom,
+                                             s.GetType());
         area->AddSubBlock(s.GetNumber());
         area->AddSubBlock(next.GetNumber());
         m_layout.SetBlock(kLevelFrame1, m_n, std::move(area));
@@ -210,8 +207,7 @@ int JoinedType(int currentType, int memberType)
 }
 
 // Replaces frame2 area n by its union with a member; the result carries only "undefined".
-void JoinFrame2(CLayout& layout, int n, const Rect& rect, int memberType,
-                const std::vector<int>& memberSubBlocks)
+void JoinFrame2(CLayout& layout, int n, const Rect& rect, int memberType, const std::vector<int>& memberSubBlocks)
 {
     const int type = JoinedType(layout.GetBlock(kLevelFrame2, n)->GetType(), memberType);
     JoinComposite(layout, kLevelFrame2, n, rect, type, memberSubBlocks)->SetLabel(kUndefinedLabel);
@@ -238,8 +234,7 @@ void CLayout::BuildFrame1()
             StartComposite(*this, kLevelFrame1, n, *GetBlock(kLevelSetsOfLines, i));
             sets.free[i] = 0;
             Frame1Scan scan(*this, sets, n, sets.column[i]);
-            for (int j = i + 1; j < sets.Count();)
-                j = scan.Examine(j);
+            for (int j = i + 1; j < sets.Count();) j = scan.Examine(j);
             ++n;
         }
     } catch (const std::bad_alloc&) {
@@ -257,8 +252,7 @@ void CLayout::BuildFrame2()
     try {
         for (int i = 0; i < frames.Count(); ++i) {
             if (!frames.free[i]) continue;
-            StartComposite(*this, kLevelFrame2, n, *GetBlock(kLevelFrame1, i))
-                ->SetLabel(kUndefinedLabel);
+            StartComposite(*this, kLevelFrame2, n, *GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
             frames.free[i] = 0;
             const int column = frames.column[i];
             LineGaps own = LineGapsIn(*this, GetBlock(kLevelFrame2, n)->GetRect());
@@ -272,8 +266,7 @@ void CLayout::BuildFrame2()
                 const LineGaps gaps = Combine(own, LineGapsIn(*this, r));
                 const bool joins = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) &&
-                                   area.GetType() != kBlockHorizontalLine &&
-                                   g.GetType() != kBlockHorizontalLine;
+                                   area.GetType() != kBlockHorizontalLine && g.GetType() != kBlockHorizontalLine;
                 if (!joins) continue;
                 const Rect grown(std::min(a.left, r.left), a.top, std::max(a.right, r.right), r.bottom);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
@@ -311,10 +304,8 @@ void CLayout::BuildFrame2()
                     const Rect r = b->GetRect();
                     const int gap = r.top - c.bottom;
                     const bool aligned = c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
-                                         EdgesAgreeForFrame2(c, r) &&
-                                         b->GetType() != kBlockHorizontalLine;
-                    const bool sideBySide =
-                        OverlapVertically(c, r) && HorizontalGap(c, r) < maxHorizontalGap;
+                                         EdgesAgreeForFrame2(c, r) && b->GetType() != kBlockHorizontalLine;
+                    const bool sideBySide = OverlapVertically(c, r) && HorizontalGap(c, r) < maxHorizontalGap;
                     if (!aligned && !sideBySide) {
                         current = IndexInLevel(*this, kLevelFrame2, b);
                         continue;

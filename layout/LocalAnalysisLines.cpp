@@ -45,15 +45,12 @@ void CLayout::BuildLines()
                 const CBlock& b = *blocks[k];
                 const Rect c = GetBlock(kLevelLines, n)->GetRect();
                 const Rect r = b.GetRect();
-                const bool verticalLines = currentType == kBlockVerticalLine &&
-                                           b.GetType() == kBlockVerticalLine &&
-                                           OverlapHorizontally(c, r);
+                const bool verticalLines =
+                    currentType == kBlockVerticalLine && b.GetType() == kBlockVerticalLine && OverlapHorizontally(c, r);
                 if (verticalLines) {
                     // Pieces of one rule join however far apart they lie.
-                    JoinComposite(*this, kLevelLines, n, Union(c, r), kBlockVerticalLine,
-                                  {b.GetNumber()});
-                } else if (b.GetType() == currentType && OverlapVertically(c, r) &&
-                           HorizontalGap(c, r) < maxGap) {
+                    JoinComposite(*this, kLevelLines, n, Union(c, r), kBlockVerticalLine, {b.GetNumber()});
+                } else if (b.GetType() == currentType && OverlapVertically(c, r) && HorizontalGap(c, r) < maxGap) {
                     JoinComposite(*this, kLevelLines, n, Union(c, r), b.GetType(), {b.GetNumber()});
                 } else {
                     ++n;
@@ -87,13 +84,10 @@ void CLayout::BuildSetsOfLines()
                     const Rect r = b.GetRect();
                     const bool joins = b.GetType() == set.GetType() &&
                                        WithinTolerance(r.left, c.left, kSetEdgeTolerance) &&
-                                       WithinTolerance(r.right, c.right, kSetEdgeTolerance) &&
-                                       c.bottom <= r.top;
+                                       WithinTolerance(r.right, c.right, kSetEdgeTolerance) && c.bottom <= r.top;
                     if (joins) {
-                        const Rect grown(std::min(c.left, r.left), c.top, std::max(c.right, r.right),
-                                         r.bottom);
-                        JoinComposite(*this, kLevelSetsOfLines, n, grown, b.GetType(),
-                                      {b.GetNumber()});
+                        const Rect grown(std::min(c.left, r.left), c.top, std::max(c.right, r.right), r.bottom);
+                        JoinComposite(*this, kLevelSetsOfLines, n, grown, b.GetType(), {b.GetNumber()});
                     } else {
                         ++n;
                         StartComposite(*this, kLevelSetsOfLines, n, b);

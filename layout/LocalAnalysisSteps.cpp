@@ -37,8 +37,8 @@ void ClearLevel(CLayout& layout, int level)
 
 CBlock* StartComposite(CLayout& layout, int level, int n, const CBlock& first)
 {
-    auto block = std::make_unique<CBlock>(n, first.GetLeft(), first.GetTop(), first.GetRight(),
-                                          first.GetBottom(), first.GetType());
+    auto block = std::make_unique<CBlock>(n, first.GetLeft(), first.GetTop(), first.GetRight(), first.GetBottom(),
+                                          first.GetType());
     block->AddSubBlock(first.GetNumber());
     CBlock* stored = block.get();
     layout.SetBlock(level, n, std::move(block));
@@ -54,8 +54,7 @@ CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int t
         block->GetSubBlocks() = current->GetSubBlocks();
         block->SetLabels(current->GetLabelList());
     }
-    block->GetSubBlocks().insert(block->GetSubBlocks().end(), memberSubBlocks.begin(),
-                                 memberSubBlocks.end());
+    block->GetSubBlocks().insert(block->GetSubBlocks().end(), memberSubBlocks.begin(), memberSubBlocks.end());
     CBlock* stored = block.get();
     layout.SetBlock(level, n, std::move(block));  // releases the replaced block
     return stored;

@@ -19,10 +19,9 @@ constexpr int kMaxHeaderSize = 32767;
 std::optional<ImageFormat> FormatOfExtension(const QString& extension)
 {
     static const std::pair<const char*, ImageFormat> table[] = {
-        {"bmp", ImageFormat::Bmp},  {"gif", ImageFormat::Gif},   {"ico", ImageFormat::Ico},
-        {"tga", ImageFormat::Tga},  {"jpg", ImageFormat::Jpeg},  {"tif", ImageFormat::Tiff},
-        {"tiff", ImageFormat::Tiff}, {"png", ImageFormat::Png},  {"wbmp", ImageFormat::Wbmp},
-        {"wmf", ImageFormat::Wmf},  {"emf", ImageFormat::Wmf},   {"pcx", ImageFormat::Pcx},
+        {"bmp", ImageFormat::Bmp},   {"gif", ImageFormat::Gif},  {"ico", ImageFormat::Ico},   {"tga", ImageFormat::Tga},
+        {"jpg", ImageFormat::Jpeg},  {"tif", ImageFormat::Tiff}, {"tiff", ImageFormat::Tiff}, {"png", ImageFormat::Png},
+        {"wbmp", ImageFormat::Wbmp}, {"wmf", ImageFormat::Wmf},  {"emf", ImageFormat::Wmf},   {"pcx", ImageFormat::Pcx},
     };
     for (const auto& [name, format] : table)
         if (extension == QLatin1String(name)) return format;

@@ -21,14 +21,14 @@ class QIODevice;
 
 // The image header as the page keeps it and the information dialog shows it.
 struct PageImageHeader {
-    std::int16_t length = 0;       // rows
-    std::int16_t width = 0;        // bytes per row x 8
-    std::int16_t compression = 0;  // stays 0
-    std::uint32_t stripOffset = 0; // stays 0
+    std::int16_t length = 0;                // rows
+    std::int16_t width = 0;                 // bytes per row x 8
+    std::int16_t compression = 0;           // stays 0
+    std::uint32_t stripOffset = 0;          // stays 0
     std::uint32_t xResolution[2] = {0, 0};  // numerator (dpi as read from the file), denominator 1
     std::uint32_t yResolution[2] = {0, 0};
-    std::int16_t photometric = 0;  // stays 0
-    std::int16_t bitsPerPixel = 0; // depth of the file as read, before conversion
+    std::int16_t photometric = 0;   // stays 0
+    std::int16_t bitsPerPixel = 0;  // depth of the file as read, before conversion
 };
 
 class CPageImage {

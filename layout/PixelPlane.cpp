@@ -17,7 +17,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kSpread = [] {
 }  // namespace
 
 PixelPlane::PixelPlane(int rows, int cols)
-    : m_rows(std::max(rows, 0)), m_cols(std::max(cols, 0)),
+    : m_rows(std::max(rows, 0)),
+      m_cols(std::max(cols, 0)),
       m_pixels(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols), 0)
 {
 }

@@ -30,8 +30,7 @@ void AddToProfile(std::vector<uint32_t>& profile, int first, int last, int amoun
 {
     const int from = std::max(first, 0);
     const int to = std::min(last, static_cast<int>(profile.size()) - 1);
-    for (int i = from; i <= to; ++i)
-        profile[i] += static_cast<uint32_t>(amount);
+    for (int i = from; i <= to; ++i) profile[i] += static_cast<uint32_t>(amount);
 }
 
 struct Run {
@@ -50,8 +49,7 @@ std::vector<Run> PlainRuns(const std::vector<uint32_t>& profile, int n)
             continue;
         }
         const int start = y;
-        while (y < entries && profile[y] > 0)
-            ++y;
+        while (y < entries && profile[y] > 0) ++y;
         runs.push_back({start, y - 1});
     }
     return runs;
@@ -59,18 +57,12 @@ std::vector<Run> PlainRuns(const std::vector<uint32_t>& profile, int n)
 
 }  // namespace
 
-CIntervalList::CIntervalList(int n)
-    : starts_(std::max(n, 0), 0), ends_(std::max(n, 0), 0)
-{
-}
+CIntervalList::CIntervalList(int n) : starts_(std::max(n, 0), 0), ends_(std::max(n, 0), 0) {}
 
-CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n)
-    : profile_(std::max(n, 0), 0)
+CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n) : profile_(std::max(n, 0), 0)
 {
     for (const CBlock* block : blocks)
-        if (block)
-            AddToProfile(profile_, block->GetLeft(), block->GetRight(),
-                     block->GetBottom() - block->GetTop());
+        if (block) AddToProfile(profile_, block->GetLeft(), block->GetRight(), block->GetBottom() - block->GetTop());
 }
 
 void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
@@ -80,8 +72,7 @@ void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
     int count = 0;
     int previousEmpty = -1;
     for (int x = 0; x < entries; ++x) {
-        if (profile_[x] != 0)
-            continue;
+        if (profile_[x] != 0) continue;
         if (previousEmpty >= 0 && x - previousEmpty > 2) {
             PutInterval(list, count, previousEmpty + 1, x - 1);
             ++count;
@@ -91,13 +82,10 @@ void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
     list.SetCount(count);
 }
 
-CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n)
-    : profile_(std::max(n, 0), 0)
+CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n) : profile_(std::max(n, 0), 0)
 {
     for (const CBlock* block : blocks)
-        if (block)
-            AddToProfile(profile_, block->GetTop(), block->GetBottom(),
-                     block->GetRight() - block->GetLeft());
+        if (block) AddToProfile(profile_, block->GetTop(), block->GetBottom(), block->GetRight() - block->GetLeft());
 }
 
 void CHorizontalProjection::GetIntervals(CIntervalList& list, int n) const
@@ -105,8 +93,7 @@ void CHorizontalProjection::GetIntervals(CIntervalList& list, int n) const
     std::fill(list.GetStarts().begin(), list.GetStarts().end(), 0);
     std::fill(list.GetEnds().begin(), list.GetEnds().end(), 0);
     const std::vector<Run> runs = PlainRuns(profile_, n);
-    for (size_t j = 0; j < runs.size(); ++j)
-        PutInterval(list, static_cast<int>(j), runs[j].start, runs[j].end);
+    for (size_t j = 0; j < runs.size(); ++j) PutInterval(list, static_cast<int>(j), runs[j].start, runs[j].end);
     list.SetCount(static_cast<int>(runs.size()));
 }
 

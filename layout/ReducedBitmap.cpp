@@ -49,8 +49,8 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
         std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
         for (int i = 0; i < m_usedBytesPerRow; ++i) {
             const std::uint8_t* group = source + 4 * i;
-            target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] |
-                        kReductionTables[2][group[2]] | kReductionTables[3][group[3]];
+            target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] | kReductionTables[2][group[2]] |
+                        kReductionTables[3][group[3]];
         }
         std::memset(target + m_usedBytesPerRow, 0xFF, static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow));
     }
@@ -141,8 +141,8 @@ void CReducedBitmap::GrowBlock(PixelPlane& work, Rect& rect, int row, int begin,
         int row;
         int runBegin;  // the run overlapping the span above, [runBegin, runEnd)
         int runEnd;
-        int spanEnd;   // further runs must start before this
-        int scan;      // where the search for the next further run goes on
+        int spanEnd;  // further runs must start before this
+        int scan;     // where the search for the next further run goes on
     };
     const int rows = work.Rows();
     const int cols = work.Cols();

@@ -35,7 +35,8 @@ TexturalFeatures ComputeTexturalFeatures(const std::uint8_t* bits, int bytesPerR
     auto isBlack = [&](int x, int y) {
         if (x < 0 || y < 0 || y >= rows || x >= width) return false;
         return ((bits[static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow) + static_cast<size_t>(x / 8)] >>
-                 (7 - x % 8)) & 1) == 0;
+                 (7 - x % 8)) &
+                1) == 0;
     };
 
     std::vector<int> pairs(kPairRows * kColumns, 0);
@@ -86,9 +87,9 @@ TexturalFeatures ComputeTexturalFeatures(const std::uint8_t* bits, int bytesPerR
 
 void ComputeTexturalFeatures(const CReducedBitmap& reduced, CBlock& block)
 {
-    const TexturalFeatures f = ComputeTexturalFeatures(reduced.GetBits(), reduced.GetBytesPerRow(), reduced.GetRows(),
-                                                       block.GetLeft(), block.GetTop(), block.GetRight(),
-                                                       block.GetBottom());
+    const TexturalFeatures f =
+        ComputeTexturalFeatures(reduced.GetBits(), reduced.GetBytesPerRow(), reduced.GetRows(), block.GetLeft(),
+                                block.GetTop(), block.GetRight(), block.GetBottom());
     block.SetF1(f.f1);
     block.SetF2(f.f2);
     block.SetF3(f.f3);

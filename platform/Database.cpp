@@ -28,8 +28,7 @@ QString WithoutCredentials(QString text)
     if (!password.isEmpty()) text.replace(password, QStringLiteral("***"));
     const QString user = Settings::Text(SettingsKey::DbUserName);
     if (!user.isEmpty()) {
-        const QRegularExpression word(QStringLiteral("(?<![\\w])%1(?![\\w])")
-                                          .arg(QRegularExpression::escape(user)));
+        const QRegularExpression word(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(user)));
         text.replace(word, QStringLiteral("***"));
     }
     return text.trimmed();
@@ -44,8 +43,7 @@ Db::Dialect DetectDialect(const QSqlDatabase& db)
 {
     if (db.driverName() == kSqliteDriver) return Db::Dialect::SQLite;
     const QString configured = Settings::Text(SettingsKey::DbDialect).trimmed();
-    if (configured.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
-        return Db::Dialect::PostgreSQL;
+    if (configured.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) return Db::Dialect::PostgreSQL;
     if (configured.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) return Db::Dialect::SQLite;
     // The ODBC driver asks the server for its name when it connects.
     const QSqlDriver* driver = db.driver();
@@ -154,9 +152,15 @@ void CloseThreadConnection()
     t_slot.name.clear();
 }
 
-Connection::Connection() : name_(NewName("own")) { OpenNamed(name_); }
+Connection::Connection() : name_(NewName("own"))
+{
+    OpenNamed(name_);
+}
 
-Connection::~Connection() { CloseNamed(name_); }
+Connection::~Connection()
+{
+    CloseNamed(name_);
+}
 
 Dialect DialectOf(const QSqlDatabase& db)
 {
@@ -185,8 +189,7 @@ QSqlQuery Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& v
     return query;
 }
 
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                const QVariant& fallback)
+QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QVariant& fallback)
 {
     QSqlQuery q = Exec(db, sql, values);
     return q.next() ? q.value(0) : fallback;

@@ -23,7 +23,10 @@ public:
 
 namespace Db {
 
-enum class Dialect { SQLite, PostgreSQL };
+enum class Dialect {
+    SQLite,
+    PostgreSQL
+};
 
 // The calling thread's shared connection, opened from the settings on first use and closed
 // when the thread ends. A connection belongs to the thread that opened it. Throws DbError.
@@ -60,8 +63,7 @@ QString QuoteIdentifier(const QString& name);
 QSqlQuery Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // The first column of the first row, or the fallback when there is no row.
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                const QVariant& fallback = {});
+QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QVariant& fallback = {});
 
 // The key the database gave the row just inserted by `query` on this connection (the
 // table's integer primary key, numbered by the database). Throws DbError.

@@ -12,7 +12,10 @@ namespace {
 // A picture whose buffer would pass this is refused rather than risk exhausting memory.
 constexpr std::size_t kMaxBufferBytes = std::size_t(1) << 30;
 
-int Luminance(const PaletteColor& c) { return (c.red * 299 + c.green * 587 + c.blue * 114) / 1000; }
+int Luminance(const PaletteColor& c)
+{
+    return (c.red * 299 + c.green * 587 + c.blue * 114) / 1000;
+}
 
 }  // namespace
 
@@ -194,7 +197,8 @@ bool Image::ThresholdToOneBit()
     for (int r = 0; r < height_; ++r) {
         for (int x = 0; x < width_; ++x) {
             const std::uint32_t v = Raw(x, r);
-            const int l = bpp_ == 8 ? lum[v] : Luminance({std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+            const int l =
+                bpp_ == 8 ? lum[v] : Luminance({std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
             out.SetRaw(x, r, l >= 128 ? 1 : 0);
         }
     }
@@ -268,8 +272,7 @@ bool Image::Resample(int newWidth, int newHeight)
     out.yDpi_ = yDpi_;
     for (int r = 0; r < newHeight; ++r) {
         const int srcRow = int(std::int64_t(r) * height_ / newHeight);
-        for (int x = 0; x < newWidth; ++x)
-            out.SetRaw(x, r, Raw(int(std::int64_t(x) * width_ / newWidth), srcRow));
+        for (int x = 0; x < newWidth; ++x) out.SetRaw(x, r, Raw(int(std::int64_t(x) * width_ / newWidth), srcRow));
     }
     out.FillPadding(LightestIndex());
     *this = std::move(out);
@@ -286,8 +289,8 @@ bool Image::GrayScale()
     for (int r = 0; r < height_; ++r) {
         for (int x = 0; x < width_; ++x) {
             const std::uint32_t v = Raw(x, r);
-            const PaletteColor c = bpp_ <= 8 ? palette_[v]
-                                             : PaletteColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+            const PaletteColor c =
+                bpp_ <= 8 ? palette_[v] : PaletteColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
             out.SetRaw(x, r, std::uint32_t(Luminance(c)));
         }
     }

@@ -20,12 +20,10 @@
 namespace ImageDetail {
 // Buffers come zeroed from calloc and are not written again on creation, so a huge
 // picture costs memory only where its rows are really filled.
-template <class T>
-struct ZeroedAllocator {
+template <class T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
     T* allocate(std::size_t n)
     {
         void* p = std::calloc(n ? n : 1, sizeof(T));
@@ -33,17 +31,28 @@ struct ZeroedAllocator {
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
 };
-template <class T>
-using ZeroedVector = std::vector<T, ZeroedAllocator<T>>;
+template <class T> using ZeroedVector = std::vector<T, ZeroedAllocator<T>>;
 }  // namespace ImageDetail
 
-enum class ImageFormat { Bmp, Gif, Jpeg, Png, Ico, Tiff, Tga, Pcx, Wbmp, Wmf };
+enum class ImageFormat {
+    Bmp,
+    Gif,
+    Jpeg,
+    Png,
+    Ico,
+    Tiff,
+    Tga,
+    Pcx,
+    Wbmp,
+    Wmf
+};
 
 struct PaletteColor {
     std::uint8_t red = 0;
@@ -93,10 +102,13 @@ public:
 
     // Bytes of picture row y (0 = top); no bounds check.
     std::uint8_t* GetRow(int pictureY) { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
-    const std::uint8_t* GetRow(int pictureY) const { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
+    const std::uint8_t* GetRow(int pictureY) const
+    {
+        return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_;
+    }
 
     int GetNumColors() const { return static_cast<int>(palette_.size()); }
-    PaletteColor GetPaletteColor(int index) const;  // black when out of range
+    PaletteColor GetPaletteColor(int index) const;        // black when out of range
     void SetPaletteColor(int index, PaletteColor color);  // ignored when out of range
 
     // Reduces to one bit per pixel by a plain threshold on luminance (no error

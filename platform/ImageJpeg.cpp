@@ -47,7 +47,8 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, JpegError& error, const QByteArra
 {
     if (setjmp(error.jump)) return false;
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width >= unsigned(Image::kMaxSide) || cinfo.image_height >= unsigned(Image::kMaxSide)) {
         std::snprintf(error.text, sizeof error.text, "Image too large");
@@ -178,7 +179,8 @@ QString EncodeJpeg(const Image& image, QByteArray& out)
     const bool ok = EncodeInto(cinfo, error, image, sink, scratch);
     jpeg_destroy_compress(&cinfo);
     FreeScratch(scratch);
-    if (ok && sink.buffer && sink.size > 0) out = QByteArray(reinterpret_cast<const char*>(sink.buffer), qsizetype(sink.size));
+    if (ok && sink.buffer && sink.size > 0)
+        out = QByteArray(reinterpret_cast<const char*>(sink.buffer), qsizetype(sink.size));
     std::free(sink.buffer);
     if (!ok) return error.text[0] ? QString::fromLocal8Bit(error.text) : QStringLiteral("JPEG error");
     return {};

@@ -66,13 +66,23 @@ QString DecodePcx(const QByteArray& bytes, Image& out)
     const int w = xMax - xMin + 1, h = yMax - yMin + 1;
     if (w >= Image::kMaxSide || h >= Image::kMaxSide) return QStringLiteral("Image too large");
 
-    enum class Kind { Mono, Ega, Indexed, Rgb };
+    enum class Kind {
+        Mono,
+        Ega,
+        Indexed,
+        Rgb
+    };
     Kind kind;
-    if (bitsPerPlane == 1 && planes == 1) kind = Kind::Mono;
-    else if (bitsPerPlane == 1 && planes >= 2 && planes <= 4) kind = Kind::Ega;
-    else if (bitsPerPlane == 8 && planes == 1) kind = Kind::Indexed;
-    else if (bitsPerPlane == 8 && planes == 3) kind = Kind::Rgb;
-    else return QStringLiteral("Unsupported PCX depth");
+    if (bitsPerPlane == 1 && planes == 1)
+        kind = Kind::Mono;
+    else if (bitsPerPlane == 1 && planes >= 2 && planes <= 4)
+        kind = Kind::Ega;
+    else if (bitsPerPlane == 8 && planes == 1)
+        kind = Kind::Indexed;
+    else if (bitsPerPlane == 8 && planes == 3)
+        kind = Kind::Rgb;
+    else
+        return QStringLiteral("Unsupported PCX depth");
     if (bytesPerLine < (w * bitsPerPlane + 7) / 8) return QStringLiteral("Bad PCX line length");
 
     // A run gives at most 63 bytes: refuse data that cannot fill the picture before
@@ -84,8 +94,8 @@ QString DecodePcx(const QByteArray& bytes, Image& out)
     if (!out.Create(w, h, kind == Kind::Mono ? 1 : kind == Kind::Rgb ? 24 : 8)) return out.GetLastError();
     if (kind == Kind::Ega)
         for (int i = 0; i < 16; ++i)
-            out.SetPaletteColor(i, {std::uint8_t(bytes[16 + 3 * i]), std::uint8_t(bytes[17 + 3 * i]),
-                                    std::uint8_t(bytes[18 + 3 * i])});
+            out.SetPaletteColor(
+                i, {std::uint8_t(bytes[16 + 3 * i]), std::uint8_t(bytes[17 + 3 * i]), std::uint8_t(bytes[18 + 3 * i])});
     const std::size_t lineSize = std::size_t(bytesPerLine) * std::size_t(planes);
     std::vector<std::uint8_t> line(lineSize);
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());

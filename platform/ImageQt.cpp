@@ -29,7 +29,10 @@ std::uint32_t Le32(const QByteArray& b, qsizetype at)
            std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 
-int Le16(const QByteArray& b, qsizetype at) { return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8; }
+int Le16(const QByteArray& b, qsizetype at)
+{
+    return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8;
+}
 
 // Qt's BMP reader shows what it could read of a short file; an uncompressed BMP must
 // hold all of its rows.
@@ -130,7 +133,8 @@ QString FromQImage(const QImage& source, Image& out)
         if (!out.Create(w, h, 1)) return out.GetLastError();
         const QList<QRgb> table = mono.colorTable();
         for (int i = 0; i < std::min<int>(2, int(table.size())); ++i)
-            out.SetPaletteColor(i, {std::uint8_t(qRed(table[i])), std::uint8_t(qGreen(table[i])), std::uint8_t(qBlue(table[i]))});
+            out.SetPaletteColor(
+                i, {std::uint8_t(qRed(table[i])), std::uint8_t(qGreen(table[i])), std::uint8_t(qBlue(table[i]))});
         for (int y = 0; y < h; ++y) std::copy_n(mono.constScanLine(y), (w + 7) / 8, out.GetRow(y));
         return {};
     }
@@ -177,7 +181,8 @@ QString DecodeWithQt(const QByteArray& bytes, ImageFormat format, Image& out)
     QByteArray copy = bytes;
     // Qt reads only TGA files with the version 2.0 footer; an older file gets an empty one
     // (no extension area, no developer area), which says nothing about its pixels.
-    if (format == ImageFormat::Tga && !copy.endsWith(kTgaSignature)) copy.append(QByteArray(8, 0)).append(kTgaSignature);
+    if (format == ImageFormat::Tga && !copy.endsWith(kTgaSignature))
+        copy.append(QByteArray(8, 0)).append(kTgaSignature);
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QtFormatName(format));

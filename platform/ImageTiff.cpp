@@ -16,11 +16,11 @@ constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t(512) << 20;
 constexpr std::size_t kMaxRgbaBytes = std::size_t(1) << 30;
 
 struct MemoryStream {
-    QByteArray* sink = nullptr;        // when writing
-    const char* data = nullptr;        // when reading
+    QByteArray* sink = nullptr;  // when writing
+    const char* data = nullptr;  // when reading
     std::int64_t size = 0;
     std::int64_t pos = 0;
-    QString error;                     // first error libtiff reported
+    QString error;  // first error libtiff reported
 };
 
 tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n)
@@ -49,17 +49,28 @@ toff_t StreamSeek(thandle_t h, toff_t offset, int whence)
 {
     auto* s = static_cast<MemoryStream*>(h);
     std::int64_t base = 0;
-    if (whence == SEEK_CUR) base = s->pos;
-    else if (whence == SEEK_END) base = s->size;
+    if (whence == SEEK_CUR)
+        base = s->pos;
+    else if (whence == SEEK_END)
+        base = s->size;
     const std::int64_t target = base + std::int64_t(offset);
     if (target < 0) return toff_t(-1);
     s->pos = target;
     return toff_t(target);
 }
 
-int StreamClose(thandle_t) { return 0; }
-toff_t StreamSize(thandle_t h) { return toff_t(static_cast<MemoryStream*>(h)->size); }
-int StreamMap(thandle_t, void**, toff_t*) { return 0; }
+int StreamClose(thandle_t)
+{
+    return 0;
+}
+toff_t StreamSize(thandle_t h)
+{
+    return toff_t(static_cast<MemoryStream*>(h)->size);
+}
+int StreamMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void StreamUnmap(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
@@ -73,7 +84,10 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
     return 1;
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 // A TIFF handle over a memory stream, closed with the object.
 class TiffHandle {
@@ -84,8 +98,8 @@ public:
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAlloc);
         TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &stream);
         TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &stream);
-        tif_ = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose,
-                                 StreamSize, StreamMap, StreamUnmap, options);
+        tif_ = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose, StreamSize,
+                                 StreamMap, StreamUnmap, options);
         TIFFOpenOptionsFree(options);
     }
     ~TiffHandle()
@@ -111,7 +125,10 @@ QString Reason(const MemoryStream& stream, const char* fallback)
     return stream.error.isEmpty() ? QString::fromLatin1(fallback) : stream.error;
 }
 
-int Luminance(const PaletteColor& c) { return (c.red * 299 + c.green * 587 + c.blue * 114) / 1000; }
+int Luminance(const PaletteColor& c)
+{
+    return (c.red * 299 + c.green * 587 + c.blue * 114) / 1000;
+}
 
 QString ReadScanlines(TIFF* tif, const MemoryStream& stream, Image& out, std::size_t bytesPerRow)
 {
@@ -135,8 +152,8 @@ void ReadColormap(TIFF* tif, Image& out)
     for (int i = 0; i < 256 && eightBit; ++i) eightBit = red[i] < 256 && green[i] < 256 && blue[i] < 256;
     const int shift = eightBit ? 0 : 8;
     for (int i = 0; i < 256; ++i)
-        out.SetPaletteColor(i, {std::uint8_t(red[i] >> shift), std::uint8_t(green[i] >> shift),
-                                std::uint8_t(blue[i] >> shift)});
+        out.SetPaletteColor(
+            i, {std::uint8_t(red[i] >> shift), std::uint8_t(green[i] >> shift), std::uint8_t(blue[i] >> shift)});
 }
 
 QString ReadRgba(TIFF* tif, const MemoryStream& stream, Image& out, std::uint32_t w, std::uint32_t h)
@@ -192,7 +209,8 @@ QString DecodeTiff(const QByteArray& bytes, Image& out)
     std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) || !w || !h)
         return Reason(stream, "Bad image size");
-    if (w >= std::uint32_t(Image::kMaxSide) || h >= std::uint32_t(Image::kMaxSide)) return QStringLiteral("Image too large");
+    if (w >= std::uint32_t(Image::kMaxSide) || h >= std::uint32_t(Image::kMaxSide))
+        return QStringLiteral("Image too large");
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
@@ -209,7 +227,8 @@ QString DecodeTiff(const QByteArray& bytes, Image& out)
     } else if (strips && bps == 8 && (grey || photometric == PHOTOMETRIC_PALETTE)) {
         if (!out.Create(int(w), int(h), 8)) return out.GetLastError();
         if (photometric == PHOTOMETRIC_MINISWHITE)
-            for (int i = 0; i < 256; ++i) out.SetPaletteColor(i, {std::uint8_t(255 - i), std::uint8_t(255 - i), std::uint8_t(255 - i)});
+            for (int i = 0; i < 256; ++i)
+                out.SetPaletteColor(i, {std::uint8_t(255 - i), std::uint8_t(255 - i), std::uint8_t(255 - i)});
         if (photometric == PHOTOMETRIC_PALETTE) ReadColormap(tif, out);
         error = ReadScanlines(tif, stream, out, w);
     } else {

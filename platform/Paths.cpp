@@ -6,7 +6,10 @@
 #include <QDir>
 
 namespace {
-QString Join(const QString& base, const QString& part) { return base + QLatin1Char('/') + part; }
+QString Join(const QString& base, const QString& part)
+{
+    return base + QLatin1Char('/') + part;
+}
 }  // namespace
 
 namespace Paths {
@@ -26,29 +29,89 @@ QString InstallRoot()
     return Join(DriveRoot(), QStringLiteral("Veltra"));
 }
 
-QString UsersDir() { return Join(InstallRoot(), QStringLiteral("Users")); }
-QString UserDir(const QString& login) { return Join(UsersDir(), login); }
-QString UserDocDir(const QString& login) { return Join(UserDir(login), QStringLiteral("Doc")); }
-QString UserRulesDir(const QString& login) { return Join(UserDir(login), QStringLiteral("Rules")); }
-QString UserClassifDir(const QString& login) { return Join(UserRulesDir(login), QStringLiteral("Classif")); }
-QString UserUnderDir(const QString& login) { return Join(UserRulesDir(login), QStringLiteral("Under")); }
-QString UserLayoutDir(const QString& login) { return Join(UserRulesDir(login), QStringLiteral("Layout")); }
-QString UserXmlHtmlDir(const QString& login) { return Join(UserRulesDir(login), QStringLiteral("Xml-html")); }
-QString UserTreeFile(const QString& login) { return Join(UserRulesDir(login), QStringLiteral("Blocks.dtr")); }
+QString UsersDir()
+{
+    return Join(InstallRoot(), QStringLiteral("Users"));
+}
+QString UserDir(const QString& login)
+{
+    return Join(UsersDir(), login);
+}
+QString UserDocDir(const QString& login)
+{
+    return Join(UserDir(login), QStringLiteral("Doc"));
+}
+QString UserRulesDir(const QString& login)
+{
+    return Join(UserDir(login), QStringLiteral("Rules"));
+}
+QString UserClassifDir(const QString& login)
+{
+    return Join(UserRulesDir(login), QStringLiteral("Classif"));
+}
+QString UserUnderDir(const QString& login)
+{
+    return Join(UserRulesDir(login), QStringLiteral("Under"));
+}
+QString UserLayoutDir(const QString& login)
+{
+    return Join(UserRulesDir(login), QStringLiteral("Layout"));
+}
+QString UserXmlHtmlDir(const QString& login)
+{
+    return Join(UserRulesDir(login), QStringLiteral("Xml-html"));
+}
+QString UserTreeFile(const QString& login)
+{
+    return Join(UserRulesDir(login), QStringLiteral("Blocks.dtr"));
+}
 
-QString BlocksDir() { return Join(InstallRoot(), QStringLiteral("Blocks")); }
-QString NamesFile() { return Join(BlocksDir(), QStringLiteral("Names")); }
-QString DefaultTreeFile() { return Join(BlocksDir(), QStringLiteral("Blocks.dtr")); }
+QString BlocksDir()
+{
+    return Join(InstallRoot(), QStringLiteral("Blocks"));
+}
+QString NamesFile()
+{
+    return Join(BlocksDir(), QStringLiteral("Names"));
+}
+QString DefaultTreeFile()
+{
+    return Join(BlocksDir(), QStringLiteral("Blocks.dtr"));
+}
 
-QString RecogDir() { return Join(InstallRoot(), QStringLiteral("Naxo")); }
-QString RecogExecutable() { return Join(RecogDir(), QStringLiteral("recog")); }
-QString RecogInputFile() { return Join(RecogDir(), QStringLiteral("RecogInput.dat")); }
-QString RecogOutputFile() { return Join(RecogDir(), QStringLiteral("RecogOutput.dat")); }
-QString LearnerDir() { return Join(InstallRoot(), QStringLiteral("naxo/Naxo Application")); }
-QString LearnerExecutable() { return Join(LearnerDir(), QStringLiteral("naxo")); }
-QString LearnerStartFile() { return Join(LearnerDir(), QStringLiteral("in_data.nxo")); }
+QString RecogDir()
+{
+    return Join(InstallRoot(), QStringLiteral("Naxo"));
+}
+QString RecogExecutable()
+{
+    return Join(RecogDir(), QStringLiteral("recog"));
+}
+QString RecogInputFile()
+{
+    return Join(RecogDir(), QStringLiteral("RecogInput.dat"));
+}
+QString RecogOutputFile()
+{
+    return Join(RecogDir(), QStringLiteral("RecogOutput.dat"));
+}
+QString LearnerDir()
+{
+    return Join(InstallRoot(), QStringLiteral("naxo/Naxo Application"));
+}
+QString LearnerExecutable()
+{
+    return Join(LearnerDir(), QStringLiteral("naxo"));
+}
+QString LearnerStartFile()
+{
+    return Join(LearnerDir(), QStringLiteral("in_data.nxo"));
+}
 
-QString DatabaseFile() { return Join(InstallRoot(), QStringLiteral("veltra.sqlite")); }
+QString DatabaseFile()
+{
+    return Join(InstallRoot(), QStringLiteral("veltra.sqlite"));
+}
 
 QString OcrEngineLibrary()
 {
@@ -59,8 +122,8 @@ bool IsValidNamePart(const QString& name, bool refuseReserved)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('"') ||
-            c == QLatin1Char('\'') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
+            c.category() == QChar::Other_Control)
             return false;
     }
     if (refuseReserved && (name == QLatin1String("ROOT") || name == QLatin1String("NULL"))) return false;

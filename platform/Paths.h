@@ -25,10 +25,10 @@ QString BlocksDir();        // <root>/Blocks
 QString NamesFile();        // <root>/Blocks/Names
 QString DefaultTreeFile();  // <root>/Blocks/Blocks.dtr
 
-QString RecogDir();         // <root>/Naxo
-QString RecogExecutable();  // <root>/Naxo/recog
-QString RecogInputFile();   // <root>/Naxo/RecogInput.dat
-QString RecogOutputFile();  // <root>/Naxo/RecogOutput.dat
+QString RecogDir();           // <root>/Naxo
+QString RecogExecutable();    // <root>/Naxo/recog
+QString RecogInputFile();     // <root>/Naxo/RecogInput.dat
+QString RecogOutputFile();    // <root>/Naxo/RecogOutput.dat
 QString LearnerDir();         // <root>/naxo/Naxo Application
 QString LearnerExecutable();  // <root>/naxo/Naxo Application/naxo
 QString LearnerStartFile();   // <root>/naxo/Naxo Application/in_data.nxo

@@ -30,7 +30,10 @@ IPromptService& Prompt()
     return service ? *service : StandIn();
 }
 
-void SetPromptService(IPromptService* service) { g_service.store(service); }
+void SetPromptService(IPromptService* service)
+{
+    g_service.store(service);
+}
 
 PromptAnswer ShowMessage(const QString& text, PromptIcon icon, PromptButtons buttons)
 {
@@ -73,8 +76,8 @@ std::optional<ScriptedPromptService::Answer> ScriptedPromptService::Next()
     return a;
 }
 
-PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QString& caption,
-                                               PromptIcon icon, PromptButtons buttons)
+PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,
+                                               PromptButtons buttons)
 {
     std::lock_guard lock(mutex_);
     shown_.push_back({Kind::Message, text, caption, icon, buttons});
@@ -95,14 +98,12 @@ std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString&
     return std::nullopt;
 }
 
-std::optional<QString> ScriptedPromptService::OpenFileName(const QString& caption, const QString&,
-                                                           const QString&)
+std::optional<QString> ScriptedPromptService::OpenFileName(const QString& caption, const QString&, const QString&)
 {
     return NextText(Kind::OpenFile, caption);
 }
 
-std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption,
-                                                                const QString&, const QString&)
+std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption, const QString&, const QString&)
 {
     std::lock_guard lock(mutex_);
     shown_.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok});
@@ -113,8 +114,7 @@ std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& c
     return std::nullopt;
 }
 
-std::optional<QString> ScriptedPromptService::SaveFileName(const QString& caption, const QString&,
-                                                           const QString&)
+std::optional<QString> ScriptedPromptService::SaveFileName(const QString& caption, const QString&, const QString&)
 {
     return NextText(Kind::SaveFile, caption);
 }
@@ -124,8 +124,7 @@ std::optional<QString> ScriptedPromptService::ExistingFolder(const QString& capt
     return NextText(Kind::Folder, caption);
 }
 
-std::optional<QString> ScriptedPromptService::Text(const QString& caption, const QString& label,
-                                                   const QString&)
+std::optional<QString> ScriptedPromptService::Text(const QString& caption, const QString& label, const QString&)
 {
     return NextText(Kind::Text, label.isEmpty() ? caption : label);
 }

@@ -11,9 +11,30 @@
 #include <variant>
 #include <vector>
 
-enum class PromptIcon { None, Information, Exclamation, Question, Stop };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
-enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+enum class PromptIcon {
+    None,
+    Information,
+    Exclamation,
+    Question,
+    Stop
+};
+enum class PromptButtons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel,
+    AbortRetryIgnore
+};
+enum class PromptAnswer {
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry,
+    Abort,
+    Ignore
+};
 
 class IPromptService {
 public:
@@ -30,8 +51,7 @@ public:
                                                 const QString& filter) = 0;
     virtual std::optional<QString> ExistingFolder(const QString& caption, const QString& folder) = 0;
     // A one-line text question; nothing when cancelled.
-    virtual std::optional<QString> Text(const QString& caption, const QString& label,
-                                        const QString& initial) = 0;
+    virtual std::optional<QString> Text(const QString& caption, const QString& label, const QString& initial) = 0;
     virtual void Beep() = 0;
 };
 
@@ -51,7 +71,15 @@ PromptAnswer ShowMessage(const QString& text, PromptIcon icon = PromptIcon::Excl
 // first button (Ok, Yes, Retry or Abort) and cancels file choosers and text questions.
 class ScriptedPromptService : public IPromptService {
 public:
-    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Text, Beep };
+    enum class Kind {
+        Message,
+        OpenFile,
+        OpenFiles,
+        SaveFile,
+        Folder,
+        Text,
+        Beep
+    };
     struct Shown {
         Kind kind;
         QString text;  // message text, or the chooser's caption
@@ -68,15 +96,12 @@ public:
 
     PromptAnswer MessageBox(const QString& text, const QString& caption, PromptIcon icon,
                             PromptButtons buttons) override;
-    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     std::optional<QStringList> OpenFileNames(const QString& caption, const QString& folder,
                                              const QString& filter) override;
-    std::optional<QString> SaveFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     std::optional<QString> ExistingFolder(const QString& caption, const QString& folder) override;
-    std::optional<QString> Text(const QString& caption, const QString& label,
-                                const QString& initial) override;
+    std::optional<QString> Text(const QString& caption, const QString& label, const QString& initial) override;
     void Beep() override;
 
 private:

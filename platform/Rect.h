@@ -20,21 +20,19 @@ struct Rect {
     constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
 
     // Closed containment: both bounds belong to the rectangle.
-    constexpr bool ContainsClosed(int x, int y) const {
-        return x >= left && x <= right && y >= top && y <= bottom;
-    }
-    constexpr bool ContainsClosed(const Rect& r) const {
+    constexpr bool ContainsClosed(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    constexpr bool ContainsClosed(const Rect& r) const
+    {
         return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
     }
     // Half-open containment, as a point test of the Windows design (right and bottom excluded).
-    constexpr bool PtInRect(int x, int y) const {
-        return x >= left && x < right && y >= top && y < bottom;
-    }
+    constexpr bool PtInRect(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
     // Intersection with positive area; returns false and an empty rectangle otherwise.
-    constexpr bool Intersect(const Rect& a, const Rect& b) {
-        Rect r{std::max(a.left, b.left), std::max(a.top, b.top),
-               std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    constexpr bool Intersect(const Rect& a, const Rect& b)
+    {
+        Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
         if (r.IsRectEmpty()) {
             *this = Rect{};
             return false;
@@ -42,18 +40,32 @@ struct Rect {
         *this = r;
         return true;
     }
-    static constexpr bool Intersects(const Rect& a, const Rect& b) {
+    static constexpr bool Intersects(const Rect& a, const Rect& b)
+    {
         Rect r;
         return r.Intersect(a, b);
     }
     // Bounding rectangle of both; an empty operand is ignored as the Windows design does.
-    constexpr void Union(const Rect& a, const Rect& b) {
-        if (a.IsRectEmpty()) { *this = b; return; }
-        if (b.IsRectEmpty()) { *this = a; return; }
-        *this = Rect{std::min(a.left, b.left), std::min(a.top, b.top),
-                     std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    constexpr void Union(const Rect& a, const Rect& b)
+    {
+        if (a.IsRectEmpty()) {
+            *this = b;
+            return;
+        }
+        if (b.IsRectEmpty()) {
+            *this = a;
+            return;
+        }
+        *this = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
     }
-    constexpr void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    constexpr void Offset(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };

@@ -11,8 +11,7 @@ QString DefaultFile()
 {
     const QByteArray env = qgetenv("VELTRA_SETTINGS");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOLPA"),
-                QStringLiteral("Veltra++"));
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOLPA"), QStringLiteral("Veltra++"));
     return s.fileName();
 }
 }  // namespace

@@ -34,12 +34,14 @@ QString ReadLine(QIODevice& file, const QString& fileName)
         line.append(byte);
         got = ReadByte(file, byte);
     }
-    if (line.isEmpty() && !got && fileName.contains(QLatin1String(".lay")))
-        return QStringLiteral("End Layout");
+    if (line.isEmpty() && !got && fileName.contains(QLatin1String(".lay"))) return QStringLiteral("End Layout");
     return QString::fromUtf8(line);
 }
 
-QString IntToString(int value) { return QString::number(value); }
+QString IntToString(int value)
+{
+    return QString::number(value);
+}
 
 QString BackslashToSlash(QString path)
 {
@@ -47,7 +49,10 @@ QString BackslashToSlash(QString path)
     return path;
 }
 
-QString GetCurrentDriveLetter() { return Paths::DriveRoot(); }
+QString GetCurrentDriveLetter()
+{
+    return Paths::DriveRoot();
+}
 
 QString ReadWholeFile(const QString& path)
 {
@@ -60,8 +65,8 @@ QString ReadWholeFile(const QString& path)
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
     if (shortRead)
-        Prompt().MessageBox(QStringLiteral("Not enought memory\nCss trunched!"), kAppCaption,
-                            PromptIcon::None, PromptButtons::Ok);
+        Prompt().MessageBox(QStringLiteral("Not enought memory\nCss trunched!"), kAppCaption, PromptIcon::None,
+                            PromptButtons::Ok);
     return QString::fromUtf8(bytes);
 }
 

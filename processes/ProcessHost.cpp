@@ -6,5 +6,11 @@ namespace {
 std::atomic<IProcessHost*> g_host{nullptr};
 }
 
-IProcessHost* ProcessHost() { return g_host.load(); }
-void SetProcessHost(IProcessHost* host) { g_host.store(host); }
+IProcessHost* ProcessHost()
+{
+    return g_host.load();
+}
+void SetProcessHost(IProcessHost* host)
+{
+    g_host.store(host);
+}

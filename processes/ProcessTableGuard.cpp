@@ -97,8 +97,8 @@ bool CProcessTableGuard::AddProcessRow(QString user, QString type, QString state
     bool stored = false;
     try {
         const QDateTime now = QDateTime::currentDateTime();
-        ProcessRow row{std::move(user), now.addMSecs(-now.time().msec()), std::move(state),
-                       std::move(type), std::move(problem)};
+        ProcessRow row{std::move(user), now.addMSecs(-now.time().msec()), std::move(state), std::move(type),
+                       std::move(problem)};
         store_(row);
         stored = true;
     } catch (...) {
@@ -131,8 +131,7 @@ int CProcessTableGuard::AllRowsRecorded() const
 int CProcessTableGuard::WaitAllRowsRecorded(int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
-    rowsChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                          [&] { return awaitedRows_ <= 0; });
+    rowsChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return awaitedRows_ <= 0; });
     return awaitedRows_ <= 0 ? 1 : 0;
 }
 

@@ -26,7 +26,8 @@ CBlockInfoDlg::CBlockInfoDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
     auto* layout = new QVBoxLayout(this);
     auto* coordinates = new QGroupBox(QStringLiteral("Block Coordinates"), this);
     auto* coordinateForm = new QFormLayout(coordinates);
-    const std::pair<int, const char*> edits[] = {{kTop, "Top:"}, {kLeft, "Left:"}, {kBottom, "Bottom:"}, {kRight, "Right:"}};
+    const std::pair<int, const char*> edits[] = {
+        {kTop, "Top:"}, {kLeft, "Left:"}, {kBottom, "Bottom:"}, {kRight, "Right:"}};
     for (int i = 0; i < 4; ++i) {
         m_edits[i] = ReadOnlyEdit(coordinates, edits[i].first);
         coordinateForm->addRow(QString::fromLatin1(edits[i].second), m_edits[i]);

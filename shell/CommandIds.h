@@ -78,5 +78,11 @@ enum : int {
 
 // Status bar panes.
 namespace Pane {
-enum : int { Document = 126, Page = 104, Level = 101, BlockType = 102, DocClass = 103 };
-}
+enum : int {
+    Document = 126,
+    Page = 104,
+    Level = 101,
+    BlockType = 102,
+    DocClass = 103
+};
+}  // namespace Pane

@@ -41,8 +41,8 @@ public:
         QKeySequence keys;  // shortcut, may be empty
         QString prompt;     // status-bar prompt
         Handler run;
-        Rule enabled;       // empty: always enabled
-        Rule checked;       // empty: not checkable
+        Rule enabled;  // empty: always enabled
+        Rule checked;  // empty: not checkable
         bool administratorOnly = false;
     };
 

@@ -30,28 +30,66 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     auto keys = [](const char* text) { return QKeySequence(QString::fromLatin1(text)); };
 
     // File
-    add({Cmd::FileOpen, "&OpenDocument...", keys("Ctrl+I"), "Open an existing document", slot(&CVeltraManager::OnFileOpen)});
+    add({Cmd::FileOpen, "&OpenDocument...", keys("Ctrl+I"), "Open an existing document",
+         slot(&CVeltraManager::OnFileOpen)});
     add({Cmd::FileClose, "&Close", keys("Ctrl+C"), "Close the active document", slot(&CVeltraManager::OnFileClose),
          [=] { return img() || lay(); }});
     add({Cmd::FileSave, "&Save Image", keys("Ctrl+S"), "Save the page image", [d] { d->OnFileSave(); },
          [=] { return img() && d->IsModified(); }});
-    add({Cmd::FileSaveAs, "Save Image &As...", {}, "Save the page image with a new name", slot(&CVeltraManager::OnFileSaveAs),
+    add({Cmd::FileSaveAs,
+         "Save Image &As...",
+         {},
+         "Save the page image with a new name",
+         slot(&CVeltraManager::OnFileSaveAs),
          [=] { return img() && d->IsModified(); }});
-    add({Cmd::SaveLayout, "Save &Layout", {}, "Save the layout of the page", slot(&CVeltraManager::OnSaveLayout),
-         [=] { return lay() && d->IsLayoutModified() == 1; }});
-    add({Cmd::CreateModifyDocument, "Create && &Modify Document", {}, "Create or change a stored document",
-         slot(&CVeltraManager::OnCreateModifyDocument), [=] { return !img() && !lay() && mode() != 7; }});
-    add({Cmd::ImportLayout, "&Import Layout", {}, "Import layout files", slot(&CVeltraManager::OnImportLayout),
-         [=] { return !img() && !lay(); }});
-    add({Cmd::ExportLayout, "&Export Layout", {}, "Export layout files", slot(&CVeltraManager::OnExportLayout),
-         [=] { return !img() && !lay(); }});
-    add({Cmd::ImportRules, "Import &Rules", {}, "Import rules into the database", slot(&CVeltraManager::OnImportRules), admin,
-         {}, true});
-    add({Cmd::ExportRules, "Export R&ules", {}, "Export rules from the database", slot(&CVeltraManager::OnExportRules), admin,
-         {}, true});
-    add({Cmd::Acquire, "&Acquire...", {}, "Acquire a page from the scanner", slot(&CVeltraManager::OnAcquire), modeNot({7})});
-    add({Cmd::SelectSource, "&Select Source...", {}, "Choose the scanner", slot(&CVeltraManager::OnSelectSource), modeNot({7})});
-    add({Cmd::AcquisitionSetup, "Acquisition Set&up...", {}, "Scanner settings", slot(&CVeltraManager::OnAcquisitionSetup),
+    add({Cmd::SaveLayout, "Save &Layout", {}, "Save the layout of the page", slot(&CVeltraManager::OnSaveLayout), [=] {
+             return lay() && d->IsLayoutModified() == 1;
+         }});
+    add({Cmd::CreateModifyDocument,
+         "Create && &Modify Document",
+         {},
+         "Create or change a stored document",
+         slot(&CVeltraManager::OnCreateModifyDocument),
+         [=] { return !img() && !lay() && mode() != 7; }});
+    add({Cmd::ImportLayout, "&Import Layout", {}, "Import layout files", slot(&CVeltraManager::OnImportLayout), [=] {
+             return !img() && !lay();
+         }});
+    add({Cmd::ExportLayout, "&Export Layout", {}, "Export layout files", slot(&CVeltraManager::OnExportLayout), [=] {
+             return !img() && !lay();
+         }});
+    add({Cmd::ImportRules,
+         "Import &Rules",
+         {},
+         "Import rules into the database",
+         slot(&CVeltraManager::OnImportRules),
+         admin,
+         {},
+         true});
+    add({Cmd::ExportRules,
+         "Export R&ules",
+         {},
+         "Export rules from the database",
+         slot(&CVeltraManager::OnExportRules),
+         admin,
+         {},
+         true});
+    add({Cmd::Acquire,
+         "&Acquire...",
+         {},
+         "Acquire a page from the scanner",
+         slot(&CVeltraManager::OnAcquire),
+         modeNot({7})});
+    add({Cmd::SelectSource,
+         "&Select Source...",
+         {},
+         "Choose the scanner",
+         slot(&CVeltraManager::OnSelectSource),
+         modeNot({7})});
+    add({Cmd::AcquisitionSetup,
+         "Acquisition Set&up...",
+         {},
+         "Scanner settings",
+         slot(&CVeltraManager::OnAcquisitionSetup),
          modeNot({7})});
     add({Cmd::AppExit, "E&xit", {}, "Quit the application", [a] { a->OnAppExit(); }});
 
@@ -61,19 +99,21 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     add({Cmd::ViewLayout, "&Layout", keys("Alt+L"), "Show the layout", slot(&CVeltraManager::OnViewLayout),
          [=] { return lay() && (mode() == 1 || mode() == 4 || mode() == 5); }});
     add({Cmd::ViewBackground, "&Background", keys("Alt+B"), "Show the layout over the page image",
-         slot(&CVeltraManager::OnViewBackground), [=] { return lay() && img() && (mode() == 1 || mode() == 3 || mode() == 5); }});
+         slot(&CVeltraManager::OnViewBackground),
+         [=] { return lay() && img() && (mode() == 1 || mode() == 3 || mode() == 5); }});
     add({Cmd::ZoomIn, "Zoom &In", {}, "Zoom in", {}, [=] { return img() || lay(); }});
     add({Cmd::ZoomOut, "Zoom &Out", {}, "Zoom out", {}, [=] { return img() || lay(); }});
     add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, lay});
     // The layout view shows the columns; the skew view's Evaluate Region is its own entry.
     add({Cmd::ViewColumns, "Document's &columns", {}, "Show the columns", {}, lay});
     add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, lay});
-    add({Cmd::ShowLabel, "Show &Label", keys("Alt+H"), "Show the labels of the frame2 blocks", slot(&CVeltraManager::OnShowLabel),
-         [=] { return lay() && d->GetLevel() == 4; }, [d] { return d->GetShowLabels() != 0; }});
-    add({Cmd::ImageInfo, "Image I&nfo", keys("Ctrl+M"), "Information on the page image", slot(&CVeltraManager::OnImageInfo),
-         [=] { return img() && mode() != 2; }});
-    add({Cmd::LayoutInfo, "Layout In&fo", keys("Ctrl+Y"), "Information on the layout", slot(&CVeltraManager::OnLayoutInfo),
-         [=] { return lay() && mode() != 2 && mode() != 6; }});
+    add({Cmd::ShowLabel, "Show &Label", keys("Alt+H"), "Show the labels of the frame2 blocks",
+         slot(&CVeltraManager::OnShowLabel), [=] { return lay() && d->GetLevel() == 4; },
+         [d] { return d->GetShowLabels() != 0; }});
+    add({Cmd::ImageInfo, "Image I&nfo", keys("Ctrl+M"), "Information on the page image",
+         slot(&CVeltraManager::OnImageInfo), [=] { return img() && mode() != 2; }});
+    add({Cmd::LayoutInfo, "Layout In&fo", keys("Ctrl+Y"), "Information on the layout",
+         slot(&CVeltraManager::OnLayoutInfo), [=] { return lay() && mode() != 2 && mode() != 6; }});
     add({Cmd::ViewRuleDescription, "&Rule Description", keys("Alt+P"), "Show the rule description",
          slot(&CVeltraManager::OnViewRuleDescription), [=] { return lay() && mode() != 7; }});
     add({Cmd::ViewDocumentDescription, "&Document Description", keys("Alt+D"), "Show the document description",
@@ -81,16 +121,17 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
 
     // Operate
     auto pageWork = [=] { return img() && mode() != 2 && mode() != 6 && mode() != 7; };
-    add({Cmd::EvaluateSkew, "Evaluate &Skew", keys("Alt+S"), "Estimate the skew of the page", slot(&CVeltraManager::OnEvaluateSkew),
-         pageWork});
+    add({Cmd::EvaluateSkew, "Evaluate &Skew", keys("Alt+S"), "Estimate the skew of the page",
+         slot(&CVeltraManager::OnEvaluateSkew), pageWork});
     add({Cmd::Rotate, "&Rotate", keys("Alt+R"), "Rotate the page", slot(&CVeltraManager::OnRotate), pageWork});
     add({Cmd::AnalyzeLayout, "&Analyze Layout", keys("Alt+A"), "Analyse the layout of the page",
          slot(&CVeltraManager::OnAnalyzeLayout), pageWork});
     add({Cmd::BlockClassifierUpdate, "Update Block &Classifier", keys("Alt+E"), "Update the block classifier",
          slot(&CVeltraManager::OnBlockClassifierUpdate),
          [=] { return lay() && d->IsFeaturesComputed() == 1 && mode() != 2 && mode() != 6 && mode() != 7; }});
-    add({Cmd::Classify, "C&lassify", keys("Alt+C"), "Classify the document", slot(&CVeltraManager::OnClassify),
-         [=] { return lay() && mode() != 6 && mode() != 7 && (!d->IsStoredDocument() || d->GetCurrentPageIndex() == 0); }});
+    add({Cmd::Classify, "C&lassify", keys("Alt+C"), "Classify the document", slot(&CVeltraManager::OnClassify), [=] {
+             return lay() && mode() != 6 && mode() != 7 && (!d->IsStoredDocument() || d->GetCurrentPageIndex() == 0);
+         }});
     add({Cmd::Understand, "&Understand", keys("Alt+U"), "Label the frame2 areas", slot(&CVeltraManager::OnUnderstand),
          [=] {
              const QString cls = d->GetDocumentClass();
@@ -108,42 +149,103 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
 
     // Parameters
     add({Cmd::SetUpOcr, "Set Up &OCR", keys("Alt+F3"), "OCR settings", slot(&CVeltraManager::OnSetUpOcr)});
-    add({Cmd::SetUpTraining, "Set Up &Training", keys("Alt+F4"), "Decision-tree settings", slot(&CVeltraManager::OnSetUpTraining)});
+    add({Cmd::SetUpTraining, "Set Up &Training", keys("Alt+F4"), "Decision-tree settings",
+         slot(&CVeltraManager::OnSetUpTraining)});
     add({Cmd::SetUpXml, "Set Up &Xml", keys("Alt+F5"), "XML rendition settings", slot(&CVeltraManager::OnSetUpXml)});
 
     // Learning
     auto blockLearning = [=] { return !img() && admin(); };
-    add({Cmd::BlocksLearningBatch, "&1: Batch", keys("Alt+1"), "Learn the decision tree in batch",
-         slot(&CVeltraManager::OnBlocksLearningBatch), blockLearning, {}, true});
-    add({Cmd::BlocksLearningIncremental, "&2: Incremental", keys("Alt+2"), "Learn the decision tree incrementally",
-         slot(&CVeltraManager::OnBlocksLearningIncremental), blockLearning, {}, true});
-    add({Cmd::BlocksLearningErrorCorrection, "&3: Error Correction", keys("Alt+3"), "Learn the decision tree by error correction",
-         slot(&CVeltraManager::OnBlocksLearningErrorCorrection), blockLearning, {}, true});
-    add({Cmd::BlocksLearningTest, "&4: Test", keys("Alt+4"), "Test the decision tree", slot(&CVeltraManager::OnBlocksLearningTest),
-         blockLearning, {}, true});
-    add({Cmd::StartLearningProcess, "Start &Learning Process", keys("Alt+7"), "Start a learner run",
-         [a] { a->OnStartLearningProcess(); }, admin, {}, true});
-    add({Cmd::DisplayProcesses, "&Display Processes", keys("Alt+8"), "Show active and terminated processes",
-         [a] { a->OnDisplayProcesses(); }, [=] { return admin() && mode() != 7; }, {}, true});
-    add({Cmd::StartRecognitionProcess, "Start &Recognition Process", keys("Alt+9"), "Start a recognition run",
-         [a] { a->OnStartRecognitionProcess(); }, admin, {}, true});
+    add({Cmd::BlocksLearningBatch,
+         "&1: Batch",
+         keys("Alt+1"),
+         "Learn the decision tree in batch",
+         slot(&CVeltraManager::OnBlocksLearningBatch),
+         blockLearning,
+         {},
+         true});
+    add({Cmd::BlocksLearningIncremental,
+         "&2: Incremental",
+         keys("Alt+2"),
+         "Learn the decision tree incrementally",
+         slot(&CVeltraManager::OnBlocksLearningIncremental),
+         blockLearning,
+         {},
+         true});
+    add({Cmd::BlocksLearningErrorCorrection,
+         "&3: Error Correction",
+         keys("Alt+3"),
+         "Learn the decision tree by error correction",
+         slot(&CVeltraManager::OnBlocksLearningErrorCorrection),
+         blockLearning,
+         {},
+         true});
+    add({Cmd::BlocksLearningTest,
+         "&4: Test",
+         keys("Alt+4"),
+         "Test the decision tree",
+         slot(&CVeltraManager::OnBlocksLearningTest),
+         blockLearning,
+         {},
+         true});
+    add({Cmd::StartLearningProcess,
+         "Start &Learning Process",
+         keys("Alt+7"),
+         "Start a learner run",
+         [a] { a->OnStartLearningProcess(); },
+         admin,
+         {},
+         true});
+    add({Cmd::DisplayProcesses,
+         "&Display Processes",
+         keys("Alt+8"),
+         "Show active and terminated processes",
+         [a] { a->OnDisplayProcesses(); },
+         [=] { return admin() && mode() != 7; },
+         {},
+         true});
+    add({Cmd::StartRecognitionProcess,
+         "Start &Recognition Process",
+         keys("Alt+9"),
+         "Start a recognition run",
+         [a] { a->OnStartRecognitionProcess(); },
+         admin,
+         {},
+         true});
 
     // Management
     add({Cmd::UserAdd, "&Add", keys("Shift+A"), "Add a user", slot(&CVeltraManager::OnUserAdd), admin, {}, true});
-    add({Cmd::UserDelete, "&Delete", keys("Shift+D"), "Delete a user", slot(&CVeltraManager::OnUserDelete), admin, {}, true});
-    add({Cmd::UserModify, "&Modify", keys("Shift+M"), "Modify a user", slot(&CVeltraManager::OnUserModify), admin, {}, true});
+    add({Cmd::UserDelete,
+         "&Delete",
+         keys("Shift+D"),
+         "Delete a user",
+         slot(&CVeltraManager::OnUserDelete),
+         admin,
+         {},
+         true});
+    add({Cmd::UserModify,
+         "&Modify",
+         keys("Shift+M"),
+         "Modify a user",
+         slot(&CVeltraManager::OnUserModify),
+         admin,
+         {},
+         true});
 
     // Pages
     auto count = [d] { return d->GetPageCount(); };
     auto index = [d] { return d->GetCurrentPageIndex(); };
-    add({Cmd::NextPage, "Next page", {}, "Goes to next page", slot(&CVeltraManager::OnNextPage),
-         [=] { return count() >= 1 && index() < count() - 1; }});
-    add({Cmd::PreviousPage, "Previous page", {}, "Goes to previous page", slot(&CVeltraManager::OnPreviousPage),
-         [=] { return count() >= 1 && index() >= 1; }});
-    add({Cmd::FirstPage, "First page", {}, "Goes to first page", slot(&CVeltraManager::OnFirstPage),
-         [=] { return count() >= 1 && index() >= 1; }});
-    add({Cmd::LastPage, "Last page", {}, "Goes to last page", slot(&CVeltraManager::OnLastPage),
-         [=] { return count() >= 1 && index() < count() - 1; }});
+    add({Cmd::NextPage, "Next page", {}, "Goes to next page", slot(&CVeltraManager::OnNextPage), [=] {
+             return count() >= 1 && index() < count() - 1;
+         }});
+    add({Cmd::PreviousPage, "Previous page", {}, "Goes to previous page", slot(&CVeltraManager::OnPreviousPage), [=] {
+             return count() >= 1 && index() >= 1;
+         }});
+    add({Cmd::FirstPage, "First page", {}, "Goes to first page", slot(&CVeltraManager::OnFirstPage), [=] {
+             return count() >= 1 && index() >= 1;
+         }});
+    add({Cmd::LastPage, "Last page", {}, "Goes to last page", slot(&CVeltraManager::OnLastPage), [=] {
+             return count() >= 1 && index() < count() - 1;
+         }});
 
     // Help
     add({Cmd::HelpTopics, "&Help Topics", {}, "List help topics", {}, [] { return false; }});

@@ -10,8 +10,8 @@
 
 struct ChosenDocument {
     QString name;
-    QString user;         // the owner (Select User's Document)
-    QStringList pages;    // page image paths in page order (Open, Create & Modify)
+    QString user;               // the owner (Select User's Document)
+    QStringList pages;          // page image paths in page order (Open, Create & Modify)
     bool openWhenDone = false;  // Create & Modify's "Open Document when done"
 };
 

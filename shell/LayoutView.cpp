@@ -43,7 +43,8 @@ void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
 }  // namespace
 
 CLayoutView::CLayoutView(IPageViewDocument& page, ILayoutViewDocument& document, QWidget* parent)
-    : CTiffView(page, parent), m_doc(document)
+    : CTiffView(page, parent),
+      m_doc(document)
 {
     setObjectName(QStringLiteral("CLayoutView"));
     viewport()->setMouseTracking(true);
@@ -68,7 +69,10 @@ QString CLayoutView::LevelName(int level)
     return level >= 0 && level < kLevelCount ? QString::fromLatin1(names[level]) : QString();
 }
 
-int CLayoutView::LabelsDiffer(const QStringList& a, const QStringList& b) { return a != b ? 1 : 0; }
+int CLayoutView::LabelsDiffer(const QStringList& a, const QStringList& b)
+{
+    return a != b ? 1 : 0;
+}
 
 // ---- Toolbar and commands ------------------------------------------------------------
 
@@ -153,22 +157,13 @@ bool CLayoutView::ViewCommandState(int id, bool& enabled) const
         return true;
     }
     switch (id) {
-    case kLayoutZoomIn:
-        enabled = layout && GetZoomLevel() < kLargestZoomLevel;
-        return true;
-    case kLayoutZoomOut:
-        enabled = layout && GetZoomLevel() >= -1;
-        return true;
-    case kLayoutToolBar:
-        enabled = mode != 5 && mode != 7;
-        return true;
+    case kLayoutZoomIn: enabled = layout && GetZoomLevel() < kLargestZoomLevel; return true;
+    case kLayoutZoomOut: enabled = layout && GetZoomLevel() >= -1; return true;
+    case kLayoutToolBar: enabled = mode != 5 && mode != 7; return true;
     case kViewSections:
     case kViewColumns:
-    case kHideColumnsSections:
-        enabled = layout;
-        return true;
-    default:
-        return CTiffView::ViewCommandState(id, enabled);
+    case kHideColumnsSections: enabled = layout; return true;
+    default: return CTiffView::ViewCommandState(id, enabled);
     }
 }
 
@@ -238,7 +233,10 @@ QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
     return menu;
 }
 
-bool CLayoutView::IsCommandChecked(int id) const { return id == kLayoutToolBar && m_toolBar && m_toolBar->isVisible(); }
+bool CLayoutView::IsCommandChecked(int id) const
+{
+    return id == kLayoutToolBar && m_toolBar && m_toolBar->isVisible();
+}
 
 bool CLayoutView::RunViewCommand(int id)
 {
@@ -252,26 +250,13 @@ bool CLayoutView::RunViewCommand(int id)
         return true;
     }
     switch (id) {
-    case kLayoutZoomIn:
-        OnZoomIn();
-        return true;
-    case kLayoutZoomOut:
-        OnZoomOut();
-        return true;
-    case kLayoutToolBar:
-        SetToolBarVisible(!(m_toolBar && m_toolBar->isVisible()));
-        return true;
-    case kViewSections:
-        SetAreaDisplay(kAreasSections);
-        return true;
-    case kViewColumns:
-        SetAreaDisplay(kAreasColumns);
-        return true;
-    case kHideColumnsSections:
-        SetAreaDisplay(kAreasNone);
-        return true;
-    default:
-        return CTiffView::RunViewCommand(id);
+    case kLayoutZoomIn: OnZoomIn(); return true;
+    case kLayoutZoomOut: OnZoomOut(); return true;
+    case kLayoutToolBar: SetToolBarVisible(!(m_toolBar && m_toolBar->isVisible())); return true;
+    case kViewSections: SetAreaDisplay(kAreasSections); return true;
+    case kViewColumns: SetAreaDisplay(kAreasColumns); return true;
+    case kHideColumnsSections: SetAreaDisplay(kAreasNone); return true;
+    default: return CTiffView::RunViewCommand(id);
     }
 }
 
@@ -310,7 +295,8 @@ void CLayoutView::FollowImageMode(int mode)
     const bool show = mode != 5 && m_hiddenForImage;
     if (!hide && !show) return;
     m_hiddenForImage = hide;
-    QMetaObject::invokeMethod(this, [this, hide] { SetToolBarVisible(!hide); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, hide] { SetToolBarVisible(!hide); }, Qt::QueuedConnection);
 }
 
 void CLayoutView::ShowFrame2Level()
@@ -366,7 +352,10 @@ void CLayoutView::UpdateStatusPanes(const QString& levelName, const QString& typ
     m_doc.SetStatusPane(kBlockTypePane, QStringLiteral("Block Type:") + typeName);
 }
 
-Rect CLayoutView::TestRect(const Rect& layoutRect) const { return ScaleLayoutRectToZoom(layoutRect, GetZoomedSize()); }
+Rect CLayoutView::TestRect(const Rect& layoutRect) const
+{
+    return ScaleLayoutRectToZoom(layoutRect, GetZoomedSize());
+}
 
 void CLayoutView::OnDraw(QPainter& painter)
 {
@@ -411,7 +400,8 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
             painter.setPen(QPen(Qt::black, 0));
         }
         if (mode != 5 && PassesFilter(*block)) {
-            const QPoint corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
+            const QPoint corners[] = {
+                {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
             painter.drawPolyline(corners, 5);
         }
     }
@@ -456,12 +446,17 @@ bool CLayoutView::Hits(const Rect& layoutRect, const QPoint& p) const
     const Rect r = TestRect(layoutRect);
     if (r.PtInRect(p.x(), p.y())) return true;
     // Blocks of zoomed height or width 0 or 1 (thin lines) are picked on their edges.
-    const bool flat = r.Height() <= 1 && p.y() >= r.top - 1 && p.y() <= r.bottom + 1 && p.x() >= r.left && p.x() <= r.right;
-    const bool thin = r.Width() <= 1 && p.x() >= r.left - 1 && p.x() <= r.right + 1 && p.y() >= r.top && p.y() <= r.bottom;
+    const bool flat =
+        r.Height() <= 1 && p.y() >= r.top - 1 && p.y() <= r.bottom + 1 && p.x() >= r.left && p.x() <= r.right;
+    const bool thin =
+        r.Width() <= 1 && p.x() >= r.left - 1 && p.x() <= r.right + 1 && p.y() >= r.top && p.y() <= r.bottom;
     return flat || thin;
 }
 
-bool CLayoutView::PassesFilter(const CBlock& block) const { return m_filter == 7 || m_filter == block.GetType(); }
+bool CLayoutView::PassesFilter(const CBlock& block) const
+{
+    return m_filter == 7 || m_filter == block.GetType();
+}
 
 bool CLayoutView::Highlight(const Rect& testRect, bool isBlock)
 {
@@ -570,8 +565,7 @@ void CLayoutView::OnLButtonUp()
     ClearHighlights();
 }
 
-template <typename AreaList>
-void CLayoutView::AreaDoubleClick(const AreaList& areas, int kind, const QPoint& p)
+template <typename AreaList> void CLayoutView::AreaDoubleClick(const AreaList& areas, int kind, const QPoint& p)
 {
     for (int position = 0; position < static_cast<int>(areas.size()); ++position) {
         const auto& b = areas[position];
@@ -617,8 +611,10 @@ void CLayoutView::OnLButtonDblClk(const QPoint& p)
 {
     CLayout* layout = m_doc.GetLayout();
     if (!layout || m_doc.GetViewMode() != 7) return;
-    if (m_areaDisplay == kAreasColumns) AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
-    else if (m_areaDisplay == kAreasSections) AreaDoubleClick(layout->GetSections(), kRegionSections, p);
+    if (m_areaDisplay == kAreasColumns)
+        AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
+    else if (m_areaDisplay == kAreasSections)
+        AreaDoubleClick(layout->GetSections(), kRegionSections, p);
 }
 
 // ---- Selection for the correction dialog ------------------------------------------------
@@ -645,4 +641,7 @@ int CLayoutView::GetGroupFirstNumber() const
     return 0;
 }
 
-void CLayoutView::Repaint() { viewport()->update(); }
+void CLayoutView::Repaint()
+{
+    viewport()->update();
+}

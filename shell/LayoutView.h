@@ -51,8 +51,15 @@ public:
         kViewColumns = 32841,
         kHideColumnsSections = 32842,
     };
-    enum StatusPane : int { kLevelPane = 101, kBlockTypePane = 102 };
-    enum AreaDisplay : int { kAreasNone = 0, kAreasColumns = 1, kAreasSections = 2 };
+    enum StatusPane : int {
+        kLevelPane = 101,
+        kBlockTypePane = 102
+    };
+    enum AreaDisplay : int {
+        kAreasNone = 0,
+        kAreasColumns = 1,
+        kAreasSections = 2
+    };
 
     CLayoutView(IPageViewDocument& page, ILayoutViewDocument& document, QWidget* parent = nullptr);
     ~CLayoutView() override;
@@ -130,8 +137,7 @@ private:
     void OnLButtonUp();
     void OnLButtonDblClk(const QPoint& contentPoint);
     // The area double click of mode 7 over the columns (kind 1) or sections (kind 2).
-    template <typename AreaList>
-    void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);
+    template <typename AreaList> void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);
 
     ILayoutViewDocument& m_doc;
     int m_selectedNumber = 0;

@@ -97,10 +97,15 @@ QIcon ToolIcon(int id, QStyle* style)
 
 }  // namespace
 
-void CMainFrame::SetViewFactory(ViewFactory factory) { Factory() = std::move(factory); }
+void CMainFrame::SetViewFactory(ViewFactory factory)
+{
+    Factory() = std::move(factory);
+}
 
 CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
-    : m_app(app), m_document(document), m_commands(new CCommandTable(this))
+    : m_app(app),
+      m_document(document),
+      m_commands(new CCommandTable(this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(ProgramIcon());
@@ -190,13 +195,40 @@ void CMainFrame::CreateToolBar()
     QToolBar* bar = addToolBar(QStringLiteral("Main"));
     bar->setObjectName(QStringLiteral("128"));
     bar->setIconSize(QSize(18, 17));
-    const int ids[] = {Cmd::FileOpen, Cmd::FileSave, 0, Cmd::SaveLayout, Cmd::CreateModifyDocument, Cmd::GenerateXml,
-                       Cmd::EvaluateSkew, Cmd::ImportLayout, 0, Cmd::ExportLayout, 0, Cmd::Rotate, Cmd::ImageInfo,
-                       Cmd::AnalyzeLayout, Cmd::LayoutInfo, Cmd::BlockClassifierUpdate, Cmd::Ocr, Cmd::ZoomIn,
-                       Cmd::ZoomOut, Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental,
-                       Cmd::BlocksLearningErrorCorrection, Cmd::Classify, Cmd::Understand, Cmd::UserAdd,
-                       Cmd::UserDelete, Cmd::UserModify, 0, Cmd::FirstPage, 0, Cmd::PreviousPage, Cmd::NextPage,
-                       Cmd::LastPage, Cmd::AppAbout};
+    const int ids[] = {Cmd::FileOpen,
+                       Cmd::FileSave,
+                       0,
+                       Cmd::SaveLayout,
+                       Cmd::CreateModifyDocument,
+                       Cmd::GenerateXml,
+                       Cmd::EvaluateSkew,
+                       Cmd::ImportLayout,
+                       0,
+                       Cmd::ExportLayout,
+                       0,
+                       Cmd::Rotate,
+                       Cmd::ImageInfo,
+                       Cmd::AnalyzeLayout,
+                       Cmd::LayoutInfo,
+                       Cmd::BlockClassifierUpdate,
+                       Cmd::Ocr,
+                       Cmd::ZoomIn,
+                       Cmd::ZoomOut,
+                       Cmd::BlocksLearningBatch,
+                       Cmd::BlocksLearningIncremental,
+                       Cmd::BlocksLearningErrorCorrection,
+                       Cmd::Classify,
+                       Cmd::Understand,
+                       Cmd::UserAdd,
+                       Cmd::UserDelete,
+                       Cmd::UserModify,
+                       0,
+                       Cmd::FirstPage,
+                       0,
+                       Cmd::PreviousPage,
+                       Cmd::NextPage,
+                       Cmd::LastPage,
+                       Cmd::AppAbout};
     for (int id : ids) {
         if (id == 0) {
             bar->addSeparator();
@@ -244,9 +276,8 @@ void CMainFrame::ReplaceView(int mode)
         } else {
             page->OnInitialUpdate();
         }
-        connect(page, &CTiffView::PopupRequested, this, [this, page](int subMenu, const QPoint& at) {
-            ShowPagePopup(*this, *page, subMenu, at);
-        });
+        connect(page, &CTiffView::PopupRequested, this,
+                [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
         old->hide();
@@ -273,7 +304,8 @@ void CMainFrame::UpdatePanes()
     QLabel* pagePane = m_panes.value(Pane::Page);
     pagePane->setEnabled(page);
     if (page)
-        pagePane->setText(QStringLiteral("Page:%1/%2").arg(m_document.GetCurrentPageIndex() + 1).arg(m_document.GetPageCount()));
+        pagePane->setText(
+            QStringLiteral("Page:%1/%2").arg(m_document.GetCurrentPageIndex() + 1).arg(m_document.GetPageCount()));
     const int mode = m_document.GetViewMode();
     m_panes.value(Pane::Level)->setEnabled(mode == 3 || mode == 4);
     m_panes.value(Pane::BlockType)->setEnabled(mode == 3 || mode == 4);

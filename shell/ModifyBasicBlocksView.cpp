@@ -57,13 +57,17 @@ void CModifyBasicBlocksDlg::reject()
 }
 
 CModifyBasicBlocksView::CModifyBasicBlocksView(IPageViewDocument& document, QWidget* parent)
-    : CTiffView(document, parent), m_dialog(new CModifyBasicBlocksDlg(*this))
+    : CTiffView(document, parent),
+      m_dialog(new CModifyBasicBlocksDlg(*this))
 {
     setObjectName(QStringLiteral("CModifyBasicBlocksView"));
     m_dialog->show();
 }
 
-CModifyBasicBlocksView::~CModifyBasicBlocksView() { CloseDialog(); }
+CModifyBasicBlocksView::~CModifyBasicBlocksView()
+{
+    CloseDialog();
+}
 
 void CModifyBasicBlocksView::CloseDialog()
 {
@@ -74,7 +78,10 @@ void CModifyBasicBlocksView::CloseDialog()
     }
 }
 
-void CModifyBasicBlocksView::OnInitialUpdate() { m_display = kBlocksOverImage; }
+void CModifyBasicBlocksView::OnInitialUpdate()
+{
+    m_display = kBlocksOverImage;
+}
 
 void CModifyBasicBlocksView::RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y)
 {
@@ -92,55 +99,27 @@ bool CModifyBasicBlocksView::ViewCommandState(int id, bool& enabled) const
 {
     switch (id) {
     case kContinue:
-    case kCancel:
-        enabled = true;
-        return true;
-    case kViewImage:
-        enabled = m_display != kImageOnly;
-        return true;
-    case kViewBasicBlocks:
-        enabled = m_display != kBlocksOnWhite;
-        return true;
-    case kViewBackground:
-        enabled = m_display != kBlocksOverImage;
-        return true;
-    case kBbZoomIn:
-        enabled = Document().IsImageLoaded() && GetZoomLevel() < kLargestZoomLevel;
-        return true;
-    case kBbZoomOut:
-        enabled = Document().IsImageLoaded() && GetZoomLevel() >= -1;
-        return true;
-    default:
-        return CTiffView::ViewCommandState(id, enabled);
+    case kCancel: enabled = true; return true;
+    case kViewImage: enabled = m_display != kImageOnly; return true;
+    case kViewBasicBlocks: enabled = m_display != kBlocksOnWhite; return true;
+    case kViewBackground: enabled = m_display != kBlocksOverImage; return true;
+    case kBbZoomIn: enabled = Document().IsImageLoaded() && GetZoomLevel() < kLargestZoomLevel; return true;
+    case kBbZoomOut: enabled = Document().IsImageLoaded() && GetZoomLevel() >= -1; return true;
+    default: return CTiffView::ViewCommandState(id, enabled);
     }
 }
 
 bool CModifyBasicBlocksView::RunViewCommand(int id)
 {
     switch (id) {
-    case kContinue:
-        OnContinue();
-        return true;
-    case kCancel:
-        OnCancelModify();
-        return true;
-    case kViewImage:
-        SetDisplay(kImageOnly);
-        return true;
-    case kViewBasicBlocks:
-        SetDisplay(kBlocksOnWhite);
-        return true;
-    case kViewBackground:
-        SetDisplay(kBlocksOverImage);
-        return true;
-    case kBbZoomIn:
-        OnZoomIn();
-        return true;
-    case kBbZoomOut:
-        OnZoomOut();
-        return true;
-    default:
-        return CTiffView::RunViewCommand(id);
+    case kContinue: OnContinue(); return true;
+    case kCancel: OnCancelModify(); return true;
+    case kViewImage: SetDisplay(kImageOnly); return true;
+    case kViewBasicBlocks: SetDisplay(kBlocksOnWhite); return true;
+    case kViewBackground: SetDisplay(kBlocksOverImage); return true;
+    case kBbZoomIn: OnZoomIn(); return true;
+    case kBbZoomOut: OnZoomOut(); return true;
+    default: return CTiffView::RunViewCommand(id);
     }
 }
 
@@ -155,7 +134,8 @@ QMenu* CModifyBasicBlocksView::CreatePopupMenu(QWidget* parent)
         ViewCommandState(id, enabled);
         action->setEnabled(enabled);
         // Queued: Continue and Cancel replace this view.
-        connect(action, &QAction::triggered, this, [this, id] { RunViewCommand(id); }, Qt::QueuedConnection);
+        connect(
+            action, &QAction::triggered, this, [this, id] { RunViewCommand(id); }, Qt::QueuedConnection);
     };
     add(menu, QStringLiteral("Continue"), kContinue);
     add(menu, QStringLiteral("Cancel"), kCancel);

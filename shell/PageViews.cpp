@@ -33,18 +33,19 @@ QList<int> CommandEntries(int subMenu)
 {
     switch (subMenu) {
     case kImagePopup:
-        return {Cmd::ZoomIn, Cmd::ZoomOut, 0, Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout, 0, Cmd::ImageInfo,
-                0, Cmd::FileClose};
-    case kMainFramePopup:
-        return {Cmd::FileOpen, 0, Cmd::AppExit};
-    default:
-        return {};
+        return {Cmd::ZoomIn, Cmd::ZoomOut,   0, Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout,
+                0,           Cmd::ImageInfo, 0, Cmd::FileClose};
+    case kMainFramePopup: return {Cmd::FileOpen, 0, Cmd::AppExit};
+    default: return {};
     }
 }
 
 }  // namespace
 
-void RegisterPageView(int mode, PageViewMaker maker) { Makers().insert(mode, std::move(maker)); }
+void RegisterPageView(int mode, PageViewMaker maker)
+{
+    Makers().insert(mode, std::move(maker));
+}
 
 CTiffView* CreatePageView(int mode, CVeltraManager& document)
 {

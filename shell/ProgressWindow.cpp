@@ -24,7 +24,10 @@ constexpr int kBarHeight = 20;
 
 }  // namespace
 
-bool IsLongOperationRunning() { return g_openWindows.load() > 0; }
+bool IsLongOperationRunning()
+{
+    return g_openWindows.load() > 0;
+}
 
 CProgressWindow::CProgressWindow(QWidget* owner, const QString& title, bool /*smooth*/)
     : QWidget(owner ? owner : MainWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -55,7 +58,10 @@ CProgressWindow::CProgressWindow(QWidget* owner, const QString& title, bool /*sm
     SetWindowSize(2, 390);
 }
 
-CProgressWindow::~CProgressWindow() { --g_openWindows; }
+CProgressWindow::~CProgressWindow()
+{
+    --g_openWindows;
+}
 
 void CProgressWindow::SetWindowSize(int lines, int width)
 {
@@ -81,7 +87,10 @@ void CProgressWindow::SetRange(int lower, int upper, int step)
     bar_->setRange(lower, std::max(lower, upper));
 }
 
-void CProgressWindow::StepIt() { SetPos(position_ + step_); }
+void CProgressWindow::StepIt()
+{
+    SetPos(position_ + step_);
+}
 
 int CProgressWindow::SetPos(int position)
 {
@@ -97,16 +106,24 @@ int CProgressWindow::SetPos(int position)
     return previous;
 }
 
-void CProgressWindow::SetText(const QString& text) { text_->setText(text.left(511)); }
+void CProgressWindow::SetText(const QString& text)
+{
+    text_->setText(text.left(511));
+}
 
-QString CProgressWindow::Text() const { return text_->text(); }
-int CProgressWindow::BarValue() const { return bar_->value(); }
+QString CProgressWindow::Text() const
+{
+    return text_->text();
+}
+int CProgressWindow::BarValue() const
+{
+    return bar_->value();
+}
 
 void CProgressWindow::PeekAndPump(bool focusOnly)
 {
     if (focusOnly && !hasFocus()) setFocus();
     // Shown, the window is modal and Qt keeps input from other windows; hidden, input
     // waits until the operation has returned.
-    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString SkewDialogNumber(double value) { return QLocale::c().toString(value, 'g', 15); }
+QString SkewDialogNumber(double value)
+{
+    return QLocale::c().toString(value, 'g', 15);
+}
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 namespace {
-int Width16(int pageWidth) { return static_cast<std::int16_t>(pageWidth); }
+int Width16(int pageWidth)
+{
+    return static_cast<std::int16_t>(pageWidth);
+}
 }  // namespace
 
 long double SkewAngleRadians(int skew, int pageWidth)
@@ -41,14 +44,10 @@ QString SkewRegionText(int firstRow, int lastRow)
 QString SkewRegionTypeText(int type)
 {
     switch (type) {
-    case 1:
-        return QStringLiteral("Text");
-    case 2:
-        return QStringLiteral("Horizontal Line");
-    case 3:
-        return QStringLiteral("Image");
-    default:
-        return QStringLiteral("Unrecognized");
+    case 1: return QStringLiteral("Text");
+    case 2: return QStringLiteral("Horizontal Line");
+    case 3: return QStringLiteral("Image");
+    default: return QStringLiteral("Unrecognized");
     }
 }
 

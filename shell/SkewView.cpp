@@ -13,7 +13,10 @@ namespace {
 const QColor kRegionTint(0, 0, 100);
 const QColor kLineColour(255, 0, 0);
 
-QRect ToQRect(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+QRect ToQRect(const Rect& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
 
 void DrawOutline(QPainter& painter, const Rect& r)
 {
@@ -104,8 +107,7 @@ bool CSkewView::ViewCommandState(int id, bool& enabled) const
         // The View menu's area commands mean nothing over the skew line.
         enabled = false;
         return true;
-    default:
-        return CTiffView::ViewCommandState(id, enabled);
+    default: return CTiffView::ViewCommandState(id, enabled);
     }
 }
 
@@ -114,10 +116,8 @@ bool CSkewView::RunViewCommand(int id)
     switch (id) {
     case kViewSections:
     case kViewColumns:
-    case kHideColumnsSections:
-        return true;
-    default:
-        return CTiffView::RunViewCommand(id);
+    case kHideColumnsSections: return true;
+    default: return CTiffView::RunViewCommand(id);
     }
 }
 
@@ -187,8 +187,8 @@ void CSkewView::OnDraw(QPainter& painter)
             first = QPoint(0, angle > 0 ? m_regionDrawn.top : m_regionDrawn.bottom);
             m_resetLine = 0;
         }
-        const int width = static_cast<int>(static_cast<long long>(doc.GetPageWidth()) * zoomed.width() /
-                                           kNominalPageWidth);
+        const int width =
+            static_cast<int>(static_cast<long long>(doc.GetPageWidth()) * zoomed.width() / kNominalPageWidth);
         m_lineTracker.SetFromAngle(first, angle, width);
         m_lineDrawn = m_lineTracker.GetPoints();
     }

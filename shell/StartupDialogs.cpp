@@ -32,8 +32,7 @@ QIcon ProgramIcon()
     return QIcon(pixmap);
 }
 
-CSplashDlg::CSplashDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("144"));
     setModal(true);

@@ -12,8 +12,7 @@ namespace {
 const QColor kGroundColour(128, 128, 128);
 }
 
-CTiffView::CTiffView(IPageViewDocument& document, QWidget* parent)
-    : QAbstractScrollArea(parent), m_document(document)
+CTiffView::CTiffView(IPageViewDocument& document, QWidget* parent) : QAbstractScrollArea(parent), m_document(document)
 {
     setObjectName(QStringLiteral("CTiffView"));
     QPalette palette = viewport()->palette();
@@ -26,7 +25,10 @@ CTiffView::CTiffView(IPageViewDocument& document, QWidget* parent)
 
 CTiffView::~CTiffView() = default;
 
-bool CTiffView::HasPageOrLayout() const { return m_document.IsImageLoaded() || m_document.IsLayoutPresent(); }
+bool CTiffView::HasPageOrLayout() const
+{
+    return m_document.IsImageLoaded() || m_document.IsLayoutPresent();
+}
 
 QPoint CTiffView::GetScrollPosition() const
 {
@@ -97,15 +99,10 @@ bool CTiffView::ViewCommandState(int id, bool& enabled) const
 {
     switch (id) {
     case kZoomIn:
-    case kPopupZoomIn:
-        enabled = HasPageOrLayout() && m_level < kLargestZoomLevel;
-        return true;
+    case kPopupZoomIn: enabled = HasPageOrLayout() && m_level < kLargestZoomLevel; return true;
     case kZoomOut:
-    case kPopupZoomOut:
-        enabled = HasPageOrLayout() && m_level >= -1;
-        return true;
-    default:
-        return false;
+    case kPopupZoomOut: enabled = HasPageOrLayout() && m_level >= -1; return true;
+    default: return false;
     }
 }
 
@@ -113,15 +110,10 @@ bool CTiffView::RunViewCommand(int id)
 {
     switch (id) {
     case kZoomIn:
-    case kPopupZoomIn:
-        OnZoomIn();
-        return true;
+    case kPopupZoomIn: OnZoomIn(); return true;
     case kZoomOut:
-    case kPopupZoomOut:
-        OnZoomOut();
-        return true;
-    default:
-        return false;
+    case kPopupZoomOut: OnZoomOut(); return true;
+    default: return false;
     }
 }
 
@@ -133,7 +125,10 @@ bool CTiffView::UpdateCommand(int id, CommandState& state)
     return true;
 }
 
-QMenu* CTiffView::CreatePopupMenu(QWidget*) { return nullptr; }
+QMenu* CTiffView::CreatePopupMenu(QWidget*)
+{
+    return nullptr;
+}
 
 int CTiffView::PopupSubMenu() const
 {
@@ -165,8 +160,8 @@ void CTiffView::DrawPage(QPainter& painter)
         const QImage page = MonoPageImage(bits, m_document.GetPageWidth(), m_document.GetPageHeight(),
                                           m_document.GetImageBytesPerRow());
         // Nearest pixels, colour on colour: the page keeps pure black and white.
-        m_pageCache = QPixmap::fromImage(page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                             .convertToFormat(QImage::Format_RGB32));
+        m_pageCache = QPixmap::fromImage(
+            page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32));
         m_cachedBits = bits;
         m_cachedSize = size;
         QGuiApplication::restoreOverrideCursor();
@@ -199,4 +194,7 @@ void CTiffView::mousePressEvent(QMouseEvent* event)
     QAbstractScrollArea::mousePressEvent(event);
 }
 
-void CTiffView::scrollContentsBy(int, int) { viewport()->update(); }
+void CTiffView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}

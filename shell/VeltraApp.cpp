@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 
@@ -33,7 +33,10 @@ QString UserFolder(const QString& storedHome, const QString& login)
 }
 }  // namespace
 
-CVeltraApp* TheApp() { return g_app; }
+CVeltraApp* TheApp()
+{
+    return g_app;
+}
 
 CVeltraApp::CVeltraApp()
 {
@@ -51,7 +54,10 @@ CVeltraApp::~CVeltraApp()
     if (g_app == this) g_app = nullptr;
 }
 
-QString CVeltraApp::GetInstallPath() { return Paths::InstallRoot(); }
+QString CVeltraApp::GetInstallPath()
+{
+    return Paths::InstallRoot();
+}
 
 bool CVeltraApp::InitInstance(const QStringList& arguments)
 {
@@ -116,7 +122,7 @@ void CVeltraApp::RecordProcessEnd(CNaxoProcess* process)
 {
     std::lock_guard lock(m_processMutex);
     const QString state = process->GetState() == QLatin1String("TERMINATED") ? QStringLiteral("TERMINATED")
-                                                                            : QStringLiteral("INTERRUPTED");
+                                                                             : QStringLiteral("INTERRUPTED");
     m_guard.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
     m_activeProcesses.Remove(process);
 }
@@ -127,8 +133,8 @@ bool CVeltraApp::OnAppExit()
     if (m_document && !m_document->SaveModified()) return false;
 
     if (m_activeProcesses.GetCount() > 0) {
-        const QString question = QStringLiteral("There exist %1 processes still active. Exit?")
-                                     .arg(m_activeProcesses.GetCount());
+        const QString question =
+            QStringLiteral("There exist %1 processes still active. Exit?").arg(m_activeProcesses.GetCount());
         if (Prompt().MessageBox(question, kAppCaption, PromptIcon::None, PromptButtons::OkCancel) != PromptAnswer::Ok)
             return false;
         {
@@ -141,7 +147,8 @@ bool CVeltraApp::OnAppExit()
         // does not keep the program from ending.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_exitWaitMs);
         while (!(m_activeProcesses.IsDone() && m_guard.AllRowsRecorded())) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             m_guard.WaitAllRowsRecorded(static_cast<int>(std::min<long long>(left.count(), 50)));
         }

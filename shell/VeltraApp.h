@@ -29,8 +29,7 @@ public:
     };
     // 0 when the login exists and the password matches its stored salted hash; then
     // `type` and `home` are filled. Otherwise 1, after the check showed its message.
-    using UserCheck = std::function<int(const QString& password, const QString& login,
-                                        QString& type, QString& home)>;
+    using UserCheck = std::function<int(const QString& password, const QString& login, QString& type, QString& home)>;
     // The steps of the start-up that talk to the user, replaceable by tests.
     struct StartupHooks {
         std::function<void()> showSplash;

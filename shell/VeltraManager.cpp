@@ -177,14 +177,11 @@ bool CVeltraManager::AskToSaveImage()
 {
     if (!m_modified) return true;
     const QString name = m_pathName.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(m_pathName);
-    switch (Prompt().MessageBox(QStringLiteral("Save changes to %1?").arg(name), kAppCaption,
-                                PromptIcon::Exclamation, PromptButtons::YesNoCancel)) {
-    case PromptAnswer::Cancel:
-        return false;
-    case PromptAnswer::No:
-        return true;
-    default:
-        return OnFileSave();
+    switch (Prompt().MessageBox(QStringLiteral("Save changes to %1?").arg(name), kAppCaption, PromptIcon::Exclamation,
+                                PromptButtons::YesNoCancel)) {
+    case PromptAnswer::Cancel: return false;
+    case PromptAnswer::No: return true;
+    default: return OnFileSave();
     }
 }
 
@@ -193,9 +190,9 @@ bool CVeltraManager::SaveModified()
     if (!m_imageLoaded) m_modified = false;
     if (!m_layoutExists) m_layoutModified = 0;
     if (m_layoutModified == 1) {
-        const PromptAnswer answer = Prompt().MessageBox(
-            QStringLiteral("Save modified layout of ") + GetPageFileName(false) + QStringLiteral("?"),
-            kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
+        const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Save modified layout of ") +
+                                                            GetPageFileName(false) + QStringLiteral("?"),
+                                                        kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
             OnSaveLayout();
@@ -232,7 +229,10 @@ void CVeltraManager::SetViewMode(int mode)
     emit Changed();
 }
 
-void CVeltraManager::UpdateAllViews() { emit ViewsNeedUpdate(); }
+void CVeltraManager::UpdateAllViews()
+{
+    emit ViewsNeedUpdate();
+}
 
 void CVeltraManager::ResetPages()
 {

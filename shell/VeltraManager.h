@@ -38,10 +38,7 @@ struct DocumentTrainingSettings {
     int test = 0;
 };
 
-class CVeltraManager : public QObject,
-                       public IPageViewDocument,
-                       public ICorrectionHost,
-                       public ILayoutViewDocument {
+class CVeltraManager : public QObject, public IPageViewDocument, public ICorrectionHost, public ILayoutViewDocument {
     Q_OBJECT
 public:
     // `app` may be null for a short-lived work object without views.
@@ -179,14 +176,18 @@ public:
     void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex);
     void SetCurrentLayout(std::unique_ptr<CLayout> layout);
     void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
-    void SetLayoutModified(int modified) override { m_layoutModified = modified; emit Changed(); }
+    void SetLayoutModified(int modified) override
+    {
+        m_layoutModified = modified;
+        emit Changed();
+    }
     void SetUnderstood(int understood) { m_understood = understood; }
     void SetCorrectionDialog(QWidget* dialog) { m_correctionDialog = dialog; }
     QWidget* GetCorrectionDialog() const { return m_correctionDialog; }
 
     // Writes the page rows after the image was saved under a new name (stored documents).
-    using PageRowRename = std::function<void(const QString& login, const QString& document,
-                                             int pageNumber, const QString& newPath)>;
+    using PageRowRename =
+        std::function<void(const QString& login, const QString& document, int pageNumber, const QString& newPath)>;
     void SetPageRowRename(PageRowRename rename) { m_pageRowRename = std::move(rename); }
     // The user-administration operations (a user manager for one command each).
     struct UserAdministration {

@@ -17,7 +17,10 @@
 
 namespace {
 
-void ReportDatabaseError(const VeltraError& error) { ShowMessage(error.text(), PromptIcon::Stop); }
+void ReportDatabaseError(const VeltraError& error)
+{
+    ShowMessage(error.text(), PromptIcon::Stop);
+}
 
 // The page's stored layout with its corrections applied again, or nullptr when it cannot
 // be loaded (the failure is reported).
@@ -166,10 +169,22 @@ int CVeltraManager::OpenLayout(const QString& path, const CLayout& stored)
 
 // ---- Page navigation --------------------------------------------------------------------
 
-void CVeltraManager::OnNextPage() { GoToPage(m_currentPage + 1); }
-void CVeltraManager::OnPreviousPage() { GoToPage(m_currentPage - 1); }
-void CVeltraManager::OnFirstPage() { GoToPage(0); }
-void CVeltraManager::OnLastPage() { GoToPage(GetPageCount() - 1); }
+void CVeltraManager::OnNextPage()
+{
+    GoToPage(m_currentPage + 1);
+}
+void CVeltraManager::OnPreviousPage()
+{
+    GoToPage(m_currentPage - 1);
+}
+void CVeltraManager::OnFirstPage()
+{
+    GoToPage(0);
+}
+void CVeltraManager::OnLastPage()
+{
+    GoToPage(GetPageCount() - 1);
+}
 
 void CVeltraManager::GoToPage(int index)
 {
@@ -184,7 +199,8 @@ void CVeltraManager::GoToPage(int index)
     // The kind of view that was showing comes back.
     const int mode = m_viewMode;
     const bool layoutAndImage = m_layoutExists && m_imageLoaded;
-    if ((previousMode == 1 || previousMode == 5) && layoutAndImage && mode != 1 && mode != 5 && mode != 2 && mode != 6) {
+    if ((previousMode == 1 || previousMode == 5) && layoutAndImage && mode != 1 && mode != 5 && mode != 2 &&
+        mode != 6) {
         OnViewImage();
         m_showLabels = 0;
     } else if (previousMode == 3 && m_layoutExists && mode != 3 && mode != 2 && mode != 6) {

@@ -13,7 +13,10 @@
 
 #include <QLocale>
 
-std::uint8_t* CVeltraManager::GetImageBits() { return m_pageImage ? m_pageImage->GetBits() : nullptr; }
+std::uint8_t* CVeltraManager::GetImageBits()
+{
+    return m_pageImage ? m_pageImage->GetBits() : nullptr;
+}
 // The page size the views draw: the image's, else the layout's image header.
 int CVeltraManager::GetPageWidth() const
 {
@@ -26,9 +29,15 @@ int CVeltraManager::GetPageHeight() const
     if (m_pageImage) return m_pageImage->GetHeight();
     return m_layoutExists && m_layout ? m_layout->GetImageLength() : 0;
 }
-int CVeltraManager::GetImageBytesPerRow() const { return m_pageImage ? m_pageImage->GetBytesPerRow() : 0; }
+int CVeltraManager::GetImageBytesPerRow() const
+{
+    return m_pageImage ? m_pageImage->GetBytesPerRow() : 0;
+}
 
-Rect CVeltraManager::GetRegionRect() const { return Rect(0, m_skewRegion[0], GetPageWidth(), m_skewRegion[1]); }
+Rect CVeltraManager::GetRegionRect() const
+{
+    return Rect(0, m_skewRegion[0], GetPageWidth(), m_skewRegion[1]);
+}
 
 void CVeltraManager::SetRegionRows(const Rect& rect)
 {
@@ -36,9 +45,15 @@ void CVeltraManager::SetRegionRows(const Rect& rect)
     m_skewRegion[1] = rect.bottom;
 }
 
-long double CVeltraManager::GetSkewAngle() const { return SkewAngleRadians(m_skew, GetPageWidth()); }
+long double CVeltraManager::GetSkewAngle() const
+{
+    return SkewAngleRadians(m_skew, GetPageWidth());
+}
 
-void CVeltraManager::SetSkewFromAngle(long double radians) { m_skew = SkewFromAngle(radians, GetPageWidth()); }
+void CVeltraManager::SetSkewFromAngle(long double radians)
+{
+    m_skew = SkewFromAngle(radians, GetPageWidth());
+}
 
 void CVeltraManager::OnEvaluateSkew()
 {
@@ -86,7 +101,10 @@ void CVeltraManager::OnSkewInfo()
     dialog.DoModal();
 }
 
-void CVeltraManager::OnSystemDefault() { OnEvaluateSkew(); }
+void CVeltraManager::OnSystemDefault()
+{
+    OnEvaluateSkew();
+}
 
 void CVeltraManager::OnEvaluateRegion()
 {

@@ -38,8 +38,14 @@ int Scale(int c, int zoomedExtent, double nominal)
 
 }  // namespace
 
-int ScaleXToZoom(int x, const QSize& zoomed) { return Scale(x, zoomed.width(), kNominalPageWidth); }
-int ScaleYToZoom(int y, const QSize& zoomed) { return Scale(y, zoomed.height(), kNominalPageHeight); }
+int ScaleXToZoom(int x, const QSize& zoomed)
+{
+    return Scale(x, zoomed.width(), kNominalPageWidth);
+}
+int ScaleYToZoom(int y, const QSize& zoomed)
+{
+    return Scale(y, zoomed.height(), kNominalPageHeight);
+}
 
 Rect ScaleRectToZoom(const Rect& r, const QSize& zoomed)
 {

@@ -10,12 +10,15 @@ const QString kPageBlocks = QStringLiteral("IDBlocco<>? AND Pagina=? AND TipoBlo
 
 // ---- CBlockSet ----
 
-CBlockSet::CBlockSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Blocco\""), QStringLiteral("IDBLOCCO"), db) {}
+CBlockSet::CBlockSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Blocco\""), QStringLiteral("IDBLOCCO"), db)
+{
+}
 
 qint64 CBlockSet::AddBlock(qint64 pageId, const QString& levelTag, int typeCode, const Rect& rect)
 {
     return Insert({QStringLiteral("PAGINA"), QStringLiteral("TIPOBLOCCO"), QStringLiteral("TIPOCONTENUTO"),
-                   QStringLiteral("MARGSUP"), QStringLiteral("MARGINF"), QStringLiteral("MARGDX"), QStringLiteral("MARGSX")},
+                   QStringLiteral("MARGSUP"), QStringLiteral("MARGINF"), QStringLiteral("MARGDX"),
+                   QStringLiteral("MARGSX")},
                   {pageId, levelTag, typeCode, ToStored(rect.top), ToStored(rect.bottom), ToStored(rect.right),
                    ToStored(rect.left)});
 }
@@ -45,9 +48,15 @@ void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBl
     }
 }
 
-void CBlockSet::DeletePageBlocks(qint64 pageId) { DeleteEach(kPageBlocks, {0, pageId, kNull}); }
+void CBlockSet::DeletePageBlocks(qint64 pageId)
+{
+    DeleteEach(kPageBlocks, {0, pageId, kNull});
+}
 
-int CBlockSet::PageHasBlocks(qint64 pageId) { return Count(kPageBlocks, {0, pageId, kNull}) > 0 ? 1 : 0; }
+int CBlockSet::PageHasBlocks(qint64 pageId)
+{
+    return Count(kPageBlocks, {0, pageId, kNull}) > 0 ? 1 : 0;
+}
 
 // ---- CCompBlockSet ----
 
@@ -59,13 +68,15 @@ CCompBlockSet::CCompBlockSet(const QSqlDatabase& db)
 void CCompBlockSet::AddComposition(qint64 componentId, qint64 compositeId)
 {
     InsertWhenAbsent(QStringLiteral("BloccoComponente=? AND BloccoComposto=?"), {componentId, compositeId},
-                     {QStringLiteral("BLOCCOCOMPONENTE"), QStringLiteral("BLOCCOCOMPOSTO")}, {componentId, compositeId});
+                     {QStringLiteral("BLOCCOCOMPONENTE"), QStringLiteral("BLOCCOCOMPOSTO")},
+                     {componentId, compositeId});
 }
 
 // ---- CSubordinateBlockSet ----
 
 CSubordinateBlockSet::CSubordinateBlockSet(const QSqlDatabase& db)
-    : RecordSet(QStringLiteral("\"Blocco\", \"Composizione Blocco\""), QStringLiteral("\"Composizione Blocco\".ROWKEY"), db)
+    : RecordSet(QStringLiteral("\"Blocco\", \"Composizione Blocco\""), QStringLiteral("\"Composizione Blocco\".ROWKEY"),
+                db)
 {
 }
 
@@ -75,9 +86,9 @@ void CSubordinateBlockSet::LoadComponents(qint64 compositeId, COwnedBlockList& l
         QStringLiteral("SELECT \"Composizione Blocco\".BLOCCOCOMPOSTO, \"Composizione Blocco\".BLOCCOCOMPONENTE, "
                        "\"Blocco\".MARGSUP, \"Blocco\".MARGINF, \"Blocco\".MARGDX, \"Blocco\".MARGSX") +
         QStringLiteral(" FROM \"Blocco\", \"Composizione Blocco\"");
-    QSqlQuery q = JoinRead(select,
-                           QStringLiteral("\"Blocco\".IDBLOCCO = \"Composizione Blocco\".BLOCCOCOMPONENTE AND BloccoComposto=?"),
-                           {compositeId}, OrderKey());
+    QSqlQuery q = JoinRead(
+        select, QStringLiteral("\"Blocco\".IDBLOCCO = \"Composizione Blocco\".BLOCCOCOMPONENTE AND BloccoComposto=?"),
+        {compositeId}, OrderKey());
     while (q.next()) {
         auto block = std::make_unique<CBlock>();
         block->SetRect(CBlockSet::FromStored(q.value(5).toInt()), CBlockSet::FromStored(q.value(2).toInt()),
@@ -89,7 +100,10 @@ void CSubordinateBlockSet::LoadComponents(qint64 compositeId, COwnedBlockList& l
 
 // ---- CTestoBlockSet ----
 
-CTestoBlockSet::CTestoBlockSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Testo\""), QStringLiteral("IDTESTO"), db) {}
+CTestoBlockSet::CTestoBlockSet(const QSqlDatabase& db)
+    : RecordSet(QStringLiteral("\"Testo\""), QStringLiteral("IDTESTO"), db)
+{
+}
 
 void CTestoBlockSet::AddText(qint64 blockId, const QString& text)
 {
@@ -116,7 +130,8 @@ void CAssociazioneLabelSet::AddAssociation(qint64 labelId, qint64 blockId)
 
 void CAssociazioneLabelSet::LoadBlockLabels(qint64 blockId, CBlock& block)
 {
-    const QStringList labelIds = ReadTexts(QStringLiteral("LABEL"), QStringLiteral("Label<>? AND Blocco=?"), {0, blockId});
+    const QStringList labelIds =
+        ReadTexts(QStringLiteral("LABEL"), QStringLiteral("Label<>? AND Blocco=?"), {0, blockId});
     CLabelSet labels(Database());
     for (const QString& id : labelIds) {
         const QString name = labels.GetLabelName(id.toLongLong());
@@ -147,4 +162,7 @@ void COpCorrectionSet::SaveOperations(qint64 pageId, const QStringList& list)
     transaction.Commit();
 }
 
-void COpCorrectionSet::DeleteOperations(qint64 pageId) { DeleteEach(QStringLiteral("PAGINA = ?"), {pageId}); }
+void COpCorrectionSet::DeleteOperations(qint64 pageId)
+{
+    DeleteEach(QStringLiteral("PAGINA = ?"), {pageId});
+}

@@ -32,13 +32,16 @@ void CClassLabelHierarchy::InsertClass(int index, const QString& superclass, con
     entries_.insert(index, Entry{superclass, name, parentLabels, labels});
 }
 
-void CClassLabelHierarchy::AppendClass(const QString& superclass, const QString& name,
-                                       const QStringList& parentLabels, const QStringList& labels)
+void CClassLabelHierarchy::AppendClass(const QString& superclass, const QString& name, const QStringList& parentLabels,
+                                       const QStringList& labels)
 {
     entries_.append(Entry{superclass, name, parentLabels, labels});
 }
 
-void CClassLabelHierarchy::RemoveClass(int index) { entries_.removeAt(index); }
+void CClassLabelHierarchy::RemoveClass(int index)
+{
+    entries_.removeAt(index);
+}
 
 void CClassLabelHierarchy::InsertLabel(int i, int j, const QString& parentLabel, const QString& label)
 {

@@ -11,7 +11,9 @@ const QString kUserClasses = QStringLiteral("UtenteSottoClasse = ? AND NomeSotto
 
 // ---- CClassesSet ----
 
-CClassesSet::CClassesSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Classe\""), QStringLiteral("ROWKEY"), db) {}
+CClassesSet::CClassesSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Classe\""), QStringLiteral("ROWKEY"), db)
+{
+}
 
 void CClassesSet::AddClass(const QString& login, const QString& className)
 {
@@ -90,8 +92,7 @@ void CLabelSet::DeleteLabel(const QString& login, const QString& label, const QS
     DeleteFirst(kLabelRow, {0, login, className, label});
     // When only the class's "ROOT" row remains it has nothing left to root. A lone row of
     // another name is a label nobody asked to delete, so it stays.
-    if (Count(kClassLabels, {0, login, className, kNull}) == 1)
-        DeleteFirst(kLabelRow, {0, login, className, kRoot});
+    if (Count(kClassLabels, {0, login, className, kNull}) == 1) DeleteFirst(kLabelRow, {0, login, className, kRoot});
     transaction.Commit();
 }
 
@@ -121,7 +122,8 @@ void CGerarchiaLabelSet::AddLink(qint64 parentId, qint64 childId)
 // ---- CGerarchiaLabelJoinSet ----
 
 CGerarchiaLabelJoinSet::CGerarchiaLabelJoinSet(const QSqlDatabase& db)
-    : RecordSet(QStringLiteral("\"ComponenteLogica\",\"GerarchiaComponenti\""), QStringLiteral("\"GerarchiaComponenti\".ROWKEY"), db)
+    : RecordSet(QStringLiteral("\"ComponenteLogica\",\"GerarchiaComponenti\""),
+                QStringLiteral("\"GerarchiaComponenti\".ROWKEY"), db)
 {
 }
 
@@ -130,9 +132,10 @@ void CGerarchiaLabelJoinSet::ListLabels(const QString& login, const QString& cla
 {
     const QString select = QStringLiteral("SELECT \"ComponenteLogica\".NOMELABEL, I1.NOMELABEL ") +
                            QStringLiteral("FROM \"ComponenteLogica\",\"GerarchiaComponenti\",\"ComponenteLogica\" I1");
-    const QString filter = QStringLiteral(" \"ComponenteLogica\".IDLABEL = \"GerarchiaComponenti\".IDLABELFIGLIA AND ") +
-                           QStringLiteral(" I1.IDLABEL=\"GerarchiaComponenti\".IDLABELPADRE AND ") +
-                           QStringLiteral(" \"ComponenteLogica\".UTENTE=? AND \"ComponenteLogica\".CLASSE=?");
+    const QString filter =
+        QStringLiteral(" \"ComponenteLogica\".IDLABEL = \"GerarchiaComponenti\".IDLABELFIGLIA AND ") +
+        QStringLiteral(" I1.IDLABEL=\"GerarchiaComponenti\".IDLABELPADRE AND ") +
+        QStringLiteral(" \"ComponenteLogica\".UTENTE=? AND \"ComponenteLogica\".CLASSE=?");
     QSqlQuery q = JoinRead(select, filter, {login, className}, OrderKey());
     while (q.next()) {
         labels.append(q.value(0).toString());

@@ -36,9 +36,12 @@ QString ExecArgument(const QString& path)
     if (plain.match(path).hasMatch()) return path;
     QString quoted = QStringLiteral("\"");
     for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$') quoted += QStringLiteral("\\\\");
-        else if (c == u'\\') quoted += QStringLiteral("\\\\\\");
-        else if (c == u'%') quoted += u'%';
+        if (c == u'"' || c == u'`' || c == u'$')
+            quoted += QStringLiteral("\\\\");
+        else if (c == u'\\')
+            quoted += QStringLiteral("\\\\\\");
+        else if (c == u'%')
+            quoted += u'%';
         quoted += c;
     }
     return quoted + u'"';

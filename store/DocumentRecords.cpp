@@ -10,8 +10,12 @@ namespace {
 const QString kNull = QStringLiteral("NULL");
 const QString kDocument = QStringLiteral("Utente=? AND Documento=?");
 // The row of a page, by its id, with the other parameters bound to values no row holds.
-const QString kPageRow = QStringLiteral("IDPagina=? AND Utente<>? AND Documento<>? AND NumeroPagina<>? AND URLImgTIFF<>?");
-QVariantList PageRowValues(qint64 pageId) { return {pageId, kNull, kNull, 0, kNull}; }
+const QString kPageRow =
+    QStringLiteral("IDPagina=? AND Utente<>? AND Documento<>? AND NumeroPagina<>? AND URLImgTIFF<>?");
+QVariantList PageRowValues(qint64 pageId)
+{
+    return {pageId, kNull, kNull, 0, kNull};
+}
 }  // namespace
 
 // ---- CDocumentoSet ----
@@ -23,7 +27,8 @@ CDocumentoSet::CDocumentoSet(const QSqlDatabase& db)
 
 void CDocumentoSet::ListDocuments(const QString& login, QStringList& list)
 {
-    list.append(ReadTexts(QStringLiteral("DOCUMENTO"), QStringLiteral("Utente = ? AND Documento <> ?"), {login, kNull}));
+    list.append(
+        ReadTexts(QStringLiteral("DOCUMENTO"), QStringLiteral("Utente = ? AND Documento <> ?"), {login, kNull}));
 }
 
 void CDocumentoSet::AddDocument(const QString& login, const QString& document, int pageCount)
@@ -44,7 +49,8 @@ void CDocumentoSet::DeleteDocument(const QString& login, const QString& document
 
 void CDocumentoSet::RenameUser(const QString& newLogin, const QString& oldLogin)
 {
-    UpdateEach(QStringLiteral("UTENTE = ?"), {newLogin}, QStringLiteral("Utente=? AND Documento<>?"), {oldLogin, kNull});
+    UpdateEach(QStringLiteral("UTENTE = ?"), {newLogin}, QStringLiteral("Utente=? AND Documento<>?"),
+               {oldLogin, kNull});
 }
 
 void CDocumentoSet::SetClassified(const QString& login, const QString& document)
@@ -70,7 +76,9 @@ int CDocumentoSet::GetPageCount(const QString& login, const QString& document)
 
 // ---- CPaginaSet ----
 
-CPaginaSet::CPaginaSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Pagina\""), QStringLiteral("IDPAGINA"), db) {}
+CPaginaSet::CPaginaSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Pagina\""), QStringLiteral("IDPAGINA"), db)
+{
+}
 
 void CPaginaSet::ListPageImages(const QString& login, const QString& document, QStringList& list)
 {
@@ -144,8 +152,9 @@ int CPaginaSet::PageHasLayout(const QString& login, const QString& document, int
 
 int CPaginaSet::IsImageShared(const QString& url)
 {
-    const int pages = Count(QStringLiteral("IDPagina<>? AND Utente<>? AND Documento<>? AND NumeroPagina<>? AND URLImgTIFF=?"),
-                            {0, kNull, kNull, 0, url});
+    const int pages =
+        Count(QStringLiteral("IDPagina<>? AND Utente<>? AND Documento<>? AND NumeroPagina<>? AND URLImgTIFF=?"),
+              {0, kNull, kNull, 0, url});
     return pages == 1 ? 0 : 1;
 }
 
@@ -156,10 +165,11 @@ QString CPaginaSet::GetPageImage(qint64 pageId)
 
 void CPaginaSet::SetLevelCount(qint64 pageId, const QString& levelTag, int count)
 {
-    static const QList<std::pair<QString, QString>> columns{
-        {QStringLiteral("BB"), QStringLiteral("NUMBB")},           {QStringLiteral("L"), QStringLiteral("NUMLINE")},
-        {QStringLiteral("SL"), QStringLiteral("NUMSETOFLINE")},    {QStringLiteral("F1"), QStringLiteral("NUMFRAME1")},
-        {QStringLiteral("F2"), QStringLiteral("NUMFRAME2")}};
+    static const QList<std::pair<QString, QString>> columns{{QStringLiteral("BB"), QStringLiteral("NUMBB")},
+                                                            {QStringLiteral("L"), QStringLiteral("NUMLINE")},
+                                                            {QStringLiteral("SL"), QStringLiteral("NUMSETOFLINE")},
+                                                            {QStringLiteral("F1"), QStringLiteral("NUMFRAME1")},
+                                                            {QStringLiteral("F2"), QStringLiteral("NUMFRAME2")}};
     for (const auto& [tag, column] : columns)
         if (tag == levelTag) UpdateFirst(column + QStringLiteral(" = ?"), {count}, kPageRow, PageRowValues(pageId));
 }
@@ -191,8 +201,8 @@ void CImmaginePaginaSet::DeleteImageIfUnused(const QString& url)
 bool CImmaginePaginaSet::GetImageInfo(const QString& url, int16_t& width, int16_t& height, int& resolution,
                                       QString& format)
 {
-    QSqlQuery q = Read(QStringLiteral("LARGHIMG, LUNGHIMG, RISOLUZIONEIMG, FORMATOIMG"), QStringLiteral("URLImgTIFF=?"),
-                       {url});
+    QSqlQuery q =
+        Read(QStringLiteral("LARGHIMG, LUNGHIMG, RISOLUZIONEIMG, FORMATOIMG"), QStringLiteral("URLImgTIFF=?"), {url});
     if (!q.next()) return false;
     width = static_cast<int16_t>(q.value(0).toInt());
     height = static_cast<int16_t>(q.value(1).toInt());
@@ -236,7 +246,8 @@ void CClassificazioneSet::SetDocumentClass(const QString& login, const QString& 
     } else {
         const QString stored = q.value(0).toString();
         q.finish();
-        if (stored != documentClass) UpdateFirst(QStringLiteral("CLASSE = ?"), {documentClass}, kDocument, {login, document});
+        if (stored != documentClass)
+            UpdateFirst(QStringLiteral("CLASSE = ?"), {documentClass}, kDocument, {login, document});
     }
     transaction.Commit();
 }

@@ -24,8 +24,8 @@ bool CImmaginePaginaSet::AddImage(const QString& sourcePath, int16_t width, int1
 {
     if (Count(kUrlFilter, {url}) > 0) return true;  // an existing row is never changed here
 
-    const QStringList columns{QStringLiteral("URLIMGTIFF"), QStringLiteral("RISOLUZIONEIMG"), QStringLiteral("LUNGHIMG"),
-                              QStringLiteral("LARGHIMG"), QStringLiteral("FORMATOIMG")};
+    const QStringList columns{QStringLiteral("URLIMGTIFF"), QStringLiteral("RISOLUZIONEIMG"),
+                              QStringLiteral("LUNGHIMG"), QStringLiteral("LARGHIMG"), QStringLiteral("FORMATOIMG")};
     QFile source(sourcePath);
     if (source.open(QIODevice::ReadOnly)) {
         source.close();

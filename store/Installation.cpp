@@ -43,7 +43,8 @@ void WriteDefaultSettings(const Defaults& defaults, Report& report)
 {
     AddSetting(SettingsKey::DbDriver, kSqliteDriver, report);
     AddSetting(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase"), report);
-    const bool user = !defaults.dbUserName.isEmpty() && AddSetting(SettingsKey::DbUserName, defaults.dbUserName, report);
+    const bool user =
+        !defaults.dbUserName.isEmpty() && AddSetting(SettingsKey::DbUserName, defaults.dbUserName, report);
     const bool password =
         !defaults.dbPassword.isEmpty() && AddSetting(SettingsKey::DbPassword, defaults.dbPassword, report);
     // The file holds the database password.
@@ -58,8 +59,8 @@ void WriteDefaultSettings(const Defaults& defaults, Report& report)
 
 void CreateFolders(Report& report)
 {
-    for (const QString& folder : {Paths::InstallRoot(), Paths::UsersDir(), Paths::BlocksDir(), Paths::RecogDir(),
-                                  Paths::LearnerDir()}) {
+    for (const QString& folder :
+         {Paths::InstallRoot(), Paths::UsersDir(), Paths::BlocksDir(), Paths::RecogDir(), Paths::LearnerDir()}) {
         if (QFileInfo(folder).isDir()) continue;
         if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("Cannot create the folder %1.").arg(folder));
         report.created.append(QStringLiteral("folder %1").arg(folder));

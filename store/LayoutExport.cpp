@@ -41,14 +41,20 @@ QStringList ReadMultipageList(const QString& path)
 
 }  // namespace
 
-bool IsExportableDocumentName(const QString& name) { return Paths::IsValidNamePart(name); }
+bool IsExportableDocumentName(const QString& name)
+{
+    return Paths::IsValidNamePart(name);
+}
 
 // ---- CExportLayout ------------------------------------------------------------------
 
 CExportLayout::CExportLayout() = default;
 CExportLayout::~CExportLayout() = default;
 
-QString CExportLayout::ExportFolder() const { return Paths::UserDocDir(m_userLogin); }
+QString CExportLayout::ExportFolder() const
+{
+    return Paths::UserDocDir(m_userLogin);
+}
 
 QString CExportLayout::PageBase(int page) const
 {
@@ -98,7 +104,10 @@ void CExportLayout::ExportPages()
 CImportLayout::CImportLayout() : m_connection(std::make_unique<Db::Connection>()) {}
 CImportLayout::~CImportLayout() = default;
 
-QSqlDatabase CImportLayout::Database() const { return m_connection->db(); }
+QSqlDatabase CImportLayout::Database() const
+{
+    return m_connection->db();
+}
 
 int CImportLayout::IsUserClass(const QString& login, const QString& className)
 {

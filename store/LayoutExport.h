@@ -83,8 +83,7 @@ private:
 bool IsExportableDocumentName(const QString& name);
 
 // The text shown when a document's name cannot name its files.
-inline const QString kBadDocumentFileName =
-    QStringLiteral("The document name cannot be used as a file name.");
+inline const QString kBadDocumentFileName = QStringLiteral("The document name cannot be used as a file name.");
 
 // Import Layout: asks for a ".lay" or ".mpd" file and imports it as a document of the login.
 void RunImportLayout(const QString& login);

@@ -1,6 +1,9 @@
 #include "store/ProcessTable.h"
 
-CProcessTable::CProcessTable(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Processes\""), QStringLiteral("ROWKEY"), db) {}
+CProcessTable::CProcessTable(const QSqlDatabase& db)
+    : RecordSet(QStringLiteral("\"Processes\""), QStringLiteral("ROWKEY"), db)
+{
+}
 
 QStringList CProcessTable::ColumnNames()
 {
@@ -34,9 +37,15 @@ QList<CProcessTable::Row> CProcessTable::Rows(bool sortedByDate)
     return rows;
 }
 
-bool CProcessTable::DeleteRow(qint64 key) { return DeleteEach(QStringLiteral("ROWKEY = ?"), {key}) > 0; }
+bool CProcessTable::DeleteRow(qint64 key)
+{
+    return DeleteEach(QStringLiteral("ROWKEY = ?"), {key}) > 0;
+}
 
-void CProcessTable::DeleteAll() { DeleteEach({}, {}); }
+void CProcessTable::DeleteAll()
+{
+    DeleteEach({}, {});
+}
 
 void CProcessTable::RenameUser(const QString& newLogin, const QString& oldLogin)
 {

@@ -1,11 +1,16 @@
 #include "store/RecordSet.h"
 
 RecordSet::RecordSet(QString table, QString orderKey, const QSqlDatabase& db)
-    : table_(std::move(table)), orderKey_(std::move(orderKey)), db_(db)
+    : table_(std::move(table)),
+      orderKey_(std::move(orderKey)),
+      db_(db)
 {
 }
 
-QSqlDatabase RecordSet::Database() const { return db_.isValid() ? db_ : Db::ThreadConnection(); }
+QSqlDatabase RecordSet::Database() const
+{
+    return db_.isValid() ? db_ : Db::ThreadConnection();
+}
 
 QString RecordSet::Where(const QString& filter) const
 {
@@ -20,8 +25,9 @@ QString RecordSet::FirstKeySubquery(const QString& filter) const
 QSqlQuery RecordSet::Read(const QString& columns, const QString& filter, const QVariantList& values,
                           const QString& sort) const
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                            .arg(columns, table_, Where(filter), sort.isEmpty() ? orderKey_ : sort + QStringLiteral(", ") + orderKey_);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(columns, table_, Where(filter), sort.isEmpty() ? orderKey_ : sort + QStringLiteral(", ") + orderKey_);
     return Db::Exec(Database(), sql, values);
 }
 
@@ -72,8 +78,8 @@ bool RecordSet::InsertWhenAbsent(const QString& filter, const QVariantList& filt
 bool RecordSet::UpdateFirst(const QString& assignments, const QVariantList& assignmentValues, const QString& filter,
                             const QVariantList& filterValues)
 {
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-                            .arg(table_, assignments, orderKey_, FirstKeySubquery(filter));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4").arg(table_, assignments, orderKey_, FirstKeySubquery(filter));
     return Db::Exec(Database(), sql, assignmentValues + filterValues).numRowsAffected() > 0;
 }
 
@@ -92,7 +98,8 @@ bool RecordSet::DeleteFirst(const QString& filter, const QVariantList& values)
 
 int RecordSet::DeleteEach(const QString& filter, const QVariantList& values)
 {
-    return Db::Exec(Database(), QStringLiteral("DELETE FROM %1%2").arg(table_, Where(filter)), values).numRowsAffected();
+    return Db::Exec(Database(), QStringLiteral("DELETE FROM %1%2").arg(table_, Where(filter)), values)
+        .numRowsAffected();
 }
 
 QSqlQuery RecordSet::JoinRead(const QString& select, const QString& filter, const QVariantList& values,

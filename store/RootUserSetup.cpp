@@ -88,8 +88,8 @@ void CreateRootUser(const RootUserDefaults& defaults, Report& report)
     if (!QFileInfo::exists(Paths::UserTreeFile(login))) {
         if (QFileInfo(Paths::DefaultTreeFile()).isFile()) {
             if (!QFile::copy(Paths::DefaultTreeFile(), Paths::UserTreeFile(login)))
-                throw FileError(QStringLiteral("Cannot copy %1 to %2.").arg(Paths::DefaultTreeFile(),
-                                                                          Paths::UserTreeFile(login)));
+                throw FileError(
+                    QStringLiteral("Cannot copy %1 to %2.").arg(Paths::DefaultTreeFile(), Paths::UserTreeFile(login)));
             report.created.append(QStringLiteral("file %1").arg(Paths::UserTreeFile(login)));
         } else {
             report.warnings.append(QStringLiteral("The root user has no decision tree yet: copy %1 to %2 once it "

@@ -45,7 +45,10 @@ QStringList Statements(const QString& text)
 
 }  // namespace
 
-static void InitSchemaResource() { Q_INIT_RESOURCE(schema); }
+static void InitSchemaResource()
+{
+    Q_INIT_RESOURCE(schema);
+}
 
 void EnsureSchema(const QSqlDatabase& db)
 {

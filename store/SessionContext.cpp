@@ -17,4 +17,7 @@ ISessionContext& Session()
     return session ? *session : StandIn();
 }
 
-void SetSession(ISessionContext* session) { g_session.store(session); }
+void SetSession(ISessionContext* session)
+{
+    g_session.store(session);
+}

@@ -6,7 +6,10 @@ const QString kUserWords = QStringLiteral("Utente = ? AND ParolanonValida <> ?")
 const QString kUserWord = QStringLiteral("Utente=? AND ParolanonValida=?");
 }  // namespace
 
-CStopWordSet::CStopWordSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Stopword\""), QStringLiteral("ROWKEY"), db) {}
+CStopWordSet::CStopWordSet(const QSqlDatabase& db)
+    : RecordSet(QStringLiteral("\"Stopword\""), QStringLiteral("ROWKEY"), db)
+{
+}
 
 void CStopWordSet::ListWords(const QString& login, QStringList& list)
 {
@@ -19,7 +22,10 @@ void CStopWordSet::AddWord(const QString& login, const QString& word)
                      {login, word});
 }
 
-void CStopWordSet::DeleteWord(const QString& login, const QString& word) { DeleteEach(kUserWord, {login, word}); }
+void CStopWordSet::DeleteWord(const QString& login, const QString& word)
+{
+    DeleteEach(kUserWord, {login, word});
+}
 
 void CStopWordSet::RenameUser(const QString& newLogin, const QString& oldLogin)
 {

@@ -20,14 +20,20 @@ namespace {
 
 const QString kUserNotFound = QStringLiteral("User not found. ERROR! \t   ");
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
-void ShowStop(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+void ShowStop(const QString& text)
+{
+    ShowMessage(text, PromptIcon::Stop);
+}
 
 // The pages of a user, for the statements that reach the rows below a page.
 const QString kUserPages = QStringLiteral("SELECT IDPAGINA FROM \"Pagina\" WHERE UTENTE = ?");
-const QString kUserBlocks =
-    QStringLiteral("SELECT IDBLOCCO FROM \"Blocco\" WHERE PAGINA IN (SELECT IDPAGINA FROM \"Pagina\" WHERE UTENTE = ?)");
+const QString kUserBlocks = QStringLiteral(
+    "SELECT IDBLOCCO FROM \"Blocco\" WHERE PAGINA IN (SELECT IDPAGINA FROM \"Pagina\" WHERE UTENTE = ?)");
 const QString kUserLabels = QStringLiteral("SELECT IDLABEL FROM \"ComponenteLogica\" WHERE UTENTE = ?");
 
 // Every row a user owns, dependants first; each statement binds the login as often as it
@@ -45,7 +51,8 @@ const QList<Deletion>& UserRowDeletions()
              QStringLiteral(") OR BLOCCOCOMPONENTE IN (") + kUserBlocks + QStringLiteral(")"),
          2},
         {QStringLiteral("DELETE FROM \"Blocco\" WHERE PAGINA IN (") + kUserPages + QStringLiteral(")"), 1},
-        {QStringLiteral("DELETE FROM \"OperazioneCorrezione\" WHERE PAGINA IN (") + kUserPages + QStringLiteral(")"), 1},
+        {QStringLiteral("DELETE FROM \"OperazioneCorrezione\" WHERE PAGINA IN (") + kUserPages + QStringLiteral(")"),
+         1},
         {QStringLiteral("DELETE FROM \"ImmaginePagina\" WHERE URLIMGTIFF IN (SELECT URLIMGTIFF FROM \"Pagina\" "
                         "WHERE UTENTE = ?) AND URLIMGTIFF NOT IN (SELECT URLIMGTIFF FROM \"Pagina\" "
                         "WHERE UTENTE <> ? AND URLIMGTIFF IS NOT NULL)"),
@@ -70,7 +77,8 @@ void MovePageImagePaths(const QSqlDatabase& db, const QString& newLogin, const Q
     const QString oldPrefix = Paths::UserDir(oldLogin) + QLatin1Char('/');
     const QString newPrefix = Paths::UserDir(newLogin) + QLatin1Char('/');
     QStringList urls;
-    QSqlQuery q = Db::Exec(db, QStringLiteral("SELECT DISTINCT URLIMGTIFF FROM \"Pagina\" WHERE UTENTE = ?"), {newLogin});
+    QSqlQuery q =
+        Db::Exec(db, QStringLiteral("SELECT DISTINCT URLIMGTIFF FROM \"Pagina\" WHERE UTENTE = ?"), {newLogin});
     while (q.next()) {
         const QString url = q.value(0).toString();
         if (url.startsWith(oldPrefix)) urls.append(url);
@@ -108,7 +116,10 @@ CUserManager::CUserManager()
 
 CUserManager::~CUserManager() = default;
 
-QSqlDatabase CUserManager::Database() const { return database_ ? database_->db() : QSqlDatabase(); }
+QSqlDatabase CUserManager::Database() const
+{
+    return database_ ? database_->db() : QSqlDatabase();
+}
 
 int CUserManager::CheckUser(const QString& password, const QString& login, QString& type, QString& home)
 {
@@ -223,7 +234,8 @@ void CUserManager::GetClasses(const QString& login, CClassLabelHierarchy& hierar
 {
     CClassLabelHierarchy loaded;
     loaded.LoadHierarchy(login);
-    for (int i = loaded.GetClassCount() - 1; i >= 0; --i) hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i));
+    for (int i = loaded.GetClassCount() - 1; i >= 0; --i)
+        hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i));
 }
 
 void CUserManager::GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy)
@@ -235,7 +247,10 @@ void CUserManager::GetClassLabels(const QString& login, const QString& className
     hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i), loaded.GetParentLabels(i), loaded.GetLabels(i));
 }
 
-QString CUserManager::RootLogin() { return Settings::Text(SettingsKey::RootLogin, QStringLiteral("root")); }
+QString CUserManager::RootLogin()
+{
+    return Settings::Text(SettingsKey::RootLogin, QStringLiteral("root"));
+}
 
 bool CUserManager::IsRootLogin(const QString& login)
 {
@@ -280,8 +295,8 @@ void CUserManager::CopyDefaultTree(const QString& login)
         const QString temporary = target + QStringLiteral(".new");
         QFile::remove(temporary);
         // Copied beside the old tree first, so a failed copy leaves the old one in place.
-        copied = QFile::copy(source.fileName(), temporary) &&
-                 (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(temporary, target);
+        copied = QFile::copy(source.fileName(), temporary) && (!QFileInfo::exists(target) || QFile::remove(target)) &&
+                 QFile::rename(temporary, target);
         if (!copied) QFile::remove(temporary);
     }
     if (!copied)
@@ -355,7 +370,8 @@ bool CUserManager::ApplyUserUpdate(const QString& oldLogin, const QString& newLo
         CDocumentoSet(db).RenameUser(newLogin, oldLogin);
         CPaginaSet(db).RenameUser(newLogin, oldLogin);
         Db::Exec(db, QStringLiteral("UPDATE \"Classe\" SET UTENTE = ? WHERE UTENTE = ?"), {newLogin, oldLogin});
-        Db::Exec(db, QStringLiteral("UPDATE \"Classificazione\" SET UTENTE = ? WHERE UTENTE = ?"), {newLogin, oldLogin});
+        Db::Exec(db, QStringLiteral("UPDATE \"Classificazione\" SET UTENTE = ? WHERE UTENTE = ?"),
+                 {newLogin, oldLogin});
         MovePageImagePaths(db, newLogin, oldLogin);
         transaction.Commit();
     } catch (const DbError&) {
@@ -389,7 +405,8 @@ void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy
     while (!pending.isEmpty()) {
         const QString relative = pending.takeLast();
         const QString folder = relative.isEmpty() ? under : under + QLatin1Char('/') + relative;
-        const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        const QStringList children =
+            QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
         for (const QString& child : children) {
             const QString childRelative = relative.isEmpty() ? child : relative + QLatin1Char('/') + child;
             if (kept.contains(childRelative)) {

@@ -8,7 +8,9 @@ const QString kLoginAndPassword = QStringLiteral("Login = ? AND Password = ?");
 const QString kLoginAlone = QStringLiteral("Login = ? AND Password <> ?");
 }  // namespace
 
-CUtenteSet::CUtenteSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Utente\""), QStringLiteral("ROWKEY"), db) {}
+CUtenteSet::CUtenteSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"Utente\""), QStringLiteral("ROWKEY"), db)
+{
+}
 
 int CUtenteSet::FindUser(const QString& login, QString& password, QString& type, QString& homeDir, bool byLoginAlone)
 {

@@ -14,9 +14,9 @@ struct Column {
     const char* header;
     int width;
 };
-constexpr Column kColumns[] = {{"Block", 50},   {"Height", 60},    {"Length", 60},   {"Area", 60}, {"Eccen", 80},
-                               {"PBlack", 80},  {"Mean Tr", 80},   {"Black Pix", 60}, {"WB Trans", 60}, {"F1", 60},
-                               {"F2", 60},      {"F3", 60},        {"Type", 100}};
+constexpr Column kColumns[] = {{"Block", 50},  {"Height", 60},  {"Length", 60},    {"Area", 60},     {"Eccen", 80},
+                               {"PBlack", 80}, {"Mean Tr", 80}, {"Black Pix", 60}, {"WB Trans", 60}, {"F1", 60},
+                               {"F2", 60},     {"F3", 60},      {"Type", 100}};
 
 }  // namespace
 
@@ -38,8 +38,8 @@ CDocumentDescriptionDlg::CDocumentDescriptionDlg(QWidget* parent) : QDialog(pare
 
 QString CDocumentDescriptionDlg::TypeName(char digit)
 {
-    static const char* const kNames[] = {"",        "Text",  "Horizontal line", "Image",
-                                         "Vertical line", "Graphic", "Small text", "Handwritten text"};
+    static const char* const kNames[] = {"",        "Text",       "Horizontal line", "Image", "Vertical line",
+                                         "Graphic", "Small text", "Handwritten text"};
     const int index = digit >= '0' && digit <= '9' ? digit - '0' : 0;
     return index < 8 ? QString::fromLatin1(kNames[index]) : QString();
 }

@@ -124,8 +124,7 @@ void CSetupTrainingAdvDlg::LoadFields()
     m_statisticsBox->setChecked(m_statistics);
 }
 
-CSetupTrainingPropSht::CSetupTrainingPropSht(const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent)
+CSetupTrainingPropSht::CSetupTrainingPropSht(const QString& caption, QWidget* parent, int firstPage) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CSetupTrainingPropSht"));
     setWindowTitle(caption);

@@ -18,7 +18,13 @@ public:
     // The eleven fields and the data file; before the dialog runs.
     void SetReport(const CTreeReport& report);
 
-    enum class ScrollAction { LineTowardsEnd, PageTowardsEnd, LineTowardsStart, PageTowardsStart, Thumb };
+    enum class ScrollAction {
+        LineTowardsEnd,
+        PageTowardsEnd,
+        LineTowardsStart,
+        PageTowardsStart,
+        Thumb
+    };
     void Scroll(Qt::Orientation orientation, ScrollAction action, int thumb = 0);
     int Offset(Qt::Orientation orientation) const { return orientation == Qt::Vertical ? m_vOffset : m_hOffset; }
     int ScrollLimit(Qt::Orientation orientation) const;

@@ -80,8 +80,7 @@ void CCorrectGlobalAnalysisDlg::Split(bool vertical)
         if (layout && CanSplit(*layout, kind, name, vertical) == 1) {
             m_host->AddCorrection(SplitCorrectionText(kind, name, vertical));
         } else {
-            ShowMessage(vertical ? QStringLiteral("Can't Vertical Split")
-                                 : QStringLiteral("Can't Horizontal Split"));
+            ShowMessage(vertical ? QStringLiteral("Can't Vertical Split") : QStringLiteral("Can't Horizontal Split"));
             m_view->Repaint();
         }
         m_view->SetSelectionActive(0);

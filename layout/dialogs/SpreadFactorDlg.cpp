@@ -44,8 +44,9 @@ CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
     m_caEdit = Edit(thresholds, 1054);
     auto* thresholdGrid = new QGridLayout(thresholds);
     int row = 0;
-    for (const auto& [text, edit] : {std::pair{QStringLiteral("C&h"), m_chEdit}, std::pair{QStringLiteral("C&v"), m_cvEdit},
-                                     std::pair{QStringLiteral("C&a"), m_caEdit}}) {
+    for (const auto& [text, edit] :
+         {std::pair{QStringLiteral("C&h"), m_chEdit}, std::pair{QStringLiteral("C&v"), m_cvEdit},
+          std::pair{QStringLiteral("C&a"), m_caEdit}}) {
         auto* label = new QLabel(text, thresholds);
         label->setBuddy(edit);
         thresholdGrid->addWidget(label, row, 0);
@@ -126,8 +127,7 @@ void CSpreadFactorDlg::OnRecompute()
     m_spreadFactor = DataExchange::LeadingNumber(m_spreadEdit->text());
     if (!(m_spreadFactor >= 0.0 && m_spreadFactor <= m_maxSpreadFactor)) {
         DataExchange::Refuse(m_spreadEdit, QStringLiteral("Please enter a number between 0 and ") +
-                                               QString::asprintf("%2.7g", m_maxSpreadFactor) +
-                                               QStringLiteral("   "));
+                                               QString::asprintf("%2.7g", m_maxSpreadFactor) + QStringLiteral("   "));
         return;
     }
     done(kRecompute);

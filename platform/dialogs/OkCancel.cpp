@@ -25,4 +25,7 @@ QHBoxLayout* OkCancelRow(const OkCancelButtons& buttons)
     return row;
 }
 
-QHBoxLayout* OkCancelRow(QDialog* dialog) { return OkCancelRow(AddOkCancel(dialog)); }
+QHBoxLayout* OkCancelRow(QDialog* dialog)
+{
+    return OkCancelRow(AddOkCancel(dialog));
+}

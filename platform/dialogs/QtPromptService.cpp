@@ -11,8 +11,8 @@ QWidget* QtPromptService::Parent() const
     return active ? active : fallbackParent_;
 }
 
-PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& caption,
-                                         PromptIcon icon, PromptButtons buttons)
+PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,
+                                         PromptButtons buttons)
 {
     QMessageBox box(Parent());
     box.setWindowTitle(caption);
@@ -52,8 +52,8 @@ std::optional<QString> QtPromptService::OpenFileName(const QString& caption, con
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 
-std::optional<QStringList> QtPromptService::OpenFileNames(const QString& caption,
-                                                          const QString& folder, const QString& filter)
+std::optional<QStringList> QtPromptService::OpenFileNames(const QString& caption, const QString& folder,
+                                                          const QString& filter)
 {
     const QStringList names = QFileDialog::getOpenFileNames(Parent(), caption, folder, filter);
     return names.isEmpty() ? std::nullopt : std::optional(names);
@@ -72,12 +72,14 @@ std::optional<QString> QtPromptService::ExistingFolder(const QString& caption, c
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 
-std::optional<QString> QtPromptService::Text(const QString& caption, const QString& label,
-                                             const QString& initial)
+std::optional<QString> QtPromptService::Text(const QString& caption, const QString& label, const QString& initial)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(Parent(), caption, label, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional(text) : std::nullopt;
 }
 
-void QtPromptService::Beep() { QApplication::beep(); }
+void QtPromptService::Beep()
+{
+    QApplication::beep();
+}

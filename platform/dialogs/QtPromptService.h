@@ -13,15 +13,12 @@ public:
 
     PromptAnswer MessageBox(const QString& text, const QString& caption, PromptIcon icon,
                             PromptButtons buttons) override;
-    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     std::optional<QStringList> OpenFileNames(const QString& caption, const QString& folder,
                                              const QString& filter) override;
-    std::optional<QString> SaveFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     std::optional<QString> ExistingFolder(const QString& caption, const QString& folder) override;
-    std::optional<QString> Text(const QString& caption, const QString& label,
-                                const QString& initial) override;
+    std::optional<QString> Text(const QString& caption, const QString& label, const QString& initial) override;
     void Beep() override;
 
 private:

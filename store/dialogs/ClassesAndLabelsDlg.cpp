@@ -22,7 +22,10 @@ namespace {
 constexpr int kMaxLogin = 20;
 const QString& kRoot = CClassLabelHierarchy::kRoot;
 
-void Refuse(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+void Refuse(const QString& text)
+{
+    ShowMessage(text, PromptIcon::Stop);
+}
 
 QPushButton* Button(const QString& text, const char* id, QWidget* parent)
 {
@@ -58,7 +61,10 @@ void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& 
 
 // The name refused as a class or label: reserved words and what cannot be a path part or
 // a learner atom.
-bool IsUsableName(const QString& name) { return Paths::IsValidNamePart(name, true); }
+bool IsUsableName(const QString& name)
+{
+    return Paths::IsValidNamePart(name, true);
+}
 
 }  // namespace
 
@@ -66,7 +72,8 @@ bool IsUsableName(const QString& name) { return Paths::IsValidNamePart(name, tru
 
 CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QString& prompt, const char* editId,
                                QString emptyMessage, QWidget* parent)
-    : QDialog(parent), emptyMessage_(std::move(emptyMessage))
+    : QDialog(parent),
+      emptyMessage_(std::move(emptyMessage))
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
@@ -81,7 +88,10 @@ CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QSt
     layout->addLayout(OkCancelRow(okCancel));
 }
 
-void CInsertNameDlg::SetText(const QString& text) { edit_->setText(text); }
+void CInsertNameDlg::SetText(const QString& text)
+{
+    edit_->setText(text);
+}
 
 void CInsertNameDlg::accept()
 {
@@ -158,7 +168,10 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
     resize(DialogUnitsToPixels(*this, 250, 271));
 }
 
-void CClassesAndLabelsDlg::LoadHierarchy(const QString& forLogin) { hierarchy.LoadHierarchy(forLogin); }
+void CClassesAndLabelsDlg::LoadHierarchy(const QString& forLogin)
+{
+    hierarchy.LoadHierarchy(forLogin);
+}
 
 void CClassesAndLabelsDlg::showEvent(QShowEvent* event)
 {

@@ -207,11 +207,15 @@ void CCreateModifyDocumentDlg::OnAddPageFromFile()
     if (!listed)
         AppendPage(path, 0);
     else
-        ShowMessage(QStringLiteral("page ") + path + QStringLiteral(" already exists in the document"), PromptIcon::Stop);
+        ShowMessage(QStringLiteral("page ") + path + QStringLiteral(" already exists in the document"),
+                    PromptIcon::Stop);
     if (m_pageCount > 0) deletePages_->setEnabled(true);
 }
 
-void CCreateModifyDocumentDlg::OnAddPageFromScanner() { ShowMessage(kNoScannerLayer, PromptIcon::Exclamation); }
+void CCreateModifyDocumentDlg::OnAddPageFromScanner()
+{
+    ShowMessage(kNoScannerLayer, PromptIcon::Exclamation);
+}
 
 void CCreateModifyDocumentDlg::OnDeleteSelectedPages()
 {
@@ -245,7 +249,8 @@ bool CCreateModifyDocumentDlg::Commit()
         ShowMessage(QStringLiteral("The new document is not save because it has not pages"), PromptIcon::None);
         return true;
     }
-    if (m_pageCount == 0) ShowMessage(QStringLiteral("The document is deleted because it has not pages"), PromptIcon::None);
+    if (m_pageCount == 0)
+        ShowMessage(QStringLiteral("The document is deleted because it has not pages"), PromptIcon::None);
     // A failed commit writes nothing, so the list goes back to what the user saw.
     const QStringList pages = m_pages;
     const QList<qint64> pageIds = m_pageIds;
@@ -258,8 +263,7 @@ bool CCreateModifyDocumentDlg::Commit()
         const QSqlDatabase db = Db::ThreadConnection();
         Db::Transaction transaction(db);
         CDocumentoSet documents(db);
-        if (m_pageCount > 0 && m_newDocument)
-            documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
+        if (m_pageCount > 0 && m_newDocument) documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
         if (!SaveDocument()) {
             restore();
             return false;

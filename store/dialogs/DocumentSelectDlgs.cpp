@@ -30,8 +30,7 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 }
 
 // A database error in a handler ends the handler and is shown, as errors leaving a command are.
-template <typename Handler>
-void Reported(Handler handler)
+template <typename Handler> void Reported(Handler handler)
 {
     try {
         handler();

@@ -58,9 +58,15 @@ CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
     resize(DialogUnitsToPixels(*this, 224, 98));
 }
 
-QString CStopWordDlg::Word() const { return word_->text(); }
+QString CStopWordDlg::Word() const
+{
+    return word_->text();
+}
 
-void CStopWordDlg::SetWord(const QString& word) { word_->setText(word); }
+void CStopWordDlg::SetWord(const QString& word)
+{
+    word_->setText(word);
+}
 
 void CStopWordDlg::accept()
 {

@@ -31,7 +31,10 @@ QLineEdit* Edit(const char* id, int maxLength, QWidget* parent)
     return edit;
 }
 
-void Refuse(const QString& text) { ShowMessage(text, PromptIcon::Stop); }
+void Refuse(const QString& text)
+{
+    ShowMessage(text, PromptIcon::Stop);
+}
 
 }  // namespace
 
@@ -177,12 +180,10 @@ void CUserLoginDlg::accept()
     QDialog::accept();
 }
 
-CDeleteUserDlg::CDeleteUserDlg(QWidget* parent)
-    : CUserLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
+CDeleteUserDlg::CDeleteUserDlg(QWidget* parent) : CUserLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
 {
 }
 
-CModifyUserDlg::CModifyUserDlg(QWidget* parent)
-    : CUserLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
+CModifyUserDlg::CModifyUserDlg(QWidget* parent) : CUserLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
 {
 }

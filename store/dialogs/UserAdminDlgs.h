@@ -13,7 +13,11 @@ class QRadioButton;
 class CUpdateUsersDlg : public QDialog {
     Q_OBJECT
 public:
-    enum UserClass { Administrator = 0, User = 1, NoClass = -1 };
+    enum UserClass {
+        Administrator = 0,
+        User = 1,
+        NoClass = -1
+    };
 
     explicit CUpdateUsersDlg(QWidget* parent = nullptr);
 

@@ -20,8 +20,7 @@ bool AskYesNo(const QString& question)
 }
 
 // A database error ends the command with its text, as every command's errors do.
-template <typename Body>
-void RunCommand(Body body)
+template <typename Body> void RunCommand(Body body)
 {
     try {
         body();
@@ -30,9 +29,15 @@ void RunCommand(Body body)
     }
 }
 
-QString UsersFolderShown() { return QDir::toNativeSeparators(Paths::UsersDir()); }
+QString UsersFolderShown()
+{
+    return QDir::toNativeSeparators(Paths::UsersDir());
+}
 
-QString TypeOf(int userClass) { return userClass == CUpdateUsersDlg::Administrator ? QStringLiteral("A") : QStringLiteral("U"); }
+QString TypeOf(int userClass)
+{
+    return userClass == CUpdateUsersDlg::Administrator ? QStringLiteral("A") : QStringLiteral("U");
+}
 
 }  // namespace
 
@@ -127,7 +132,7 @@ void CUserManager::UpdateUser(const QString& login)
         dialog.m_storedPassword = stored;
         dialog.m_login = login;
         dialog.m_class = type == QLatin1String("A") || type == QLatin1String("a") ? CUpdateUsersDlg::Administrator
-                                                                                   : CUpdateUsersDlg::User;
+                                                                                  : CUpdateUsersDlg::User;
         dialog.m_homeDirectory = UsersFolderShown();
         if (dialog.exec() != QDialog::Accepted) return;
         const QString newLogin = dialog.m_login;

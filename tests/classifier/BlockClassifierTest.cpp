@@ -2,7 +2,6 @@
 
 #include "platform/PromptService.h"
 
-
 using namespace blocktest;
 
 namespace {
@@ -112,11 +111,11 @@ TEST_F(BlockClassifierTest, DescriptionFileReader)
         {"1, 2,1.\n", 0, 0},
         {"1,x,1.\n", 0, 0},
         {twelve.constData(), 0, 0},
-        {",1.\n", 0, 0},           // an empty token is no number
-        {"1,2.\n", 1, 1},          // fewer values than variables
-        {"1,2,3.", 1, 1},          // no line end after the last full stop
+        {",1.\n", 0, 0},   // an empty token is no number
+        {"1,2.\n", 1, 1},  // fewer values than variables
+        {"1,2,3.", 1, 1},  // no line end after the last full stop
         {"1,2,3.\r\n\r\n4,5,6.\r\n", 1, 2},
-        {"1,2,3.\n4,5", 1, 1},     // an instance cut off before its class is dropped
+        {"1,2,3.\n4,5", 1, 1},  // an instance cut off before its class is dropped
         {longToken.constData(), 0, 0},
         {"", 1, 0},
     };
@@ -142,4 +141,3 @@ TEST_F(BlockClassifierTest, DescriptionFileReader)
     EXPECT_STREQ(first->values->next->name, "Height");
     EXPECT_EQ(first->values->next->next, nullptr);
 }
-

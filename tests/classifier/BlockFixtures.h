@@ -16,7 +16,10 @@
 
 namespace blocktest {
 
-inline QString InstalledNamesFile() { return TestEnvironment::SourceDir() + QStringLiteral("/data/blocks/Names"); }
+inline QString InstalledNamesFile()
+{
+    return TestEnvironment::SourceDir() + QStringLiteral("/data/blocks/Names");
+}
 
 class RecordingProgress : public IProgress {
 public:
@@ -92,8 +95,8 @@ inline std::unique_ptr<CLayout> LayoutOf(const std::vector<BlockSpec>& blocks)
     auto layout = std::make_unique<CLayout>();
     for (size_t i = 0; i < blocks.size(); ++i) {
         const BlockSpec& s = blocks[i];
-        auto block = std::make_unique<CBlock>(static_cast<int>(i), s.rect.left, s.rect.top, s.rect.right,
-                                              s.rect.bottom, s.type);
+        auto block =
+            std::make_unique<CBlock>(static_cast<int>(i), s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, s.type);
         block->SetBlackPix(s.blackPix);
         block->SetWBTrans(s.transitions);
         block->SetF2(s.f2);

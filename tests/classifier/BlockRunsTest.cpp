@@ -32,7 +32,8 @@ protected:
     {
         WriteFile(Path(name + ".dat"), Description(count));
         ScopedScriptedPrompt prompts;
-        EXPECT_EQ(CBlockClassifier(Path(name + ".dat"), InstalledNamesFile()).LearnBatch({}), 1) << prompts.texts().join("|").toStdString();
+        EXPECT_EQ(CBlockClassifier(Path(name + ".dat"), InstalledNamesFile()).LearnBatch({}), 1)
+            << prompts.texts().join("|").toStdString();
         reports.clear();
         return Path(name + ".dtr");
     }
@@ -199,8 +200,9 @@ TEST_F(BlockRunsTest, UpdateAnsweredYesKeepsThePreviousTreeAsOld)
     EXPECT_NE(ReadFile(tree), before);
     EXPECT_FALSE(QFileInfo::exists(Path("trainUpd.dtr")));
     EXPECT_TRUE(QFileInfo::exists(Path("train.rul")));
-    EXPECT_EQ(progress.texts, QStringList({"Load decision tree", "Set instances", "Update tree in error correction mode",
-                                           ".", ".*", ".*.", "Decision tree updated", "Save decision tree"}));
+    EXPECT_EQ(progress.texts,
+              QStringList({"Load decision tree", "Set instances", "Update tree in error correction mode", ".", ".*",
+                           ".*.", "Decision tree updated", "Save decision tree"}));
     EXPECT_EQ(progress.steps, 6);
     // The description file records the blocks' own types.
     EXPECT_TRUE(ReadFile(Path("page.dat")).startsWith("1,333,333,333.000000,1.000000,166.500000,333,1,"));
@@ -251,7 +253,8 @@ TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
     WriteFile(Path("blank.dat"), "1, 2.\n");
     EXPECT_EQ(On("blank.dat")->LearnErrorCorrection(Settings(tree)), 0);
     EXPECT_EQ(On("blank.dat")->LearnIncremental(Settings(tree)), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
 }
 
 TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)

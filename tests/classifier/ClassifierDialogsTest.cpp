@@ -58,9 +58,9 @@ TEST_F(ClassifierDialogsTest, DocumentDescriptionListsEveryLineWithItsTypeName)
     EXPECT_EQ(Cell(table, 0, 12), "Graphic");
     EXPECT_EQ(Cell(table, 1, 12), "Text");  // 12: the name of its first digit
     EXPECT_EQ(Cell(table, 2, 12), "");
-    EXPECT_EQ(Cell(table, 3, 12), "");      // a digit without a name
+    EXPECT_EQ(Cell(table, 3, 12), "");  // a digit without a name
     EXPECT_EQ(Cell(table, 4, 11), "11");
-    EXPECT_EQ(Cell(table, 4, 12), "");      // a last line without its line end has no type
+    EXPECT_EQ(Cell(table, 4, 12), "");  // a last line without its line end has no type
     EXPECT_TRUE(prompts.texts().isEmpty());
 
     dialog.resize(700, 400);

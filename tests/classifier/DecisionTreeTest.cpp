@@ -12,7 +12,8 @@ struct TreeTest : ::testing::Test {
     const char* S(const char* t) { return symbols.Symbol_Address(t); }
     Instance_Node* I(const char* label, std::initializer_list<V> values) { return Make(symbols, label, values); }
     // Classifies a throw-away instance.
-    const char* Classify(std::initializer_list<V> values) {
+    const char* Classify(std::initializer_list<V> values)
+    {
         std::unique_ptr<Instance_Node> i(I("?", values));
         return tree.Classify_Instance(i.get());
     }
@@ -20,7 +21,8 @@ struct TreeTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(TreeTest, OneClassBuildsOneLeafKeepingTheListOrder) {
+TEST_F(TreeTest, OneClassBuildsOneLeafKeepingTheListOrder)
+{
     Instance_Node* a = I("1", {{"x", 3.0}});
     Instance_Node* b = I("1", {{"x", 1.0}});
     tree.Build_Tree(List({a, b}));
@@ -31,7 +33,8 @@ TEST_F(TreeTest, OneClassBuildsOneLeafKeepingTheListOrder) {
     EXPECT_STREQ(Classify({{"x", 9.0}}), "1");
 }
 
-TEST_F(TreeTest, TwoClassesSplitAtTheMidpointAndEqualValuesGoRight) {
+TEST_F(TreeTest, TwoClassesSplitAtTheMidpointAndEqualValuesGoRight)
+{
     Instance_Node* a = I("a", {{"x", 1.0}});
     Instance_Node* b = I("b", {{"x", 2.0}});
     tree.Build_Tree(List({a, b}));
@@ -47,7 +50,8 @@ TEST_F(TreeTest, TwoClassesSplitAtTheMidpointAndEqualValuesGoRight) {
     EXPECT_STREQ(Classify({{"x", 1.5}}), "b");
 }
 
-TEST_F(TreeTest, ChildrenReceiveTheirInstancesReversed) {
+TEST_F(TreeTest, ChildrenReceiveTheirInstancesReversed)
+{
     Instance_Node* A = I("a", {{"x", 1.0}, {"y", 1.0}});
     Instance_Node* B = I("b", {{"x", 1.0}, {"y", 2.0}});
     Instance_Node* C = I("a", {{"x", 1.0}, {"y", 1.0}});
@@ -64,7 +68,8 @@ TEST_F(TreeTest, ChildrenReceiveTheirInstancesReversed) {
     EXPECT_EQ(Saved(r->left->left), (std::vector<const Instance_Node*>{A, C}));
 }
 
-TEST_F(TreeTest, MissingValuesAreWeighedByBothSubtreesHalved) {
+TEST_F(TreeTest, MissingValuesAreWeighedByBothSubtreesHalved)
+{
     std::vector<Instance_Node*> items;
     for (int k = 0; k < 2; ++k) items.push_back(I("a", {{"x", 1.0}}));
     for (int k = 0; k < 4; ++k) items.push_back(I("b", {{"x", 2.0}}));
@@ -73,7 +78,8 @@ TEST_F(TreeTest, MissingValuesAreWeighedByBothSubtreesHalved) {
     EXPECT_EQ(Counts(tree.root->leaf_counts), (std::map<std::string, float>{{"a", 1.0f}, {"b", 2.0f}}));
 }
 
-TEST_F(TreeTest, OneSidedAndChildlessDecisionNodesStillAnswer) {
+TEST_F(TreeTest, OneSidedAndChildlessDecisionNodesStillAnswer)
+{
     tree.Build_Tree(List({I("a", {{"x", 1.0}}), I("b", {{"x", 2.0}})}));
     Tree_Node* r = tree.root;
     Tree_Node* right = r->right;
@@ -87,7 +93,8 @@ TEST_F(TreeTest, OneSidedAndChildlessDecisionNodesStillAnswer) {
     r->right = right;
 }
 
-TEST_F(TreeTest, PrunedNodeClassifiesByEverythingBelowIt) {
+TEST_F(TreeTest, PrunedNodeClassifiesByEverythingBelowIt)
+{
     std::vector<Instance_Node*> items;
     for (int k = 0; k < 3; ++k) items.push_back(I("b", {{"x", 5.0}}));
     items.push_back(I("a", {{"x", 1.0}}));
@@ -98,7 +105,8 @@ TEST_F(TreeTest, PrunedNodeClassifiesByEverythingBelowIt) {
     EXPECT_STREQ(Classify({{"x", 0.0}}), "a");
 }
 
-TEST_F(TreeTest, UnrunnableInstancesRefuseWithTheirMessage) {
+TEST_F(TreeTest, UnrunnableInstancesRefuseWithTheirMessage)
+{
     tree.Build_Tree(List({I("a", {{"x", 1.0}}), I("b", {{"x", 2.0}})}));
     std::unique_ptr<Instance_Node> other(I("a", {{"y", 1.0}}));
     try {
@@ -115,7 +123,8 @@ TEST_F(TreeTest, UnrunnableInstancesRefuseWithTheirMessage) {
     }
 }
 
-TEST_F(TreeTest, DegenerateFloatCutsDoNotRecurseForEver) {
+TEST_F(TreeTest, DegenerateFloatCutsDoNotRecurseForEver)
+{
     tree.Build_Tree(List({I("a", {{"x", 16777216.0}}), I("b", {{"x", 16777217.0}})}));
     EXPECT_FALSE(Is_Decision_Node(tree.root));
 }

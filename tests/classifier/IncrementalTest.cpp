@@ -9,7 +9,8 @@ struct UpdateTest : ::testing::Test {
     CDecisionTree tree;
     std::set<const Instance_Node*> added;
     Instance_Node* I(const char* label, std::initializer_list<V> values) { return Make(symbols, label, values); }
-    Instance_Node* Add(const char* label, std::initializer_list<V> values) {
+    Instance_Node* Add(const char* label, std::initializer_list<V> values)
+    {
         Instance_Node* i = I(label, values);
         added.insert(i);
         tree.Update_Tree(i);
@@ -19,7 +20,8 @@ struct UpdateTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(UpdateTest, ASecondClassExpandsTheLeafAndTheSameClassDoesNot) {
+TEST_F(UpdateTest, ASecondClassExpandsTheLeafAndTheSameClassDoesNot)
+{
     Instance_Node* a = Add("a", {{"x", 1.0}});
     Add("b", {{"x", 2.0}});
     ASSERT_TRUE(Is_Decision_Node(tree.root));
@@ -35,7 +37,8 @@ TEST_F(UpdateTest, ASecondClassExpandsTheLeafAndTheSameClassDoesNot) {
     EXPECT_EQ(Check_Tree(tree, added), "");
 }
 
-TEST_F(UpdateTest, AMissingTestValueStopsAtTheNode) {
+TEST_F(UpdateTest, AMissingTestValueStopsAtTheNode)
+{
     Add("a", {{"x", 1.0}});
     Add("b", {{"x", 2.0}});
     Instance_Node* m = Add("a", {Missing("x")});
@@ -44,7 +47,8 @@ TEST_F(UpdateTest, AMissingTestValueStopsAtTheNode) {
     EXPECT_EQ(Check_Tree(tree, added), "");
 }
 
-TEST_F(UpdateTest, CollapsingGathersTheWholeSubtreeIntoOneLeaf) {
+TEST_F(UpdateTest, CollapsingGathersTheWholeSubtreeIntoOneLeaf)
+{
     Add("a", {{"x", 1.0}});
     Add("b", {{"x", 2.0}});
     Add("c", {{"x", 3.0}});
@@ -58,7 +62,8 @@ TEST_F(UpdateTest, CollapsingGathersTheWholeSubtreeIntoOneLeaf) {
     EXPECT_EQ(Counts(r->leaf_counts), (std::map<std::string, float>{{"a", 2.0f}, {"b", 1.0f}, {"c", 1.0f}}));
 }
 
-TEST_F(UpdateTest, TransposingOverTwoLeavesRebuildsTheChildren) {
+TEST_F(UpdateTest, TransposingOverTwoLeavesRebuildsTheChildren)
+{
     Add("a", {{"x", 1.0}, {"y", 5.0}});
     Add("b", {{"x", 2.0}, {"y", 6.0}});
     ASSERT_STREQ(tree.root->best_variable->name, "x");
@@ -73,7 +78,8 @@ TEST_F(UpdateTest, TransposingOverTwoLeavesRebuildsTheChildren) {
     EXPECT_EQ(Check_Tree(tree, added), "");
 }
 
-TEST_F(UpdateTest, TransposingANodeWithOneChildHandsItsInstancesToTheChild) {
+TEST_F(UpdateTest, TransposingANodeWithOneChildHandsItsInstancesToTheChild)
+{
     Instance_Node* a = Add("a", {{"x", 1.0}});
     Instance_Node* b = Add("b", {{"x", 2.0}});
     Instance_Node* m = Add("c", {Missing("x")});
@@ -90,7 +96,8 @@ TEST_F(UpdateTest, TransposingANodeWithOneChildHandsItsInstancesToTheChild) {
     (void)right;
 }
 
-TEST_F(UpdateTest, AnUnchangedBestTestOnlyClearsTheStaleFlag) {
+TEST_F(UpdateTest, AnUnchangedBestTestOnlyClearsTheStaleFlag)
+{
     Add("a", {{"x", 1.0}});
     Add("b", {{"x", 2.0}});
     Tree_Node *r = tree.root, *l = r->left, *rr = r->right;
@@ -101,7 +108,8 @@ TEST_F(UpdateTest, AnUnchangedBestTestOnlyClearsTheStaleFlag) {
     EXPECT_EQ(r->flags & kStaleFlag, 0);
 }
 
-TEST_F(UpdateTest, RandomUpdatesKeepEveryInstanceAndEveryCount) {
+TEST_F(UpdateTest, RandomUpdatesKeepEveryInstanceAndEveryCount)
+{
     const char* labels[] = {"1", "2", "3"};
     const char* colours[] = {"red", "green", "blue"};
     // Odd seeds also prune and unprune after each addition; the last ones miss half the
@@ -116,8 +124,8 @@ TEST_F(UpdateTest, RandomUpdatesKeepEveryInstanceAndEveryCount) {
             auto number = [&](const char* name) {
                 return rng() % missingOneIn == 0 ? Missing(name) : V{name, double(rng() % 6), nullptr};
             };
-            Instance_Node* i = Make(localSymbols, labels[rng() % 3],
-                                    {number("x"), number("y"), Sym("s", colours[rng() % 3])});
+            Instance_Node* i =
+                Make(localSymbols, labels[rng() % 3], {number("x"), number("y"), Sym("s", colours[rng() % 3])});
             mine.insert(i);
             local.Update_Tree(i);
             if (seed % 2) {
@@ -130,7 +138,8 @@ TEST_F(UpdateTest, RandomUpdatesKeepEveryInstanceAndEveryCount) {
     }
 }
 
-TEST_F(UpdateTest, ConsistentDataIsLearntWithoutError) {
+TEST_F(UpdateTest, ConsistentDataIsLearntWithoutError)
+{
     std::mt19937 rng(11);
     std::vector<Instance_Node*> training;
     for (int n = 0; n < 300; ++n) {

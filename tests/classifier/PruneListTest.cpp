@@ -10,7 +10,8 @@ struct PruneTest : ::testing::Test {
     CSymbolTable symbols;
     CDecisionTree tree;
     Instance_Node* I(const char* label, std::initializer_list<V> values) { return Make(symbols, label, values); }
-    std::string Listing() {
+    std::string Listing()
+    {
         std::string out;
         tree.Print_Tree(out);
         return out;
@@ -19,14 +20,16 @@ struct PruneTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PruneTest, LeafAndSubtreeCosts) {
+TEST_F(PruneTest, LeafAndSubtreeCosts)
+{
     std::vector<Instance_Node*> five;
     for (int k = 0; k < 5; ++k) five.push_back(I("1", {{"x", 1.0}}));
     tree.Build_Tree(List(five));
     EXPECT_DOUBLE_EQ(tree.Leaf_Cost(tree.root), 1.0);
 
     CDecisionTree mixed;
-    mixed.Build_Tree(List({I("1", {Missing("x")}), I("1", {Missing("x")}), I("1", {Missing("x")}), I("2", {Missing("x")})}));
+    mixed.Build_Tree(
+        List({I("1", {Missing("x")}), I("1", {Missing("x")}), I("1", {Missing("x")}), I("2", {Missing("x")})}));
     ASSERT_FALSE(Is_Decision_Node(mixed.root));
     EXPECT_DOUBLE_EQ(mixed.Leaf_Cost(mixed.root), std::log(2.0) + 1 + 1 * std::log(1 * 4.0));
     EXPECT_DOUBLE_EQ(mixed.Leaf_Cost(nullptr), 0.0);
@@ -38,7 +41,8 @@ TEST_F(PruneTest, LeafAndSubtreeCosts) {
     EXPECT_DOUBLE_EQ(split.Subtree_Cost(split.root), std::log(1.0) + 1 + 2.0 + 3.0);
 }
 
-TEST_F(PruneTest, PruningMarksCheapLeavesAndUnpruningClearsThem) {
+TEST_F(PruneTest, PruningMarksCheapLeavesAndUnpruningClearsThem)
+{
     // Ten of class 1 and one stray of class 2: a leaf describes it more cheaply.
     std::vector<Instance_Node*> items;
     for (int k = 0; k < 10; ++k) items.push_back(I("1", {{"x", double(k)}}));
@@ -59,7 +63,8 @@ TEST_F(PruneTest, PruningMarksCheapLeavesAndUnpruningClearsThem) {
     EXPECT_EQ(tree.node_count, 3);
 }
 
-TEST_F(PruneTest, ANodeOverTwoUnprunedTestsKeepsItsTest) {
+TEST_F(PruneTest, ANodeOverTwoUnprunedTestsKeepsItsTest)
+{
     // Two clean splits under the root: a leaf would cost more than the tests.
     std::vector<Instance_Node*> items;
     for (int k = 0; k < 6; ++k) {
@@ -76,7 +81,8 @@ TEST_F(PruneTest, ANodeOverTwoUnprunedTestsKeepsItsTest) {
     EXPECT_FLOAT_EQ(tree.root->cost, static_cast<float>(tree.Subtree_Cost(tree.root)));
 }
 
-TEST_F(PruneTest, StatisticsOfSmallTrees) {
+TEST_F(PruneTest, StatisticsOfSmallTrees)
+{
     tree.Build_Tree(List({I("a", {{"x", 1.0}}), I("a", {{"x", 1.0}}), I("b", {{"x", 2.0}}), I("b", {{"x", 2.0}}),
                           I("b", {{"x", 2.0}})}));
     tree.Compute_Statistics(nullptr, 0);
@@ -100,7 +106,8 @@ TEST_F(PruneTest, StatisticsOfSmallTrees) {
     EXPECT_EQ(leaf.node_count, 1);
 }
 
-TEST_F(PruneTest, ListingIndentsLeftAndRightSubtrees) {
+TEST_F(PruneTest, ListingIndentsLeftAndRightSubtrees)
+{
     std::string empty;
     tree.Print_Tree(empty);
     EXPECT_EQ(empty, "nil\n");
@@ -110,12 +117,11 @@ TEST_F(PruneTest, ListingIndentsLeftAndRightSubtrees) {
     items.push_back(I("2", {{"x", 5.0}, {"y", 0.5}}));
     items.push_back(I("3", {{"x", 5.0}, {"y", 1.5}}));
     tree.Build_Tree(List(items));
-    EXPECT_EQ(Listing(),
-              "x < 3.50\n"
-              "   1 (5.0) \n"
-              "   y < 1.00\n"
-              "      2 (1.0) \n"
-              "      3 (1.0) \n");
+    EXPECT_EQ(Listing(), "x < 3.50\n"
+                         "   1 (5.0) \n"
+                         "   y < 1.00\n"
+                         "      2 (1.0) \n"
+                         "      3 (1.0) \n");
 
     CDecisionTree mirrored;
     std::vector<Instance_Node*> other;
@@ -126,15 +132,15 @@ TEST_F(PruneTest, ListingIndentsLeftAndRightSubtrees) {
     mirrored.Build_Tree(List(other));
     std::string out;
     mirrored.Print_Tree(out);
-    EXPECT_EQ(out,
-              "x < 3.50 (1)\n"
-              "   y < 1.00\n"
-              "   |  2 (1.0) \n"
-              "   |  3 (1.0) \n"
-              "   1 (5.0) \n");
+    EXPECT_EQ(out, "x < 3.50 (1)\n"
+                   "   y < 1.00\n"
+                   "   |  2 (1.0) \n"
+                   "   |  3 (1.0) \n"
+                   "   1 (5.0) \n");
 }
 
-TEST_F(PruneTest, ListingDeeperThanTheMaskStaysWhole) {
+TEST_F(PruneTest, ListingDeeperThanTheMaskStaysWhole)
+{
     const char* x = symbols.Symbol_Address("x");
     const char* label = symbols.Symbol_Address("1");
     Tree_Node* top = nullptr;

@@ -15,7 +15,8 @@ struct ClassCountsTest : ::testing::Test {
 };
 
 // Heights, balance and order of a class-count tree; the entry texts in ascending order.
-std::string Check(const Class_Count_Node* n, int& height, std::string& ordered) {
+std::string Check(const Class_Count_Node* n, int& height, std::string& ordered)
+{
     if (!n) {
         height = -1;
         return {};
@@ -33,7 +34,8 @@ std::string Check(const Class_Count_Node* n, int& height, std::string& ordered) 
 
 }  // namespace
 
-TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheWalkOrder) {
+TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheWalkOrder)
+{
     Class_Count_Node* t = nullptr;
     for (const char* l : {"1", "2", "3"}) t = store.Add_Class_Count(t, S(l), 1.0f);
     EXPECT_STREQ(t->label, "2");
@@ -59,7 +61,8 @@ TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheWalkOrder) {
     EXPECT_EQ(CClassCounts::Majority_Class(nullptr), nullptr);
 }
 
-TEST_F(ClassCountsTest, FewerThanTwoClassesAndPrinting) {
+TEST_F(ClassCountsTest, FewerThanTwoClassesAndPrinting)
+{
     EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(nullptr));
     Class_Count_Node* t = store.Add_Class_Count(nullptr, S("a"), 1.0f);
     EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(t));
@@ -80,7 +83,8 @@ TEST_F(ClassCountsTest, FewerThanTwoClassesAndPrinting) {
     EXPECT_TRUE(CClassCounts::Fewer_Than_Two_Classes(p));
 }
 
-TEST_F(ClassCountsTest, RandomAddsAndRemovalsKeepAnOrderedBalancedTree) {
+TEST_F(ClassCountsTest, RandomAddsAndRemovalsKeepAnOrderedBalancedTree)
+{
     std::mt19937 rng(7);
     std::map<std::string, float> model;
     Class_Count_Node* t = nullptr;
@@ -102,7 +106,8 @@ TEST_F(ClassCountsTest, RandomAddsAndRemovalsKeepAnOrderedBalancedTree) {
     store.Free_Class_Counts(t);
 }
 
-TEST_F(ClassCountsTest, ValueCountsFindAddAndMerge) {
+TEST_F(ClassCountsTest, ValueCountsFindAddAndMerge)
+{
     CValueCounts values(store);
     Value_Count_Node* v = nullptr;
     EXPECT_EQ(CValueCounts::Find_Numeric_Value(v, 2.5), nullptr);
@@ -125,7 +130,8 @@ TEST_F(ClassCountsTest, ValueCountsFindAddAndMerge) {
     EXPECT_FLOAT_EQ(CClassCounts::Class_Count(found->class_counts, S("a")), 2.0f);
 }
 
-TEST_F(ClassCountsTest, MergingVariablesTakesAKnownVartype) {
+TEST_F(ClassCountsTest, MergingVariablesTakesAKnownVartype)
+{
     CValueCounts values(store);
     CVariableList variables(store, values);
     Variable_Node *a = nullptr, *b = nullptr, *found = nullptr;

@@ -7,7 +7,8 @@
 namespace {
 
 // A short text hashing to the wanted slot.
-std::string TextForSlot(int slot, const std::string& avoid = {}) {
+std::string TextForSlot(int slot, const std::string& avoid = {})
+{
     for (int a = 0; a < 128 * 128 * 128; ++a) {
         std::string s{char('a' + a % 26), char('a' + (a / 26) % 26), char('a' + (a / 676) % 26)};
         if (a >= 26 * 26 * 26) s += char('A' + a % 7);
@@ -16,7 +17,8 @@ std::string TextForSlot(int slot, const std::string& avoid = {}) {
     return {};
 }
 
-QByteArray Bytes(std::initializer_list<int> values) {
+QByteArray Bytes(std::initializer_list<int> values)
+{
     QByteArray b;
     for (int v : values) b.append(static_cast<char>(v));
     return b;
@@ -24,7 +26,8 @@ QByteArray Bytes(std::initializer_list<int> values) {
 
 }  // namespace
 
-TEST(SymbolTable, InterningGivesOneAddressPerText) {
+TEST(SymbolTable, InterningGivesOneAddressPerText)
+{
     CSymbolTable table;
     const char* a = table.Symbol_Address("Height");
     EXPECT_EQ(a, table.Symbol_Address(std::string("Height")));
@@ -37,7 +40,8 @@ TEST(SymbolTable, InterningGivesOneAddressPerText) {
     EXPECT_LT(high, 10000);
 }
 
-TEST(SymbolTable, CollisionsProbeNineteenSlotsOnWrappingPastTheEnd) {
+TEST(SymbolTable, CollisionsProbeNineteenSlotsOnWrappingPastTheEnd)
+{
     CSymbolTable table;
     std::string first = TextForSlot(9990);
     std::string second = TextForSlot(9990, first);
@@ -49,7 +53,8 @@ TEST(SymbolTable, CollisionsProbeNineteenSlotsOnWrappingPastTheEnd) {
     EXPECT_EQ(table.Slot_Of(second), (9990 + 19) % 10000);
 }
 
-TEST(SymbolTable, SectionBytesAndReferences) {
+TEST(SymbolTable, SectionBytesAndReferences)
+{
     CSymbolTable table;
     std::string at5 = TextForSlot(5), at9998 = TextForSlot(9998);
     table.Symbol_Address(at9998);
@@ -78,12 +83,13 @@ TEST(SymbolTable, SectionBytesAndReferences) {
     reader.Release_Index_Table();
 }
 
-TEST(SymbolTable, DamagedSectionsAreRefused) {
+TEST(SymbolTable, DamagedSectionsAreRefused)
+{
     const std::vector<QByteArray> damaged = {
-        Bytes({0x10, 0x27, 3, 0, 'a', 'b'}),           // string without its zero byte
-        Bytes({0x10, 0x27, 0xFF, 0xFF, 'a', 0}),       // negative slot
-        Bytes({0x10, 0x27, 3, 0, 'a', 0}),             // no closing number
-        Bytes({0xF0, 0xD8}),                           // negative size
+        Bytes({0x10, 0x27, 3, 0, 'a', 'b'}),      // string without its zero byte
+        Bytes({0x10, 0x27, 0xFF, 0xFF, 'a', 0}),  // negative slot
+        Bytes({0x10, 0x27, 3, 0, 'a', 0}),        // no closing number
+        Bytes({0xF0, 0xD8}),                      // negative size
     };
     for (const QByteArray& data : damaged) {
         CSymbolTable table;
@@ -97,7 +103,8 @@ TEST(SymbolTable, DamagedSectionsAreRefused) {
     EXPECT_THROW(table.Read_Symbol_Reference(in), CTreeFileError);
 }
 
-TEST(SymbolTable, FullTableRefusesNewTextsInsteadOfProbingForEver) {
+TEST(SymbolTable, FullTableRefusesNewTextsInsteadOfProbingForEver)
+{
     CSymbolTable table;
     for (int i = 0; i < 10000; ++i) table.Symbol_Address(std::to_string(i));
     EXPECT_STREQ(table.Symbol_Address("17"), "17");

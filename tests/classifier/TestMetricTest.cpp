@@ -1,5 +1,5 @@
-#include "TreeFixtures.h"
 #include "classifier/TestMetric.h"
+#include "TreeFixtures.h"
 
 #include <cmath>
 
@@ -12,12 +12,14 @@ struct MetricTest : ::testing::Test {
     CDecisionTree tree;
     Tree_Node* node = tree.Get_Tree_Node();
 
-    void Count(const char* label, std::initializer_list<V> values) {
+    void Count(const char* label, std::initializer_list<V> values)
+    {
         Instance_Node* i = Make(symbols, label, values);
         tree.Update_Node_Statistics(node, i);
         delete i;
     }
-    Variable_Node* Var(const char* name) {
+    Variable_Node* Var(const char* name)
+    {
         Variable_Node* found = nullptr;
         node->variables = tree.variableStore().Find_Variable(node->variables, symbols.Symbol_Address(name), &found);
         return found;
@@ -26,7 +28,8 @@ struct MetricTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MetricTest, TwoValuesOfTwoClassesCutAtTheMidpoint) {
+TEST_F(MetricTest, TwoValuesOfTwoClassesCutAtTheMidpoint)
+{
     Count("a", {{"x", 1.0}});
     Count("b", {{"x", 2.0}});
     Variable_Node* best = tree.variableStore().Best_Variable(node);
@@ -39,7 +42,8 @@ TEST_F(MetricTest, TwoValuesOfTwoClassesCutAtTheMidpoint) {
     EXPECT_EQ(at2->split_info, ln2);
 }
 
-TEST_F(MetricTest, OnlyTestsReachingTheMeanGainQualify) {
+TEST_F(MetricTest, OnlyTestsReachingTheMeanGainQualify)
+{
     Count("a", {{"x", 1.0}});
     Count("a", {{"x", 2.0}});
     Count("b", {{"x", 3.0}});
@@ -53,7 +57,8 @@ TEST_F(MetricTest, OnlyTestsReachingTheMeanGainQualify) {
     EXPECT_LT(at2->gain, (at2->gain + at3->gain) / 2 - 0.0001);
 }
 
-TEST_F(MetricTest, NoTestWithoutSplitInformation) {
+TEST_F(MetricTest, NoTestWithoutSplitInformation)
+{
     Count("a", {{"x", 1.0}, Sym("s", "red")});
     Count("b", {{"x", 1.0}, Sym("s", "red")});
     EXPECT_EQ(tree.variableStore().Best_Variable(node), nullptr);
@@ -62,7 +67,8 @@ TEST_F(MetricTest, NoTestWithoutSplitInformation) {
     EXPECT_EQ(empty.variableStore().Best_Variable(empty.Get_Tree_Node()), nullptr);
 }
 
-TEST_F(MetricTest, EqualRatiosGoToTheFirstName) {
+TEST_F(MetricTest, EqualRatiosGoToTheFirstName)
+{
     Count("a", {{"zeta", 1.0}, {"alpha", 1.0}});
     Count("b", {{"zeta", 2.0}, {"alpha", 2.0}});
     Variable_Node* best = tree.variableStore().Best_Variable(node);
@@ -70,7 +76,8 @@ TEST_F(MetricTest, EqualRatiosGoToTheFirstName) {
     EXPECT_STREQ(best->name, "alpha");
 }
 
-TEST_F(MetricTest, SymbolicTestsAndMissingValues) {
+TEST_F(MetricTest, SymbolicTestsAndMissingValues)
+{
     Count("a", {Sym("s", "red")});
     Count("a", {Sym("s", "red")});
     Count("b", {Sym("s", "blue")});
@@ -83,7 +90,8 @@ TEST_F(MetricTest, SymbolicTestsAndMissingValues) {
     EXPECT_STREQ(best->best_value->symbol, "blue");
 }
 
-TEST_F(MetricTest, CutsThatRoundPastEveryValueAreNotTaken) {
+TEST_F(MetricTest, CutsThatRoundPastEveryValueAreNotTaken)
+{
     // Adjacent integers beyond float precision: the float midpoint equals the lower value,
     // so the cut would send both to the right and the node would split for ever.
     Count("a", {{"x", 16777216.0}});

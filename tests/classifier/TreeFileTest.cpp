@@ -10,7 +10,8 @@ using namespace treetest;
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values) {
+QByteArray Bytes(std::initializer_list<int> values)
+{
     QByteArray b;
     for (int v : values) b.append(static_cast<char>(v));
     return b;
@@ -20,7 +21,8 @@ QByteArray Bytes(std::initializer_list<int> values) {
 // entries sorted (their order in a file follows the shape of trees rebuilt by insertion).
 std::string Dump(const Tree_Node* node);
 
-std::string DumpCounts(const Class_Count_Node* tree) {
+std::string DumpCounts(const Class_Count_Node* tree)
+{
     std::map<std::string, float> all;
     std::function<void(const Class_Count_Node*)> walk = [&](const Class_Count_Node* n) {
         if (!n) return;
@@ -34,7 +36,8 @@ std::string DumpCounts(const Class_Count_Node* tree) {
     return "{" + s.str() + "}";
 }
 
-std::string DumpNumeric(const Value_Count_Node* n) {
+std::string DumpNumeric(const Value_Count_Node* n)
+{
     if (!n) return "-";
     std::ostringstream s;
     s << "(" << DumpNumeric(n->left) << ' ' << n->number << ' ' << n->gain << ' ' << n->split_info << ' ' << n->count
@@ -42,7 +45,8 @@ std::string DumpNumeric(const Value_Count_Node* n) {
     return s.str();
 }
 
-std::string DumpSymbolic(const Value_Count_Node* tree) {
+std::string DumpSymbolic(const Value_Count_Node* tree)
+{
     std::map<std::string, std::string> all;
     std::function<void(const Value_Count_Node*)> walk = [&](const Value_Count_Node* n) {
         if (!n) return;
@@ -58,7 +62,8 @@ std::string DumpSymbolic(const Value_Count_Node* tree) {
     return out;
 }
 
-std::string Dump(const Tree_Node* node) {
+std::string Dump(const Tree_Node* node)
+{
     if (!node) return "absent";
     std::ostringstream s;
     s << "[" << node->total << ' ' << node->cost << ' ' << node->flags << " inst:";
@@ -73,8 +78,8 @@ std::string Dump(const Tree_Node* node) {
         if (!v) return;
         std::ostringstream t;
         t << v->installed_cut << ' ' << v->known_total << ' ' << v->vartype << DumpCounts(v->all_counts)
-          << DumpCounts(v->missing_counts)
-          << (v->vartype == NUMERIC ? DumpNumeric(v->values) : DumpSymbolic(v->values)) << " chosen:";
+          << DumpCounts(v->missing_counts) << (v->vartype == NUMERIC ? DumpNumeric(v->values) : DumpSymbolic(v->values))
+          << " chosen:";
         if (v->chosen_value) t << (v->vartype == SYMBOLIC ? v->chosen_value->symbol : "") << v->chosen_value->number;
         vars[v->name] = t.str();
         walk(v->left);
@@ -94,7 +99,8 @@ struct FileTest : ::testing::Test {
     Instance_Node* I(const char* label, std::initializer_list<V> values) { return Make(symbols, label, values); }
 
     // Writes the tree, reads it into a new tree and table, and checks both agree.
-    QByteArray RoundTrip(CDecisionTree& original, CSymbolTable& table) {
+    QByteArray RoundTrip(CDecisionTree& original, CSymbolTable& table)
+    {
         original.save_trace.clear();
         QByteArray first = original.Write_Tree(table);
         CSymbolTable otherTable;
@@ -111,7 +117,8 @@ struct FileTest : ::testing::Test {
         return first;
     }
 
-    void BuildMixed(CDecisionTree& target, CSymbolTable& table, unsigned seed, int count) {
+    void BuildMixed(CDecisionTree& target, CSymbolTable& table, unsigned seed, int count)
+    {
         std::mt19937 rng(seed);
         const char* colours[] = {"red", "green", "blue"};
         std::vector<Instance_Node*> items;
@@ -126,7 +133,8 @@ struct FileTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FileTest, RecordBytesMatchTheFormat) {
+TEST_F(FileTest, RecordBytesMatchTheFormat)
+{
     const char* one = symbols.Symbol_Address("1");
     ASSERT_EQ(symbols.Slot_Of("1"), 49);
     CTreeOutStream counts;
@@ -136,14 +144,16 @@ TEST_F(FileTest, RecordBytesMatchTheFormat) {
     Value_Count_Node* v = tree.valueStore().Add_Numeric_Value(nullptr, 1.5, one, 1.0f);
     CTreeOutStream numeric;
     tree.valueStore().Write_Numeric_Values(numeric, v, symbols);
-    EXPECT_EQ(numeric.data(), Bytes({0x05, 0x00, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,
-                                     0, 0, 0x01, 0x00, 0x31, 0x00, 0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(numeric.data(),
+              Bytes({0x05, 0x00, 0, 0, 0,    0,    0, 0, 0xF8, 0x3F, 0,    0,    0,    0,    0,    0,
+                     0,    0,    0, 0, 0x80, 0x3F, 0, 0, 0x01, 0x00, 0x31, 0x00, 0x00, 0x00, 0x80, 0x3F}));
     CTreeOutStream empty;
     tree.valueStore().Write_Numeric_Values(empty, nullptr, symbols);
     EXPECT_EQ(empty.data(), Bytes({0x01, 0x00}));
 }
 
-TEST_F(FileTest, OneLeafTreeWritesOneNodeRecord) {
+TEST_F(FileTest, OneLeafTreeWritesOneNodeRecord)
+{
     tree.Build_Tree(List({I("1", {{"x", 2.0}})}));
     tree.mode_label = symbols.Symbol_Address(kNormalModeLabel);
     QByteArray data = tree.Write_Tree(symbols);
@@ -172,7 +182,8 @@ TEST_F(FileTest, OneLeafTreeWritesOneNodeRecord) {
     EXPECT_EQ(copy.load_trace, "!");
 }
 
-TEST_F(FileTest, OtherVersionsAreRefusedUnread) {
+TEST_F(FileTest, OtherVersionsAreRefusedUnread)
+{
     for (auto version : {Bytes({3, 0, 4, 0}), Bytes({2, 0, 5, 0})}) {
         QByteArray data = version + Bytes({0x10, 0x27, 1, 0, 'z', 'z', 'z', 0, 0x10, 0x27});
         CSymbolTable table;
@@ -183,7 +194,8 @@ TEST_F(FileTest, OtherVersionsAreRefusedUnread) {
     }
 }
 
-TEST_F(FileTest, BatchTreesRoundTrip) {
+TEST_F(FileTest, BatchTreesRoundTrip)
+{
     BuildMixed(tree, symbols, 5, 80);
     tree.Prune_Tree();
     tree.mode_label = symbols.Symbol_Address("nOrmal");
@@ -191,7 +203,8 @@ TEST_F(FileTest, BatchTreesRoundTrip) {
     RoundTrip(tree, symbols);
 }
 
-TEST_F(FileTest, IncrementalTreesRoundTripWithOneAndNoChildNodes) {
+TEST_F(FileTest, IncrementalTreesRoundTripWithOneAndNoChildNodes)
+{
     std::mt19937 rng(3);
     for (int n = 0; n < 60; ++n)
         tree.Update_Tree(I(std::to_string(rng() % 3).c_str(), {{"x", double(rng() % 6)}, {"y", double(rng() % 4)}}));
@@ -210,7 +223,8 @@ TEST_F(FileTest, IncrementalTreesRoundTripWithOneAndNoChildNodes) {
     r->right = right;
 }
 
-TEST_F(FileTest, ShortAndDamagedFilesAreRefusedWithoutHarm) {
+TEST_F(FileTest, ShortAndDamagedFilesAreRefusedWithoutHarm)
+{
     BuildMixed(tree, symbols, 9, 40);
     const QByteArray data = tree.Write_Tree(symbols);
     const int sectionEnd = data.indexOf(Bytes({0x10, 0x27}), 4) + 2;
@@ -245,7 +259,8 @@ TEST_F(FileTest, ShortAndDamagedFilesAreRefusedWithoutHarm) {
     EXPECT_GT(read, 0);  // damage to values alone still reads
 }
 
-TEST_F(FileTest, CountsBeyondSixteenBitsRefuseTheWrite) {
+TEST_F(FileTest, CountsBeyondSixteenBitsRefuseTheWrite)
+{
     std::vector<Instance_Node*> items;
     for (int n = 0; n < 32768; ++n) items.push_back(I("1", {}));
     tree.Build_Tree(List(items));

@@ -22,11 +22,18 @@ struct V {
     const char* symbol = nullptr;
 };
 
-inline V Missing(const char* name) { return {name, std::nullopt, nullptr}; }
-inline V Sym(const char* name, const char* value) { return {name, std::nullopt, value}; }
+inline V Missing(const char* name)
+{
+    return {name, std::nullopt, nullptr};
+}
+inline V Sym(const char* name, const char* value)
+{
+    return {name, std::nullopt, value};
+}
 
 // Instances whose values stay in the order given.
-inline Instance_Node* Make(CSymbolTable& symbols, const char* label, std::initializer_list<V> values) {
+inline Instance_Node* Make(CSymbolTable& symbols, const char* label, std::initializer_list<V> values)
+{
     auto* instance = new Instance_Node;
     instance->label = symbols.Symbol_Address(label);
     Instance_Value** tail = &instance->values;
@@ -49,7 +56,8 @@ inline Instance_Node* Make(CSymbolTable& symbols, const char* label, std::initia
 }
 
 // A list in the order of the vector.
-inline Instance_Node* List(std::vector<Instance_Node*> items) {
+inline Instance_Node* List(std::vector<Instance_Node*> items)
+{
     Instance_Node* head = nullptr;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->next = head;
@@ -58,7 +66,8 @@ inline Instance_Node* List(std::vector<Instance_Node*> items) {
     return head;
 }
 
-inline std::map<std::string, float> Counts(const Class_Count_Node* tree) {
+inline std::map<std::string, float> Counts(const Class_Count_Node* tree)
+{
     std::map<std::string, float> m;
     std::vector<const Class_Count_Node*> stack{tree};
     while (!stack.empty()) {
@@ -72,21 +81,24 @@ inline std::map<std::string, float> Counts(const Class_Count_Node* tree) {
     return m;
 }
 
-inline std::vector<const Instance_Node*> Saved(const Tree_Node* node) {
+inline std::vector<const Instance_Node*> Saved(const Tree_Node* node)
+{
     std::vector<const Instance_Node*> out;
     for (const Instance_Node* i = node->instances; i; i = i->next) out.push_back(i);
     return out;
 }
 
 // Every instance below a node, saved at it or in its subtrees.
-inline void Below(const Tree_Node* node, std::vector<const Instance_Node*>& out) {
+inline void Below(const Tree_Node* node, std::vector<const Instance_Node*>& out)
+{
     if (!node) return;
     for (const Instance_Node* i = node->instances; i; i = i->next) out.push_back(i);
     Below(node->left, out);
     Below(node->right, out);
 }
 
-inline std::map<std::string, float> Tally(const std::vector<const Instance_Node*>& instances) {
+inline std::map<std::string, float> Tally(const std::vector<const Instance_Node*>& instances)
+{
     std::map<std::string, float> m;
     for (const Instance_Node* i : instances) m[i->label] += 1.0f;
     return m;
@@ -94,23 +106,30 @@ inline std::map<std::string, float> Tally(const std::vector<const Instance_Node*
 
 // Leaf counts equal their instances' labels; every decision node's total and counts equal
 // the instances below it.
-inline void Check_Node(const Tree_Node* node, std::string& fault) {
+inline void Check_Node(const Tree_Node* node, std::string& fault)
+{
     if (!node || !fault.empty()) return;
     std::vector<const Instance_Node*> below;
     Below(node, below);
     if (!Is_Decision_Node(node)) {
-        if (node->left || node->right) fault = "leaf with children";
-        else if (Counts(node->leaf_counts) != Tally(below)) fault = "leaf counts differ from its instances";
+        if (node->left || node->right)
+            fault = "leaf with children";
+        else if (Counts(node->leaf_counts) != Tally(below))
+            fault = "leaf counts differ from its instances";
         return;
     }
-    if (node->total != static_cast<float>(below.size())) fault = "decision total differs from instances below";
-    else if (Counts(node->decision_counts) != Tally(below)) fault = "decision counts differ from instances below";
-    else if (!node->best_variable) fault = "decision node without test";
+    if (node->total != static_cast<float>(below.size()))
+        fault = "decision total differs from instances below";
+    else if (Counts(node->decision_counts) != Tally(below))
+        fault = "decision counts differ from instances below";
+    else if (!node->best_variable)
+        fault = "decision node without test";
     Check_Node(node->left, fault);
     Check_Node(node->right, fault);
 }
 
-inline std::string Check_Tree(const CDecisionTree& tree, const std::set<const Instance_Node*>& added) {
+inline std::string Check_Tree(const CDecisionTree& tree, const std::set<const Instance_Node*>& added)
+{
     std::string fault;
     Check_Node(tree.root, fault);
     if (!fault.empty()) return fault;

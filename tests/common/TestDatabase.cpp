@@ -18,7 +18,10 @@ namespace {
 
 const QString kDataSource = QStringLiteral("VeltraDataBase");
 
-QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString Env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 QString DriverLibrary(const char* variable, const QString& fileName)
 {
@@ -122,9 +125,8 @@ void TestDatabase::WriteOdbcFiles(const QString& dataSourceLines)
 {
     const QString dir = driveRoot() + QStringLiteral("/odbc");
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QString drivers = QStringLiteral(
-                                "[VeltraSQLite]\nDriver=%1\nDontDLClose=1\n\n"
-                                "[VeltraPostgreSQL]\nDriver=%2\nDontDLClose=1\n")
+    const QString drivers = QStringLiteral("[VeltraSQLite]\nDriver=%1\nDontDLClose=1\n\n"
+                                           "[VeltraPostgreSQL]\nDriver=%2\nDontDLClose=1\n")
                                 .arg(DriverLibrary("VELTRA_ODBC_SQLITE_DRIVER", QStringLiteral("libsqlite3odbc.so")),
                                      DriverLibrary("VELTRA_ODBC_PG_DRIVER", QStringLiteral("psqlodbcw.so")));
     WriteWholeFile(dir + QStringLiteral("/odbcinst.ini"), drivers);

@@ -11,7 +11,11 @@
 
 namespace TestEnvironment {
 
-enum class Backend { SQLite, OdbcSQLite, OdbcPostgreSQL };
+enum class Backend {
+    SQLite,
+    OdbcSQLite,
+    OdbcPostgreSQL
+};
 
 // The backend VELTRA_TEST_DB names; an unknown name fails the test that asks.
 Backend BackendUnderTest();

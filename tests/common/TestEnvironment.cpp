@@ -47,7 +47,10 @@ QString SourceDir()
     return env.isEmpty() ? QStringLiteral(VELTRA_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(env);
 }
 
-QString TestDataDir() { return SourceDir() + QStringLiteral("/tests/data"); }
+QString TestDataDir()
+{
+    return SourceDir() + QStringLiteral("/tests/data");
+}
 
 QString SharedDataDir()
 {
@@ -55,6 +58,9 @@ QString SharedDataDir()
     return env.isEmpty() ? SourceDir() + QStringLiteral("/../shared/data") : QString::fromLocal8Bit(env);
 }
 
-QString RealPagesDir() { return SharedDataDir() + QStringLiteral("/realpages"); }
+QString RealPagesDir()
+{
+    return SharedDataDir() + QStringLiteral("/realpages");
+}
 
 }  // namespace TestEnvironment

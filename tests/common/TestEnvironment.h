@@ -28,9 +28,9 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QString SourceDir();        // the project's source folder
-QString TestDataDir();      // tests/data
-QString SharedDataDir();    // ../shared/data beside the clone
-QString RealPagesDir();     // ../shared/data/realpages
+QString SourceDir();      // the project's source folder
+QString TestDataDir();    // tests/data
+QString SharedDataDir();  // ../shared/data beside the clone
+QString RealPagesDir();   // ../shared/data/realpages
 
 }  // namespace TestEnvironment

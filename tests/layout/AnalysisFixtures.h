@@ -12,8 +12,7 @@
 
 namespace AnalysisFixtures {
 
-inline CBlock* Add(CLayout& layout, int level, const Rect& r, int type = kBlockText,
-                   int lines = 0)
+inline CBlock* Add(CLayout& layout, int level, const Rect& r, int type = kBlockText, int lines = 0)
 {
     const int index = layout.GetBlockCount(level);
     auto block = std::make_unique<CBlock>(index, r.left, r.top, r.right, r.bottom, type);
@@ -70,8 +69,7 @@ inline ::testing::AssertionResult LevelIsComplete(const CLayout& layout, int lev
                    << "level " << level << ": block " << i << " numbered " << block->GetNumber();
         for (int member : block->GetSubBlocks()) {
             if (members.count(member))
-                return ::testing::AssertionFailure()
-                       << "level " << level << ": member " << member << " in two blocks";
+                return ::testing::AssertionFailure() << "level " << level << ": member " << member << " in two blocks";
             members.insert(member);
         }
     }

@@ -2,11 +2,11 @@
 // analysis. Block types come from a crude shape rule here, so that lines, rules and
 // pictures all take part.
 #include "AnalysisFixtures.h"
-#include "tests/common/TestEnvironment.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -35,9 +35,10 @@ int ShapeType(const CBlock& block)
     for (int i = 0; i < layout.GetBlockCount(level); ++i)
         for (int m : layout.GetBlock(level, i)->GetSubBlocks()) members.insert(m);
     const int below = layout.GetBlockCount(level - 1);
-    if (static_cast<int>(members.size()) != below || (below > 0 && (*members.begin() != 0 || *members.rbegin() != below - 1)))
-        return ::testing::AssertionFailure() << "level " << level << " covers " << members.size()
-                                             << " of " << below << " blocks below";
+    if (static_cast<int>(members.size()) != below ||
+        (below > 0 && (*members.begin() != 0 || *members.rbegin() != below - 1)))
+        return ::testing::AssertionFailure()
+               << "level " << level << " covers " << members.size() << " of " << below << " blocks below";
     return ::testing::AssertionSuccess();
 }
 
@@ -105,19 +106,16 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
         for (const CBlock* block : section->GetBlocks()) EXPECT_TRUE(basicBlocks.count(block));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
-                         ::testing::Values(RealPage{"unlv/8087_054.3B.tif", true},
-                                           RealPage{"unlv/8071_093.3B.tif", true},
-                                           RealPage{"leptonica/pageseg1.tif", true},
-                                           RealPage{"leptonica/pageseg2.tif", true},
-                                           RealPage{"leptonica/pageseg3.tif", true},
-                                           RealPage{"leptonica/pageseg4.tif", true},
-                                           RealPage{"leptonica/feyn.tif", false},
-                                           RealPage{"unlv/8087_054.3B.tif", true, true},
-                                           RealPage{"leptonica/pageseg1.tif", true, true}),
-                         [](const auto& info) {
-                             std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RealPageAnalysis,
+    ::testing::Values(RealPage{"unlv/8087_054.3B.tif", true}, RealPage{"unlv/8071_093.3B.tif", true},
+                      RealPage{"leptonica/pageseg1.tif", true}, RealPage{"leptonica/pageseg2.tif", true},
+                      RealPage{"leptonica/pageseg3.tif", true}, RealPage{"leptonica/pageseg4.tif", true},
+                      RealPage{"leptonica/feyn.tif", false}, RealPage{"unlv/8087_054.3B.tif", true, true},
+                      RealPage{"leptonica/pageseg1.tif", true, true}),
+    [](const auto& info) {
+        std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
+    });

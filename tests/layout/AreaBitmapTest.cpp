@@ -12,8 +12,7 @@ class Blocks {
 public:
     CBlock* Add(int left, int top, int right, int bottom, int type = kBlockText)
     {
-        m_owned.push_back(std::make_unique<CBlock>(static_cast<int>(m_owned.size()), left, top,
-                                                   right, bottom, type));
+        m_owned.push_back(std::make_unique<CBlock>(static_cast<int>(m_owned.size()), left, top, right, bottom, type));
         m_list.push_back(m_owned.back().get());
         return m_list.back();
     }
@@ -52,9 +51,9 @@ TEST(AreaBitmap, CollectKeepsSourceOrderAndClosedBounds)
 {
     Blocks blocks;
     CBlock* onEdges = blocks.Add(10, 10, 50, 50);
-    blocks.Add(9, 20, 30, 30);    // crosses the left edge by one unit
+    blocks.Add(9, 20, 30, 30);  // crosses the left edge by one unit
     CBlock* inner = blocks.Add(20, 20, 30, 30);
-    blocks.Add(20, 20, 30, 51);   // crosses the bottom edge
+    blocks.Add(20, 20, 30, 51);  // crosses the bottom edge
     CAreaBitmap area(10, 10, 50, 50);
     area.CollectBlocks(blocks.List());
     EXPECT_EQ(area.GetBlocks(), (CBlockList{onEdges, inner}));

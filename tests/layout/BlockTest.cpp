@@ -110,12 +110,12 @@ TEST(Block, IsValidUsesEdgeDifferencesAndIntegerDivision)
         int blackPixels;
         int valid;
     } cases[] = {
-        {{0, 0, 20, 5}, 7, 1},     // 100 / 7 = 14
-        {{0, 0, 20, 5}, 6, 0},     // too few pixels
-        {{0, 0, 1, 1}, 5, 0},      // invalid whatever the size
-        {{0, 0, 0, 0}, 0, 0},      // no pixels at all
-        {{0, 0, 20, 7}, 7, 0},     // 140 / 7 = 20
-        {{0, 0, 19, 7}, 7, 1},     // 133 / 7 = 19
+        {{0, 0, 20, 5}, 7, 1},  // 100 / 7 = 14
+        {{0, 0, 20, 5}, 6, 0},  // too few pixels
+        {{0, 0, 1, 1}, 5, 0},   // invalid whatever the size
+        {{0, 0, 0, 0}, 0, 0},   // no pixels at all
+        {{0, 0, 20, 7}, 7, 0},  // 140 / 7 = 20
+        {{0, 0, 19, 7}, 7, 1},  // 133 / 7 = 19
     };
     for (const Case& c : cases) {
         CBlock block(0, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, 0);
@@ -136,7 +136,7 @@ TEST(Block, InsideIsClosedAndOverlapsAreStrict)
     const CBlock overlappingRight(2, 19, 20, 30, 30, 0);
     EXPECT_EQ(block.OverlapsHorizontally(&touchingRight), 0);
     EXPECT_EQ(block.OverlapsHorizontally(&overlappingRight), 1);
-    EXPECT_EQ(block.OverlapsVertically(&touchingRight), 0);   // 10..20 against 0..10
+    EXPECT_EQ(block.OverlapsVertically(&touchingRight), 0);     // 10..20 against 0..10
     EXPECT_EQ(block.OverlapsVertically(&overlappingRight), 0);  // 10..20 against 20..30
     const CBlock overlappingBelow(3, 0, 19, 5, 25, 0);
     EXPECT_EQ(block.OverlapsVertically(&overlappingBelow), 1);

@@ -1,7 +1,7 @@
+#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "CorrectionFixtures.h"
 #include "layout/CorrectionHost.h"
 #include "layout/LayoutSelection.h"
-#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
 
 #include <QApplication>

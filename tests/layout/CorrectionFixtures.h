@@ -13,7 +13,10 @@ namespace CorrectionFixtures {
 
 inline constexpr int kPageRows = 401;  // image length 1600
 
-inline int ColumnLeft(int k) { return 10 + 200 * k; }
+inline int ColumnLeft(int k)
+{
+    return 10 + 200 * k;
+}
 
 // `columns` columns 180 units wide: a heading across each (rows 10-20) and two blocks side
 // by side (rows 100-110), analysed globally and locally.
@@ -47,8 +50,7 @@ inline QString SplitLowerSection(int k)
     return SplitCorrectionText(kRegionSections, LowerSectionName(k), true);
 }
 
-template <typename List>
-QStringList Names(const List& regions)
+template <typename List> QStringList Names(const List& regions)
 {
     QStringList names;
     for (const auto& region : regions) names.append(region->GetName());

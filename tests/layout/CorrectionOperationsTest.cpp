@@ -38,8 +38,7 @@ CSection* Section(CLayout& layout, const Rect& r, int number, const CColumn* par
     return section;
 }
 
-template <typename Region>
-Rect RectOf(const std::unique_ptr<Region>& region)
+template <typename Region> Rect RectOf(const std::unique_ptr<Region>& region)
 {
     return region->GetRect();
 }
@@ -128,8 +127,8 @@ TEST(SplitColumn, CutsAtTheWidestGapAndCarriesItsSections)
         EXPECT_EQ(columns[i]->GetParentNumber(), 0);
         EXPECT_EQ(columns[i]->GetParentName(), "_0_0_401_401");
     }
-    EXPECT_EQ(columns[1]->GetBlocks(), (CBlockList{const_cast<CBlock*>(a), const_cast<CBlock*>(b),
-                                                   const_cast<CBlock*>(d)}));
+    EXPECT_EQ(columns[1]->GetBlocks(),
+              (CBlockList{const_cast<CBlock*>(a), const_cast<CBlock*>(b), const_cast<CBlock*>(d)}));
     EXPECT_EQ(columns[3]->GetBlocks(), (CBlockList{const_cast<CBlock*>(c), const_cast<CBlock*>(e)}));
     EXPECT_EQ(columns[0]->GetName(), firstName);
 
@@ -142,10 +141,8 @@ TEST(SplitColumn, CutsAtTheWidestGapAndCarriesItsSections)
         QString parentName;
     };
     const Expected expected[] = {
-        {{5, 10, 199, 45}, 1, 3, "_5_10_199_100"},
-        {{5, 55, 150, 95}, 2, 3, "_5_10_199_100"},
-        {{240, 55, 305, 95}, 3, 8, "_240_10_305_100"},
-        {{320, 10, 380, 100}, 4, 1, firstName},
+        {{5, 10, 199, 45}, 1, 3, "_5_10_199_100"},     {{5, 55, 150, 95}, 2, 3, "_5_10_199_100"},
+        {{240, 55, 305, 95}, 3, 8, "_240_10_305_100"}, {{320, 10, 380, 100}, 4, 1, firstName},
         {{240, 10, 305, 45}, 5, 8, "_240_10_305_100"},
     };
     for (size_t i = 0; i < 5; ++i) {
@@ -309,14 +306,13 @@ TEST_P(CanGroup, OnlyAThirdRegionOverlappingTheBoundsRefuses)
     EXPECT_EQ(layout->CanGroup(kRegionSections, a, b), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CanGroup,
-    ::testing::Values(CanGroupCase{"TouchingOnTheRight", {250, 0, 300, 200}, 1},
-                      CanGroupCase{"OverlappingByOneUnit", {249, 0, 300, 200}, 0},
-                      CanGroupCase{"TouchingBelow", {0, 200, 250, 300}, 1},
-                      CanGroupCase{"InTheGapBetween", {110, 50, 140, 60}, 0},
-                      CanGroupCase{"SameRectangleAsTheFirst", {0, 0, 100, 200}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CanGroup,
+                         ::testing::Values(CanGroupCase{"TouchingOnTheRight", {250, 0, 300, 200}, 1},
+                                           CanGroupCase{"OverlappingByOneUnit", {249, 0, 300, 200}, 0},
+                                           CanGroupCase{"TouchingBelow", {0, 200, 250, 300}, 1},
+                                           CanGroupCase{"InTheGapBetween", {110, 50, 140, 60}, 0},
+                                           CanGroupCase{"SameRectangleAsTheFirst", {0, 0, 100, 200}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Gap tests -----------------------------------------------------------------------
 
@@ -357,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"OnTopRangesApart", true, {10, 10, 40, 50}, {60, 80, 100, 120}, {30, 40, 70, 90}, 1},
         // Gap (100, 50, 200, 100) between (200, 10, 300, 100) on the right and (10, 50, 100, 150).
         GapCase{"ToRightRegionInGap", false, {200, 10, 300, 100}, {10, 50, 100, 150}, {120, 60, 180, 90}, 0},
-        GapCase{"ToRightRegionAboveTheCommonRange", false, {200, 10, 300, 100}, {10, 50, 100, 150}, {120, 10, 180, 50}, 1},
+        GapCase{
+            "ToRightRegionAboveTheCommonRange", false, {200, 10, 300, 100}, {10, 50, 100, 150}, {120, 10, 180, 50}, 1},
         GapCase{"ToRightRangesApart", false, {200, 10, 300, 40}, {10, 60, 100, 150}, {90, 30, 210, 70}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

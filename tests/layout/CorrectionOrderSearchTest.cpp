@@ -1,5 +1,5 @@
-#include "CorrectionFixtures.h"
 #include "layout/CorrectionOrderSearch.h"
+#include "CorrectionFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@ std::unique_ptr<CLayout> After(const CLayout& source, const QStringList& operati
 
 bool SameRegions(const CLayout& a, const CLayout& b)
 {
-    return Names(a.GetColumns()) == Names(b.GetColumns()) &&
-           Names(a.GetSections()) == Names(b.GetSections());
+    return Names(a.GetColumns()) == Names(b.GetColumns()) && Names(a.GetSections()) == Names(b.GetSections());
 }
 
 // The states as (layout after which prefix of `reference`, operations), newest first.
@@ -131,8 +130,8 @@ TEST(CorrectionOrderSearch, OperationsAfterTheTargetIsReachedAreCut)
 TEST(CorrectionOrderSearch, OperationsThatUndoEachOtherLeaveOneEmptyOrder)
 {
     const QString a = SplitLowerSection(0);
-    const QString undo = GroupCorrectionText(kRegionSections, RegionName(Rect(10, 100, 90, 110)),
-                                             RegionName(Rect(110, 100, 190, 110)));
+    const QString undo =
+        GroupCorrectionText(kRegionSections, RegionName(Rect(10, 100, 90, 110)), RegionName(Rect(110, 100, 190, 110)));
     auto source = Source(1, {a, undo});
     CCorrectionOrderSearch search;
     ASSERT_EQ(search.Search(*source), 1);

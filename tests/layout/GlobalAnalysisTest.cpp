@@ -53,15 +53,13 @@ TEST_P(ColumnIntervals, RunsOfTwoOrMoreColumnsBetweenEmptyColumns)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColumnIntervals,
-    ::testing::Values(
-        ColumnIntervalCase{"OneEmptyColumnSeparates", {{10, 20}, {22, 30}}, {{10, 20}, {22, 30}}},
-        ColumnIntervalCase{"TwoColumnsWide", {{10, 11}}, {{10, 11}}},
-        ColumnIntervalCase{"BlockOfWidthZero", {{10, 10}}, {}},
-        ColumnIntervalCase{"RunFromEntryZero", {{0, 20}, {40, 50}}, {{40, 50}}},
-        ColumnIntervalCase{"RunToLastEntry", {{50, 99}}, {}},
-        ColumnIntervalCase{"BlockBeyondTheProfileIsCutOff", {{10, 20}, {50, 100}, {90, 130}},
-                           {{10, 20}}},
-        ColumnIntervalCase{"NoBlocks", {}, {}}),
+    ::testing::Values(ColumnIntervalCase{"OneEmptyColumnSeparates", {{10, 20}, {22, 30}}, {{10, 20}, {22, 30}}},
+                      ColumnIntervalCase{"TwoColumnsWide", {{10, 11}}, {{10, 11}}},
+                      ColumnIntervalCase{"BlockOfWidthZero", {{10, 10}}, {}},
+                      ColumnIntervalCase{"RunFromEntryZero", {{0, 20}, {40, 50}}, {{40, 50}}},
+                      ColumnIntervalCase{"RunToLastEntry", {{50, 99}}, {}},
+                      ColumnIntervalCase{"BlockBeyondTheProfileIsCutOff", {{10, 20}, {50, 100}, {90, 130}}, {{10, 20}}},
+                      ColumnIntervalCase{"NoBlocks", {}, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ColumnIntervals, ProfileSumsHeightsOverClosedRanges)
@@ -105,16 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         // gaps 5, 5, 5, 20: usual gap 5, threshold 8
         MergedRunCase{"Gaps5_5_5_20", {{5, 9}, {15, 19}, {25, 29}, {50, 54}}, {{5, 29}, {50, 54}}},
         // usual gap 12, threshold 16: 15 empty rows join, 16 part
-        MergedRunCase{"UsualGap12With15EmptyRows",
-                      {{12, 13}, {26, 27}, {40, 41}, {57, 58}},
-                      {{12, 58}}},
-        MergedRunCase{"UsualGap12With16EmptyRows",
-                      {{12, 13}, {26, 27}, {40, 41}, {58, 59}},
-                      {{12, 41}, {58, 59}}},
+        MergedRunCase{"UsualGap12With15EmptyRows", {{12, 13}, {26, 27}, {40, 41}, {57, 58}}, {{12, 58}}},
+        MergedRunCase{"UsualGap12With16EmptyRows", {{12, 13}, {26, 27}, {40, 41}, {58, 59}}, {{12, 41}, {58, 59}}},
         // gaps 4, 4, 9, 9: the tie goes to 4, threshold 7
-        MergedRunCase{"TieTakesTheSmallerGap",
-                      {{4, 5}, {10, 11}, {21, 22}, {32, 33}},
-                      {{4, 11}, {21, 22}, {32, 33}}},
+        MergedRunCase{"TieTakesTheSmallerGap", {{4, 5}, {10, 11}, {21, 22}, {32, 33}}, {{4, 11}, {21, 22}, {32, 33}}},
         MergedRunCase{"NoRunGivesTheEmptyInterval", {}, {{0, 0}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -222,14 +214,13 @@ TEST_P(SectionRecut, LargeComplexSectionIsCutIntoColumnsThatReplaceItsColumn)
     EXPECT_EQ(parents, GetParam().sectionParents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SectionRecut,
-    ::testing::Values(
-        // area exactly 20000: never recut
-        RecutCase{"Area20000", 170, {1, 2}, {1, 2, 3, 4}, {1, 2, 2, 2}},
-        // area 20200: columns 3 and 4 replace column 2; the footer's parent is 0
-        RecutCase{"Area20200", 171, {1, 3, 4}, {1, 2, 4, 5, 6}, {1, 2, 3, 4, 0}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SectionRecut,
+                         ::testing::Values(
+                             // area exactly 20000: never recut
+                             RecutCase{"Area20000", 170, {1, 2}, {1, 2, 3, 4}, {1, 2, 2, 2}},
+                             // area 20200: columns 3 and 4 replace column 2; the footer's parent is 0
+                             RecutCase{"Area20200", 171, {1, 3, 4}, {1, 2, 4, 5, 6}, {1, 2, 3, 4, 0}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SectionRecut, SubColumnsAndSectionsCarryTheirParents)
 {

@@ -1,9 +1,9 @@
 #include "layout/Histogram.h"
 #include "platform/PromptService.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -23,8 +23,10 @@ struct Rows {
         std::uint8_t* p = bits.data() + static_cast<std::size_t>(row) * bytesPerRow;
         for (int x = 0; x < 8 * bytesPerRow; ++x) {
             const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
-            if (x < black) p[x / 8] &= static_cast<std::uint8_t>(~mask);
-            else p[x / 8] |= mask;
+            if (x < black)
+                p[x / 8] &= static_cast<std::uint8_t>(~mask);
+            else
+                p[x / 8] |= mask;
         }
     }
     void Band(int first, int height, int black)
@@ -73,13 +75,18 @@ TEST(Histogram, SkewRegionBandsClassesAndPrecedence)
         // 41 x 320 / 125 = 104.
         {"125 rows: image, narrowed", {{100, 125, 320}}, 1.0f, 1, {100, 140, 104, kSkewRegionImage}},
         {"a text band beats an earlier, denser image and a later line",
-         {{60, 141, 320}, {250, 30, 100}, {300, 10, 320}}, 1.0f, 1, {250, 279, 100, kSkewRegionText}},
-        {"among lines the first of the densest wins", {{100, 10, 200}, {150, 10, 300}, {200, 10, 300}}, 1.0f, 1,
+         {{60, 141, 320}, {250, 30, 100}, {300, 10, 320}},
+         1.0f,
+         1,
+         {250, 279, 100, kSkewRegionText}},
+        {"among lines the first of the densest wins",
+         {{100, 10, 200}, {150, 10, 300}, {200, 10, 300}},
+         1.0f,
+         1,
          {150, 159, 300, kSkewRegionHorizontalLine}},
         {"a band still open at the end of the visit is dropped", {{300, 100, 320}}, 1.0f, 0, {}},
         {"the top margin is not visited", {{20, 25, 320}}, 1.0f, 0, {}},
-        {"scale 2 halves the distances: 12 rows are text", {{100, 12, 320}}, 2.0f, 1,
-         {100, 111, 320, kSkewRegionText}},
+        {"scale 2 halves the distances: 12 rows are text", {{100, 12, 320}}, 2.0f, 1, {100, 111, 320, kSkewRegionText}},
         {"scale 0 counts as 1", {{100, 24, 320}}, 0.0f, 1, {100, 123, 320, kSkewRegionText}},
         {"blank page", {}, 1.0f, 0, {}},
     };
@@ -127,8 +134,10 @@ TEST(Histogram, SpreadFactorOfOneTwoAndThreeLines)
         {"no line", {}, 0.0, 0},
         {"one line", {{300, 30, 320}}, 0.0, 30},
         {"two lines: distance over mean height", {{300, 30, 320}, {360, 30, 320}}, 31.0 / 30.0, 30},
-        {"three lines: mean distance", {{300, 30, 320}, {360, 30, 320}, {450, 36, 320}},
-         ((31 + 61) / 2) / 32.0, 96 / 3},
+        {"three lines: mean distance",
+         {{300, 30, 320}, {360, 30, 320}, {450, 36, 320}},
+         ((31 + 61) / 2) / 32.0,
+         96 / 3},
         {"lines in the margins do not count", {{100, 30, 320}, {300, 30, 320}, {850, 30, 320}}, 0.0, 30},
     };
     for (const Case& c : cases) {
@@ -159,8 +168,9 @@ Rows ShearedTextLines(int shear, int bytesPerRow, int rows)
     std::mt19937 random(12345);
     const int width = 8 * bytesPerRow;
     auto setBlack = [&](int x, int y) {
-        if (y >= 0 && y < rows) page.bits[static_cast<std::size_t>(y) * bytesPerRow + x / 8] &=
-            static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+        if (y >= 0 && y < rows)
+            page.bits[static_cast<std::size_t>(y) * bytesPerRow + x / 8] &=
+                static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
     };
     for (int base = 200; base + 150 < rows; base += 140) {
         int x = 40;

@@ -1,5 +1,5 @@
-#include "layout/Layout.h"
 #include "layout/LayoutFiles.h"
+#include "layout/Layout.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 
@@ -12,52 +12,51 @@
 namespace {
 
 // The small example page: two basic blocks forming one line, set, frame1 and frame2 area.
-const QByteArray kExample =
-    "#header\r\n"
-    "\r\n"
-    "fileName D:\\scans\\memo.tif\r\n"
-    "imageFormat TIF\r\n"
-    "imageLenght 3508\r\n"
-    "imageWidth 2480\r\n"
-    "stripOffset 178\r\n"
-    "resolution 300\r\n"
-    "documentClass letter\r\n"
-    "documentLayout\r\n"
-    "pageSet 1\r\n"
-    "page 1\r\n"
-    "frameLevel 5\r\n"
-    "block 2\r\n"
-    " 0 400 200 480 600 1\r\n"
-    "()\r\n"
-    "<<<\r\n"
-    "Dear>>>\r\n"
-    " 1 400 640 480 900 1\r\n"
-    "()\r\n"
-    "<<<\r\n"
-    ">>>\r\n"
-    "line 1\r\n"
-    " 0 400 200 480 900 1\r\n"
-    "(0 1 )\r\n"
-    "<<<\r\n"
-    ">>>\r\n"
-    "set 1\r\n"
-    " 0 400 200 480 900 1\r\n"
-    "(0 )\r\n"
-    "<<<\r\n"
-    ">>>\r\n"
-    "frame1 1\r\n"
-    " 0 400 200 480 900 1\r\n"
-    "(0 )\r\n"
-    "<<<\r\n"
-    ">>>\r\n"
-    "frame2 1\r\n"
-    " 0 400 200 480 900 1 address\r\n"
-    "(0 )\r\n"
-    "<<<\r\n"
-    ">>>\r\n";
+const QByteArray kExample = "#header\r\n"
+                            "\r\n"
+                            "fileName D:\\scans\\memo.tif\r\n"
+                            "imageFormat TIF\r\n"
+                            "imageLenght 3508\r\n"
+                            "imageWidth 2480\r\n"
+                            "stripOffset 178\r\n"
+                            "resolution 300\r\n"
+                            "documentClass letter\r\n"
+                            "documentLayout\r\n"
+                            "pageSet 1\r\n"
+                            "page 1\r\n"
+                            "frameLevel 5\r\n"
+                            "block 2\r\n"
+                            " 0 400 200 480 600 1\r\n"
+                            "()\r\n"
+                            "<<<\r\n"
+                            "Dear>>>\r\n"
+                            " 1 400 640 480 900 1\r\n"
+                            "()\r\n"
+                            "<<<\r\n"
+                            ">>>\r\n"
+                            "line 1\r\n"
+                            " 0 400 200 480 900 1\r\n"
+                            "(0 1 )\r\n"
+                            "<<<\r\n"
+                            ">>>\r\n"
+                            "set 1\r\n"
+                            " 0 400 200 480 900 1\r\n"
+                            "(0 )\r\n"
+                            "<<<\r\n"
+                            ">>>\r\n"
+                            "frame1 1\r\n"
+                            " 0 400 200 480 900 1\r\n"
+                            "(0 )\r\n"
+                            "<<<\r\n"
+                            ">>>\r\n"
+                            "frame2 1\r\n"
+                            " 0 400 200 480 900 1 address\r\n"
+                            "(0 )\r\n"
+                            "<<<\r\n"
+                            ">>>\r\n";
 
-void Put(CLayout& layout, int level, int index, const Rect& rect, const QString& text = {},
-         std::vector<int> subs = {}, QStringList labels = {})
+void Put(CLayout& layout, int level, int index, const Rect& rect, const QString& text = {}, std::vector<int> subs = {},
+         QStringList labels = {})
 {
     auto block = std::make_unique<CBlock>(index, rect.left, rect.top, rect.right, rect.bottom, 1);
     block->SetText(text);
@@ -119,8 +118,9 @@ TEST_F(LayoutFilesTest, ExamplePageIsWrittenByteForByteAndReadsBackToTheSameByte
 
 TEST_F(LayoutFilesTest, TextsKeepLeadingBlanksAndAnyRunOfAngleBrackets)
 {
-    const QStringList texts = {QStringLiteral(" indented"), QStringLiteral("ends in >"), QStringLiteral("a >>> b"),
-                               QStringLiteral("two\r\nlines"), QStringLiteral("naïve ünïcode"), QString()};
+    const QStringList texts = {QStringLiteral(" indented"),     QStringLiteral("ends in >"),
+                               QStringLiteral("a >>> b"),       QStringLiteral("two\r\nlines"),
+                               QStringLiteral("naïve ünïcode"), QString()};
     CLayout layout;
     layout.SetImageLength(400);
     layout.SetImageWidth(400);
@@ -167,7 +167,8 @@ TEST_F(LayoutFilesTest, MalformedFilesAnswerZeroWithoutCrashing)
         {"level count above 5", "page 1\r\nframeLevel 6\r\n", 0, 0},
         {"negative level count", "page 1\r\nframeLevel -1\r\n", 0, 0},
         {"negative block count", "page 1\r\nframeLevel 1\r\nblock -3\r\n", 0, 0},
-        {"huge block count, file ends", "page 1\r\nframeLevel 1\r\nblock 2000000000\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
+        {"huge block count, file ends",
+         "page 1\r\nframeLevel 1\r\nblock 2000000000\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
         {"id is not the position", "page 1\r\nframeLevel 1\r\nblock 1\r\n 7 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
         {"missing <<<", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\nx\r\n>>>\r\n", 0, 1},
         {"ends inside a block", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8", 0, 0},
@@ -208,7 +209,8 @@ TEST_F(LayoutFilesTest, CoordinatesLoseTheirRemainderAndSubBlocksAreKeptOnce)
     EXPECT_EQ(layout.GetBlock(0, 0)->GetType(), 2);
     EXPECT_EQ(layout.GetBlock(0, 0)->GetLabelList(), (QStringList{"a", "b"}));
     EXPECT_EQ(layout.GetBlock(1, 0)->GetSubBlocks(), std::vector<int>{0});
-    EXPECT_TRUE(FormatLayoutFile(layout, 0).contains(" 0 400 8 600 400 2 a b\r\n")) << FormatLayoutFile(layout, 0).toStdString();
+    EXPECT_TRUE(FormatLayoutFile(layout, 0).contains(" 0 400 8 600 400 2 a b\r\n"))
+        << FormatLayoutFile(layout, 0).toStdString();
 }
 
 TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
@@ -220,7 +222,8 @@ TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
         CLayout layout;
         EXPECT_EQ(layout.ReadLayFile(Write(bytes)), 1);
         ASSERT_EQ(prompt.shown().size(), 1u);
-        EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?"));
+        EXPECT_EQ(prompt.shown()[0].text,
+                  QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?"));
         EXPECT_EQ(prompt.shown()[0].buttons, PromptButtons::OkCancel);
     }
     ScopedScriptedPrompt prompt;

@@ -1,5 +1,5 @@
-#include "layout/Layout.h"
 #include "layout/dialogs/LayoutInfoDlg.h"
+#include "layout/Layout.h"
 
 #include <QApplication>
 #include <QLabel>

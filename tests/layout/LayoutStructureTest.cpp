@@ -25,8 +25,7 @@ std::vector<int> Numbers(const CLayout& layout, int level)
     return numbers;
 }
 
-template <typename Region>
-std::unique_ptr<Region> MakeRegion(const Rect& rect, int number, const QString& parentName)
+template <typename Region> std::unique_ptr<Region> MakeRegion(const Rect& rect, int number, const QString& parentName)
 {
     auto region = std::make_unique<Region>(rect);
     region->SetNumber(number);
@@ -212,8 +211,8 @@ TEST(Layout, CopyFromIsADeepIndependentCopy)
     EXPECT_EQ(copy.GetPageCount(), 4);
     EXPECT_EQ(copy.GetUserName(), "anna");
     EXPECT_EQ(copy.GetPageId(), 77);
-    EXPECT_EQ(copy.GetCorrections(), (QStringList{"split(s_0_0_100_100) =. horizontal",
-                                                  "group(c_0_0_5_5,c_6_0_9_5) =. true"}));
+    EXPECT_EQ(copy.GetCorrections(),
+              (QStringList{"split(s_0_0_100_100) =. horizontal", "group(c_0_0_5_5,c_6_0_9_5) =. true"}));
 
     EXPECT_EQ(copy.GetBlockCount(0), 3);
     EXPECT_EQ(copy.GetBlockCount(2), 0);

@@ -12,8 +12,7 @@ std::unique_ptr<CLevelLay> MakeLevel(std::initializer_list<Rect> rects, int firs
     auto level = std::make_unique<CLevelLay>(10, 5);
     int i = 0;
     for (const Rect& r : rects) {
-        level->SetAtGrow(i, std::make_unique<CBlock>(firstNumber + i, r.left, r.top, r.right,
-                                                     r.bottom, kBlockText));
+        level->SetAtGrow(i, std::make_unique<CBlock>(firstNumber + i, r.left, r.top, r.right, r.bottom, kBlockText));
         ++i;
     }
     level->SetCount(i);
@@ -40,13 +39,11 @@ TEST(LevelSorts, OrderByTheirKeysAndLeaveNumbersAlone)
 {
     auto level = MakeLevel({{5, 12, 9, 20}, {3, 12, 8, 20}, {5, 10, 9, 20}, {3, 10, 8, 20}});
     level->SortByTopLeft();
-    EXPECT_EQ(Rects(*level, 4), (std::vector<Rect>{{3, 10, 8, 20}, {5, 10, 9, 20},
-                                                    {3, 12, 8, 20}, {5, 12, 9, 20}}));
+    EXPECT_EQ(Rects(*level, 4), (std::vector<Rect>{{3, 10, 8, 20}, {5, 10, 9, 20}, {3, 12, 8, 20}, {5, 12, 9, 20}}));
     EXPECT_EQ(Numbers(*level, 4), (std::vector<int>{3, 2, 1, 0}));
 
     level->SortByLeftTop();
-    EXPECT_EQ(Rects(*level, 4), (std::vector<Rect>{{3, 10, 8, 20}, {3, 12, 8, 20},
-                                                    {5, 10, 9, 20}, {5, 12, 9, 20}}));
+    EXPECT_EQ(Rects(*level, 4), (std::vector<Rect>{{3, 10, 8, 20}, {3, 12, 8, 20}, {5, 10, 9, 20}, {5, 12, 9, 20}}));
     level->SortByNumber();
     EXPECT_EQ(Numbers(*level, 4), (std::vector<int>{0, 1, 2, 3}));
 }
@@ -169,12 +166,11 @@ TEST(LevelRelations, IsToRightBoundaries)
         Rect right;
         int answer;
     } cases[] = {
-        {{99, 0, 120, 100}, -1},   // starts before A's right edge
-        {{100, 0, 120, 100}, 1},   // touching edges count
-        {{200, 0, 220, 100}, 1},   // 100 away
-        {{201, 0, 220, 100}, -2},  // 101 away
-        {{120, 200, 130, 300}, 0},
-        {{120, 99, 130, 101}, 1},  // centre y 100 on A's bottom edge
+        {{99, 0, 120, 100}, -1},                              // starts before A's right edge
+        {{100, 0, 120, 100}, 1},                              // touching edges count
+        {{200, 0, 220, 100}, 1},                              // 100 away
+        {{201, 0, 220, 100}, -2},                             // 101 away
+        {{120, 200, 130, 300}, 0}, {{120, 99, 130, 101}, 1},  // centre y 100 on A's bottom edge
     };
     for (const Case& c : cases) {
         auto level = MakeLevel({{0, 0, 100, 100}, c.right});

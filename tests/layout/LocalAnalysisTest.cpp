@@ -47,26 +47,36 @@ TEST_P(BuildLines, GroupsBlocksOfOneSection)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildLines,
     ::testing::Values(
-        LineCase{"GapBelowMaxgapJoins", {0, 0, 100, 100},
-                 {{{10, 10, 30, 20}}, {{49, 12, 59, 22}}}, {{10, 10, 59, 22}}},
-        LineCase{"GapOfMaxgapSplits", {0, 0, 100, 100},
-                 {{{10, 10, 30, 20}}, {{50, 12, 60, 22}}}, {{10, 10, 30, 20}, {50, 12, 60, 22}}},
-        LineCase{"TouchingAlongHorizontalEdgeSplits", {0, 0, 100, 100},
-                 {{{10, 10, 30, 20}}, {{10, 20, 30, 30}}}, {{10, 10, 30, 20}, {10, 20, 30, 30}}},
-        LineCase{"OtherTypeSplits", {0, 0, 100, 100},
+        LineCase{"GapBelowMaxgapJoins", {0, 0, 100, 100}, {{{10, 10, 30, 20}}, {{49, 12, 59, 22}}}, {{10, 10, 59, 22}}},
+        LineCase{"GapOfMaxgapSplits",
+                 {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{50, 12, 60, 22}}},
+                 {{10, 10, 30, 20}, {50, 12, 60, 22}}},
+        LineCase{"TouchingAlongHorizontalEdgeSplits",
+                 {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{10, 20, 30, 30}}},
+                 {{10, 10, 30, 20}, {10, 20, 30, 30}}},
+        LineCase{"OtherTypeSplits",
+                 {0, 0, 100, 100},
                  {{{10, 10, 30, 20}}, {{35, 10, 45, 20}, kBlockGraphic}},
                  {{10, 10, 30, 20}, {35, 10, 45, 20}}},
-        LineCase{"VerticalLinesJoinHoweverFarApart", {0, 0, 100, 100},
+        LineCase{"VerticalLinesJoinHoweverFarApart",
+                 {0, 0, 100, 100},
                  {{{10, 10, 12, 20}, kBlockVerticalLine}, {{11, 80, 13, 90}, kBlockVerticalLine}},
                  {{10, 10, 13, 90}}},
-        LineCase{"VerticalLinesTouchingSideBySideSplit", {0, 0, 100, 100},
+        LineCase{"VerticalLinesTouchingSideBySideSplit",
+                 {0, 0, 100, 100},
                  {{{10, 10, 12, 20}, kBlockVerticalLine}, {{12, 80, 14, 90}, kBlockVerticalLine}},
                  {{10, 10, 12, 20}, {12, 80, 14, 90}}},
-        LineCase{"NarrowSectionJoinsNothing", {0, 0, 4, 100},
-                 {{{0, 10, 1, 20}}, {{2, 10, 3, 20}}}, {{0, 10, 1, 20}, {2, 10, 3, 20}}},
+        LineCase{"NarrowSectionJoinsNothing",
+                 {0, 0, 4, 100},
+                 {{{0, 10, 1, 20}}, {{2, 10, 3, 20}}},
+                 {{0, 10, 1, 20}, {2, 10, 3, 20}}},
         LineCase{"SingleBlock", {0, 0, 100, 100}, {{{5, 5, 50, 9}, kBlockImage}}, {{5, 5, 50, 9}}},
-        LineCase{"BlockOutsideTheSectionIsLeftOut", {0, 0, 100, 100},
-                 {{{10, 10, 30, 20}}, {{90, 10, 101, 20}}}, {{10, 10, 30, 20}}}),
+        LineCase{"BlockOutsideTheSectionIsLeftOut",
+                 {0, 0, 100, 100},
+                 {{{10, 10, 30, 20}}, {{90, 10, 101, 20}}},
+                 {{10, 10, 30, 20}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BuildLines, LineCarriesTypeAndMembersOnce)
@@ -110,8 +120,7 @@ TEST(BuildLines, LinesAreNumberedAcrossSectionsInReadingOrder)
     Add(layout, kLevelBasicBlocks, {10, 72, 30, 82});    // 3
     layout.BuildLines();
 
-    EXPECT_EQ(Rects(layout, kLevelLines),
-              (std::vector<Rect>{{10, 10, 80, 20}, {10, 72, 30, 82}, {100, 70, 120, 80}}));
+    EXPECT_EQ(Rects(layout, kLevelLines), (std::vector<Rect>{{10, 10, 80, 20}, {10, 72, 30, 82}, {100, 70, 120, 80}}));
     EXPECT_EQ(Members(layout, kLevelLines, 0), (std::vector<int>{2, 1}));
     EXPECT_EQ(Members(layout, kLevelLines, 1), (std::vector<int>{3}));
     EXPECT_EQ(Members(layout, kLevelLines, 2), (std::vector<int>{0}));
@@ -140,21 +149,19 @@ TEST_P(BuildSetsOfLines, GroupsAlignedLinesOfOneSection)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildSetsOfLines,
     ::testing::Values(
-        SetCase{"LeftEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{14, 30, 100, 40}}},
-                {{10, 10, 100, 40}}},
-        SetCase{"LeftEdgesFiveApartSplit", {{{10, 10, 100, 20}}, {{15, 30, 100, 40}}},
+        SetCase{"LeftEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{14, 30, 100, 40}}}, {{10, 10, 100, 40}}},
+        SetCase{"LeftEdgesFiveApartSplit",
+                {{{10, 10, 100, 20}}, {{15, 30, 100, 40}}},
                 {{10, 10, 100, 20}, {15, 30, 100, 40}}},
-        SetCase{"LeftEdgeFourOutsideWidens", {{{10, 10, 100, 20}}, {{6, 30, 100, 40}}},
-                {{6, 10, 100, 40}}},
-        SetCase{"RightEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{10, 30, 104, 40}}},
-                {{10, 10, 104, 40}}},
-        SetCase{"RightEdgesFiveApartSplit", {{{10, 10, 100, 20}}, {{10, 30, 95, 40}}},
+        SetCase{"LeftEdgeFourOutsideWidens", {{{10, 10, 100, 20}}, {{6, 30, 100, 40}}}, {{6, 10, 100, 40}}},
+        SetCase{"RightEdgesFourApartJoin", {{{10, 10, 100, 20}}, {{10, 30, 104, 40}}}, {{10, 10, 104, 40}}},
+        SetCase{"RightEdgesFiveApartSplit",
+                {{{10, 10, 100, 20}}, {{10, 30, 95, 40}}},
                 {{10, 10, 100, 20}, {10, 30, 95, 40}}},
-        SetCase{"StartingOnTheBottomEdgeJoins", {{{10, 10, 100, 20}}, {{10, 20, 100, 30}}},
-                {{10, 10, 100, 30}}},
-        SetCase{"AnyVerticalDistanceJoins", {{{10, 10, 100, 20}}, {{10, 150, 100, 160}}},
-                {{10, 10, 100, 160}}},
-        SetCase{"OtherTypeSplits", {{{10, 10, 100, 20}}, {{10, 30, 100, 40}, kBlockImage}},
+        SetCase{"StartingOnTheBottomEdgeJoins", {{{10, 10, 100, 20}}, {{10, 20, 100, 30}}}, {{10, 10, 100, 30}}},
+        SetCase{"AnyVerticalDistanceJoins", {{{10, 10, 100, 20}}, {{10, 150, 100, 160}}}, {{10, 10, 100, 160}}},
+        SetCase{"OtherTypeSplits",
+                {{{10, 10, 100, 20}}, {{10, 30, 100, 40}, kBlockImage}},
                 {{10, 10, 100, 20}, {10, 30, 100, 40}}},
         SetCase{"NoLineIsSkipped",
                 {{{10, 10, 100, 20}}, {{50, 30, 80, 40}}, {{10, 50, 100, 60}}},
@@ -172,10 +179,8 @@ TEST(BuildSetsOfLines, SectionsGetTheirBasicBlocksBackInLevelOrder)
     layout.BuildLines();
     layout.BuildSetsOfLines();
 
-    EXPECT_EQ(Rects(layout.GetSections()[0]->GetBlocks()),
-              (std::vector<Rect>{{60, 10, 80, 20}, {10, 10, 50, 20}}));
-    EXPECT_EQ(Rects(layout, kLevelSetsOfLines),
-              (std::vector<Rect>{{10, 10, 80, 20}, {10, 70, 50, 80}}));
+    EXPECT_EQ(Rects(layout.GetSections()[0]->GetBlocks()), (std::vector<Rect>{{60, 10, 80, 20}, {10, 10, 50, 20}}));
+    EXPECT_EQ(Rects(layout, kLevelSetsOfLines), (std::vector<Rect>{{10, 10, 80, 20}, {10, 70, 50, 80}}));
     EXPECT_EQ(Members(layout, kLevelSetsOfLines, 1), (std::vector<int>{1}));
 }
 
@@ -204,22 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Frame1Case{"GapOfSixJoins", {{{100, 16, 200, 20}}}, {{100, 0, 200, 20}}},
         Frame1Case{"GapOfSevenSplits", {{{100, 17, 200, 25}}}, {{100, 0, 200, 10}, {100, 17, 200, 25}}},
-        Frame1Case{"OtherTypeSplits", {{{100, 12, 200, 20}, kBlockImage}},
-                   {{100, 0, 200, 10}, {100, 12, 200, 20}}},
+        Frame1Case{"OtherTypeSplits", {{{100, 12, 200, 20}, kBlockImage}}, {{100, 0, 200, 10}, {100, 12, 200, 20}}},
         Frame1Case{"Rule1", {{{98, 12, 204, 20}}}, {{98, 0, 204, 20}}},
         Frame1Case{"Rule5", {{{95, 12, 205, 20}}}, {{95, 0, 205, 20}}},
         Frame1Case{"Rule6", {{{105, 12, 205, 20}}}, {{100, 0, 205, 20}}},
         Frame1Case{"Rule7", {{{95, 12, 195, 20}}}, {{95, 0, 200, 20}}},
-        Frame1Case{"Rule6NeedsOverlap", {{{200, 12, 300, 20}}},
-                   {{100, 0, 200, 10}, {200, 12, 300, 20}}},
+        Frame1Case{"Rule6NeedsOverlap", {{{200, 12, 300, 20}}}, {{100, 0, 200, 10}, {200, 12, 300, 20}}},
         // rule 8 at the last index joins
         Frame1Case{"Rule8", {{{105, 12, 203, 20}}}, {{100, 0, 203, 20}}},
         // right edge exactly 4 past C with an indent: no rule fits, the set stays free
         // and a later scan may take it
-        Frame1Case{"Rule8BoundIsStrict", {{{105, 12, 204, 20}}, {{100, 22, 200, 30}}},
+        Frame1Case{"Rule8BoundIsStrict",
+                   {{{105, 12, 204, 20}}, {{100, 22, 200, 30}}},
                    {{100, 0, 200, 10}, {100, 12, 204, 30}}},
-        Frame1Case{"Rule8JoinsBeforeOneLineSet", {{{105, 12, 203, 20}}, {{100, 22, 200, 30}}},
-                   {{100, 0, 203, 30}}},
+        Frame1Case{"Rule8JoinsBeforeOneLineSet", {{{105, 12, 203, 20}}, {{100, 22, 200, 30}}}, {{100, 0, 203, 30}}},
         Frame1Case{"LookAheadBOpensAreaWithTwoLineSet",
                    {{{105, 12, 202, 20}}, {{100, 22, 200, 30}, kBlockText, 2}},
                    {{100, 0, 200, 10}, {100, 12, 202, 30}}},
@@ -233,9 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{104, 12, 190, 20}}, {{100, 22, 204, 30}, kBlockText, 3}},
                    {{100, 0, 204, 30}}},
         // left edge 5 in: rule 4, which has no look-ahead
-        Frame1Case{"Rule4HasNoLookAhead",
-                   {{{105, 12, 190, 20}}, {{100, 22, 200, 30}, kBlockText, 3}},
-                   {{100, 0, 200, 30}}}),
+        Frame1Case{
+            "Rule4HasNoLookAhead", {{{105, 12, 190, 20}}, {{100, 22, 200, 30}, kBlockText, 3}}, {{100, 0, 200, 30}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BuildFrame1, SetsOfAnotherColumnAreLeftToTheirOwnScan)
@@ -248,8 +250,7 @@ TEST(BuildFrame1, SetsOfAnotherColumnAreLeftToTheirOwnScan)
     Add(layout, kLevelSetsOfLines, {100, 22, 200, 30}, kBlockText, 3);  // column 2
     Add(layout, kLevelSetsOfLines, {100, 32, 200, 40}, kBlockText, 1);  // column 2
     layout.BuildFrame1();
-    EXPECT_EQ(Rects(layout, kLevelFrame1),
-              (std::vector<Rect>{{100, 0, 200, 20}, {100, 22, 200, 40}}));
+    EXPECT_EQ(Rects(layout, kLevelFrame1), (std::vector<Rect>{{100, 0, 200, 20}, {100, 22, 200, 40}}));
     EXPECT_EQ(Members(layout, kLevelFrame1, 1), (std::vector<int>{2, 3}));
 }
 
@@ -327,30 +328,47 @@ Frame2Case WithLineStatistics(const char* name, int shift, std::vector<Rect> are
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildFrame2,
     ::testing::Values(
-        Frame2Case{"GapOfFiveWithoutLines", {{{100, 0, 200, 10}}, {{100, 15, 200, 25}}}, {},
-                   {{100, 0, 200, 25}}, {kBlockText}},
-        Frame2Case{"GapOfSixWithoutLines", {{{100, 0, 200, 10}}, {{100, 16, 200, 25}}}, {},
-                   {{100, 0, 200, 10}, {100, 16, 200, 25}}, {kBlockText, kBlockText}},
+        Frame2Case{"GapOfFiveWithoutLines",
+                   {{{100, 0, 200, 10}}, {{100, 15, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 25}},
+                   {kBlockText}},
+        Frame2Case{"GapOfSixWithoutLines",
+                   {{{100, 0, 200, 10}}, {{100, 16, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 16, 200, 25}},
+                   {kBlockText, kBlockText}},
         WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 87}}),
         WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 31}, {0, 49, 100, 88}}),
-        Frame2Case{"LeftEdgesSixApart", {{{100, 0, 200, 10}}, {{106, 12, 207, 20}}}, {},
-                   {{100, 0, 207, 20}}, {kBlockText}},
-        Frame2Case{"RightEdgesSixApart", {{{100, 0, 200, 10}}, {{93, 12, 194, 20}}}, {},
-                   {{93, 0, 200, 20}}, {kBlockText}},
-        Frame2Case{"EdgesSevenApart", {{{100, 0, 200, 10}}, {{107, 12, 207, 20}}}, {},
-                   {{100, 0, 200, 10}, {107, 12, 207, 20}}, {kBlockText, kBlockText}},
+        Frame2Case{
+            "LeftEdgesSixApart", {{{100, 0, 200, 10}}, {{106, 12, 207, 20}}}, {}, {{100, 0, 207, 20}}, {kBlockText}},
+        Frame2Case{
+            "RightEdgesSixApart", {{{100, 0, 200, 10}}, {{93, 12, 194, 20}}}, {}, {{93, 0, 200, 20}}, {kBlockText}},
+        Frame2Case{"EdgesSevenApart",
+                   {{{100, 0, 200, 10}}, {{107, 12, 207, 20}}},
+                   {},
+                   {{100, 0, 200, 10}, {107, 12, 207, 20}},
+                   {kBlockText, kBlockText}},
         Frame2Case{"StartingAboveTheBottomNeverJoins",
-                   {{{100, 20, 200, 30}}, {{100, 5, 200, 15}}}, {},
-                   {{100, 20, 200, 30}, {100, 5, 200, 15}}, {kBlockText, kBlockText}},
+                   {{{100, 20, 200, 30}}, {{100, 5, 200, 15}}},
+                   {},
+                   {{100, 20, 200, 30}, {100, 5, 200, 15}},
+                   {kBlockText, kBlockText}},
         Frame2Case{"HorizontalLineAreaStaysAlone",
-                   {{{100, 0, 200, 10}, kBlockHorizontalLine}, {{100, 12, 200, 20}}}, {},
-                   {{100, 0, 200, 10}, {100, 12, 200, 20}}, {kBlockHorizontalLine, kBlockText}},
+                   {{{100, 0, 200, 10}, kBlockHorizontalLine}, {{100, 12, 200, 20}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 20}},
+                   {kBlockHorizontalLine, kBlockText}},
         Frame2Case{"HorizontalLineAreaIsNotTakenIn",
-                   {{{100, 0, 200, 10}}, {{100, 12, 200, 14}, kBlockHorizontalLine}}, {},
-                   {{100, 0, 200, 10}, {100, 12, 200, 14}}, {kBlockText, kBlockHorizontalLine}},
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 14}, kBlockHorizontalLine}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 14}},
+                   {kBlockText, kBlockHorizontalLine}},
         Frame2Case{"TwoOtherTypesMakeMixed",
-                   {{{100, 0, 200, 10}}, {{100, 12, 200, 20}, kBlockImage}}, {},
-                   {{100, 0, 200, 20}}, {kBlockMixed}}),
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 20}, kBlockImage}},
+                   {},
+                   {{100, 0, 200, 20}},
+                   {kBlockMixed}}),
     [](const auto& info) { return info.param.name; });
 
 struct SecondPassCase {
@@ -391,28 +409,38 @@ TEST_P(Frame2SecondPass, UnitesNeighboursOfAColumn)
 // Column 0..200: maxhgap 40. The area of column 300..500 stays on its own.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Frame2SecondPass,
-    ::testing::Values(
-        SecondPassCase{"SideBySideWithGap39", 2, {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
-                       {{10, 10, 120, 22}, {310, 10, 350, 20}}, {kBlockText, kBlockText}},
-        SecondPassCase{"SideBySideWithGap40", 2, {{{10, 10, 50, 20}}, {{90, 12, 120, 22}}},
-                       {{10, 10, 50, 20}, {90, 12, 120, 22}, {310, 10, 350, 20}},
-                       {kBlockText, kBlockText, kBlockText}},
-        SecondPassCase{"SingleColumnHasNoSecondPass", 1,
-                       {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
-                       {{10, 10, 50, 20}, {89, 12, 120, 22}, {310, 10, 350, 20}},
-                       {kBlockText, kBlockText, kBlockText}},
-        // gap 8: above the first pass's 5, within the column's mean gap 8 and its
-        // maxgap 200 / 15 = 13
-        SecondPassCase{"AlignedBelowByColumnStatistics", 2,
-                       {{{10, 0, 100, 100}}, {{10, 108, 100, 200}}},
-                       {{10, 0, 100, 200}, {310, 10, 350, 20}}, {kBlockText, kBlockText}},
-        SecondPassCase{"HorizontalLineBelowIsNotTakenIn", 2,
-                       {{{10, 0, 100, 100}}, {{10, 108, 100, 200}, kBlockHorizontalLine}},
-                       {{10, 0, 100, 100}, {10, 108, 100, 200}, {310, 10, 350, 20}},
-                       {kBlockText, kBlockHorizontalLine, kBlockText}},
-        SecondPassCase{"HorizontalLineAboveTakesIn", 2,
-                       {{{10, 0, 100, 100}, kBlockHorizontalLine}, {{10, 108, 100, 200}}},
-                       {{10, 0, 100, 200}, {310, 10, 350, 20}}, {kBlockMixed, kBlockText}}),
+    ::testing::Values(SecondPassCase{"SideBySideWithGap39",
+                                     2,
+                                     {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                                     {{10, 10, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText}},
+                      SecondPassCase{"SideBySideWithGap40",
+                                     2,
+                                     {{{10, 10, 50, 20}}, {{90, 12, 120, 22}}},
+                                     {{10, 10, 50, 20}, {90, 12, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText, kBlockText}},
+                      SecondPassCase{"SingleColumnHasNoSecondPass",
+                                     1,
+                                     {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                                     {{10, 10, 50, 20}, {89, 12, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText, kBlockText}},
+                      // gap 8: above the first pass's 5, within the column's mean gap 8 and its
+                      // maxgap 200 / 15 = 13
+                      SecondPassCase{"AlignedBelowByColumnStatistics",
+                                     2,
+                                     {{{10, 0, 100, 100}}, {{10, 108, 100, 200}}},
+                                     {{10, 0, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText}},
+                      SecondPassCase{"HorizontalLineBelowIsNotTakenIn",
+                                     2,
+                                     {{{10, 0, 100, 100}}, {{10, 108, 100, 200}, kBlockHorizontalLine}},
+                                     {{10, 0, 100, 100}, {10, 108, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockHorizontalLine, kBlockText}},
+                      SecondPassCase{"HorizontalLineAboveTakesIn",
+                                     2,
+                                     {{{10, 0, 100, 100}, kBlockHorizontalLine}, {{10, 108, 100, 200}}},
+                                     {{10, 0, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockMixed, kBlockText}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)
@@ -439,8 +467,7 @@ TEST(LocalAnalysis, WithoutSectionsAllUpperLevelsAreEmpty)
     CLayout layout;
     Add(layout, kLevelBasicBlocks, {10, 10, 50, 20});
     layout.LocalAnalysis();
-    for (int level = kLevelLines; level <= kLevelFrame2; ++level)
-        EXPECT_EQ(layout.GetBlockCount(level), 0) << level;
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) EXPECT_EQ(layout.GetBlockCount(level), 0) << level;
 }
 
 TEST(LocalAnalysis, ReanalysisLeavesNothingOfThePreviousOne)

@@ -97,7 +97,8 @@ TEST_F(PageImageTest, UnknownExtensionsAreRefusedBeforeAnything)
 {
     const QByteArray jpeg = WithQt(TestPage(), "jpeg");
     RecordingProgress progress;
-    for (const QString& name : {QStringLiteral("page.jpeg"), QStringLiteral("page"), QStringLiteral("pages.old/scan")}) {
+    for (const QString& name :
+         {QStringLiteral("page.jpeg"), QStringLiteral("page"), QStringLiteral("pages.old/scan")}) {
         QDir(dir_.path()).mkpath("pages.old");
         CPageImage page;
         EXPECT_EQ(page.Load(Write(name, jpeg), &progress), 0);
@@ -157,7 +158,8 @@ TEST_F(PageImageTest, DamagedFilesGiveTheLoadFailureMessage)
             CPageImage page;
             EXPECT_EQ(page.Load(path), 0);
             ASSERT_EQ(prompt_.texts().size(), 1);
-            EXPECT_TRUE(prompt_.texts()[0].startsWith("Error loading : " + path + "  ")) << prompt_.texts()[0].toStdString();
+            EXPECT_TRUE(prompt_.texts()[0].startsWith("Error loading : " + path + "  "))
+                << prompt_.texts()[0].toStdString();
             EXPECT_GT(prompt_.texts()[0].size(), ("Error loading : " + path + "  ").size());
             EXPECT_EQ(page.GetBits(), nullptr);
         }
@@ -199,7 +201,10 @@ TEST_F(PageImageTest, HeaderKeepsTheFileResolutionWhileTheImageIsTagged300)
         unsigned headerX, headerY;
         double ratio;
     } cases[] = {
-        {200, 200, 200, 200, 1.0}, {600, 300, 600, 300, 2.0}, {300, 600, 300, 600, 0.0}, {0, 0, 300, 300, 1.0},
+        {200, 200, 200, 200, 1.0},
+        {600, 300, 600, 300, 2.0},
+        {300, 600, 300, 600, 0.0},
+        {0, 0, 300, 300, 1.0},
     };
     for (const auto& c : cases) {
         QImage image = TestPage();

@@ -9,8 +9,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 TEST(RealPages, SkewAndSegmentationOfEveryPage)
 {

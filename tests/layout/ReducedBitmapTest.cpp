@@ -1,10 +1,10 @@
+#include "layout/ReducedBitmap.h"
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
-#include "layout/ReducedBitmap.h"
 #include "platform/PromptService.h"
 
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,7 +55,9 @@ struct Page {
     std::vector<std::uint8_t> bits;
 
     Page(int rowCount, int reducedBytes)
-        : rows(rowCount), bytesPerRow(4 * reducedBytes), bits(static_cast<std::size_t>(rowCount) * bytesPerRow, 0xFF)
+        : rows(rowCount),
+          bytesPerRow(4 * reducedBytes),
+          bits(static_cast<std::size_t>(rowCount) * bytesPerRow, 0xFF)
     {
     }
     void SetBlack(int x, int y) { bits[static_cast<std::size_t>(y) * bytesPerRow + x / 8] &= ~(0x80 >> (x % 8)); }
@@ -66,7 +68,10 @@ struct Page {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) SetReduced(x, y);
     }
-    CReducedBitmap Reduce() const { return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4); }
+    CReducedBitmap Reduce() const
+    {
+        return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
+    }
 };
 
 std::vector<Rect> BlockRects(const CLevelLay& level)
@@ -93,11 +98,11 @@ TEST(ReducedBitmap, GeometryOfAnA4Page)
 
 TEST(ReducedBitmap, KeepsPagePixelFourXPlusThreeOfRowFourY)
 {
-    Page page(40, 2);  // 64 x 40 pixels; 16 x 10 reduced
-    page.SetBlack(4 * 2 + 3, 4 * 1);   // appears as (2, 1)
-    page.SetBlack(4 * 5 + 1, 4 * 1);   // not the last pixel of its group
+    Page page(40, 2);                     // 64 x 40 pixels; 16 x 10 reduced
+    page.SetBlack(4 * 2 + 3, 4 * 1);      // appears as (2, 1)
+    page.SetBlack(4 * 5 + 1, 4 * 1);      // not the last pixel of its group
     page.SetBlack(4 * 7 + 3, 4 * 2 + 1);  // not on a row that is a multiple of 4
-    page.SetBlack(4 * 15 + 3, 4 * 9);  // last pixel of the last row
+    page.SetBlack(4 * 15 + 3, 4 * 9);     // last pixel of the last row
     page.SetBlack(4 * 0 + 3, 0);
     const PixelPlane plane = page.Reduce().ToPlane();
     std::vector<std::pair<int, int>> black;
@@ -139,10 +144,10 @@ TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
         {2, "..#.#.", "######"},              // top edge, gap, bottom edge
         {2, "...#...#....", "...#...#...."},  // gaps of 4
         {3, "...#..#.....", "#######....."},
-        {3, ".........#..", ".........###"},  // joins the bottom edge
-        {3, "............", "............"},  // an empty column stays white
-        {12, "............", "############"}, // top and bottom edges are 12 rows apart
-        {0, "#.#.", "#.#."},                  // no reach, no join
+        {3, ".........#..", ".........###"},   // joins the bottom edge
+        {3, "............", "............"},   // an empty column stays white
+        {12, "............", "############"},  // top and bottom edges are 12 rows apart
+        {0, "#.#.", "#.#."},                   // no reach, no join
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before + " cv " + std::to_string(c.cv));
@@ -244,7 +249,7 @@ TEST(ReducedBitmap, ATallCombGrowsWithoutDeepRecursion)
 
 TEST(ReducedBitmap, MarginsNeverStartABlock)
 {
-    Page page(4 * 60, 16);  // 128 x 60 reduced
+    Page page(4 * 60, 16);             // 128 x 60 reduced
     page.FillReduced(0, 0, 128, 3);    // rows 0 to 2
     page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
     page.FillReduced(0, 50, 128, 60);  // the last 10 rows
@@ -352,7 +357,7 @@ TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
 TEST(ReducedBitmap, ProposedThresholds)
 {
     EXPECT_EQ(EstimateSmoothingThresholds(620, 0.5, 10), (SmoothingThresholds{41, 15, 5}));
-    EXPECT_EQ(EstimateSmoothingThresholds(624, 0.0, 40), (SmoothingThresholds{41, 1, 4}));   // Cv -20, Ca 0
+    EXPECT_EQ(EstimateSmoothingThresholds(624, 0.0, 40), (SmoothingThresholds{41, 1, 4}));    // Cv -20, Ca 0
     EXPECT_EQ(EstimateSmoothingThresholds(624, 2.0, 15), (SmoothingThresholds{41, 35, 16}));  // A 15.5 rounds up
     EXPECT_EQ(EstimateSmoothingThresholds(0, 0.0, 0), (SmoothingThresholds{0, 20, 4}));
 }

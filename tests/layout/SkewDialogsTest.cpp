@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -115,12 +115,10 @@ TEST(SpreadFactorDlg, RecomputeChecksOnlyTheSpreadFactor)
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"2.5", 2.5, true},
-        {"3.25", 3.25, true},      // the largest itself
-        {" 1.5xyz", 1.5, true},    // read as far as it is a number
-        {"abc", 0.0, true},        // not a number reads as 0
-        {"-0.5", -0.5, false},
-        {"3.2500001", 3.2500001, false},
+        {"2.5", 2.5, true},         {"3.25", 3.25, true},  // the largest itself
+        {" 1.5xyz", 1.5, true},                            // read as far as it is a number
+        {"abc", 0.0, true},                                // not a number reads as 0
+        {"-0.5", -0.5, false},      {"3.2500001", 3.2500001, false},
         {"1e999", HUGE_VAL, false},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,10 @@ inline QImage TestPage(int width = 200, int height = 120)
     return page;
 }
 
-inline bool IsInk(QRgb pixel) { return qGray(pixel) < 128; }
+inline bool IsInk(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
 
 inline QByteArray WithQt(const QImage& image, const char* format, int quality = -1)
 {

@@ -61,10 +61,8 @@ TEST(Image, ReadsResolutionsWhereTheFormatHasThem)
         ImageFormat format;
         QByteArray bytes;
     } cases[] = {
-        {ImageFormat::Tiff, WithQt(page, "tiff")},
-        {ImageFormat::Png, WithQt(page, "png")},
-        {ImageFormat::Jpeg, WithQt(page, "jpeg")},
-        {ImageFormat::Bmp, WithQt(page, "bmp")},
+        {ImageFormat::Tiff, WithQt(page, "tiff")}, {ImageFormat::Png, WithQt(page, "png")},
+        {ImageFormat::Jpeg, WithQt(page, "jpeg")}, {ImageFormat::Bmp, WithQt(page, "bmp")},
         {ImageFormat::Pcx, Pcx(page, 200)},
     };
     for (const auto& c : cases) {
@@ -159,8 +157,7 @@ TEST(Image, GroupFourTiffRoundTripsBitForBit)
     EXPECT_EQ(back.GetXDPI(), 300);
     EXPECT_EQ(back.GetYDPI(), 200);
     for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 2481; ++x)
-            ASSERT_EQ(InkAt(back, x, y), InkAt(page, x, y)) << x << "," << y;
+        for (int x = 0; x < 2481; ++x) ASSERT_EQ(InkAt(back, x, y), InkAt(page, x, y)) << x << "," << y;
     // Compression 4 is CCITT Group 4: tag 259 holds it.
     EXPECT_TRUE(tiff.contains(QByteArray("\x03\x01\x03\x00\x01\x00\x00\x00\x04\x00", 10)));
 }
@@ -170,8 +167,7 @@ TEST(Image, RealGroupFourPageDecodes)
     const QString path = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
     if (!QFile::exists(path)) GTEST_SKIP() << "shared real pages not found";
     Image image;
-    ASSERT_TRUE(image.Load(path, ImageFormat::Tiff))
-        << image.GetLastError().toStdString();
+    ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << image.GetLastError().toStdString();
     EXPECT_EQ(image.GetWidth(), 2560);
     EXPECT_EQ(image.GetHeight(), 3300);
     EXPECT_EQ(image.GetBpp(), 1);

@@ -1,13 +1,13 @@
+#include "platform/TextFile.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
-#include "platform/TextFile.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -6,8 +6,7 @@
 namespace {
 
 struct TrackedRun : CNaxoProcess {
-    explicit TrackedRun(int* deleted, QString training = {}, QString rules = {})
-        : deleted_(deleted)
+    explicit TrackedRun(int* deleted, QString training = {}, QString rules = {}) : deleted_(deleted)
     {
         SetTrainingSet(std::move(training));
         SetRuleFile(std::move(rules));

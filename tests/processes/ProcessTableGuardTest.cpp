@@ -127,9 +127,7 @@ TEST(ProcessTableGuard, RowOfAnEndingRunIsStoredOnlyAfterTheReaderLeaves)
     guard.SetPendingRows(1);
 
     guard.BeginRead();  // the terminated-processes display is open
-    std::thread worker([&] {
-        guard.AddProcessRow("user1", "Classification Problem", "TERMINATED", "LEARNING");
-    });
+    std::thread worker([&] { guard.AddProcessRow("user1", "Classification Problem", "TERMINATED", "LEARNING"); });
     ASSERT_TRUE(WaitUntil([&] { return guard.WaitingWriterCount() == 1; }));
     {
         std::lock_guard lock(rowsMutex);
@@ -173,9 +171,8 @@ TEST_F(ProcessTableGuardDb, DefaultStoreWritesTheRowFromAWorkerThread)
     EnsureSchema(db);
     CProcessTableGuard guard;
     bool stored = false;
-    std::thread worker([&] {
-        stored = guard.AddProcessRow("o'brien", "Understanding Problem", "INTERRUPTED", "LEARNING");
-    });
+    std::thread worker(
+        [&] { stored = guard.AddProcessRow("o'brien", "Understanding Problem", "INTERRUPTED", "LEARNING"); });
     worker.join();
     EXPECT_TRUE(stored);
     const QList<CProcessTable::Row> rows = CProcessTable(db).Rows();

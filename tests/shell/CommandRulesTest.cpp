@@ -13,10 +13,9 @@ class CommandRules : public ShellFixture {};
 
 // Commands no user may lose and commands only administrators get.
 const int kAlways[] = {Cmd::FileOpen, Cmd::AppExit, Cmd::AppAbout, Cmd::SetUpOcr, Cmd::SetUpTraining, Cmd::SetUpXml};
-const int kAdministratorOnly[] = {Cmd::UserAdd,           Cmd::UserDelete,          Cmd::UserModify,
-                                  Cmd::StartLearningProcess, Cmd::StartRecognitionProcess, Cmd::DisplayProcesses,
-                                  Cmd::ImportRules,       Cmd::ExportRules,         Cmd::BlocksLearningBatch,
-                                  Cmd::BlocksLearningTest};
+const int kAdministratorOnly[] = {
+    Cmd::UserAdd,          Cmd::UserDelete,  Cmd::UserModify,  Cmd::StartLearningProcess, Cmd::StartRecognitionProcess,
+    Cmd::DisplayProcesses, Cmd::ImportRules, Cmd::ExportRules, Cmd::BlocksLearningBatch,  Cmd::BlocksLearningTest};
 
 TEST_F(CommandRules, AdministratorGetsTheAdministrationCommands)
 {
@@ -24,8 +23,8 @@ TEST_F(CommandRules, AdministratorGetsTheAdministrationCommands)
     for (int id : kAlways) EXPECT_TRUE(Enabled(id)) << id;
     for (int id : kAdministratorOnly) EXPECT_TRUE(Enabled(id)) << id;
     // Nothing open yet.
-    for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs, Cmd::EvaluateSkew, Cmd::AnalyzeLayout,
-                   Cmd::Classify, Cmd::NextPage, Cmd::PreviousPage})
+    for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs, Cmd::EvaluateSkew, Cmd::AnalyzeLayout, Cmd::Classify,
+                   Cmd::NextPage, Cmd::PreviousPage})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(Cmd::ImportLayout));
     EXPECT_TRUE(Enabled(Cmd::CreateModifyDocument));

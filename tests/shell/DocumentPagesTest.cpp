@@ -1,14 +1,14 @@
 #include "layout/Layout.h"
+#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
-#include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
-#include "shell/LayoutView.h"
-#include "shell/ViewMapping.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/LayoutView.h"
 #include "shell/MainFrame.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
+#include "shell/ViewMapping.h"
 #include "store/DocumentRecords.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/TestPages.h"
@@ -41,7 +41,9 @@ protected:
         app_ = std::make_unique<CVeltraApp>();
         CVeltraApp::StartupHooks hooks;
         hooks.showSplash = [] {};
-        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> { return CVeltraApp::LoginAnswer{login, "pw"}; };
+        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> {
+            return CVeltraApp::LoginAnswer{login, "pw"};
+        };
         hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
             type = name == "root" ? "A" : "U";
             home = QStringLiteral(":\\Veltra\\Users");

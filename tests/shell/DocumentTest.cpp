@@ -79,7 +79,8 @@ TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
     Doc().SetModifiedFlag(true);
     prompt_.Queue(PromptAnswer::Cancel);
     Doc().OnFileClose();
-    EXPECT_EQ(prompt_.texts(), QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_TRUE(Doc().IsModified());
 }

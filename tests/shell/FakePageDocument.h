@@ -14,7 +14,9 @@ class FakePageDocument : public IPageViewDocument {
 public:
     // A white page of `width` (a multiple of 32) by `height` pixels.
     FakePageDocument(int width = 2304, int height = 3400)
-        : width_(width), height_(height), bits_(static_cast<std::size_t>(width / 8) * height, 0xFF)
+        : width_(width),
+          height_(height),
+          bits_(static_cast<std::size_t>(width / 8) * height, 0xFF)
     {
     }
 

@@ -1,18 +1,18 @@
+#include "shell/LayoutView.h"
 #include "LayoutViewFixtures.h"
 #include "layout/CorrectionText.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
 #include "shell/BlockInfoDlg.h"
-#include "shell/LayoutView.h"
 #include "shell/ViewMapping.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QToolBar>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,8 +74,14 @@ protected:
     FakeLayoutDocument doc;
 };
 
-bool IsBlack(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); }
-bool IsWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
+bool IsBlack(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(Qt::black);
+}
+bool IsWhite(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(Qt::white);
+}
 
 TEST_F(LayoutViewTest, RendersBlockOutlinesWhereTheLayoutHasBlocksOnAWhitePage)
 {
@@ -84,12 +90,12 @@ TEST_F(LayoutViewTest, RendersBlockOutlinesWhereTheLayoutHasBlocksOnAWhitePage)
     doc.AddBlock(0, {100, 500, 300, 600}, kBlockImage);
     auto view = MakeView();
     const QImage image = Render(*view);
-    EXPECT_TRUE(IsBlack(image, 123, 180));  // left edge
-    EXPECT_TRUE(IsBlack(image, 369, 180));  // right edge
-    EXPECT_TRUE(IsBlack(image, 250, 118));  // top edge
-    EXPECT_TRUE(IsBlack(image, 250, 235));  // bottom edge
-    EXPECT_TRUE(IsWhite(image, 250, 180));  // inside
-    EXPECT_TRUE(IsWhite(image, 60, 60));    // page without blocks
+    EXPECT_TRUE(IsBlack(image, 123, 180));                         // left edge
+    EXPECT_TRUE(IsBlack(image, 369, 180));                         // right edge
+    EXPECT_TRUE(IsBlack(image, 250, 118));                         // top edge
+    EXPECT_TRUE(IsBlack(image, 250, 235));                         // bottom edge
+    EXPECT_TRUE(IsWhite(image, 250, 180));                         // inside
+    EXPECT_TRUE(IsWhite(image, 60, 60));                           // page without blocks
     EXPECT_EQ(image.pixelColor(800, 500), QColor(128, 128, 128));  // beside the page
     EXPECT_EQ(doc.panes.value(CLayoutView::kLevelPane), "Level:Basic Blocks");
     EXPECT_EQ(doc.panes.value(CLayoutView::kBlockTypePane), "Block Type:All");
@@ -122,7 +128,6 @@ TEST_F(LayoutViewTest, TypeFilterLevelAndLabelsFollowTheModes)
     image = Render(*view);
     EXPECT_FALSE(IsBlack(image, 123, 650)) << "no outline in mode 5";
     EXPECT_TRUE(hasRed(image, 580, 610)) << "labels still written in mode 5";
-
 }
 
 TEST_F(LayoutViewTest, TheToolbarDocksInTheMainWindowAndHidesWhileTheImageIsAlone)
@@ -313,7 +318,8 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     const QPoint inside((column.left + column.right) / 2, column.top + (column.bottom - column.top) / 3 + 3);
     EXPECT_TRUE(IsWhite(Render(*view), inside.x(), inside.y()));
     view->RunViewCommand(CLayoutView::kViewColumns);
-    EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255)) << "white inverted with dark red";
+    EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255))
+        << "white inverted with dark red";
 
     // In the correction mode each column is named "c" + its name, in red, at its corner.
     doc.viewMode = 7;

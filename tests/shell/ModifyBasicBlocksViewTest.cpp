@@ -1,6 +1,6 @@
+#include "shell/ModifyBasicBlocksView.h"
 #include "FakePageDocument.h"
 #include "ViewEvents.h"
-#include "shell/ModifyBasicBlocksView.h"
 #include "shell/ViewMapping.h"
 
 #include <QApplication>

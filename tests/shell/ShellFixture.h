@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 class ShellFixture : public TestEnvironment::FreshInstall {

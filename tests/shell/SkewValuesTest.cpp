@@ -1,7 +1,7 @@
 #include "shell/SkewValues.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(SkewValues, ThresholdsFromColumnsSpreadFactorAndBandHeight)
 {
@@ -11,10 +11,10 @@ TEST(SkewValues, ThresholdsFromColumnsSpreadFactorAndBandHeight)
         int c;
         SmoothingThresholds expected;
     } cases[] = {
-        {620, 0.5, 10, {41, 15, 5}},   // A = 18.5, B = 5
-        {620, -3.0, 10, {41, 1, 4}},   // Cv below 1 clamps to 1, Ca below 4 to 4
-        {620, 0.0, 0, {41, 20, 4}},    // no bands
-        {900, 2.0, 4, {60, 24, 8}},    // A = 18.8, B = 8
+        {620, 0.5, 10, {41, 15, 5}},  // A = 18.5, B = 5
+        {620, -3.0, 10, {41, 1, 4}},  // Cv below 1 clamps to 1, Ca below 4 to 4
+        {620, 0.0, 0, {41, 20, 4}},   // no bands
+        {900, 2.0, 4, {60, 24, 8}},   // A = 18.8, B = 8
     };
     for (const Case& c : cases) EXPECT_EQ(ComputeThresholds(c.columns, c.sf, c.c), c.expected) << c.columns << c.sf;
 }

@@ -1,11 +1,11 @@
+#include "shell/SkewView.h"
 #include "FakePageDocument.h"
 #include "ViewEvents.h"
-#include "shell/SkewView.h"
 #include "shell/ViewMapping.h"
 
 #include <QMenu>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(SkewViewFixture, DraggingTheTopEdgeMovesOnlyTheTopAndMapsBackExactly)
     view.OnEditRegion();
     Press(vp(), QPoint(10, 29));
     ASSERT_TRUE(view.IsDragging());
-    MoveTo(vp(), QPoint(10, 70));  // past the bottom: refused
-    MoveTo(vp(), QPoint(400, 19)); // horizontal motion plays no part
+    MoveTo(vp(), QPoint(10, 70));   // past the bottom: refused
+    MoveTo(vp(), QPoint(400, 19));  // horizontal motion plays no part
     Release(vp(), QPoint(400, 19));
     EXPECT_FALSE(view.IsEditingRegion());
     EXPECT_EQ(doc.lastRow, 200);  // the unmoved edge keeps its exact row

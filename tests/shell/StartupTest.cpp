@@ -15,8 +15,7 @@ class Startup : public ShellFixture {};
 TEST_F(Startup, WrongPasswordEndsWithBothMessages)
 {
     EXPECT_FALSE(Start("root", "wrong"));
-    EXPECT_EQ(prompt_.texts(),
-              QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
+    EXPECT_EQ(prompt_.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
     EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
     EXPECT_EQ(app_->IsAdministrator(), 0);
 }

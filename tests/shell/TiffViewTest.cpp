@@ -1,6 +1,6 @@
+#include "shell/TiffView.h"
 #include "FakePageDocument.h"
 #include "ViewEvents.h"
-#include "shell/TiffView.h"
 #include "shell/ViewMapping.h"
 
 #include <QImage>
@@ -10,8 +10,7 @@
 namespace {
 
 // A view whose client area is exactly `width` by `height`.
-template <typename View>
-void Place(View& view, int width, int height)
+template <typename View> void Place(View& view, int width, int height)
 {
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -17,8 +17,14 @@ inline void Press(QWidget* w, const QPoint& at, Qt::MouseButton b = Qt::LeftButt
 {
     Send(w, QEvent::MouseButtonPress, b, at);
 }
-inline void Release(QWidget* w, const QPoint& at) { Send(w, QEvent::MouseButtonRelease, Qt::LeftButton, at); }
-inline void DoubleClick(QWidget* w, const QPoint& at) { Send(w, QEvent::MouseButtonDblClick, Qt::LeftButton, at); }
+inline void Release(QWidget* w, const QPoint& at)
+{
+    Send(w, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+inline void DoubleClick(QWidget* w, const QPoint& at)
+{
+    Send(w, QEvent::MouseButtonDblClick, Qt::LeftButton, at);
+}
 inline void MoveTo(QWidget* w, const QPoint& at)
 {
     QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,

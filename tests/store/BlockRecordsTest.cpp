@@ -1,5 +1,5 @@
-#include "layout/Block.h"
 #include "store/BlockRecords.h"
+#include "layout/Block.h"
 #include "store/ClassLabelRecords.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -11,8 +11,8 @@ class BlockRecordsTest : public StoreTest {
 protected:
     std::vector<int> StoredEdges(qint64 id) const
     {
-        QSqlQuery q = Db::Exec(db(), QStringLiteral("SELECT MARGSX, MARGSUP, MARGDX, MARGINF FROM \"Blocco\" WHERE IDBLOCCO = ?"),
-                               {id});
+        QSqlQuery q = Db::Exec(
+            db(), QStringLiteral("SELECT MARGSX, MARGSUP, MARGDX, MARGINF FROM \"Blocco\" WHERE IDBLOCCO = ?"), {id});
         if (!q.next()) return {};
         return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
     }
@@ -33,8 +33,9 @@ TEST_F(BlockRecordsTest, MarginsAreStoredFourTimesAndReadBackWithFloorDivision)
     const qint64 id = set.AddBlock(7, kBB, 3, Rect(10, 20, 30, 40));
     EXPECT_EQ(StoredEdges(id), (std::vector<int>{40, 80, 120, 160}));
     const qint64 border = set.AddBlock(7, kBB, 1, Rect(0, 0, 5, 6));
-    Db::Exec(db(), QStringLiteral("INSERT INTO \"Blocco\" (PAGINA, TIPOBLOCCO, TIPOCONTENUTO, MARGSUP, MARGINF, MARGDX, MARGSX) "
-                                  "VALUES (7, 'BB', 2, -1, -5, 7, -4)"));
+    Db::Exec(db(), QStringLiteral(
+                       "INSERT INTO \"Blocco\" (PAGINA, TIPOBLOCCO, TIPOCONTENUTO, MARGSUP, MARGINF, MARGDX, MARGSX) "
+                       "VALUES (7, 'BB', 2, -1, -5, 7, -4)"));
     set.AddBlock(7, QStringLiteral("L"), 1, Rect(1, 1, 2, 2));
     set.AddBlock(8, kBB, 1, Rect(1, 1, 2, 2));
 
@@ -120,8 +121,8 @@ TEST_F(BlockRecordsTest, CompositionsAndAssociationsAreStoredOnce)
 TEST_F(BlockRecordsTest, OperationsComeBackInStepOrder)
 {
     COpCorrectionSet set;
-    const QStringList ops{QStringLiteral("split(c_1_2_3_4) =. true"), QStringLiteral("group(s_1_1_2_2,s_1_2_2_3) =. true"),
-                          QStringLiteral("third")};
+    const QStringList ops{QStringLiteral("split(c_1_2_3_4) =. true"),
+                          QStringLiteral("group(s_1_1_2_2,s_1_2_2_3) =. true"), QStringLiteral("third")};
     set.SaveOperations(5, ops);
     set.SaveOperations(6, {QStringLiteral("other page")});
     QStringList loaded;
@@ -129,7 +130,8 @@ TEST_F(BlockRecordsTest, OperationsComeBackInStepOrder)
     EXPECT_EQ(loaded, ops);
 
     for (int step : {2, 1, 3})
-        Db::Exec(db(), QStringLiteral("INSERT INTO \"OperazioneCorrezione\" (PAGINA, OPERAZIONE, STEP) VALUES (?, ?, ?)"),
+        Db::Exec(db(),
+                 QStringLiteral("INSERT INTO \"OperazioneCorrezione\" (PAGINA, OPERAZIONE, STEP) VALUES (?, ?, ?)"),
                  {9, QStringLiteral("op%1").arg(step), step});
     loaded.clear();
     set.LoadOperations(9, loaded);

@@ -70,7 +70,7 @@ TEST_F(ClassLabelHierarchyTest, ClassesWithoutAWayToRootComeLastAndHaveNoPath)
     tree.AddClass(kUser, QStringLiteral("X"), QStringLiteral("lost"));  // unknown superclass
     tree.AddClass(kUser, QStringLiteral("Y"), QStringLiteral("Z"));     // Y and Z form a cycle
     tree.AddClass(kUser, QStringLiteral("Z"), QStringLiteral("Y"));
-    tree.AddClass(kUser, QStringLiteral("S"), QStringLiteral("S"));     // its own superclass
+    tree.AddClass(kUser, QStringLiteral("S"), QStringLiteral("S"));  // its own superclass
     tree.AddClass(kUser, QStringLiteral("T"), QStringLiteral("ROOT"));
 
     CClassLabelHierarchy h;

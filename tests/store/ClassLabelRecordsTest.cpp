@@ -63,7 +63,8 @@ TEST(LabelOrderTest, OrphansEndUpBehindAndTheLoopEnds)
         {"orphan parent", L({"X", "ROOT", "A"}), L({"O", "A", "B"}), L({"ROOT", "A", "X"}), L({"A", "B", "O"})},
         {"orphan chain", L({"Y", "X", "ROOT"}), L({"P", "O", "A"}), L({"ROOT", "X", "Y"}), L({"A", "O", "P"})},
         {"all orphans", L({"X", "Y"}), L({"O", "P"}), L({"X", "Y"}), L({"O", "P"})},
-        {"deep", L({"B", "ROOT", "A", "C"}), L({"C", "A", "B", "D"}), L({"ROOT", "A", "B", "C"}), L({"A", "B", "C", "D"})},
+        {"deep", L({"B", "ROOT", "A", "C"}), L({"C", "A", "B", "D"}), L({"ROOT", "A", "B", "C"}),
+         L({"A", "B", "C", "D"})},
     };
     for (Case c : cases) {
         CGerarchiaLabelJoinSet::OrderLabels(c.parents, c.labels);
@@ -77,7 +78,9 @@ TEST_F(ClassLabelRecordsTest, DeletingTheLastLabelRemovesTheClassRootRow)
     StoreLinks(kInvoice, {{"A", "ROOT"}, {"B", "ROOT"}});
     CLabelSet set;
     const auto rows = [&] {
-        return Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"ComponenteLogica\" WHERE CLASSE = ?"), {kInvoice}).toInt();
+        return Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"ComponenteLogica\" WHERE CLASSE = ?"),
+                          {kInvoice})
+            .toInt();
     };
     EXPECT_EQ(rows(), 3);
     set.DeleteLabel(kAnna, QStringLiteral("A"), kInvoice);
@@ -152,5 +155,6 @@ TEST_F(ClassLabelRecordsTest, ClassesListRenameAndUnderstandingRules)
     QString rules(70000, QLatin1Char('r'));
     set.SetUnderRules(kAnna, kInvoice, rules);
     EXPECT_EQ(set.GetUnderRules(kAnna, kInvoice), rules);
-    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"Classe\" WHERE UNDERRULES IS NULL"), {}).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"Classe\" WHERE UNDERRULES IS NULL"), {}).toInt(),
+              1);
 }

@@ -42,8 +42,7 @@ protected:
 
 TEST_F(DatabaseBackendTest, KnowsItsDialect)
 {
-    const Db::Dialect expected =
-        backend() == Backend::OdbcPostgreSQL ? Db::Dialect::PostgreSQL : Db::Dialect::SQLite;
+    const Db::Dialect expected = backend() == Backend::OdbcPostgreSQL ? Db::Dialect::PostgreSQL : Db::Dialect::SQLite;
     EXPECT_EQ(Db::DialectOf(db()), expected);
     Db::Connection own;
     EXPECT_EQ(Db::DialectOf(own.db()), expected);

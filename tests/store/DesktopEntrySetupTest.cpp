@@ -1,5 +1,5 @@
-#include "platform/TextFile.h"
 #include "store/DesktopEntrySetup.h"
+#include "platform/TextFile.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -24,8 +24,10 @@ protected:
     }
     void TearDown() override
     {
-        if (hadDataHome_) qputenv("XDG_DATA_HOME", savedDataHome_);
-        else qunsetenv("XDG_DATA_HOME");
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", savedDataHome_);
+        else
+            qunsetenv("XDG_DATA_HOME");
         FreshInstall::TearDown();
     }
     // An executable file at `path` (made with its folder).

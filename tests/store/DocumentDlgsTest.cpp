@@ -1,10 +1,10 @@
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "platform/TextFile.h"
 #include "store/BlockRecords.h"
 #include "store/DocumentPages.h"
 #include "store/DocumentRecords.h"
-#include "platform/TextFile.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/CreateModifyDocumentDlg.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
@@ -149,7 +149,8 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
         prompt.Queue(path);
         dialog.OnAddPageFromFile();
     }
-    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
+    EXPECT_EQ(prompt.texts(),
+              QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
     EXPECT_EQ(dialog.m_pageCount, 3);
     dialog.OnAddPageFromScanner();
     EXPECT_EQ(prompt.texts().last(), kNoScannerLayer);
@@ -159,8 +160,8 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // The image loader's own refusal comes first, then the page left out.
     ASSERT_FALSE(prompt.texts().isEmpty());
-    EXPECT_EQ(prompt.texts().last(),
-              QStringLiteral("The page image ") + broken + QStringLiteral(" could not be copied into the document folder."));
+    EXPECT_EQ(prompt.texts().last(), QStringLiteral("The page image ") + broken +
+                                         QStringLiteral(" could not be copied into the document folder."));
     const QString folder = Paths::UserDocDir(kUser);
     EXPECT_EQ(StoredImages(QStringLiteral("Memo")), (QStringList{folder + "/p.tif", folder + "/p_1.tif"}));
     EXPECT_TRUE(QFile::exists(folder + "/p_1.tif"));
@@ -194,7 +195,8 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("An error occurred in the cancellation")});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredImages(doc), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
-    Db::Exec(db(), QStringLiteral("CREATE TABLE \"OperazioneCorrezione\" (ROWKEY INTEGER, PAGINA INTEGER, OPERAZIONE VARCHAR(255), STEP INTEGER)"));
+    Db::Exec(db(), QStringLiteral("CREATE TABLE \"OperazioneCorrezione\" (ROWKEY INTEGER, PAGINA INTEGER, OPERAZIONE "
+                                  "VARCHAR(255), STEP INTEGER)"));
     EXPECT_EQ(dialog.m_pageCount, 2);
 
     dialog.OnOK();

@@ -1,7 +1,7 @@
+#include "store/DocumentRecords.h"
 #include "layout/PageImage.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
-#include "store/DocumentRecords.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -51,7 +51,8 @@ TEST_F(DocumentRecordsTest, DocumentsActOnTheFirstRowAndListAllButNull)
     set.ListDocuments(kAnna, left);
     EXPECT_EQ(renamed, QStringList{kDoc});
     EXPECT_TRUE(left.isEmpty());
-    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT UTENTE FROM \"Documento\" WHERE DOCUMENTO = ?"), {QStringLiteral("NULL")})
+    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT UTENTE FROM \"Documento\" WHERE DOCUMENTO = ?"),
+                         {QStringLiteral("NULL")})
                   .toString(),
               kAnna);  // a document named "NULL" keeps its old login
 }
@@ -87,7 +88,8 @@ TEST_F(DocumentRecordsTest, DocumentsOfAnyLengthAreOrdered)
     {
         Db::Transaction transaction(db());
         for (int number = 1; number <= 250; ++number) expected.append(QStringLiteral("p%1").arg(number));
-        for (int number = 250; number >= 1; --number) set.AddPage(kAnna, kDoc, QStringLiteral("p%1").arg(number), number);
+        for (int number = 250; number >= 1; --number)
+            set.AddPage(kAnna, kDoc, QStringLiteral("p%1").arg(number), number);
         set.AddPage(kAnna, kDoc, QStringLiteral("NULL"), 7);  // never listed
         transaction.Commit();
     }
@@ -109,15 +111,17 @@ TEST_F(DocumentRecordsTest, PageRowOperations)
     EXPECT_EQ(set.GetPageImage(second), QStringLiteral("/u/p2.tif"));
 
     const auto counts = [&](qint64 id) {
-        QSqlQuery q = Db::Exec(db(), QStringLiteral("SELECT NUMBB, NUMLINE, NUMSETOFLINE, NUMFRAME1, NUMFRAME2 FROM "
-                                                    "\"Pagina\" WHERE IDPAGINA = ?"),
+        QSqlQuery q = Db::Exec(db(),
+                               QStringLiteral("SELECT NUMBB, NUMLINE, NUMSETOFLINE, NUMFRAME1, NUMFRAME2 FROM "
+                                              "\"Pagina\" WHERE IDPAGINA = ?"),
                                {id});
         q.next();
         return std::vector<int>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
                                 q.value(4).toInt()};
     };
     int value = 10;
-    for (const char* tag : {"BB", "L", "SL", "F1", "F2", "F3", "bb"}) set.SetLevelCount(first, QString::fromLatin1(tag), value++);
+    for (const char* tag : {"BB", "L", "SL", "F1", "F2", "F3", "bb"})
+        set.SetLevelCount(first, QString::fromLatin1(tag), value++);
     EXPECT_EQ(counts(first), (std::vector<int>{10, 11, 12, 13, 14}));
     set.ResetLevelCounts(first);
     EXPECT_EQ(counts(first), (std::vector<int>{0, 0, 0, 0, 0}));
@@ -158,7 +162,8 @@ TEST_F(DocumentRecordsTest, ImageRowsAreDeletedOnlyWhenExactlyOnePageUsesThem)
     CImmaginePaginaSet images;
     const QString url = QStringLiteral("/u/shared.tif");
     const auto imageRows = [&] {
-        return Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"ImmaginePagina\" WHERE URLIMGTIFF = ?"), {url}).toInt();
+        return Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"ImmaginePagina\" WHERE URLIMGTIFF = ?"), {url})
+            .toInt();
     };
     Db::Exec(db(), QStringLiteral("INSERT INTO \"ImmaginePagina\" (URLIMGTIFF) VALUES (?)"), {url});
 
@@ -181,9 +186,11 @@ TEST_F(DocumentRecordsTest, ImageRowsAreDeletedOnlyWhenExactlyOnePageUsesThem)
 TEST_F(DocumentRecordsTest, ImageInfoRenameAndSize)
 {
     CImmaginePaginaSet images;
-    Db::Exec(db(), QStringLiteral("INSERT INTO \"ImmaginePagina\" (URLIMGTIFF, RISOLUZIONEIMG, LUNGHIMG, LARGHIMG, FORMATOIMG) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-             {QStringLiteral("/u/a.tif"), 300, 3508, 2496, QStringLiteral("bmp")});
+    Db::Exec(
+        db(),
+        QStringLiteral("INSERT INTO \"ImmaginePagina\" (URLIMGTIFF, RISOLUZIONEIMG, LUNGHIMG, LARGHIMG, FORMATOIMG) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {QStringLiteral("/u/a.tif"), 300, 3508, 2496, QStringLiteral("bmp")});
     int16_t width = -1, height = -1;
     int resolution = -1;
     QString format = QStringLiteral("kept");
@@ -242,10 +249,12 @@ protected:
     std::vector<ImageRow> Rows(const QString& url) const
     {
         std::vector<ImageRow> rows;
-        QSqlQuery q = Db::Exec(db(), QStringLiteral("SELECT RISOLUZIONEIMG, LUNGHIMG, LARGHIMG, FORMATOIMG FROM "
-                                                    "\"ImmaginePagina\" WHERE URLIMGTIFF = ?"),
+        QSqlQuery q = Db::Exec(db(),
+                               QStringLiteral("SELECT RISOLUZIONEIMG, LUNGHIMG, LARGHIMG, FORMATOIMG FROM "
+                                              "\"ImmaginePagina\" WHERE URLIMGTIFF = ?"),
                                {url});
-        while (q.next()) rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
         return rows;
     }
     QString Folder(const QString& name) const
@@ -322,11 +331,12 @@ TEST_F(AddImageTest, AMissingSourceIsRecordedOnlyWithEveryValueGiven)
         bool stored;
     };
     int n = 0;
-    for (const Case& c : {Case{2480, 3508, 300, "tif", true}, Case{0, 3508, 300, "tif", false},
-                          Case{2480, 0, 300, "tif", false}, Case{2480, 3508, 0, "tif", false},
-                          Case{2480, 3508, 300, "", false}}) {
+    for (const Case& c :
+         {Case{2480, 3508, 300, "tif", true}, Case{0, 3508, 300, "tif", false}, Case{2480, 0, 300, "tif", false},
+          Case{2480, 3508, 0, "tif", false}, Case{2480, 3508, 300, "", false}}) {
         const QString url = QStringLiteral("/u/imported%1.tif").arg(++n);
-        EXPECT_EQ(set.AddImage(missing, c.width, c.height, c.resolution, QString::fromLatin1(c.format), url), c.stored) << n;
+        EXPECT_EQ(set.AddImage(missing, c.width, c.height, c.resolution, QString::fromLatin1(c.format), url), c.stored)
+            << n;
         EXPECT_EQ(Rows(url).size(), c.stored ? 1u : 0u) << n;
     }
     int16_t width = 0, height = 0;

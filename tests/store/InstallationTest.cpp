@@ -1,9 +1,9 @@
+#include "store/Installation.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
-#include "store/Installation.h"
 #include "store/Schema.h"
 #include "tests/common/TestEnvironment.h"
 

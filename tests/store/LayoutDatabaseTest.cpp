@@ -15,7 +15,10 @@ const QString kImage = QStringLiteral("/scans/memo1.tif");
 class RecordingProgress : public IProgress {
 public:
     explicit RecordingProgress(QStringList& log) : log_(log) {}
-    void SetRange(int lower, int upper, int step) override { log_ << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step); }
+    void SetRange(int lower, int upper, int step) override
+    {
+        log_ << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step);
+    }
     void StepIt() override { log_ << QStringLiteral("step"); }
     void SetText(const QString& text) override { log_ << text; }
     void PeekAndPump() override { log_ << QStringLiteral("pump"); }
@@ -43,7 +46,8 @@ protected:
         CDocumentoSet().AddDocument(kUser, kDoc, 2);
         pageId_ = CPaginaSet().AddPage(kUser, kDoc, kImage, 1);
         page2Id_ = CPaginaSet().AddPage(kUser, kDoc, QStringLiteral("/scans/memo2.tif"), 2);
-        CImmaginePaginaSet().AddImage(QStringLiteral("/absent/memo1.tif"), 2481, 3508, 300, QStringLiteral("bmp"), kImage);
+        CImmaginePaginaSet().AddImage(QStringLiteral("/absent/memo1.tif"), 2481, 3508, 300, QStringLiteral("bmp"),
+                                      kImage);
         CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
     }
 
@@ -148,7 +152,8 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
     first.SetDocumentClass(QString());
     first.ResaveToDatabase();
     EXPECT_EQ(RowCount("\"Classificazione\""), 0);
-    EXPECT_EQ(Db::Scalar(db(), "SELECT TIPODOCUMENTO FROM \"Documento\"", {}).toString(), QStringLiteral("NOT CLASSIFIED"));
+    EXPECT_EQ(Db::Scalar(db(), "SELECT TIPODOCUMENTO FROM \"Documento\"", {}).toString(),
+              QStringLiteral("NOT CLASSIFIED"));
 }
 
 TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
@@ -228,8 +233,9 @@ TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
     loaded.SetPageNumber(1);
     loaded.LoadFromDatabase();
     SetProgressWindowMaker(nullptr);
-    EXPECT_EQ(log, (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
-                                "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2",
-                                "pump", "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
-                                "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
+    EXPECT_EQ(log,
+              (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
+                           "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2", "pump",
+                           "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
+                           "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
 }

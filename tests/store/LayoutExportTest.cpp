@@ -1,3 +1,4 @@
+#include "store/LayoutExport.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
@@ -5,7 +6,6 @@
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentPages.h"
 #include "store/DocumentRecords.h"
-#include "store/LayoutExport.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -178,7 +178,8 @@ TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
     StoreDocument();
     Export();
     ScopedScriptedPrompt prompt;
-    WriteWholeFile(folder_ + "/partial.mpd", QStringLiteral("memo_1-3\r\n../memo_2-3\r\nmissing\r\nmemo_3-3\r\n\r\nmemo_2-3\r\n"));
+    WriteWholeFile(folder_ + "/partial.mpd",
+                   QStringLiteral("memo_1-3\r\n../memo_2-3\r\nmissing\r\nmemo_3-3\r\n\r\nmemo_2-3\r\n"));
     prompt.Queue(folder_ + "/partial.mpd");
     RunImportLayout(kUser);
     EXPECT_EQ(prompt.texts(), (QStringList{"Bad layout information!", "Bad layout information!"}));
@@ -203,7 +204,8 @@ TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)
     ScopedScriptedPrompt prompt;
     prompt.Queue(folder_ + "/memo.mpd");
     RunImportLayout(kUser);
-    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Document class is not a user's class.\nImport Layout will abort.")});
+    EXPECT_EQ(prompt.texts(),
+              QStringList{QStringLiteral("Document class is not a user's class.\nImport Layout will abort.")});
     EXPECT_EQ(RowCount("\"Documento\""), 1);
     EXPECT_EQ(RowCount("\"Pagina\""), 3);
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, kDoc), 3);

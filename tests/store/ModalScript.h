@@ -39,7 +39,10 @@ public:
     {
         QMetaObject::invokeMethod(dialog.findChild<QPushButton*>(QLatin1String(id)), "click");
     }
-    static void Check(QDialog& dialog, const char* id) { dialog.findChild<QRadioButton*>(QLatin1String(id))->setChecked(true); }
+    static void Check(QDialog& dialog, const char* id)
+    {
+        dialog.findChild<QRadioButton*>(QLatin1String(id))->setChecked(true);
+    }
     static void Ok(QDialog& dialog) { Click(dialog, "1"); }
     static void Cancel(QDialog& dialog) { dialog.reject(); }
 

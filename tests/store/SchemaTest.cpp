@@ -28,10 +28,10 @@ using SchemaTest = StoreTest;
 TEST_F(SchemaTest, CreatesEveryTableAndRecordsItsVersionOnce)
 {
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
-    for (const char* table : {"Utente", "Documento", "Pagina", "ImmaginePagina", "Classificazione", "Blocco",
-                              "Composizione Blocco", "Testo", "ComponenteLogica", "GerarchiaComponenti",
-                              "Associazione Label", "Classe", "Gerarchia di Classe", "OperazioneCorrezione",
-                              "Stopword", "Processes"}) {
+    for (const char* table :
+         {"Utente", "Documento", "Pagina", "ImmaginePagina", "Classificazione", "Blocco", "Composizione Blocco",
+          "Testo", "ComponenteLogica", "GerarchiaComponenti", "Associazione Label", "Classe", "Gerarchia di Classe",
+          "OperazioneCorrezione", "Stopword", "Processes"}) {
         EXPECT_EQ(RowCount(QStringLiteral("\"%1\"").arg(QLatin1String(table))), 0) << table;
     }
     // An existing database is left as it is: its rows and its single version row stay.
@@ -50,8 +50,8 @@ TEST_F(SchemaTest, NumberedKeysStartAtOneAndAreNotReused)
                             : QLatin1String(table) == QLatin1String("Blocco") ? QStringLiteral("IDBLOCCO")
                             : QLatin1String(table) == QLatin1String("Testo")  ? QStringLiteral("IDTESTO")
                                                                               : QStringLiteral("IDLABEL");
-        const QString column = QLatin1String(table) == QLatin1String("Testo") ? QStringLiteral("BLOCCO")
-                                                                              : QStringLiteral("UTENTE");
+        const QString column =
+            QLatin1String(table) == QLatin1String("Testo") ? QStringLiteral("BLOCCO") : QStringLiteral("UTENTE");
         const QString column2 = QLatin1String(table) == QLatin1String("Blocco") ? QStringLiteral("PAGINA") : column;
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(t, column2);
         QSqlQuery q1 = Db::Exec(db(), insert, {1});
@@ -115,7 +115,9 @@ TEST_F(SchemaTest, InnerTransactionsJoinTheOuterOne)
     EXPECT_EQ(set.Count({}, {}), 0);
     {
         Db::Transaction outer(db());
-        { Db::Transaction inner(db()); }  // an inner part failed
+        {
+            Db::Transaction inner(db());
+        }  // an inner part failed
         EXPECT_THROW(outer.Commit(), DbError);
     }
     {

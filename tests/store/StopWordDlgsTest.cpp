@@ -1,6 +1,6 @@
+#include "store/dialogs/StopWordDlgs.h"
 #include "platform/PromptService.h"
 #include "store/StopWordSet.h"
-#include "store/dialogs/StopWordDlgs.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QLineEdit>
@@ -32,7 +32,10 @@ QStringList ListBox(const QDialog& dialog)
     return texts;
 }
 
-bool RemoveEnabled(const QDialog& dialog) { return dialog.findChild<QPushButton*>(QStringLiteral("1162"))->isEnabled(); }
+bool RemoveEnabled(const QDialog& dialog)
+{
+    return dialog.findChild<QPushButton*>(QStringLiteral("1162"))->isEnabled();
+}
 
 using StopWordDlgsTest = StoreTest;
 
@@ -57,10 +60,10 @@ TEST_F(StopWordDlgsTest, OpensWithTheStoredWordsSortedAndEditsTheList)
     EXPECT_EQ(prompt.shown().back().icon, PromptIcon::Stop);
     dialog.OnAddStopWord();
     dialog.OnAddStopWord();
-    EXPECT_EQ(ListBox(dialog), (QStringList{QStringLiteral("And"), QStringLiteral("b"), QStringLiteral("th"),
-                                            QStringLiteral("the")}));
-    EXPECT_EQ(dialog.Words(), (QStringList{QStringLiteral("the"), QStringLiteral("And"), QStringLiteral("th"),
-                                           QStringLiteral("b")}));
+    EXPECT_EQ(ListBox(dialog),
+              (QStringList{QStringLiteral("And"), QStringLiteral("b"), QStringLiteral("th"), QStringLiteral("the")}));
+    EXPECT_EQ(dialog.Words(),
+              (QStringList{QStringLiteral("the"), QStringLiteral("And"), QStringLiteral("th"), QStringLiteral("b")}));
 
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1164"));
     list->setCurrentRow(3);  // "the"

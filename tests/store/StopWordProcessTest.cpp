@@ -47,8 +47,8 @@ TEST_F(StopWordProcessTest, ProcessRowsAreListedByDateRenamedAndDeleted)
     const QDateTime earlier(QDate(2026, 3, 1), QTime(23, 59, 59));
     table.AddRow(kAnna, later, QStringLiteral("TERMINATED"), QStringLiteral("Classification Problem"),
                  QStringLiteral("LEARNING"));
-    table.AddRow(QStringLiteral("bruno"), earlier, QStringLiteral("INTERRUPTED"), QStringLiteral("Understanding Problem"),
-                 QStringLiteral("LEARNING"));
+    table.AddRow(QStringLiteral("bruno"), earlier, QStringLiteral("INTERRUPTED"),
+                 QStringLiteral("Understanding Problem"), QStringLiteral("LEARNING"));
     table.AddRow(kAnna, earlier, QStringLiteral("TERMINATED"), QStringLiteral("Classification Problem"),
                  QStringLiteral("RECOGNITION"));
 

@@ -77,19 +77,29 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
     WriteWholeFile(Paths::DefaultTreeFile(), QStringLiteral("tree"));
     ScopedScriptedPrompt prompt;
     ModalScript script;
-    script.Then([](QDialog& d) {
-              EXPECT_EQ(d.findChild<QLineEdit*>("1028")->text(), QDir::toNativeSeparators(Paths::UsersDir()));
-              EXPECT_TRUE(d.findChild<QRadioButton*>("1026")->isChecked()) << "User is chosen";
-              FillUser("carla", "secret")(d);
-          })
-        .Then([](QDialog& d) { M::Click(d, "1161"); M::Ok(d); })  // stop words: add one
-        .Then([](QDialog& d) { M::SetText(d, "1165", "the"); M::Ok(d); })
+    script
+        .Then([](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLineEdit*>("1028")->text(), QDir::toNativeSeparators(Paths::UsersDir()));
+            EXPECT_TRUE(d.findChild<QRadioButton*>("1026")->isChecked()) << "User is chosen";
+            FillUser("carla", "secret")(d);
+        })
+        .Then([](QDialog& d) {
+            M::Click(d, "1161");
+            M::Ok(d);
+        })  // stop words: add one
+        .Then([](QDialog& d) {
+            M::SetText(d, "1165", "the");
+            M::Ok(d);
+        })
         .Then([](QDialog& d) {  // classes: letter under ROOT
             SelectTreeItem(d, "1170", "ROOT");
             M::Click(d, "1173");
             M::Ok(d);
         })
-        .Then([](QDialog& d) { M::SetText(d, "1167", "letter"); M::Ok(d); });
+        .Then([](QDialog& d) {
+            M::SetText(d, "1167", "letter");
+            M::Ok(d);
+        });
     CUserManager().AddUser();
 
     EXPECT_EQ(script.seen(), (QStringList{"139", "214", "215", "221", "142"}));
@@ -105,8 +115,9 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
     EXPECT_EQ(CUserManager().CheckUser("secret", "carla", type, home), 0);
     EXPECT_EQ(type, "U");
     EXPECT_EQ(home, kHome);
-    for (const QString& folder : {Paths::UserDocDir("carla"), Paths::UserClassifDir("carla"), Paths::UserLayoutDir("carla"),
-                                  Paths::UserXmlHtmlDir("carla"), Paths::UserUnderDir("carla") + "/letter"})
+    for (const QString& folder :
+         {Paths::UserDocDir("carla"), Paths::UserClassifDir("carla"), Paths::UserLayoutDir("carla"),
+          Paths::UserXmlHtmlDir("carla"), Paths::UserUnderDir("carla") + "/letter"})
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile("carla")), "tree");
     QStringList words;
@@ -211,14 +222,12 @@ TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
 
     ScopedScriptedPrompt prompt;
     ModalScript script;
-    script.Then(TypeLogin("nobody"))
-        .Then(TypeLogin("anna"))
-        .Then([](QDialog& d) {
-            EXPECT_EQ(d.findChild<QLineEdit*>("1032")->text(), "anna");
-            EXPECT_TRUE(d.findChild<QLineEdit*>("1021")->text().isEmpty());
-            EXPECT_TRUE(d.findChild<QRadioButton*>("1025")->isChecked());
-            FillUser("anne", "new")(d);
-        });
+    script.Then(TypeLogin("nobody")).Then(TypeLogin("anna")).Then([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("1032")->text(), "anna");
+        EXPECT_TRUE(d.findChild<QLineEdit*>("1021")->text().isEmpty());
+        EXPECT_TRUE(d.findChild<QRadioButton*>("1025")->isChecked());
+        FillUser("anne", "new")(d);
+    });
     manager.ModifyUser();
     EXPECT_EQ(prompt.texts(), (QStringList{"User not found. ERROR! \t   ", "Login doesn't exist.     "}));
     prompt.Clear();

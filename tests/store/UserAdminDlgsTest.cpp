@@ -1,8 +1,8 @@
+#include "store/dialogs/UserAdminDlgs.h"
 #include "platform/PromptService.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/ClassesAndLabelsDlg.h"
-#include "store/dialogs/UserAdminDlgs.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QLineEdit>
@@ -15,7 +15,10 @@ namespace {
 
 const QString kHome = QStringLiteral(":\\Veltra\\Users");
 
-QLineEdit* EditOf(QDialog& dialog, const char* id) { return dialog.findChild<QLineEdit*>(QLatin1String(id)); }
+QLineEdit* EditOf(QDialog& dialog, const char* id)
+{
+    return dialog.findChild<QLineEdit*>(QLatin1String(id));
+}
 
 // One OK press on dialog 139 with the fields typed; answers the messages it showed.
 struct Typed {
@@ -84,11 +87,15 @@ public:
         ASSERT_FALSE(found.isEmpty()) << text.toStdString();
         tree->setCurrentItem(found.first());
     }
-    bool LabelButtonsEnabled() { return findChild<QPushButton*>("1008")->isEnabled() && findChild<QPushButton*>("1172")->isEnabled(); }
+    bool LabelButtonsEnabled()
+    {
+        return findChild<QPushButton*>("1008")->isEnabled() && findChild<QPushButton*>("1172")->isEnabled();
+    }
     QStringList ClassNames() const
     {
         QStringList names;
-        for (int i = 0; i < hierarchy.GetClassCount(); ++i) names.append(hierarchy.GetSuperClass(i) + ">" + hierarchy.GetClass(i));
+        for (int i = 0; i < hierarchy.GetClassCount(); ++i)
+            names.append(hierarchy.GetSuperClass(i) + ">" + hierarchy.GetClass(i));
         return names;
     }
     QStringList LabelNames(const QString& className) const
@@ -231,14 +238,14 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
         dialog.OnAddClass();
     };
     add("ROOT", "A");
-    add("ROOT", "B");       // before A: the first entry under ROOT
-    add("A", "C");          // A has no subclass yet: at the end
-    add("A", "D");          // before C
+    add("ROOT", "B");  // before A: the first entry under ROOT
+    add("A", "C");     // A has no subclass yet: at the end
+    add("A", "D");     // before C
     add("C", "E");
-    add("ROOT", "ROOT");    // stands as a superclass: exists
-    add("C", "A");          // exists
-    add("B", "NULL");       // reserved
-    add("B", std::nullopt); // cancelled
+    add("ROOT", "ROOT");     // stands as a superclass: exists
+    add("C", "A");           // exists
+    add("B", "NULL");        // reserved
+    add("B", std::nullopt);  // cancelled
     EXPECT_EQ(dialog.ClassNames(), (QStringList{"ROOT>B", "ROOT>A", "A>D", "A>C", "C>E"}));
     EXPECT_EQ(prompt.texts(), (QStringList{"The introduced class already exists", "The introduced class already exists",
                                            "A class name can't be ROOT or NULL, nor hold path separators, quotes or "
@@ -283,7 +290,7 @@ TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
         dialog.OnAddLabel();
     };
     add("ROOT", "title");
-    add("ROOT", "date");    // before title
+    add("ROOT", "date");  // before title
     add("title", "author");
     add("title", "sub");    // before author
     add("ROOT", "author");  // exists

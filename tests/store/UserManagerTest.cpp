@@ -1,3 +1,4 @@
+#include "store/UserManager.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -7,7 +8,6 @@
 #include "store/ProcessTable.h"
 #include "store/SessionContext.h"
 #include "store/StopWordSet.h"
-#include "store/UserManager.h"
 #include "store/UtenteSet.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -29,14 +29,16 @@ void StoreUserRows(const QSqlDatabase& db, const QString& login)
     CUtenteSet(db).AddUser(login, QStringLiteral("pw"), QStringLiteral("U"), CUserManager::kHomeDirectory);
     CDocumentoSet(db).AddDocument(login, QStringLiteral("doc"), 1);
     const qint64 page = CPaginaSet(db).AddPage(login, QStringLiteral("doc"), url, 1);
-    Db::Exec(db, QStringLiteral("INSERT INTO \"ImmaginePagina\" (URLIMGTIFF, RISOLUZIONEIMG) VALUES (?, ?)"), {url, 300});
+    Db::Exec(db, QStringLiteral("INSERT INTO \"ImmaginePagina\" (URLIMGTIFF, RISOLUZIONEIMG) VALUES (?, ?)"),
+             {url, 300});
     const qint64 block = Db::Insert(db, QStringLiteral("INSERT INTO \"Blocco\" (PAGINA, TIPOBLOCCO) VALUES (?, ?)"),
                                     {page, QStringLiteral("BB")});
     const qint64 line = Db::Insert(db, QStringLiteral("INSERT INTO \"Blocco\" (PAGINA, TIPOBLOCCO) VALUES (?, ?)"),
                                    {page, QStringLiteral("L")});
     Db::Exec(db, QStringLiteral("INSERT INTO \"Composizione Blocco\" (BLOCCOCOMPONENTE, BLOCCOCOMPOSTO) VALUES (?, ?)"),
              {block, line});
-    Db::Exec(db, QStringLiteral("INSERT INTO \"Testo\" (BLOCCO, TESTOBLOCCO) VALUES (?, ?)"), {block, QStringLiteral("t")});
+    Db::Exec(db, QStringLiteral("INSERT INTO \"Testo\" (BLOCCO, TESTOBLOCCO) VALUES (?, ?)"),
+             {block, QStringLiteral("t")});
     Db::Exec(db, QStringLiteral("INSERT INTO \"OperazioneCorrezione\" (PAGINA, OPERAZIONE, STEP) VALUES (?, ?, ?)"),
              {page, QStringLiteral("op"), 1});
     CClassificazioneSet(db).SetDocumentClass(login, QStringLiteral("doc"), QStringLiteral("letter"));
@@ -102,7 +104,8 @@ CClassLabelHierarchy Hierarchy(const QList<QStringList>& classes)
     CClassLabelHierarchy h;
     for (const QStringList& entry : classes) {
         h.AppendClass(entry[0], entry[1]);
-        for (qsizetype k = 2; k + 1 < entry.size(); k += 2) h.AppendLabel(h.GetClassCount() - 1, entry[k], entry[k + 1]);
+        for (qsizetype k = 2; k + 1 < entry.size(); k += 2)
+            h.AppendLabel(h.GetClassCount() - 1, entry[k], entry[k + 1]);
     }
     return h;
 }
@@ -244,8 +247,15 @@ TEST_F(UserManagerTest, ClassFoldersNestAndRemovedClassesLoseOnlyTheirOwnFolders
     ASSERT_TRUE(MakeFile(under + "/T/C/old/x.dat"));  // below a kept class, but no class of its own
 
     // U goes; an orphan, a cycle and unusable names get no folder.
-    CClassLabelHierarchy second = Hierarchy({{"ROOT", "T"}, {"T", "C"}, {"lost", "O"}, {"P", "Q"}, {"Q", "P"},
-                                             {"T", ".."}, {"T", "NULL"}, {"T", "a/b"}, {"ROOT", "V"}});
+    CClassLabelHierarchy second = Hierarchy({{"ROOT", "T"},
+                                             {"T", "C"},
+                                             {"lost", "O"},
+                                             {"P", "Q"},
+                                             {"Q", "P"},
+                                             {"T", ".."},
+                                             {"T", "NULL"},
+                                             {"T", "a/b"},
+                                             {"ROOT", "V"}});
     manager.RemoveStaleClassFolders(second, kAnna);
     manager.CreateClassDirectories(second, kAnna);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("|").toStdString();
@@ -357,8 +367,11 @@ TEST_F(UserManagerTest, AFailedRenameChangesNothing)
                  DbError);
     EXPECT_TRUE(QFileInfo(Paths::UserDocDir(kAnna)).isDir());
     EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("anne")));
-    EXPECT_EQ(Db::Scalar(database, QStringLiteral("SELECT COUNT(*) FROM \"Utente\" WHERE LOGIN = ?"), {kAnna}).toInt(), 1);
-    EXPECT_EQ(Db::Scalar(database, QStringLiteral("SELECT COUNT(*) FROM \"Documento\" WHERE UTENTE = ?"), {kAnna}).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(database, QStringLiteral("SELECT COUNT(*) FROM \"Utente\" WHERE LOGIN = ?"), {kAnna}).toInt(),
+              1);
+    EXPECT_EQ(
+        Db::Scalar(database, QStringLiteral("SELECT COUNT(*) FROM \"Documento\" WHERE UTENTE = ?"), {kAnna}).toInt(),
+        1);
 }
 
 TEST_F(UserManagerTest, TheDefaultTreeIsCopiedOverTheUsersTreeOrItsAbsenceReported)

@@ -15,8 +15,10 @@ protected:
     }
     void InsertRaw(const QString& login, const QString& password, const QString& type)
     {
-        Db::Exec(db(), QStringLiteral("INSERT INTO \"Utente\" (LOGIN, PASSWORD, TIPOUTENTE, HOMEDIRECTORY) VALUES (?, ?, ?, ?)"),
-                 {login, password, type, QStringLiteral(":\\Veltra\\Users")});
+        Db::Exec(
+            db(),
+            QStringLiteral("INSERT INTO \"Utente\" (LOGIN, PASSWORD, TIPOUTENTE, HOMEDIRECTORY) VALUES (?, ?, ?, ?)"),
+            {login, password, type, QStringLiteral(":\\Veltra\\Users")});
     }
 };
 
@@ -44,7 +46,8 @@ TEST(PasswordHashTest, ProtectedFormsAreSaltedAndMatchOnlyTheirPassword)
 TEST_F(UserRecordsTest, LoginCheckMatchesTheProtectedFormNeverTheClearText)
 {
     CUtenteSet set;
-    set.AddUser(QStringLiteral("anna"), QStringLiteral("secret"), QStringLiteral("U"), QStringLiteral(":\\Veltra\\Users"));
+    set.AddUser(QStringLiteral("anna"), QStringLiteral("secret"), QStringLiteral("U"),
+                QStringLiteral(":\\Veltra\\Users"));
     set.AddUser(QStringLiteral("nul"), QStringLiteral("NULL"), QStringLiteral("a"), QStringLiteral(":\\Veltra\\Users"));
     for (const QString& stored : StoredPasswords()) {
         EXPECT_TRUE(PasswordHash::IsProtected(stored));
@@ -57,13 +60,14 @@ TEST_F(UserRecordsTest, LoginCheckMatchesTheProtectedFormNeverTheClearText)
         int result;
         const char* type;
     };
-    for (const Case& c : {Case{"anna", "secret", 0, "U"}, Case{"anna", "Secret", -1, "NULL"},
-                          Case{"anna", "NULL", -1, "NULL"}, Case{"bruno", "secret", -1, "NULL"},
-                          Case{"nul", "NULL", 0, "a"}, Case{"nul", "", -1, "NULL"}}) {
+    for (const Case& c :
+         {Case{"anna", "secret", 0, "U"}, Case{"anna", "Secret", -1, "NULL"}, Case{"anna", "NULL", -1, "NULL"},
+          Case{"bruno", "secret", -1, "NULL"}, Case{"nul", "NULL", 0, "a"}, Case{"nul", "", -1, "NULL"}}) {
         QString password = QString::fromLatin1(c.password);
         QString type = QStringLiteral("x");
         QString home = QStringLiteral("x");
-        EXPECT_EQ(set.FindUser(QString::fromLatin1(c.login), password, type, home, false), c.result) << c.login << c.password;
+        EXPECT_EQ(set.FindUser(QString::fromLatin1(c.login), password, type, home, false), c.result)
+            << c.login << c.password;
         EXPECT_EQ(type, QString::fromLatin1(c.type)) << c.login << c.password;
         EXPECT_EQ(home, c.result == 0 ? QStringLiteral(":\\Veltra\\Users") : QStringLiteral("NULL"));
         EXPECT_EQ(password, QString::fromLatin1(c.password));  // the check never hands out the stored value

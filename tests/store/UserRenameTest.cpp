@@ -41,17 +41,18 @@ TEST_F(UserRenameTest, EachRenameTouchesItsOwnTableOnly)
         const char* column;
         bool renamed;
     };
-    for (const Table& t : {Table{"Utente", "LOGIN", true}, Table{"Documento", "UTENTE", true},
-                           Table{"Pagina", "UTENTE", true}, Table{"Classificazione", "UTENTE", false},
-                           Table{"Classe", "UTENTE", false}, Table{"Gerarchia di Classe", "UTENTESOTTOCLASSE", true},
-                           Table{"ComponenteLogica", "UTENTE", true}, Table{"Stopword", "UTENTE", true},
-                           Table{"Processes", "USERNAME", true}}) {
+    for (const Table& t :
+         {Table{"Utente", "LOGIN", true}, Table{"Documento", "UTENTE", true}, Table{"Pagina", "UTENTE", true},
+          Table{"Classificazione", "UTENTE", false}, Table{"Classe", "UTENTE", false},
+          Table{"Gerarchia di Classe", "UTENTESOTTOCLASSE", true}, Table{"ComponenteLogica", "UTENTE", true},
+          Table{"Stopword", "UTENTE", true}, Table{"Processes", "USERNAME", true}}) {
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2 = ?")
                                 .arg(QLatin1String(t.name), QLatin1String(t.column));
         EXPECT_EQ(Db::Scalar(db(), sql, {newLogin}).toInt(), t.renamed ? 1 : 0) << t.name;
         EXPECT_EQ(Db::Scalar(db(), sql, {oldLogin}).toInt(), t.renamed ? 0 : 1) << t.name;
     }
-    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"Processes\" WHERE USERNAME = ?"), {QStringLiteral("bruno")})
+    EXPECT_EQ(Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"Processes\" WHERE USERNAME = ?"),
+                         {QStringLiteral("bruno")})
                   .toInt(),
               1);
 }

@@ -23,7 +23,7 @@ constexpr int kHeight = 3300;  // 11 in
 constexpr int kMargin = 150;
 
 const char* const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "Nimbus Roman", "Nimbus Sans", "Nimbus Mono PS",
-                                 "URW Bookman", "C059", "P052", "URW Gothic", "DejaVu Sans Mono"};
+                                 "URW Bookman", "C059",         "P052",         "URW Gothic",  "DejaVu Sans Mono"};
 
 class Painter {
 public:
@@ -154,7 +154,10 @@ private:
     QImage image_;
 };
 
-int Area(const Rect& r) { return std::max(0, r.right - r.left) * std::max(0, r.bottom - r.top); }
+int Area(const Rect& r)
+{
+    return std::max(0, r.right - r.left) * std::max(0, r.bottom - r.top);
+}
 
 Rect Intersection(const Rect& a, const Rect& b)
 {
@@ -176,8 +179,8 @@ PageBits PageBits::FromImage(const QImage& image)
         const uchar* row = grey.constScanLine(y);
         for (int x = 0; x < page.width; ++x)
             if (row[x] < 128)
-                page.bits[static_cast<size_t>(y) * static_cast<size_t>(page.bytesPerRow) + static_cast<size_t>(x / 8)] &=
-                    static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+                page.bits[static_cast<size_t>(y) * static_cast<size_t>(page.bytesPerRow) +
+                          static_cast<size_t>(x / 8)] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
     }
     return page;
 }

@@ -34,7 +34,8 @@ struct PageBits {
     bool IsBlack(int x, int y) const
     {
         return ((bits[static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow) + static_cast<size_t>(x / 8)] >>
-                 (7 - x % 8)) & 1) == 0;
+                 (7 - x % 8)) &
+                1) == 0;
     }
     static PageBits FromImage(const QImage& image);  // dark pixels of any image are black
 };

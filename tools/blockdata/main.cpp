@@ -61,10 +61,14 @@ std::vector<TypedBox> ReferenceBoxes(const QString& peers, const QString& stem)
             const Rect r(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
             const QString& t = f[0];
             int type = 0;
-            if (t.endsWith("_TEXT")) type = kBlockText;
-            else if (t == "HORZ_LINE") type = kBlockHorizontalLine;
-            else if (t == "VERT_LINE") type = kBlockVerticalLine;
-            else if (t.endsWith("_IMAGE")) type = kBlockImage;
+            if (t.endsWith("_TEXT"))
+                type = kBlockText;
+            else if (t == "HORZ_LINE")
+                type = kBlockHorizontalLine;
+            else if (t == "VERT_LINE")
+                type = kBlockVerticalLine;
+            else if (t.endsWith("_IMAGE"))
+                type = kBlockImage;
             bool insidePicture = false;
             for (const TypedBox& h : halftones)
                 insidePicture |= type == kBlockText && r.left >= h.rect.left - 20 && r.right <= h.rect.right + 20 &&
@@ -175,13 +179,20 @@ int main(int argc, char** argv)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const QString value = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == "--pages") options.pages = value.toInt(), ++i;
-        else if (a == "--seed") options.seed = value.toUInt(), ++i;
-        else if (a == "--real") options.real = value, ++i;
-        else if (a == "--peers") options.peers = value, ++i;
-        else if (a == "--split") options.split = value, ++i;
-        else if (a == "--png") options.png = value, ++i;
-        else options.out = a;
+        if (a == "--pages")
+            options.pages = value.toInt(), ++i;
+        else if (a == "--seed")
+            options.seed = value.toUInt(), ++i;
+        else if (a == "--real")
+            options.real = value, ++i;
+        else if (a == "--peers")
+            options.peers = value, ++i;
+        else if (a == "--split")
+            options.split = value, ++i;
+        else if (a == "--png")
+            options.png = value, ++i;
+        else
+            options.out = a;
     }
     if (options.out.isEmpty() || options.pages < 0) {
         std::fprintf(stderr, "usage: veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES] "

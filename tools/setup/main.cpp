@@ -1,10 +1,10 @@
 // veltra-setup: prepares the installation the settings point at (settings file, folders,
 // database with its schema, the block classifier's default files, the root user) and
 // leaves whatever already exists as it is.
+#include "classifier/DefaultTree.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "classifier/DefaultTree.h"
 #include "store/DesktopEntrySetup.h"
 #include "store/Installation.h"
 #include "store/RootUserSetup.h"
@@ -77,11 +77,13 @@ int main(int argc, char* argv[])
 
     try {
         // Steps of higher layers (users, classifier files) go after the standard ones.
-        std::vector<Installation::Step> steps =
-            Installation::StandardSteps(Installation::ReadDefaults(DefaultsFile()));
-        steps.push_back([](Installation::Report& report) { Installation::LearnDefaultTree(BlockDefaultsFolder(), report); });
-        steps.push_back([](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
-        steps.push_back([](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
+        std::vector<Installation::Step> steps = Installation::StandardSteps(Installation::ReadDefaults(DefaultsFile()));
+        steps.push_back(
+            [](Installation::Report& report) { Installation::LearnDefaultTree(BlockDefaultsFolder(), report); });
+        steps.push_back(
+            [](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
+        steps.push_back(
+            [](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
         steps.push_back([](Installation::Report& report) {
             Installation::InstallDesktopEntry(QStringLiteral(VELTRA_RESOURCES_DIR), ProgramExecutable(), report);
         });
