@@ -4,7 +4,7 @@
 //
 //   veltra_stage_bench [--repeat N] [page files or folders...]
 //
-// Without pages it runs on the shared real pages. To time a new stage, add it to Stages()
+// Without pages it runs on the repository's real pages (data/pages). To time a new stage, add it to Stages()
 // after the stages whose results it needs, keeping its results in PageRun. The "chain"
 // column times the whole Analyze Layout processing of a loaded page at once.
 #include "classifier/BlockClassifier.h"
@@ -184,7 +184,7 @@ std::vector<Stage> Stages()
              CTrainingSetup settings;
              settings.treeFilePath = run.treeFile;
              settings.none = 1;
-             Require(CBlockClassifier(run.path, NamesFile()).Classify(*run.classified, settings) == 1,
+             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile()).Classify(*run.classified, settings) == 1,
                      "the blocks are not classified");
          }},
         // A new layout over a copy of the classified basic blocks each time, cut into regions.
@@ -223,7 +223,7 @@ std::vector<Stage> Stages()
              CTrainingSetup settings;
              settings.treeFilePath = run.treeFile;
              settings.none = 1;
-             Require(CBlockClassifier(run.path, NamesFile()).Classify(layout, settings) == 1,
+             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile()).Classify(layout, settings) == 1,
                      "the blocks are not classified");
              layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
              layout.LocalAnalysis();

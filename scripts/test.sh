@@ -25,10 +25,16 @@ VELTRA_ODBC_SQLITE_DRIVER="$(odbc_driver libsqliteodbc libsqlite3odbc.so)"
 VELTRA_ODBC_PG_DRIVER="$(odbc_driver odbc-postgresql psqlodbcw.so)"
 
 failed=()
+skips="$(mktemp)"
 run_suite() {
   local name="$1"; shift
   echo "=== $name"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("$name")
+  local log
+  log="$(mktemp)"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || true
+  grep -q '^100% tests passed' "$log" || failed+=("$name")
+  grep '(Skipped)' "$log" | sed "s/^/  [$name] /" >> "$skips" || true
+  rm -f "$log"
 }
 
 run_suite "all tests (SQLite)"
@@ -53,6 +59,11 @@ if cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
 else
   failed+=("fuzz build")
 fi
+
+# Only a test that needs a service this script does not start may skip; say how many did.
+echo "Skipped tests: $(wc -l < "$skips")"
+cat "$skips"
+rm -f "$skips"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2

@@ -52,15 +52,9 @@ QString TestDataDir()
     return SourceDir() + QStringLiteral("/tests/data");
 }
 
-QString SharedDataDir()
-{
-    const QByteArray env = qgetenv("VELTRA_SHARED_DATA");
-    return env.isEmpty() ? SourceDir() + QStringLiteral("/../shared/data") : QString::fromLocal8Bit(env);
-}
-
 QString RealPagesDir()
 {
-    return SharedDataDir() + QStringLiteral("/realpages");
+    return SourceDir() + QStringLiteral("/data/pages");
 }
 
 }  // namespace TestEnvironment

@@ -30,7 +30,6 @@ private:
 
 QString SourceDir();      // the project's source folder
 QString TestDataDir();    // tests/data
-QString SharedDataDir();  // ../shared/data beside the clone
-QString RealPagesDir();   // ../shared/data/realpages
+QString RealPagesDir();  // data/pages of the repository: real scans with their licences
 
 }  // namespace TestEnvironment

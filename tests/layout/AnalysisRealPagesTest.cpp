@@ -60,7 +60,7 @@ class RealPageAnalysis : public ::testing::TestWithParam<RealPage> {};
 TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/" + GetParam().path;
-    if (!QFileInfo::exists(path)) GTEST_SKIP() << "no real page " << path.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
 
     CPageImage page;
     ASSERT_EQ(page.Load(path), 1);

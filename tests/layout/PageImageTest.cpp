@@ -257,7 +257,7 @@ TEST_F(PageImageTest, InkReadsZeroWhicheverWayTheFileStoresIt)
 TEST_F(PageImageTest, RealGroupFourPageRoundTripsBitForBit)
 {
     const QString source = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
-    if (!QFile::exists(source)) GTEST_SKIP() << "shared real pages not found";
+    ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     CPageImage page;
     ASSERT_EQ(page.Load(source), 1);
     EXPECT_EQ(page.GetWidth(), 2560);

@@ -17,7 +17,7 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
     QStringList pages;
     QDirIterator it(TestEnvironment::RealPagesDir(), {"*.tif"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) pages << it.next();
-    if (pages.isEmpty()) GTEST_SKIP() << "no real pages in " << qPrintable(TestEnvironment::RealPagesDir());
+    ASSERT_FALSE(pages.isEmpty()) << "missing fixtures: no real pages in " << qPrintable(TestEnvironment::RealPagesDir());
     pages.sort();
 
     for (const QString& path : pages) {
@@ -77,7 +77,7 @@ int PageShear(const CPageImage& page)
 TEST(RealPages, RotatingByTheEstimatedSkewStraightensThePage)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/leptonica/feyn.tif";
-    if (!QFileInfo::exists(path)) GTEST_SKIP() << "no " << qPrintable(path);
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << qPrintable(path);
     ScopedScriptedPrompt prompt;
     CPageImage page;
     ASSERT_EQ(page.Load(path), 1);

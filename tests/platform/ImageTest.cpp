@@ -165,7 +165,7 @@ TEST(Image, GroupFourTiffRoundTripsBitForBit)
 TEST(Image, RealGroupFourPageDecodes)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
-    if (!QFile::exists(path)) GTEST_SKIP() << "shared real pages not found";
+    ASSERT_TRUE(QFile::exists(path)) << "missing fixture " << path.toStdString();
     Image image;
     ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << image.GetLastError().toStdString();
     EXPECT_EQ(image.GetWidth(), 2560);

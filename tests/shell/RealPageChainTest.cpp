@@ -30,8 +30,11 @@ protected:
 
 TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
 {
-    const QString page = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
-    if (!QFile::exists(page)) GTEST_SKIP() << "no real pages";
+    // A copy in the test's own folder: the classifier writes the page's description beside it.
+    const QString source = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
+    ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
+    const QString page = driveRoot() + "/8087_054.3B.tif";
+    ASSERT_TRUE(QFile::copy(source, page));
     InstallClassifier("root");
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     ASSERT_EQ(Doc().IsImageLoaded(), 1);

@@ -276,7 +276,7 @@ QByteArray FileBytes(const QString& path)
 TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
 {
     const QString source = TestEnvironment::RealPagesDir() + QStringLiteral("/leptonica/feyn.tif");
-    if (!QFile::exists(source)) GTEST_SKIP() << "shared real pages not found";
+    ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     const QString url = Folder(QStringLiteral("Users/anna/Doc")) + QStringLiteral("/feyn 1.tif");
     ScopedScriptedPrompt prompt;
     CImmaginePaginaSet set;
