@@ -153,8 +153,13 @@ public:
     // ---- Database (store/) -----------------------------------------------------------
     int LoadFromDatabase();
     int SaveToDatabase(int pageId);
+    // Replaces the stored layout of the layout's page; 1 also when the page has no page
+    // row (nothing is written), 0 after a failure message.
     int ResaveToDatabase();
     int DeleteFromDatabase(int pageId);
+    // Whether the layout's page (user, document, page number) is a stored page, i.e. has a
+    // page row a resave writes to. A page image opened on its own has none. Throws DbError.
+    bool HasPageRow();
 
     // ---- Layout and correction files (LayoutFiles.cpp) -------------------------------
     void WriteLayFile(const QString& path);

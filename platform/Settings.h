@@ -9,7 +9,6 @@
 namespace SettingsKey {
 inline const QString InstallPath = QStringLiteral("Veltra.exe/Path");
 inline const QString OcrExecutable = QStringLiteral("OcrSection/OcrExecutable");
-inline const QString RecentFile = QStringLiteral("Recent File List/File%1");  // 1..4
 inline const QString DriveRoot = QStringLiteral("Paths/DriveRoot");
 inline const QString DbDriver = QStringLiteral("Database/Driver");          // QSQLITE or QODBC
 inline const QString DbFile = QStringLiteral("Database/File");              // SQLite file
@@ -19,6 +18,11 @@ inline const QString DbUserName = QStringLiteral("Database/UserName");
 inline const QString DbPassword = QStringLiteral("Database/Password");
 inline const QString RootLogin = QStringLiteral("Users/RootLogin");
 inline const QString RootPassword = QStringLiteral("Users/RootPassword");
+// Entry 1..4 of a user's recent-file list: each login has its own.
+inline QString RecentFile(const QString& login, int number)
+{
+    return QStringLiteral("Recent File List/") + login + QStringLiteral("/File") + QString::number(number);
+}
 }  // namespace SettingsKey
 
 namespace Settings {

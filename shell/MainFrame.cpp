@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -39,60 +38,83 @@ CMainFrame::ViewFactory& Factory()
     return factory;
 }
 
-// A small drawn button face for commands without a standard icon.
-QIcon LetterIcon(const QString& letters, const QColor& colour)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawRoundedRect(1, 1, 22, 22, 4, 4);
-    QFont font = p.font();
-    font.setPixelSize(letters.size() > 2 ? 8 : 10);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letters);
-    return QIcon(pixmap);
-}
+struct ToolIconSource {
+    int id;
+    const char* themeName;  // freedesktop icon name of the desktop theme, or nullptr
+    int standard;           // QStyle::StandardPixmap, or -1
+    const char* ownIcon;    // SVG in the program's resources, or nullptr
+};
+
+// The desktop theme's icon where one says what the command does, else the style's, else
+// the program's own drawing.
+const ToolIconSource kToolIcons[] = {
+    {Cmd::FileOpen, "document-open", QStyle::SP_DialogOpenButton, nullptr},
+    {Cmd::FileSave, "document-save", QStyle::SP_DialogSaveButton, nullptr},
+    {Cmd::SaveLayout, nullptr, -1, "save-layout"},
+    {Cmd::CreateModifyDocument, nullptr, -1, "create-modify-document"},
+    {Cmd::GenerateXml, nullptr, -1, "generate-xml"},
+    {Cmd::EvaluateSkew, nullptr, -1, "evaluate-skew"},
+    {Cmd::ImportLayout, nullptr, -1, "import-layout"},
+    {Cmd::ExportLayout, nullptr, -1, "export-layout"},
+    {Cmd::Rotate, "object-rotate-right", -1, "rotate"},
+    {Cmd::ImageInfo, nullptr, -1, "image-info"},
+    {Cmd::AnalyzeLayout, nullptr, -1, "analyze-layout"},
+    {Cmd::LayoutInfo, nullptr, -1, "layout-info"},
+    {Cmd::BlockClassifierUpdate, nullptr, -1, "update-classifier"},
+    {Cmd::Ocr, nullptr, -1, "ocr"},
+    {Cmd::ZoomIn, "zoom-in", -1, "zoom-in"},
+    {Cmd::ZoomOut, "zoom-out", -1, "zoom-out"},
+    {Cmd::BlocksLearningBatch, nullptr, -1, "blocks-learning-batch"},
+    {Cmd::BlocksLearningIncremental, nullptr, -1, "blocks-learning-incremental"},
+    {Cmd::BlocksLearningErrorCorrection, nullptr, -1, "blocks-learning-error-correction"},
+    {Cmd::Classify, nullptr, -1, "classify"},
+    {Cmd::Understand, nullptr, -1, "understand"},
+    {Cmd::UserAdd, nullptr, -1, "user-add"},
+    {Cmd::UserDelete, nullptr, -1, "user-delete"},
+    {Cmd::UserModify, nullptr, -1, "user-modify"},
+    {Cmd::FirstPage, "go-first", QStyle::SP_MediaSkipBackward, nullptr},
+    {Cmd::PreviousPage, "go-previous", QStyle::SP_ArrowLeft, nullptr},
+    {Cmd::NextPage, "go-next", QStyle::SP_ArrowRight, nullptr},
+    {Cmd::LastPage, "go-last", QStyle::SP_MediaSkipForward, nullptr},
+    {Cmd::AppAbout, "help-about", QStyle::SP_MessageBoxInformation, nullptr},
+};
 
 QIcon ToolIcon(int id, QStyle* style)
 {
-    const QColor file(0x35, 0x6a, 0x9c), op(0x3c, 0x8d, 0x5a), learn(0x9c, 0x5b, 0x2e), user(0x7a, 0x4f, 0x9c);
-    switch (id) {
-    case Cmd::FileOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case Cmd::FileSave: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case Cmd::SaveLayout: return LetterIcon(QStringLiteral("SL"), file);
-    case Cmd::CreateModifyDocument: return LetterIcon(QStringLiteral("Doc"), file);
-    case Cmd::GenerateXml: return LetterIcon(QStringLiteral("XML"), op);
-    case Cmd::EvaluateSkew: return LetterIcon(QStringLiteral("Sk"), op);
-    case Cmd::ImportLayout: return LetterIcon(QStringLiteral("Imp"), file);
-    case Cmd::ExportLayout: return LetterIcon(QStringLiteral("Exp"), file);
-    case Cmd::Rotate: return LetterIcon(QStringLiteral("Rot"), op);
-    case Cmd::ImageInfo: return LetterIcon(QStringLiteral("II"), op);
-    case Cmd::AnalyzeLayout: return LetterIcon(QStringLiteral("AL"), op);
-    case Cmd::LayoutInfo: return LetterIcon(QStringLiteral("LI"), op);
-    case Cmd::BlockClassifierUpdate: return LetterIcon(QStringLiteral("UC"), learn);
-    case Cmd::Ocr: return LetterIcon(QStringLiteral("OCR"), op);
-    case Cmd::ZoomIn: return LetterIcon(QStringLiteral("+"), op);
-    case Cmd::ZoomOut: return LetterIcon(QStringLiteral("-"), op);
-    case Cmd::BlocksLearningBatch: return LetterIcon(QStringLiteral("1"), learn);
-    case Cmd::BlocksLearningIncremental: return LetterIcon(QStringLiteral("2"), learn);
-    case Cmd::BlocksLearningErrorCorrection: return LetterIcon(QStringLiteral("3"), learn);
-    case Cmd::Classify: return LetterIcon(QStringLiteral("Cl"), op);
-    case Cmd::Understand: return LetterIcon(QStringLiteral("Un"), op);
-    case Cmd::UserAdd: return LetterIcon(QStringLiteral("U+"), user);
-    case Cmd::UserDelete: return LetterIcon(QStringLiteral("U-"), user);
-    case Cmd::UserModify: return LetterIcon(QStringLiteral("U*"), user);
-    case Cmd::FirstPage: return style->standardIcon(QStyle::SP_MediaSkipBackward);
-    case Cmd::PreviousPage: return style->standardIcon(QStyle::SP_ArrowLeft);
-    case Cmd::NextPage: return style->standardIcon(QStyle::SP_ArrowRight);
-    case Cmd::LastPage: return style->standardIcon(QStyle::SP_MediaSkipForward);
-    case Cmd::AppAbout: return style->standardIcon(QStyle::SP_MessageBoxInformation);
-    default: return {};
+    for (const ToolIconSource& source : kToolIcons) {
+        if (source.id != id) continue;
+        QIcon ownIcon;
+        if (source.ownIcon) ownIcon = QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(source.ownIcon)));
+        const QIcon fallback =
+            source.standard >= 0 ? style->standardIcon(static_cast<QStyle::StandardPixmap>(source.standard)) : ownIcon;
+        return source.themeName ? QIcon::fromTheme(QLatin1String(source.themeName), fallback) : fallback;
     }
+    return {};
+}
+
+// The toolbar's tooltip: the command's name, as the menu says it where that is clear on
+// its own.
+QString ToolTipName(int id, const QString& menuText)
+{
+    switch (id) {
+    case Cmd::FileOpen: return QStringLiteral("Open Document");
+    case Cmd::FileSave: return QStringLiteral("Save Image");
+    case Cmd::BlocksLearningBatch: return QStringLiteral("Blocks Learning: Batch");
+    case Cmd::BlocksLearningIncremental: return QStringLiteral("Blocks Learning: Incremental");
+    case Cmd::BlocksLearningErrorCorrection: return QStringLiteral("Blocks Learning: Error Correction");
+    case Cmd::UserAdd: return QStringLiteral("Add User");
+    case Cmd::UserDelete: return QStringLiteral("Delete User");
+    case Cmd::UserModify: return QStringLiteral("Modify User");
+    case Cmd::AppAbout: return QStringLiteral("About Veltra++");
+    default: break;
+    }
+    QString name = menuText;
+    name.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    name.remove(QLatin1Char('&'));
+    name.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    if (name.endsWith(QLatin1String("..."))) name.chop(3);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
 }
 
 }  // namespace
@@ -108,25 +130,32 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
       m_commands(new CCommandTable(this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    Q_INIT_RESOURCE(icons);
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     AddProgramCommands(*m_commands, app, document);
     m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString path = Settings::Text(SettingsKey::RecentFile.arg(i));
-        if (!path.isEmpty()) m_recentFiles.append(path);
-    }
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
     ReplaceView(document.GetViewMode());
 
-    connect(&document, &CVeltraManager::Changed, this, &CMainFrame::UpdateCommands);
+    connect(&document, &CVeltraManager::Changed, this, [this] {
+        UpdateCommands();
+        // What the view draws follows the document's state: it paints again (its scaled
+        // page stays, a repaint is cheap).
+        if (auto* page = qobject_cast<CTiffView*>(centralWidget())) page->viewport()->update();
+    });
     connect(&document, &CVeltraManager::ViewModeChanged, this, &CMainFrame::ReplaceView);
+    // The view draws in its viewport: that is what must paint again, from the page as it is now.
     connect(&document, &CVeltraManager::ViewsNeedUpdate, this, [this] {
-        if (centralWidget()) centralWidget()->update();
+        if (auto* page = qobject_cast<CTiffView*>(centralWidget()))
+            page->OnUpdate();
+        else if (centralWidget())
+            centralWidget()->update();
     });
     connect(&document, &CVeltraManager::FileOpened, this, &CMainFrame::AddRecentFile);
+    connect(&app, &CVeltraApp::SessionChanged, this, &CMainFrame::OnSessionChanged);
     UpdateCommands();
 }
 
@@ -236,7 +265,7 @@ void CMainFrame::CreateToolBar()
         }
         QAction* action = m_commands->Action(id);
         if (action->icon().isNull()) action->setIcon(ToolIcon(id, style()));
-        if (action->toolTip().isEmpty() || action->toolTip() == action->text()) action->setToolTip(action->statusTip());
+        action->setToolTip(ToolTipName(id, action->text()));
         bar->addAction(action);
     }
     QAction* help = QWhatsThis::createAction(this);
@@ -331,17 +360,40 @@ void CMainFrame::SetPaneText(int paneId, const QString& text)
     if (QLabel* label = m_panes.value(paneId)) label->setText(text);
 }
 
+void CMainFrame::OnSessionChanged()
+{
+    const QString login = m_app.GetLogin();
+    if (login != m_recentLogin) {
+        // Files opened before the login (the command line's) join the user's own list.
+        const QStringList openedBefore = m_recentLogin.isEmpty() ? m_recentFiles : QStringList();
+        m_recentLogin = login;
+        m_recentFiles.clear();
+        for (int i = 1; i <= kRecentFileCount && !login.isEmpty(); ++i) {
+            const QString path = Settings::Text(SettingsKey::RecentFile(login, i));
+            if (!path.isEmpty()) m_recentFiles.append(path);
+        }
+        for (auto it = openedBefore.crbegin(); it != openedBefore.crend(); ++it) AddRecentFile(*it);
+        RebuildRecentFileMenu();
+    }
+    // The toolbar shows the administrator's commands as soon as he is logged in, not only
+    // once a menu has asked for the rules.
+    UpdateCommands();
+}
+
 void CMainFrame::AddRecentFile(const QString& path)
 {
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount) m_recentFiles.removeLast();
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        const QString key = SettingsKey::RecentFile.arg(i + 1);
-        if (i < m_recentFiles.size())
-            Settings::SetValue(key, m_recentFiles[i]);
-        else
-            Settings::Remove(key);
+    // Before the login the list is kept for the user who logs in.
+    if (!m_recentLogin.isEmpty()) {
+        for (int i = 0; i < kRecentFileCount; ++i) {
+            const QString key = SettingsKey::RecentFile(m_recentLogin, i + 1);
+            if (i < m_recentFiles.size())
+                Settings::SetValue(key, m_recentFiles[i]);
+            else
+                Settings::Remove(key);
+        }
     }
     RebuildRecentFileMenu();
 }

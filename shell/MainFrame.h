@@ -33,9 +33,11 @@ public:
     // The status text of the layout view's panes (level and block type).
     void SetPaneText(int paneId, const QString& text);
 
-    // The four recent files, newest first.
+    // The logged-in user's four recent files, newest first.
     QStringList RecentFiles() const { return m_recentFiles; }
     void AddRecentFile(const QString& path);
+    // Who works changed: that user's recent files, and the commands' rules again.
+    void OnSessionChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,5 +61,7 @@ private:
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;
     QStringList m_recentFiles;
+    // The login whose recent files are listed; empty before the login.
+    QString m_recentLogin;
     QHash<int, QLabel*> m_panes;
 };

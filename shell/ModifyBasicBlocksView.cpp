@@ -170,7 +170,7 @@ void CModifyBasicBlocksView::OnDraw(QPainter& painter)
     }
     const QSize zoomed = GetZoomedSize();
     if (m_display == kBlocksOnWhite)
-        painter.fillRect(QRect(0, 0, zoomed.width(), zoomed.height()), Qt::white);
+        painter.fillRect(QRect(QPoint(0, 0), zoomed.expandedTo(GetScaledPageSize())), Qt::white);
     else
         DrawPage(painter);
     if (m_display == kImageOnly) return;

@@ -41,13 +41,28 @@ void CTiffView::SetScrollSizes(const QSize& extents)
     UpdateScrollBars();
 }
 
+QSize CTiffView::GetScaledPageSize() const
+{
+    if (!HasPageOrLayout()) return QSize(0, 0);
+    Rect page(0, 0, m_document.GetPageWidth(), m_document.GetPageHeight());
+    ScaleRectToZoom(page);
+    return QSize(std::max(0, page.right), std::max(0, page.bottom));
+}
+
 void CTiffView::UpdateScrollBars()
 {
+    // The extents the zoom asks for, widened to a page that is larger than the nominal one;
+    // a view with nothing to show keeps no extent.
+    QSize extents = m_scrollSizes;
+    if (!extents.isEmpty()) extents = extents.expandedTo(GetScaledPageSize());
     const QSize client = viewport()->size();
     horizontalScrollBar()->setPageStep(client.width());
     verticalScrollBar()->setPageStep(client.height());
-    horizontalScrollBar()->setRange(0, std::max(0, m_scrollSizes.width() - client.width()));
-    verticalScrollBar()->setRange(0, std::max(0, m_scrollSizes.height() - client.height()));
+    // A wheel notch (three steps) moves the page by a few percent of the window.
+    horizontalScrollBar()->setSingleStep(std::max(20, client.width() / 20));
+    verticalScrollBar()->setSingleStep(std::max(20, client.height() / 20));
+    horizontalScrollBar()->setRange(0, std::max(0, extents.width() - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, extents.height() - client.height()));
 }
 
 void CTiffView::OnInitialUpdate()
@@ -66,6 +81,19 @@ void CTiffView::RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, 
     SetScrollSizes(HasPageOrLayout() ? m_zoomedSize : QSize(0, 0));
     horizontalScrollBar()->setValue(x);
     verticalScrollBar()->setValue(y);
+    viewport()->update();
+}
+
+void CTiffView::OnUpdate()
+{
+    InvalidatePageCache();
+    // A page shown after the view stood empty gets the extents of a first showing.
+    if (!HasPageOrLayout())
+        SetScrollSizes(QSize(0, 0));
+    else if (m_scrollSizes.isEmpty())
+        SetScrollSizes(QSize(m_zoomedSize.width() + 100, m_zoomedSize.height()));
+    else
+        UpdateScrollBars();
     viewport()->update();
 }
 
@@ -160,13 +188,17 @@ void CTiffView::DrawPage(QPainter& painter)
         const QImage page = MonoPageImage(bits, m_document.GetPageWidth(), m_document.GetPageHeight(),
                                           m_document.GetImageBytesPerRow());
         // Nearest pixels, colour on colour: the page keeps pure black and white.
-        m_pageCache = QPixmap::fromImage(
-            page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32));
+        m_pageCache = page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         m_cachedBits = bits;
         m_cachedSize = size;
         QGuiApplication::restoreOverrideCursor();
     }
-    painter.drawPixmap(target.left, target.top, m_pageCache);
+    // Only the part of the page inside the window is drawn.
+    const QRect pageRect(target.left, target.top, size.width(), size.height());
+    const QRect visible = pageRect.intersected(QRect(GetScrollPosition(), viewport()->size()));
+    if (visible.isEmpty()) return;
+    painter.drawImage(visible.topLeft(),
+                      m_pageCache.copy(visible.translated(-pageRect.topLeft())).convertToFormat(QImage::Format_RGB32));
 }
 
 void CTiffView::paintEvent(QPaintEvent*)

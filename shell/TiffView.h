@@ -4,13 +4,16 @@
 //
 // Derived views draw in OnDraw with a painter already moved by the scroll position, so
 // they paint in view coordinates; transient marks are painted there as overlays.
+//
+// A page larger than the nominal page keeps the nominal scale: it simply reaches beyond
+// the zoomed size, and the scroll extents grow to take all of it in.
 #pragma once
 
 #include "platform/Rect.h"
 #include "shell/CommandTable.h"
 
 #include <QAbstractScrollArea>
-#include <QPixmap>
+#include <QImage>
 #include <QSize>
 
 class IPageViewDocument;
@@ -43,6 +46,10 @@ public:
     // is taken as passed. Derived views then run their own initial update.
     virtual void RestoreZoomAndScroll(const QSize& zoomedSize, int level, int x, int y);
 
+    // The document changed what the view shows (another page, a rotation, a close): the
+    // page is scaled again, the scroll extents follow the page and the view repaints.
+    virtual void OnUpdate();
+
     // One zoom step; 1 when the level changed, 0 at the end of the range.
     virtual int OnZoomIn();
     virtual int OnZoomOut();
@@ -54,6 +61,9 @@ public:
     QSize GetBaseSize() const { return m_baseSize; }
     // The scroll extents as last set (width, height).
     QSize GetScrollSizes() const { return m_scrollSizes; }
+    // The page (image, or the layout's page without one) in view coordinates at the
+    // current zoom: (0, 0) to its scaled right and bottom; empty when there is none.
+    QSize GetScaledPageSize() const;
     QPoint GetScrollPosition() const;
 
     // Image pixels to view coordinates, in place; nothing when the document has neither a
@@ -75,7 +85,7 @@ public:
     virtual int PopupSubMenu() const;
 
     // Drops the scaled page kept for painting (after the page bits changed in place).
-    void InvalidatePageCache() { m_pageCache = QPixmap(); }
+    void InvalidatePageCache() { m_pageCache = QImage(); }
 
     IPageViewDocument& Document() const { return m_document; }
 
@@ -107,7 +117,9 @@ private:
     QSize m_baseSize;
     QSize m_zoomedSize;
     QSize m_scrollSizes;
-    QPixmap m_pageCache;
+    // The page scaled to the zoom, still one bit deep: a large page at a high zoom stays
+    // small in memory, and only the part on screen is converted for painting.
+    QImage m_pageCache;
     const void* m_cachedBits = nullptr;
     QSize m_cachedSize;
 };

@@ -97,7 +97,15 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     m_document->SetLogin(m_login);
     const bool ok = CheckLoginAndFolder(answer->password);
     answer->password.fill(QChar());
+    if (ok) emit SessionChanged();
     return ok;
+}
+
+void CVeltraApp::SetAdministrator(int administrator)
+{
+    if (administrator == m_administrator) return;
+    m_administrator = administrator;
+    emit SessionChanged();
 }
 
 bool CVeltraApp::CheckLoginAndFolder(const QString& password)

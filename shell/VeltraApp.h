@@ -47,7 +47,7 @@ public:
 
     QString GetLogin() const override { return m_login; }
     int IsAdministrator() const override { return m_administrator; }
-    void SetAdministrator(int administrator) override { m_administrator = administrator; }
+    void SetAdministrator(int administrator) override;
     // Closes the main window once the running command has returned; that runs the Exit.
     void CloseMainWindow() override;
     // The folder of the logged-in user, the program's working folder (an absolute path;
@@ -73,6 +73,11 @@ public:
     bool OnAppExit();
     void SetExitWaitLimit(int milliseconds) { m_exitWaitMs = milliseconds; }
     bool IsQuitRequested() const { return m_quitRequested; }
+
+signals:
+    // The logged-in user or the administrator flag changed: whatever depends on who works
+    // (the commands' rules, the recent-file list) follows.
+    void SessionChanged();
 
 public slots:
     void OnAppAbout();

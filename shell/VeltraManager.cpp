@@ -189,7 +189,8 @@ bool CVeltraManager::SaveModified()
 {
     if (!m_imageLoaded) m_modified = false;
     if (!m_layoutExists) m_layoutModified = 0;
-    if (m_layoutModified == 1) {
+    // A layout with nowhere to be stored is not asked about: a Yes could only fail.
+    if (m_layoutModified == 1 && IsLayoutStorable()) {
         const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Save modified layout of ") +
                                                             GetPageFileName(false) + QStringLiteral("?"),
                                                         kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);

@@ -262,6 +262,8 @@ signals:
 
 private:
     bool AskToSaveImage();
+    // Whether Save Layout has a place for the current layout: a page of a stored document.
+    bool IsLayoutStorable();
     void DestroyCorrectionDialog();
     void OpenStoredDocument(const QString& name, const QStringList& pages);
     void LoadStoredPages();

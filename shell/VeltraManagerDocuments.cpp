@@ -224,10 +224,30 @@ void CVeltraManager::ApplyShowLabelsRule()
 
 // ---- Save Layout and Layout Info ------------------------------------------------------
 
+bool CVeltraManager::IsLayoutStorable()
+{
+    CLayout* layout = GetLayout();
+    if (!layout) return false;
+    try {
+        return layout->HasPageRow();
+    } catch (const VeltraError&) {
+        // A database that cannot be asked now: the save itself says what fails.
+        return true;
+    }
+}
+
 void CVeltraManager::OnSaveLayout()
 {
     CLayout* current = GetLayout();
     if (!current) return;
+    if (!IsLayoutStorable()) {
+        ShowMessage(QStringLiteral("A layout is saved with a page of a document, and this page image is not a page "
+                                   "of any document, so nothing was saved.\n\nTo keep the layout of this page, add "
+                                   "the image to a document with File > Create & Modify Document, open the document "
+                                   "with File > OpenDocument and analyse the page there."),
+                    PromptIcon::Information);
+        return;
+    }
     try {
         // A failed write keeps the modified mark and the stored copy as they were.
         if (current->ResaveToDatabase() != 1) return;

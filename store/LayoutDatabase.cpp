@@ -198,10 +198,8 @@ int CLayout::ResaveToDatabase()
 {
     const QSqlDatabase db = GetDatabase();
     const qint64 pageId = CPaginaSet(db).GetPageId(m_user, m_documentName, m_pageNumber);
-    if (pageId == 0) {
-        ShowMessage(QStringLiteral("Layout has not been saved"), PromptIcon::Stop);
-        return 0;
-    }
+    // A layout without a page row has nowhere to be stored: the caller tells the user.
+    if (pageId == 0) return 1;
     // Delete and save stand or fall together: a failure keeps the stored layout as it was.
     try {
         Db::Transaction transaction(db);
@@ -217,6 +215,11 @@ int CLayout::ResaveToDatabase()
         return 0;
     }
     return 1;
+}
+
+bool CLayout::HasPageRow()
+{
+    return CPaginaSet(GetDatabase()).GetPageId(m_user, m_documentName, m_pageNumber) != 0;
 }
 
 int CLayout::DeleteFromDatabase(int pageId)

@@ -139,7 +139,10 @@ void CCreateModifyDocumentDlg::ClearPages()
 
 void CCreateModifyDocumentDlg::AppendPage(const QString& path, qint64 pageId)
 {
-    list_->addItem(path);
+    // Pages of one folder differ only in their file names: the list shows those, the full
+    // path is the entry's tooltip.
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), list_);
+    item->setToolTip(QDir::toNativeSeparators(path));
     m_pages.append(path);
     m_pageIds.append(pageId);
     m_pageCount = static_cast<int>(m_pages.size());

@@ -156,6 +156,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // An empty layout that belongs to a stored page (so the save question is asked about it).
+    static std::unique_ptr<CLayout> LayoutOfPage(const QString& owner, const QString& document, int page)
+    {
+        auto layout = std::make_unique<CLayout>();
+        layout->SetUserName(owner);
+        layout->SetDocumentName(document);
+        layout->SetPageNumber(page);
+        return layout;
+    }
+
     static void Put(CLayout& layout, int level, const Rect& r, QStringList labels = {})
     {
         const int n = layout.GetBlockCount(level);
@@ -251,9 +261,9 @@ TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
 {
     Start("root");
     StoreDocument("user1", "memo", 1, {1});
-    // A modified layout on screen: Cancel of the save question changes nothing, login included.
-    auto layout = std::make_unique<CLayout>();
-    Doc().SetCurrentLayout(std::move(layout));
+    // A modified layout of a stored page on screen: Cancel of the save question changes
+    // nothing, login included.
+    Doc().SetCurrentLayout(LayoutOfPage("user1", "memo", 1));
     Doc().SetLayoutModified(1);
     prompt_.Queue(PromptAnswer::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
@@ -279,7 +289,7 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     Start("user1");
     StoreDocument("user1", "fresh", 1, {});
     chosen_->pages = pages_;
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetCurrentLayout(LayoutOfPage("user1", "fresh", 1));
     Doc().SetLayoutModified(1);
 
     // Without "Open Document when done" nothing is opened or marked.

@@ -55,6 +55,13 @@ QStringList Items(const QListWidget& list)
     return items;
 }
 
+QStringList ToolTips(const QListWidget& list)
+{
+    QStringList tips;
+    for (int i = 0; i < list.count(); ++i) tips << list.item(i)->toolTip();
+    return tips;
+}
+
 }  // namespace
 
 TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
@@ -185,7 +192,9 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     dialog.OnInitDialog();
     dialog.OnSelectDocument(doc);
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1187"));
-    ASSERT_EQ(Items(*list), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
+    // The pages show their file names; the full path is in the tooltip.
+    ASSERT_EQ(Items(*list), (QStringList{"p1.tif", "p2.tif", "p3.tif"}));
+    ASSERT_EQ(ToolTips(*list), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
     list->item(0)->setSelected(true);
     dialog.OnDeleteSelectedPages();
 

@@ -162,6 +162,7 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     CLayout layout;
     BuildLayout(layout);
     layout.SaveToDatabase(static_cast<int>(pageId_));
+    EXPECT_TRUE(layout.HasPageRow());
     layout.GetCorrections().clear();
     layout.SetBlockCount(4, 0);
     ASSERT_EQ(layout.ResaveToDatabase(), 1);
@@ -179,15 +180,16 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
 }
 
-TEST_F(LayoutDatabaseTest, PageWithoutRowIsReportedAndNothingIsWritten)
+TEST_F(LayoutDatabaseTest, PageWithoutRowWritesNothingAndSucceedsQuietly)
 {
     ScopedScriptedPrompt prompt;
     CLayout layout;
     BuildLayout(layout, 7);
-    EXPECT_EQ(layout.ResaveToDatabase(), 0);
-    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Layout has not been saved")});
-    EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
+    EXPECT_FALSE(layout.HasPageRow());
+    EXPECT_EQ(layout.ResaveToDatabase(), 1);
+    EXPECT_TRUE(prompt.texts().isEmpty());
     EXPECT_EQ(RowCount("\"Blocco\""), 0);
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
 }
 
 TEST_F(LayoutDatabaseTest, SubBlocksOutOfRangeAreReportedAndSkipped)
