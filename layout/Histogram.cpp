@@ -20,6 +20,11 @@ constexpr int kCoarseStep = 20;
 constexpr int kFineStep = 10;
 constexpr int kMaxRefinements = 64;
 
+// Bands the page skew search tries at most, and how far its peak must stand above the
+// usual score of the coarse search for the band to count as text lines.
+constexpr std::size_t kMaxSkewCandidates = 12;
+constexpr double kMinPeakContrast = 1.15;
+
 // A row distance divided by the scale, truncated; scales of 0 or below count as 1.
 int ScaledRows(double rows, float scale)
 {
@@ -108,7 +113,12 @@ int CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
         return 0;
     }
 
-    // A tall image is narrowed to its densest window of W + 1 rows.
+    region = NarrowImage(region, large);
+    return 1;
+}
+
+SkewRegion CHistogram::NarrowImage(SkewRegion region, int large) const
+{
     const int w = m_bytesPerRow;
     if (region.type == kSkewRegionImage && w > 0 && region.lastRow - region.firstRow > w) {
         const int divisor = std::max(large, 1);
@@ -125,6 +135,58 @@ int CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
             }
         }
     }
+    return region;
+}
+
+std::vector<SkewRegion> CHistogram::SkewRegionCandidates(float scale) const
+{
+    const int thin = ScaledRows(kThinRows, scale);
+    const int large = ScaledRows(kLargeRows, scale);
+    const int margin = ScaledRows(kSkewMarginRows, scale);
+
+    std::vector<SkewRegion> text, others;
+    for (const Band& band : FindBands(margin, thin)) {
+        int type = kSkewRegionImage;
+        if (band.height < thin)
+            type = kSkewRegionHorizontalLine;
+        else if (band.height < large)
+            type = kSkewRegionText;
+        (type == kSkewRegionText ? text : others).push_back(SkewRegion{band.first, band.last, band.average, type});
+    }
+    // Densest first, the upper band first among equals: the order FindSkewRegion prefers.
+    auto denser = [](const SkewRegion& a, const SkewRegion& b) { return a.mean > b.mean; };
+    std::stable_sort(text.begin(), text.end(), denser);
+    std::stable_sort(others.begin(), others.end(), denser);
+    std::vector<SkewRegion> candidates = text;
+    for (const SkewRegion& region : others) candidates.push_back(NarrowImage(region, large));
+    return candidates;
+}
+
+int CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const
+{
+    shear = 0;
+    if (!FindSkewRegion(region, scale)) return 0;
+    const SkewRegion first = region;
+    std::vector<SkewRegion> candidates = SkewRegionCandidates(scale);
+    if (candidates.size() > kMaxSkewCandidates) candidates.resize(kMaxSkewCandidates);
+    for (const SkewRegion& candidate : candidates) {
+        std::map<int, std::int64_t> cache;
+        const int found = SearchShear(cache, bits, candidate.firstRow, candidate.lastRow);
+        if (found == 0) continue;
+        // Text lines sheared into place stand out; a picture's rows score alike at any shear.
+        const std::int64_t peak = CachedScore(cache, bits, found, candidate.firstRow, candidate.lastRow);
+        std::vector<std::int64_t> coarse;
+        for (const auto& [s, score] : cache)
+            if ((s + m_bytesPerRow) % kCoarseStep == 0) coarse.push_back(score);
+        if (coarse.empty()) continue;
+        std::nth_element(coarse.begin(), coarse.begin() + coarse.size() / 2, coarse.end());
+        const std::int64_t usual = coarse[coarse.size() / 2];
+        if (static_cast<double>(peak) < kMinPeakContrast * static_cast<double>(usual)) continue;
+        region = candidate;
+        shear = found;
+        return 1;
+    }
+    region = first;
     return 1;
 }
 
@@ -177,8 +239,14 @@ std::int64_t CHistogram::CachedScore(std::map<int, std::int64_t>& cache, const s
 
 int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const
 {
-    const int w = m_bytesPerRow;
     std::map<int, std::int64_t> cache;
+    return SearchShear(cache, bits, firstRow, lastRow);
+}
+
+int CHistogram::SearchShear(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int firstRow,
+                            int lastRow) const
+{
+    const int w = m_bytesPerRow;
     auto score = [&](int shear) { return CachedScore(cache, bits, shear, firstRow, lastRow); };
 
     // Coarse search over the whole range.

@@ -52,6 +52,16 @@ public:
     // 0 when no shear scores above 0.
     int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
 
+    // The skew of the page: the bands FindSkewRegion chooses among, tried in its order of
+    // preference (text bands densest first, then lines and pictures), each measured as
+    // EstimateSkew measures; a band whose search finds no shear, or only the flat peak of a
+    // picture, gives way to the next. Fills `region` with the band the shear comes from (the
+    // first band when none gives a shear: the shear is then 0) and returns 1; with no band
+    // at all behaves as FindSkewRegion (message, zeroed region, 0) and sets `shear` to 0.
+    int FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const;
+    // The candidate bands of FindPageSkew in the order it tries them.
+    std::vector<SkewRegion> SkewRegionCandidates(float scale) const;
+
     // Sharpness of the histogram of rows first..last sheared by `shear` rows over the width.
     // Rows outside the bitmap are clipped. 64-bit: squared counts of a large band overflow 32.
     std::int64_t ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
@@ -69,6 +79,9 @@ private:
     };
     // Accepted bands of rows margin .. rows - margin - 1, top first.
     std::vector<Band> FindBands(int margin, int thin) const;
+    // A tall image band narrowed to its densest window of W + 1 rows.
+    SkewRegion NarrowImage(SkewRegion region, int large) const;
+    int SearchShear(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int firstRow, int lastRow) const;
     std::int64_t CachedScore(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int shear, int firstRow,
                              int lastRow) const;
 

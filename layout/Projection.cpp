@@ -70,10 +70,12 @@ void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
     const int entries = ProfileEntries(profile_, n);
     PutInterval(list, 0, 0, 0);
     int count = 0;
+    // The page edge counts as an empty column on both sides, so ink reaching the edge of a
+    // scan still makes a column.
     int previousEmpty = -1;
-    for (int x = 0; x < entries; ++x) {
-        if (profile_[x] != 0) continue;
-        if (previousEmpty >= 0 && x - previousEmpty > 2) {
+    for (int x = 0; x <= entries; ++x) {
+        if (x < entries && profile_[x] != 0) continue;
+        if (x - previousEmpty > 2) {
             PutInterval(list, count, previousEmpty + 1, x - 1);
             ++count;
         }

@@ -35,8 +35,8 @@ class CVerticalProjection {
 public:
     CVerticalProjection(const CBlockList& blocks, int n);
 
-    // Runs of at least two non-empty columns with an empty column on each side;
-    // count = number of intervals.
+    // Runs of at least two non-empty columns with an empty column on each side, the page
+    // edges (entries -1 and n) counting as empty; count = number of intervals.
     void GetIntervals(CIntervalList& list, int n) const;
     const std::vector<uint32_t>& Profile() const { return profile_; }
 

@@ -26,6 +26,18 @@ struct SmoothingThresholds {
 };
 SmoothingThresholds EstimateSmoothingThresholds(int cols, double spreadFactor, int bandHeight);
 
+// Whether a measured mean text-line height (reduced rows) and spread factor are what text
+// lines look like on a page of `resolution` dpi: lines of 5 to 40 points, gaps between
+// lines of at most four line heights. A page with no band, or whose bands are pictures,
+// fails. A resolution of 0 or below counts as 300 dpi.
+bool PlausibleTextLines(double spreadFactor, int bandHeight, int resolution);
+
+// The thresholds proposed for a page: EstimateSmoothingThresholds when the measurements
+// are plausible for text lines at `resolution` dpi, else the same rule on the lines of
+// 10-point text at that resolution (spread factor 0.5), so a page whose measurement failed
+// still gets thresholds of its scale.
+SmoothingThresholds ProposeSmoothingThresholds(int cols, double spreadFactor, int bandHeight, int resolution);
+
 class CReducedBitmap {
 public:
     // Reduces `sourceRows` rows of `sourceBytesPerRow` bytes each. The only factor is 4.

@@ -55,7 +55,8 @@ void CVeltraManager::OnAnalyzeLayout()
     int c = 0;
     CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(c, ratio);
     const double maxSpreadFactor = MaxSpreadFactor(reduced.GetRows(), c);
-    const SmoothingThresholds estimated = ::ComputeThresholds(reduced.GetCols(), m_spreadFactor, c);
+    const SmoothingThresholds estimated =
+        ProposeSmoothingThresholds(reduced.GetCols(), m_spreadFactor, c, page.GetResolution());
     if (firstAnalysis) {
         m_editedSpreadFactor = m_spreadFactor;
         m_ch = estimated.ch;

@@ -63,7 +63,8 @@ void CVeltraManager::OnEvaluateSkew()
     const float ratio = static_cast<float>(m_pageImage->GetResolutionRatio());
     const CHistogram histogram(m_pageImage->GetBits(), m_pageImage->GetHeight(), m_pageImage->GetBytesPerRow());
     SkewRegion region;
-    const int found = histogram.FindSkewRegion(region, ratio);
+    int shear = 0;
+    const int found = histogram.FindPageSkew(m_pageImage->GetBits(), ratio, region, shear);
     m_skewRegion = {region.firstRow, region.lastRow, region.mean, region.type};
     if (!found) {
         wait.Restore();
@@ -80,7 +81,7 @@ void CVeltraManager::OnEvaluateSkew()
         m_spreadFactor = histogram.GetSpreadFactor(bandHeight, ratio);
         m_spreadComputed = 1;
     }
-    m_skew = histogram.EstimateSkew(m_pageImage->GetBits(), m_skewRegion[0], m_skewRegion[1]);
+    m_skew = shear;
     wait.Restore();
     UpdateAllViews();
     SetViewMode(2);

@@ -46,10 +46,6 @@ int ShapeType(const CBlock& block)
 
 struct RealPage {
     const char* path;
-    // feyn.tif has a black strip down its right edge: segmentation makes the whole page
-    // one block that reaches the page's last column, and a run of the column profile that
-    // reaches the edge is no column. The analysis then rightly finds no region.
-    bool hasRegions;
     // The thresholds the dialog starts with instead of the proposed ones: many more,
     // smaller blocks.
     bool dialogThresholds = false;
@@ -72,9 +68,10 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
                            page.GetBytesPerRow());
     int bandHeight = 0;
     CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow()).GetSpreadFactor(bandHeight, ratio);
-    const SmoothingThresholds t = GetParam().dialogThresholds
-                                      ? SmoothingThresholds{}
-                                      : EstimateSmoothingThresholds(reduced.GetCols(), spread, bandHeight);
+    const SmoothingThresholds t =
+        GetParam().dialogThresholds
+            ? SmoothingThresholds{}
+            : ProposeSmoothingThresholds(reduced.GetCols(), spread, bandHeight, page.GetResolution());
 
     auto basic = std::make_unique<CLevelLay>();
     ASSERT_EQ(reduced.SegmentBlocks(*basic, t.ch, t.cv, t.ca), 1);
@@ -86,12 +83,13 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
     }
 
     layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
-    EXPECT_EQ(!layout.GetColumns().empty(), GetParam().hasRegions);
-    EXPECT_EQ(!layout.GetSections().empty(), GetParam().hasRegions);
+    // Every real page gets regions, feyn.tif too, whose ink reaches the page's right edge.
+    EXPECT_FALSE(layout.GetColumns().empty());
+    EXPECT_FALSE(layout.GetSections().empty());
     layout.LocalAnalysis();
 
     for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
-        EXPECT_EQ(layout.GetBlockCount(level) > 0, GetParam().hasRegions) << "level " << level;
+        EXPECT_GT(layout.GetBlockCount(level), 0) << "level " << level;
         EXPECT_TRUE(LevelIsComplete(layout, level));
     }
     EXPECT_TRUE(CoversLevelBelow(layout, kLevelFrame1));
@@ -106,16 +104,15 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
         for (const CBlock* block : section->GetBlocks()) EXPECT_TRUE(basicBlocks.count(block));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, RealPageAnalysis,
-    ::testing::Values(RealPage{"unlv/8087_054.3B.tif", true}, RealPage{"unlv/8071_093.3B.tif", true},
-                      RealPage{"leptonica/pageseg1.tif", true}, RealPage{"leptonica/pageseg2.tif", true},
-                      RealPage{"leptonica/pageseg3.tif", true}, RealPage{"leptonica/pageseg4.tif", true},
-                      RealPage{"leptonica/feyn.tif", false}, RealPage{"unlv/8087_054.3B.tif", true, true},
-                      RealPage{"leptonica/pageseg1.tif", true, true}),
-    [](const auto& info) {
-        std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
+                         ::testing::Values(RealPage{"unlv/8087_054.3B.tif"}, RealPage{"unlv/8071_093.3B.tif"},
+                                           RealPage{"leptonica/pageseg1.tif"}, RealPage{"leptonica/pageseg2.tif"},
+                                           RealPage{"leptonica/pageseg3.tif"}, RealPage{"leptonica/pageseg4.tif"},
+                                           RealPage{"leptonica/feyn.tif"}, RealPage{"unlv/8087_054.3B.tif", true},
+                                           RealPage{"leptonica/pageseg1.tif", true}),
+                         [](const auto& info) {
+                             std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
+                         });

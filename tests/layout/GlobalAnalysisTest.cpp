@@ -56,9 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ColumnIntervalCase{"OneEmptyColumnSeparates", {{10, 20}, {22, 30}}, {{10, 20}, {22, 30}}},
                       ColumnIntervalCase{"TwoColumnsWide", {{10, 11}}, {{10, 11}}},
                       ColumnIntervalCase{"BlockOfWidthZero", {{10, 10}}, {}},
-                      ColumnIntervalCase{"RunFromEntryZero", {{0, 20}, {40, 50}}, {{40, 50}}},
-                      ColumnIntervalCase{"RunToLastEntry", {{50, 99}}, {}},
-                      ColumnIntervalCase{"BlockBeyondTheProfileIsCutOff", {{10, 20}, {50, 100}, {90, 130}}, {{10, 20}}},
+                      // The page edges count as empty columns.
+                      ColumnIntervalCase{"RunFromEntryZero", {{0, 20}, {40, 50}}, {{0, 20}, {40, 50}}},
+                      ColumnIntervalCase{"RunToLastEntry", {{50, 99}}, {{50, 99}}},
+                      ColumnIntervalCase{"WholeWidth", {{0, 99}}, {{0, 99}}},
+                      ColumnIntervalCase{"OneColumnAtTheEdge", {{0, 0}, {99, 99}}, {}},
+                      ColumnIntervalCase{
+                          "BlockBeyondTheProfileIsCutOff", {{10, 20}, {50, 100}, {90, 130}}, {{10, 20}, {50, 99}}},
                       ColumnIntervalCase{"NoBlocks", {}, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -158,14 +162,26 @@ TEST(GlobalAnalysis, SingleIntervalStillMakesAColumnWithItsSections)
     EXPECT_EQ(layout.GetSections()[1]->GetNumber(), 2);
 }
 
-TEST(GlobalAnalysis, BlockOnThePageEdgeIsSafe)
+TEST(GlobalAnalysis, InkReachingThePageEdgeStillGetsColumns)
 {
     CLayout layout;
-    Add(layout, kLevelBasicBlocks, Rect(10, 10, 100, 99));
-    Add(layout, kLevelBasicBlocks, Rect(0, 0, 5, 100));
+    Add(layout, kLevelBasicBlocks, Rect(10, 10, 99, 90));
+    Add(layout, kLevelBasicBlocks, Rect(0, 0, 5, 99));
     layout.GlobalAnalysis(100, 100);
-    // Both runs reach an edge of the profile, so neither is a column.
-    EXPECT_TRUE(layout.GetColumns().empty());
+    // Both runs reach an edge of the page, which counts as empty.
+    ASSERT_EQ(layout.GetColumns().size(), 2u);
+    EXPECT_EQ(layout.GetColumns()[0]->GetRect(), Rect(0, 0, 5, 100));
+    EXPECT_EQ(layout.GetColumns()[1]->GetRect(), Rect(10, 0, 99, 100));
+    ASSERT_EQ(layout.GetSections().size(), 2u);
+    for (const auto& section : layout.GetSections()) EXPECT_EQ(section->GetBlocks().size(), 1u);
+
+    // One block over the whole width is one column with its section.
+    CLayout wide;
+    Add(wide, kLevelBasicBlocks, Rect(0, 10, 99, 20));
+    wide.GlobalAnalysis(40, 100);
+    ASSERT_EQ(wide.GetColumns().size(), 1u);
+    EXPECT_EQ(wide.GetColumns()[0]->GetRect(), Rect(0, 0, 99, 40));
+    ASSERT_EQ(wide.GetSections().size(), 1u);
 }
 
 TEST(GlobalAnalysis, RegionSizeIsChecked)

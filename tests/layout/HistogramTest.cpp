@@ -205,6 +205,61 @@ TEST(Histogram, EstimatesAKnownShearOfEachSign)
     }
 }
 
+TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
+{
+    struct Case {
+        const char* what;
+        int blackPercent;  // of the band above the text, which is denser than the text lines
+    };
+    const Case cases[] = {{"halftone picture", 60}, {"solid bar", 100}};
+    constexpr int shear = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows page = ShearedTextLines(shear, 312, 900);
+        std::mt19937 random(99);
+        for (int y = 80; y < 150; ++y)
+            for (int x = 0; x < 8 * page.bytesPerRow; ++x)
+                if (static_cast<int>(random() % 100) < c.blackPercent)
+                    page.bits[static_cast<std::size_t>(y) * page.bytesPerRow + x / 8] &=
+                        static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+        const CHistogram histogram = page.Histogram();
+
+        // The densest band, the one measured alone, is the picture or the bar.
+        SkewRegion first;
+        ASSERT_EQ(histogram.FindSkewRegion(first, 1.0f), 1);
+        EXPECT_EQ(first.firstRow, 80);
+        EXPECT_GT(std::abs(histogram.EstimateSkew(page.bits.data(), first.firstRow, first.lastRow) - shear), 2);
+
+        SkewRegion region;
+        int found = 0;
+        ASSERT_EQ(histogram.FindPageSkew(page.bits.data(), 1.0f, region, found), 1);
+        EXPECT_LE(std::abs(found - shear), 2) << "estimate " << found;
+        EXPECT_GE(region.firstRow, 200);
+        EXPECT_EQ(region.type, kSkewRegionText);
+    }
+}
+
+TEST(Histogram, PageSkewWithoutTextLines)
+{
+    // Nothing but a bar: its search finds no shear, and the answer is 0 on the bar.
+    Rows bar(400, 40);
+    bar.Band(100, 30, 320);
+    SkewRegion region;
+    int shear = 5;
+    ASSERT_EQ(bar.Histogram().FindPageSkew(bar.bits.data(), 1.0f, region, shear), 1);
+    EXPECT_EQ(shear, 0);
+    EXPECT_EQ(region, (SkewRegion{100, 129, 320, kSkewRegionText}));
+
+    // No band at all: the message of the single-band search, a zeroed region.
+    ScopedScriptedPrompt prompt;
+    Rows blank(400, 40);
+    shear = 5;
+    EXPECT_EQ(blank.Histogram().FindPageSkew(blank.bits.data(), 1.0f, region, shear), 0);
+    EXPECT_EQ(shear, 0);
+    EXPECT_EQ(region, SkewRegion{});
+    EXPECT_EQ(prompt.texts(), QStringList{kNoPeak});
+}
+
 TEST(Histogram, SmallShearsScoreAsTheSquaredCounts)
 {
     const Rows page = ShearedTextLines(10, 40, 600);

@@ -361,3 +361,33 @@ TEST(ReducedBitmap, ProposedThresholds)
     EXPECT_EQ(EstimateSmoothingThresholds(624, 2.0, 15), (SmoothingThresholds{41, 35, 16}));  // A 15.5 rounds up
     EXPECT_EQ(EstimateSmoothingThresholds(0, 0.0, 0), (SmoothingThresholds{0, 20, 4}));
 }
+
+TEST(ReducedBitmap, ProposedThresholdsFallBackToTheResolutionWhenNoTextLinesWereMeasured)
+{
+    struct Case {
+        const char* what;
+        double spreadFactor;
+        int bandHeight;
+        int resolution;
+        SmoothingThresholds expected;
+    };
+    // At 300 dpi lines of 5 to 40 points are 6 to 41 reduced rows; 10-point lines are 10.
+    const Case cases[] = {
+        {"plausible lines keep the measured rule", 0.8, 12, 300, {41, 18, 10}},
+        {"smallest plausible line", 0.5, 6, 300, {41, 17, 4}},
+        {"largest plausible line", 0.5, 41, 300, {41, 1, 14}},
+        {"no band measured", 0.0, 0, 300, {41, 15, 5}},
+        {"a picture as the band", 0.3, 200, 300, {41, 15, 5}},
+        {"band below 5 points", 0.5, 5, 300, {41, 15, 5}},
+        {"band above 40 points", 0.5, 42, 300, {41, 15, 5}},
+        {"gaps of more than four lines", 4.5, 12, 300, {41, 15, 5}},
+        {"no resolution counts as 300 dpi", 0.0, 0, 0, {41, 15, 5}},
+        // At 600 dpi 12 rows are lines of 5.8 points, 10-point lines 21 rows.
+        {"600 dpi", 0.5, 12, 600, {41, 14, 6}},
+        {"600 dpi, no band", 0.0, 0, 600, {41, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ProposeSmoothingThresholds(620, c.spreadFactor, c.bandHeight, c.resolution), c.expected);
+    }
+}
