@@ -45,17 +45,24 @@ trap stop_test_postgres EXIT
 start_test_postgres
 VELTRA_TEST_DB=odbc-pg run_suite "store tests (PostgreSQL through ODBC)" -L store
 
-# A bounded run of libFuzzer over the image decoders (clang, everything instrumented).
+# Bounded runs of libFuzzer over the image decoders and the description language's reader
+# (clang, everything instrumented).
 fuzz=build/fuzz
 fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
-echo "=== image decoder fuzzing (${fuzz_seconds} s)"
+description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
+run_fuzzer() {
+  local name="$1" seconds="$2" seeds="$3"
+  echo "=== $name fuzzing (${seconds} s)"
+  mkdir -p "$fuzz/corpus-$name"
+  "$fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=30 \
+    -artifact_prefix="$fuzz/$name-" -print_final_stats=1 "$fuzz/corpus-$name" "$seeds" ||
+    failed+=("$name fuzzing (reproducer in $fuzz/)")
+}
 if cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
      -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF -DVELTRA_BUILD_BENCH=OFF >/dev/null &&
-   cmake --build "$fuzz" -j "$jobs" --target image_fuzz; then
-  mkdir -p "$fuzz/corpus"
-  "$fuzz/tests/fuzz/image_fuzz" -max_total_time="$fuzz_seconds" -rss_limit_mb=3072 -timeout=30 \
-    -artifact_prefix="$fuzz/" -print_final_stats=1 "$fuzz/corpus" tests/data/fuzz/image ||
-    failed+=("image decoder fuzzing (reproducer in $fuzz/)")
+   cmake --build "$fuzz" -j "$jobs" --target image_fuzz description_fuzz; then
+  run_fuzzer image "$fuzz_seconds" tests/data/fuzz/image
+  run_fuzzer description "$description_fuzz_seconds" tests/data/fuzz/description
 else
   failed+=("fuzz build")
 fi

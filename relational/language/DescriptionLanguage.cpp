@@ -1,0 +1,490 @@
+#include "relational/language/DescriptionLanguage.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace Description {
+
+namespace {
+
+// Deeper nesting than this is no description the workbench or the learner writes; refusing
+// it keeps a hostile file from exhausting the stack.
+constexpr int kMaxDepth = 100;
+
+enum class Token {
+    Name,       // atom, variable or number: classified by the parser
+    Quoted,     // 'text'
+    Open,       // (
+    Close,      // )
+    OpenList,   // [
+    CloseList,  // ]
+    Comma,
+    FactOp,  // =.
+    Range,   // ..
+    End,     // . ending a clause
+    Eof
+};
+
+QString TokenName(Token token)
+{
+    switch (token) {
+    case Token::Name: return QStringLiteral("a name");
+    case Token::Quoted: return QStringLiteral("a quoted name");
+    case Token::Open: return QStringLiteral("\"(\"");
+    case Token::Close: return QStringLiteral("\")\"");
+    case Token::OpenList: return QStringLiteral("\"[\"");
+    case Token::CloseList: return QStringLiteral("\"]\"");
+    case Token::Comma: return QStringLiteral("\",\"");
+    case Token::FactOp: return QStringLiteral("\"=.\"");
+    case Token::Range: return QStringLiteral("\"..\"");
+    case Token::End: return QStringLiteral("the \".\" that ends a clause");
+    case Token::Eof: return QStringLiteral("the end of the file");
+    }
+    return QString();
+}
+
+[[noreturn]] void Fail(int line, const QString& what)
+{
+    throw SyntaxError(QStringLiteral("line %1: %2").arg(line).arg(what), line);
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('+');
+}
+
+class Lexer {
+public:
+    explicit Lexer(QStringView text) : text_(text) { Advance(); }
+
+    Token token() const { return token_; }
+    const QString& text() const { return value_; }
+    int line() const { return tokenLine_; }
+
+    void Advance()
+    {
+        SkipBlanks();
+        tokenLine_ = line_;
+        value_.clear();
+        if (pos_ >= text_.size()) {
+            token_ = Token::Eof;
+            return;
+        }
+        const QChar c = text_[pos_];
+        auto next = [this](qsizetype at) { return at < text_.size() ? text_[at] : QChar(); };
+        switch (c.unicode()) {
+        case '(': Single(Token::Open); return;
+        case ')': Single(Token::Close); return;
+        case '[': Single(Token::OpenList); return;
+        case ']': Single(Token::CloseList); return;
+        case ',': Single(Token::Comma); return;
+        case '=':
+            if (next(pos_ + 1) != QLatin1Char('.')) Fail(line_, QStringLiteral("\"=\" without \".\""));
+            pos_ += 2;
+            token_ = Token::FactOp;
+            return;
+        case '.':
+            if (next(pos_ + 1) == QLatin1Char('.')) {
+                pos_ += 2;
+                token_ = Token::Range;
+            } else {
+                Single(Token::End);
+            }
+            return;
+        case '\'': Quoted(); return;
+        default: break;
+        }
+        if (!IsWordChar(c)) Fail(line_, QStringLiteral("unexpected character \"%1\"").arg(c));
+        const qsizetype start = pos_;
+        while (pos_ < text_.size()) {
+            const QChar w = text_[pos_];
+            if (IsWordChar(w)) {
+                ++pos_;
+            } else if (w == QLatin1Char('.') && next(pos_ + 1).isDigit() && IsNumberSoFar(start)) {
+                ++pos_;  // the decimal point of a number such as 0.5
+            } else {
+                break;
+            }
+        }
+        value_ = text_.mid(start, pos_ - start).toString();
+        token_ = Token::Name;
+    }
+
+private:
+    void Single(Token token)
+    {
+        ++pos_;
+        token_ = token;
+    }
+
+    bool IsNumberSoFar(qsizetype start) const
+    {
+        qsizetype i = start;
+        if (i < pos_ && (text_[i] == QLatin1Char('-') || text_[i] == QLatin1Char('+'))) ++i;
+        if (i >= pos_) return false;
+        for (; i < pos_; ++i)
+            if (!text_[i].isDigit()) return false;
+        return true;
+    }
+
+    void SkipBlanks()
+    {
+        while (pos_ < text_.size()) {
+            const QChar c = text_[pos_];
+            if (c == QLatin1Char('\n')) {
+                ++line_;
+                ++pos_;
+            } else if (c.isSpace()) {
+                ++pos_;
+            } else if (c == QLatin1Char('%')) {
+                while (pos_ < text_.size() && text_[pos_] != QLatin1Char('\n')) ++pos_;
+            } else {
+                break;
+            }
+        }
+    }
+
+    void Quoted()
+    {
+        ++pos_;
+        for (;;) {
+            if (pos_ >= text_.size() || text_[pos_] == QLatin1Char('\n') || text_[pos_] == QLatin1Char('\r'))
+                Fail(tokenLine_, QStringLiteral("a quoted name is not closed on its line"));
+            const QChar c = text_[pos_++];
+            if (c == QLatin1Char('\'')) {
+                if (pos_ < text_.size() && text_[pos_] == QLatin1Char('\'')) {
+                    value_ += c;
+                    ++pos_;
+                    continue;
+                }
+                break;
+            }
+            value_ += c;
+        }
+        token_ = Token::Quoted;
+    }
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+    int line_ = 1;
+    int tokenLine_ = 1;
+    Token token_ = Token::Eof;
+    QString value_;
+};
+
+bool ParseNumber(const QString& text, double& number)
+{
+    const QChar first = text[0];
+    if (!first.isDigit() && first != QLatin1Char('-') && first != QLatin1Char('+')) return false;
+    bool ok = false;
+    number = QLocale::c().toDouble(text, &ok);
+    return ok && qIsFinite(number);
+}
+
+class Parser {
+public:
+    explicit Parser(QStringView text) : lexer_(text) {}
+
+    std::vector<Term> Clauses()
+    {
+        std::vector<Term> clauses;
+        while (lexer_.token() != Token::Eof) {
+            clauses.push_back(ParseTerm(0));
+            Expect(Token::End);
+        }
+        return clauses;
+    }
+
+private:
+    void Expect(Token token)
+    {
+        if (lexer_.token() != token)
+            Fail(lexer_.line(), QStringLiteral("expected %1, found %2").arg(TokenName(token), Found()));
+        lexer_.Advance();
+    }
+
+    QString Found() const
+    {
+        if (lexer_.token() == Token::Name) return QStringLiteral("\"%1\"").arg(lexer_.text());
+        if (lexer_.token() == Token::Quoted) return QStringLiteral("'%1'").arg(lexer_.text());
+        return TokenName(lexer_.token());
+    }
+
+    // term := primary [ "=." value ]
+    Term ParseTerm(int depth)
+    {
+        Term left = ParsePrimary(depth);
+        if (lexer_.token() != Token::FactOp) return left;
+        const int line = left.line;
+        lexer_.Advance();
+        Term value;
+        const Token t = lexer_.token();
+        if (t == Token::Comma || t == Token::Close || t == Token::CloseList || t == Token::End) {
+            value.kind = Term::Kind::Atom;  // a value written as a single blank
+            value.text = QStringLiteral(" ");
+            value.line = line;
+        } else {
+            value = ParsePrimary(depth);
+        }
+        Term fact;
+        fact.kind = Term::Kind::Fact;
+        fact.line = line;
+        fact.args.push_back(std::move(left));
+        fact.args.push_back(std::move(value));
+        return fact;
+    }
+
+    Term ParsePrimary(int depth)
+    {
+        if (depth > kMaxDepth) Fail(lexer_.line(), QStringLiteral("terms nested too deeply"));
+        Term term;
+        term.line = lexer_.line();
+        switch (lexer_.token()) {
+        case Token::Name: {
+            term.text = lexer_.text();
+            lexer_.Advance();
+            if (ParseNumber(term.text, term.number)) {
+                term.kind = Term::Kind::Number;
+            } else if (term.text[0] == QLatin1Char('_') || term.text[0].isUpper()) {
+                term.kind = Term::Kind::Variable;
+            } else {
+                term.kind = Term::Kind::Atom;
+            }
+            if (lexer_.token() == Token::Open) {
+                if (term.kind != Term::Kind::Atom)
+                    Fail(term.line, QStringLiteral("\"%1\" cannot name a predicate").arg(term.text));
+                term.kind = Term::Kind::Compound;
+                lexer_.Advance();
+                term.args = Items(Token::Close, depth);
+            }
+            return term;
+        }
+        case Token::Quoted:
+            term.kind = Term::Kind::Quoted;
+            term.text = lexer_.text();
+            lexer_.Advance();
+            return term;
+        case Token::OpenList: {
+            lexer_.Advance();
+            term.kind = Term::Kind::List;
+            if (lexer_.token() == Token::CloseList) {
+                lexer_.Advance();
+                return term;
+            }
+            Term first = ParseTerm(depth + 1);
+            if (lexer_.token() == Token::Range) {
+                lexer_.Advance();
+                Term second = ParseTerm(depth + 1);
+                if (first.kind != Term::Kind::Number || second.kind != Term::Kind::Number)
+                    Fail(term.line, QStringLiteral("the bounds of an interval must be numbers"));
+                term.kind = Term::Kind::Interval;
+                term.args.push_back(std::move(first));
+                term.args.push_back(std::move(second));
+                Expect(Token::CloseList);
+                return term;
+            }
+            term.args.push_back(std::move(first));
+            if (lexer_.token() == Token::Comma) {
+                lexer_.Advance();
+                std::vector<Term> rest = Items(Token::CloseList, depth);
+                for (Term& item : rest) term.args.push_back(std::move(item));
+            } else {
+                Expect(Token::CloseList);
+            }
+            return term;
+        }
+        default: Fail(lexer_.line(), QStringLiteral("expected a term, found %1").arg(Found()));
+        }
+    }
+
+    // Comma-separated terms up to the closing token, which is consumed; a comma before it is
+    // tolerated.
+    std::vector<Term> Items(Token close, int depth)
+    {
+        std::vector<Term> items;
+        while (lexer_.token() != close) {
+            items.push_back(ParseTerm(depth + 1));
+            if (lexer_.token() == Token::Comma) {
+                lexer_.Advance();
+            } else if (lexer_.token() != close) {
+                Fail(lexer_.line(), QStringLiteral("expected \",\" or %1, found %2").arg(TokenName(close), Found()));
+            }
+        }
+        lexer_.Advance();
+        return items;
+    }
+
+    Lexer lexer_;
+};
+
+std::vector<Literal> Literals(const Term& list, const QString& what)
+{
+    if (list.kind != Term::Kind::List) Fail(list.line, QStringLiteral("%1 must be a list [...]").arg(what));
+    std::vector<Literal> literals;
+    literals.reserve(list.args.size());
+    for (const Term& item : list.args) literals.push_back(ToLiteral(item));
+    return literals;
+}
+
+Clause ToClause(const Term& term)
+{
+    if (term.args.size() != 3)
+        Fail(term.line, QStringLiteral("%1 needs a number, a head list and a body list").arg(term.text));
+    const Term& number = term.args[0];
+    if (number.kind != Term::Kind::Number || number.number != double(int(number.number)))
+        Fail(number.line, QStringLiteral("the number of a %1 clause must be a whole number").arg(term.text));
+    Clause clause;
+    clause.number = int(number.number);
+    clause.line = term.line;
+    clause.head = Literals(term.args[1], QStringLiteral("the head of a %1 clause").arg(term.text));
+    clause.body = Literals(term.args[2], QStringLiteral("the body of a %1 clause").arg(term.text));
+    if (clause.head.empty()) Fail(term.line, QStringLiteral("a %1 clause needs a head").arg(term.text));
+    return clause;
+}
+
+Object ToObject(const Term& term)
+{
+    if (term.args.size() != 3)
+        Fail(term.line, QStringLiteral("object needs a name, a target list and a description list"));
+    const Term& name = term.args[0];
+    if (name.kind != Term::Kind::Quoted && name.kind != Term::Kind::Atom && name.kind != Term::Kind::Number)
+        Fail(name.line, QStringLiteral("the name of an object must be a name"));
+    Object object;
+    object.name = name.text;
+    object.line = term.line;
+    object.targets = Literals(term.args[1], QStringLiteral("the targets of an object"));
+    object.facts = Literals(term.args[2], QStringLiteral("the description of an object"));
+    return object;
+}
+
+QString QuoteIfNeeded(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString Joined(const std::vector<Term>& terms)
+{
+    QString text;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (i > 0) text += QLatin1Char(',');
+        text += terms[i].ToText();
+    }
+    return text;
+}
+
+}  // namespace
+
+QString Term::ToText() const
+{
+    switch (kind) {
+    case Kind::Atom:
+    case Kind::Number:
+    case Kind::Variable: return text;
+    case Kind::Quoted: return QuoteIfNeeded(text);
+    case Kind::Compound: return text + QLatin1Char('(') + Joined(args) + QLatin1Char(')');
+    case Kind::List: return QLatin1Char('[') + Joined(args) + QLatin1Char(']');
+    case Kind::Interval:
+        return QLatin1Char('[') + args[0].ToText() + QStringLiteral("..") + args[1].ToText() + QLatin1Char(']');
+    case Kind::Fact: return args[0].ToText() + QStringLiteral("=.") + args[1].ToText();
+    }
+    return QString();
+}
+
+QString Literal::ToText() const
+{
+    QString text = predicate;
+    if (!arguments.empty()) text += QLatin1Char('(') + Joined(arguments) + QLatin1Char(')');
+    return text + QStringLiteral("=.") + value.ToText();
+}
+
+std::vector<Term> ParseClauses(QStringView text)
+{
+    return Parser(text).Clauses();
+}
+
+Literal ToLiteral(const Term& term)
+{
+    if (term.kind != Term::Kind::Fact)
+        Fail(term.line, QStringLiteral("expected a fact predicate(arguments)=.value, found %1").arg(term.ToText()));
+    const Term& left = term.args[0];
+    if (left.kind != Term::Kind::Compound && left.kind != Term::Kind::Atom)
+        Fail(term.line, QStringLiteral("a fact must begin with a predicate name, found %1").arg(left.ToText()));
+    const Term& value = term.args[1];
+    if (value.kind == Term::Kind::Compound || value.kind == Term::Kind::List || value.kind == Term::Kind::Fact)
+        Fail(value.line, QStringLiteral("the value of a fact must be a name, a number, a variable or an interval"));
+    for (const Term& argument : left.args)
+        if (!argument.IsConstant() && argument.kind != Term::Kind::Variable)
+            Fail(argument.line, QStringLiteral("the arguments of a fact must be names, numbers or variables"));
+    Literal literal;
+    literal.predicate = left.text;
+    literal.arguments = left.args;
+    literal.value = value;
+    literal.line = term.line;
+    return literal;
+}
+
+File Parse(QStringView text)
+{
+    File file;
+    for (const Term& clause : ParseClauses(text)) {
+        if (clause.kind != Term::Kind::Compound) {
+            file.others.push_back(clause);
+            continue;
+        }
+        const QString& name = clause.text;
+        if (name == QLatin1String("concept_list")) {
+            if (clause.args.size() != 1) Fail(clause.line, QStringLiteral("concept_list needs one list"));
+            for (Literal& item : Literals(clause.args[0], QStringLiteral("the concept list")))
+                file.concepts.push_back(std::move(item));
+            file.hasConceptList = true;
+        } else if (name == QLatin1String("object")) {
+            file.objects.push_back(ToObject(clause));
+        } else if (name == QLatin1String("bk")) {
+            file.background.push_back(ToClause(clause));
+        } else if (name == QLatin1String("rule")) {
+            file.rules.push_back(ToClause(clause));
+        } else if (name == QLatin1String("descriptor")) {
+            file.descriptors.push_back(clause);
+        } else {
+            file.others.push_back(clause);
+        }
+    }
+    return file;
+}
+
+File ParseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
+    try {
+        return Parse(QString::fromUtf8(bytes));
+    } catch (const SyntaxError& e) {
+        throw SyntaxError(path + QStringLiteral(", ") + e.text(), e.line());
+    }
+}
+
+RecogniserInput ParseRecogniserInput(QStringView text)
+{
+    QStringList paths;
+    int lineNumber = 0;
+    for (QStringView line : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        // The path runs from the first quote to the last "'." so a quote inside it is kept.
+        if (!line.startsWith(QLatin1Char('\'')) || !line.endsWith(QLatin1String("'.")) || line.size() < 3)
+            Fail(lineNumber, QStringLiteral("expected a quoted path followed by \".\""));
+        const QStringView path = line.mid(1, line.size() - 3);
+        if (path.isEmpty()) Fail(lineNumber, QStringLiteral("empty path"));
+        if (paths.size() == 2) Fail(lineNumber, QStringLiteral("more than two paths"));
+        paths.append(path.toString());
+    }
+    if (paths.size() < 2) Fail(lineNumber, QStringLiteral("expected two paths, the rule file and the test file"));
+    return {paths[0], paths[1]};
+}
+
+}  // namespace Description

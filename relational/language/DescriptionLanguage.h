@@ -1,0 +1,114 @@
+// Reader of the learner's description language: the files the workbench writes for the
+// learner and the recogniser (concept list, descriptors, parameters, background clauses,
+// object terms) and the rule files the learner writes back (rule clauses). A file is a
+// sequence of clauses, each a term ended by "." and white space:
+//
+//   concept_list([class(_)=.invoice,class(_)=.letter]).
+//   bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).
+//   object('doc7',[class(1)=.null],
+//   [part_of(1,2)=.true,
+//   width(2)=.42]).
+//   rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,width(Y)=.[40..60]]).
+//
+// The reader accepts LF and CR LF, quoted names ('name', with '' for a quote inside), a
+// comma before a closing bracket, "%" comments, and a value left blank after "=." (the
+// description of a block of type 0 writes a single blank). Errors carry the line number.
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace Description {
+
+struct Term {
+    enum class Kind {
+        Atom,      // invoice, only_left_col, s_0_0_600_100; a blank value is the atom " "
+        Quoted,    // 'doc7' (text without the quotes)
+        Number,    // 42, -3, 0.5 (text as written, number parsed in the C locale)
+        Variable,  // X, Block, _ (a name that begins with a capital or "_")
+        Compound,  // name(arguments)
+        List,      // [items]
+        Interval,  // [low..high]: arguments are the two bounds
+        Fact       // left=.value: arguments are the left side and the value
+    };
+    Kind kind = Kind::Atom;
+    QString text;  // the atom, name, variable, number as written, or a compound's functor
+    double number = 0;
+    std::vector<Term> args;
+    int line = 0;  // where the term begins
+
+    bool IsConstant() const { return kind == Kind::Atom || kind == Kind::Quoted || kind == Kind::Number; }
+    // The term written back in the language (quoted names quoted again).
+    QString ToText() const;
+};
+
+// predicate(arguments)=.value
+struct Literal {
+    QString predicate;
+    std::vector<Term> arguments;
+    Term value;
+    int line = 0;
+
+    QString ToText() const;
+};
+
+// bk(N, [head], [body]). and rule(N, [head], [body]).
+struct Clause {
+    int number = 0;
+    std::vector<Literal> head;
+    std::vector<Literal> body;
+    int line = 0;
+};
+
+// object('name',[targets],[description]).
+struct Object {
+    QString name;
+    std::vector<Literal> targets;
+    std::vector<Literal> facts;
+    int line = 0;
+};
+
+struct File {
+    bool hasConceptList = false;
+    std::vector<Literal> concepts;
+    std::vector<Term> descriptors;  // the whole descriptor(...) terms
+    std::vector<Clause> background;
+    std::vector<Clause> rules;
+    std::vector<Object> objects;
+    std::vector<Term> others;  // parameters (maxstar(15), verbosity(...)) and anything else
+};
+
+// A file does not follow the language. text() reads "line N: what is wrong" (with the
+// file's path in front when the file was named).
+class SyntaxError : public VeltraError {
+public:
+    SyntaxError(const QString& text, int line) : VeltraError(text), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// The clauses of a text as terms. Throws SyntaxError.
+std::vector<Term> ParseClauses(QStringView text);
+// A whole description or rule file. Throws SyntaxError.
+File Parse(QStringView text);
+// The same from a file on disk (UTF-8). Throws FileError when it cannot be read and
+// SyntaxError, naming the path, when it does not parse.
+File ParseFile(const QString& path);
+
+// A fact term as a literal. Throws SyntaxError when the term is no predicate(arguments)=.value.
+Literal ToLiteral(const Term& term);
+
+// "RecogInput.dat": two lines, each "'" + path + "'.", the rule file first, then the test file.
+struct RecogniserInput {
+    QString ruleFile;
+    QString testFile;
+};
+// Throws SyntaxError.
+RecogniserInput ParseRecogniserInput(QStringView text);
+
+}  // namespace Description

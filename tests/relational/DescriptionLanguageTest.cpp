@@ -1,0 +1,200 @@
+#include "relational/language/DescriptionLanguage.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace Description;
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return TestEnvironment::TestDataDir() + QStringLiteral("/relational/") + QLatin1String(name);
+}
+
+const Literal* FindFact(const std::vector<Literal>& facts, const QString& text)
+{
+    for (const Literal& fact : facts)
+        if (fact.ToText() == text) return &fact;
+    return nullptr;
+}
+
+// The error a text gives; empty when it parses.
+QString ErrorOf(const QString& text, int* line = nullptr)
+{
+    try {
+        Parse(text);
+    } catch (const SyntaxError& e) {
+        if (line) *line = e.line();
+        return e.text();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(DescriptionLanguage, ReadsAClassificationTestFile)
+{
+    const File file = ParseFile(Fixture("ClassifNaxoTest.dat"));
+    ASSERT_TRUE(file.hasConceptList);
+    ASSERT_EQ(file.concepts.size(), 2u);
+    EXPECT_EQ(file.concepts[1].ToText(), "class(_)=.letter");
+    EXPECT_EQ(file.concepts[1].arguments[0].kind, Term::Kind::Variable);
+    ASSERT_EQ(file.objects.size(), 1u);
+    const Object& page = file.objects[0];
+    EXPECT_EQ(page.name, "Page1");
+    EXPECT_EQ(page.line, 4);
+    ASSERT_EQ(page.targets.size(), 1u);
+    EXPECT_EQ(page.targets[0].ToText(), "class(1)=.null");
+    EXPECT_EQ(page.facts.size(), 27u);
+    const Literal* width = FindFact(page.facts, "width(3)=.120");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->value.kind, Term::Kind::Number);
+    EXPECT_EQ(width->value.number, 120);
+    EXPECT_EQ(width->line, 9);  // CR LF counts one line
+    // A block of type 0 is described with a single blank.
+    const Literal* blank = FindFact(page.facts, "type_of(4)=. ");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->value.text, " ");
+    EXPECT_EQ(page.facts.back().ToText(), "image_width(1)=.2300");
+}
+
+TEST(DescriptionLanguage, ReadsBackgroundClausesAndQuotedNames)
+{
+    const File file = ParseFile(Fixture("invoiceNaxoTest.dat"));
+    ASSERT_EQ(file.background.size(), 4u);
+    const Clause& first = file.background[0];
+    EXPECT_EQ(first.number, 1);
+    ASSERT_EQ(first.head.size(), 1u);
+    EXPECT_EQ(first.head[0].ToText(), "at_page(X)=.first");
+    ASSERT_EQ(first.body.size(), 2u);
+    EXPECT_EQ(first.body[1].ToText(), "page(Y)=.first");
+    EXPECT_EQ(file.background[3].line, 7);
+    ASSERT_EQ(file.objects.size(), 1u);
+    EXPECT_EQ(file.objects[0].name, "Doc 2");
+    EXPECT_EQ(file.objects[0].targets.size(), 5u);
+    EXPECT_EQ(file.objects[0].targets[4].ToText(), "sender(3)=.false");
+}
+
+TEST(DescriptionLanguage, ReadsCorrectGlobalFilesOfBothVocabularies)
+{
+    const File recognition = ParseFile(Fixture("CorrectGlobalTemp.dat"));
+    ASSERT_EQ(recognition.concepts.size(), 3u);
+    EXPECT_EQ(recognition.concepts[0].ToText(), "group(_,_)=.true");
+    ASSERT_EQ(recognition.objects.size(), 1u);
+    EXPECT_EQ(recognition.objects[0].targets[0].ToText(), "group(s_0_0_600_100,s_0_120_600_800)=.null");
+    EXPECT_NE(FindFact(recognition.objects[0].facts, "part_of(c_0_0_600_800,s_0_120_600_800)=.true"), nullptr);
+    EXPECT_EQ(recognition.objects[0].facts.back().ToText(), "resolution(1)=.300");
+
+    const File training = ParseFile(Fixture("CorrectGlobalTrain.dat"));
+    EXPECT_EQ(training.descriptors.size(), 7u);
+    EXPECT_EQ(training.descriptors[3].ToText(), "descriptor(height_s(block)=.height,real(1,875),0)");
+    ASSERT_EQ(training.others.size(), 6u);  // best_lef, ps_lef, maxstar, consistent, max_ps, verbosity
+    EXPECT_EQ(training.others[0].ToText(), "best_lef([[poscov,max,0.0],[numlet,max,0.0],[cost,min,0.0]])");
+    EXPECT_EQ(training.others[2].ToText(), "maxstar(15)");
+    ASSERT_EQ(training.objects.size(), 2u);
+    EXPECT_EQ(training.objects[0].name, "1page1");
+    // Region names with negative coordinates are names, not numbers.
+    EXPECT_NE(FindFact(training.objects[0].facts, "per_text_c(c_0_-8_600_800)=.75"), nullptr);
+}
+
+TEST(DescriptionLanguage, ReadsRuleFilesWithIntervalsCommentsAndDanglingCommas)
+{
+    const File file = ParseFile(Fixture("classifNaxo.rul"));
+    EXPECT_EQ(file.concepts.size(), 2u);
+    ASSERT_EQ(file.rules.size(), 2u);
+    const Clause& first = file.rules[0];
+    EXPECT_EQ(first.line, 4);
+    EXPECT_EQ(first.head[0].ToText(), "class(X)=.invoice");
+    ASSERT_EQ(first.body.size(), 3u);
+    const Term& interval = first.body[2].value;
+    ASSERT_EQ(interval.kind, Term::Kind::Interval);
+    EXPECT_EQ(interval.args[0].number, 100);
+    EXPECT_EQ(interval.args[1].number, 150);
+    EXPECT_EQ(file.rules[1].body.size(), 2u);  // "...]),]" : the comma before "]" is dropped
+}
+
+TEST(DescriptionLanguage, SmallForms)
+{
+    // Decimal intervals, negative numbers, '' inside a quoted name, LF and CR LF mixed.
+    const File file = Parse(QStringLiteral("rule(7,[p(A,B)=.true],[q(A)=.[-1.5..2.25],r(B)=.-3]).\r\n"
+                                           "object('it''s',[],\n[]).\n"));
+    ASSERT_EQ(file.rules.size(), 1u);
+    const Term& interval = file.rules[0].body[0].value;
+    EXPECT_EQ(interval.args[0].number, -1.5);
+    EXPECT_EQ(interval.args[1].number, 2.25);
+    EXPECT_EQ(file.rules[0].body[1].value.number, -3);
+    EXPECT_EQ(file.objects[0].name, "it's");
+    EXPECT_EQ(file.objects[0].line, 2);
+    EXPECT_TRUE(file.objects[0].facts.empty());
+    EXPECT_TRUE(Parse(QString()).objects.empty());
+}
+
+TEST(DescriptionLanguage, BrokenInputsNameTheirLine)
+{
+    const struct {
+        const char* text;
+        int line;
+        const char* contains;
+    } cases[] = {
+        {"object('a',[],\n[width(2)=.4\n", 3, "end of the file"},
+        {"concept_list([class(_)=.a]).\nobject('open,[],[]).\n", 2, "quoted name is not closed"},
+        {"object('a',[],[width(2)=4]).", 1, "\"=\" without \".\""},
+        {"object('a',[],[width(2)]).", 1, "expected a fact"},
+        {"object('a',[x],[]).", 1, "expected a fact"},
+        {"object('a',[],[]) object('b',[],[]).", 1, "expected the \".\" that ends a clause"},
+        {"\n\nrule(1,[c(X)=.a],[w(X)=.[a..3]]).", 3, "bounds of an interval"},
+        {"rule(x,[c(X)=.a],[]).", 1, "whole number"},
+        {"rule(1,[],[w(X)=.1]).", 1, "needs a head"},
+        {"bk(1,[a(X)=.b]).", 1, "needs a number, a head list and a body list"},
+        {"object([],[],[]).", 1, "name of an object"},
+        {"object('a',[],[X(1)=.2]).", 1, "cannot name a predicate"},
+        {"object('a',[],[w(1)=.f(2)]).", 1, "value of a fact"},
+        {"object('a',[],[w(1)=.2]).\n\n#", 3, "unexpected character"},
+        {"object('a',[],[w(1,,2)=.2]).", 1, "expected a term"},
+        {"concept_list(a).", 1, "must be a list"},
+    };
+    for (const auto& c : cases) {
+        int line = 0;
+        const QString error = ErrorOf(QString::fromUtf8(c.text), &line);
+        EXPECT_EQ(line, c.line) << c.text << " -> " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains))) << c.text << " -> " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("line %1: ").arg(c.line))) << error.toStdString();
+    }
+}
+
+TEST(DescriptionLanguage, DeepNestingIsAnErrorNotACrash)
+{
+    const QString deep = QStringLiteral("a(") + QString(100000, QLatin1Char('[')) + QStringLiteral(").");
+    EXPECT_TRUE(ErrorOf(deep).contains(QStringLiteral("nested too deeply")));
+}
+
+TEST(DescriptionLanguage, FileErrorsNameThePath)
+{
+    EXPECT_THROW(ParseFile(Fixture("missing.dat")), FileError);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.rul"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("rule(1,[c(X)=.a],\r\n[w(X)=.1)).\r\n");
+    file.close();
+    try {
+        ParseFile(path);
+        FAIL() << "no error";
+    } catch (const SyntaxError& e) {
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_TRUE(e.text().startsWith(path + QStringLiteral(", line 2: "))) << e.text().toStdString();
+    }
+}
+
+TEST(DescriptionLanguage, RecogniserInput)
+{
+    const RecogniserInput input = ParseRecogniserInput(
+        QStringLiteral("'/v/Users/ann/Rules/Classif/classifNaxo.rul'.\r\n'/v/naxo/Naxo Application/it's.dat'.\r\n"));
+    EXPECT_EQ(input.ruleFile, "/v/Users/ann/Rules/Classif/classifNaxo.rul");
+    EXPECT_EQ(input.testFile, "/v/naxo/Naxo Application/it's.dat");
+
+    for (const char* broken :
+         {"'/a.rul'.\n", "/a.rul\n/b.dat\n", "'/a.rul'.\n'/b.dat'\n", "''.\n'/b'.\n", "'/a'.\n'/b'.\n'/c'.\n"})
+        EXPECT_THROW(ParseRecogniserInput(QString::fromUtf8(broken)), SyntaxError) << broken;
+}
