@@ -63,6 +63,9 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     EXPECT_FALSE((first.out + first.err).contains(password));
     EXPECT_TRUE(QFileInfo::exists(home + "/data/applications/veltra.desktop"));
     EXPECT_TRUE(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"));
+    // The recogniser the workbench starts.
+    const QFileInfo recogniser(home + "/drive/Veltra/Naxo/recog");
+    EXPECT_TRUE(recogniser.isFile() && recogniser.isExecutable());
 
     const SetupRun second = RunSetup(home);
     EXPECT_EQ(second.exitCode, 0);

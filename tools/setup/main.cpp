@@ -8,6 +8,7 @@
 #include "store/DesktopEntrySetup.h"
 #include "store/Installation.h"
 #include "store/RootUserSetup.h"
+#include "tools/setup/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,13 @@ QString ProgramExecutable()
     return program.isEmpty() ? QStringLiteral(VELTRA_PROGRAM_EXECUTABLE) : program;
 }
 
+// The recogniser installed into the Naxo folder.
+QString RecogniserExecutable()
+{
+    const QString program = qEnvironmentVariable("VELTRA_RECOG_EXECUTABLE");
+    return program.isEmpty() ? QStringLiteral(VELTRA_RECOG_EXECUTABLE) : program;
+}
+
 // The folder holding the block classifier's default Names and Blocks.dat (or a ready Blocks.dtr).
 QString BlockDefaultsFolder()
 {
@@ -51,9 +59,11 @@ void PrintUsage(QTextStream& out)
            "of the installation tree, the database with its schema, the block classifier's default\n"
            "files, the root user (password from $VELTRA_ROOT_PASSWORD, else the setting\n"
            "Users/RootPassword, else veltra-setup-defaults.ini) and the desktop entry that opens\n"
-           "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it).\n"
+           "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it), and\n"
+           "the recogniser ($VELTRA_RECOG_EXECUTABLE, else the one built beside it; an updated one\n"
+           "replaces the installed one).\n"
            "The database user name and password start as $VELTRA_DB_USER_NAME and\n"
-           "$VELTRA_DB_PASSWORD, else those of veltra-setup-defaults.ini. Nothing existing is changed.\n"
+           "$VELTRA_DB_PASSWORD, else those of veltra-setup-defaults.ini. Nothing else existing is changed.\n"
            "The settings file is $VELTRA_SETTINGS, else the user's KOLPA/Veltra++ settings; the\n"
            "installation root is its Veltra.exe/Path, else the drive root + /Veltra.\n";
 }
@@ -84,6 +94,9 @@ int main(int argc, char* argv[])
             [](Installation::Report& report) { Installation::InstallBlockDefaults(BlockDefaultsFolder(), report); });
         steps.push_back(
             [](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
+        steps.push_back([](Installation::Report& report) {
+            Installation::InstallProgram(RecogniserExecutable(), Paths::RecogExecutable(), report);
+        });
         steps.push_back([](Installation::Report& report) {
             Installation::InstallDesktopEntry(QStringLiteral(VELTRA_RESOURCES_DIR), ProgramExecutable(), report);
         });

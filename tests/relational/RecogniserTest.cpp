@@ -1,0 +1,192 @@
+// The recogniser program as the workbench runs it: files in, files out, exit status.
+#include "tests/common/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return TestEnvironment::TestDataDir() + QStringLiteral("/relational/") + QLatin1String(name);
+}
+
+void Write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Recogniser : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // Writes the input naming the rule text (as rules.rul) and the test file, runs the
+    // recogniser in the folder and returns its exit status.
+    int Run(const QByteArray& rules, const QString& testFile, const QStringList& options = {})
+    {
+        Write(Path(QStringLiteral("rules.rul")), rules);
+        return RunWithInput("'" + Path(QStringLiteral("rules.rul")).toUtf8() + "'.\r\n'" + testFile.toUtf8() + "'.\r\n",
+                            options);
+    }
+
+    int RunWithInput(const QByteArray& input, const QStringList& options = {})
+    {
+        Write(Path(QStringLiteral("RecogInput.dat")), input);
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELTRA_RECOG_EXECUTABLE), options);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        stderr_ = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QByteArray Answer() const { return Read(Path(QStringLiteral("RecogOutput.dat"))); }
+
+    // A copy of a fixture in the run's folder, so its report lands there.
+    QString Copy(const char* fixture)
+    {
+        const QString target = Path(QLatin1String(fixture));
+        QFile::copy(Fixture(fixture), target);
+        return target;
+    }
+
+    QTemporaryDir dir_;
+    QByteArray stderr_;
+};
+
+}  // namespace
+
+TEST_F(Recogniser, ClassifiesWithTheFirstRuleThatHolds)
+{
+    const QString test = Copy("ClassifNaxoTest.dat");
+    ASSERT_EQ(Run(Read(Fixture("classifNaxo.rul")), test), 0) << stderr_.toStdString();
+    // Block 3 is an image 120 wide: rule 1 holds, and rule 2 (block 2 is 500 wide) is not asked.
+    EXPECT_EQ(Answer(), "class(1)=.invoice\r\n");
+    const QByteArray report = Read(Path(QStringLiteral("ClassifNaxoTest.out")));
+    EXPECT_TRUE(report.contains("rules: 2, background clauses: 0, objects: 1")) << report.toStdString();
+    EXPECT_TRUE(report.contains("class(1)=.invoice (rule 1)")) << report.toStdString();
+
+    // Without an image block of that width the letter rule answers.
+    ASSERT_EQ(Run("rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,type_of(Y)=.image,width(Y)=.[200..250]]).\n"
+                  "rule(2,[class(X)=.letter],[part_of(X,Y)=.true,width(Y)=.[400..1000]]).\n"
+                  "rule(3,[class(X)=.memo],[]).\n",
+                  test),
+              0);
+    EXPECT_EQ(Answer(), "class(1)=.letter\r\n");
+}
+
+TEST_F(Recogniser, UnderstandsWithBackgroundClausesInTargetOrder)
+{
+    const QString test = Copy("invoiceNaxoTest.dat");
+    // page(1)=.last and the bk clauses of the test file give at_page(2) and at_page(3).
+    ASSERT_EQ(Run("rule(1,[title(X)=.true],[at_page(X)=.last,on_top(X,Y)=.true,width(X)=.[400..600]]).\n"
+                  "rule(2,[sender(X)=.true],[width(X)=.[100..130]]).\n"
+                  "rule(3,[title(X)=.true],[width(X)=.[100..130],type_of(X)=.text]).\n"
+                  "rule(4,[sender(X)=.true],[at_page(X)=.first]).\n",
+                  test),
+              0)
+        << stderr_.toStdString();
+    EXPECT_EQ(Answer(), "title(2)=.true\r\ntitle(3)=.true\r\nsender(3)=.true\r\n");
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains("2 derived"));
+
+    // Background clauses of the rule file apply too, chained to a fixed point.
+    ASSERT_EQ(Run("bk(1,[above(X,Y)=.true],[on_top(X,Y)=.true]).\n"
+                  "bk(2,[above(X,Z)=.true],[above(X,Y)=.true,above(Y,Z)=.true]).\n"
+                  "bk(3,[top(X)=.true],[above(X,Y)=.true]).\n"
+                  "rule(1,[sender(X)=.true],[top(X)=.true]).\n",
+                  test),
+              0)
+        << stderr_.toStdString();
+    EXPECT_EQ(Answer(), "sender(2)=.true\r\n");
+}
+
+TEST_F(Recogniser, CorrectGlobalRulesOfTheTrainingVocabularyApply)
+{
+    const QString test = Copy("CorrectGlobalTemp.dat");
+    ASSERT_EQ(Run("rule(1,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,height_s(X)=.[0..150],"
+                  "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\n"
+                  "rule(2,[split(X)=.horizontal],[per_text_c(X)=.[70..80],no_blocks_c(X)=.4]).\n"
+                  "rule(3,[split(X)=.vertical],[width_s(X)=.600,per_text_s(X)=.67]).\n"
+                  "rule(4,[split(X)=.vertical],[c_on_top_c(X,Y)=.true]).\n",
+                  test),
+              0)
+        << stderr_.toStdString();
+    EXPECT_EQ(Answer(), "group(s_0_0_600_100,s_0_120_600_800)=.true\r\n"
+                        "split(s_0_120_600_800)=.vertical\r\n"
+                        "split(c_0_0_600_800)=.horizontal\r\n");
+    EXPECT_TRUE(Read(Path(QStringLiteral("CorrectGlobalTemp.out"))).contains("object 'page1'"));
+
+    // The recognition vocabulary itself serves as well.
+    ASSERT_EQ(Run("rule(1,[split(X)=.vertical],[type(X)=.column,width(X)=.[500..700]]).\n", test), 0);
+    EXPECT_EQ(Answer(), "split(c_0_0_600_800)=.vertical\r\n");
+}
+
+TEST_F(Recogniser, ARuleThatWouldRunForeverIsStoppedByItsLimit)
+{
+    QByteArray objects = "object('p',[class(1)=.null],\n[";
+    for (int i = 1; i <= 40; ++i) objects += "n(" + QByteArray::number(i) + ")=.true,\n";
+    objects += "w(1)=.3]).\n";
+    Write(Path(QStringLiteral("slow.dat")), objects);
+    const QByteArray rules = "rule(1,[class(X)=.slow],[n(A)=.true,n(B)=.true,n(C)=.true,n(D)=.true,n(E)=.true,"
+                             "n(F)=.true,n(G)=.true,missing(X)=.true]).\n"
+                             "rule(2,[class(X)=.fast],[w(X)=.[1..5]]).\n";
+    ASSERT_EQ(Run(rules, Path(QStringLiteral("slow.dat")), {QStringLiteral("--max-steps"), QStringLiteral("100000")}),
+              0);
+    EXPECT_EQ(Answer(), "class(1)=.fast\r\n");
+    const QByteArray report = Read(Path(QStringLiteral("slow.out")));
+    EXPECT_TRUE(report.contains("warning: rule 1 (line 1) abandoned for class(1)=.null: more than 100000 steps"))
+        << report.toStdString();
+
+    // Past the run's time limit there is no answer at all.
+    EXPECT_EQ(Run(rules, Path(QStringLiteral("slow.dat")),
+                  {QStringLiteral("--max-steps"), QStringLiteral("1000000000000"), QStringLiteral("--max-seconds"),
+                   QStringLiteral("1")}),
+              1);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat"))));
+    EXPECT_TRUE(Read(Path(QStringLiteral("slow.out"))).contains("error: time limit of 1 seconds exceeded"));
+}
+
+TEST_F(Recogniser, ErrorsLeaveNoAnswerAReportAndAFailingExit)
+{
+    const QString test = Copy("ClassifNaxoTest.dat");
+    const QString report = Path(QStringLiteral("ClassifNaxoTest.out"));
+    const struct {
+        QByteArray rules;  // empty: the rule file is missing
+        const char* error;
+    } cases[] = {
+        {QByteArray(), "error: cannot open "},
+        {"rule(1,[class(X)=.a],\r\n[w(X)=.1)).\r\n", "rules.rul, line 2: expected \"]\", found \")\""},
+        {"bk(1,[big(X)=.true],[w(Y)=.1]).\n", "error: bk 1 (line 1): the variable X of the head does not occur"},
+        {"rule(1,[class(X)=.[1..2]],[]).\n", "error: rule 1 (line 1): an interval cannot be the value of a head"},
+    };
+    for (const auto& c : cases) {
+        Write(Path(QStringLiteral("RecogOutput.dat")), "class(1)=.stale\r\n");  // an earlier run's answer
+        QFile::remove(report);
+        int status = 0;
+        if (c.rules.isEmpty()) {
+            status = RunWithInput("'" + Path(QStringLiteral("none.rul")).toUtf8() + "'.\n'" + test.toUtf8() + "'.\n");
+        } else {
+            status = Run(c.rules, test);
+        }
+        EXPECT_EQ(status, 1) << c.error;
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat")))) << c.error;
+        EXPECT_TRUE(Read(report).contains(c.error)) << Read(report).toStdString();
+        EXPECT_FALSE(stderr_.isEmpty());
+    }
+
+    // An input file that does not follow its grammar: no answer, the error on standard error.
+    EXPECT_EQ(RunWithInput("rules.rul\n"), 1);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat"))));
+    EXPECT_TRUE(stderr_.contains("line 1: expected a quoted path")) << stderr_.toStdString();
+}

@@ -1,0 +1,40 @@
+// The recogniser's engine: applies the first-order rules of a rule file to every object of a
+// test file and answers, for each candidate target of an object, with the head of the first
+// rule that holds for it. See docs/rule-language.md.
+#pragma once
+
+#include "relational/language/DescriptionLanguage.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace Recog {
+
+struct Limits {
+    // Facts tried while matching one rule against one candidate, and while forward chaining
+    // the background clauses of one object; past it the rule (or the object's chaining) is
+    // abandoned.
+    std::int64_t maxSteps = 2'000'000;
+    // Facts one object may hold after forward chaining.
+    std::int64_t maxFacts = 1'000'000;
+    // The whole run; past it the run fails and gives no answer.
+    int maxSeconds = 30;
+};
+
+struct Result {
+    QStringList answers;  // lines of the answer file, in object and target-list order
+    QStringList report;   // lines of the report
+};
+
+// A run that cannot finish: limits exceeded, a clause the engine cannot use.
+class RunError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};
+
+// Applies the rules (and the background clauses of both files) to the test file's objects.
+// Throws RunError.
+Result Recognise(const Description::File& rules, const Description::File& test, const Limits& limits);
+
+}  // namespace Recog

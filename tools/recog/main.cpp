@@ -1,0 +1,128 @@
+// recog: the recogniser. Reads "RecogInput.dat" in its folder (the rule file's and the test
+// file's paths), applies the rules to every object of the test file and writes the answers
+// to "RecogOutput.dat" in its folder and a report beside the test file (its name with ".out"
+// for ".dat"). Both are written under a temporary name and renamed, so a file that exists is
+// complete. On an error there is no answer file, the report (when the test file is known)
+// and the standard error say what went wrong, and the exit status is 1.
+#include "tools/recog/Recogniser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+void PrintUsage(FILE* to)
+{
+    std::fputs("usage: recog [--max-steps N] [--max-seconds S] [folder]\n"
+               "Reads RecogInput.dat in the folder (default: the current folder), applies the rule\n"
+               "file it names to the test file it names, and writes RecogOutput.dat in the folder and\n"
+               "the report beside the test file. The limits bound the facts tried for one rule and\n"
+               "one candidate, and the whole run.\n",
+               to);
+}
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
+    return QString::fromUtf8(bytes);
+}
+
+// The lines with CR LF ends, written whole or not at all.
+void WriteLines(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot create %1").arg(path));
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("cannot write %1").arg(path));
+}
+
+QString ReportPath(const QString& testFile)
+{
+    if (testFile.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+        return testFile.left(testFile.size() - 4) + QStringLiteral(".out");
+    return testFile + QStringLiteral(".out");
+}
+
+bool ParseCount(const QString& text, long long minimum, long long& value)
+{
+    bool ok = false;
+    value = text.toLongLong(&ok);
+    return ok && value >= minimum;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    Recog::Limits limits;
+    QString folderArgument;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        long long value = 0;
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            PrintUsage(stdout);
+            return 0;
+        } else if (arg == QLatin1String("--max-steps") && i + 1 < argc &&
+                   ParseCount(QString::fromLocal8Bit(argv[++i]), 1, value)) {
+            limits.maxSteps = value;
+        } else if (arg == QLatin1String("--max-seconds") && i + 1 < argc &&
+                   ParseCount(QString::fromLocal8Bit(argv[++i]), 1, value) && value <= 86400) {
+            limits.maxSeconds = int(value);
+        } else if (!arg.startsWith(QLatin1Char('-')) && folderArgument.isEmpty()) {
+            folderArgument = arg;
+        } else {
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+
+    const QDir folder(folderArgument.isEmpty() ? QDir::currentPath() : folderArgument);
+    const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
+    QString reportPath;
+    QStringList report;
+    try {
+        // An answer left by an earlier run must not pass for this run's.
+        if (QFile::exists(answerPath) && !QFile::remove(answerPath))
+            throw FileError(QStringLiteral("cannot remove the old %1").arg(answerPath));
+
+        const Description::RecogniserInput input =
+            Description::ParseRecogniserInput(ReadText(folder.absoluteFilePath(QStringLiteral("RecogInput.dat"))));
+        const QString ruleFile = folder.absoluteFilePath(input.ruleFile);
+        const QString testFile = folder.absoluteFilePath(input.testFile);
+        reportPath = ReportPath(testFile);
+        report << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
+
+        const Description::File rules = Description::ParseFile(ruleFile);
+        const Description::File test = Description::ParseFile(testFile);
+        const Recog::Result result = Recog::Recognise(rules, test, limits);
+        report += result.report;
+        WriteLines(answerPath, result.answers);
+        try {
+            WriteLines(reportPath, report);
+        } catch (...) {
+            QFile::remove(answerPath);
+            throw;
+        }
+        return 0;
+    } catch (const VeltraError& e) {
+        std::fprintf(stderr, "recog: %s\n", qPrintable(e.text()));
+        if (!reportPath.isEmpty()) {
+            report << QStringLiteral("error: ") + e.text();
+            try {
+                WriteLines(reportPath, report);
+            } catch (const VeltraError& reportError) {
+                std::fprintf(stderr, "recog: %s\n", qPrintable(reportError.text()));
+            }
+        }
+        return 1;
+    }
+}
