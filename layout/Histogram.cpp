@@ -165,11 +165,27 @@ std::vector<SkewRegion> CHistogram::SkewRegionCandidates(float scale) const
 int CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const
 {
     shear = 0;
-    if (!FindSkewRegion(region, scale)) return 0;
-    const SkewRegion first = region;
+    region = SkewRegion{};
     std::vector<SkewRegion> candidates = SkewRegionCandidates(scale);
+    const bool anyBand = !candidates.empty();
     if (candidates.size() > kMaxSkewCandidates) candidates.resize(kMaxSkewCandidates);
-    for (const SkewRegion& candidate : candidates) {
+    if (!anyBand) {
+        // Turned far enough, the lines of a full page blur into one another from margin to
+        // margin and no band closes: the densest window of the visited rows stands in.
+        const int margin = std::max(ScaledRows(kSkewMarginRows, scale), 0);
+        if (GetRows() - 2 * margin > 0)
+            candidates.push_back(NarrowImage(SkewRegion{margin, GetRows() - margin - 1, m_mean, kSkewRegionImage},
+                                             ScaledRows(kLargeRows, scale)));
+    }
+    for (SkewRegion candidate : candidates) {
+        // The lines of a band turned by the shear being tried leave the band's rows, and a
+        // search clipped to them favours small shears: the band is measured in a window of
+        // at least W + 1 rows around it, as a picture band is.
+        const int missing = m_bytesPerRow + 1 - (candidate.lastRow - candidate.firstRow + 1);
+        if (missing > 0) {
+            candidate.firstRow = std::max(candidate.firstRow - missing / 2, 0);
+            candidate.lastRow = std::min(candidate.lastRow + (missing + 1) / 2, GetRows() - 1);
+        }
         std::map<int, std::int64_t> cache;
         const int found = SearchShear(cache, bits, candidate.firstRow, candidate.lastRow);
         if (found == 0) continue;
@@ -186,7 +202,9 @@ int CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& 
         shear = found;
         return 1;
     }
-    region = first;
+    // No band gave a shear: the band measured alone stands, with no skew.
+    if (!anyBand) return FindSkewRegion(region, scale);
+    region = candidates.front();
     return 1;
 }
 

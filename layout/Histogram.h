@@ -54,10 +54,12 @@ public:
 
     // The skew of the page: the bands FindSkewRegion chooses among, tried in its order of
     // preference (text bands densest first, then lines and pictures), each measured as
-    // EstimateSkew measures; a band whose search finds no shear, or only the flat peak of a
-    // picture, gives way to the next. Fills `region` with the band the shear comes from (the
-    // first band when none gives a shear: the shear is then 0) and returns 1; with no band
-    // at all behaves as FindSkewRegion (message, zeroed region, 0) and sets `shear` to 0.
+    // EstimateSkew measures, in a window of at least W + 1 rows around the band; a band
+    // whose search finds no shear, or only the flat peak of a picture, gives way to the
+    // next. With no band at all the densest window of W + 1 rows is tried. Fills `region`
+    // with the rows the shear comes from (the first band when none gives a shear: the shear
+    // is then 0) and returns 1; when there is no band and the window gives no shear either,
+    // behaves as FindSkewRegion (message, zeroed region, 0) with `shear` 0.
     int FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const;
     // The candidate bands of FindPageSkew in the order it tries them.
     std::vector<SkewRegion> SkewRegionCandidates(float scale) const;

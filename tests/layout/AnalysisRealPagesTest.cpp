@@ -6,6 +6,7 @@
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "platform/PromptService.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QFileInfo>
@@ -116,3 +117,37 @@ INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
                          });
+
+// Real pages turned by known angles: the skew search finds the turn, where the band
+// measured alone lies in the photo (8087_054.3B) or no band closes at all (8071_093.3B).
+TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
+{
+    struct Case {
+        const char* path;
+        double turned;     // degrees, positive: lines descend to the right
+        double ownSkew;    // of the page as scanned
+        double tolerance;  // degrees
+    };
+    const Case cases[] = {
+        {"unlv/8087_054.3B.tif", 3.0, 0.05, 0.2},  {"unlv/8087_054.3B.tif", -3.0, 0.05, 0.2},
+        {"unlv/8087_054.3B.tif", 2.5, 0.05, 0.2},  {"leptonica/pageseg2.tif", 2.0, 0.0, 0.2},
+        {"unlv/8071_093.3B.tif", -2.5, 0.42, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " turned by " + std::to_string(c.turned));
+        const QString path = TestEnvironment::RealPagesDir() + "/" + c.path;
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
+        ScopedScriptedPrompt prompt;
+        CPageImage page;
+        ASSERT_EQ(page.Load(path), 1);
+        ASSERT_EQ(page.Rotate(DegreesToRadians(-c.turned)), 1);
+        const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+        SkewRegion region;
+        int shear = 0;
+        ASSERT_EQ(histogram.FindPageSkew(page.GetBits(), static_cast<float>(page.GetResolutionRatio()), region, shear),
+                  1);
+        EXPECT_NE(shear, 0);
+        EXPECT_NEAR(ShearToDegrees(shear, page.GetWidth()), c.turned + c.ownSkew, c.tolerance);
+        EXPECT_TRUE(prompt.texts().isEmpty());
+    }
+}
