@@ -66,6 +66,79 @@ QString UserTreeFile(const QString& login)
     return Join(UserRulesDir(login), QStringLiteral("Blocks.dtr"));
 }
 
+QString UserClassDir(const QString& login, const QStringList& classChain)
+{
+    if (classChain.isEmpty()) return {};
+    QString folder = UserUnderDir(login);
+    for (const QString& name : classChain) {
+        if (!IsValidNamePart(name)) return {};
+        folder = Join(folder, name);
+    }
+    return folder;
+}
+
+namespace {
+// A file of a class's folder named after the class; "" when the folder has no name.
+QString ClassFile(const QString& login, const QStringList& classChain, const QString& suffix)
+{
+    const QString folder = UserClassDir(login, classChain);
+    return folder.isEmpty() ? QString() : Join(folder, classChain.last() + suffix);
+}
+}  // namespace
+
+QString ClassificationTestFile(const QString& login)
+{
+    return Join(UserClassifDir(login), QStringLiteral("ClassifNaxoTest.dat"));
+}
+QString ClassificationTrainFile(const QString& login)
+{
+    return Join(UserClassifDir(login), QStringLiteral("ClassifNaxoTrain.dat"));
+}
+QString ClassificationRuleFile(const QString& login)
+{
+    return Join(UserClassifDir(login), QStringLiteral("classifNaxo.rul"));
+}
+QString UnderstandingTestFile(const QString& login, const QStringList& classChain)
+{
+    return ClassFile(login, classChain, QStringLiteral("NaxoTest.dat"));
+}
+QString UnderstandingTrainFile(const QString& login, const QStringList& classChain)
+{
+    return ClassFile(login, classChain, QStringLiteral("NaxoTrain.dat"));
+}
+QString UnderstandingRuleFile(const QString& login, const QStringList& classChain)
+{
+    return ClassFile(login, classChain, QStringLiteral("Naxo.rul"));
+}
+QString CorrectGlobalRuleFile(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalNaxo.rul"));
+}
+QString CorrectGlobalTempFile(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTemp.dat"));
+}
+QString CorrectGlobalTempReport(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTemp.out"));
+}
+QString CorrectGlobalTestFile(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTest.dat"));
+}
+QString CorrectGlobalTestReport(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTest.out"));
+}
+QString CorrectGlobalTrainFile(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTrain.dat"));
+}
+QString CorrectGlobalTrainTempFile(const QString& login)
+{
+    return Join(UserLayoutDir(login), QStringLiteral("temp.dat"));
+}
+
 QString BlocksDir()
 {
     return Join(InstallRoot(), QStringLiteral("Blocks"));
@@ -127,6 +200,15 @@ bool IsValidNamePart(const QString& name, bool refuseReserved)
             return false;
     }
     if (refuseReserved && (name == QLatin1String("ROOT") || name == QLatin1String("NULL"))) return false;
+    return true;
+}
+
+bool IsValidAtomName(const QString& name)
+{
+    if (!IsValidNamePart(name)) return false;
+    for (QChar c : name) {
+        if (c.isSpace() || QStringView(u",()[]=.").contains(c)) return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Paths {
 
@@ -20,6 +21,29 @@ QString UserUnderDir(const QString& login);    // .../Rules/Under
 QString UserLayoutDir(const QString& login);   // .../Rules/Layout
 QString UserXmlHtmlDir(const QString& login);  // .../Rules/Xml-html
 QString UserTreeFile(const QString& login);    // .../Rules/Blocks.dtr
+
+// The folder of a document class: Rules/Under, then every class of the chain from the top
+// class down to the class itself (CClassLabelHierarchy::ClassPath), each as stored, case
+// kept. The folders the user administration makes and every learner-file writer and reader
+// name a class's folder through this one function. "" when the chain is empty or a name in
+// it could not be a path part.
+QString UserClassDir(const QString& login, const QStringList& classChain);
+
+// The learner and recogniser files of a user's three tasks. A class's files lie in its
+// folder and carry its name (the chain's last entry) as stored.
+QString ClassificationTestFile(const QString& login);   // .../Rules/Classif/ClassifNaxoTest.dat
+QString ClassificationTrainFile(const QString& login);  // .../Rules/Classif/ClassifNaxoTrain.dat
+QString ClassificationRuleFile(const QString& login);   // .../Rules/Classif/classifNaxo.rul
+QString UnderstandingTestFile(const QString& login, const QStringList& classChain);   // <class>NaxoTest.dat
+QString UnderstandingTrainFile(const QString& login, const QStringList& classChain);  // <class>NaxoTrain.dat
+QString UnderstandingRuleFile(const QString& login, const QStringList& classChain);   // <class>Naxo.rul
+QString CorrectGlobalRuleFile(const QString& login);       // .../Rules/Layout/CorrectGlobalNaxo.rul
+QString CorrectGlobalTempFile(const QString& login);       // .../Rules/Layout/CorrectGlobalTemp.dat
+QString CorrectGlobalTempReport(const QString& login);     // .../Rules/Layout/CorrectGlobalTemp.out
+QString CorrectGlobalTestFile(const QString& login);       // .../Rules/Layout/CorrectGlobalTest.dat
+QString CorrectGlobalTestReport(const QString& login);     // .../Rules/Layout/CorrectGlobalTest.out
+QString CorrectGlobalTrainFile(const QString& login);      // .../Rules/Layout/CorrectGlobalTrain.dat
+QString CorrectGlobalTrainTempFile(const QString& login);  // .../Rules/Layout/temp.dat
 
 QString BlocksDir();        // <root>/Blocks
 QString NamesFile();        // <root>/Blocks/Names
@@ -41,6 +65,10 @@ QString OcrEngineLibrary();
 // separator, not "." or "..", no quote or control character, and (when reserved words are
 // refused) not "ROOT" or "NULL".
 bool IsValidNamePart(const QString& name, bool refuseReserved = true);
+// A class or label name: a valid name part (reserved words refused) that the description
+// language can also carry as a bare atom, so without white space and without any of
+// , ( ) [ ] = . (see docs/description-language.md).
+bool IsValidAtomName(const QString& name);
 // True when the path, made absolute and clean, lies strictly inside UsersDir().
 bool IsStrictlyInsideUsersDir(const QString& path);
 

@@ -79,6 +79,19 @@ void WriteWholeFileBytes(const QString& path, const QByteArray& bytes)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
+void AppendToFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const qint64 before = file.size();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (written) return;
+    const QString reason = file.errorString();
+    file.resize(before);
+    throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+}
+
 void WriteWholeFile(const QString& path, const QString& text)
 {
     WriteWholeFileBytes(path, text.toUtf8());

@@ -31,3 +31,7 @@ QString ReadWholeFile(const QString& path);
 void WriteWholeFile(const QString& path, const QString& text);
 // Bytes as they are, same guarantees.
 void WriteWholeFileBytes(const QString& path, const QByteArray& bytes);
+// Appends the bytes at the end of the file in one write, creating the file when it is
+// missing. A failed or short write cuts the file back to its length before the call, so the
+// file gains all of the bytes or none of them. Throws FileError on failure.
+void AppendToFile(const QString& path, const QByteArray& bytes);

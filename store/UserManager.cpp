@@ -94,13 +94,11 @@ void MovePageImagePaths(const QSqlDatabase& db, const QString& newLogin, const Q
 }
 
 // The path of class i below Rules/Under ("T/C"), or "" when it has none.
-QString ClassFolderPart(const CClassLabelHierarchy& hierarchy, int i)
+// The class folder below Rules/Under, "" for a class without one.
+QString ClassFolderPart(const CClassLabelHierarchy& hierarchy, int i, const QString& login)
 {
-    const QStringList chain = hierarchy.ClassPath(i);
-    if (chain.isEmpty()) return {};
-    for (const QString& name : chain)
-        if (!Paths::IsValidNamePart(name)) return {};
-    return chain.join(QLatin1Char('/'));
+    const QString folder = Paths::UserClassDir(login, hierarchy.ClassPath(i));
+    return folder.isEmpty() ? QString() : folder.mid(Paths::UserUnderDir(login).size() + 1);
 }
 
 }  // namespace
@@ -221,7 +219,7 @@ void CUserManager::CreateClassDirectories(CClassLabelHierarchy& hierarchy, const
     if (!IsUsableLogin(login)) return;
     const QString under = Paths::UserUnderDir(login);
     for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-        const QString part = ClassFolderPart(hierarchy, i);
+        const QString part = ClassFolderPart(hierarchy, i, login);
         if (part.isEmpty()) continue;
         const QString folder = under + QLatin1Char('/') + part;
         if (!QDir().mkpath(folder)) ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
@@ -396,7 +394,7 @@ void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy
     }
     QSet<QString> kept;
     for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-        const QString part = ClassFolderPart(hierarchy, i);
+        const QString part = ClassFolderPart(hierarchy, i, login);
         if (!part.isEmpty()) kept.insert(part);
     }
     // Walks down the kept folders only; any other folder below Rules/Under belongs to a

@@ -59,10 +59,11 @@ public:
     // follow the command's steps; it does nothing.
     void EnterClassDirectories(const CClassLabelHierarchy& hierarchy, const QString& login);
     // Every class of the user with its superclass, in the reverse of the loaded order, with
-    // no labels. `hierarchy` must be empty.
-    void GetClasses(const QString& login, CClassLabelHierarchy& hierarchy);
+    // no labels. `hierarchy` must be empty. Both readers use the calling thread's connection
+    // and need no manager object; they throw DbError.
+    static void GetClasses(const QString& login, CClassLabelHierarchy& hierarchy);
     // The named class with its superclass and labels; nothing when the user has no such class.
-    void GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy);
+    static void GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy);
 
     // ---- Building blocks of the commands (each shows its own failure) ----
     // The root login setting ("root" when unset); the root user is the one with this login,

@@ -63,7 +63,7 @@ void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& 
 // a learner atom.
 bool IsUsableName(const QString& name)
 {
-    return Paths::IsValidNamePart(name, true);
+    return Paths::IsValidAtomName(name);
 }
 
 }  // namespace
@@ -265,8 +265,8 @@ void CClassesAndLabelsDlg::OnAddClass()
     if (hierarchy.FindClass(*name) >= 0 || hierarchy.FindSuperClass(*name) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
     } else if (!IsUsableName(*name)) {
-        Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold path separators, quotes or control "
-                              "characters, nor be . or .."));
+        Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                              "control characters or any of , ( ) [ ] = ."));
     } else {
         const int first = hierarchy.FindSuperClass(superclass);
         hierarchy.InsertClass(first < 0 ? hierarchy.GetClassCount() : first, superclass, *name);
@@ -312,8 +312,8 @@ void CClassesAndLabelsDlg::OnAddLabel()
         return;
     }
     if (!IsUsableName(*name)) {
-        Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold path separators, quotes or control "
-                              "characters, nor be . or .."));
+        Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                              "control characters or any of , ( ) [ ] = ."));
         return;
     }
     const int first = hierarchy.FindParentLabel(c, parent);

@@ -25,6 +25,27 @@ TEST_F(PathsTest, NamePartsThatCouldLeaveTheirFolderAreRefused)
     EXPECT_TRUE(Paths::IsValidNamePart("ROOT", false));
 }
 
+TEST_F(PathsTest, ClassAndLabelNamesMustAlsoBeAtomsOfTheLearnerFiles)
+{
+    for (const char* bad :
+         {"my class", "tab\there", "a,b", "f(x)", "x)", "[a]", "a=b", "a.b", ".", "ROOT", "it's", "a/b"})
+        EXPECT_FALSE(Paths::IsValidAtomName(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"letter", "Fattura", "due_date", "fattura-2024", "città"})
+        EXPECT_TRUE(Paths::IsValidAtomName(QString::fromUtf8(good))) << good;
+}
+
+TEST_F(PathsTest, AClassFolderNestsUnderItsSuperclassesWithTheirCaseKept)
+{
+    const QString under = Paths::UserUnderDir("anna");
+    EXPECT_EQ(Paths::UserClassDir("anna", {"Letter", "Invoice"}), under + "/Letter/Invoice");
+    EXPECT_EQ(Paths::UnderstandingTrainFile("anna", {"Letter", "Invoice"}),
+              under + "/Letter/Invoice/InvoiceNaxoTrain.dat");
+    EXPECT_EQ(Paths::UnderstandingRuleFile("anna", {"memo"}), under + "/memo/memoNaxo.rul");
+    EXPECT_EQ(Paths::UserClassDir("anna", {}), "");
+    EXPECT_EQ(Paths::UserClassDir("anna", {"Letter", ".."}), "");
+    EXPECT_EQ(Paths::UnderstandingTestFile("anna", {"a/b"}), "");
+}
+
 TEST_F(PathsTest, OnlyPathsStrictlyInsideTheUsersFolderPass)
 {
     const QString users = Paths::UsersDir();

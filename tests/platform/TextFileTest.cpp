@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
@@ -73,4 +74,20 @@ TEST(WholeFiles, RoundTripStopsAtZeroAndMissingIsSilent)
     EXPECT_EQ(QFile(dir.filePath("e")).size(), 0);
     EXPECT_TRUE(prompts.texts().isEmpty());
     EXPECT_THROW(WriteWholeFile(dir.filePath("no/such/folder/f"), "x"), FileError);
+}
+
+TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("train.dat");
+    AppendToFile(path, "head\r\n");
+    AppendToFile(path, "object\r\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("head\r\nobject\r\n"));
+    EXPECT_THROW(AppendToFile(dir.filePath("no/such/folder/f"), "x"), FileError);
+    // A device that takes nothing: the write fails and is reported.
+    if (QFileInfo::exists("/dev/full")) {
+        EXPECT_THROW(AppendToFile("/dev/full", QByteArray(70000, 'x')), FileError);
+    }
 }

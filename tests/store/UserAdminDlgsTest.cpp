@@ -245,11 +245,15 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
     add("ROOT", "ROOT");     // stands as a superclass: exists
     add("C", "A");           // exists
     add("B", "NULL");        // reserved
+    add("B", "my class");    // the learner files could not carry it
     add("B", std::nullopt);  // cancelled
     EXPECT_EQ(dialog.ClassNames(), (QStringList{"ROOT>B", "ROOT>A", "A>D", "A>C", "C>E"}));
-    EXPECT_EQ(prompt.texts(), (QStringList{"The introduced class already exists", "The introduced class already exists",
-                                           "A class name can't be ROOT or NULL, nor hold path separators, quotes or "
-                                           "control characters, nor be . or .."}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"The introduced class already exists", "The introduced class already exists",
+                           "A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                           "control characters or any of , ( ) [ ] = .",
+                           "A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                           "control characters or any of , ( ) [ ] = ."}));
     EXPECT_EQ(TreeText(dialog.Classes()), (QStringList{"ROOT", " B", " A", "  D", "  C", "   E"}));
 
     prompt.Clear();
@@ -296,10 +300,14 @@ TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
     add("ROOT", "author");  // exists
     add("date", "ROOT");    // stands as a parent: exists
     add("date", "a\"b");    // a quote
+    add("date", "f(x)");    // the learner files could not carry it
     EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>date", "ROOT>title", "title>sub", "title>author"}));
-    EXPECT_EQ(prompt.texts(), (QStringList{"The introduced label alredy exists", "The introduced label alredy exists",
-                                           "A label name can't be ROOT or NULL, nor hold path separators, quotes or "
-                                           "control characters, nor be . or .."}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"The introduced label alredy exists", "The introduced label alredy exists",
+                           "A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                           "control characters or any of , ( ) [ ] = .",
+                           "A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                           "control characters or any of , ( ) [ ] = ."}));
     EXPECT_EQ(TreeText(dialog.Labels()), (QStringList{"ROOT", " date", " title", "  sub", "  author"}));
 
     // The same name in another class is another label.
