@@ -1,0 +1,63 @@
+// The description language the learner and the recogniser read: the fixed texts of file
+// headers and the pieces every object term is made of. docs/description-language.md is the
+// reference; the page writers (PageDescription.h) and the area writers (AreaDescription.h)
+// build their files from these pieces only.
+//
+// Texts are built with "\n" line ends; ToDiskBytes turns them into the bytes on disk
+// (UTF-8, every line end CR LF).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace DescriptionTexts {
+
+// ---- Words shared with the commands ------------------------------------------------
+inline const QString kTaskClassification = QStringLiteral("Classification");
+inline const QString kTaskUnderstanding = QStringLiteral("Understanding");
+inline const QString kModeRecog = QStringLiteral("Recog");
+inline const QString kModeTesting = QStringLiteral("Testing");
+// The class of an unclassified document and the label of an unlabelled block: never a
+// concept.
+inline const QString kRejectClass = QStringLiteral("reject");
+inline const QString kUndefinedLabel = QStringLiteral("undefined");
+
+// ---- Fixed header texts ------------------------------------------------------------
+// The four page-position clauses of understanding files and of every page training file.
+extern const char* const kPageBackgroundClauses;
+// Predicate descriptors of page training files (classification adds the image size).
+extern const char* const kUnderstandingDescriptors;
+extern const char* const kClassificationDescriptors;
+extern const char* const kPageDescriptor;  // understanding training files only
+extern const char* const kPageLearnerParameters;
+// Files of correct global analysis.
+extern const char* const kCorrectGlobalConceptList;
+extern const char* const kCorrectGlobalDescriptors;
+extern const char* const kCorrectGlobalLearnerParameters;
+
+// ---- Pieces ------------------------------------------------------------------------
+// "concept_list([" + items joined by "," + "]).\n\n\n" (the page files' header start).
+QString PageConceptList(const QStringList& items);
+// "object('" + name + "',[" + targets + "],\n[" + description + "]).\n\n".
+QString ObjectTerm(const QString& name, const QString& targets, const QString& description);
+// The two lines of RecogInput.dat: each path quoted, with slashes, ending "'.\n".
+QString RecogInputText(const QString& rulePath, const QString& objectPath);
+
+// ---- What an atom can carry --------------------------------------------------------
+// A name written as a bare atom (a class, a label): what Paths::IsValidAtomName accepts.
+bool CanBeBareAtom(const QString& name);
+// A text written between single quotes (object names, the paths of RecogInput.dat): no
+// quote and no control character (so no line end).
+bool CanBeQuoted(const QString& text);
+// The messages of names refused at write time.
+QString BareAtomRefused(const QString& name);
+QString QuotedRefused(const QString& text);
+
+// UTF-8 with every "\n" written as CR LF.
+QByteArray ToDiskBytes(const QString& text);
+// The lines of a file's bytes, their CR LF or LF ends removed; no entry after a final
+// line end.
+QStringList DiskLines(const QByteArray& bytes);
+
+}  // namespace DescriptionTexts

@@ -1,0 +1,90 @@
+#include "relational/LearnExampleWriter.h"
+
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "relational/AreaDescription.h"
+#include "relational/DescriptionTexts.h"
+#include "relational/LearnerFiles.h"
+#include "relational/PageDescription.h"
+
+#include <QFileInfo>
+
+namespace DL = DescriptionTexts;
+
+WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, const QString& task, int pageNumber,
+                                              int pageCount)
+{
+    PageDescription::PageObject page;
+    page.name = name.toLower();
+    page.task = PageDescription::TaskFromText(task);
+    page.documentClass = layout.GetDocumentClass();
+    page.pageNumber = pageNumber;
+    page.pageCount = pageCount;
+    const bool understanding = page.task == PageDescription::Task::Understanding;
+
+    QString trainFile;
+    QStringList classes;
+    if (understanding) {
+        QStringList chain;
+        if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
+        trainFile = Paths::UnderstandingTrainFile(m_user, chain);
+        if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
+    } else {
+        trainFile = Paths::ClassificationTrainFile(m_user);
+    }
+    const bool newFile = !QFileInfo::exists(trainFile);
+    if (newFile && !understanding) {
+        if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
+    }
+    if (auto checked = PageDescription::CheckNames(layout, page, classes); !checked) return checked;
+
+    const QString object = PageDescription::ObjectText(layout, page);
+    if (!newFile) return LearnerFiles::Append(trainFile, object);
+    const QString header = PageDescription::TrainingHeader(page.task, understanding ? page.classLabels : classes);
+    return LearnerFiles::WriteFile(trainFile, header + object);
+}
+
+QString CLearnExampleWriter::CorrectGlobalObjectText(const QString& name, const CLayout& layout,
+                                                     const QStringList& operations)
+{
+    return DL::ObjectTerm(name.toLower(), AreaDescription::KnownTargets(layout, operations),
+                          AreaDescription::DescriptionList(layout, AreaDescription::Vocabulary::Training));
+}
+
+WriteResult CLearnExampleWriter::WriteCorrectGlobalObject(QString name, const CLayout& layout,
+                                                          const QStringList& operations)
+{
+    if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
+    if (auto checked = AreaDescription::CheckOperations(operations); !checked) return checked;
+    return LearnerFiles::Append(Paths::CorrectGlobalTrainTempFile(m_user),
+                                CorrectGlobalObjectText(name, layout, operations));
+}
+
+WriteResult CLearnExampleWriter::WriteCorrectGlobalExample(QString name, const CLayout& layout)
+{
+    if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
+    const QString trainFile = Paths::CorrectGlobalTrainFile(m_user);
+    const QString tempFile = Paths::CorrectGlobalTrainTempFile(m_user);
+
+    // The objects of the layout states, numbered in front of their names.
+    QString gathered;
+    if (QFileInfo::exists(tempFile)) {
+        QStringList lines;
+        if (auto read = LearnerFiles::ReadLines(tempFile, lines); !read) return read;
+        const QString opening = QStringLiteral("object('");
+        int counter = 0;
+        for (const QString& line : lines) {
+            if (line.startsWith(opening))
+                gathered += opening + IntToString(++counter) + line.mid(opening.size());
+            else
+                gathered += line;
+            gathered += QLatin1Char('\n');
+        }
+    }
+    const QString final = CorrectGlobalObjectText(name, layout, {});
+    const QString header = QLatin1String(DL::kCorrectGlobalConceptList) + QLatin1String(DL::kCorrectGlobalDescriptors) +
+                           QLatin1String(DL::kCorrectGlobalLearnerParameters);
+    if (auto written = LearnerFiles::AppendOrCreate(trainFile, header, gathered + final); !written) return written;
+    return LearnerFiles::Remove(tempFile);
+}

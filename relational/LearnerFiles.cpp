@@ -1,0 +1,107 @@
+#include "relational/LearnerFiles.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "relational/DescriptionTexts.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/UserManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace LearnerFiles {
+
+namespace DL = DescriptionTexts;
+
+WriteResult WriteFile(const QString& path, const QString& text)
+{
+    try {
+        WriteWholeFileBytes(path, DL::ToDiskBytes(text));
+    } catch (const FileError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    return WriteResult::Ok();
+}
+
+WriteResult Append(const QString& path, const QString& text)
+{
+    try {
+        AppendToFile(path, DL::ToDiskBytes(text));
+    } catch (const FileError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    return WriteResult::Ok();
+}
+
+WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text)
+{
+    return QFileInfo::exists(path) ? Append(path, text) : WriteFile(path, header + text);
+}
+
+WriteResult ReadLines(const QString& path, QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return WriteResult::Failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return WriteResult::Failed(QStringLiteral("Error reading %1").arg(file.errorString()));
+    lines = DL::DiskLines(bytes);
+    return WriteResult::Ok();
+}
+
+WriteResult Remove(const QString& path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        return WriteResult::Failed(QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()));
+    return WriteResult::Ok();
+}
+
+WriteResult UserClasses(const QString& login, QStringList& classes)
+{
+    try {
+        CClassLabelHierarchy hierarchy;
+        CUserManager::GetClasses(login, hierarchy);
+        classes.clear();
+        for (int i = 0; i < hierarchy.GetClassCount(); ++i) classes.append(hierarchy.GetClass(i));
+    } catch (const DbError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    return WriteResult::Ok();
+}
+
+WriteResult ClassLabels(const QString& login, const QString& className, QStringList& labels)
+{
+    try {
+        CClassLabelHierarchy hierarchy;
+        CUserManager::GetClassLabels(login, className, hierarchy);
+        labels = hierarchy.GetClassCount() > 0 ? hierarchy.GetLabels(0) : QStringList();
+    } catch (const DbError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    return WriteResult::Ok();
+}
+
+WriteResult ClassChain(const QString& login, const QString& className, QStringList& chain)
+{
+    try {
+        CClassLabelHierarchy hierarchy;
+        CUserManager::GetClasses(login, hierarchy);
+        const int i = hierarchy.FindClass(className);
+        if (i < 0)
+            return WriteResult::Failed(
+                QStringLiteral("The document class \"%1\" is not a class of the user %2.").arg(className, login));
+        chain = hierarchy.ClassPath(i);
+    } catch (const DbError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    if (Paths::UserClassDir(login, chain).isEmpty())
+        return WriteResult::Failed(
+            QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(className));
+    return WriteResult::Ok();
+}
+
+}  // namespace LearnerFiles

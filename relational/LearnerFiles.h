@@ -1,0 +1,34 @@
+// Checked writes of learner and recogniser files, and the user's classes they need. Every
+// write either lands whole or reports why not: a new file is written aside and renamed into
+// place, an object is appended in one write that is undone when it fails.
+#pragma once
+
+#include "relational/WriteResult.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace LearnerFiles {
+
+// Creates or replaces the file with the text (CR LF line ends).
+WriteResult WriteFile(const QString& path, const QString& text);
+// Appends the text (CR LF line ends) in one write; a missing file is created.
+WriteResult Append(const QString& path, const QString& text);
+// Appends `text` when the file exists, else creates it with `header` + `text`.
+WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text);
+// The file's lines without their line ends; false with the message when it cannot be read.
+WriteResult ReadLines(const QString& path, QStringList& lines);
+// Removes the file when it exists.
+WriteResult Remove(const QString& path);
+
+// The user's classes with their superclasses, in the order the store gives them
+// (CUserManager::GetClasses).
+WriteResult UserClasses(const QString& login, QStringList& classes);
+// The labels of a class of the user in hierarchy order; empty when the user has no such
+// class (CUserManager::GetClassLabels).
+WriteResult ClassLabels(const QString& login, const QString& className, QStringList& labels);
+// The chain from the top class down to the class, for the Paths functions of a class's
+// files; fails when the user has no such class or its folder cannot be named.
+WriteResult ClassChain(const QString& login, const QString& className, QStringList& chain);
+
+}  // namespace LearnerFiles

@@ -1,0 +1,82 @@
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "relational/AreaDescription.h"
+#include "relational/DescriptionTexts.h"
+#include "relational/LearnerFiles.h"
+#include "relational/NaxoInterface.h"
+#include "relational/PageDescription.h"
+
+#include <QFileInfo>
+
+namespace DL = DescriptionTexts;
+
+namespace {
+
+WriteResult WriteRecogInput(const QString& rulePath, const QString& objectPath)
+{
+    for (const QString& path : {rulePath, objectPath}) {
+        if (!DL::CanBeQuoted(path)) return WriteResult::Failed(DL::QuotedRefused(path));
+    }
+    return LearnerFiles::WriteFile(Paths::RecogInputFile(), DL::RecogInputText(rulePath, objectPath));
+}
+
+}  // namespace
+
+WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, const QString& task, int pageNumber,
+                                                 int pageCount)
+{
+    PageDescription::PageObject page;
+    page.name = name;
+    page.task = PageDescription::TaskFromText(task);
+    page.unknownTargets = m_mode == DL::kModeRecog;
+    page.documentClass = layout.GetDocumentClass();
+    page.pageNumber = pageNumber;
+    page.pageCount = pageCount;
+    const bool understanding = page.task == PageDescription::Task::Understanding;
+
+    QString testFile;
+    QString ruleFile;
+    QStringList classes;
+    if (understanding) {
+        QStringList chain;
+        if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
+        testFile = Paths::UnderstandingTestFile(m_user, chain);
+        ruleFile = Paths::UnderstandingRuleFile(m_user, chain);
+        if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
+    } else {
+        testFile = Paths::ClassificationTestFile(m_user);
+        ruleFile = Paths::ClassificationRuleFile(m_user);
+    }
+    const bool writeHeader = m_appendFlag == 0 || !QFileInfo::exists(testFile);
+    if (writeHeader && !understanding) {
+        if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
+    }
+    if (auto checked = PageDescription::CheckNames(layout, page, classes); !checked) return checked;
+
+    if (auto written = WriteRecogInput(ruleFile, testFile); !written) return written;
+    const QString object = PageDescription::ObjectText(layout, page);
+    if (!writeHeader) return LearnerFiles::Append(testFile, object);
+    const QString header = PageDescription::TestHeader(page.task, understanding ? page.classLabels : classes);
+    return LearnerFiles::WriteFile(testFile, header + object);
+}
+
+WriteResult CNaxoInterface::WriteCorrectGlobalDescription(QString name, const CLayout& layout, int counter,
+                                                          QString operation)
+{
+    const bool recog = m_mode == DL::kModeRecog;
+    const QStringList operations = operation.isEmpty() ? QStringList() : QStringList{operation};
+    if (!recog) {
+        if (auto checked = AreaDescription::CheckOperations(operations); !checked) return checked;
+        if (!operation.isEmpty()) name = IntToString(counter) + name;
+    }
+    if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
+
+    const QString objectFile = Paths::CorrectGlobalTempFile(m_user);
+    if (auto written = WriteRecogInput(Paths::CorrectGlobalRuleFile(m_user), objectFile); !written) return written;
+    const QString targets =
+        recog ? AreaDescription::UnknownTargets(layout) : AreaDescription::KnownTargets(layout, operations);
+    const QString object = DL::ObjectTerm(
+        name, targets, AreaDescription::DescriptionList(layout, AreaDescription::Vocabulary::Recognition));
+    return LearnerFiles::WriteFile(objectFile, QLatin1String(DL::kCorrectGlobalConceptList) + object);
+}

@@ -1,0 +1,58 @@
+// The description of one page for the two page tasks, classification and understanding:
+// the headers of test and training files and the object term of a page, built from its
+// frame2 level. Pure text building: the callers (CNaxoInterface, CLearnExampleWriter) read
+// the user's classes and labels and write the files.
+//
+// Object identifiers: 1 is the page, a frame2 block is its block number + 2.
+#pragma once
+
+#include "relational/WriteResult.h"
+
+#include <QString>
+#include <QStringList>
+
+class CLayout;
+
+namespace PageDescription {
+
+enum class Task {
+    Classification,
+    Understanding
+};
+// "Understanding" is understanding; any other text is classification.
+Task TaskFromText(const QString& task);
+
+// The concept items of a header: for classification "class(_)=." + every class, for
+// understanding every label + "(_)=.true"; names lower-cased, "reject" and "undefined" left
+// out (compared lower-cased), order kept. `names` are the user's classes in the order the
+// store gives them, or the labels of the page's class.
+QStringList ConceptItems(Task task, const QStringList& names);
+
+// The header of a test or recognition file: the concept list, and for understanding the
+// page-position background clauses.
+QString TestHeader(Task task, const QStringList& names);
+// The header of a training file: the concept list, the label descriptors (understanding),
+// the predicate descriptors, the page descriptor (understanding), the learner parameters
+// and the background clauses.
+QString TrainingHeader(Task task, const QStringList& names);
+
+struct PageObject {
+    QString name;  // written as it is (callers lower-case training names)
+    Task task = Task::Classification;
+    bool unknownTargets = false;  // a recognition run: class null, every label false
+    QString documentClass;        // as stored; written lower-cased
+    QStringList classLabels;      // the labels of the page's class, in hierarchy order
+    int pageNumber = 0;           // from 1
+    int pageCount = 0;            // 0 or less: no page-position fact
+};
+
+// Refuses what the language cannot carry before anything is written: an object name that
+// cannot be quoted, a class or label that would be written and cannot be a bare atom, a
+// classification class list item that cannot (`conceptNames`, may be empty).
+WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStringList& conceptNames);
+
+// The object term of the page. Sorts frame2 while it works and leaves it sorted by block
+// number, so position n holds the block with identifier n + 2.
+QString ObjectText(CLayout& layout, const PageObject& page);
+
+}  // namespace PageDescription

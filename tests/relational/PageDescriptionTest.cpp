@@ -1,0 +1,213 @@
+// Test and training descriptions of pages for classification and understanding, compared
+// byte for byte with expected files written from the file format.
+#include "DescriptionFixtures.h"
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "relational/LearnExampleWriter.h"
+#include "relational/NaxoInterface.h"
+#include "store/ClassLabelRecords.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace DescriptionFixtures;
+
+namespace {
+
+QList<int> Numbers(const CLayout& layout)
+{
+    QList<int> numbers;
+    const CLevelLay* level = layout.GetLevel(kLevelFrame2);
+    for (int i = 0; i < level->GetCount(); ++i) numbers.append(level->GetAt(i)->GetNumber());
+    return numbers;
+}
+
+int Count(const QString& text, const QString& pattern)
+{
+    return static_cast<int>(text.count(QRegularExpression(pattern)));
+}
+
+}  // namespace
+
+using PageDescriptionTest = DescriptionTest;
+
+TEST_F(PageDescriptionTest, ClassificationTestFileGetsOneHeaderAndAnObjectPerCall)
+{
+    auto page = FourBlockPage("Letter");
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Testing");
+    naxo.SetAppendFlag(1);
+    for (const char* name : {"Letter1", "Letter2"}) {
+        const WriteResult written = naxo.WriteTestDescription(name, *page, "Classification", 1, 1);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    }
+    ExpectFile(Paths::ClassificationTestFile(kUser), "ClassifNaxoTest.dat");
+    EXPECT_EQ(Numbers(*page), (QList<int>{0, 1, 2, 3})) << "frame2 ends sorted by block number";
+    EXPECT_EQ(ReadBytes(Paths::RecogInputFile()),
+              ("'" + Paths::ClassificationRuleFile(kUser) + "'.\r\n'" + Paths::ClassificationTestFile(kUser) + "'.\r\n")
+                  .toUtf8());
+
+    // Append flag 0 writes the file anew: one header, one object.
+    naxo.SetAppendFlag(0);
+    ASSERT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).ok());
+    const QString text = QString::fromUtf8(ReadBytes(Paths::ClassificationTestFile(kUser)));
+    EXPECT_EQ(text.count("concept_list("), 1);
+    EXPECT_EQ(text.count("object("), 1);
+}
+
+TEST_F(PageDescriptionTest, RecognitionOfANestedClassWritesUnknownLabelsInTheClassFolder)
+{
+    auto page = FourBlockPage("Invoice");
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Recog");
+    ASSERT_EQ(Chain("Invoice"), (QStringList{"Letter", "Invoice"}));
+    const QString folder = Paths::UserUnderDir(kUser) + "/Letter/Invoice";
+    EXPECT_EQ(Paths::UserClassDir(kUser, Chain("Invoice")), folder);
+    for (int run = 0; run < 2; ++run) {
+        const WriteResult written = naxo.WriteTestDescription("Inv1", *page, "Understanding", 1, 1);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    }
+    ExpectFile(folder + "/InvoiceNaxoTest.dat", "InvoiceNaxoTest.dat");
+    EXPECT_EQ(ReadBytes(Paths::RecogInputFile()),
+              ("'" + folder + "/InvoiceNaxo.rul'.\r\n'" + folder + "/InvoiceNaxoTest.dat'.\r\n").toUtf8());
+    EXPECT_EQ(page->GetBlock(kLevelFrame2, 3)->GetLabelList(), (QStringList{"Date", "Sender"}))
+        << "labels are only read";
+}
+
+TEST_F(PageDescriptionTest, TrainingFilesCarryTheLearnersHeaderAndTheValidatedTargets)
+{
+    auto page = FourBlockPage("Letter");
+    CLearnExampleWriter writer;
+    writer.SetUser(kUser);
+    WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    ExpectFile(Paths::ClassificationTrainFile(kUser), "ClassifNaxoTrain.dat");
+
+    written = writer.WriteExample("Letter1", *page, "Understanding", 2, 3);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    const QString trainFile = Paths::UserUnderDir(kUser) + "/Letter/LetterNaxoTrain.dat";
+    ExpectFile(trainFile, "LetterNaxoTrain.dat");
+
+    // A second example is appended without a header; its name is lower-cased.
+    const QByteArray first = ReadBytes(trainFile);
+    ASSERT_TRUE(writer.WriteExample("LETTER1", *page, "Understanding", 0, 0).ok());
+    const QByteArray both = ReadBytes(trainFile);
+    ASSERT_TRUE(both.startsWith(first));
+    const QString added = QString::fromUtf8(both.mid(first.size()));
+    EXPECT_TRUE(added.startsWith("object('letter1',[class(1)=.letter,\r\n")) << added.toStdString();
+    EXPECT_FALSE(added.contains("page(1)")) << "page count 0 writes no page position";
+    EXPECT_FALSE(added.contains("descriptor("));
+}
+
+TEST_F(PageDescriptionTest, PagePositionsAndEmptyPages)
+{
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Testing");
+    const QString testFile = Paths::UnderstandingTestFile(kUser, Chain("memo"));
+    const QString clauses =
+        QString::fromUtf8(ExpectedOnDisk("InvoiceNaxoTest.dat")).section("\r\n\r\n\r\n", 1).section("object(", 0, 0);
+    ASSERT_TRUE(clauses.startsWith("bk(1, "));
+    const struct {
+        int number, count;
+        const char* fact;
+    } positions[] = {{2, 2, "page(1)=.last,"},
+                     {2, 3, "page(1)=.last_but_one,"},
+                     {2, 4, "page(1)=.intermediate,"},
+                     {1, 1, "page(1)=.first,"},
+                     {3, 0, nullptr}};
+    for (const auto& position : positions) {
+        CLayout empty;
+        empty.SetDocumentClass("memo");
+        ASSERT_TRUE(naxo.WriteTestDescription("m", empty, "Understanding", position.number, position.count).ok());
+        const QString text = QString::fromUtf8(ReadBytes(testFile));
+        // memo has no label but "undefined": no concept, no label target, no dangling comma.
+        const QString object = QStringLiteral("object('m',[class(1)=.memo],\r\n[") +
+                               (position.fact ? QString(position.fact) + "\r\n" : QString()) +
+                               "part_of(1,2)=.true]).\r\n\r\n";
+        EXPECT_EQ(text, "concept_list([]).\r\n\r\n\r\n" + clauses + object) << position.number << "/" << position.count;
+    }
+}
+
+TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
+{
+    // 15 rows of 10 blocks, numbered row by row: block k is object k + 2.
+    CLayout page;
+    page.SetDocumentClass("Letter");
+    for (int row = 0; row < 15; ++row)
+        for (int col = 0; col < 10; ++col)
+            AddBlock(page, kLevelFrame2, {10 + col * 60, 10 + row * 40, 50 + col * 60, 30 + row * 40}, kBlockText);
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Recog");
+    ASSERT_TRUE(naxo.WriteTestDescription("big", page, "Classification", 1, 1).ok());
+    const QString text = QString::fromUtf8(ReadBytes(Paths::ClassificationTestFile(kUser)));
+    EXPECT_EQ(Count(text, R"(\npart_of\(1,\d+\)=\.true)"), 149);  // the first follows "[" directly
+    EXPECT_TRUE(text.contains("[part_of(1,2)=.true,\r\npart_of(1,3)=.true,"));
+    EXPECT_TRUE(text.contains("\r\npart_of(1,151)=.true,\r\n"));
+    EXPECT_TRUE(text.contains("\r\ny_pos_centre(151)=.580,\r\n"));
+    // Below each other in every column; right of the next two in every row.
+    EXPECT_EQ(Count(text, R"(on_top\(\d+,\d+\))"), 14 * 10);
+    EXPECT_TRUE(text.contains("\r\non_top(141,151)=.true,\r\n"));
+    EXPECT_EQ(Count(text, R"(to_right\(\d+,\d+\))"), 15 * (9 + 8));
+    EXPECT_TRUE(text.contains("\r\nto_right(149,151)=.true,\r\n"));
+    EXPECT_EQ(Count(text, R"(alignment\(\d+,\d+\)=\.only_\w+_col)"), 14 * 10 * 3);
+    EXPECT_EQ(Count(text, R"(alignment\(\d+,\d+\)=\.only_\w+_row)"), 15 * 9 * 3);
+    EXPECT_TRUE(text.contains("\r\nalignment(150,151)=.only_middle_row,\r\n"));
+    EXPECT_FALSE(
+        QString::fromLatin1(ReadBytes(Paths::ClassificationTestFile(kUser))).contains(QRegularExpression("[^\r]\n")))
+        << "every line end is CR LF";
+}
+
+TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWritten)
+{
+    // Stored before the check at creation existed.
+    CLabelSet labels;
+    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, "Letter", "ROOT"),
+                                 labels.AddLabel(kUser, "Letter", "due date"));
+    auto page = FourBlockPage("Letter");
+    CLearnExampleWriter writer;
+    writer.SetUser(kUser);
+    const QString trainFile = Paths::UnderstandingTrainFile(kUser, Chain("Letter"));
+    WriteResult written = writer.WriteExample("Letter1", *page, "Understanding", 1, 1);
+    EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains("\"due date\"")) << written.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(trainFile));
+
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Testing");
+    written = naxo.WriteTestDescription("it's", *page, "Classification", 1, 1);
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTestFile(kUser)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::RecogInputFile()));
+
+    page->GetBlock(kLevelFrame2, 0)->SetLabels({"a,b"});
+    page->SetDocumentClass("memo");
+    written = writer.WriteExample("m", *page, "Understanding", 1, 1);
+    EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains("\"a,b\""));
+
+    page->SetDocumentClass("Unknown");
+    written = writer.WriteExample("m", *page, "Understanding", 1, 1);
+    EXPECT_EQ(written.error().toStdString(), "The document class \"Unknown\" is not a class of the user anna.");
+}
+
+TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
+{
+    auto page = FourBlockPage("Letter");
+    CLearnExampleWriter writer;
+    writer.SetUser(kUser);
+    ASSERT_TRUE(QDir().mkpath(Paths::ClassificationTrainFile(kUser)));  // a folder where the file should be
+    const WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
+    EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains("ClassifNaxoTrain.dat")) << written.error().toStdString();
+
+    // The recogniser's folder is missing: the description says so.
+    ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    EXPECT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error().contains("RecogInput.dat"));
+}
