@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"
+#include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelRecords.h"
 
 #include <QFileInfo>
@@ -210,4 +211,40 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     EXPECT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error().contains("RecogInput.dat"));
+}
+
+TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
+{
+    const QStringList expected = QDir(TestEnvironment::TestDataDir() + "/relational/expected").entryList(QDir::Files);
+    ASSERT_EQ(expected.size(), 7);
+    for (const QString& name : expected) {
+        try {
+            const Description::File file = Description::Parse(QString::fromUtf8(ExpectedOnDisk(name)));
+            EXPECT_TRUE(file.hasConceptList) << name.toStdString();
+            EXPECT_FALSE(file.objects.empty()) << name.toStdString();
+            for (const Description::Object& object : file.objects) EXPECT_FALSE(object.targets.empty());
+        } catch (const Description::SyntaxError& e) {
+            ADD_FAILURE() << name.toStdString() << ": " << e.text().toStdString();
+        }
+    }
+
+    // A page of a type the vocabulary lacks, a label in two blocks, the position facts.
+    auto page = FourBlockPage("Letter");
+    page->GetBlock(kLevelFrame2, 2)->SetType(9);
+    CLearnExampleWriter writer;
+    writer.SetUser(kUser);
+    ASSERT_TRUE(writer.WriteExample("Letter1", *page, "Understanding", 1, 2).ok());
+    const Description::File file = Description::ParseFile(Paths::UnderstandingTrainFile(kUser, Chain("Letter")));
+    ASSERT_EQ(file.objects.size(), 1u);
+    EXPECT_EQ(file.background.size(), 4u);
+    EXPECT_EQ(file.concepts.size(), 2u);
+    const Description::Object& object = file.objects.front();
+    EXPECT_EQ(object.name, "letter1");
+    EXPECT_EQ(object.targets.size(), 1u + 4 * 2);  // the class, then each label once per block
+    EXPECT_EQ(object.facts.front().ToText(), "page(1)=.first");
+    int blankTypes = 0;
+    for (const Description::Literal& fact : object.facts) {
+        if (fact.predicate == "type_of" && fact.value.text == " ") ++blankTypes;
+    }
+    EXPECT_EQ(blankTypes, 2) << "type 0 and the unknown type 9 read as unclassified";
 }
