@@ -13,6 +13,12 @@ namespace DL = DescriptionTexts;
 
 namespace {
 
+// "undefined" in any case: lower-cased it would name the label of an unlabelled block.
+bool IsUndefined(const QString& label)
+{
+    return label.toLower() == DL::kUndefinedLabel;
+}
+
 bool IsNeverConcept(const QString& name)
 {
     const QString lower = name.toLower();
@@ -54,13 +60,13 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
         QStringList remaining = page.classLabels;
         if (!page.unknownTargets) {
             for (const QString& label : block.GetLabelList()) {
-                if (label == DL::kUndefinedLabel) continue;
+                if (IsUndefined(label)) continue;
                 facts.append(QLatin1Char('\n') + label.toLower() + QLatin1Char('(') + id + QStringLiteral(")=.true"));
                 remaining.removeOne(label);
             }
         }
         for (const QString& label : remaining) {
-            if (label == DL::kUndefinedLabel) continue;
+            if (IsUndefined(label)) continue;
             facts.append(QLatin1Char('\n') + label.toLower() + QLatin1Char('(') + id + QStringLiteral(")=.false"));
         }
     }
@@ -213,14 +219,13 @@ WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStr
     }
     if (page.task != Task::Understanding) return WriteResult::Ok();
     for (const QString& label : page.classLabels) {
-        if (label != DL::kUndefinedLabel && !DL::CanBeBareAtom(label))
-            return WriteResult::Failed(DL::BareAtomRefused(label));
+        if (!IsUndefined(label) && !DL::CanBeBareAtom(label)) return WriteResult::Failed(DL::BareAtomRefused(label));
     }
     if (page.unknownTargets) return WriteResult::Ok();
     const CLevelLay* level = layout.GetLevel(kLevelFrame2);
     for (int i = 0; level && i < level->GetCount(); ++i) {
         for (const QString& label : level->GetAt(i)->GetLabelList()) {
-            if (label != DL::kUndefinedLabel && !DL::CanBeBareAtom(label))
+            if (!IsUndefined(label) && !DL::CanBeBareAtom(label))
                 return WriteResult::Failed(DL::BareAtomRefused(label));
         }
     }

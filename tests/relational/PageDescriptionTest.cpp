@@ -248,3 +248,19 @@ TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
     }
     EXPECT_EQ(blankTypes, 2) << "type 0 and the unknown type 9 read as unclassified";
 }
+
+TEST_F(PageDescriptionTest, UndefinedInAnyCaseIsNeverAConceptNorATarget)
+{
+    CLabelSet labels;
+    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, "memo", "ROOT"), labels.AddLabel(kUser, "memo", "Undefined"));
+    CLayout page;
+    page.SetDocumentClass("memo");
+    AddBlock(page, kLevelFrame2, {0, 0, 10, 10}, kBlockText, {"Undefined"});
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Testing");
+    ASSERT_TRUE(naxo.WriteTestDescription("m", page, "Understanding", 0, 0).ok());
+    const QString text = QString::fromUtf8(ReadBytes(Paths::UnderstandingTestFile(kUser, Chain("memo"))));
+    EXPECT_TRUE(text.startsWith("concept_list([]).")) << text.toStdString();
+    EXPECT_TRUE(text.contains("object('m',[class(1)=.memo],\r\n[part_of(1,2)=.true,")) << text.toStdString();
+}
