@@ -2,6 +2,8 @@
 
 #include "layout/Layout.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString KindLetter(int kind)
@@ -9,11 +11,8 @@ QString KindLetter(int kind)
     return kind == kRegionColumns ? QStringLiteral("c") : QStringLiteral("s");
 }
 
-// The line without its last n characters; nothing when it is shorter than n.
-QString DropLast(const QString& line, int n)
-{
-    return line.size() >= n ? line.left(line.size() - n) : QString();
-}
+// An area of a correction: "s" or "c" and the region name "_left_top_right_bottom".
+constexpr const char* kAreaName = "[sc]_-?[0-9]+_-?[0-9]+_-?[0-9]+_-?[0-9]+";
 
 // The text from `from` up to (not including) the first `delimiter` after it; "" when
 // there is none.
@@ -44,9 +43,14 @@ QString GroupCorrectionText(int kind, const QString& firstName, const QString& s
 
 QString CorrectionFromRecogniserAnswer(const QString& line)
 {
-    if (line.contains(QStringLiteral("group"))) return DropLast(line, 7) + QStringLiteral(") =. true");
-    if (line.contains(QStringLiteral("vertical"))) return DropLast(line, 11) + QStringLiteral(") =. vertical");
-    if (line.contains(QStringLiteral("horizontal"))) return DropLast(line, 13) + QStringLiteral(") =. horizontal");
+    static const QRegularExpression group(QStringLiteral("^(group\\(%1,%1\\))=\\.true$").arg(QLatin1String(kAreaName)));
+    static const QRegularExpression split(
+        QStringLiteral("^(split\\(%1\\))=\\.(vertical|horizontal)$").arg(QLatin1String(kAreaName)));
+    const QString answer = line.trimmed();
+    QRegularExpressionMatch match = group.match(answer);
+    if (match.hasMatch()) return match.captured(1) + QStringLiteral(" =. true");
+    match = split.match(answer);
+    if (match.hasMatch()) return match.captured(1) + QStringLiteral(" =. ") + match.captured(2);
     return QString();
 }
 

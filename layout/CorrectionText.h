@@ -12,10 +12,10 @@
 QString SplitCorrectionText(int kind, const QString& name, bool vertical);
 QString GroupCorrectionText(int kind, const QString& firstName, const QString& secondName);
 
-// The recogniser answers without blanks around "=." ("split(c_1_2_3_4)=.vertical"): a line
-// with "group" loses its last 7 characters, one with "vertical" its last 11 and one with
-// "horizontal" its last 13, and gets the ending of the operation text. A line shorter than
-// what it loses keeps nothing of itself. Any other line gives "".
+// The recogniser answers without blanks around "=.": "group(A,B)=.true", "split(A)=.vertical"
+// or "split(A)=.horizontal", where A and B are area names ("s" or "c" and a region name),
+// blanks and a CR around the line allowed. Such a line gives its operation text; any other
+// line (another value, a false answer, a malformed or cut line) gives "".
 QString CorrectionFromRecogniserAnswer(const QString& line);
 
 // The names an operation text names, as the applicability test reads them: for a group the

@@ -81,11 +81,23 @@ TEST(CorrectionText, RecogniserAnswersGetTheirBlanks)
         {"group(c_1_2_3_4,c_5_6_7_8)=.true", "group(c_1_2_3_4,c_5_6_7_8) =. true"},
         {"split(c_1_2_3_4)=.vertical", "split(c_1_2_3_4) =. vertical"},
         {"split(s_-1_2_3_4)=.horizontal", "split(s_-1_2_3_4) =. horizontal"},
-        // Shorter than what they lose: nothing of the line is kept.
-        {"group", ") =. true"},
-        {"vertical", ") =. vertical"},
-        {"horizontal", ") =. horizontal"},
+        {"  split(c_0_-8_600_800)=.vertical\r", "split(c_0_-8_600_800) =. vertical"},
+        // Anything else is no operation: it is never applied.
+        {"group", ""},
+        {"vertical", ""},
+        {"horizontal", ""},
+        {"", ""},
         {"merge(c_1_2_3_4)=.true", ""},
+        {"group(c_1_2_3_4,c_5_6_7_8)=.false", ""},
+        {"split(c_1_2_3_4)=.nosplit", ""},
+        {"split(c_1_2_3_4)=.true", ""},
+        {"group(c_1_2_3_4)=.true", ""},
+        {"split(c_1_2_3_4,c_5_6_7_8)=.vertical", ""},
+        {"split(x_1_2_3_4)=.vertical", ""},
+        {"split(c_1_2_3)=.vertical", ""},
+        {"split(c_1_2_3_4)=.vertical extra", ""},
+        {"split(c_1_2_3_4)=.horizont", ""},
+        {"group(c_1_2_3_4,c_5_6_7_8)=.true)=.vertical", ""},
     };
     for (const auto& [answer, operation] : cases)
         EXPECT_EQ(CorrectionFromRecogniserAnswer(answer), operation) << answer;
