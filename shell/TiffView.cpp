@@ -52,8 +52,8 @@ QSize CTiffView::GetScaledPageSize() const
 void CTiffView::UpdateScrollBars()
 {
     // The extents the zoom asks for, widened to a page that is larger than the nominal one;
-    // a view with nothing to show keeps no extent.
-    QSize extents = m_scrollSizes;
+    // a view with nothing to show has nothing to scroll, whatever a resize asked for.
+    QSize extents = HasPageOrLayout() ? m_scrollSizes : QSize(0, 0);
     if (!extents.isEmpty()) extents = extents.expandedTo(GetScaledPageSize());
     const QSize client = viewport()->size();
     horizontalScrollBar()->setPageStep(client.width());

@@ -241,10 +241,10 @@ void CVeltraManager::OnSaveLayout()
     CLayout* current = GetLayout();
     if (!current) return;
     if (!IsLayoutStorable()) {
-        ShowMessage(QStringLiteral("A layout is saved with a page of a document, and this page image is not a page "
-                                   "of any document, so nothing was saved.\n\nTo keep the layout of this page, add "
-                                   "the image to a document with File > Create & Modify Document, open the document "
-                                   "with File > OpenDocument and analyse the page there."),
+        ShowMessage(QStringLiteral("A layout is saved with a page of a document. This page image is not a page of a "
+                                   "document, so its layout was not saved.\n\nTo keep a layout of this image, add the "
+                                   "image to a document with Create & Modify Document (File menu), open that document "
+                                   "with OpenDocument (File menu) and analyse the page there."),
                     PromptIcon::Information);
         return;
     }

@@ -184,7 +184,8 @@ TEST_F(Display, AnotherPageOfTheSameSizeIsShownAfterAnOpenOnTheSameView)
     // A page shown after a Close gets its scroll extents back.
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(ShownOnPage(), kGround);
-    EXPECT_TRUE(View()->GetScrollSizes().isEmpty());
+    EXPECT_EQ(View()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(View()->verticalScrollBar()->maximum(), 0);
     ASSERT_TRUE(Doc().OnOpenDocument(black));
     EXPECT_EQ(ShownOnPage(), kBlack);
     EXPECT_FALSE(View()->GetScrollSizes().isEmpty());
