@@ -75,7 +75,7 @@ Estimate OurSkew(const CPageImage& page)
     const float scale = static_cast<float>(page.GetResolutionRatio());
     SkewRegion region;
     int shear = 0;
-    histogram.FindPageSkew(page.GetBits(), scale, region, shear);
+    (void)histogram.FindPageSkew(page.GetBits(), scale, region, shear);
     e.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     e.search = ShearToDegrees(shear, page.GetWidth());
     SkewRegion first;
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     std::vector<double> ourMs, leptMs;
     for (const QString& path : pages) {
         CPageImage scanned;
-        if (scanned.Load(path) != 1) {
+        if (!scanned.Load(path).ok()) {
             std::printf("%-18s does not load\n", qPrintable(QFileInfo(path).fileName()));
             continue;
         }
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
             if (k == 0) continue;
             const double turned = k * step;
             CPageImage page;
-            page.Load(path);
+            if (!page.Load(path).ok()) continue;
             // A positive rotation straightens lines descending to the right: turning by
             // -a makes them descend by a more.
             if (page.Rotate(-turned * 1.5708 / 90.0) != 1) continue;

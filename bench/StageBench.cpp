@@ -116,7 +116,7 @@ std::vector<Stage> Stages()
         {"load",
          [](PageRun& run) {
              run.page = std::make_unique<CPageImage>();
-             Require(run.page->Load(run.path) == 1, "the page does not load");
+             Require(run.page->Load(run.path).ok(), "the page does not load");
          }},
         {"skew",
          [](PageRun& run) {
@@ -152,7 +152,7 @@ std::vector<Stage> Stages()
         {"segment",
          [](PageRun& run) {
              run.basicBlocks = std::make_unique<CLevelLay>();
-             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca) == 1, "no basic block");
+             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca).ok(), "no basic block");
          }},
         {"features",
          [](PageRun& run) {
@@ -184,7 +184,8 @@ std::vector<Stage> Stages()
              CTrainingSetup settings;
              settings.treeFilePath = run.treeFile;
              settings.none = 1;
-             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile()).Classify(*run.classified, settings) == 1,
+             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile())
+                             .Classify(*run.classified, settings) == 1,
                      "the blocks are not classified");
          }},
         // A new layout over a copy of the classified basic blocks each time, cut into regions.
@@ -214,7 +215,7 @@ std::vector<Stage> Stages()
              CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(band, scale);
              const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spread, band);
              auto blocks = std::make_unique<CLevelLay>();
-             Require(reduced.SegmentBlocks(*blocks, t.ch, t.cv, t.ca) == 1, "no basic block");
+             Require(reduced.SegmentBlocks(*blocks, t.ch, t.cv, t.ca).ok(), "no basic block");
              CLayout layout;
              layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
              CLevelLay& level = *layout.GetLevel(kLevelBasicBlocks);
@@ -223,7 +224,8 @@ std::vector<Stage> Stages()
              CTrainingSetup settings;
              settings.treeFilePath = run.treeFile;
              settings.none = 1;
-             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile()).Classify(layout, settings) == 1,
+             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile())
+                             .Classify(layout, settings) == 1,
                      "the blocks are not classified");
              layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
              layout.LocalAnalysis();

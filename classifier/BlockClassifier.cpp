@@ -3,12 +3,12 @@
 #include "classifier/NumberText.h"
 #include "layout/Layout.h"
 #include "platform/Errors.h"
-#include "platform/PromptService.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <charconv>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,7 +124,16 @@ QString CBlockClassifier::CutExtension(const QString& path)
 
 void CBlockClassifier::ErrorBox(const QString& message)
 {
-    ShowMessage(message, PromptIcon::Stop);
+    Problems fromTree = m_tree->TakeProblems();
+    m_problems.insert(m_problems.end(), fromTree.begin(), fromTree.end());
+    m_problems.push_back(Problem{message, PromptIcon::Stop});
+}
+
+Problems CBlockClassifier::TakeProblems()
+{
+    Problems fromTree = m_tree->TakeProblems();
+    m_problems.insert(m_problems.end(), fromTree.begin(), fromTree.end());
+    return std::exchange(m_problems, {});
 }
 
 const CFeatures* CBlockClassifier::GetFeatures(int block) const
@@ -363,9 +372,6 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
 {
     try {
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
-        if (ShowMessage(QStringLiteral("Do you want to substitute the decision tree?"), PromptIcon::Question,
-                        PromptButtons::YesNo) != PromptAnswer::Yes)
-            return 0;
         m_progress->SetRange(0, 8, 1);
         m_progress->Show();
         const QString t = CutExtension(settings.treeFilePath);

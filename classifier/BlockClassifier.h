@@ -44,6 +44,9 @@ struct CTreeReport {
 
 // Shows a report; the dialogs library installs the report dialog, without one nothing is
 // shown. Returns the viewer in force before.
+// The question the Update Block Classifier command asks before the classifier is updated.
+inline const QString kSubstituteTreeQuestion = QStringLiteral("Do you want to substitute the decision tree?");
+
 using TreeReportViewer = std::function<void(const CTreeReport&)>;
 TreeReportViewer SetTreeReportViewer(TreeReportViewer viewer);
 
@@ -62,6 +65,7 @@ public:
 
     // ---- runs ----
     int Classify(CLayout& layout, CTrainingSetup settings);
+    // The caller has asked kSubstituteTreeQuestion and had "Yes" before it calls.
     int UpdateClassifier(CLayout& layout, CTrainingSetup settings);
     int LearnBatch(CTrainingSetup settings);
     int LearnErrorCorrection(CTrainingSetup settings);
@@ -71,7 +75,12 @@ public:
     // ---- members the runs use ----
     // The path without its last 4 characters; empty when it is shorter.
     static QString CutExtension(const QString& path);
-    static void ErrorBox(const QString& message);
+    // Keeps a Stop message for the caller to show.
+    void ErrorBox(const QString& message);
+    // Everything the runs had to report since the last call, oldest first: the tree's
+    // messages and the refusals (a run answering 0 has left its reason here). The caller
+    // shows them; the classifier never does.
+    Problems TakeProblems();
     // 1 when the names file declares exactly 11 variables (each at most 99 characters).
     int ReadVariableNames(QIODevice& file);
     int ReadVariableNames(const QByteArray& text);
@@ -139,4 +148,5 @@ private:
     QByteArray m_dataText;  // the description file the run read
     NullProgress m_nullProgress;
     IProgress* m_progress;
+    Problems m_problems;
 };

@@ -1,7 +1,6 @@
 #include "classifier/DecisionTree.h"
 
 #include "platform/Errors.h"
-#include "platform/PromptService.h"
 
 CDecisionTree::CDecisionTree() = default;
 
@@ -70,7 +69,7 @@ int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance)
     if (value->kind == MISSING || var->vartype == MISSING) return 3;
     if (var->vartype == SYMBOLIC) return var->chosen_value && value->symbol == var->chosen_value->symbol ? 1 : 2;
     if (var->vartype == NUMERIC) return var->installed_cut > value->number ? 1 : 2;
-    ShowMessage(QStringLiteral("Unknown vartype"));
+    Report(QStringLiteral("Unknown vartype"));
     return 3;
 }
 
@@ -91,7 +90,7 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
     } else if (var->vartype == MISSING) {
         result = 4;
     } else {
-        ShowMessage(QStringLiteral("Error, vartype undefined in set_test()"));
+        Report(QStringLiteral("Error, vartype undefined in set_test()"));
         result = 1;
     }
     node->link = nullptr;
@@ -121,7 +120,7 @@ void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* insta
         else if (var->vartype == NUMERIC)
             var->values = values_.Add_Numeric_Value(var->values, value->number, instance->label, 1.0f);
         else
-            ShowMessage(QStringLiteral("--> Error, unknown variable type"));
+            Report(QStringLiteral("--> Error, unknown variable type"));
     }
 }
 
@@ -157,7 +156,7 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
         for (Instance_Node* i = list; i; i = i->next) Update_Node_Statistics(node, i);
         if (Variable_Node* var = variables_.Best_Variable(node)) {
             if (!Install_Best_Test(node, var))
-                ShowMessage(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
+                Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
             decision = true;
         } else {
             Make_Leaf(node);
@@ -225,7 +224,7 @@ const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance)
         node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->right->leaf_counts);
         CClassCounts::Halve_Class_Counts(node->leaf_counts);
     } else {
-        ShowMessage(QStringLiteral("Error, Apply_test has returned undefined value to classify()"));
+        Report(QStringLiteral("Error, Apply_test has returned undefined value to classify()"));
     }
     return CClassCounts::Majority_Class(node->leaf_counts);
 }

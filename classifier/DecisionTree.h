@@ -5,15 +5,18 @@
 //
 // Errors that make a run impossible (an instance without the test variable, a variable
 // seen both symbolic and numeric, a broken transposition) throw VeltraError with the
-// message to show; the caller abandons the run and writes nothing.
+// message to show; the caller abandons the run and writes nothing. Inconsistencies a run
+// survives are kept, in order, for the caller to show (TakeProblems).
 #pragma once
 
 #include "classifier/Instances.h"
 #include "classifier/Stores.h"
+#include "platform/Problem.h"
 
 #include <QByteArray>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSymbolTable;
@@ -127,11 +130,15 @@ public:
     int max_depth = 0;
     int decision_node_count = 0;
 
+    // The messages of inconsistencies met since the last call, oldest first.
+    Problems TakeProblems() { return std::exchange(problems_, {}); }
+
     CVariableList& variableStore() { return variables_; }
     CClassCounts& classStore() { return classes_; }
     CValueCounts& valueStore() { return values_; }
 
 private:
+    void Report(const QString& text) { problems_.push_back(Problem{text, PromptIcon::Exclamation}); }
     void Adopt(Instance_Node* instance);
     void Trace(std::string& trace, bool decision);
     void Recompute_Class_Counts(Tree_Node* node);
@@ -158,4 +165,5 @@ private:
     // The listing's open levels: n_mask and the level marks.
     int n_mask_ = 1;
     std::vector<bool> mask_ = std::vector<bool>(1, true);
+    Problems problems_;
 };

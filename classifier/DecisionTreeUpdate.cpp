@@ -3,7 +3,6 @@
 #include "classifier/DecisionTree.h"
 
 #include "platform/Errors.h"
-#include "platform/PromptService.h"
 
 namespace {
 
@@ -142,7 +141,7 @@ Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, cons
     Tree_Node* L = node->left;
     Tree_Node* R = node->right;
     if (!L && !R) {
-        ShowMessage(QStringLiteral("Error, can't transpose a leaf"));
+        Report(QStringLiteral("Error, can't transpose a leaf"));
     } else if (!L || !R) {
         result = Absorb_Node(L ? L : R, node);
     } else {

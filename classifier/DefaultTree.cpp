@@ -3,7 +3,6 @@
 #include "classifier/BlockClassifier.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "platform/PromptService.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,19 +32,19 @@ void LearnDefaultTree(const QString& defaultsFolder, Report& report)
     const QString installedData = Paths::BlocksDir() + QStringLiteral("/Blocks.dat");
     CopyWhenMissing(data, installedData, report);
 
-    // The run's messages and report are the setup's to tell, not dialogs'.
-    IPromptService& before = Prompt();
-    ScriptedPromptService quiet;
-    SetPromptService(&quiet);
+    // The run's report is the setup's to tell, not a viewer's.
     TreeReportViewer viewer = SetTreeReportViewer(nullptr);
     CTrainingSetup settings;
     settings.none = 1;
-    const int learnt = CBlockClassifier(installedData, Paths::NamesFile()).LearnBatch(settings);
+    CBlockClassifier classifier(installedData, Paths::NamesFile());
+    const int learnt = classifier.LearnBatch(settings);
     SetTreeReportViewer(std::move(viewer));
-    SetPromptService(&before);
-    if (!learnt)
+    if (!learnt) {
+        QStringList messages;
+        for (const Problem& problem : classifier.TakeProblems()) messages.append(problem.text);
         throw FileError(QStringLiteral("Cannot learn %1 from %2: %3")
-                            .arg(Paths::DefaultTreeFile(), installedData, quiet.texts().join(QStringLiteral(" "))));
+                            .arg(Paths::DefaultTreeFile(), installedData, messages.join(QStringLiteral(" "))));
+    }
     report.created.append(QStringLiteral("file %1 (learnt from %2)").arg(Paths::DefaultTreeFile(), installedData));
 }
 

@@ -134,7 +134,7 @@ template <typename List> auto SplitInList(List& list, int position, const SplitP
 
 // ---- Applying ------------------------------------------------------------------------
 
-void CLayout::ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols)
+Problems CLayout::ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols)
 {
     const bool vertical = operation.contains(kVertical);
     const bool horizontal = operation.contains(kHorizontal);
@@ -201,7 +201,7 @@ void CLayout::ApplyCorrection(int reanalyse, const QString& operation, int rows,
             }
         }
     }
-    if (reanalyse) LocalAnalysis();
+    return reanalyse ? LocalAnalysis() : Problems{};
 }
 
 // ---- Testing -------------------------------------------------------------------------

@@ -66,7 +66,8 @@ std::unique_ptr<CLayout> CCorrectionOrderSearch::FreshCopy() const
 void CCorrectionOrderSearch::Apply(CLayout& layout, const QString& operation)
 {
     layout.AddCorrection(operation);
-    layout.ApplyCorrection(1, operation, layout.GetRegionRows(), layout.GetRegionCols());
+    const Problems problems = layout.ApplyCorrection(1, operation, layout.GetRegionRows(), layout.GetRegionCols());
+    m_problems.insert(m_problems.end(), problems.begin(), problems.end());
 }
 
 bool CCorrectionOrderSearch::TryOrders()

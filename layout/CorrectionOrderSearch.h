@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One layout state of an accepted order and the operations applied from it.
@@ -47,6 +48,8 @@ public:
 
     QString GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
+    // The local analyses' reports since the last call, oldest first.
+    Problems TakeProblems() { return std::exchange(m_problems, {}); }
 
 private:
     // Tries every order of the operations (or only the stored one); true when a prefix of
@@ -56,7 +59,7 @@ private:
     void CollectStates();
     // A copy of the source whose operations are those applied to it since.
     std::unique_ptr<CLayout> FreshCopy() const;
-    static void Apply(CLayout& layout, const QString& operation);
+    void Apply(CLayout& layout, const QString& operation);
 
     const CLayout* m_source = nullptr;
     QStringList m_operations;
@@ -64,4 +67,5 @@ private:
     std::vector<CCorrectionState> m_states;
     std::unique_ptr<CLayout> m_target;
     QString m_name;
+    Problems m_problems;
 };

@@ -1,7 +1,6 @@
 #include "layout/Histogram.h"
 
 #include "layout/BitCounts.h"
-#include "platform/PromptService.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,7 +78,7 @@ std::vector<CHistogram::Band> CHistogram::FindBands(int margin, int thin) const
     return bands;
 }
 
-int CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
+Status CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
 {
     const int thin = ScaledRows(kThinRows, scale);
     const int large = ScaledRows(kLargeRows, scale);
@@ -109,12 +108,11 @@ int CHistogram::FindSkewRegion(SkewRegion& region, float scale) const
 
     if (!found) {
         region = SkewRegion{};
-        ShowMessage(QStringLiteral("No histogram peak detected"));
-        return 0;
+        return Status::Failed(QStringLiteral("No histogram peak detected"));
     }
 
     region = NarrowImage(region, large);
-    return 1;
+    return Status::Ok();
 }
 
 SkewRegion CHistogram::NarrowImage(SkewRegion region, int large) const
@@ -162,7 +160,7 @@ std::vector<SkewRegion> CHistogram::SkewRegionCandidates(float scale) const
     return candidates;
 }
 
-int CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const
+Status CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const
 {
     shear = 0;
     region = SkewRegion{};
@@ -200,12 +198,12 @@ int CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& 
         if (static_cast<double>(peak) < kMinPeakContrast * static_cast<double>(usual)) continue;
         region = candidate;
         shear = found;
-        return 1;
+        return Status::Ok();
     }
     // No band gave a shear: the band measured alone stands, with no skew.
     if (!anyBand) return FindSkewRegion(region, scale);
     region = candidates.front();
-    return 1;
+    return Status::Ok();
 }
 
 std::int64_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const

@@ -7,6 +7,8 @@
 // one) is taken as 1, so no distance is ever divided by zero.
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -43,9 +45,9 @@ public:
     int GetMean() const { return m_mean; }
     const std::vector<std::uint32_t>& GetCounts() const { return m_counts; }
 
-    // Fills `region` and returns 1; with no band shows "No histogram peak detected",
-    // zeroes the region and returns 0.
-    int FindSkewRegion(SkewRegion& region, float scale) const;
+    // Fills `region`; with no band zeroes the region and fails with "No histogram peak
+    // detected".
+    Status FindSkewRegion(SkewRegion& region, float scale) const;
 
     // The shear in rows over the full row width (positive: lines descend to the right),
     // measured on rows first..last of `bits` (the bitmap this histogram counted).
@@ -58,9 +60,9 @@ public:
     // whose search finds no shear, or only the flat peak of a picture, gives way to the
     // next. With no band at all the densest window of W + 1 rows is tried. Fills `region`
     // with the rows the shear comes from (the first band when none gives a shear: the shear
-    // is then 0) and returns 1; when there is no band and the window gives no shear either,
-    // behaves as FindSkewRegion (message, zeroed region, 0) with `shear` 0.
-    int FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const;
+    // is then 0) and succeeds; when there is no band and the window gives no shear either,
+    // fails as FindSkewRegion does (zeroed region) with `shear` 0.
+    Status FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const;
     // The candidate bands of FindPageSkew in the order it tries them.
     std::vector<SkewRegion> SkewRegionCandidates(float scale) const;
 

@@ -1,7 +1,5 @@
 #include "layout/Layout.h"
 
-#include "platform/Database.h"
-
 namespace {
 
 bool ValidLevel(int level)
@@ -58,7 +56,6 @@ CLayout::CLayout()
 // Regions refer to blocks of the levels and of the copy pool: they go first.
 CLayout::~CLayout()
 {
-    m_connection.reset();
     ReleaseRegions();
     for (auto& level : m_levels) level.reset();
 }
@@ -74,12 +71,6 @@ void CLayout::ReleaseRegions()
     m_sections.clear();
     m_columns.clear();
     m_regionBlocks.clear();
-}
-
-QSqlDatabase CLayout::GetDatabase()
-{
-    if (!m_connection) m_connection = std::make_unique<Db::Connection>();
-    return m_connection->db();
 }
 
 CLevelLay* CLayout::GetLevel(int level) const

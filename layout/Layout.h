@@ -2,18 +2,19 @@
 // columns and sections of global analysis, the page's database keys, its image header,
 // its document class and the correction operations applied to it.
 //
-// This header declares every operation of the layout. The structure, the deep copy and the
-// region comparison are defined in Layout.cpp; the analysis, correction, database, file
-// and dialog operations each live in their own source file (the database ones in store/,
-// the dialog in layout/dialogs/).
+// The structure, the deep copy and the region comparison are defined in Layout.cpp; the
+// analysis and correction operations each live in their own source file. The layout knows
+// no database, file or dialog: its rows are read and written by CLayoutStore (store/), its
+// files by the layout files module (LayoutFiles.h), and the Layout Information dialog
+// shows it (layout/dialogs/).
 #pragma once
 
 #include "layout/AreaBitmap.h"
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "platform/Problem.h"
 #include "platform/Rect.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -21,9 +22,6 @@
 #include <vector>
 
 class CIntervalList;
-namespace Db {
-class Connection;
-}
 
 // Region lists, owned by the layout, walked from head to tail by position.
 using CColumnList = std::vector<std::unique_ptr<CColumn>>;
@@ -111,11 +109,6 @@ public:
     int GetRegionRows() const { return m_imageLength / 4 + 1; }
     int GetRegionCols() const { return m_imageWidth / 4 + 1; }
 
-    // The layout's own connection, opened from the installation's settings on first use
-    // and held until the layout is destroyed. Throws DbError when it cannot be opened.
-    QSqlDatabase GetDatabase();
-    bool HasDatabaseConnection() const { return m_connection != nullptr; }
-
     // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
     // Throws VeltraError, before anything is cut, when rows or cols lie outside 1 to 32767.
@@ -127,14 +120,17 @@ public:
     void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
 
     // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
-    void LocalAnalysis();
-    void BuildLines();
-    void BuildSetsOfLines();
-    void BuildFrame1();
-    void BuildFrame2();
+    // Each build runs to its end; an allocation failure keeps the blocks built so far and
+    // adds "Out of memory." to the problems handed back (none for a complete build).
+    Problems LocalAnalysis();
+    Problems BuildLines();
+    Problems BuildSetsOfLines();
+    Problems BuildFrame1();
+    Problems BuildFrame2();
 
     // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
-    void ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols);
+    // The problems are those of the local analysis run when `reanalyse` is set.
+    Problems ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols);
     int CanApplyCorrection(const QString& operation) const;
     int CanGroup(int kind, const Rect& a, const Rect& b) const;
     int IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const;
@@ -150,26 +146,6 @@ public:
     void GroupColumns(CColumn* first, CColumn* second);
     void GroupSections(CSection* first, CSection* second);
 
-    // ---- Database (store/) -----------------------------------------------------------
-    int LoadFromDatabase();
-    int SaveToDatabase(int pageId);
-    // Replaces the stored layout of the layout's page; 1 also when the page has no page
-    // row (nothing is written), 0 after a failure message.
-    int ResaveToDatabase();
-    int DeleteFromDatabase(int pageId);
-    // Whether the layout's page (user, document, page number) is a stored page, i.e. has a
-    // page row a resave writes to. A page image opened on its own has none. Throws DbError.
-    bool HasPageRow();
-
-    // ---- Layout and correction files (LayoutFiles.cpp) -------------------------------
-    void WriteLayFile(const QString& path);
-    int ReadLayFile(const QString& path);
-    int WriteOpFile(const QString& path);
-    int ReadOpFile(const QString& path);
-
-    // ---- Layout Information dialog (layout/dialogs/) ---------------------------------
-    void ShowLayoutInfo();
-
 private:
     void CreateLevels();
     void ReleaseRegions();
@@ -179,7 +155,6 @@ private:
     CColumnList m_columns;
     // Blocks listed by regions that no level owns (the regions of a copy).
     std::vector<std::unique_ptr<CBlock>> m_regionBlocks;
-    std::unique_ptr<Db::Connection> m_connection;
     QString m_user;
     QString m_documentName;
     int m_pageId = 0;

@@ -2,7 +2,6 @@
 
 #include "layout/Layout.h"
 #include "platform/Errors.h"
-#include "platform/PromptService.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -64,7 +63,9 @@ void AppendBlock(QByteArray& out, const CBlock& block, int position)
 // Reads one layout file's statements into the layout; answers 1 for a well-formed page.
 class LayoutFileReader {
 public:
-    LayoutFileReader(CLayout& layout, QFile& file) : layout_(layout), file_(file) {}
+    LayoutFileReader(CLayout& layout, QFile& file, const AskToContinue& ask) : layout_(layout), file_(file), ask_(ask)
+    {
+    }
 
     int Read()
     {
@@ -90,10 +91,9 @@ public:
                 result = ReadPage();
                 if (malformed_) break;
             } else {
-                const PromptAnswer answer = ShowMessage(QStringLiteral("PARSER ERROR!\nUnknown Statement: @") + token +
-                                                            QStringLiteral("@\nTry to continue?"),
-                                                        PromptIcon::Exclamation, PromptButtons::OkCancel);
-                if (answer == PromptAnswer::Cancel) {
+                const QString question = QStringLiteral("PARSER ERROR!\nUnknown Statement: @") + token +
+                                         QStringLiteral("@\nTry to continue?");
+                if (ask_ && !ask_(question)) {
                     result = 0;
                     break;
                 }
@@ -179,6 +179,7 @@ private:
 
     CLayout& layout_;
     QFile& file_;
+    const AskToContinue& ask_;
     bool malformed_ = false;
 };
 
@@ -283,30 +284,35 @@ QByteArray FormatOpFile(const CLayout& layout)
     return out;
 }
 
-// ---- CLayout members ----------------------------------------------------------------
+// ---- Reading and writing whole files --------------------------------------------------
 
-int CLayout::ReadLayFile(const QString& path)
+int ReadLayFile(CLayout& layout, const QString& path, const AskToContinue& ask)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;
-    LayoutFileReader reader(*this, file);
+    LayoutFileReader reader(layout, file, ask);
     const int result = reader.Read();
     file.close();
-    GlobalAnalysis(GetRegionRows(), GetRegionCols());
+    layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
     return result;
 }
 
-int CLayout::WriteOpFile(const QString& path)
+void WriteLayFile(const CLayout& layout, const QString& path, int pageSet)
 {
-    if (m_operations.isEmpty()) return 1;
-    WriteWholeFileBytes(path, FormatOpFile(*this));
+    WriteWholeFileBytes(path, FormatLayoutFile(layout, pageSet));
+}
+
+int WriteOpFile(const CLayout& layout, const QString& path)
+{
+    if (layout.GetCorrections().isEmpty()) return 1;
+    WriteWholeFileBytes(path, FormatOpFile(layout));
     return 1;
 }
 
-int CLayout::ReadOpFile(const QString& path)
+int ReadOpFile(CLayout& layout, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 1;
-    for (QString line = ReadOpLine(file); !line.isEmpty(); line = ReadOpLine(file)) m_operations.append(line);
+    for (QString line = ReadOpLine(file); !line.isEmpty(); line = ReadOpLine(file)) layout.AddCorrection(line);
     return 1;
 }

@@ -5,8 +5,14 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 
 class CLayout;
+
+// A reader's question to the user (an OK/Cancel message box with this text): true to go
+// on. Readers never ask themselves; the caller supplies the asking. An empty function
+// answers "go on".
+using AskToContinue = std::function<bool(const QString& question)>;
 
 // The answer of the token and line readers at the end of a layout file.
 inline const QString kEndLayout = QStringLiteral("End Layout");
@@ -23,3 +29,15 @@ QString ReadLayoutText(QIODevice& file);
 
 // The correction file's bytes: each operation followed by LF.
 QByteArray FormatOpFile(const CLayout& layout);
+
+// Reads a layout file into the layout, then runs its global analysis. 1 for a well-formed
+// page, else 0 (also for a file that cannot be opened). An unknown statement is put to
+// `ask` ("PARSER ERROR!\nUnknown Statement: @...@\nTry to continue?"); a refusal ends the
+// reading with 0.
+int ReadLayFile(CLayout& layout, const QString& path, const AskToContinue& ask = {});
+// Writes the layout file whole; `pageSet` is the document's page count. Throws FileError.
+void WriteLayFile(const CLayout& layout, const QString& path, int pageSet);
+// Writes the correction file when the layout has operations; answers 1. Throws FileError.
+int WriteOpFile(const CLayout& layout, const QString& path);
+// Appends the file's operations to the layout's; a missing file adds none. Answers 1.
+int ReadOpFile(CLayout& layout, const QString& path);

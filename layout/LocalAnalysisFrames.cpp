@@ -223,8 +223,9 @@ int IndexInLevel(const CLayout& layout, int level, const CBlock* block)
 
 }  // namespace
 
-void CLayout::BuildFrame1()
+Problems CLayout::BuildFrame1()
 {
+    Problems problems;
     ClearLevel(*this, kLevelFrame1);
     Candidates sets(*this, kLevelSetsOfLines);
     int n = 0;
@@ -238,14 +239,16 @@ void CLayout::BuildFrame1()
             ++n;
         }
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(problems);
         n = StoredBlocks(*this, kLevelFrame1);
     }
     CloseLevel(*this, kLevelFrame1, n);
+    return problems;
 }
 
-void CLayout::BuildFrame2()
+Problems CLayout::BuildFrame2()
 {
+    Problems problems;
     ClearLevel(*this, kLevelFrame2);
     Candidates frames(*this, kLevelFrame1);
     int n = 0;
@@ -276,12 +279,12 @@ void CLayout::BuildFrame2()
             ++n;
         }
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(problems);
         n = StoredBlocks(*this, kLevelFrame2);
     }
     CloseLevel(*this, kLevelFrame2, n);
 
-    if (m_columns.size() <= 1) return;
+    if (m_columns.size() <= 1) return problems;
 
     try {
         for (const auto& column : m_columns) {
@@ -320,9 +323,10 @@ void CLayout::BuildFrame2()
             column->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
         }
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(problems);
         for (const auto& column : m_columns)
             column->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
     }
     SetBlockCount(kLevelFrame2, GetLevel(kLevelFrame2)->MergeOverlapping(1));
+    return problems;
 }

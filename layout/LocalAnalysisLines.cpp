@@ -19,16 +19,20 @@ bool WithinTolerance(int value, int reference, int tolerance)
 
 }  // namespace
 
-void CLayout::LocalAnalysis()
+Problems CLayout::LocalAnalysis()
 {
-    BuildLines();
-    BuildSetsOfLines();
-    BuildFrame1();
-    BuildFrame2();
+    Problems problems;
+    for (Problems (CLayout::*build)() :
+         {&CLayout::BuildLines, &CLayout::BuildSetsOfLines, &CLayout::BuildFrame1, &CLayout::BuildFrame2}) {
+        const Problems more = (this->*build)();
+        problems.insert(problems.end(), more.begin(), more.end());
+    }
+    return problems;
 }
 
-void CLayout::BuildLines()
+Problems CLayout::BuildLines()
 {
+    Problems problems;
     ClearLevel(*this, kLevelLines);
     int n = 0;
     try {
@@ -61,14 +65,16 @@ void CLayout::BuildLines()
             ++n;
         }
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(problems);
         n = StoredBlocks(*this, kLevelLines);
     }
     CloseLevel(*this, kLevelLines, n);
+    return problems;
 }
 
-void CLayout::BuildSetsOfLines()
+Problems CLayout::BuildSetsOfLines()
 {
+    Problems problems;
     ClearLevel(*this, kLevelSetsOfLines);
     int n = 0;
     try {
@@ -98,10 +104,11 @@ void CLayout::BuildSetsOfLines()
             section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
         }
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(problems);
         n = StoredBlocks(*this, kLevelSetsOfLines);
         for (const auto& section : m_sections)
             section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
     }
     CloseLevel(*this, kLevelSetsOfLines, n);
+    return problems;
 }

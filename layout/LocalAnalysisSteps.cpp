@@ -1,7 +1,5 @@
 #include "layout/LocalAnalysisSteps.h"
 
-#include "platform/PromptService.h"
-
 #include <algorithm>
 
 namespace LocalAnalysisSteps {
@@ -74,9 +72,9 @@ int StoredBlocks(const CLayout& layout, int level)
     return count;
 }
 
-void ReportOutOfMemory()
+void ReportOutOfMemory(Problems& problems)
 {
-    ShowMessage(QStringLiteral("Out of memory."), PromptIcon::Stop);
+    problems.push_back(Problem{QStringLiteral("Out of memory."), PromptIcon::Stop});
 }
 
 int ColumnNumberOf(const CLayout& layout, const CBlock& block)

@@ -37,8 +37,8 @@ void CloseLevel(CLayout& layout, int level, int n);
 // After a build was abandoned: the count covers the blocks stored from index 0 on.
 int StoredBlocks(const CLayout& layout, int level);
 
-// The standard report of an allocation failure.
-void ReportOutOfMemory();
+// Adds the standard report of an allocation failure.
+void ReportOutOfMemory(Problems& problems);
 
 // Number of the first column, in list order, that contains the block wholly; 0 for none.
 int ColumnNumberOf(const CLayout& layout, const CBlock& block);

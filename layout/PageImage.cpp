@@ -2,8 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/Progress.h"
-#include "platform/PromptService.h"
-#include "platform/WaitCursor.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -57,31 +55,25 @@ CPageImage::~CPageImage()
     if (image_.IsValid()) image_.Destroy();
 }
 
-int CPageImage::Load(const QString& path, IProgress* progress)
+Status CPageImage::Load(const QString& path, IProgress* progress)
 {
     const std::optional<ImageFormat> format = FormatOfExtension(GetFileExtension(path).toLower());
-    if (!format) {
-        ShowMessage(QStringLiteral("Unknown extension."));
-        return 0;
-    }
+    if (!format) return Status::Failed(QStringLiteral("Unknown extension."));
     NullProgress noProgress;
     IProgress& bar = progress ? *progress : noProgress;
-    ScopedWaitCursor wait;
     bar.SetRange(0, 7, 1);
     Step(bar);
     bar.SetText(QStringLiteral("Image loading..."));
 
     const auto loadFailed = [&](const QString& reason) {
         image_.Destroy();
-        ShowMessage(QStringLiteral("Error loading : ") + path + QStringLiteral("  ") + reason);
-        return 0;
+        return Status::Failed(QStringLiteral("Error loading : ") + path + QStringLiteral("  ") + reason);
     };
     if (!image_.Load(path, *format)) return loadFailed(image_.GetLastError());
     if (!image_.IsValid()) {
         const QString reason = image_.GetLastError();
         image_.Destroy();
-        ShowMessage(reason);
-        return 0;
+        return Status::Failed(reason);
     }
     // Padding counts as width, so the width padded to whole words must fit the header too.
     if ((image_.GetWidth() + 31) / 32 * 32 > kMaxHeaderSize || image_.GetHeight() > kMaxHeaderSize)
@@ -112,10 +104,8 @@ int CPageImage::Load(const QString& path, IProgress* progress)
 
     bitmapSize_ = long(image_.GetEffWidth()) * header_.length;
     header_.width = std::int16_t(image_.GetEffWidth() * 8);
-    if (!CanAllocate(std::size_t(bitmapSize_) * 4)) {
-        ShowMessage(QStringLiteral("Can't allocate enough memory"));
-        return 0;
-    }
+    if (!CanAllocate(std::size_t(bitmapSize_) * 4))
+        return Status::Failed(QStringLiteral("Can't allocate enough memory"));
     Step(bar);
 
     // Ink must read as 0: a palette whose entry 1 is dark is turned round.
@@ -127,7 +117,7 @@ int CPageImage::Load(const QString& path, IProgress* progress)
         image_.SetPaletteColor(1, first);
     }
     WhitenRowPadding();
-    return 1;
+    return Status::Ok();
 }
 
 void CPageImage::WhitenRowPadding()
@@ -145,14 +135,13 @@ void CPageImage::WhitenRowPadding()
     }
 }
 
-int CPageImage::LoadFromArchive(const QFileDevice& archive, IProgress* progress)
+Status CPageImage::LoadFromArchive(const QFileDevice& archive, IProgress* progress)
 {
     return Load(QFileInfo(archive.fileName()).absoluteFilePath(), progress);
 }
 
 void CPageImage::StoreToArchive(QIODevice& archive)
 {
-    ScopedWaitCursor wait;
     image_.Flip();
     const QByteArray bytes = image_.Encode(ImageFormat::Tiff);
     image_.Flip();
@@ -161,22 +150,17 @@ void CPageImage::StoreToArchive(QIODevice& archive)
         throw FileError(QStringLiteral("Failed to write the page image: ") + archive.errorString());
 }
 
-int CPageImage::SaveTiff(const QString& path)
+Status CPageImage::SaveTiff(const QString& path)
 {
-    ScopedWaitCursor wait;
     image_.Flip();
     const bool saved = image_.Save(path, ImageFormat::Tiff);
     image_.Flip();
-    if (!saved) {
-        ShowMessage(QStringLiteral("Failed to save image.") + path);
-        return 0;
-    }
-    return 1;
+    if (!saved) return Status::Failed(QStringLiteral("Failed to save image.") + path);
+    return Status::Ok();
 }
 
 int CPageImage::Rotate(double angle)
 {
-    ScopedWaitCursor wait;
     if (angle == 0.0) return 1;
     // Rotated on a copy, so a result too large for the header leaves the page as it was.
     Image rotated = image_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/Image.h"
+#include "platform/Problem.h"
 #include "platform/Rect.h"
 
 #include <QString>
@@ -39,24 +40,22 @@ public:
     CPageImage& operator=(const CPageImage&) = delete;
 
     // Loads the file and normalises it to the bitmap described above, tagged 300 dpi.
-    // The format comes from the extension. 1 on success; 0 after the failure has been
-    // shown through the prompt service. `progress` (may be null) gets seven steps.
-    int Load(const QString& path, IProgress* progress = nullptr);
+    // The format comes from the extension. Fails with the message the user is to see
+    // ("Unknown extension.", "Error loading : <path>  <reason>", ...). `progress` (may be
+    // null) gets seven steps.
+    Status Load(const QString& path, IProgress* progress = nullptr);
     // Load on the absolute path of the file behind the archive; its stream is not read.
-    int LoadFromArchive(const QFileDevice& archive, IProgress* progress = nullptr);
+    Status LoadFromArchive(const QFileDevice& archive, IProgress* progress = nullptr);
     // Writes the page as TIFF bytes to the archive; throws FileError when the write fails.
     void StoreToArchive(QIODevice& archive);
-    // 1 saved, 0 failed (shown as "Failed to save image." + path).
-    int SaveTiff(const QString& path);
+    // Fails with "Failed to save image." + path.
+    Status SaveTiff(const QString& path);
 
     // Rotates by `angle` radians (x 90 / 1.5708 gives the degrees); a positive angle
     // straightens a page whose text lines descend to the right by that angle (positive
     // skew). Returns 1 for an angle of 0 (nothing changes), else the rotation's result.
     // The header follows the rotated size.
     int Rotate(double angle);
-
-    // The modal Image Information dialog (built in layout/dialogs).
-    void ShowImageInfo();
 
     // The OCR crop of one block (image pixels, right and bottom exclusive) to a TIFF
     // file, with the clamping and the zero-height rule; failures are not reported.

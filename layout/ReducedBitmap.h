@@ -7,6 +7,7 @@
 #pragma once
 
 #include "layout/PixelPlane.h"
+#include "platform/Problem.h"
 #include "platform/Rect.h"
 
 #include <cstdint>
@@ -58,9 +59,9 @@ public:
     int GetFactor() const { return m_factor; }
 
     // Fills the empty `level` with the basic blocks found with thresholds Ch (horizontal),
-    // Cv (vertical) and Ca (short horizontal gaps). Returns 1 when a block was kept; 0 after
-    // "No block segmentation detected" or a memory report. The bitmap is not changed.
-    int SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const;
+    // Cv (vertical) and Ca (short horizontal gaps). Succeeds when a block was kept; fails
+    // with "No block segmentation detected" or "Out of memory.". The bitmap is not changed.
+    Status SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const;
 
     // The steps of the segmentation, on planes of the reduced bitmap.
     // Joins black pixels of a column at most Cv rows apart; the top edge and the row below

@@ -4,7 +4,7 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
-#include "platform/PromptService.h"
+#include "platform/Problem.h"
 
 #include <memory>
 #include <new>
@@ -26,7 +26,7 @@ void ReturnFreedMemory()
 
 }  // namespace
 
-int CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const
+Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const
 {
     int kept = 0;
     try {
@@ -43,16 +43,14 @@ int CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) cons
         }
     } catch (const std::bad_alloc&) {
         level.SetCount(kept);
-        ShowMessage(QStringLiteral("Out of memory."));
-        return 0;
+        return Status::Failed(QStringLiteral("Out of memory."));
     }
 
     if (kept == 0) {
         level.SetCount(0);
-        ShowMessage(QStringLiteral("No block segmentation detected"));
-        return 0;
+        return Status::Failed(QStringLiteral("No block segmentation detected"));
     }
     level.SetCount(kept);
     level.SetCount(level.MergeOverlapping(0));
-    return 1;
+    return Status::Ok();
 }

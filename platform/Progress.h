@@ -1,5 +1,6 @@
-// What long model operations report their progress to. The shell's progress window
-// implements it; model code and tests use NullProgress or a recording fake.
+// What long model operations report their progress to. The caller passes it in: the
+// shell's progress window implements it; model code and tests use NullProgress or a
+// recording fake. Model code never makes or shows a window of its own.
 #pragma once
 
 #include <QString>
@@ -24,13 +25,3 @@ public:
     void SetText(const QString&) override {}
     void PeekAndPump() override {}
 };
-
-#include <functional>
-#include <memory>
-
-// The progress window of operations that show their own (a layout's load and save). The
-// shell installs a maker of its shown, application-modal window at start-up; until then,
-// and in model tests, the window is a NullProgress.
-using ProgressWindowMaker = std::function<std::unique_ptr<IProgress>()>;
-void SetProgressWindowMaker(ProgressWindowMaker maker);
-std::unique_ptr<IProgress> MakeProgressWindow();

@@ -40,6 +40,22 @@ PromptAnswer ShowMessage(const QString& text, PromptIcon icon, PromptButtons but
     return Prompt().MessageBox(text, kAppCaption, icon, buttons);
 }
 
+void ShowProblem(const Problem& problem)
+{
+    ShowMessage(problem.text, problem.icon);
+}
+
+void ShowProblems(const Problems& problems)
+{
+    for (const Problem& problem : problems) ShowProblem(problem);
+}
+
+bool ShowIfFailed(const Status& status)
+{
+    if (!status) ShowProblem(status.problem());
+    return status.ok();
+}
+
 void ScriptedPromptService::Queue(Answer answer)
 {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,9 @@
 // start-up; until then (and in tests) a scripted service answers.
 #pragma once
 
+#include "platform/Problem.h"
+#include "platform/PromptTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -10,31 +13,6 @@
 #include <optional>
 #include <variant>
 #include <vector>
-
-enum class PromptIcon {
-    None,
-    Information,
-    Exclamation,
-    Question,
-    Stop
-};
-enum class PromptButtons {
-    Ok,
-    OkCancel,
-    YesNo,
-    YesNoCancel,
-    RetryCancel,
-    AbortRetryIgnore
-};
-enum class PromptAnswer {
-    Ok,
-    Cancel,
-    Yes,
-    No,
-    Retry,
-    Abort,
-    Ignore
-};
 
 class IPromptService {
 public:
@@ -63,9 +41,14 @@ void SetPromptService(IPromptService* service);
 // The program's caption for message boxes that name none.
 inline const QString kAppCaption = QStringLiteral("Veltra++");
 
-// Shorthands for the common message box of the Windows design.
+// The common message box: the program's caption, an icon and buttons.
 PromptAnswer ShowMessage(const QString& text, PromptIcon icon = PromptIcon::Exclamation,
                          PromptButtons buttons = PromptButtons::Ok);
+// Shows a problem a model operation handed back, or each of several in order.
+void ShowProblem(const Problem& problem);
+void ShowProblems(const Problems& problems);
+// Shows the failure of a status; nothing for success. Answers the status's ok().
+bool ShowIfFailed(const Status& status);
 
 // Records every prompt and returns queued answers; with no answer queued it takes the
 // first button (Ok, Yes, Retry or Abort) and cancels file choosers and text questions.

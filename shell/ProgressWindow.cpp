@@ -127,3 +127,11 @@ void CProgressWindow::PeekAndPump(bool focusOnly)
     // waits until the operation has returned.
     QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
+
+std::unique_ptr<CProgressWindow> ShowProgressWindow()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    auto window = std::make_unique<CProgressWindow>();
+    window->show();
+    return window;
+}

@@ -6,6 +6,7 @@
 #include "platform/Progress.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -48,6 +49,10 @@ private:
     int lower_ = 0;
     QString title_;
 };
+
+// A progress window shown for an operation the caller runs at once; null when the program
+// has no screen (a model test), where the operation reports to no window.
+std::unique_ptr<CProgressWindow> ShowProgressWindow();
 
 // True while any progress window exists: a long operation is running.
 bool IsLongOperationRunning();

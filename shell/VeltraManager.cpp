@@ -123,14 +123,15 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
     try {
         WaitCursor wait;
         auto image = std::make_unique<CPageImage>();
-        std::unique_ptr<CProgressWindow> progress;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            progress = std::make_unique<CProgressWindow>();
-            progress->show();
-        }
-        if (image->LoadFromArchive(file, progress.get())) {
+        std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
+        const Status loaded = image->LoadFromArchive(file, progress.get());
+        if (loaded) {
             m_pageImage = std::move(image);
             m_imageLoaded = 1;
+        } else {
+            progress.reset();
+            wait.Restore();
+            ShowProblem(loaded.problem());
         }
     } catch (const VeltraError& error) {
         DeleteContents();
@@ -155,7 +156,12 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
     // A later Cancel of basic-block editing returns to the page as saved.
     if (m_viewMode == 6 && m_modifying)
         m_savedPageBits.assign(m_pageImage->GetBits(), m_pageImage->GetBits() + m_pageImage->GetImageSize());
-    if (m_pageImage->SaveTiff(path) != 1) return false;
+    Status saved;
+    {
+        WaitCursor wait;
+        saved = m_pageImage->SaveTiff(path);
+    }
+    if (!ShowIfFailed(saved)) return false;
     SetModifiedFlag(false);
     return true;
 }

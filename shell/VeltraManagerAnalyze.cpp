@@ -96,7 +96,9 @@ void CVeltraManager::OnAnalyzeLayout()
         auto blocks = std::make_unique<CLevelLay>();
         {
             WaitCursor segmenting;
-            if (!reduced.SegmentBlocks(*blocks, m_ch, m_cv, m_ca)) return;
+            const Status segmented = reduced.SegmentBlocks(*blocks, m_ch, m_cv, m_ca);
+            segmenting.Restore();
+            if (!ShowIfFailed(segmented)) return;
         }
         m_basicBlocks = std::move(blocks);
         if (answer == CSpreadFactorDlg::kModifyAnalysis) {
@@ -212,7 +214,7 @@ void CVeltraManager::ContinueLayoutAnalysis()
         progress.Phase(QStringLiteral("Correct Global Analysis"), false);
         CorrectGlobalAnalysisByRules(*layout, objectName);
         progress.Phase(QStringLiteral("Local Analysis"), false);
-        layout->LocalAnalysis();
+        ShowProblems(layout->LocalAnalysis());
     } catch (const std::bad_alloc&) {
         progress.window.reset();
         ShowMessage(QStringLiteral("Not enough memory to analyse the layout."), PromptIcon::Stop);

@@ -2,6 +2,7 @@
 #include "classifier/BlockClassifier.h"
 #include "classifier/TrainingSetup.h"
 #include "layout/Layout.h"
+#include "platform/PromptService.h"
 #include "shell/VeltraManager.h"
 
 int CVeltraManager::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
@@ -15,5 +16,7 @@ int CVeltraManager::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
     settings.none = m_training.none;
     settings.test = m_training.test;
     CBlockClassifier classifier(m_pathName, m_training.namesPath, progress);
-    return classifier.Classify(layout, settings);
+    const int classified = classifier.Classify(layout, settings);
+    ShowProblems(classifier.TakeProblems());
+    return classified;
 }

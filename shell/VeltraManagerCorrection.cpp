@@ -51,7 +51,8 @@ void CVeltraManager::AddCorrection(const QString& operation)
     CLayout* layout = GetLayout();
     if (!layout) return;
     layout->AddCorrection(operation);
-    layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
+    const Problems problems = layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
+    ShowProblems(problems);
     SetLayoutModified(1);
     UpdateAllViews();
 }

@@ -4,11 +4,15 @@
 #include "shell/VeltraManager.h"
 
 #include "layout/Layout.h"
+#include "layout/dialogs/LayoutInfoDlg.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
+#include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
+#include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
 #include "store/dialogs/CreateModifyDocumentDlg.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 
@@ -32,10 +36,14 @@ std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& doc
     layout->SetPageCount(pageCount);
     layout->SetUserName(login);
     try {
-        if (layout->LoadFromDatabase() != 1) return nullptr;
+        {
+            WaitCursor wait;
+            std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
+            if (CLayoutStore(Db::ThreadConnection(), progress.get()).Load(*layout) != 1) return nullptr;
+        }
         const QStringList operations = layout->GetCorrections();
         for (const QString& operation : operations)
-            layout->ApplyCorrection(0, operation, layout->GetRegionRows(), layout->GetRegionCols());
+            ShowProblems(layout->ApplyCorrection(0, operation, layout->GetRegionRows(), layout->GetRegionCols()));
     } catch (const VeltraError& error) {
         ReportDatabaseError(error);
         return nullptr;
@@ -229,7 +237,7 @@ bool CVeltraManager::IsLayoutStorable()
     CLayout* layout = GetLayout();
     if (!layout) return false;
     try {
-        return layout->HasPageRow();
+        return CLayoutStore(Db::ThreadConnection()).HasPageRow(*layout);
     } catch (const VeltraError&) {
         // A database that cannot be asked now: the save itself says what fails.
         return true;
@@ -250,7 +258,17 @@ void CVeltraManager::OnSaveLayout()
     }
     try {
         // A failed write keeps the modified mark and the stored copy as they were.
-        if (current->ResaveToDatabase() != 1) return;
+        Status saved;
+        Problems problems;
+        {
+            WaitCursor wait;
+            std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
+            CLayoutStore store(Db::ThreadConnection(), progress.get());
+            saved = store.Resave(*current);
+            problems = store.TakeProblems();
+        }
+        ShowProblems(problems);
+        if (!ShowIfFailed(saved)) return;
     } catch (const VeltraError& error) {
         ReportDatabaseError(error);
         return;
@@ -279,7 +297,7 @@ void CVeltraManager::OnSaveLayout()
 
 void CVeltraManager::OnLayoutInfo()
 {
-    if (CLayout* layout = GetLayout()) layout->ShowLayoutInfo();
+    if (CLayout* layout = GetLayout()) ShowLayoutInfo(*layout);
 }
 
 // ---- Create & Modify Document -----------------------------------------------------------

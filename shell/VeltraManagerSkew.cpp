@@ -4,6 +4,7 @@
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/dialogs/ImageInfoDlg.h"
 #include "layout/dialogs/RotateDlg.h"
 #include "platform/PromptService.h"
 #include "shell/SkewDialogs.h"
@@ -64,10 +65,11 @@ void CVeltraManager::OnEvaluateSkew()
     const CHistogram histogram(m_pageImage->GetBits(), m_pageImage->GetHeight(), m_pageImage->GetBytesPerRow());
     SkewRegion region;
     int shear = 0;
-    const int found = histogram.FindPageSkew(m_pageImage->GetBits(), ratio, region, shear);
+    const Status found = histogram.FindPageSkew(m_pageImage->GetBits(), ratio, region, shear);
     m_skewRegion = {region.firstRow, region.lastRow, region.mean, region.type};
     if (!found) {
         wait.Restore();
+        ShowProblem(found.problem());
         if (ShowMessage(QStringLiteral("Do you want to manually correct the skew ?     "), PromptIcon::Question,
                         PromptButtons::YesNo) != PromptAnswer::Yes)
             return;
@@ -160,7 +162,7 @@ void CVeltraManager::OnRotate()
 
 void CVeltraManager::OnImageInfo()
 {
-    if (m_pageImage) m_pageImage->ShowImageInfo();
+    if (m_pageImage) ShowImageInfo(*m_pageImage);
 }
 
 // Modes 3, 4 and 5 share the layout view: switching among them keeps it, and the layout

@@ -3,6 +3,7 @@
 // within its document, by its page number from 1; a page image by its path.
 #pragma once
 
+#include "platform/Problem.h"
 #include "store/RecordSet.h"
 
 #include <cstdint>
@@ -60,9 +61,10 @@ public:
     // it is loaded, saved to url as TIFF (unless source and url are the same file) and its
     // real resolution, size and format recorded; when it cannot be opened, the given values
     // are recorded if none is zero or empty. Answers whether url has a row afterwards
-    // because of this call or an earlier one; false when nothing could be stored.
+    // because of this call or an earlier one; false when nothing could be stored. Why the
+    // source image could not be read or copied is added to `problems` when given.
     bool AddImage(const QString& sourcePath, int16_t width, int16_t height, int16_t resolution, const QString& format,
-                  const QString& url);
+                  const QString& url, Problems* problems = nullptr);
     // Deletes the row of url only when exactly one page refers to url.
     void DeleteImageIfUnused(const QString& url);
     // From the first row of url; the out-arguments keep their values when there is none.

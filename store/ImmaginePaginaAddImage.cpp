@@ -20,7 +20,7 @@ bool SameFile(const QString& a, const QString& b)
 }  // namespace
 
 bool CImmaginePaginaSet::AddImage(const QString& sourcePath, int16_t width, int16_t height, int16_t resolution,
-                                  const QString& format, const QString& url)
+                                  const QString& format, const QString& url, Problems* problems)
 {
     if (Count(kUrlFilter, {url}) > 0) return true;  // an existing row is never changed here
 
@@ -30,8 +30,12 @@ bool CImmaginePaginaSet::AddImage(const QString& sourcePath, int16_t width, int1
     if (source.open(QIODevice::ReadOnly)) {
         source.close();
         CPageImage image;
-        if (!image.Load(sourcePath)) return false;
-        if (!url.isEmpty() && !SameFile(sourcePath, url) && !image.SaveTiff(url)) return false;
+        Status done = image.Load(sourcePath);
+        if (done && !url.isEmpty() && !SameFile(sourcePath, url)) done = image.SaveTiff(url);
+        if (!done) {
+            if (problems) problems->push_back(done.problem());
+            return false;
+        }
         InsertWhenAbsent(kUrlFilter, {url}, columns,
                          {url, static_cast<int16_t>(image.GetResolution()), static_cast<int16_t>(image.GetHeight()),
                           static_cast<int16_t>(image.GetWidth()), FormatOf(sourcePath)});

@@ -5,15 +5,14 @@
 
 #include "layout/Layout.h"
 #include "platform/Progress.h"
-#include "platform/PromptService.h"
 #include "platform/TextFile.h"
-#include "platform/WaitCursor.h"
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -21,13 +20,6 @@ QString PhaseText(const CLayout& layout, const char* phase)
 {
     return QStringLiteral("DOCUMENT  ") + layout.GetDocumentName() + QStringLiteral("  PAGE ") +
            IntToString(layout.GetPageNumber()) + QString::fromLatin1(phase);
-}
-
-std::unique_ptr<IProgress> StartProgress()
-{
-    auto progress = MakeProgressWindow();
-    progress->SetRange(0, 3, 1);
-    return progress;
 }
 
 void LoadLevels(CLayout& layout, const QSqlDatabase& db, qint64 pageId)
@@ -81,7 +73,7 @@ void SaveDocumentClass(const CLayout& layout, const QSqlDatabase& db)
     }
 }
 
-void SaveLevels(const CLayout& layout, const QSqlDatabase& db, qint64 pageId)
+void SaveLevels(const CLayout& layout, const QSqlDatabase& db, qint64 pageId, Problems& problems)
 {
     CPaginaSet pages(db);
     CBlockSet blockSet(db);
@@ -109,7 +101,7 @@ void SaveLevels(const CLayout& layout, const QSqlDatabase& db, qint64 pageId)
                     const bool known = s >= 0 && static_cast<std::size_t>(s) < lowerIds.size() &&
                                        lowerIds[static_cast<std::size_t>(s)] != 0;
                     if (!known) {
-                        ShowMessage(QStringLiteral("Errore sul blocco"), PromptIcon::Stop);
+                        problems.push_back(Problem{QStringLiteral("Errore sul blocco"), PromptIcon::Stop});
                         continue;
                     }
                     compositions.AddComposition(lowerIds[static_cast<std::size_t>(s)], id);
@@ -128,33 +120,6 @@ QString LevelCode(int level)
     return level >= 0 && level < kLevelCount ? QString::fromLatin1(kLevelTable[level].databaseCode) : QString();
 }
 
-int SaveLayoutRows(CLayout& layout, const QSqlDatabase& db, qint64 pageId)
-{
-    auto progress = StartProgress();
-    {
-        ScopedWaitCursor wait;
-        Db::Transaction transaction(db);
-
-        progress->StepIt();
-        progress->SetText(PhaseText(layout, "\nSave Section, Column, Basic Block"));
-        progress->PeekAndPump();
-        CImmaginePaginaSet(db).SetImageSize(layout.GetFileName(), layout.GetImageWidth(), layout.GetImageLength());
-        if (layout.GetPageNumber() == 1) SaveDocumentClass(layout, db);
-
-        progress->StepIt();
-        progress->SetText(PhaseText(layout, "\nSave Line, SetOfLine, Frame1, Frame2"));
-        progress->PeekAndPump();
-        if (!layout.GetCorrections().isEmpty()) COpCorrectionSet(db).SaveOperations(pageId, layout.GetCorrections());
-        SaveLevels(layout, db, pageId);
-
-        const qint64 storedId =
-            CPaginaSet(db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
-        transaction.Commit();
-        layout.SetPageId(static_cast<int>(storedId));
-    }
-    return 1;
-}
-
 void DeleteLayoutRows(const QSqlDatabase& db, qint64 pageId)
 {
     Db::Transaction transaction(db);
@@ -163,69 +128,105 @@ void DeleteLayoutRows(const QSqlDatabase& db, qint64 pageId)
     transaction.Commit();
 }
 
-// ---- CLayout members ----------------------------------------------------------------
+// ---- CLayoutStore ---------------------------------------------------------------------
 
-int CLayout::LoadFromDatabase()
+CLayoutStore::CLayoutStore(QSqlDatabase db, IProgress* progress)
+    : m_db(std::move(db)),
+      m_progress(progress ? progress : &m_noProgress)
 {
-    const QSqlDatabase db = GetDatabase();
-    auto progress = StartProgress();
-    {
-        ScopedWaitCursor wait;
-        progress->StepIt();
-        progress->SetText(PhaseText(*this, "\nLoad Section, Column"));
-        const qint64 pageId = CPaginaSet(db).GetPageId(m_user, m_documentName, m_pageNumber);
-        m_pageId = static_cast<int>(pageId);
-        m_fileName = CPaginaSet(db).GetPageImage(pageId);
-        CImmaginePaginaSet(db).GetImageInfo(m_fileName, m_imageWidth, m_imageLength, m_resolution, m_imageFormat);
-        COpCorrectionSet(db).LoadOperations(pageId, m_operations);
+}
 
-        progress->StepIt();
-        progress->SetText(PhaseText(*this, "\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"));
-        LoadLevels(*this, db, pageId);
-        if (CDocumentoSet(db).IsClassified(m_user, m_documentName))
-            m_documentClass = CClassificazioneSet(db).GetDocumentClass(m_user, m_documentName);
-    }
-    GlobalAnalysis(GetRegionRows(), GetRegionCols());
+Problems CLayoutStore::TakeProblems()
+{
+    return std::exchange(m_problems, {});
+}
+
+int CLayoutStore::Load(CLayout& layout)
+{
+    m_progress->SetRange(0, 3, 1);
+    m_progress->StepIt();
+    m_progress->SetText(PhaseText(layout, "\nLoad Section, Column"));
+    const qint64 pageId =
+        CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
+    layout.SetPageId(static_cast<int>(pageId));
+    const QString fileName = CPaginaSet(m_db).GetPageImage(pageId);
+    layout.SetFileName(fileName);
+    // A missing image row leaves the header as it was.
+    short width = layout.GetImageWidth();
+    short length = layout.GetImageLength();
+    int resolution = layout.GetResolution();
+    QString format = layout.GetImageFormat();
+    CImmaginePaginaSet(m_db).GetImageInfo(fileName, width, length, resolution, format);
+    layout.SetImageWidth(width);
+    layout.SetImageLength(length);
+    layout.SetResolution(resolution);
+    layout.SetImageFormat(format);
+    COpCorrectionSet(m_db).LoadOperations(pageId, layout.GetCorrections());
+
+    m_progress->StepIt();
+    m_progress->SetText(PhaseText(layout, "\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"));
+    LoadLevels(layout, m_db, pageId);
+    if (CDocumentoSet(m_db).IsClassified(layout.GetUserName(), layout.GetDocumentName()))
+        layout.SetDocumentClass(
+            CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));
+    layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
     return 1;
 }
 
-int CLayout::SaveToDatabase(int pageId)
+int CLayoutStore::Save(CLayout& layout, qint64 pageId)
 {
-    return SaveLayoutRows(*this, GetDatabase(), pageId);
+    m_progress->SetRange(0, 3, 1);
+    Db::Transaction transaction(m_db);
+
+    m_progress->StepIt();
+    m_progress->SetText(PhaseText(layout, "\nSave Section, Column, Basic Block"));
+    m_progress->PeekAndPump();
+    CImmaginePaginaSet(m_db).SetImageSize(layout.GetFileName(), layout.GetImageWidth(), layout.GetImageLength());
+    if (layout.GetPageNumber() == 1) SaveDocumentClass(layout, m_db);
+
+    m_progress->StepIt();
+    m_progress->SetText(PhaseText(layout, "\nSave Line, SetOfLine, Frame1, Frame2"));
+    m_progress->PeekAndPump();
+    if (!layout.GetCorrections().isEmpty()) COpCorrectionSet(m_db).SaveOperations(pageId, layout.GetCorrections());
+    SaveLevels(layout, m_db, pageId, m_problems);
+
+    const qint64 storedId =
+        CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
+    transaction.Commit();
+    layout.SetPageId(static_cast<int>(storedId));
+    return 1;
 }
 
-int CLayout::ResaveToDatabase()
+Status CLayoutStore::Resave(CLayout& layout)
 {
-    const QSqlDatabase db = GetDatabase();
-    const qint64 pageId = CPaginaSet(db).GetPageId(m_user, m_documentName, m_pageNumber);
+    const Status notSaved = Status::Failed(QStringLiteral("Layout has not been saved"), PromptIcon::Stop);
     // A layout without a page row has nowhere to be stored: the caller tells the user.
-    if (pageId == 0) return 1;
+    if (!HasPageRow(layout)) return Status::Ok();
+    const qint64 pageId =
+        CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
     // Delete and save stand or fall together: a failure keeps the stored layout as it was.
     try {
-        Db::Transaction transaction(db);
-        if (DeleteFromDatabase(static_cast<int>(pageId)) == 0) {
-            ShowMessage(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
-            return 0;
-        }
-        CPaginaSet(db).ResetLevelCounts(pageId);
-        SaveToDatabase(static_cast<int>(pageId));
+        Db::Transaction transaction(m_db);
+        if (Delete(pageId) == 0)
+            return Status::Failed(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
+        CPaginaSet(m_db).ResetLevelCounts(pageId);
+        Save(layout, pageId);
         transaction.Commit();
     } catch (const DbError&) {
-        ShowMessage(QStringLiteral("Layout has not been saved"), PromptIcon::Stop);
-        return 0;
+        return notSaved;
     }
-    return 1;
+    return Status::Ok();
 }
 
-bool CLayout::HasPageRow()
+bool CLayoutStore::HasPageRow(const CLayout& layout)
 {
-    return CPaginaSet(GetDatabase()).GetPageId(m_user, m_documentName, m_pageNumber) != 0;
+    return CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber()) != 0;
 }
 
-int CLayout::DeleteFromDatabase(int pageId)
+int CLayoutStore::Delete(qint64 pageId)
 {
     try {
-        DeleteLayoutRows(GetDatabase(), pageId);
+        DeleteLayoutRows(m_db, pageId);
     } catch (const DbError&) {
         return 0;
     }

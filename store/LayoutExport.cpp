@@ -1,10 +1,10 @@
 #include "store/LayoutExport.h"
 
 #include "layout/Layout.h"
+#include "layout/LayoutFiles.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,8 @@ void ReplayCorrections(CLayout& layout)
     for (const QString& operation : operations)
         layout.ApplyCorrection(0, operation, layout.GetRegionRows(), layout.GetRegionCols());
 }
+
+}  // namespace
 
 QStringList ReadMultipageList(const QString& path)
 {
@@ -38,8 +41,6 @@ QStringList ReadMultipageList(const QString& path)
     }
     return names;
 }
-
-}  // namespace
 
 bool IsExportableDocumentName(const QString& name)
 {
@@ -84,18 +85,20 @@ void CExportLayout::WriteMultipageList()
 void CExportLayout::ExportPages()
 {
     CheckDocumentName();
+    const QSqlDatabase db = Db::ThreadConnection();
     for (int i = 1; i <= m_pageCount; ++i) {
         CLayout layout;
         layout.SetDocumentName(m_documentName);
         layout.SetPageCount(m_pageCount);
         layout.SetPageNumber(i);
         layout.SetUserName(m_userLogin);
-        layout.LoadFromDatabase();
+        CLayoutStore(db).Load(layout);
         ReplayCorrections(layout);
         const QString base = PageBase(i);
-        if (!layout.GetCorrections().isEmpty()) layout.WriteOpFile(base + QStringLiteral(".op"));
+        if (!layout.GetCorrections().isEmpty()) WriteOpFile(layout, base + QStringLiteral(".op"));
         if (i - 1 < m_pageImages.size()) layout.SetFileName(m_pageImages[i - 1]);
-        layout.WriteLayFile(base + QStringLiteral(".lay"));
+        WriteLayFile(layout, base + QStringLiteral(".lay"),
+                     CDocumentoSet(db).GetPageCount(m_userLogin, m_documentName));
     }
 }
 
@@ -161,17 +164,18 @@ int CImportLayout::ImportPages()
         const bool bareName = Paths::IsValidNamePart(name, false);
         CLayout layout;
         std::optional<QString> imagePath;
-        if (bareName && layout.ReadLayFile(QDir(m_folder).filePath(name + QStringLiteral(".lay"))) != 0)
+        if (bareName &&
+            ReadLayFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".lay")), m_askToContinue) != 0)
             imagePath = ImagePathFor(layout.GetFileName());
         if (!imagePath) {
-            ShowMessage(QStringLiteral("Bad layout information!"), PromptIcon::None);
+            m_problems.push_back(Problem{QStringLiteral("Bad layout information!"), PromptIcon::None});
             continue;
         }
-        layout.ReadOpFile(QDir(m_folder).filePath(name + QStringLiteral(".op")));
+        ReadOpFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".op")));
         ReplayCorrections(layout);
         if (i == 0 && !layout.GetDocumentClass().isEmpty() && !IsUserClass(m_userLogin, layout.GetDocumentClass())) {
-            ShowMessage(QStringLiteral("Document class is not a user's class.\nImport Layout will abort."),
-                        PromptIcon::None);
+            m_problems.push_back(Problem{
+                QStringLiteral("Document class is not a user's class.\nImport Layout will abort."), PromptIcon::None});
             CDocumentoSet(db).DeleteDocument(m_userLogin, m_documentName);
             return 0;
         }
@@ -183,16 +187,23 @@ int CImportLayout::ImportPages()
         layout.SetUserName(m_userLogin);
         CImmaginePaginaSet(db).AddImage(*imagePath, layout.GetImageWidth(), layout.GetImageLength(),
                                         static_cast<int16_t>(layout.GetResolution()), layout.GetImageFormat(),
-                                        *imagePath);
+                                        *imagePath, &m_problems);
         CPaginaSet pages(db);
         pages.AddPage(m_userLogin, m_documentName, *imagePath, pageNumber);
         const qint64 pageId = pages.GetPageId(m_userLogin, m_documentName, pageNumber);
         m_pageNames[i] = *imagePath;
-        SaveLayoutRows(layout, db, pageId);
+        CLayoutStore store(db);
+        store.Save(layout, pageId);
+        for (Problem& problem : store.TakeProblems()) m_problems.push_back(std::move(problem));
         ++m_importedPages;
     }
     CDocumentoSet(db).SetPageCount(m_userLogin, m_documentName, m_importedPages);
     return 1;
+}
+
+Problems CImportLayout::TakeProblems()
+{
+    return std::exchange(m_problems, {});
 }
 
 int CImportLayout::Import()
@@ -202,41 +213,4 @@ int CImportLayout::Import()
     if (ImportPages() == 0) return 0;
     transaction.Commit();
     return 1;
-}
-
-// ---- The Import Layout command ------------------------------------------------------
-
-void RunImportLayout(const QString& login)
-{
-    const auto chosen = Prompt().OpenFileName(
-        QStringLiteral("Open"), Paths::UserDocDir(login),
-        QStringLiteral("All supported files (*.lay *.mpd);;Layout files(*.lay);;MultiPage files(*.mpd)"));
-    if (!chosen) return;
-    const QFileInfo file(*chosen);
-    const QString extension = file.suffix().toUpper();
-    QStringList names;
-    if (extension == QLatin1String("LAY")) {
-        names.append(file.completeBaseName());
-    } else if (extension == QLatin1String("MPD")) {
-        names = ReadMultipageList(file.filePath());
-    } else {
-        ShowMessage(QStringLiteral("Unsupported Type"), PromptIcon::None);
-        return;
-    }
-    if (!IsExportableDocumentName(file.completeBaseName())) {
-        ShowMessage(kBadDocumentFileName, PromptIcon::Stop);
-        return;
-    }
-    try {
-        CImportLayout import;
-        import.m_documentName = file.completeBaseName();
-        import.m_userLogin = login;
-        import.m_folder = file.absolutePath();
-        import.m_fileExtension = file.suffix();
-        import.m_pageNames = names;
-        import.m_pageCount = static_cast<int>(names.size());
-        import.Import();
-    } catch (const VeltraError& error) {
-        ShowMessage(error.text(), PromptIcon::Stop);
-    }
 }

@@ -3,6 +3,9 @@
 // list ".mpd" naming them; import turns such files back into a document of the user.
 #pragma once
 
+#include "layout/LayoutFiles.h"
+#include "platform/Problem.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -49,6 +52,8 @@ public:
     QString m_userLogin;
     QString m_folder;         // the folder of the chosen file
     QString m_fileExtension;  // as chosen; kept for the caller
+    // Puts a layout file's "Try to continue?" questions to the user.
+    AskToContinue m_askToContinue;
 
     // The new document's row. A document of the same name is removed first, pages, page
     // images no other page uses and layouts included.
@@ -70,6 +75,9 @@ public:
     std::optional<QString> ImagePathFor(const QString& fileName) const;
 
     int ImportedPageCount() const { return m_importedPages; }
+    // The messages the import gathered ("Bad layout information!" per page left out, the
+    // abort for a class that is not the user's), oldest first.
+    Problems TakeProblems();
 
 private:
     QSqlDatabase Database() const;
@@ -77,6 +85,7 @@ private:
 
     std::unique_ptr<Db::Connection> m_connection;
     int m_importedPages = 0;
+    Problems m_problems;
 };
 
 // The document-name rule of files named after documents.
@@ -85,5 +94,5 @@ bool IsExportableDocumentName(const QString& name);
 // The text shown when a document's name cannot name its files.
 inline const QString kBadDocumentFileName = QStringLiteral("The document name cannot be used as a file name.");
 
-// Import Layout: asks for a ".lay" or ".mpd" file and imports it as a document of the login.
-void RunImportLayout(const QString& login);
+// The page names a multipage list file names, one a line, up to the first empty line.
+QStringList ReadMultipageList(const QString& path);

@@ -68,10 +68,10 @@ QString ResolutionText(const std::uint32_t (&resolution)[2])
 }
 }  // namespace
 
-void CPageImage::ShowImageInfo()
+void ShowImageInfo(const CPageImage& image)
 {
     CImageInfoDlg dialog(QApplication::activeWindow());
-    const PageImageHeader& header = GetHeader();
+    const PageImageHeader& header = image.GetHeader();
     dialog.m_width = header.width;
     dialog.m_length = header.length;
     dialog.m_bitsPerSample = 1;

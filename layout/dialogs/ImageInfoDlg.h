@@ -40,3 +40,8 @@ private:
     QLabel* xResolution_;
     QLabel* yResolution_;
 };
+
+class CPageImage;
+
+// The modal Image Information dialog of the page image.
+void ShowImageInfo(const CPageImage& image);

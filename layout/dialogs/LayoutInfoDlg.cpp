@@ -66,13 +66,13 @@ int CLayoutInfoDlg::exec()
     return QDialog::exec();
 }
 
-void CLayout::ShowLayoutInfo()
+void ShowLayoutInfo(const CLayout& layout)
 {
     CLayoutInfoDlg dialog(QApplication::activeWindow());
-    dialog.m_imageWidth = GetImageWidth();
-    dialog.m_imageLength = GetImageLength();
-    dialog.m_resolution = GetResolution();
+    dialog.m_imageWidth = layout.GetImageWidth();
+    dialog.m_imageLength = layout.GetImageLength();
+    dialog.m_resolution = layout.GetResolution();
     dialog.m_levels = kLevelCount;
-    for (int i = 0; i < kLevelCount; ++i) dialog.m_blockCounts[i] = GetBlockCount(i);
+    for (int i = 0; i < kLevelCount; ++i) dialog.m_blockCounts[i] = layout.GetBlockCount(i);
     dialog.exec();
 }

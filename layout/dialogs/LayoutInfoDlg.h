@@ -33,3 +33,8 @@ private:
     QLabel* levels_;
     std::array<QLabel*, 5> counts_{};
 };
+
+class CLayout;
+
+// The modal Layout Information dialog of the layout.
+void ShowLayoutInfo(const CLayout& layout);

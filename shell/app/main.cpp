@@ -1,7 +1,6 @@
 // Entry point of the workbench.
 #include "classifier/dialogs/TreeReportDlg.h"
 #include "platform/dialogs/QtPromptService.h"
-#include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
 
 #include <QApplication>
@@ -16,18 +15,11 @@ int main(int argc, char* argv[])
     QtPromptService prompts;
     SetPromptService(&prompts);
     InstallTreeReportDialog();
-    // Layout loads and saves report to the same window the document's own commands show.
-    SetProgressWindowMaker([] {
-        auto window = std::make_unique<CProgressWindow>();
-        window->show();
-        return std::unique_ptr<IProgress>(std::move(window));
-    });
     int rc = 0;
     {
         CVeltraApp veltra;
         if (veltra.InitInstance(app.arguments().mid(1))) rc = app.exec();
     }
-    SetProgressWindowMaker(nullptr);
     SetPromptService(nullptr);
     return rc;
 }

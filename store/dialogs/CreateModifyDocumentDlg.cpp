@@ -332,7 +332,10 @@ bool CCreateModifyDocumentDlg::SaveDocument()
             pages.SetPageNumber(m_pageIds[j], number);
         } else {
             const QString imagePath = NewImagePath(m_pages[j], taken);
-            if (!images.AddImage(m_pages[j], 0, 0, 0, QString(), imagePath)) {
+            Problems problems;
+            const bool added = images.AddImage(m_pages[j], 0, 0, 0, QString(), imagePath, &problems);
+            ShowProblems(problems);
+            if (!added) {
                 ShowMessage(QStringLiteral("The page image ") + m_pages[j] +
                                 QStringLiteral(" could not be copied into the document folder."),
                             PromptIcon::Stop);

@@ -62,3 +62,5 @@ private:
 // Export Layout: the user picks one of the login's documents in dialog 226, whose stored
 // layouts are then written to the user's document folder. Errors are shown.
 void RunExportLayout(const QString& login, QWidget* parent = nullptr);
+// Import Layout: asks for a ".lay" or ".mpd" file and imports it as a document of the login.
+void RunImportLayout(const QString& login);

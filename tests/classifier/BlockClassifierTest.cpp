@@ -88,12 +88,11 @@ TEST_F(BlockClassifierTest, NamesFileNeedsExactlyElevenNamesOfAtMost99Characters
     EXPECT_EQ(CBlockClassifier(Path("page.tif"), InstalledNamesFile()).NamesOk(), 1);
 
     // Every run checks the names first.
-    ScopedScriptedPrompt prompts;
     auto bad = WithNames(NamesText(ten));
     EXPECT_EQ(bad->LearnBatch({}), 0);
     EXPECT_EQ(bad->TestInstances({}), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({kNamesNotOk, kNamesNotOk}));
-    EXPECT_EQ(prompts.shown()[0].icon, PromptIcon::Stop);
+    const Problem refusal{kNamesNotOk, PromptIcon::Stop};
+    EXPECT_EQ(bad->TakeProblems(), (Problems{refusal, refusal}));
 }
 
 TEST_F(BlockClassifierTest, DescriptionFileReader)

@@ -23,17 +23,27 @@ protected:
     }
 
     QString Path(const QString& name) const { return driveRoot() + QLatin1Char('/') + name; }
-    std::unique_ptr<CBlockClassifier> On(const QString& name)
+    // A classifier on the file, kept until the test ends so Shown() can read its messages.
+    CBlockClassifier* On(const QString& name)
     {
-        return std::make_unique<CBlockClassifier>(Path(name), InstalledNamesFile(), &progress);
+        runs_.push_back(std::make_unique<CBlockClassifier>(Path(name), InstalledNamesFile(), &progress));
+        return runs_.back().get();
+    }
+    // The messages of the runs since the last call, in the order the runs were made.
+    QStringList Shown()
+    {
+        QStringList texts;
+        for (const auto& run : runs_)
+            for (const Problem& problem : run->TakeProblems()) texts << problem.text;
+        return texts;
     }
     // Learns "<name>.dtr" from `count` description lines; the tree decides by F2.
     QString LearnTree(const QString& name, int count = 60)
     {
         WriteFile(Path(name + ".dat"), Description(count));
-        ScopedScriptedPrompt prompts;
-        EXPECT_EQ(CBlockClassifier(Path(name + ".dat"), InstalledNamesFile()).LearnBatch({}), 1)
-            << prompts.texts().join("|").toStdString();
+        CBlockClassifier learner(Path(name + ".dat"), InstalledNamesFile());
+        EXPECT_EQ(learner.LearnBatch({}), 1);
+        EXPECT_TRUE(learner.TakeProblems().empty());
         reports.clear();
         return Path(name + ".dtr");
     }
@@ -54,6 +64,9 @@ protected:
 
     RecordingProgress progress;
     std::vector<CTreeReport> reports;
+
+private:
+    std::vector<std::unique_ptr<CBlockClassifier>> runs_;
 };
 
 }  // namespace
@@ -61,11 +74,10 @@ protected:
 TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
 {
     WriteFile(Path("train.dat"), Description(30));
-    ScopedScriptedPrompt prompts;
     CTrainingSetup settings = Settings(Path("elsewhere.dtr"), 1);
     settings.pruning = 1;
-    ASSERT_EQ(On("train.dat")->LearnBatch(settings), 1) << prompts.texts().join("|").toStdString();
-    EXPECT_TRUE(prompts.texts().isEmpty());
+    ASSERT_EQ(On("train.dat")->LearnBatch(settings), 1) << Shown().join("|").toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Path("train.dtr")));
     EXPECT_FALSE(QFileInfo::exists(Path("elsewhere.dtr")));
     const QByteArray listing = ReadFile(Path("train.rul"));
@@ -94,24 +106,23 @@ TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
 
 TEST_F(BlockRunsTest, RefusedBatchRunsWriteNothing)
 {
-    ScopedScriptedPrompt prompts;
     WriteFile(Path("empty.dat"), "\r\n");
     WriteFile(Path("blank.dat"), "1,2 ,3.\n");
     EXPECT_EQ(On("empty.dat")->LearnBatch({}), 0);
     EXPECT_EQ(On("blank.dat")->LearnBatch({}), 0);
     EXPECT_EQ(On("absent.dat")->LearnBatch({}), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({"There are not training instances", ".dat file is not in Trevik format",
-                                            ".dat file could not be opened"}));
+    EXPECT_EQ(Shown(), QStringList({"There are not training instances", ".dat file is not in Trevik format",
+                                    ".dat file could not be opened"}));
     EXPECT_FALSE(QFileInfo::exists(Path("empty.dtr")));
     EXPECT_FALSE(QFileInfo::exists(Path("blank.dtr")));
     EXPECT_FALSE(progress.shown);
 
     // A tree file that cannot be replaced: the message, and what stood there stays.
-    prompts.Clear();
+    Shown();
     WriteFile(Path("locked.dat"), Description(9));
     ASSERT_TRUE(QDir().mkdir(Path("locked.dtr")));
     EXPECT_EQ(On("locked.dat")->LearnBatch({}), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({"Decision tree file is not saved"}));
+    EXPECT_EQ(Shown(), QStringList({"Decision tree file is not saved"}));
     EXPECT_TRUE(QFileInfo(Path("locked.dtr")).isDir());
     EXPECT_TRUE(reports.empty());
 }
@@ -120,9 +131,8 @@ TEST_F(BlockRunsTest, ClassifySetsEveryBasicBlockTypeAndWritesTheDescription)
 {
     const QString tree = LearnTree("train");
     auto layout = ThreeBlocks();
-    ScopedScriptedPrompt prompts;
     auto classifier = On("page.tif");
-    ASSERT_EQ(classifier->Classify(*layout, Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(classifier->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 1);
     EXPECT_EQ(layout->GetBlock(0, 1)->GetType(), 2);
     EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
@@ -143,7 +153,6 @@ TEST_F(BlockRunsTest, WriteDescriptionUsesTheCLocaleUnderAnItalianLocale)
     const QLocale qtBefore;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     auto layout = ThreeBlocks();
-    ScopedScriptedPrompt prompts;
     const int ok = On("page.tif")->Classify(*layout, Settings(tree));
     QLocale::setDefault(qtBefore);
     std::setlocale(LC_ALL, before.c_str());
@@ -157,45 +166,24 @@ TEST_F(BlockRunsTest, ClassifyRefusals)
     WriteFile(Path("old.dtr"), QByteArray("\x03\x00\x04\x00", 4));
     CLayout empty;
     auto layout = ThreeBlocks();
-    ScopedScriptedPrompt prompts;
     EXPECT_EQ(On("page.tif")->Classify(empty, Settings(tree)), 0);
     EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("absent.dtr"))), 0);
     EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("old.dtr"))), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({"There are not testing instances", "Decision tree file could not be opened",
-                                            "Old/Incorrect version of the decision tree"}));
+    EXPECT_EQ(Shown(), QStringList({"There are not testing instances", "Decision tree file could not be opened",
+                                    "Old/Incorrect version of the decision tree"}));
     EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 0);
     EXPECT_FALSE(QFileInfo::exists(Path("page.dat")));
 }
 
-TEST_F(BlockRunsTest, UpdateAnsweredNoChangesNothing)
-{
-    const QString tree = LearnTree("train");
-    const QByteArray before = ReadFile(tree);
-    auto layout = ThreeBlocks();
-    ScopedScriptedPrompt prompts;
-    prompts.Queue(PromptAnswer::No);
-    EXPECT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 0);
-    ASSERT_EQ(prompts.shown().size(), 1u);
-    EXPECT_EQ(prompts.shown()[0].text, "Do you want to substitute the decision tree?");
-    EXPECT_EQ(prompts.shown()[0].buttons, PromptButtons::YesNo);
-    EXPECT_EQ(ReadFile(tree), before);
-    EXPECT_FALSE(QFileInfo::exists(Path("train.old")));
-    EXPECT_FALSE(QFileInfo::exists(Path("page.dat")));
-    EXPECT_TRUE(progress.texts.isEmpty());
-}
-
-TEST_F(BlockRunsTest, UpdateAnsweredYesKeepsThePreviousTreeAsOld)
+TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)
 {
     const QString tree = LearnTree("train");
     const QByteArray before = ReadFile(tree);
     WriteFile(Path("train.old"), "an older tree");
     // The blocks' current types teach the tree something new: a wide flat block is text.
     auto layout = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
-    ScopedScriptedPrompt prompts;
-    prompts.Queue(PromptAnswer::Yes);
     CTrainingSetup settings = Settings(tree, 1);
-    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, settings), 1) << prompts.texts().join("|").toStdString();
-    EXPECT_EQ(prompts.texts(), QStringList({"Do you want to substitute the decision tree?"}));
+    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, settings), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(ReadFile(Path("train.old")), before);
     EXPECT_NE(ReadFile(tree), before);
     EXPECT_FALSE(QFileInfo::exists(Path("trainUpd.dtr")));
@@ -224,10 +212,8 @@ TEST_F(BlockRunsTest, UpdateWhoseRenameFailsIsReportedAndKeepsTheTree)
     // ".old" cannot be removed: a folder with something in it stands there.
     ASSERT_TRUE(QDir().mkpath(Path("train.old/inside")));
     auto layout = ThreeBlocks();
-    ScopedScriptedPrompt prompts;
-    prompts.Queue(PromptAnswer::Yes);
     EXPECT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 0);
-    EXPECT_EQ(prompts.texts().last(), "Blocks file could not be saved");
+    EXPECT_EQ(Shown().last(), "Blocks file could not be saved");
     EXPECT_EQ(ReadFile(tree), before);
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(progress.shown);
@@ -237,8 +223,7 @@ TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
 {
     const QString tree = LearnTree("train", 30);
     ASSERT_TRUE(QFile::copy(Path("train.dat"), Path("again.dat")));
-    ScopedScriptedPrompt prompts;
-    ASSERT_EQ(On("again.dat")->LearnErrorCorrection(Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(On("again.dat")->LearnErrorCorrection(Settings(tree)), 1) << Shown().join("|").toStdString();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].trace, QString(30, QLatin1Char('.')));
     EXPECT_EQ(reports[0].treeFile, tree);
@@ -253,16 +238,14 @@ TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
     WriteFile(Path("blank.dat"), "1, 2.\n");
     EXPECT_EQ(On("blank.dat")->LearnErrorCorrection(Settings(tree)), 0);
     EXPECT_EQ(On("blank.dat")->LearnIncremental(Settings(tree)), 0);
-    EXPECT_EQ(prompts.texts(),
-              QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
+    EXPECT_EQ(Shown(), QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
 }
 
 TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)
 {
     const QString tree = LearnTree("train", 6);
     WriteFile(Path("more.dat"), Description(250, 11));
-    ScopedScriptedPrompt prompts;
-    ASSERT_EQ(On("more.dat")->LearnIncremental(Settings(tree)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(On("more.dat")->LearnIncremental(Settings(tree)), 1) << Shown().join("|").toStdString();
     ASSERT_EQ(progress.ranges.size(), 2u);
     EXPECT_EQ(progress.ranges[0].upper, 5);
     EXPECT_EQ(progress.ranges[1].upper, 259);
@@ -286,8 +269,7 @@ TEST_F(BlockRunsTest, TestRunMeasuresAndWritesNothing)
     const QByteArray before = ReadFile(tree);
     WriteFile(Path("held.dat"), Description(40, 99));
     const QStringList filesBefore = QDir(driveRoot()).entryList(QDir::Files);
-    ScopedScriptedPrompt prompts;
-    ASSERT_EQ(On("held.dat")->TestInstances(Settings(tree, 1)), 1) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(On("held.dat")->TestInstances(Settings(tree, 1)), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(QDir(driveRoot()).entryList(QDir::Files), filesBefore);
     EXPECT_EQ(ReadFile(tree), before);
     EXPECT_EQ(progress.texts, QStringList({"Open decision tree file", "Load decision tree", "Load instances",
@@ -303,5 +285,5 @@ TEST_F(BlockRunsTest, TestRunMeasuresAndWritesNothing)
     EXPECT_TRUE(reports[0].nodes.isEmpty());
 
     EXPECT_EQ(On("held.dat")->TestInstances(Settings(Path("absent.dtr"))), 0);
-    EXPECT_EQ(prompts.texts(), QStringList({"Decision tree file could not be opened"}));
+    EXPECT_EQ(Shown(), QStringList({"Decision tree file could not be opened"}));
 }

@@ -60,7 +60,7 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
     ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
 
     CPageImage page;
-    ASSERT_EQ(page.Load(path), 1);
+    ASSERT_TRUE(page.Load(path).ok());
     const float ratio = static_cast<float>(page.GetResolutionRatio());
     int pageBands = 0;
     const double spread =
@@ -75,7 +75,7 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
             : ProposeSmoothingThresholds(reduced.GetCols(), spread, bandHeight, page.GetResolution());
 
     auto basic = std::make_unique<CLevelLay>();
-    ASSERT_EQ(reduced.SegmentBlocks(*basic, t.ch, t.cv, t.ca), 1);
+    ASSERT_TRUE(reduced.SegmentBlocks(*basic, t.ch, t.cv, t.ca).ok());
     CLayout layout;
     layout.SetLevel(kLevelBasicBlocks, std::move(basic));
     for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {

@@ -94,11 +94,11 @@ TEST(Histogram, SkewRegionBandsClassesAndPrecedence)
         SCOPED_TRACE(c.what);
         Rows page(400, 40);
         for (const Band& b : c.bands) page.Band(b.first, b.height, b.black);
-        ScopedScriptedPrompt prompt;
         SkewRegion region{1, 2, 3, 4};
-        EXPECT_EQ(page.Histogram().FindSkewRegion(region, c.scale), c.result);
+        const Status found = page.Histogram().FindSkewRegion(region, c.scale);
+        EXPECT_EQ(found.ok(), c.result == 1);
         EXPECT_EQ(region, c.region);
-        EXPECT_EQ(prompt.texts(), c.result ? QStringList{} : QStringList{kNoPeak});
+        if (!found) EXPECT_EQ(found.problem(), (Problem{kNoPeak, PromptIcon::Exclamation}));
     }
 }
 
@@ -110,14 +110,14 @@ TEST(Histogram, RowAtTheThresholdNeitherOpensNorClosesABand)
     page.SetCount(115, 5);
     page.SetCount(200, 5);
     SkewRegion region;
-    ASSERT_EQ(page.Histogram().FindSkewRegion(region, 1.0f), 1);
+    ASSERT_TRUE(page.Histogram().FindSkewRegion(region, 1.0f).ok());
     EXPECT_EQ(region, (SkewRegion{100, 129, (29 * 320 + 5) / 30, kSkewRegionText}));
 
     // One black pixel less and the row closes the band: two lines of 15 and 14 rows.
     page.SetCount(115, 4);
     page.SetCount(200, 6);  // keeps the mean at 23
     ASSERT_EQ(page.Histogram().GetMean(), 23);
-    ASSERT_EQ(page.Histogram().FindSkewRegion(region, 1.0f), 1);
+    ASSERT_TRUE(page.Histogram().FindSkewRegion(region, 1.0f).ok());
     EXPECT_EQ(region, (SkewRegion{100, 114, 320, kSkewRegionHorizontalLine}));
 }
 
@@ -198,7 +198,7 @@ TEST(Histogram, EstimatesAKnownShearOfEachSign)
         const Rows page = ShearedTextLines(shear, 312, 900);
         const CHistogram histogram = page.Histogram();
         SkewRegion region;
-        ASSERT_EQ(histogram.FindSkewRegion(region, 1.0f), 1);
+        ASSERT_TRUE(histogram.FindSkewRegion(region, 1.0f).ok());
         EXPECT_EQ(region.type, kSkewRegionText);
         const int estimate = histogram.EstimateSkew(page.bits.data(), region.firstRow, region.lastRow);
         EXPECT_LE(std::abs(estimate - shear), 2) << "estimate " << estimate;
@@ -226,13 +226,13 @@ TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
 
         // The densest band, the one measured alone, is the picture or the bar.
         SkewRegion first;
-        ASSERT_EQ(histogram.FindSkewRegion(first, 1.0f), 1);
+        ASSERT_TRUE(histogram.FindSkewRegion(first, 1.0f).ok());
         EXPECT_EQ(first.firstRow, 80);
         EXPECT_GT(std::abs(histogram.EstimateSkew(page.bits.data(), first.firstRow, first.lastRow) - shear), 2);
 
         SkewRegion region;
         int found = 0;
-        ASSERT_EQ(histogram.FindPageSkew(page.bits.data(), 1.0f, region, found), 1);
+        ASSERT_TRUE(histogram.FindPageSkew(page.bits.data(), 1.0f, region, found).ok());
         EXPECT_LE(std::abs(found - shear), 3) << "estimate " << found;
         EXPECT_GT(region.lastRow, 500);
         EXPECT_EQ(region.type, kSkewRegionText);
@@ -246,18 +246,17 @@ TEST(Histogram, PageSkewWithoutTextLines)
     bar.Band(100, 30, 320);
     SkewRegion region;
     int shear = 5;
-    ASSERT_EQ(bar.Histogram().FindPageSkew(bar.bits.data(), 1.0f, region, shear), 1);
+    ASSERT_TRUE(bar.Histogram().FindPageSkew(bar.bits.data(), 1.0f, region, shear).ok());
     EXPECT_EQ(shear, 0);
     EXPECT_EQ(region, (SkewRegion{100, 129, 320, kSkewRegionText}));
 
     // No band at all: the message of the single-band search, a zeroed region.
-    ScopedScriptedPrompt prompt;
     Rows blank(400, 40);
     shear = 5;
-    EXPECT_EQ(blank.Histogram().FindPageSkew(blank.bits.data(), 1.0f, region, shear), 0);
+    EXPECT_EQ(blank.Histogram().FindPageSkew(blank.bits.data(), 1.0f, region, shear).problem(),
+              (Problem{kNoPeak, PromptIcon::Exclamation}));
     EXPECT_EQ(shear, 0);
     EXPECT_EQ(region, SkewRegion{});
-    EXPECT_EQ(prompt.texts(), QStringList{kNoPeak});
 }
 
 TEST(Histogram, SmallShearsScoreAsTheSquaredCounts)

@@ -30,9 +30,11 @@ TEST(ImageInfoDlg, ShowsTheHeaderOfA200DpiFax)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ImageFixtures::WithQt(ImageFixtures::WithDpi(ImageFixtures::TestPage(2481, 40), 200), "tiff"));
     file.close();
-    ScopedScriptedPrompt prompt;
     CPageImage page;
-    ASSERT_EQ(page.Load(path), 1) << prompt.texts().join('|').toStdString();
+    {
+        const Status loaded = page.Load(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.text().toStdString();
+    }
 
     // Read the dialog while it runs modally, then close it with its OK button.
     QStringList shown;
@@ -47,7 +49,7 @@ TEST(ImageInfoDlg, ShowsTheHeaderOfA200DpiFax)
             if (label->objectName().isEmpty()) labels << label->text();
         dialog->findChild<QPushButton*>("IDOK")->click();
     });
-    page.ShowImageInfo();
+    ShowImageInfo(page);
 
     EXPECT_EQ(caption, "Image Information");
     EXPECT_EQ(shown, (QStringList{"2496", "40", "1", "1", "0", "0", "1", "(200/1)", "(200/1)"}));

@@ -102,9 +102,8 @@ TEST_F(LayoutFilesTest, ExamplePageIsWrittenByteForByteAndReadsBackToTheSameByte
     BuildExample(layout);
     ASSERT_EQ(FormatLayoutFile(layout, 1).toStdString(), kExample.toStdString());
 
-    ScopedScriptedPrompt prompt;
     CLayout read;
-    ASSERT_EQ(read.ReadLayFile(Write(kExample)), 1);
+    ASSERT_EQ(ReadLayFile(read, Write(kExample)), 1);
     EXPECT_EQ(read.GetImageFormat(), QStringLiteral("TIF"));
     EXPECT_EQ(read.GetFileName(), QStringLiteral("D:\\scans\\memo.tif"));
     EXPECT_EQ(read.GetBlock(0, 0)->GetRect(), Rect(50, 100, 150, 120));
@@ -113,7 +112,6 @@ TEST_F(LayoutFilesTest, ExamplePageIsWrittenByteForByteAndReadsBackToTheSameByte
     EXPECT_FALSE(read.GetColumns().empty());  // sections and columns rebuilt
     read.SetPageNumber(1);
     EXPECT_EQ(FormatLayoutFile(read, 1), kExample);
-    EXPECT_TRUE(prompt.texts().isEmpty());
 }
 
 TEST_F(LayoutFilesTest, TextsKeepLeadingBlanksAndAnyRunOfAngleBrackets)
@@ -126,7 +124,7 @@ TEST_F(LayoutFilesTest, TextsKeepLeadingBlanksAndAnyRunOfAngleBrackets)
     layout.SetImageWidth(400);
     for (int i = 0; i < texts.size(); ++i) Put(layout, 0, i, Rect(i * 10, 0, i * 10 + 5, 5), texts[i]);
     CLayout read;
-    ASSERT_EQ(read.ReadLayFile(Write(FormatLayoutFile(layout, 0))), 1);
+    ASSERT_EQ(ReadLayFile(read, Write(FormatLayoutFile(layout, 0))), 1);
     ASSERT_EQ(read.GetBlockCount(0), texts.size());
     for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(read.GetBlock(0, i)->GetText(), texts[i]) << i;
 }
@@ -176,34 +174,33 @@ TEST_F(LayoutFilesTest, MalformedFilesAnswerZeroWithoutCrashing)
         {"no frameLevel word", "page 1\r\nlevels 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
     };
     for (const Case& c : cases) {
-        ScopedScriptedPrompt prompt;
         CLayout layout;
-        EXPECT_EQ(layout.ReadLayFile(Write(header + c.body)), c.result) << c.name;
+        EXPECT_EQ(ReadLayFile(layout, Write(header + c.body)), c.result) << c.name;
         EXPECT_EQ(layout.GetBlockCount(0), c.blocks) << c.name;
         EXPECT_EQ(layout.GetImageLength(), 400) << c.name;
     }
 
     CLayout idMismatch;
-    idMismatch.ReadLayFile(Write(header + cases[7].body));
+    ReadLayFile(idMismatch, Write(header + cases[7].body));
     EXPECT_EQ(idMismatch.GetBlock(0, 0)->GetNumber(), 7);
     CLayout noEnd;
-    noEnd.ReadLayFile(Write(header + cases[10].body));
+    ReadLayFile(noEnd, Write(header + cases[10].body));
     EXPECT_EQ(noEnd.GetBlock(0, 0)->GetText(), QStringLiteral("Error"));
 
     for (const char* size : {"imageLenght 0", "imageLenght 40000", "imageWidth -4"}) {
         CLayout layout;
-        EXPECT_EQ(layout.ReadLayFile(Write(QByteArray(size) + "\r\npage 1\r\nframeLevel 0\r\n")), 0) << size;
+        EXPECT_EQ(ReadLayFile(layout, Write(QByteArray(size) + "\r\npage 1\r\nframeLevel 0\r\n")), 0) << size;
     }
     CLayout missing;
-    EXPECT_EQ(missing.ReadLayFile(dir_.filePath("absent.lay")), 0);
+    EXPECT_EQ(ReadLayFile(missing, dir_.filePath("absent.lay")), 0);
 }
 
 TEST_F(LayoutFilesTest, CoordinatesLoseTheirRemainderAndSubBlocksAreKeptOnce)
 {
     CLayout layout;
-    ASSERT_EQ(layout.ReadLayFile(Write("imageLenght 800\r\nimageWidth 800\r\npage 1\r\nframeLevel 2\r\n"
-                                       "block 1\r\n 0 402 8 600 403 2 a b\r\n()\r\n<<<\r\n>>>\r\n"
-                                       "line 1\r\n 0 402 8 600 403 1\r\n(0 0 )\r\n<<<\r\n>>>\r\n")),
+    ASSERT_EQ(ReadLayFile(layout, Write("imageLenght 800\r\nimageWidth 800\r\npage 1\r\nframeLevel 2\r\n"
+                                        "block 1\r\n 0 402 8 600 403 2 a b\r\n()\r\n<<<\r\n>>>\r\n"
+                                        "line 1\r\n 0 402 8 600 403 1\r\n(0 0 )\r\n<<<\r\n>>>\r\n")),
               1);
     EXPECT_EQ(layout.GetBlock(0, 0)->GetRect(), Rect(2, 100, 100, 150));
     EXPECT_EQ(layout.GetBlock(0, 0)->GetType(), 2);
@@ -216,42 +213,39 @@ TEST_F(LayoutFilesTest, CoordinatesLoseTheirRemainderAndSubBlocksAreKeptOnce)
 TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
 {
     const QByteArray bytes = "imageLenght 400\r\nimageWidth 400\r\nbogus\r\npage 1\r\nframeLevel 0\r\n";
-    {
-        ScopedScriptedPrompt prompt;
-        prompt.Queue(PromptAnswer::Ok);
+    for (const bool goOn : {true, false}) {
+        QStringList asked;
         CLayout layout;
-        EXPECT_EQ(layout.ReadLayFile(Write(bytes)), 1);
-        ASSERT_EQ(prompt.shown().size(), 1u);
-        EXPECT_EQ(prompt.shown()[0].text,
-                  QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?"));
-        EXPECT_EQ(prompt.shown()[0].buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(ReadLayFile(layout, Write(bytes),
+                              [&](const QString& question) {
+                                  asked << question;
+                                  return goOn;
+                              }),
+                  goOn ? 1 : 0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?")});
     }
-    ScopedScriptedPrompt prompt;
-    prompt.Queue(PromptAnswer::Cancel);
-    CLayout layout;
-    EXPECT_EQ(layout.ReadLayFile(Write(bytes)), 0);
 }
 
 TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
 {
     CLayout layout;
     const QString path = dir_.filePath("page.op");
-    EXPECT_EQ(layout.WriteOpFile(path), 1);
+    EXPECT_EQ(WriteOpFile(layout, path), 1);
     EXPECT_FALSE(QFile::exists(path));  // no operations, no file
 
     layout.AddCorrection(QStringLiteral("split(c_0_0_10_10) =. true"));
     layout.AddCorrection(QStringLiteral("group(s_0_0_5_5,s_5_0_10_5) =. true"));
-    layout.WriteOpFile(path);
+    WriteOpFile(layout, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("split(c_0_0_10_10) =. true\ngroup(s_0_0_5_5,s_5_0_10_5) =. true\n"));
 
     for (const QByteArray& bytes : {QByteArray("one\r\n  two\r\nthree"), QByteArray("one\n  two\nthree\n\nlost\n")}) {
         CLayout read;
-        EXPECT_EQ(read.ReadOpFile(Write(bytes, QStringLiteral("x.op"))), 1);
+        EXPECT_EQ(ReadOpFile(read, Write(bytes, QStringLiteral("x.op"))), 1);
         EXPECT_EQ(read.GetCorrections(), (QStringList{"one", "two", "three"}));
     }
     CLayout none;
-    EXPECT_EQ(none.ReadOpFile(dir_.filePath("absent.op")), 1);
+    EXPECT_EQ(ReadOpFile(none, dir_.filePath("absent.op")), 1);
     EXPECT_TRUE(none.GetCorrections().isEmpty());
 }

@@ -28,7 +28,7 @@ TEST(LayoutInfoDlg, ShowsTheLayoutsFigures)
             shown << dialog->findChild<QLabel*>(QString::number(id))->text();
         dialog->findChild<QPushButton*>("IDOK")->click();
     });
-    layout.ShowLayoutInfo();
+    ShowLayoutInfo(layout);
     EXPECT_EQ(caption, QStringLiteral("Layout Information"));
     EXPECT_EQ(shown, (QStringList{"2480", "3508", "300", "5", "3", "0", "0", "0", "1"}));
 }

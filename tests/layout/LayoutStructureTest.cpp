@@ -48,7 +48,6 @@ TEST(Layout, NewLayoutHasFiveEmptyLevelsOfTheTableSizes)
     EXPECT_TRUE(layout.GetSections().empty());
     EXPECT_TRUE(layout.GetColumns().empty());
     EXPECT_TRUE(layout.GetCorrections().isEmpty());
-    EXPECT_FALSE(layout.HasDatabaseConnection());
     EXPECT_EQ(layout.GetPageId(), 0);
     EXPECT_EQ(layout.GetDocumentClass(), "");
 
@@ -283,31 +282,4 @@ TEST(Layout, SameRegionsIsOneSidedAndNeedsBothCountsToDiffer)
         reparented.GetColumns().push_back(MakeRegion<CColumn>(Rect(i * 10, 0, i * 10 + 5, 50), i + 1, "_0_0_31_51"));
     reparented.GetSections().push_back(MakeRegion<CSection>(Rect(0, 0, 5, 20), 1, "_1_0_5_50"));
     EXPECT_EQ(mine.SameRegions(reparented.GetColumns(), reparented.GetSections()), 0);
-}
-
-class LayoutDatabase : public TestEnvironment::FreshInstall {
-protected:
-    void SetUp() override
-    {
-        TestEnvironment::FreshInstall::SetUp();
-        ASSERT_TRUE(QDir().mkpath(Paths::InstallRoot()));
-    }
-};
-
-TEST_F(LayoutDatabase, ConnectionOpensOnFirstUseAndClosesWithTheLayout)
-{
-    const qsizetype before = QSqlDatabase::connectionNames().size();
-    {
-        CLayout unused;
-        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
-    }
-    {
-        CLayout layout;
-        QSqlDatabase db = layout.GetDatabase();
-        EXPECT_TRUE(db.isOpen());
-        EXPECT_TRUE(layout.HasDatabaseConnection());
-        EXPECT_EQ(layout.GetDatabase().connectionName(), db.connectionName());
-        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before + 1);
-    }
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
 }

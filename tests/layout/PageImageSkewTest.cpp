@@ -38,13 +38,12 @@ int EstimatedShear(const CPageImage& page)
 TEST(PageImageSkew, RotatingByTheEstimatedSkewLevelsTheLines)
 {
     QTemporaryDir dir;
-    ScopedScriptedPrompt prompt;
     const QString path = dir.filePath("sheared.png");
     ASSERT_TRUE(ShearedTextPage(1600, 1000, 40).save(path, "png"));
 
     CPageImage page, wrongWay;
-    ASSERT_EQ(page.Load(path), 1);
-    ASSERT_EQ(wrongWay.Load(path), 1);
+    ASSERT_TRUE(page.Load(path).ok());
+    ASSERT_TRUE(wrongWay.Load(path).ok());
     const int shear = EstimatedShear(page);
     EXPECT_NEAR(shear, 40, 3);
 

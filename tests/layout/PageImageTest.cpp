@@ -78,7 +78,6 @@ protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
-    ScopedScriptedPrompt prompt_;
 };
 
 }  // namespace
@@ -101,9 +100,9 @@ TEST_F(PageImageTest, UnknownExtensionsAreRefusedBeforeAnything)
          {QStringLiteral("page.jpeg"), QStringLiteral("page"), QStringLiteral("pages.old/scan")}) {
         QDir(dir_.path()).mkpath("pages.old");
         CPageImage page;
-        EXPECT_EQ(page.Load(Write(name, jpeg), &progress), 0);
+        EXPECT_EQ(page.Load(Write(name, jpeg), &progress).problem(),
+                  (Problem{"Unknown extension.", PromptIcon::Exclamation}));
     }
-    EXPECT_EQ(prompt_.texts(), QStringList(3, "Unknown extension."));
     EXPECT_EQ(progress.steps, 0);
 }
 
@@ -115,7 +114,8 @@ TEST_F(PageImageTest, EveryFormatLoadsToOneBitAt300Dpi)
         SCOPED_TRACE(f.extension);
         const QString path = Write(QStringLiteral("page%1.%2").arg(n++).arg(f.extension), f.bytes);
         CPageImage page;
-        ASSERT_EQ(page.Load(path), 1) << prompt_.texts().join('|').toStdString();
+        const Status loaded = page.Load(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.text().toStdString();
         EXPECT_EQ(page.GetKitImage().GetBpp(), 1);
         EXPECT_EQ(page.GetKitImage().GetXDPI(), 300);
         EXPECT_EQ(page.GetKitImage().GetYDPI(), 300);
@@ -130,15 +130,14 @@ TEST_F(PageImageTest, EveryFormatLoadsToOneBitAt300Dpi)
     }
     // Capital letters select the format as well.
     CPageImage page;
-    EXPECT_EQ(page.Load(Write("CAPS.TIF", WithQt(expected, "tiff"))), 1);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(page.Load(Write("CAPS.TIF", WithQt(expected, "tiff"))).ok());
 }
 
 TEST_F(PageImageTest, ReportsEveryProgressStep)
 {
     RecordingProgress progress;
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(TestPage(), "png")), &progress), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png")), &progress).ok());
     EXPECT_EQ(progress.range, (std::vector<int>{0, 7, 1}));
     EXPECT_EQ(progress.steps, 7);
     EXPECT_EQ(progress.pumps, 7);
@@ -153,14 +152,12 @@ TEST_F(PageImageTest, DamagedFilesGiveTheLoadFailureMessage)
         QByteArray corrupt = f.bytes;
         for (qsizetype i = 4; i < std::min<qsizetype>(corrupt.size(), 40); ++i) corrupt[i] = char(0xA5 ^ i);
         for (const QByteArray& bad : {f.bytes.left(f.bytes.size() / 2), corrupt}) {
-            prompt_.Clear();
             const QString path = Write(QStringLiteral("bad%1.%2").arg(n++).arg(f.extension), bad);
             CPageImage page;
-            EXPECT_EQ(page.Load(path), 0);
-            ASSERT_EQ(prompt_.texts().size(), 1);
-            EXPECT_TRUE(prompt_.texts()[0].startsWith("Error loading : " + path + "  "))
-                << prompt_.texts()[0].toStdString();
-            EXPECT_GT(prompt_.texts()[0].size(), ("Error loading : " + path + "  ").size());
+            const Status loaded = page.Load(path);
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_TRUE(loaded.text().startsWith("Error loading : " + path + "  ")) << loaded.text().toStdString();
+            EXPECT_GT(loaded.text().size(), ("Error loading : " + path + "  ").size());
             EXPECT_EQ(page.GetBits(), nullptr);
         }
     }
@@ -169,18 +166,18 @@ TEST_F(PageImageTest, DamagedFilesGiveTheLoadFailureMessage)
 TEST_F(PageImageTest, WmfAndMissingFilesAreRefused)
 {
     CPageImage page;
-    EXPECT_EQ(page.Load(Write("drawing.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0\0\0", 8))), 0);
-    EXPECT_EQ(page.Load(Path("missing.tif")), 0);
-    ASSERT_EQ(prompt_.texts().size(), 2);
-    EXPECT_TRUE(prompt_.texts()[0].startsWith("Error loading : " + Path("drawing.wmf") + "  "));
-    EXPECT_TRUE(prompt_.texts()[1].startsWith("Error loading : " + Path("missing.tif") + "  "));
+    const Status wmf = page.Load(Write("drawing.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0\0\0", 8)));
+    const Status missing = page.Load(Path("missing.tif"));
+    ASSERT_FALSE(wmf.ok());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(wmf.text().startsWith("Error loading : " + Path("drawing.wmf") + "  "));
+    EXPECT_TRUE(missing.text().startsWith("Error loading : " + Path("missing.tif") + "  "));
 }
 
 TEST_F(PageImageTest, TooLargeForTheHeaderIsRefused)
 {
     // 32740 pixels fit the picture but not the 16-bit width once padded to 32768.
     for (int width : {40000, 32740}) {
-        prompt_.Clear();
         QByteArray pcx = Pcx(TestPage(16, 2));
         pcx[8] = char((width - 1) & 0xFF);
         pcx[9] = char((width - 1) >> 8);
@@ -188,9 +185,9 @@ TEST_F(PageImageTest, TooLargeForTheHeaderIsRefused)
         pcx[67] = char(((width + 15) / 16 * 2) >> 8);
         pcx.append(QByteArray(2 * (width + 15) / 16 * 2, char(0xFF)));
         CPageImage page;
-        EXPECT_EQ(page.Load(Write(QStringLiteral("wide%1.pcx").arg(width), pcx)), 0);
-        ASSERT_EQ(prompt_.texts().size(), 1);
-        EXPECT_TRUE(prompt_.texts()[0].startsWith("Error loading : ")) << prompt_.texts()[0].toStdString();
+        const Status loaded = page.Load(Write(QStringLiteral("wide%1.pcx").arg(width), pcx));
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.text().startsWith("Error loading : ")) << loaded.text().toStdString();
     }
 }
 
@@ -212,13 +209,13 @@ TEST_F(PageImageTest, HeaderKeepsTheFileResolutionWhileTheImageIsTagged300)
         image.setDotsPerMeterY(int(c.yDpi / 0.0254 + 0.5));
         const QByteArray bytes = c.xDpi ? WithQt(image, "tiff") : Gif(image);  // GIF has no resolution
         CPageImage page;
-        ASSERT_EQ(page.Load(Write(c.xDpi ? "r.tif" : "r.gif", bytes)), 1);
+        ASSERT_TRUE(page.Load(Write(c.xDpi ? "r.tif" : "r.gif", bytes)).ok());
         EXPECT_EQ(page.GetHeader().xResolution[0], c.headerX);
         EXPECT_EQ(page.GetHeader().yResolution[0], c.headerY);
         EXPECT_EQ(page.GetHeader().xResolution[1], 1u);
         EXPECT_EQ(page.GetResolution(), int(c.headerX));
         EXPECT_EQ(page.GetResolutionRatio(), c.ratio);
-        ASSERT_EQ(page.SaveTiff(Path("saved.tif")), 1);
+        ASSERT_TRUE(page.SaveTiff(Path("saved.tif")).ok());
         Image saved;
         ASSERT_TRUE(saved.Load(Path("saved.tif"), ImageFormat::Tiff));
         EXPECT_EQ(saved.GetXDPI(), 300);
@@ -246,7 +243,7 @@ TEST_F(PageImageTest, InkReadsZeroWhicheverWayTheFileStoresIt)
         const QString path = Path("sense.tif");
         ASSERT_TRUE(image->Save(path, ImageFormat::Tiff));
         CPageImage page;
-        ASSERT_EQ(page.Load(path), 1);
+        ASSERT_TRUE(page.Load(path).ok());
         EXPECT_EQ(Mismatches(page, expected), 0);
         EXPECT_TRUE(PaddingIsWhite(page, expected.width()));
         EXPECT_EQ(page.GetKitImage().GetPaletteColor(0), (PaletteColor{0, 0, 0}));
@@ -259,13 +256,13 @@ TEST_F(PageImageTest, RealGroupFourPageRoundTripsBitForBit)
     const QString source = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
     ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     CPageImage page;
-    ASSERT_EQ(page.Load(source), 1);
+    ASSERT_TRUE(page.Load(source).ok());
     EXPECT_EQ(page.GetWidth(), 2560);
     EXPECT_EQ(page.GetHeight(), 3300);
     EXPECT_EQ(page.GetBytesPerRow(), 320);
-    ASSERT_EQ(page.SaveTiff(Path("copy.tif")), 1);
+    ASSERT_TRUE(page.SaveTiff(Path("copy.tif")).ok());
     CPageImage copy;
-    ASSERT_EQ(copy.Load(Path("copy.tif")), 1);
+    ASSERT_TRUE(copy.Load(Path("copy.tif")).ok());
     ASSERT_EQ(copy.GetImageSize(), page.GetImageSize());
     EXPECT_EQ(std::memcmp(copy.GetBits(), page.GetBits(), std::size_t(page.GetImageSize())), 0);
 
@@ -279,7 +276,7 @@ TEST_F(PageImageTest, RealGroupFourPageRoundTripsBitForBit)
     EXPECT_EQ(fromArchive.GetWidth(), 2560);
     QFile file(Path("copy.tif"));
     CPageImage viaArchive;
-    EXPECT_EQ(viaArchive.LoadFromArchive(file), 1);
+    EXPECT_TRUE(viaArchive.LoadFromArchive(file).ok());
     EXPECT_EQ(viaArchive.GetHeight(), 3300);
 }
 
@@ -289,7 +286,7 @@ TEST_F(PageImageTest, WidthShownIsAMultipleOf32)
     wide.fill(1);
     wide.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("wide.png", WithQt(wide, "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("wide.png", WithQt(wide, "png"))).ok());
     EXPECT_EQ(page.GetWidth(), 2496);
     EXPECT_EQ(page.GetHeader().width, 2496);
     EXPECT_TRUE(PaddingIsWhite(page, 2481));
@@ -298,7 +295,7 @@ TEST_F(PageImageTest, WidthShownIsAMultipleOf32)
 TEST_F(PageImageTest, ColourJpegKeepsItsDepthInTheHeader)
 {
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("colour.jpg", WithQt(TestPage(), "jpeg"))), 1);
+    ASSERT_TRUE(page.Load(Write("colour.jpg", WithQt(TestPage(), "jpeg"))).ok());
     EXPECT_EQ(page.GetHeader().bitsPerPixel, 24);
     EXPECT_EQ(page.GetKitImage().GetBpp(), 1);
 }
@@ -307,17 +304,16 @@ TEST_F(PageImageTest, FailedSaveLeavesThePageTopFirst)
 {
     const QImage expected = TestPage();
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(expected, "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(expected, "png"))).ok());
     const QString bad = Path("no/such/folder/out.tif");
-    EXPECT_EQ(page.SaveTiff(bad), 0);
-    EXPECT_EQ(prompt_.texts(), QStringList{"Failed to save image." + bad});
+    EXPECT_EQ(page.SaveTiff(bad).text(), "Failed to save image." + bad);
     EXPECT_EQ(Mismatches(page, expected), 0);
 }
 
 TEST_F(PageImageTest, ArchiveStoringThrowsWhenTheWriteFails)
 {
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(TestPage(), "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png"))).ok());
     QByteArray bytes;
     QBuffer readOnly(&bytes);
     readOnly.open(QIODevice::ReadOnly);
@@ -329,7 +325,7 @@ TEST_F(PageImageTest, ArchiveStoringThrowsWhenTheWriteFails)
 TEST_F(PageImageTest, RotationByZeroChangesNothing)
 {
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(TestPage(), "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png"))).ok());
     const QByteArray before(reinterpret_cast<const char*>(page.GetBits()), page.GetImageSize());
     EXPECT_EQ(page.Rotate(0.0), 1);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(page.GetBits()), page.GetImageSize()), before);
@@ -353,8 +349,8 @@ TEST_F(PageImageTest, RotatingByThePositiveSkewLevelsDescendingLines)
     }
     const QString path = Write("sheared.png", WithQt(sheared, "png"));
     CPageImage page, wrongWay;
-    ASSERT_EQ(page.Load(path), 1);
-    ASSERT_EQ(wrongWay.Load(path), 1);
+    ASSERT_TRUE(page.Load(path).ok());
+    ASSERT_TRUE(wrongWay.Load(path).ok());
     const double before = RowSharpness(page);
     const double radians = skewDegrees * 1.5708 / 90;
     ASSERT_EQ(page.Rotate(radians), 1);
@@ -374,7 +370,7 @@ TEST_F(PageImageTest, CropsAreClampedToThePage)
 {
     const QImage expected = TestPage();  // 200 x 120, header width 224
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(expected, "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(expected, "png"))).ok());
 
     std::unique_ptr<CPageImage> inside = page.Crop(Rect(10, 20, 60, 50));
     ASSERT_TRUE(inside->GetKitImage().IsValid());
@@ -402,7 +398,7 @@ TEST_F(PageImageTest, BlockImagesAreSavedAsClampedTiffCrops)
 {
     const QImage expected = TestPage();
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(expected, "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(expected, "png"))).ok());
 
     page.SaveBlockImage(Rect(10, 5, 90, 500), Path("block.tif"));
     Image block;
@@ -422,7 +418,7 @@ TEST_F(PageImageTest, SqueezedBlockGetsAWhiteFramedCropEightPixelsLarger)
     QImage black(100, 60, QImage::Format_RGB32);
     black.fill(Qt::black);
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("black.png", WithQt(black, "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("black.png", WithQt(black, "png"))).ok());
 
     // A block whose clamped height is 0: crop 8 pixels taller and wider, white frame.
     page.SaveBlockImage(Rect(20, 30, 50, 30), Path("thin.tif"));
@@ -448,7 +444,7 @@ TEST_F(PageImageTest, SqueezedBlockGetsAWhiteFramedCropEightPixelsLarger)
 TEST_F(PageImageTest, JpegPicturesAreGreyScaledAt72Dpi)
 {
     CPageImage page;
-    ASSERT_EQ(page.Load(Write("p.png", WithQt(TestPage(), "png"))), 1);
+    ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png"))).ok());
     page.SaveJpeg(Rect(10, 10, 110, 70), Path("pic.jpg"), 2.0);
     Image picture;
     ASSERT_TRUE(picture.Load(Path("pic.jpg"), ImageFormat::Jpeg));

@@ -17,19 +17,20 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
     QStringList pages;
     QDirIterator it(TestEnvironment::RealPagesDir(), {"*.tif"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) pages << it.next();
-    ASSERT_FALSE(pages.isEmpty()) << "missing fixtures: no real pages in " << qPrintable(TestEnvironment::RealPagesDir());
+    ASSERT_FALSE(pages.isEmpty()) << "missing fixtures: no real pages in "
+                                  << qPrintable(TestEnvironment::RealPagesDir());
     pages.sort();
 
     for (const QString& path : pages) {
         SCOPED_TRACE(qPrintable(path));
-        ScopedScriptedPrompt prompt;
         CPageImage page;
-        ASSERT_EQ(page.Load(path), 1) << qPrintable(prompt.texts().join('\n'));
+        const Status loaded = page.Load(path);
+        ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.text());
         const float scale = static_cast<float>(page.GetResolutionRatio());
 
         const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
         SkewRegion region;
-        ASSERT_EQ(histogram.FindSkewRegion(region, scale), 1);
+        ASSERT_TRUE(histogram.FindSkewRegion(region, scale).ok());
         const int shear = histogram.EstimateSkew(page.GetBits(), region.firstRow, region.lastRow);
         EXPECT_LE(std::abs(ShearToDegrees(shear, page.GetWidth())), 3.0);  // scanned pages, nearly straight
         int pageBand = 0;
@@ -44,9 +45,8 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
         const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spreadFactor, bandHeight);
 
         CLevelLay blocks;
-        ASSERT_EQ(reduced.SegmentBlocks(blocks, t.ch, t.cv, t.ca), 1);
+        ASSERT_TRUE(reduced.SegmentBlocks(blocks, t.ch, t.cv, t.ca).ok());
         ASSERT_GT(blocks.GetCount(), 0);
-        EXPECT_TRUE(prompt.texts().isEmpty()) << qPrintable(prompt.texts().join('\n'));
 
         // Numbered in order, inside the page, and no two overlapping after the merge.
         const Rect pageRect(0, 0, reduced.GetCols(), reduced.GetRows());
@@ -78,9 +78,8 @@ TEST(RealPages, RotatingByTheEstimatedSkewStraightensThePage)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/leptonica/feyn.tif";
     ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << qPrintable(path);
-    ScopedScriptedPrompt prompt;
     CPageImage page;
-    ASSERT_EQ(page.Load(path), 1);
+    ASSERT_TRUE(page.Load(path).ok());
 
     // The page's lines descend slightly to the right; the rotation dialog's value straightens it.
     const int shear = PageShear(page);

@@ -126,8 +126,7 @@ TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
     const CReducedBitmap tiny(source.data(), 3, 96, 12, 12, 4);
     EXPECT_EQ(tiny.GetRows(), 0);
     CLevelLay level;
-    ScopedScriptedPrompt prompt;
-    EXPECT_EQ(tiny.SegmentBlocks(level, 2, 1, 1), 0);
+    EXPECT_FALSE(tiny.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(level.GetCount(), 0);
 }
 
@@ -253,15 +252,13 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     page.FillReduced(0, 0, 128, 3);    // rows 0 to 2
     page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
     page.FillReduced(0, 50, 128, 60);  // the last 10 rows
-    ScopedScriptedPrompt prompt;
     CLevelLay level;
-    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 0);
+    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1).problem(), (Problem{kNoBlocks, PromptIcon::Exclamation}));
     EXPECT_EQ(level.GetCount(), 0);
-    EXPECT_EQ(prompt.texts(), QStringList{kNoBlocks});
 
     // A block that starts elsewhere grows into them.
     page.FillReduced(20, 40, 23, 60);
-    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 1);
+    EXPECT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(0, 40, 128, 60)}));
 }
 
@@ -270,7 +267,7 @@ TEST(ReducedBitmap, FullBlackA4PageIsOneBlock)
     Page page(3508, 78);
     std::fill(page.bits.begin(), page.bits.end(), 0x00);
     CLevelLay level;
-    ASSERT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1), 1);
+    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
     ASSERT_EQ(level.GetCount(), 1);
     const CBlock* block = level.GetAt(0);
     EXPECT_EQ(block->GetRect(), Rect(0, 3, 624, 877));
@@ -289,7 +286,7 @@ TEST(ReducedBitmap, StrokesJoinedAtTheirBottomMergeIntoOneBlock)
     const CReducedBitmap reduced = page.Reduce();
     EXPECT_EQ(reduced.ExtractCandidates(2, 1, 1).size(), 2u);
     CLevelLay level;
-    ASSERT_EQ(reduced.SegmentBlocks(level, 2, 1, 1), 1);
+    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(20, 10, 63, 43)}));
     EXPECT_EQ(level.GetAt(0)->GetBlackPix(), (3 * 30) * 2 + 43 * 3 + 3 * 30);  // counted twice, then summed
 }
@@ -308,20 +305,20 @@ TEST(ReducedBitmap, SegmentationFiltersNumbersAndRepeats)
     const std::vector<std::uint8_t> before(reduced.GetBits(), reduced.GetBits() + reduced.GetSize());
 
     CLevelLay level;
-    ASSERT_EQ(reduced.SegmentBlocks(level, 2, 1, 1), 1);
+    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
     const std::vector<Rect> expected{Rect(30, 10, 37, 11), Rect(50, 12, 88, 52), Rect(100, 20, 101, 50)};
     EXPECT_EQ(BlockRects(level), expected);
     for (int i = 0; i < level.GetCount(); ++i) EXPECT_EQ(level.GetAt(i)->GetNumber(), i);
     EXPECT_EQ(level.GetAt(1)->GetBlackPix(), 77);
 
     CLevelLay again;
-    ASSERT_EQ(reduced.SegmentBlocks(again, 2, 1, 1), 1);
+    ASSERT_TRUE(reduced.SegmentBlocks(again, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(again), expected);
     EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()), before);
 
     page.FillReduced(88, 51, 89, 52);  // one more pixel to the foot
     CLevelLay wider;
-    ASSERT_EQ(page.Reduce().SegmentBlocks(wider, 2, 1, 1), 1);
+    ASSERT_TRUE(page.Reduce().SegmentBlocks(wider, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(wider), (std::vector<Rect>{Rect(30, 10, 37, 11), Rect(100, 20, 101, 50)}));
 }
 
@@ -349,7 +346,7 @@ TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Ch " << c.ch << " Cv " << c.cv << " Ca " << c.ca);
         CLevelLay level;
-        ASSERT_EQ(page.Reduce().SegmentBlocks(level, c.ch, c.cv, c.ca), 1);
+        ASSERT_TRUE(page.Reduce().SegmentBlocks(level, c.ch, c.cv, c.ca).ok());
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }

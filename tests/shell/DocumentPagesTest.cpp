@@ -10,6 +10,7 @@
 #include "shell/VeltraManager.h"
 #include "shell/ViewMapping.h"
 #include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
@@ -95,7 +96,7 @@ protected:
             layout.SetPageCount(count);
             Put(layout, 0, {2, 5, 25, 10});
             Put(layout, 4, {2, 5, 25, 10}, {QStringLiteral("title")});
-            ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(id)), 1);
+            ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
         }
         chosen_ = ChosenDocument{name, owner, {}, false};
     }
@@ -121,8 +122,8 @@ protected:
             Put(layout, 0, {left, 100, left + 180, 110});
         }
         layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
-        layout.LocalAnalysis();
-        ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(id)), 1);
+        ASSERT_TRUE(layout.LocalAnalysis().empty());
+        ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
         chosen_ = ChosenDocument{name, "user1", {}, false};
     }
 
@@ -403,7 +404,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
         Put(*layout, 0, {left, 100, left + 180, 110});
     }
     layout->GlobalAnalysis(layout->GetRegionRows(), layout->GetRegionCols());
-    layout->LocalAnalysis();
+    ASSERT_TRUE(layout->LocalAnalysis().empty());
     Doc().SetCurrentLayout(std::move(layout));
 
     // From the image view the command brings the layout view first.

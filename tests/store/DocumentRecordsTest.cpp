@@ -278,9 +278,11 @@ TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
     const QString source = TestEnvironment::RealPagesDir() + QStringLiteral("/leptonica/feyn.tif");
     ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     const QString url = Folder(QStringLiteral("Users/anna/Doc")) + QStringLiteral("/feyn 1.tif");
-    ScopedScriptedPrompt prompt;
     CImmaginePaginaSet set;
-    ASSERT_TRUE(set.AddImage(source, 0, 0, 0, QString(), url)) << prompt.texts().join(QLatin1Char('|')).toStdString();
+    Problems problems;
+    ASSERT_TRUE(set.AddImage(source, 0, 0, 0, QString(), url, &problems))
+        << (problems.empty() ? std::string() : problems[0].text.toStdString());
+    EXPECT_TRUE(problems.empty());
     const auto rows = Rows(url);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].width, 2528);
@@ -289,7 +291,7 @@ TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
     EXPECT_EQ(rows[0].format, QStringLiteral("tif"));
 
     CPageImage copy;
-    ASSERT_EQ(copy.Load(url), 1);
+    ASSERT_TRUE(copy.Load(url).ok());
     EXPECT_EQ(copy.GetWidth(), 2528);
     EXPECT_EQ(copy.GetHeight(), 3300);
 

@@ -1,3 +1,4 @@
+#include "store/LayoutDatabase.h"
 #include "layout/Layout.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
@@ -80,7 +81,7 @@ protected:
         layout->SetUserName(kUser);
         layout->SetDocumentName(kDoc);
         layout->SetPageNumber(page);
-        EXPECT_EQ(layout->LoadFromDatabase(), 1);
+        EXPECT_EQ(CLayoutStore(db()).Load(*layout), 1);
         return layout;
     }
 
@@ -95,7 +96,7 @@ TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(saved.SaveToDatabase(static_cast<int>(pageId_)), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
     EXPECT_EQ(saved.GetPageId(), pageId_);
     EXPECT_EQ(RowCount("\"Blocco\""), 7);
 
@@ -134,7 +135,7 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
     CLayout second;
     BuildLayout(second, 2);
     second.SetDocumentClass(QStringLiteral("invoice"));
-    second.SaveToDatabase(static_cast<int>(page2Id_));
+    CLayoutStore(db()).Save(second, page2Id_);
     EXPECT_EQ(RowCount("\"Classificazione\""), 0);
     EXPECT_FALSE(CDocumentoSet().IsClassified(kUser, kDoc));
     auto unclassified = std::make_unique<CLayout>();
@@ -142,15 +143,15 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
     unclassified->SetUserName(kUser);
     unclassified->SetDocumentName(kDoc);
     unclassified->SetPageNumber(2);
-    unclassified->LoadFromDatabase();
+    CLayoutStore(db()).Load(*unclassified);
     EXPECT_EQ(unclassified->GetDocumentClass(), QStringLiteral("kept"));
 
     CLayout first;
     BuildLayout(first);
-    first.SaveToDatabase(static_cast<int>(pageId_));
+    CLayoutStore(db()).Save(first, pageId_);
     EXPECT_EQ(CClassificazioneSet().GetDocumentClass(kUser, kDoc), QStringLiteral("letter"));
     first.SetDocumentClass(QString());
-    first.ResaveToDatabase();
+    ASSERT_TRUE(CLayoutStore(db()).Resave(first).ok());
     EXPECT_EQ(RowCount("\"Classificazione\""), 0);
     EXPECT_EQ(Db::Scalar(db(), "SELECT TIPODOCUMENTO FROM \"Documento\"", {}).toString(),
               QStringLiteral("NOT CLASSIFIED"));
@@ -158,14 +159,13 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
 
 TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
 {
-    ScopedScriptedPrompt prompt;
     CLayout layout;
     BuildLayout(layout);
-    layout.SaveToDatabase(static_cast<int>(pageId_));
-    EXPECT_TRUE(layout.HasPageRow());
+    CLayoutStore(db()).Save(layout, pageId_);
+    EXPECT_TRUE(CLayoutStore(db()).HasPageRow(layout));
     layout.GetCorrections().clear();
     layout.SetBlockCount(4, 0);
-    ASSERT_EQ(layout.ResaveToDatabase(), 1);
+    ASSERT_TRUE(CLayoutStore(db()).Resave(layout).ok());
     EXPECT_EQ(RowCount("\"Blocco\""), 6);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMFRAME2 FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 0);
@@ -173,8 +173,8 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     // The save fails once it reaches the block texts: nothing of the resave stays.
     Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
     layout.AddCorrection(QStringLiteral("new"));
-    EXPECT_EQ(layout.ResaveToDatabase(), 0);
-    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Layout has not been saved")});
+    const Status failed = CLayoutStore(db()).Resave(layout);
+    EXPECT_EQ(failed.problem(), (Problem{QStringLiteral("Layout has not been saved"), PromptIcon::Stop}));
     EXPECT_EQ(RowCount("\"Blocco\""), 6);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
@@ -182,24 +182,24 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
 
 TEST_F(LayoutDatabaseTest, PageWithoutRowWritesNothingAndSucceedsQuietly)
 {
-    ScopedScriptedPrompt prompt;
     CLayout layout;
     BuildLayout(layout, 7);
-    EXPECT_FALSE(layout.HasPageRow());
-    EXPECT_EQ(layout.ResaveToDatabase(), 1);
-    EXPECT_TRUE(prompt.texts().isEmpty());
+    EXPECT_FALSE(CLayoutStore(db()).HasPageRow(layout));
+    EXPECT_TRUE(CLayoutStore(db()).Resave(layout).ok());
     EXPECT_EQ(RowCount("\"Blocco\""), 0);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
 }
 
 TEST_F(LayoutDatabaseTest, SubBlocksOutOfRangeAreReportedAndSkipped)
 {
-    ScopedScriptedPrompt prompt;
     CLayout layout;
     BuildLayout(layout);
     layout.GetBlock(1, 0)->GetSubBlocks() = {-1, 2, 9};
-    layout.SaveToDatabase(static_cast<int>(pageId_));
-    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Errore sul blocco"), QStringLiteral("Errore sul blocco")}));
+    CLayoutStore store(db());
+    store.Save(layout, pageId_);
+    const Problem error{QStringLiteral("Errore sul blocco"), PromptIcon::Stop};
+    EXPECT_EQ(store.TakeProblems(), (Problems{error, error}));
+    EXPECT_TRUE(store.TakeProblems().empty());
     auto loaded = Load();
     EXPECT_EQ(loaded->GetBlock(1, 0)->GetSubBlocks(), std::vector<int>{2});
 }
@@ -208,13 +208,13 @@ TEST_F(LayoutDatabaseTest, SaveWithoutOperationsKeepsStoredOnesAndDeleteRemovesB
 {
     CLayout layout;
     BuildLayout(layout);
-    layout.SaveToDatabase(static_cast<int>(pageId_));
+    CLayoutStore(db()).Save(layout, pageId_);
     CLayout plain;
     BuildLayout(plain);
     plain.GetCorrections().clear();
-    plain.SaveToDatabase(static_cast<int>(pageId_));
+    CLayoutStore(db()).Save(plain, pageId_);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 2);
-    EXPECT_EQ(plain.DeleteFromDatabase(static_cast<int>(pageId_)), 1);
+    EXPECT_EQ(CLayoutStore(db()).Delete(pageId_), 1);
     EXPECT_EQ(RowCount("\"Blocco\""), 0);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
 }
@@ -222,19 +222,18 @@ TEST_F(LayoutDatabaseTest, SaveWithoutOperationsKeepsStoredOnesAndDeleteRemovesB
 TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
 {
     QStringList log;
-    SetProgressWindowMaker([&log] { return std::make_unique<RecordingProgress>(log); });
+    RecordingProgress progress(log);
     CLayout layout;
     BuildLayout(layout);
     layout.SetDocumentName(QStringLiteral("memo %s"));
     CDocumentoSet().AddDocument(kUser, QStringLiteral("memo %s"), 1);
     CPaginaSet().AddPage(kUser, QStringLiteral("memo %s"), kImage, 1);
-    layout.ResaveToDatabase();
+    ASSERT_TRUE(CLayoutStore(db(), &progress).Resave(layout).ok());
     CLayout loaded;
     loaded.SetUserName(kUser);
     loaded.SetDocumentName(QStringLiteral("memo %s"));
     loaded.SetPageNumber(1);
-    loaded.LoadFromDatabase();
-    SetProgressWindowMaker(nullptr);
+    CLayoutStore(db(), &progress).Load(loaded);
     EXPECT_EQ(log,
               (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
                            "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2", "pump",

@@ -6,6 +6,8 @@
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentPages.h"
 #include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+#include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -66,7 +68,7 @@ protected:
             Put(layout, 2, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0});
             Put(layout, 3, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0});
             Put(layout, 4, 0, Rect(10, 10 * page, 90, 10 * page + 8), {}, {0}, {QStringLiteral("address")});
-            ASSERT_EQ(layout.SaveToDatabase(static_cast<int>(pageId)), 1);
+            ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId), 1);
         }
     }
 
@@ -76,7 +78,7 @@ protected:
         layout->SetUserName(kUser);
         layout->SetDocumentName(document);
         layout->SetPageNumber(page);
-        layout->LoadFromDatabase();
+        CLayoutStore(db()).Load(*layout);
         return layout;
     }
 
@@ -151,7 +153,7 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
     auto layout = Load(kDoc, 1);
     layout->SetDocumentName(QStringLiteral("single"));
     layout->AddCorrection(QStringLiteral("noop"));
-    layout->SaveToDatabase(static_cast<int>(pageId));
+    CLayoutStore(db()).Save(*layout, pageId);
 
     ScopedScriptedPrompt prompt;
     CExportLayout exporter;

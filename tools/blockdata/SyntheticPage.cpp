@@ -268,7 +268,7 @@ SegmentedPage SegmentPage(const PageBits& page)
     CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow()).GetSpreadFactor(band, 1.0f);
     const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spread, band);
     result.blocks = std::make_unique<CLevelLay>();
-    if (reduced.SegmentBlocks(*result.blocks, t.ch, t.cv, t.ca) == 1)
+    if (reduced.SegmentBlocks(*result.blocks, t.ch, t.cv, t.ca).ok())
         for (int i = 0; i < result.blocks->GetCount(); ++i)
             if (CBlock* block = result.blocks->GetAt(i)) ComputeTexturalFeatures(reduced, *block);
     return result;

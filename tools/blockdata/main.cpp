@@ -211,7 +211,7 @@ int main(int argc, char** argv)
         const QStringList tiffs = QDir(options.real).entryList({"*.tif"}, QDir::Files, QDir::Name);
         for (qsizetype i = 0; i < tiffs.size(); ++i) {
             CPageImage image;
-            if (image.Load(QDir(options.real).filePath(tiffs[i])) != 1) {
+            if (!image.Load(QDir(options.real).filePath(tiffs[i])).ok()) {
                 std::fprintf(stderr, "cannot load %s\n", qPrintable(tiffs[i]));
                 return 1;
             }

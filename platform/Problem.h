@@ -1,0 +1,42 @@
+// Failures as values. Model operations never show a message: they hand back the message
+// text and its icon, exactly as the user is to see it, and the shell shows it through the
+// prompt service (ShowProblem).
+#pragma once
+
+#include "platform/PromptTypes.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+struct Problem {
+    QString text;
+    PromptIcon icon = PromptIcon::Exclamation;
+
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+// Messages gathered over one operation, in the order they arose.
+using Problems = std::vector<Problem>;
+
+// Success, or the one problem that ended an operation.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(Problem problem) : failed_(true), problem_(std::move(problem)) {}
+    static Status Ok() { return {}; }
+    static Status Failed(QString text, PromptIcon icon = PromptIcon::Exclamation)
+    {
+        return Status(Problem{std::move(text), icon});
+    }
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return !failed_; }
+    // Meaningful only when failed.
+    const Problem& problem() const { return problem_; }
+    const QString& text() const { return problem_.text; }
+
+private:
+    bool failed_ = false;
+    Problem problem_;
+};
