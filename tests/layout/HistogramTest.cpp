@@ -98,7 +98,9 @@ TEST(Histogram, SkewRegionBandsClassesAndPrecedence)
         const Status found = page.Histogram().FindSkewRegion(region, c.scale);
         EXPECT_EQ(found.ok(), c.result == 1);
         EXPECT_EQ(region, c.region);
-        if (!found) EXPECT_EQ(found.problem(), (Problem{kNoPeak, PromptIcon::Exclamation}));
+        if (!found) {
+            EXPECT_EQ(found.problem(), (Problem{kNoPeak, PromptIcon::Exclamation}));
+        }
     }
 }
 
