@@ -137,17 +137,15 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
         SCOPED_TRACE(std::string(c.path) + " turned by " + std::to_string(c.turned));
         const QString path = TestEnvironment::RealPagesDir() + "/" + c.path;
         ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
-        ScopedScriptedPrompt prompt;
         CPageImage page;
-        ASSERT_EQ(page.Load(path), 1);
+        ASSERT_TRUE(page.Load(path).ok());
         ASSERT_EQ(page.Rotate(DegreesToRadians(-c.turned)), 1);
         const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
         SkewRegion region;
         int shear = 0;
-        ASSERT_EQ(histogram.FindPageSkew(page.GetBits(), static_cast<float>(page.GetResolutionRatio()), region, shear),
-                  1);
+        ASSERT_TRUE(
+            histogram.FindPageSkew(page.GetBits(), static_cast<float>(page.GetResolutionRatio()), region, shear).ok());
         EXPECT_NE(shear, 0);
         EXPECT_NEAR(ShearToDegrees(shear, page.GetWidth()), c.turned + c.ownSkew, c.tolerance);
-        EXPECT_TRUE(prompt.texts().isEmpty());
     }
 }
