@@ -6,11 +6,23 @@
 // operation answers a WriteResult whose text the command shows.
 #pragma once
 
+#include "relational/RecogniserProcess.h"
 #include "relational/WriteResult.h"
 
 #include <QString>
+#include <QStringList>
 
 class CLayout;
+
+// What a recognition of a page did (NaxoInterfaceRuns.cpp).
+struct RecognitionResult {
+    // The message for the user (stop icon); "" when the answer was read and applied.
+    QString error;
+    // Classification: the recognised classes, as the user's classes are stored, in the order
+    // of the answer. With none the layout's class became "reject", with one that class; with
+    // more the layout keeps its class and the caller lets the user choose.
+    QStringList classes;
+};
 
 class CNaxoInterface {
 public:
@@ -44,6 +56,29 @@ public:
     // the true target, every other candidate is false, and a non-empty operation puts the
     // counter in front of the object name. The layout is only read.
     WriteResult WriteCorrectGlobalDescription(QString name, const CLayout& layout, int counter, QString operation);
+
+    // Recogniser runs (NaxoInterfaceRuns.cpp). The recogniser is started in its folder and
+    // waited for in bounded waits; keepWaiting decides after each whether to wait again.
+
+    // Describes the page for the task, runs the recogniser on the task's rule file and applies
+    // its answer: classification sets the layout's document class (see RecognitionResult);
+    // understanding gives every frame2 block the labels the answer names ("undefined" for
+    // none), once the answer could be read, so a failed run keeps the old labels.
+    RecognitionResult Recognize(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount,
+                                const RecogniserProcess::KeepWaiting& keepWaiting);
+    // Describes the sections and columns for the correct-global rules and runs the recogniser;
+    // the caller reads the answer (RecogniserProcess::ReadAnswer, RecogniserAnswers::Corrections).
+    // Counter 1, the first pass of a correction run, starts the run's test set anew.
+    WriteResult RecognizeCorrectGlobal(QString name, const CLayout& layout, int counter,
+                                       const RecogniserProcess::KeepWaiting& keepWaiting);
+    // Removes the correct-global test file and its report, so a run's test set holds only its
+    // own objects.
+    WriteResult StartCorrectGlobalTest();
+    // Appends the object of the temporary object file (from its first line holding "object")
+    // to the correct-global test file, created with its concept list when missing; in mode
+    // "Recog" also the temporary report to the test report. A missing temporary file adds
+    // nothing.
+    WriteResult AppendCorrectGlobalTest();
 
 private:
     int m_appendFlag = 0;

@@ -1,0 +1,139 @@
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "relational/DescriptionTexts.h"
+#include "relational/LearnerFiles.h"
+#include "relational/NaxoInterface.h"
+#include "relational/RecogniserAnswers.h"
+
+#include <QFileInfo>
+
+namespace DL = DescriptionTexts;
+
+namespace {
+
+const QString kUnderstanding = QStringLiteral("Understanding");
+const QString kReject = QStringLiteral("reject");
+
+// The recogniser's folder must be there before anything is written for it.
+QString MissingRecogniserFolder()
+{
+    const QString folder = Paths::RecogDir();
+    return QFileInfo(folder).isDir() ? QString() : folder + QStringLiteral(" not found!");
+}
+
+// Lines of a file from the first that holds "object"; a missing file gives none.
+WriteResult LinesFromObject(const QString& path, QString& text, bool skipToObject)
+{
+    if (!QFileInfo::exists(path)) return WriteResult::Ok();
+    QStringList lines;
+    if (auto read = LearnerFiles::ReadLines(path, lines); !read) return read;
+    qsizetype first = 0;
+    if (skipToObject) {
+        while (first < lines.size() && !lines[first].contains(QLatin1String("object"))) ++first;
+    }
+    for (qsizetype i = first; i < lines.size(); ++i) text += lines[i] + QLatin1Char('\n');
+    return WriteResult::Ok();
+}
+
+}  // namespace
+
+RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const QString& task, int pageNumber,
+                                            int pageCount, const RecogniserProcess::KeepWaiting& keepWaiting)
+{
+    RecognitionResult result;
+    const bool understanding = task == kUnderstanding;
+    QString ruleFile;
+    if (understanding) {
+        QStringList chain;
+        if (auto found = LearnerFiles::ClassChain(m_user, layout.GetDocumentClass(), chain); !found) {
+            result.error = found.error();
+            return result;
+        }
+        ruleFile = Paths::UnderstandingRuleFile(m_user, chain);
+    } else {
+        ruleFile = Paths::ClassificationRuleFile(m_user);
+    }
+    if (!QFileInfo::exists(ruleFile)) {
+        result.error = ruleFile + QStringLiteral(" not found!");
+        return result;
+    }
+    if (result.error = MissingRecogniserFolder(); !result.error.isEmpty()) return result;
+    if (auto written = WriteTestDescription(name, layout, task, pageNumber, pageCount); !written) {
+        result.error = written.error();
+        return result;
+    }
+    if (result.error = RecogniserProcess::Run(keepWaiting); !result.error.isEmpty()) return result;
+
+    QString answer;
+    if (!RecogniserProcess::ReadAnswer(answer, result.error)) return result;
+
+    if (understanding) {
+        // The recogniser answers with lower-cased labels; blocks carry the class's own names.
+        QStringList labels;
+        if (auto read = LearnerFiles::ClassLabels(m_user, layout.GetDocumentClass(), labels); !read) {
+            result.error = read.error();
+            return result;
+        }
+        CLevelLay* level = layout.GetLevel(kLevelFrame2);
+        level->ResetLabels();
+        for (const RecogniserAnswers::Label& label : RecogniserAnswers::Labels(answer, level->GetCount())) {
+            const QString stored = RecogniserAnswers::StoredName(label.label, labels);
+            if (stored.isEmpty() || stored == kUndefinedLabel) continue;
+            level->GetAt(label.position)->MergeLabel(stored);
+        }
+        return result;
+    }
+
+    QStringList stored;
+    if (auto read = LearnerFiles::UserClasses(m_user, stored); !read) {
+        result.error = read.error();
+        return result;
+    }
+    for (const QString& answered : RecogniserAnswers::Classes(answer)) {
+        const QString storedName = RecogniserAnswers::StoredName(answered, stored);
+        if (!storedName.isEmpty() && !result.classes.contains(storedName)) result.classes.append(storedName);
+    }
+    if (result.classes.isEmpty()) {
+        layout.SetDocumentClass(kReject);
+    } else if (result.classes.size() == 1) {
+        layout.SetDocumentClass(result.classes.first());
+    }
+    return result;
+}
+
+WriteResult CNaxoInterface::RecognizeCorrectGlobal(QString name, const CLayout& layout, int counter,
+                                                   const RecogniserProcess::KeepWaiting& keepWaiting)
+{
+    if (const QString missing = MissingRecogniserFolder(); !missing.isEmpty()) return WriteResult::Failed(missing);
+    if (counter == 1) {
+        if (auto started = StartCorrectGlobalTest(); !started) return started;
+    }
+    if (auto written = WriteCorrectGlobalDescription(name, layout, counter, QString()); !written) return written;
+    if (const QString error = RecogniserProcess::Run(keepWaiting); !error.isEmpty()) return WriteResult::Failed(error);
+    if (!QFileInfo::exists(Paths::RecogOutputFile()))
+        return WriteResult::Failed(Paths::RecogOutputFile() + QStringLiteral(" not found!"));
+    return WriteResult::Ok();
+}
+
+WriteResult CNaxoInterface::StartCorrectGlobalTest()
+{
+    if (auto removed = LearnerFiles::Remove(Paths::CorrectGlobalTestFile(m_user)); !removed) return removed;
+    return LearnerFiles::Remove(Paths::CorrectGlobalTestReport(m_user));
+}
+
+WriteResult CNaxoInterface::AppendCorrectGlobalTest()
+{
+    QString object;
+    if (auto read = LinesFromObject(Paths::CorrectGlobalTempFile(m_user), object, true); !read) return read;
+    if (!object.isEmpty()) {
+        if (auto appended = LearnerFiles::AppendOrCreate(Paths::CorrectGlobalTestFile(m_user),
+                                                         QLatin1String(DL::kCorrectGlobalConceptList), object);
+            !appended)
+            return appended;
+    }
+    if (m_mode != DL::kModeRecog) return WriteResult::Ok();
+    QString report;
+    if (auto read = LinesFromObject(Paths::CorrectGlobalTempReport(m_user), report, false); !read) return read;
+    if (report.isEmpty()) return WriteResult::Ok();
+    return LearnerFiles::Append(Paths::CorrectGlobalTestReport(m_user), report);
+}

@@ -1,0 +1,173 @@
+// Recognition of pages through the real recogniser, from the description to the applied
+// answer, and runs whose recogniser fails.
+#include "relational/NaxoInterface.h"
+#include "relational/RecogniserAnswers.h"
+#include "tests/relational/DescriptionFixtures.h"
+
+#include <QElapsedTimer>
+
+using namespace DescriptionFixtures;
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+class RecognitionRun : public DescriptionTest {
+protected:
+    void SetUp() override
+    {
+        DescriptionTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
+        naxo_.SetUser(kUser);
+        naxo_.SetMode(QStringLiteral("Recog"));
+    }
+
+    // A stand-in recogniser: a script with the given body.
+    static void InstallFake(const QByteArray& body)
+    {
+        QFile::remove(Paths::RecogExecutable());
+        WriteText(Paths::RecogExecutable(), "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(Paths::RecogExecutable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    RecognitionResult Recognize(CLayout& layout, const QString& task)
+    {
+        return naxo_.Recognize(QStringLiteral("page1"), layout, task, 1, 1, [] { return false; });
+    }
+
+    static QStringList Labels(const CLayout& layout)
+    {
+        QStringList labels;
+        const CLevelLay* level = layout.GetLevel(kLevelFrame2);
+        for (int i = 0; i < level->GetCount(); ++i) labels.append(level->GetAt(i)->GetLabelList().join('+'));
+        return labels;
+    }
+
+    CNaxoInterface naxo_;
+};
+
+}  // namespace
+
+TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
+{
+    const auto layout = FourBlockPage(QStringLiteral("memo"));
+    WriteText(Paths::ClassificationRuleFile(kUser),
+              "rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,type_of(Y)=.image,width(Y)=.[50..150]]).\r\n");
+    RecognitionResult result = Recognize(*layout, QStringLiteral("Classification"));
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.classes, QStringList{"Invoice"});
+    EXPECT_EQ(layout->GetDocumentClass(), "Invoice");
+
+    // No rule holds: the page is rejected.
+    WriteText(Paths::ClassificationRuleFile(kUser), "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\n");
+    result = Recognize(*layout, QStringLiteral("Classification"));
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.classes.isEmpty());
+    EXPECT_EQ(layout->GetDocumentClass(), "reject");
+
+    // Several classes (a class the user does not have is no answer): the caller chooses.
+    InstallFake("printf 'class(1)=.letter\\r\\nclass(1)=.nosuch\\r\\nclass(1)=.memo\\r\\n' > RecogOutput.dat");
+    result = Recognize(*layout, QStringLiteral("Classification"));
+    EXPECT_EQ(result.classes, (QStringList{"Letter", "memo"}));
+    EXPECT_EQ(layout->GetDocumentClass(), "reject");
+}
+
+TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
+{
+    const auto layout = FourBlockPage(QStringLiteral("Letter"));
+    WriteText(Paths::UnderstandingRuleFile(kUser, Chain("Letter")),
+              "rule(1,[sender(X)=.true],[type_of(X)=.image]).\r\n"
+              "rule(2,[date(X)=.true],[on_top(Y,X)=.true]).\r\n"
+              "rule(3,[date(X)=.true],[at_page(X)=.first,type_of(X)=.image]).\r\n");
+    const RecognitionResult result = Recognize(*layout, QStringLiteral("Understanding"));
+    EXPECT_EQ(result.error, "");
+    // Block 1 lies below block 0; block 2 is the image (page 1 of 1 is the first page).
+    EXPECT_EQ(Labels(*layout), (QStringList{"undefined", "Date", "Sender+Date", "undefined"}));
+
+    // A run that gives no answer keeps the labels the blocks had.
+    InstallFake("exit 1");
+    const RecognitionResult failed = Recognize(*layout, QStringLiteral("Understanding"));
+    EXPECT_EQ(failed.error, Paths::RecogOutputFile() + " not found!");
+    EXPECT_EQ(Labels(*layout), (QStringList{"undefined", "Date", "Sender+Date", "undefined"}));
+}
+
+TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
+{
+    const auto layout = FourBlockPage(QStringLiteral("Letter"));
+    const QString rules = Paths::ClassificationRuleFile(kUser);
+    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, rules + " not found!");
+    EXPECT_FALSE(QFile::exists(Paths::RecogInputFile()));
+
+    WriteText(rules, "rule(1,[class(X)=.letter],[]).\r\n");
+    ASSERT_TRUE(QFile::remove(Paths::RecogExecutable()));
+    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, Paths::RecogExecutable() + " not found!");
+    EXPECT_EQ(layout->GetDocumentClass(), "Letter");
+
+    ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
+    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, Paths::RecogDir() + " not found!");
+}
+
+TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
+{
+    const auto layout = FourBlockPage(QStringLiteral("Letter"));
+    WriteText(Paths::ClassificationRuleFile(kUser), "rule(1,[class(X)=.letter],[]).\r\n");
+    InstallFake("sleep 30");
+    // The default wait is long; the caller that cancels is asked once it has passed, so this
+    // test takes one wait.
+    int asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const RecognitionResult result =
+        naxo_.Recognize(QStringLiteral("page1"), *layout, QStringLiteral("Classification"), 1, 1, [&] {
+            ++asked;
+            return false;
+        });
+    EXPECT_EQ(asked, 1);
+    EXPECT_LT(clock.elapsed(), 29000);
+    EXPECT_EQ(result.error, Paths::RecogOutputFile() + " not found!");
+    EXPECT_EQ(layout->GetDocumentClass(), "Letter");
+}
+
+TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
+{
+    const auto layout = ColumnOfTwoSections();
+    // A rule learnt on the training vocabulary.
+    WriteText(Paths::CorrectGlobalRuleFile(kUser),
+              "rule(1,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,height_s(X)=.[0..150],"
+              "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\r\n");
+    const auto pass = [&](int counter) {
+        const WriteResult run =
+            naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, counter, [] { return false; });
+        EXPECT_TRUE(run.ok()) << run.error().toStdString();
+        QString answer;
+        QString error;
+        EXPECT_TRUE(RecogniserProcess::ReadAnswer(answer, error)) << error.toStdString();
+        EXPECT_EQ(RecogniserAnswers::Corrections(answer), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
+        EXPECT_TRUE(naxo_.AppendCorrectGlobalTest().ok());
+    };
+    const auto objects = [] { return ReadBytes(Paths::CorrectGlobalTestFile(kUser)).count("object('page1',["); };
+    pass(1);
+    pass(2);
+    const QByteArray test = ReadBytes(Paths::CorrectGlobalTestFile(kUser));
+    EXPECT_TRUE(test.startsWith("concept_list([group(_,_)=.true,split(_)=.vertical,split(_)=.horizontal]).\r\n\r\n"
+                                "object('page1',[\r\ngroup(s_0_0_600_100,s_0_120_600_800)=.null,"))
+        << test.toStdString();
+    EXPECT_EQ(objects(), 2);
+    EXPECT_EQ(test.count("concept_list"), 1);
+    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestReport(kUser)).count("answers: 1"), 2);
+
+    pass(1);  // a new run
+    EXPECT_EQ(objects(), 1);
+    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestReport(kUser)).count("answers: 1"), 1);
+
+    // A rule file that does not parse: the recogniser answers nothing.
+    WriteText(Paths::CorrectGlobalRuleFile(kUser), "rule(1,[group(X,Y)=.true],[broken\r\n");
+    const WriteResult broken = naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
+    EXPECT_EQ(broken.error(), Paths::RecogOutputFile() + " not found!");
+}
