@@ -1,0 +1,212 @@
+#include "relational/dialogs/TextFileDlgs.h"
+
+#include "platform/PromptService.h"
+#include "platform/dialogs/DialogUnits.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMargin = 10;
+
+QListWidget* MakeList(QWidget* parent, const QString& id)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(id);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// The text as the file's lines: a line feed ends a line (a CR before it belongs to the line
+// end), a last line without one counts too, and nothing follows the last line.
+QStringList Lines(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
+}
+
+bool ReadFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+// ---- Dialogs 205 and 165 -----------------------------------------------------------------
+
+CFileListDlg::CFileListDlg(QWidget* parent, const QString& listId) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    m_list = MakeList(this, listId);
+    connect(m_list, &QListWidget::currentTextChanged, this, [this](const QString& text) { m_selected = text; });
+    resize(DialogUnitsToPixels(*this, 320, 200));
+}
+
+void CFileListDlg::FillList(const QString& path, bool tabsToBlanks, const QString& openError)
+{
+    QByteArray bytes;
+    if (!ReadFile(path, bytes)) {
+        ShowMessage(openError, PromptIcon::Exclamation);
+        return;
+    }
+    for (QString line : Lines(bytes)) {
+        if (tabsToBlanks) line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        m_list->addItem(line);
+    }
+}
+
+void CFileListDlg::showEvent(QShowEvent* event)
+{
+    if (!m_ready) {
+        OnInitDialog();
+        m_list->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
+        m_ready = 1;
+    }
+    QDialog::showEvent(event);
+}
+
+void CFileListDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_ready) return;
+    m_list->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
+    m_list->update();
+}
+
+CRecognizerOutputDlg::CRecognizerOutputDlg(QWidget* parent) : CFileListDlg(parent, QStringLiteral("1129"))
+{
+    setObjectName(QStringLiteral("205"));
+    setWindowTitle(QStringLiteral("Recognizer output"));
+}
+
+void CRecognizerOutputDlg::OnInitDialog()
+{
+    setWindowTitle(windowTitle() + QStringLiteral(" - [") + m_path + QStringLiteral("]"));
+    FillList(m_path, false, QStringLiteral("cannot open ") + m_path);
+}
+
+CDescriptionFileDlg::CDescriptionFileDlg(QWidget* parent) : CFileListDlg(parent, QStringLiteral("1074"))
+{
+    setObjectName(QStringLiteral("165"));
+}
+
+void CDescriptionFileDlg::OnInitDialog()
+{
+    setWindowTitle(m_title + QStringLiteral(" - [") + m_path + QStringLiteral("]"));
+    FillList(m_path, true, QStringLiteral("cannot open description file"));
+}
+
+// ---- Dialogs 185 and 184 -----------------------------------------------------------------
+
+CFilteredFileDlg::CFilteredFileDlg(QWidget* parent, const QString& caption, const QString& text, const QString& listId)
+    : QDialog(parent)
+{
+    setWindowTitle(caption);
+    auto* label = new QLabel(text, this);
+    m_list = MakeList(this, listId);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->installEventFilter(this);
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close->setObjectName(QStringLiteral("1"));
+    m_close->setDefault(true);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_list, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_close);
+    layout->addLayout(row);
+    setFixedSize(DialogUnitsToPixels(*this, 300, 200));
+}
+
+bool CFilteredFileDlg::ReadLines(QStringList& lines)
+{
+    QByteArray bytes;
+    if (!ReadFile(m_path, bytes)) {
+        ShowMessage(QStringLiteral("cannot open ") + m_path, PromptIcon::Exclamation);
+        return false;
+    }
+    lines = Lines(bytes);
+    return true;
+}
+
+bool CFilteredFileDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::FocusIn) OnSetFocusList();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CFilteredFileDlg::OnSetFocusList()
+{
+    m_close->setFocus();
+}
+
+void CFilteredFileDlg::showEvent(QShowEvent* event)
+{
+    if (!m_ready) {
+        m_ready = 1;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+CViewBackgroundKnowledgeDlg::CViewBackgroundKnowledgeDlg(QWidget* parent)
+    : CFilteredFileDlg(parent, QStringLiteral("Veltra++ View Background Knowledge"),
+                       QStringLiteral("Background Knowledge"), QStringLiteral("1096"))
+{
+    setObjectName(QStringLiteral("185"));
+}
+
+void CViewBackgroundKnowledgeDlg::OnInitDialog()
+{
+    QStringList lines;
+    if (!ReadLines(lines)) return;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("bk"))) m_list->addItem(line);
+}
+
+CViewTrainingDataDlg::CViewTrainingDataDlg(QWidget* parent)
+    : CFilteredFileDlg(parent, QStringLiteral("Veltra++ View Training Data"), QStringLiteral("Training Data"),
+                       QStringLiteral("1095"))
+{
+    setObjectName(QStringLiteral("184"));
+}
+
+void CViewTrainingDataDlg::OnInitDialog()
+{
+    QStringList lines;
+    if (!ReadLines(lines)) return;
+    m_list->addItem(QString());
+    static const char* const kHidden[] = {"maxstar", "consistent", "max_ps",      "verbosity",
+                                          "ps_lef",  "best_lef",   "concept_list"};
+    bool blank = false;
+    for (const QString& line : lines) {
+        bool hidden = false;
+        for (const char* word : kHidden) hidden = hidden || line.contains(QLatin1String(word));
+        if (hidden) continue;
+        if (line.isEmpty()) {
+            if (blank) continue;
+            blank = true;
+        } else {
+            blank = false;
+        }
+        m_list->addItem(line);
+    }
+}

@@ -1,0 +1,109 @@
+// Read-only viewers of the learner's and the recogniser's text files, one list entry a line:
+// the recogniser's output (report or test file), a rule file or page description, the
+// background-knowledge clauses of a file, and a training file without its learner
+// parameters. The caller sets the file (and the title) and shows the dialog modally;
+// nothing is written.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QListWidget;
+class QPushButton;
+
+// The list filling a resizable dialog with a margin of 10 pixels, for dialogs 205 and 165.
+class CFileListDlg : public QDialog {
+    Q_OBJECT
+public:
+    QListWidget* List() const { return m_list; }
+
+protected:
+    CFileListDlg(QWidget* parent, const QString& listId);
+    // Fills the list from the file, one entry a line; shows openError when it cannot be read.
+    void FillList(const QString& path, bool tabsToBlanks, const QString& openError);
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    virtual void OnInitDialog() = 0;
+
+    QString m_selected;  // the list's current line
+    QListWidget* m_list;
+    int m_ready = 0;
+};
+
+// Dialog 205, "Recognizer output": the report or the test file of a recognition run.
+class CRecognizerOutputDlg : public CFileListDlg {
+    Q_OBJECT
+public:
+    explicit CRecognizerOutputDlg(QWidget* parent = nullptr);
+    void SetFileName(const QString& path) { m_path = path; }
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    QString m_path;
+};
+
+// Dialog 165: a rule file or a page's description under the caller's title; tabs show as
+// blanks.
+class CDescriptionFileDlg : public CFileListDlg {
+    Q_OBJECT
+public:
+    explicit CDescriptionFileDlg(QWidget* parent = nullptr);
+    void SetFileName(const QString& path) { m_path = path; }
+    void SetTitle(const QString& title) { m_title = title; }
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    QString m_path;
+    QString m_title;
+};
+
+// A fixed-size viewer with a caption line, a list that never keeps the focus and Close.
+class CFilteredFileDlg : public QDialog {
+    Q_OBJECT
+public:
+    QListWidget* List() const { return m_list; }
+    QPushButton* CloseButton() const { return m_close; }
+
+protected:
+    CFilteredFileDlg(QWidget* parent, const QString& caption, const QString& text, const QString& listId);
+    // The file's lines without their line ends; false (the message shown) when it cannot be
+    // opened.
+    bool ReadLines(QStringList& lines);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    virtual void OnInitDialog() = 0;
+    void OnSetFocusList();
+
+    QString m_path;
+    QListWidget* m_list;
+    QPushButton* m_close;
+    int m_ready = 0;
+
+public:
+    void SetFileName(const QString& path) { m_path = path; }
+};
+
+// Dialog 185: the lines of a file that hold "bk".
+class CViewBackgroundKnowledgeDlg : public CFilteredFileDlg {
+    Q_OBJECT
+public:
+    explicit CViewBackgroundKnowledgeDlg(QWidget* parent = nullptr);
+
+protected:
+    void OnInitDialog() override;
+};
+
+// Dialog 184: a training file without its concept list and learner parameters, runs of empty
+// lines shown as one.
+class CViewTrainingDataDlg : public CFilteredFileDlg {
+    Q_OBJECT
+public:
+    explicit CViewTrainingDataDlg(QWidget* parent = nullptr);
+
+protected:
+    void OnInitDialog() override;
+};
