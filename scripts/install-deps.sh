@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
   libtesseract-dev tesseract-ocr-eng libleptonica-dev
-  libsane-dev sane-utils
+  libsane-dev libsane1 sane-utils
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   sqlite3 clang libclang-rt-14-dev
   libssl-dev

@@ -1,5 +1,6 @@
 #include "shell/Commands.h"
 
+#include "shell/AcquisitionCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/VeltraApp.h"
@@ -77,19 +78,19 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "&Acquire...",
          {},
          "Acquire a page from the scanner",
-         slot(&CVeltraManager::OnAcquire),
+         [d] { d->AcquisitionCommands().OnAcquire(); },
          modeNot({7})});
     add({Cmd::SelectSource,
          "&Select Source...",
          {},
          "Choose the scanner",
-         slot(&CVeltraManager::OnSelectSource),
+         [d] { d->AcquisitionCommands().OnSelectSource(); },
          modeNot({7})});
     add({Cmd::AcquisitionSetup,
          "Acquisition Set&up...",
          {},
          "Scanner settings",
-         slot(&CVeltraManager::OnAcquisitionSetup),
+         [d] { d->AcquisitionCommands().OnAcquisitionSetup(); },
          modeNot({7})});
     add({Cmd::AppExit, "E&xit", {}, "Quit the application", [a] { a->OnAppExit(); }});
 

@@ -28,6 +28,9 @@ QHash<int, PageViewMaker>& Makers()
     return makers;
 }
 
+// Stands for the Acquisition sub-menu in a list of popup entries.
+constexpr int kAcquisitionSubMenu = -1;
+
 // The popup entries the main window's commands serve, by sub-menu.
 QList<int> CommandEntries(int subMenu)
 {
@@ -35,7 +38,7 @@ QList<int> CommandEntries(int subMenu)
     case kImagePopup:
         return {Cmd::ZoomIn, Cmd::ZoomOut,   0, Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout,
                 0,           Cmd::ImageInfo, 0, Cmd::FileClose};
-    case kMainFramePopup: return {Cmd::FileOpen, 0, Cmd::AppExit};
+    case kMainFramePopup: return {Cmd::FileOpen, kAcquisitionSubMenu, 0, Cmd::AppExit};
     default: return {};
     }
 }
@@ -54,20 +57,29 @@ CTiffView* CreatePageView(int mode, CVeltraManager& document)
     return new CTiffView(document);
 }
 
-void ShowPagePopup(CMainFrame& frame, CTiffView& view, int subMenu, const QPoint& globalPos)
+std::unique_ptr<QMenu> BuildPagePopup(CMainFrame& frame, CTiffView& view, int subMenu)
 {
     std::unique_ptr<QMenu> menu(view.CreatePopupMenu(&frame));
     if (!menu) {
         const QList<int> ids = CommandEntries(subMenu);
-        if (ids.isEmpty()) return;
+        if (ids.isEmpty()) return nullptr;
         menu = std::make_unique<QMenu>(&frame);
         frame.Commands().Update();
         for (int id : ids) {
-            if (id == 0)
+            if (id == 0) {
                 menu->addSeparator();
-            else if (QAction* action = frame.Commands().Action(id))
+            } else if (id == kAcquisitionSubMenu) {
+                QMenu* acquisition = menu->addMenu(QStringLiteral("Acquisition"));
+                for (int entry : {Cmd::Acquire, Cmd::SelectSource, Cmd::AcquisitionSetup})
+                    acquisition->addAction(frame.Commands().Action(entry));
+            } else if (QAction* action = frame.Commands().Action(id))
                 menu->addAction(action);
         }
     }
-    menu->exec(globalPos);
+    return menu;
+}
+
+void ShowPagePopup(CMainFrame& frame, CTiffView& view, int subMenu, const QPoint& globalPos)
+{
+    if (std::unique_ptr<QMenu> menu = BuildPagePopup(frame, view, subMenu)) menu->exec(globalPos);
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class CMainFrame;
 class CTiffView;
 class CVeltraManager;
+class QMenu;
 class QPoint;
 class QWidget;
 
@@ -16,5 +18,7 @@ using PageViewMaker = std::function<CTiffView*(CVeltraManager& document)>;
 void RegisterPageView(int mode, PageViewMaker maker);
 // A new view for the mode (image view for a mode without one of its own).
 CTiffView* CreatePageView(int mode, CVeltraManager& document);
+// The popup a right click in `view` asks for, or nullptr when it has none.
+std::unique_ptr<QMenu> BuildPagePopup(CMainFrame& frame, CTiffView& view, int subMenu);
 // Shows the popup a right click in `view` asks for.
 void ShowPagePopup(CMainFrame& frame, CTiffView& view, int subMenu, const QPoint& globalPos);

@@ -4,6 +4,7 @@
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
+#include "shell/AcquisitionCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/StartupDialogs.h"
 #include "shell/UserCheck.h"
@@ -61,6 +62,8 @@ QString CVeltraApp::GetInstallPath()
 
 bool CVeltraApp::InitInstance(const QStringList& arguments)
 {
+    // Every event is offered to the scanner source first, from the first one on.
+    m_scanner = std::make_unique<CScannerConnection>();
     if (m_hooks.showSplash) {
         m_hooks.showSplash();
     } else {

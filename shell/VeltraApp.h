@@ -17,6 +17,7 @@
 #include <optional>
 
 class CMainFrame;
+class CScannerConnection;
 class CVeltraManager;
 class CNaxoProcess;
 
@@ -97,6 +98,7 @@ private:
 
     StartupHooks m_hooks;
     QString m_userFolder;
+    std::unique_ptr<CScannerConnection> m_scanner;
     std::unique_ptr<CVeltraManager> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
     int m_exitWaitMs = 10000;

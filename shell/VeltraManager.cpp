@@ -1,4 +1,5 @@
 #include "shell/VeltraManager.h"
+#include "shell/AcquisitionCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"

@@ -26,6 +26,7 @@ class CReducedBitmap;
 class IProgress;
 class CVeltraApp;
 class CLayoutView;
+class CAcquisitionCommands;
 #include <QWidget>
 
 // The decision-tree settings the document hands to the block classifier.
@@ -194,6 +195,8 @@ public:
         std::function<void()> add, remove, modify;
     };
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
+    // The acquisition commands and the document's scanner object (AcquisitionCommands.cpp).
+    CAcquisitionCommands& AcquisitionCommands();
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
@@ -214,9 +217,6 @@ public slots:
     void OnExportLayout() {}
     void OnImportRules() {}
     void OnExportRules() {}
-    void OnAcquire() {}
-    void OnSelectSource() {}
-    void OnAcquisitionSetup() {}
     void OnViewImage();
     void OnViewLayout();
     void OnViewBackground();
@@ -316,4 +316,5 @@ private:
     PageRowRename m_pageRowRename;
     UserAdministration m_userAdmin;
     DocumentDialogs m_documentDialogs = DefaultDocumentDialogs();
+    std::unique_ptr<CAcquisitionCommands> m_acquisitionCommands;
 };

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
+#include "shell/AcquisitionCommands.h"
 #include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
 #include "shell/WaitCursor.h"
@@ -71,6 +72,7 @@ DocumentDialogs DefaultDocumentDialogs()
     dialogs.createModify = [](const QString& login) -> std::optional<ChosenDocument> {
         CCreateModifyDocumentDlg dialog(QApplication::activeWindow());
         dialog.m_userLogin = login;
+        dialog.SetPageScanner(ShellPageScanner());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return ChosenDocument{dialog.m_documentName, login, dialog.m_pages, dialog.m_openWhenDone};
     };

@@ -203,8 +203,11 @@ void CCreateModifyDocumentDlg::OnAddPageFromFile()
         QStringLiteral("Open"), QString(),
         QStringLiteral("All image files (*.bmp *.tif *.jpg *.gif);;Tif files (*.tif);;Jpeg Files (*.jpg);;"
                        "Gif Files (*.gif);;Bmp Files (*.bmp)"));
-    if (!chosen) return;
-    const QString path = *chosen;
+    if (chosen) AddPageFile(*chosen);
+}
+
+void CCreateModifyDocumentDlg::AddPageFile(const QString& path)
+{
     bool listed = false;
     for (const QString& page : m_pages) listed = listed || page.startsWith(path, Qt::CaseInsensitive);
     if (!listed)
@@ -217,7 +220,25 @@ void CCreateModifyDocumentDlg::OnAddPageFromFile()
 
 void CCreateModifyDocumentDlg::OnAddPageFromScanner()
 {
-    ShowMessage(kNoScannerLayer, PromptIcon::Exclamation);
+    if (!m_scanner.start) {
+        ShowMessage(kNoScannerLayer, PromptIcon::Exclamation);
+        return;
+    }
+    m_scanner.start(this, [this] { OnAcquisitionDone(); });
+}
+
+void CCreateModifyDocumentDlg::OnAcquisitionDone()
+{
+    const auto chosen = Prompt().SaveFileName(QStringLiteral("Insert tif name for acquiring document"), QString(),
+                                              QStringLiteral("Tif files(*.tif)"));
+    if (!chosen) {
+        if (m_scanner.free) m_scanner.free();
+        return;
+    }
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".tif");
+    // A page that was not written is not listed: the document would name a missing file.
+    if (m_scanner.save && m_scanner.save(path)) AddPageFile(path);
 }
 
 void CCreateModifyDocumentDlg::OnDeleteSelectedPages()

@@ -7,11 +7,25 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QPushButton;
+
+// How the dialog scans a page: the program's shell supplies the scanner.
+struct PageScanner {
+    // Starts a scan; `pageReady` runs on the user-interface thread once the page has been
+    // transferred, unless `receiver` is gone by then (the page is then dropped). False when
+    // the scan could not start (the failure was shown).
+    std::function<bool(QObject* receiver, std::function<void()> pageReady)> start;
+    // Writes the transferred page to the path as a one-bit TIFF file and drops it; false when
+    // the page was refused or not written (the reason was shown).
+    std::function<bool(const QString& path)> save;
+    // Drops the transferred page.
+    std::function<void()> free;
+};
 
 class CCreateModifyDocumentDlg : public QDialog {
     Q_OBJECT
@@ -31,8 +45,10 @@ public:
     void OnEditDocumentName();                   // typing in 1190
     void OnAddPageFromFile();                    // 1184
     void OnAddPageFromScanner();                 // 1008
-    void OnDeleteSelectedPages();                // 1185
-    void OnOK();                                 // 1194
+    void OnAcquisitionDone();                    // the scanned page has arrived
+    void SetPageScanner(PageScanner scanner) { m_scanner = std::move(scanner); }
+    void OnDeleteSelectedPages();  // 1185
+    void OnOK();                   // 1194
 
     // Makes the page rows agree with the page list (inside the caller's transaction).
     // Answers false, after a message, when a removed page's layout could not be deleted.
@@ -45,12 +61,15 @@ protected:
 private:
     void ClearPages();
     void AppendPage(const QString& path, qint64 pageId);
+    // Appends an image file unless the list holds it already; enables Delete when there are pages.
+    void AddPageFile(const QString& path);
     void SetPageButtons(bool add, bool remove);
     bool Commit();
     // A path in the user's document folder for a new page's image that no image row or file holds yet.
     QString NewImagePath(const QString& source, const QStringList& taken) const;
 
     QList<qint64> m_pageIds;  // per listed page: its page row, 0 for a page added here
+    PageScanner m_scanner;
     bool initialised_ = false;
     QComboBox* names_;
     QListWidget* list_;
@@ -60,6 +79,6 @@ private:
     QCheckBox* openWhenDone_;
 };
 
-// What "Add Page from Scanner" reports while the program has no scanner layer.
+// What "Add Page from Scanner" reports when the dialog was given no scanner.
 inline const QString kNoScannerLayer =
     QStringLiteral("No scanner layer is present: pages cannot be acquired from a scanner.");

@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Leaks the leak checker reports inside third-party ODBC drivers, never in our frames:
-// psqlodbc keeps a connection's error record when the server refuses a login.
+// Leaks the leak checker reports inside third-party libraries, never in our frames:
+// psqlodbc keeps a connection's error record when the server refuses a login; SANE's virtual
+// scanner drops its reader's buffers when a scan is ended with sane_cancel, as every scan is.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:psqlodbcw.so\n";
+    return "leak:psqlodbcw.so\nleak:libsane-test.so\n";
 }
 
 int main(int argc, char** argv)

@@ -159,8 +159,6 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
     EXPECT_EQ(dialog.m_pageCount, 3);
-    dialog.OnAddPageFromScanner();
-    EXPECT_EQ(prompt.texts().last(), kNoScannerLayer);
     prompt.Clear();
 
     dialog.OnOK();
@@ -174,6 +172,76 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_TRUE(QFile::exists(folder + "/p_1.tif"));
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("Memo")), 2);
     EXPECT_EQ(dialog.m_pages, (QStringList{first, second}));
+}
+
+TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
+{
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    QObject* startedBy = nullptr;
+    std::function<void()> pageReady;
+    QStringList saved;
+    int freed = 0;
+    bool refuse = false;
+    PageScanner scanner;
+    scanner.start = [&](QObject* receiver, std::function<void()> ready) {
+        startedBy = receiver;
+        pageReady = std::move(ready);
+        return true;
+    };
+    scanner.save = [&](const QString& path) {
+        saved << path;
+        if (refuse) return false;
+        QImage image(64, 32, QImage::Format_Mono);
+        image.fill(1);
+        return image.save(path, "TIFF");
+    };
+    scanner.free = [&] { ++freed; };
+    dialog.SetPageScanner(scanner);
+    dialog.OnInitDialog();
+    dialog.findChild<QComboBox*>(QStringLiteral("1190"))->setEditText(QStringLiteral("scans"));
+    dialog.OnOkNewDocument();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1187"));
+
+    dialog.OnAddPageFromScanner();
+    EXPECT_EQ(startedBy, &dialog);
+    ASSERT_TRUE(pageReady);
+    EXPECT_EQ(list->count(), 0);
+
+    // No file name: the page is dropped.
+    pageReady();
+    EXPECT_EQ(freed, 1);
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].kind, ScriptedPromptService::Kind::SaveFile);
+    EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("Insert tif name for acquiring document"));
+
+    // A name without extension gets ".tif"; the page joins the list like a page from a file.
+    const QString scans = driveRoot() + QStringLiteral("/scans");
+    QDir().mkpath(scans);
+    prompt.Queue(scans + QStringLiteral("/one"));
+    pageReady();
+    EXPECT_EQ(saved, QStringList{scans + QStringLiteral("/one.tif")});
+    EXPECT_EQ(Items(*list), QStringList{scans + QStringLiteral("/one.tif")});
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("1185"))->isEnabled());
+
+    prompt.Clear();
+    prompt.Queue(scans + QStringLiteral("/one.tif"));
+    pageReady();
+    EXPECT_EQ(prompt.texts(),
+              QStringList{QStringLiteral("page ") + scans + QStringLiteral("/one.tif already exists in the document")});
+
+    // A page that was not written is not listed.
+    refuse = true;
+    prompt.Queue(scans + QStringLiteral("/two.tif"));
+    pageReady();
+    EXPECT_EQ(dialog.m_pageCount, 1);
+    EXPECT_EQ(freed, 1);
+
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredImages(QStringLiteral("scans")),
+              QStringList{Paths::UserDocDir(kUser) + QStringLiteral("/one.tif")});
 }
 
 TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)

@@ -1,0 +1,103 @@
+#include "shell/AcquisitionCommands.h"
+
+#include "platform/PromptService.h"
+#include "platform/SaneSource.h"
+#include "platform/dialogs/SelectSourceDlg.h"
+#include "shell/Acquisition.h"
+#include "shell/AcquisitionSetupDlg.h"
+#include "shell/VeltraManager.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSaveCaption = QStringLiteral("Insert tif name for acquiring document");
+const QString kSaveFilter = QStringLiteral("Tif files(*.tif)");
+
+}  // namespace
+
+CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
+{
+    // Made on first use: the short-lived work objects never scan.
+    if (!m_acquisitionCommands) m_acquisitionCommands = std::make_unique<CAcquisitionCommands>();
+    return *m_acquisitionCommands;
+}
+
+CAcquisitionCommands::CAcquisitionCommands(QObject* parent)
+    : QObject(parent),
+      m_acquisition(std::make_unique<CAcquisition>(this, [this] { OnAcquisitionDone(); }))
+{
+}
+
+CAcquisitionCommands::~CAcquisitionCommands() = default;
+
+void CAcquisitionCommands::OnAcquire()
+{
+    m_acquisition->Acquire();
+}
+
+void CAcquisitionCommands::OnSelectSource()
+{
+    m_acquisition->SelectSource();
+}
+
+void CAcquisitionCommands::OnAcquisitionSetup()
+{
+    CAcquisitionSetupDlg dialog(QApplication::activeWindow());
+    dialog.m_pixelType = m_acquisition->GetPixelType();
+    dialog.m_showUI = m_acquisition->GetShowUI();
+    dialog.m_force300 = m_acquisition->GetForce300();
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_acquisition->SetPixelType(dialog.m_pixelType);
+    m_acquisition->SetShowUI(dialog.m_showUI);
+    m_acquisition->SetForce300(dialog.m_force300);
+}
+
+void CAcquisitionCommands::OnAcquisitionDone()
+{
+    const auto chosen = Prompt().SaveFileName(kSaveCaption, QString(), kSaveFilter);
+    if (!chosen) {
+        m_acquisition->FreeDib();
+        return;
+    }
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".tif");
+    if (m_acquisition->SaveDibAsTiff(path) == 1)
+        Prompt().MessageBox(QStringLiteral("The document has been scanned and saved"), kAppCaption, PromptIcon::None,
+                            PromptButtons::Ok);
+}
+
+PageScanner ShellPageScanner()
+{
+    PageScanner scanner;
+    scanner.start = [](QObject* receiver, std::function<void()> pageReady) {
+        return CAcquisition(receiver, std::move(pageReady)).Acquire() == 1;
+    };
+    scanner.save = [](const QString& path) { return CAcquisition().SaveDibAsTiff(path) == 1; };
+    scanner.free = [] { CAcquisition().FreeDib(); };
+    return scanner;
+}
+
+CScannerConnection::CScannerConnection(std::unique_ptr<IScanSourceManager> manager) : m_manager(std::move(manager))
+{
+    if (!m_manager) m_manager = CreateSaneSourceManager(DialogScanSourceChooser());
+    SetScanSourceManager(m_manager.get());
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+CScannerConnection::~CScannerConnection()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    // A scan under way ends with the program; its page, if any, goes too.
+    if (CAcquisition::IsSourceEnabled()) CAcquisition().CloseAll();
+    CAcquisition().FreeDib();
+    if (ScanSourceManager() == m_manager.get()) SetScanSourceManager(nullptr);
+}
+
+bool CScannerConnection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_filter) m_filter = std::make_unique<CAcquisition>();
+    if (!m_filter->ProcessEvent(event)) return true;
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,52 @@
+// Scanning in the program: the document's acquisition commands (Acquire, Select Source,
+// Acquisition Setup, and the saving of a page whose transfer has ended), the scanner that
+// Create & Modify Document uses, and the program's connection with the scanners.
+#pragma once
+
+#include "platform/ScanSource.h"
+#include "store/dialogs/CreateModifyDocumentDlg.h"
+
+#include <QObject>
+#include <memory>
+
+class CAcquisition;
+
+class CAcquisitionCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit CAcquisitionCommands(QObject* parent = nullptr);
+    ~CAcquisitionCommands() override;
+
+    void OnAcquire();
+    void OnSelectSource();
+    void OnAcquisitionSetup();
+    // The transferred page is written where the user says. The open document, its name and
+    // the recent-file list stay as they are: the user opens the page like any other.
+    void OnAcquisitionDone();
+
+    CAcquisition& Acquisition() { return *m_acquisition; }
+
+private:
+    std::unique_ptr<CAcquisition> m_acquisition;  // the document's scanner object
+};
+
+// Create & Modify Document's scanner: a short-lived acquisition object for each call.
+PageScanner ShellPageScanner();
+
+// The source manager over SANE, installed for the program's run, and the application-wide
+// event filter that offers every event to an acquisition object of its own (made on the
+// first event), so the enabled source gets its events whichever window is active.
+class CScannerConnection : public QObject {
+    Q_OBJECT
+public:
+    // Installs `manager` (nullptr: the one over SANE, asking with the Select Source dialog).
+    explicit CScannerConnection(std::unique_ptr<IScanSourceManager> manager = nullptr);
+    ~CScannerConnection() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<IScanSourceManager> m_manager;
+    std::unique_ptr<CAcquisition> m_filter;
+};

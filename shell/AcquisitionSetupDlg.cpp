@@ -1,0 +1,69 @@
+#include "shell/AcquisitionSetupDlg.h"
+
+#include "platform/dialogs/OkCancel.h"
+#include "shell/StartupDialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("138"));
+    setWindowTitle(QStringLiteral("Acquisition Setup"));
+
+    auto* options = new QGroupBox(QStringLiteral("Options:"), this);
+    showUI_ = new QCheckBox(QStringLiteral("Use Driver Interface"), options);
+    showUI_->setObjectName(QStringLiteral("1010"));
+    force300_ = new QCheckBox(QStringLiteral("Force 300 dpi resolution"), options);
+    force300_->setObjectName(QStringLiteral("1011"));
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(showUI_);
+    optionsLayout->addWidget(force300_);
+
+    auto* depth = new QGroupBox(QStringLiteral("Force acquiring depth:"), this);
+    auto* depthLayout = new QVBoxLayout(depth);
+    const QString texts[] = {QStringLiteral("No depth forcing"), QStringLiteral("(1 bit) Black&&White"),
+                             QStringLiteral("(8 bit) Grayscale")};
+    for (int type = 0; type < 3; ++type) {
+        auto* radio = new QRadioButton(texts[type], depth);
+        radio->setObjectName(QString::number(1012 + type));
+        depthLayout->addWidget(radio);
+        // A click sets the pixel type at once.
+        connect(radio, &QRadioButton::clicked, this, [this, type] { m_pixelType = type; });
+    }
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    auto* title = new QLabel(QStringLiteral("Veltra++\nTwain Manager"), this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(options);
+    layout->addWidget(depth);
+    layout->addLayout(OkCancelRow(this));
+}
+
+void CAcquisitionSetupDlg::showEvent(QShowEvent* event)
+{
+    if (!initialised_) {
+        initialised_ = true;
+        showUI_->setChecked(m_showUI != 0);
+        force300_->setChecked(m_force300 != 0);
+        if (auto* radio = findChild<QRadioButton*>(QString::number(1012 + m_pixelType))) radio->setChecked(true);
+    }
+    QDialog::showEvent(event);
+}
+
+void CAcquisitionSetupDlg::accept()
+{
+    m_showUI = showUI_->isChecked() ? 1 : 0;
+    m_force300 = force300_->isChecked() ? 1 : 0;
+    QDialog::accept();
+}

@@ -1,0 +1,26 @@
+// "Acquisition Setup": whether the scanner's own interface is used, whether 300 dpi is forced,
+// and which depth the scan is forced to (none, one bit, eight bits).
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+
+class CAcquisitionSetupDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAcquisitionSetupDlg(QWidget* parent = nullptr);
+
+    int m_pixelType = 0;  // 0 no forcing, 1 black and white, 2 grey scale
+    int m_showUI = 0;
+    int m_force300 = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void accept() override;
+
+private:
+    QCheckBox* showUI_;
+    QCheckBox* force300_;
+    bool initialised_ = false;
+};

@@ -1,0 +1,159 @@
+// A scanner source manager for tests: records every call, answers what the test set, and
+// when enabled posts its event at once (unless told to hold it), as a source would when the
+// page has been read.
+#pragma once
+
+#include "platform/ScanSource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+class FakeScanSource : public IScanSourceManager {
+public:
+    FakeScanSource() : previous_(ScanSourceManager()) { SetScanSourceManager(this); }
+    ~FakeScanSource() override { SetScanSourceManager(previous_); }
+
+    QStringList calls;
+    // Answers by call name ("OpenManager", "SetCapability(PixelType,0)", ...); Success otherwise.
+    QHash<QString, ScanCode> answers;
+    ScanCode transferCode = ScanCode::XferDone;
+    ScanMessage message = ScanMessage::XferReady;
+    int pendingAfterFirst = 0;                     // further pages the source holds after the first one
+    bool holdEvent = false;                        // the test posts the event itself (PostEvent)
+    std::deque<std::unique_ptr<ScanImage>> pages;  // what the transfers deliver, in order
+    ScanSourceIdentity defaultSource{QStringLiteral("fake:0"), QStringLiteral("Fake Scanner")};
+
+    void PostEvent() { PostScanSourceEvent(message, session_); }
+
+    ScanCode OpenManager() override { return Answer(QStringLiteral("OpenManager")); }
+    ScanCode CloseManager() override { return Answer(QStringLiteral("CloseManager")); }
+    ScanCode GetDefaultSource(ScanSourceIdentity& source) override
+    {
+        const ScanCode code = Answer(QStringLiteral("GetDefaultSource"));
+        if (code == ScanCode::Success) source = defaultSource;
+        return code;
+    }
+    ScanCode UserSelectSource(ScanSourceIdentity& source) override
+    {
+        const ScanCode code = Answer(QStringLiteral("UserSelectSource"));
+        if (code == ScanCode::Success) source = defaultSource;
+        return code;
+    }
+    ScanCode OpenSource(ScanSourceIdentity& source) override
+    {
+        return Answer(QStringLiteral("OpenSource(%1)").arg(source.name));
+    }
+    ScanCode CloseSource(const ScanSourceIdentity&) override { return Answer(QStringLiteral("CloseSource")); }
+    ScanCode SetCapability(ScanCapability capability, int value) override
+    {
+        static const char* names[] = {"XferMech", "PixelType", "XResolution", "YResolution"};
+        return Answer(QStringLiteral("SetCapability(%1,%2)").arg(QLatin1String(names[int(capability)])).arg(value));
+    }
+    ScanCode EnableSource(bool showUI) override
+    {
+        const ScanCode code = Answer(QStringLiteral("EnableSource(%1)").arg(showUI ? 1 : 0));
+        if (code != ScanCode::Failure) {
+            enabled_ = true;
+            ++session_;
+            pending_ = 1 + pendingAfterFirst;
+            if (!holdEvent) PostEvent();
+        }
+        return code;
+    }
+    ScanCode DisableSource() override
+    {
+        const ScanCode code = Answer(QStringLiteral("DisableSource"));
+        if (code == ScanCode::Success) enabled_ = false;
+        return code;
+    }
+    ScanCode ProcessEvent(const QEvent& event, ScanMessage& message) override
+    {
+        if (event.type() != ScanSourceEvent::EventType()) return ScanCode::NotDsEvent;
+        const auto& e = static_cast<const ScanSourceEvent&>(event);
+        if (!enabled_ || e.session() != session_) return ScanCode::NotDsEvent;
+        calls << QStringLiteral("ProcessEvent");
+        message = e.message();
+        return ScanCode::DsEvent;
+    }
+    ScanCode NativeTransfer(std::unique_ptr<ScanImage>& image) override
+    {
+        calls << QStringLiteral("NativeTransfer");
+        if (transferCode == ScanCode::XferDone && !pages.empty()) {
+            image = std::move(pages.front());
+            pages.pop_front();
+        }
+        return transferCode;
+    }
+    ScanCode EndTransfer(int& pending) override
+    {
+        const ScanCode code = Answer(QStringLiteral("EndTransfer"));
+        pending_ = std::max(0, pending_ - 1);
+        pending = pending_;
+        return code;
+    }
+    ScanCode ResetTransfers() override
+    {
+        pending_ = 0;
+        pages.clear();
+        return Answer(QStringLiteral("ResetTransfers"));
+    }
+
+    bool enabled() const { return enabled_; }
+
+private:
+    ScanCode Answer(const QString& call)
+    {
+        calls << call;
+        return answers.value(call, ScanCode::Success);
+    }
+
+    IScanSourceManager* previous_;
+    bool enabled_ = false;
+    std::uint64_t session_ = 1000;
+    int pending_ = 0;
+};
+
+// A page in the ScanImage contract from rows of pixel values (0..255 per sample, one
+// sample per pixel for 1 and 8 bits, three bytes blue, green, red for 24 bits).
+inline std::unique_ptr<ScanImage> MakeScanImage(int bitsPerPixel, const std::vector<std::vector<int>>& rows,
+                                                int dpi = 300)
+{
+    auto image = std::make_unique<ScanImage>();
+    image->bitsPerPixel = bitsPerPixel;
+    image->height = int(rows.size());
+    const int samples = bitsPerPixel == 24 ? 3 : 1;
+    image->width = rows.empty() ? 0 : int(rows[0].size()) / samples;
+    image->xPelsPerMeter = image->yPelsPerMeter = ScanImage::PelsPerMeter(dpi);
+    const std::int64_t stride = ScanImage::RowBytes(bitsPerPixel, image->width);
+    image->bits.assign(std::size_t(stride) * rows.size(), 0);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::uint8_t* out = image->bits.data() + std::size_t(stride) * y;
+        for (std::size_t i = 0; i < rows[y].size(); ++i) {
+            if (bitsPerPixel == 1) {
+                if (rows[y][i]) out[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+            } else {
+                out[i] = std::uint8_t(rows[y][i]);
+            }
+        }
+    }
+    return image;
+}
+
+// Runs the event loop until `condition` holds or `ms` have passed; the condition's value.
+inline bool PumpUntil(const std::function<bool()>& condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Lets posted events and queued calls run.
+inline void Pump()
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}

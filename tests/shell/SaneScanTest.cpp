@@ -1,0 +1,135 @@
+// SANE's virtual scanner as the program's scanner: a page is scanned one-bit grey at 300 dpi
+// from Create & Modify Document, saved, stored as the page of a new document, opened and
+// analysed; and the document's own Acquire writes the same page.
+#include "tests/classifier/BlockFixtures.h"
+#include "tests/common/SaneTestBackend.h"
+#include "tests/shell/FakeScanSource.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "classifier/BlockClassifier.h"
+#include "layout/Layout.h"
+#include "platform/Database.h"
+#include "shell/Acquisition.h"
+#include "shell/CommandIds.h"
+#include "store/DocumentPages.h"
+#include "store/Schema.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+
+namespace {
+
+// The virtual scanner is set up for colour at 75 dpi: the acquisition's capabilities make
+// it scan one-bit grey at 300 dpi. Its grid has black and white squares of 10 millimetres,
+// the top left one white.
+const QStringList kScanner = {"number_of_devices 1",   "mode Color", "depth 8",   "resolution 75.0",
+                              "test-picture \"Grid\"", "br_x 100.0", "br_y 120.0"};
+
+class SaneScan : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        SaneTestBackend::Configure(kScanner);
+        // The documents' database, empty.
+        ASSERT_TRUE(QDir().mkpath(Paths::InstallRoot()));
+        EnsureSchema(Db::ThreadConnection());
+    }
+
+    // A names file where the setup puts it and a tree learnt from a few descriptions where
+    // the chain looks for the user's tree.
+    void InstallClassifier(const QString& login)
+    {
+        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
+        const QString train = driveRoot() + "/train.dat";
+        blocktest::WriteFile(train, blocktest::Description(90));
+        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
+        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
+        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
+    }
+
+    // The file is the acquisition's TIFF of a grid page at 300 dpi: its header, and a white
+    // and a black square where the grid has them.
+    void ExpectScannedGrid(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 178);
+        const auto u16 = [&](int at) { return int(std::uint8_t(bytes[at])) | int(std::uint8_t(bytes[at + 1])) << 8; };
+        const int width = u16(10 + 12 + 8);
+        const int height = u16(10 + 24 + 8);
+        EXPECT_NEAR(width, 100 / 25.4 * 300, 2);
+        EXPECT_NEAR(height, 120 / 25.4 * 300, 2);
+        EXPECT_EQ(bytes.left(178), ScanTiffHeader(width, height));
+        const int rowBytes = (width + 7) / 8;
+        ASSERT_EQ(bytes.size(), 178 + rowBytes * height);
+        const auto pixel = [&](int x, int y) { return (bytes[178 + y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+        EXPECT_EQ(pixel(20, 20), 1);
+        EXPECT_EQ(pixel(140, 20), 0);
+        EXPECT_EQ(pixel(20, 140), 0);
+        EXPECT_EQ(pixel(140, 140), 1);
+    }
+};
+
+TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
+{
+    InstallClassifier("user1");
+    ASSERT_TRUE(Start("user1", "pw1"));
+    const QString scan = driveRoot() + "/grid.tif";
+    prompt_.Queue(scan);
+
+    ModalScript script;
+    script
+        .Then([&](QDialog& d) {
+            ASSERT_EQ(d.objectName(), "222");
+            d.findChild<QComboBox*>("1190")->setEditText("scanned");
+            ModalScript::Click(d, "1");
+            ModalScript::Click(d, "1008");
+            // The page arrives while the dialog is open.
+            auto* list = d.findChild<QListWidget*>("1187");
+            ASSERT_TRUE(PumpUntil([list] { return list->count() == 1; }, 60000))
+                << prompt_.texts().join("|").toStdString();
+            EXPECT_EQ(list->item(0)->text(), scan);
+            d.findChild<QCheckBox*>("1186")->setChecked(true);
+            ModalScript::Click(d, "1194");
+        })
+        .Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+    ASSERT_TRUE(Commands().Run(Cmd::CreateModifyDocument));
+    // No capability was refused and the page came at 300 dpi: nothing to say.
+    EXPECT_EQ(prompt_.texts(), QStringList());
+    ExpectScannedGrid(scan);
+
+    // The document's page is stored as a copy in the user's documents; the document opens
+    // on the page as listed.
+    const QList<StoredPage> stored = ListStoredPages(Db::ThreadConnection(), "user1", "scanned");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].image, Paths::UserDocDir("user1") + "/grid.tif");
+    EXPECT_TRUE(QFile::exists(stored[0].image));
+    EXPECT_EQ(Doc().GetPages(), QStringList{scan});
+    EXPECT_EQ(Doc().GetDocumentName(), "scanned");
+    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+
+    ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+    EXPECT_EQ(script.unexpected(), 0);
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    EXPECT_GT(Doc().GetLayout()->GetBlockCount(0), 0);
+}
+
+TEST_F(SaneScan, AcquireWritesThePageWhereTheUserSays)
+{
+    ASSERT_TRUE(Start("user1", "pw1"));
+    const QString scan = driveRoot() + "/acquired.tif";
+    prompt_.Queue(scan);
+    ASSERT_TRUE(Commands().Run(Cmd::Acquire));
+    ASSERT_TRUE(PumpUntil([&] { return !prompt_.texts().isEmpty(); }, 60000));
+    EXPECT_EQ(prompt_.texts(), QStringList{"The document has been scanned and saved"});
+    EXPECT_FALSE(CAcquisition::IsSourceEnabled());
+    ExpectScannedGrid(scan);
+}
+
+}  // namespace
