@@ -94,7 +94,7 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
             auto* list = d.findChild<QListWidget*>("1187");
             ASSERT_TRUE(PumpUntil([list] { return list->count() == 1; }, 60000))
                 << prompt_.texts().join("|").toStdString();
-            EXPECT_EQ(list->item(0)->text(), scan);
+            EXPECT_EQ(list->item(0)->text(), "grid.tif");
             d.findChild<QCheckBox*>("1186")->setChecked(true);
             ModalScript::Click(d, "1194");
         })

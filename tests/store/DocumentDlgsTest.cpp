@@ -222,7 +222,8 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     prompt.Queue(scans + QStringLiteral("/one"));
     pageReady();
     EXPECT_EQ(saved, QStringList{scans + QStringLiteral("/one.tif")});
-    EXPECT_EQ(Items(*list), QStringList{scans + QStringLiteral("/one.tif")});
+    EXPECT_EQ(dialog.m_pages, QStringList{scans + QStringLiteral("/one.tif")});
+    EXPECT_EQ(Items(*list), QStringList{QStringLiteral("one.tif")});
     EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("1185"))->isEnabled());
 
     prompt.Clear();
