@@ -10,6 +10,7 @@
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
 #include "platform/Database.h"
+#include "platform/SaneSource.h"
 #include "shell/Acquisition.h"
 #include "shell/CommandIds.h"
 #include "store/DocumentPages.h"
@@ -130,6 +131,35 @@ TEST_F(SaneScan, AcquireWritesThePageWhereTheUserSays)
     EXPECT_EQ(prompt_.texts(), QStringList{"The document has been scanned and saved"});
     EXPECT_FALSE(CAcquisition::IsSourceEnabled());
     ExpectScannedGrid(scan);
+}
+
+TEST_F(SaneScan, SelectSourceKeepsTheUsersChoice)
+{
+    QStringList twoScanners = kScanner;
+    twoScanners.replaceInStrings("number_of_devices 1", "number_of_devices 2");
+    SaneTestBackend::Configure(twoScanners);
+    ASSERT_TRUE(Start("user1", "pw1"));
+    ModalScript script;
+    script
+        .Then([](QDialog& d) {
+            ASSERT_EQ(d.objectName(), "SelectSource");
+            auto* list = d.findChild<QListWidget*>("Sources");
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(list->currentRow(), 0);
+            list->setCurrentRow(1);
+            ModalScript::Ok(d);
+        })
+        .Then([](QDialog& d) {
+            EXPECT_EQ(d.findChild<QListWidget*>("Sources")->currentRow(), 1);
+            ModalScript::Cancel(d);
+        });
+    ASSERT_TRUE(Commands().Run(Cmd::SelectSource));
+    EXPECT_EQ(Settings::Text(SettingsKey::ScanSource), "test:1");
+    // A cancelled choice changes nothing and is no failure.
+    ASSERT_TRUE(Commands().Run(Cmd::SelectSource));
+    EXPECT_EQ(Settings::Text(SettingsKey::ScanSource), "test:1");
+    EXPECT_EQ(script.unexpected(), 0);
+    EXPECT_EQ(prompt_.texts(), QStringList());
 }
 
 }  // namespace
