@@ -1,8 +1,11 @@
 // Recognition of pages through the real recogniser, from the description to the applied
 // answer, and runs whose recogniser fails.
+#include "relational/CorrectionByRules.h"
 #include "relational/NaxoInterface.h"
 #include "relational/RecogniserAnswers.h"
 #include "tests/relational/DescriptionFixtures.h"
+
+#include "store/UtenteSet.h"
 
 #include <QElapsedTimer>
 
@@ -170,4 +173,42 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
     WriteText(Paths::CorrectGlobalRuleFile(kUser), "rule(1,[group(X,Y)=.true],[broken\r\n");
     const WriteResult broken = naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
     EXPECT_EQ(broken.error(), Paths::RecogOutputFile() + " not found!");
+}
+
+TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPass)
+{
+    CUtenteSet().AddUser(kUser, QStringLiteral("pw"), QStringLiteral("U"), QStringLiteral(":\\Veltra\\Users"));
+    const auto layout = ColumnOfTwoSections();
+    const auto correct = [&](int maxPasses = CorrectionByRules::kMaxPasses) {
+        return CorrectionByRules::Correct(
+            kUser, QStringLiteral("page1"), *layout, [] { return false; }, maxPasses);
+    };
+    EXPECT_EQ(correct(), (Problems{{"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+
+    // Pass 1 groups the two sections of the column; pass 2 finds one section, which no rule
+    // groups, and the correction ends. The rule file is gone afterwards.
+    CUtenteSet().SetCorrectGlobalRules(kUser, QStringLiteral("rule(1,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,"
+                                                             "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\r\n"));
+    EXPECT_EQ(correct(), Problems{});
+    EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
+    EXPECT_EQ(layout->GetSections().size(), 1u);
+    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
+    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestFile(kUser)).count("object('page1',["), 2);
+
+    // Rules that always find something to do stop at the pass limit.
+    const auto looping = ColumnOfTwoSections();
+    CUtenteSet().SetCorrectGlobalRules(kUser, QStringLiteral("rule(1,[split(X)=.horizontal],[type(X)=.column]).\n"
+                                                             "rule(2,[split(X)=.vertical],[type(X)=.column]).\n"));
+    const Problems problems = CorrectionByRules::Correct(
+        kUser, QStringLiteral("page1"), *looping, [] { return false; }, 3);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(looping->GetCorrections().size(), 3);
+    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
+
+    // A recogniser that fails ends the correction with its message.
+    InstallFake("exit 1");
+    const auto untouched = ColumnOfTwoSections();
+    EXPECT_EQ(CorrectionByRules::Correct(kUser, QStringLiteral("page1"), *untouched, [] { return false; }),
+              (Problems{{Paths::RecogOutputFile() + " not found!", PromptIcon::Stop}}));
+    EXPECT_TRUE(untouched->GetCorrections().isEmpty());
 }
