@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "platform/PromptService.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -54,7 +53,7 @@ QString GetCurrentDriveLetter()
     return Paths::DriveRoot();
 }
 
-QString ReadWholeFile(const QString& path)
+QString ReadWholeFile(const QString& path, Problems* problems)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -64,9 +63,8 @@ QString ReadWholeFile(const QString& path)
     file.close();
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
-    if (shortRead)
-        Prompt().MessageBox(QStringLiteral("Not enought memory\nCss trunched!"), kAppCaption, PromptIcon::None,
-                            PromptButtons::Ok);
+    if (shortRead && problems)
+        problems->push_back(Problem{QStringLiteral("Not enought memory\nCss trunched!"), PromptIcon::None});
     return QString::fromUtf8(bytes);
 }
 

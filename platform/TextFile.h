@@ -1,6 +1,8 @@
 // Small text-file and path routines the whole program shares.
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -23,8 +25,9 @@ QString BackslashToSlash(QString path);
 QString GetCurrentDriveLetter();
 
 // Whole content of a text file (UTF-8) up to its first zero byte; "" when it cannot be
-// opened (nothing is reported). A short read shows "Not enought memory\nCss trunched!".
-QString ReadWholeFile(const QString& path);
+// opened (nothing is reported). A short read adds "Not enought memory\nCss trunched!" to
+// `problems` when given, and the part read is answered.
+QString ReadWholeFile(const QString& path, Problems* problems = nullptr);
 
 // Creates or truncates the file and writes the text exactly (UTF-8, no line-end
 // translation), through a temporary file renamed into place. Throws FileError on failure.

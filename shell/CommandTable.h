@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QAction;
 
@@ -36,6 +37,21 @@ public:
     using Handler = std::function<void()>;
 
     struct Spec {
+        Spec() = default;
+        // The rules and the administrator mark may be left out: always enabled, not
+        // checkable, for every user.
+        Spec(int id, QString text, QKeySequence keys, QString prompt, Handler run, Rule enabled = {}, Rule checked = {},
+             bool administratorOnly = false)
+            : id(id),
+              text(std::move(text)),
+              keys(std::move(keys)),
+              prompt(std::move(prompt)),
+              run(std::move(run)),
+              enabled(std::move(enabled)),
+              checked(std::move(checked)),
+              administratorOnly(administratorOnly)
+        {
+        }
         int id = 0;
         QString text;       // menu text with its "&" marks
         QKeySequence keys;  // shortcut, may be empty

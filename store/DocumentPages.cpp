@@ -27,10 +27,10 @@ QList<StoredPage> ListStoredPages(const QSqlDatabase& db, const QString& login, 
     return PageRows(db).Of(login, document);
 }
 
-void RemoveStoredPage(const QSqlDatabase& db, const StoredPage& page)
+void RemoveStoredPage(const QSqlDatabase& db, const StoredPage& page, Problems* problems)
 {
     DeleteLayoutRows(db, page.id);
     CImmaginePaginaSet(db).DeleteImageIfUnused(page.image);
-    if (!CPaginaSet(db).DeletePage(page.id))
+    if (!CPaginaSet(db).DeletePage(page.id, problems))
         throw DbError(QStringLiteral("The page %1 could not be removed.").arg(page.number));
 }

@@ -2,6 +2,8 @@
 // document's pages as a whole (document editing, import under an existing name).
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -16,5 +18,6 @@ struct StoredPage {
 QList<StoredPage> ListStoredPages(const QSqlDatabase& db, const QString& login, const QString& document);
 
 // Removes a page: its layout rows, its image row when no other page uses the image, and the
-// page row. Throws DbError.
-void RemoveStoredPage(const QSqlDatabase& db, const StoredPage& page);
+// page row. Throws DbError; the database's own text of a failed page-row removal is added
+// to `problems` first when given.
+void RemoveStoredPage(const QSqlDatabase& db, const StoredPage& page, Problems* problems = nullptr);

@@ -1,6 +1,5 @@
 #include "store/DocumentRecords.h"
 
-#include "platform/PromptService.h"
 #include "store/BlockRecords.h"
 
 #include <QFileInfo>
@@ -112,14 +111,14 @@ qint64 CPaginaSet::AddPage(const QString& login, const QString& document, const 
                   {login, document, pageNumber, url});
 }
 
-bool CPaginaSet::DeletePage(qint64 pageId)
+bool CPaginaSet::DeletePage(qint64 pageId, Problems* problems)
 {
     try {
         DeleteFirst(QStringLiteral("IDPAGINA=? AND UTENTE<>? AND DOCUMENTO<>? AND NUMEROPAGINA<>? AND URLIMGTIFF<>?"),
                     PageRowValues(pageId));
         return true;
     } catch (const DbError& error) {
-        ShowMessage(error.text() + QStringLiteral("Errore maledetto"), PromptIcon::Stop);
+        if (problems) problems->push_back(Problem{error.text() + QStringLiteral("Errore maledetto"), PromptIcon::Stop});
         return false;
     }
 }

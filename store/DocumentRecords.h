@@ -36,7 +36,9 @@ public:
     qint64 AddPage(const QString& login, const QString& document, const QString& url, int pageNumber);
     // Deletes the page's row. A database error is shown (its text followed by "Errore
     // maledetto", stop icon) and answered false.
-    bool DeletePage(qint64 pageId);
+    // False when the database failed; its text + "Errore maledetto" is added to `problems`
+    // when given.
+    bool DeletePage(qint64 pageId, Problems* problems = nullptr);
     void RenameUser(const QString& newLogin, const QString& oldLogin);
     void SetPageNumber(qint64 pageId, int pageNumber);
     // 0 when the page is not stored.

@@ -123,7 +123,7 @@ int CImportLayout::IsUserClass(const QString& login, const QString& className)
 void CImportLayout::RemoveDocumentPages(const QString& document)
 {
     for (const StoredPage& page : ListStoredPages(Database(), m_userLogin, document))
-        RemoveStoredPage(Database(), page);
+        RemoveStoredPage(Database(), page, &m_problems);
 }
 
 void CImportLayout::CreateDocument()

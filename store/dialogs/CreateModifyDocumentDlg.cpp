@@ -334,9 +334,11 @@ bool CCreateModifyDocumentDlg::SaveDocument()
 
     for (const StoredPage& page : old) {
         if (m_pageIds.contains(page.id)) continue;
+        Problems problems;
         try {
-            RemoveStoredPage(db, page);
+            RemoveStoredPage(db, page, &problems);
         } catch (const DbError&) {
+            ShowProblems(problems);
             ShowMessage(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
             return false;
         }

@@ -145,15 +145,15 @@ TEST_F(DocumentRecordsTest, PageRowOperations)
     EXPECT_EQ(set.GetPageId(kAnna, kDoc, 3), nullPage);  // "NULL" path keeps its login
 }
 
-TEST_F(DocumentRecordsTest, DeletePageShowsItsOwnDatabaseError)
+TEST_F(DocumentRecordsTest, DeletePageReportsItsOwnDatabaseError)
 {
-    ScopedScriptedPrompt prompt;
     Db::Exec(db(), QStringLiteral("DROP TABLE \"Pagina\""));
-    EXPECT_FALSE(CPaginaSet().DeletePage(1));
-    ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.shown()[0].text.endsWith(QStringLiteral("Errore maledetto")));
-    EXPECT_GT(prompt.shown()[0].text.size(), QStringLiteral("Errore maledetto").size());
-    EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
+    Problems problems;
+    EXPECT_FALSE(CPaginaSet().DeletePage(1, &problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].text.endsWith(QStringLiteral("Errore maledetto")));
+    EXPECT_GT(problems[0].text.size(), QStringLiteral("Errore maledetto").size());
+    EXPECT_EQ(problems[0].icon, PromptIcon::Stop);
 }
 
 TEST_F(DocumentRecordsTest, ImageRowsAreDeletedOnlyWhenExactlyOnePageUsesThem)
