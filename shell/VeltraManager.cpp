@@ -5,6 +5,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"

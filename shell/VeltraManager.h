@@ -27,6 +27,9 @@ class IProgress;
 class CVeltraApp;
 class CLayoutView;
 class CAcquisitionCommands;
+namespace PageAnalysis {
+class ICorrectionByRules;
+}
 #include <QWidget>
 
 // The decision-tree settings the document hands to the block classifier.
@@ -130,9 +133,6 @@ public:
     CReducedBitmap* GetReducedBitmap() const { return m_reducedBitmapFlag ? m_reducedBitmap.get() : nullptr; }
     CLevelLay* GetBasicBlocks() override { return m_basicBlocks.get(); }
     int IsModifying() const { return m_modifying; }
-    // The estimated thresholds Ch, Cv, Ca from the reduced bitmap's columns, a spread
-    // factor and the mean text-band height c of the reduced bitmap.
-    static void ComputeThresholds(int& ch, int& cv, int& ca, int columns, double spreadFactor, int c);
     // The chain after segmentation: a new layout from the basic blocks, features,
     // classification, global analysis, correction by rules, local analysis.
     void ContinueLayoutAnalysis() override;
@@ -144,9 +144,9 @@ public:
                                                   const QString& documentPath, IProgress* progress)>;
     void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
     int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
-    // The user's correct-global-analysis rules applied to a new layout through the
-    // recogniser, between the global and the local analysis.
-    void CorrectGlobalAnalysisByRules(CLayout& layout, const QString& objectName);
+    // The correction by rules the analysis chain runs between the global and the local
+    // analysis; null: the recogniser's (CRecogniserCorrection). Replaceable, for tests.
+    void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
     // ---- Stored documents (VeltraManagerDocuments.cpp) -------------------------------
     // Shows the current page: its stored layout over the image, or the image alone.
@@ -287,6 +287,7 @@ private:
     // The page bits as they were when basic-block editing began.
     std::vector<std::uint8_t> m_savedPageBits;
     BlockClassification m_classifyBlocks;
+    std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
     int m_featuresComputed = 0;
     int m_spreadComputed = 0;
     int m_layoutModified = 0;

@@ -1,62 +1,48 @@
 // Analyze Layout: the spread factor and the reduced page, the thresholds dialog, the
 // segmentation into basic blocks, optional editing of the blocks, and the chain that turns
 // them into a layout of five levels under the progress window.
-#include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
-#include "layout/TexturalFeatures.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "pipeline/PageAnalysis.h"
+#include "pipeline/SkewValues.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
+#include "shell/CorrectionByRules.h"
 #include "shell/ProgressWindow.h"
-#include "shell/SkewValues.h"
 #include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 
 #include <QApplication>
 #include <new>
 
-void CVeltraManager::ComputeThresholds(int& ch, int& cv, int& ca, int columns, double spreadFactor, int c)
-{
-    const SmoothingThresholds t = ::ComputeThresholds(columns, spreadFactor, c);
-    ch = t.ch;
-    cv = t.cv;
-    ca = t.ca;
-}
-
 void CVeltraManager::OnAnalyzeLayout()
 {
     if (!m_pageImage) return;
     WaitCursor wait;
     CPageImage& page = *m_pageImage;
-    const float ratio = static_cast<float>(page.GetResolutionRatio());
     if (!m_spreadComputed) {
-        const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-        int pageBands = 0;
-        m_spreadFactor = histogram.GetSpreadFactor(pageBands, ratio);
+        m_spreadFactor = PageAnalysis::MeasureSpread(page);
         m_spreadComputed = 1;
     }
     const bool firstAnalysis = !m_reducedBitmapFlag || !m_reducedBitmap;
     if (firstAnalysis) {
-        try {
-            m_reducedBitmap = std::make_unique<CReducedBitmap>(page.GetBits(), page.GetHeight(), page.GetWidth(),
-                                                               page.GetBytesPerRow(), page.GetBytesPerRow(), 4);
-        } catch (const std::bad_alloc&) {
-            ShowMessage(QStringLiteral("Not enough memory to reduce the page image."), PromptIcon::Stop);
+        const Status reducedPage = PageAnalysis::ReducePage(page, m_reducedBitmap);
+        if (!reducedPage) {
+            wait.Restore();
+            ShowProblem(reducedPage.problem());
             return;
         }
         m_reducedBitmapFlag = 1;
     }
     const CReducedBitmap& reduced = *m_reducedBitmap;
-    int c = 0;
-    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(c, ratio);
-    const double maxSpreadFactor = MaxSpreadFactor(reduced.GetRows(), c);
-    const SmoothingThresholds estimated =
-        ProposeSmoothingThresholds(reduced.GetCols(), m_spreadFactor, c, page.GetResolution());
+    const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(page, reduced, m_spreadFactor);
+    const double maxSpreadFactor = proposal.maxSpreadFactor;
+    const SmoothingThresholds estimated = proposal.proposed;
     if (firstAnalysis) {
         m_editedSpreadFactor = m_spreadFactor;
         m_ch = estimated.ch;
@@ -75,7 +61,11 @@ void CVeltraManager::OnAnalyzeLayout()
         answer = dialog.DoModal();
         if (answer == CSpreadFactorDlg::kRecompute) {
             m_editedSpreadFactor = dialog.GetSpreadFactor();
-            ComputeThresholds(m_ch, m_cv, m_ca, reduced.GetCols(), m_editedSpreadFactor, c);
+            const SmoothingThresholds recomputed =
+                PageAnalysis::RecomputeThresholds(reduced, m_editedSpreadFactor, proposal.bandHeight);
+            m_ch = recomputed.ch;
+            m_cv = recomputed.cv;
+            m_ca = recomputed.ca;
         } else if (answer == CSpreadFactorDlg::kEstimated) {
             m_editedSpreadFactor = m_spreadFactor;
             m_ch = estimated.ch;
@@ -93,10 +83,10 @@ void CVeltraManager::OnAnalyzeLayout()
         m_cv = dialog.GetCv();
         m_ca = dialog.GetCa();
         m_returnOnClick = 0;
-        auto blocks = std::make_unique<CLevelLay>();
+        std::unique_ptr<CLevelLay> blocks;
         {
             WaitCursor segmenting;
-            const Status segmented = reduced.SegmentBlocks(*blocks, m_ch, m_cv, m_ca);
+            const Status segmented = PageAnalysis::SegmentBasicBlocks(reduced, {m_ch, m_cv, m_ca}, blocks);
             segmenting.Restore();
             if (!ShowIfFailed(segmented)) return;
         }
@@ -129,25 +119,17 @@ void CVeltraManager::OnAnalyzeLayout()
 
 namespace {
 
-// The progress window while there is a screen to show it on.
-struct ChainProgress {
-    std::unique_ptr<CProgressWindow> window;
-    NullProgress none;
-    IProgress& Get() { return window ? static_cast<IProgress&>(*window) : none; }
-    ChainProgress()
+// The document's block typing: its replaceable classification, which shows its own messages.
+class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
+public:
+    explicit DocumentBlockTyper(CVeltraManager& document) : document_(document) {}
+    bool TypeBlocks(CLayout& layout, IProgress* progress, Problems&) override
     {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            window = std::make_unique<CProgressWindow>();
-            window->show();
-        }
+        return document_.ClassifyBasicBlocks(layout, progress) != 0;
     }
-    void Phase(const QString& text, bool step)
-    {
-        IProgress& p = Get();
-        if (step) p.StepIt();
-        p.PeekAndPump();
-        p.SetText(text);
-    }
+
+private:
+    CVeltraManager& document_;
 };
 
 }  // namespace
@@ -187,42 +169,22 @@ void CVeltraManager::ContinueLayoutAnalysis()
     }
     const QString objectName = PageObjectName(m_documentName, pageNumber, GetPageCount());
 
-    ChainProgress progress;
-    progress.Get().SetRange(0, 3, 1);
-
-    progress.Phase(QStringLiteral("Set Textural Features"), true);
-    if (m_reducedBitmap) {
-        CLevelLay& blocks = *layout->GetLevel(kLevelBasicBlocks);
-        for (int i = 0; i < blocks.GetCount(); ++i)
-            if (CBlock* block = blocks.GetAt(i)) ::ComputeTexturalFeatures(*m_reducedBitmap, *block);
-    }
-
-    progress.Phase(QStringLiteral("Basic Blocks Classification"), true);
     if (m_training.treePath.isEmpty()) m_training.treePath = Paths::UserTreeFile(m_login);
-    if (!ClassifyBasicBlocks(*layout, progress.window.get())) {
-        progress.window.reset();
-        ShowMessage(QStringLiteral("Physical types of document blocks are not classified"), PromptIcon::Exclamation);
-        giveBlocksBack();
-        return;
-    }
-
-    try {
-        progress.Phase(QStringLiteral("Global Analysis"), true);
-        const int rows = m_reducedBitmap ? m_reducedBitmap->GetRows() : layout->GetImageLength() / 4;
-        const int cols = m_reducedBitmap ? m_reducedBitmap->GetCols() : layout->GetImageWidth() / 4;
-        layout->GlobalAnalysis(rows + 1, cols + 1);
-        progress.Phase(QStringLiteral("Correct Global Analysis"), false);
-        CorrectGlobalAnalysisByRules(*layout, objectName);
-        progress.Phase(QStringLiteral("Local Analysis"), false);
-        ShowProblems(layout->LocalAnalysis());
-    } catch (const std::bad_alloc&) {
-        progress.window.reset();
-        ShowMessage(QStringLiteral("Not enough memory to analyse the layout."), PromptIcon::Stop);
-        giveBlocksBack();
-        return;
-    } catch (const VeltraError& error) {
-        progress.window.reset();
-        ShowMessage(error.text(), PromptIcon::Stop);
+    std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
+    DocumentBlockTyper typer(*this);
+    PageAnalysis::LayoutBuild build;
+    build.reduced = m_reducedBitmap.get();
+    build.typer = &typer;
+    CRecogniserCorrection recogniser(m_login);
+    build.rules = m_correctionByRules ? m_correctionByRules.get() : &recogniser;
+    build.objectName = objectName;
+    build.progress = progress.get();
+    Problems problems;
+    const Status built = PageAnalysis::BuildLayout(*layout, build, problems);
+    if (!built) {
+        progress.reset();
+        ShowProblems(problems);
+        ShowProblem(built.problem());
         giveBlocksBack();
         return;
     }
@@ -238,12 +200,18 @@ void CVeltraManager::ContinueLayoutAnalysis()
     m_layoutExists = 1;
     m_layoutModified = 1;
     m_featuresComputed = 1;
-    progress.window.reset();
+    progress.reset();
+    ShowProblems(problems);
     if (layoutExisted && m_viewMode != 1 && m_viewMode != 2 && m_viewMode != 6)
         UpdateAllViews();
     else
         SetViewMode(3);
     emit Changed();
+}
+
+void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
+{
+    m_correctionByRules = std::move(rules);
 }
 
 void CVeltraManager::RestoreBasicBlocks()

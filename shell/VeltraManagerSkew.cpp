@@ -1,14 +1,14 @@
 // The document's skew commands (evaluate, show, re-evaluate, rotate), the page accessors
 // the views read, and the view-mode commands.
-#include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "layout/dialogs/ImageInfoDlg.h"
 #include "layout/dialogs/RotateDlg.h"
+#include "pipeline/PageAnalysis.h"
+#include "pipeline/SkewValues.h"
 #include "platform/PromptService.h"
 #include "shell/SkewDialogs.h"
-#include "shell/SkewValues.h"
 #include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 
@@ -61,11 +61,9 @@ void CVeltraManager::OnEvaluateSkew()
     if (!m_pageImage) return;
     const int rememberedMode = m_viewMode;
     WaitCursor wait;
-    const float ratio = static_cast<float>(m_pageImage->GetResolutionRatio());
-    const CHistogram histogram(m_pageImage->GetBits(), m_pageImage->GetHeight(), m_pageImage->GetBytesPerRow());
-    SkewRegion region;
-    int shear = 0;
-    const Status found = histogram.FindPageSkew(m_pageImage->GetBits(), ratio, region, shear);
+    PageAnalysis::SkewEstimate estimate;
+    const Status found = PageAnalysis::EstimateSkew(*m_pageImage, estimate);
+    const SkewRegion& region = estimate.region;
     m_skewRegion = {region.firstRow, region.lastRow, region.mean, region.type};
     if (!found) {
         wait.Restore();
@@ -79,11 +77,10 @@ void CVeltraManager::OnEvaluateSkew()
         return;
     }
     if (!m_spreadComputed) {
-        int bandHeight = 0;
-        m_spreadFactor = histogram.GetSpreadFactor(bandHeight, ratio);
+        m_spreadFactor = PageAnalysis::MeasureSpread(*m_pageImage);
         m_spreadComputed = 1;
     }
-    m_skew = shear;
+    m_skew = estimate.shear;
     wait.Restore();
     UpdateAllViews();
     SetViewMode(2);
@@ -112,8 +109,7 @@ void CVeltraManager::OnSystemDefault()
 void CVeltraManager::OnEvaluateRegion()
 {
     if (!m_pageImage) return;
-    const CHistogram histogram(m_pageImage->GetBits(), m_pageImage->GetHeight(), m_pageImage->GetBytesPerRow());
-    m_skew = histogram.EstimateSkew(m_pageImage->GetBits(), m_skewRegion[0], m_skewRegion[1]);
+    m_skew = PageAnalysis::EstimateSkewOfRows(*m_pageImage, m_skewRegion[0], m_skewRegion[1]);
     UpdateAllViews();
     OnSkewInfo();
 }
@@ -149,9 +145,7 @@ void CVeltraManager::OnRotate()
         m_reducedBitmap.reset();
         m_reducedBitmapFlag = 0;
     }
-    const CHistogram histogram(m_pageImage->GetBits(), m_pageImage->GetHeight(), m_pageImage->GetBytesPerRow());
-    int bandHeight = 0;
-    m_spreadFactor = histogram.GetSpreadFactor(bandHeight, static_cast<float>(m_pageImage->GetResolutionRatio()));
+    m_spreadFactor = PageAnalysis::MeasureSpread(*m_pageImage);
     m_spreadComputed = 1;
     m_skew = 0;
     emit Changed();

@@ -5,7 +5,7 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "shell/PageViewDocument.h"
-#include "shell/SkewValues.h"
+#include "pipeline/SkewValues.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
 #include "shell/SkewDialogs.h"
-#include "shell/SkewValues.h"
+#include "pipeline/SkewValues.h"
 #include "shell/SkewView.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/SkewValues.h"
+#include "pipeline/SkewValues.h"
 
 #include "platform/TextFile.h"
 

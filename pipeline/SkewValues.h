@@ -1,5 +1,5 @@
-// The arithmetic of the document's skew and analysis commands, kept apart from the
-// document so it can be checked on its own. The skew is a vertical displacement in image
+// The arithmetic of the skew and threshold commands, kept apart from the commands so it
+// can be checked on its own. The skew is a vertical displacement in image
 // pixels across the page width W (bytes per row x 8, taken as a 16-bit signed value).
 #pragma once
 

@@ -1,0 +1,199 @@
+#include "pipeline/PageAnalysis.h"
+
+#include "classifier/BlockClassifier.h"
+#include "layout/Layout.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/TexturalFeatures.h"
+#include "pipeline/SkewValues.h"
+#include "platform/Errors.h"
+#include "platform/Progress.h"
+
+#include <new>
+#include <utility>
+
+namespace PageAnalysis {
+
+namespace {
+
+const QString kNotEnoughMemory = QStringLiteral("Not enough memory to analyse the layout.");
+
+float RatioOf(const CPageImage& page)
+{
+    return static_cast<float>(page.GetResolutionRatio());
+}
+
+void Append(Problems& to, Problems from)
+{
+    for (Problem& problem : from) to.push_back(std::move(problem));
+}
+
+}  // namespace
+
+Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate)
+{
+    estimate = SkewEstimate{};
+    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    return histogram.FindPageSkew(page.GetBits(), RatioOf(page), estimate.region, estimate.shear);
+}
+
+int EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow)
+{
+    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    return histogram.EstimateSkew(page.GetBits(), firstRow, lastRow);
+}
+
+Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced)
+{
+    reduced.reset();
+    try {
+        reduced = std::make_unique<CReducedBitmap>(page.GetBits(), page.GetHeight(), page.GetWidth(),
+                                                   page.GetBytesPerRow(), page.GetBytesPerRow(), 4);
+    } catch (const std::bad_alloc&) {
+        return Status::Failed(QStringLiteral("Not enough memory to reduce the page image."), PromptIcon::Stop);
+    }
+    return Status::Ok();
+}
+
+double MeasureSpread(const CPageImage& page)
+{
+    int bandHeight = 0;
+    return CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow())
+        .GetSpreadFactor(bandHeight, RatioOf(page));
+}
+
+ThresholdProposal ProposeThresholds(const CPageImage& page, const CReducedBitmap& reduced, double spreadFactor)
+{
+    ThresholdProposal proposal;
+    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow())
+        .GetSpreadFactor(proposal.bandHeight, RatioOf(page));
+    proposal.maxSpreadFactor = MaxSpreadFactor(reduced.GetRows(), proposal.bandHeight);
+    proposal.proposed =
+        ProposeSmoothingThresholds(reduced.GetCols(), spreadFactor, proposal.bandHeight, page.GetResolution());
+    return proposal;
+}
+
+SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double spreadFactor, int bandHeight)
+{
+    return ComputeThresholds(reduced.GetCols(), spreadFactor, bandHeight);
+}
+
+Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
+                          std::unique_ptr<CLevelLay>& blocks)
+{
+    blocks.reset();
+    auto level = std::make_unique<CLevelLay>();
+    const Status segmented = reduced.SegmentBlocks(*level, thresholds.ch, thresholds.cv, thresholds.ca);
+    if (segmented) blocks = std::move(level);
+    return segmented;
+}
+
+void ComputeFeatures(const CReducedBitmap& reduced, CLevelLay& blocks)
+{
+    for (int i = 0; i < blocks.GetCount(); ++i)
+        if (CBlock* block = blocks.GetAt(i)) ::ComputeTexturalFeatures(reduced, *block);
+}
+
+CDecisionTreeTyper::CDecisionTreeTyper(QString documentPath, QString namesFile, CTrainingSetup settings)
+    : m_documentPath(std::move(documentPath)),
+      m_namesFile(std::move(namesFile)),
+      m_settings(std::move(settings))
+{
+}
+
+bool CDecisionTreeTyper::TypeBlocks(CLayout& layout, IProgress* progress, Problems& problems)
+{
+    CBlockClassifier classifier(m_documentPath, m_namesFile, progress);
+    const int classified = classifier.Classify(layout, m_settings);
+    Append(problems, classifier.TakeProblems());
+    return classified != 0;
+}
+
+Status RunGlobalAnalysis(CLayout& layout, int rows, int cols)
+{
+    try {
+        layout.GlobalAnalysis(rows, cols);
+    } catch (const std::bad_alloc&) {
+        return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
+    }
+    return Status::Ok();
+}
+
+Status RunLocalAnalysis(CLayout& layout, Problems& problems)
+{
+    try {
+        Append(problems, layout.LocalAnalysis());
+    } catch (const std::bad_alloc&) {
+        return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
+    }
+    return Status::Ok();
+}
+
+Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems)
+{
+    NullProgress noProgress;
+    IProgress& progress = build.progress ? *build.progress : noProgress;
+    const auto phase = [&progress](const char* text, bool step) {
+        if (step) progress.StepIt();
+        progress.PeekAndPump();
+        progress.SetText(QString::fromLatin1(text));
+    };
+    progress.SetRange(0, 3, 1);
+
+    phase("Set Textural Features", true);
+    if (build.reduced) ComputeFeatures(*build.reduced, *layout.GetLevel(kLevelBasicBlocks));
+
+    phase("Basic Blocks Classification", true);
+    if (build.typer && !build.typer->TypeBlocks(layout, build.progress, problems))
+        return Status::Failed(QStringLiteral("Physical types of document blocks are not classified"));
+
+    phase("Global Analysis", true);
+    const int rows = build.reduced ? build.reduced->GetRows() : layout.GetImageLength() / 4;
+    const int cols = build.reduced ? build.reduced->GetCols() : layout.GetImageWidth() / 4;
+    if (Status global = RunGlobalAnalysis(layout, rows + 1, cols + 1); !global) return global;
+
+    phase("Correct Global Analysis", false);
+    if (build.rules) {
+        try {
+            Append(problems, build.rules->Correct(layout, build.objectName));
+        } catch (const std::bad_alloc&) {
+            return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
+        } catch (const VeltraError& error) {
+            return Status::Failed(error.text(), PromptIcon::Stop);
+        }
+    }
+
+    phase("Local Analysis", false);
+    return RunLocalAnalysis(layout, problems);
+}
+
+Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, ICorrectionByRules& rules,
+                   PageAnalysisResult& result, Problems& problems, IProgress* progress)
+{
+    result = PageAnalysisResult{};
+    // A page without a band still analyses: the skew is only reported.
+    if (Status skew = EstimateSkew(page, result.skew); !skew) problems.push_back(skew.problem());
+    if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
+    result.spreadFactor = MeasureSpread(page);
+    result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
+    std::unique_ptr<CLevelLay> blocks;
+    if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)
+        return segmented;
+    layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
+    layout.SetImageLength(static_cast<short>(page.GetHeight()));
+    layout.SetImageWidth(static_cast<short>(page.GetWidth()));
+    layout.SetResolution(page.GetResolution());
+    LayoutBuild build;
+    build.reduced = result.reduced.get();
+    build.typer = &typer;
+    build.rules = &rules;
+    build.objectName = PageObjectName(layout.GetDocumentName(), layout.GetPageNumber(), layout.GetPageCount());
+    build.progress = progress;
+    return BuildLayout(layout, build, problems);
+}
+
+}  // namespace PageAnalysis
