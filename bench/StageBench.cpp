@@ -4,9 +4,10 @@
 //
 //   veltra_stage_bench [--repeat N] [page files or folders...]
 //
-// Without pages it runs on the repository's real pages (data/pages). To time a new stage, add it to Stages()
-// after the stages whose results it needs, keeping its results in PageRun. The "chain"
-// column times the whole Analyze Layout processing of a loaded page at once.
+// Without pages it runs on the repository's real pages (data/pages). Every stage is the
+// page-analysis pipeline's own; to time a new one, add it to Stages() after the stages whose
+// results it needs, keeping its results in PageRun. The "chain" column times the whole
+// analysis of a loaded page at once (PageAnalysis::AnalyzePage).
 #include "classifier/BlockClassifier.h"
 #include "classifier/Features.h"
 #include "layout/Block.h"
@@ -15,8 +16,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
-#include "layout/TexturalFeatures.h"
-#include "platform/PromptService.h"
+#include "pipeline/PageAnalysis.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,17 +43,16 @@ namespace {
 struct PageRun {
     QString path;
     std::unique_ptr<CPageImage> page;
-    SkewRegion region;
-    int shear = 0;
+    PageAnalysis::SkewEstimate skew;
     std::unique_ptr<CReducedBitmap> reduced;
     double spreadFactor = 0.0;
-    int bandHeight = 0;
-    int ch = 0, cv = 0, ca = 0;
+    PageAnalysis::ThresholdProposal thresholds;
     std::unique_ptr<CLevelLay> basicBlocks;
     QString treeFile;
     std::unique_ptr<CLayout> classified;  // the basic blocks with their types
     std::unique_ptr<CLayout> layout;
     int chainBlocks = 0;
+    Problems messages;  // what the stages had to report, shown once per page
 };
 
 // Where the decision tree of each page is learnt, and the names file it is read with.
@@ -100,6 +99,16 @@ int RoughType(const CBlock& block)
     return 1;
 }
 
+// The typing of the blocks with the tree learnt for the page.
+PageAnalysis::CDecisionTreeTyper Typer(const PageRun& run)
+{
+    CTrainingSetup settings;
+    settings.treeFilePath = run.treeFile;
+    settings.none = 1;
+    return PageAnalysis::CDecisionTreeTyper(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile(),
+                                            settings);
+}
+
 struct Stage {
     const char* name;
     std::function<void(PageRun&)> run;  // throws std::runtime_error when the page fails
@@ -120,45 +129,24 @@ std::vector<Stage> Stages()
          }},
         {"skew",
          [](PageRun& run) {
-             const CPageImage& page = *run.page;
-             const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-             const float scale = static_cast<float>(page.GetResolutionRatio());
-             run.shear = 0;
-             if (histogram.FindSkewRegion(run.region, scale))
-                 run.shear = histogram.EstimateSkew(page.GetBits(), run.region.firstRow, run.region.lastRow);
+             if (Status found = PageAnalysis::EstimateSkew(*run.page, run.skew); !found)
+                 run.messages.push_back(found.problem());
          }},
         {"reduce",
          [](PageRun& run) {
-             const CPageImage& page = *run.page;
-             run.reduced = std::make_unique<CReducedBitmap>(page.GetBits(), page.GetHeight(), page.GetWidth(),
-                                                            page.GetBytesPerRow(), page.GetBytesPerRow(), 4);
+             Require(PageAnalysis::ReducePage(*run.page, run.reduced).ok(), "the page does not reduce");
          }},
         {"spread",
          [](PageRun& run) {
-             const CPageImage& page = *run.page;
-             const float scale = static_cast<float>(page.GetResolutionRatio());
-             const CHistogram pageHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-             int pageBand = 0;
-             run.spreadFactor = pageHistogram.GetSpreadFactor(pageBand, scale);
-             const CReducedBitmap& reduced = *run.reduced;
-             const CHistogram reducedHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow());
-             reducedHistogram.GetSpreadFactor(run.bandHeight, scale);
-             const SmoothingThresholds t =
-                 EstimateSmoothingThresholds(reduced.GetCols(), run.spreadFactor, run.bandHeight);
-             run.ch = t.ch;
-             run.cv = t.cv;
-             run.ca = t.ca;
+             run.spreadFactor = PageAnalysis::MeasureSpread(*run.page);
+             run.thresholds = PageAnalysis::ProposeThresholds(*run.page, *run.reduced, run.spreadFactor);
          }},
         {"segment",
          [](PageRun& run) {
-             run.basicBlocks = std::make_unique<CLevelLay>();
-             Require(run.reduced->SegmentBlocks(*run.basicBlocks, run.ch, run.cv, run.ca).ok(), "no basic block");
+             Require(PageAnalysis::SegmentBasicBlocks(*run.reduced, run.thresholds.proposed, run.basicBlocks).ok(),
+                     "no basic block");
          }},
-        {"features",
-         [](PageRun& run) {
-             for (int i = 0; i < run.basicBlocks->GetCount(); ++i)
-                 if (CBlock* block = run.basicBlocks->GetAt(i)) ComputeTexturalFeatures(*run.reduced, *block);
-         }},
+        {"features", [](PageRun& run) { PageAnalysis::ComputeFeatures(*run.reduced, *run.basicBlocks); }},
         // The page's own blocks, roughly typed, as the description a tree is learnt from.
         {"learn",
          [](PageRun& run) {
@@ -181,12 +169,7 @@ std::vector<Stage> Stages()
         {"classify",
          [](PageRun& run) {
              run.classified = LayoutOfCopies(*run.basicBlocks);
-             CTrainingSetup settings;
-             settings.treeFilePath = run.treeFile;
-             settings.none = 1;
-             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile())
-                             .Classify(*run.classified, settings) == 1,
-                     "the blocks are not classified");
+             Require(Typer(run).TypeBlocks(*run.classified, nullptr, run.messages), "the blocks are not classified");
          }},
         // A new layout over a copy of the classified basic blocks each time, cut into regions.
         {"global",
@@ -195,40 +178,25 @@ std::vector<Stage> Stages()
              for (int i = 0; i < run.layout->GetBlockCount(kLevelBasicBlocks); ++i)
                  run.layout->GetBlock(kLevelBasicBlocks, i)
                      ->SetType(run.classified->GetBlock(kLevelBasicBlocks, i)->GetType());
-             run.layout->GlobalAnalysis(run.reduced->GetRows() + 1, run.reduced->GetCols() + 1);
+             Require(
+                 PageAnalysis::RunGlobalAnalysis(*run.layout, run.reduced->GetRows() + 1, run.reduced->GetCols() + 1)
+                     .ok(),
+                 "no regions");
          }},
         // Rebuilds levels 1 to 4 from scratch each time, as a re-analysis does.
-        {"local", [](PageRun& run) { run.layout->LocalAnalysis(); }},
-        // What Analyze Layout does after the page is loaded and levelled, in one go: spread
-        // factor, reduction, thresholds, segmentation, features, classification, global and
-        // local analysis.
+        {"local",
+         [](PageRun& run) {
+             Require(PageAnalysis::RunLocalAnalysis(*run.layout, run.messages).ok(), "no local analysis");
+         }},
+        // The whole analysis of the loaded page in one go, as the pipeline runs it.
         {"chain",
          [](PageRun& run) {
-             const CPageImage& page = *run.page;
-             const float scale = static_cast<float>(page.GetResolutionRatio());
-             int pageBand = 0;
-             const double spread =
-                 CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).GetSpreadFactor(pageBand, scale);
-             const CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
-                                          page.GetBytesPerRow(), 4);
-             int band = 0;
-             CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetBytesPerRow()).GetSpreadFactor(band, scale);
-             const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spread, band);
-             auto blocks = std::make_unique<CLevelLay>();
-             Require(reduced.SegmentBlocks(*blocks, t.ch, t.cv, t.ca).ok(), "no basic block");
              CLayout layout;
-             layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
-             CLevelLay& level = *layout.GetLevel(kLevelBasicBlocks);
-             for (int i = 0; i < level.GetCount(); ++i)
-                 if (CBlock* block = level.GetAt(i)) ComputeTexturalFeatures(reduced, *block);
-             CTrainingSetup settings;
-             settings.treeFilePath = run.treeFile;
-             settings.none = 1;
-             Require(CBlockClassifier(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile())
-                             .Classify(layout, settings) == 1,
-                     "the blocks are not classified");
-             layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
-             layout.LocalAnalysis();
+             PageAnalysis::CDecisionTreeTyper typer = Typer(run);
+             PageAnalysis::CNoCorrection rules;
+             PageAnalysis::PageAnalysisResult result;
+             Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, rules, result, run.messages).ok(),
+                     "the page does not analyse");
              run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
          }},
     };
@@ -271,8 +239,6 @@ QStringList PagesOf(const QStringList& arguments)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ScriptedPromptService prompts;
-    SetPromptService(&prompts);
 
     int repeat = 7;
     QStringList arguments = app.arguments().mid(1);
@@ -319,9 +285,10 @@ int main(int argc, char** argv)
             const CPageImage& page = *run.page;
             std::printf("\n%20s %d x %d px, skew region %d..%d type %d, shear %d (%.3f deg), spread %.6f, band %d,"
                         " Ch %d Cv %d Ca %d, %d basic blocks\n",
-                        "", page.GetWidth(), page.GetHeight(), run.region.firstRow, run.region.lastRow, run.region.type,
-                        run.shear, ShearToDegrees(run.shear, page.GetWidth()), run.spreadFactor, run.bandHeight, run.ch,
-                        run.cv, run.ca, run.basicBlocks->GetCount());
+                        "", page.GetWidth(), page.GetHeight(), run.skew.region.firstRow, run.skew.region.lastRow,
+                        run.skew.region.type, run.skew.shear, ShearToDegrees(run.skew.shear, page.GetWidth()),
+                        run.spreadFactor, run.thresholds.bandHeight, run.thresholds.proposed.ch,
+                        run.thresholds.proposed.cv, run.thresholds.proposed.ca, run.basicBlocks->GetCount());
             const CLayout& layout = *run.layout;
             std::printf("%20s %zu columns, %zu sections; %d lines, %d sets of lines, %d frame1, %d frame2\n", "",
                         layout.GetColumns().size(), layout.GetSections().size(), layout.GetBlockCount(kLevelLines),
@@ -331,10 +298,8 @@ int main(int argc, char** argv)
             ++failures;
             std::printf("\n%20s FAILED: %s\n", "", error.what());
         }
-        for (const QString& text : prompts.texts()) std::printf("%20s message: %s\n", "", qPrintable(text));
-        prompts.Clear();
+        for (const Problem& message : run.messages) std::printf("%20s message: %s\n", "", qPrintable(message.text));
     }
     std::printf("peak memory %.1f MB\n", PeakMegabytes());
-    SetPromptService(nullptr);
     return failures ? 1 : 0;
 }

@@ -1,13 +1,13 @@
-// The whole analysis of the real 300-dpi pages: load, reduce, segment, global and local
-// analysis. Block types come from a crude shape rule here, so that lines, rules and
-// pictures all take part.
-#include "AnalysisFixtures.h"
+// The pipeline's whole analysis of the real 300-dpi pages: load, reduce, propose thresholds,
+// segment, global and local analysis. Block types come from a crude shape rule here, so
+// that lines, rules and pictures all take part.
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
-#include "platform/PromptService.h"
+#include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/layout/AnalysisFixtures.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -43,6 +43,19 @@ int ShapeType(const CBlock& block)
     return ::testing::AssertionSuccess();
 }
 
+// Types the blocks by their shape.
+class ShapeTyper : public PageAnalysis::IBlockTyper {
+public:
+    bool TypeBlocks(CLayout& layout, IProgress*, Problems&) override
+    {
+        for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
+            CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+            block->SetType(ShapeType(*block));
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 struct RealPage {
@@ -61,33 +74,26 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
 
     CPageImage page;
     ASSERT_TRUE(page.Load(path).ok());
-    const float ratio = static_cast<float>(page.GetResolutionRatio());
-    int pageBands = 0;
-    const double spread =
-        CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).GetSpreadFactor(pageBands, ratio);
-    CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
-                           page.GetBytesPerRow());
-    int bandHeight = 0;
-    CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow()).GetSpreadFactor(bandHeight, ratio);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
     const SmoothingThresholds t =
         GetParam().dialogThresholds
             ? SmoothingThresholds{}
-            : ProposeSmoothingThresholds(reduced.GetCols(), spread, bandHeight, page.GetResolution());
+            : PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page)).proposed;
+    std::unique_ptr<CLevelLay> basic;
+    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, t, basic).ok());
 
-    auto basic = std::make_unique<CLevelLay>();
-    ASSERT_TRUE(reduced.SegmentBlocks(*basic, t.ch, t.cv, t.ca).ok());
     CLayout layout;
     layout.SetLevel(kLevelBasicBlocks, std::move(basic));
-    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
-        CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
-        block->SetType(ShapeType(*block));
-    }
-
-    layout.GlobalAnalysis(reduced.GetRows() + 1, reduced.GetCols() + 1);
+    ShapeTyper typer;
+    Problems problems;
+    ASSERT_TRUE(typer.TypeBlocks(layout, nullptr, problems));
+    ASSERT_TRUE(PageAnalysis::RunGlobalAnalysis(layout, reduced->GetRows() + 1, reduced->GetCols() + 1).ok());
     // Every real page gets regions, feyn.tif too, whose ink reaches the page's right edge.
     EXPECT_FALSE(layout.GetColumns().empty());
     EXPECT_FALSE(layout.GetSections().empty());
-    layout.LocalAnalysis();
+    ASSERT_TRUE(PageAnalysis::RunLocalAnalysis(layout, problems).ok());
+    EXPECT_TRUE(problems.empty());
 
     for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
         EXPECT_GT(layout.GetBlockCount(level), 0) << "level " << level;
@@ -140,11 +146,9 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
         CPageImage page;
         ASSERT_TRUE(page.Load(path).ok());
         ASSERT_EQ(page.Rotate(DegreesToRadians(-c.turned)), 1);
-        const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-        SkewRegion region;
-        int shear = 0;
-        ASSERT_TRUE(
-            histogram.FindPageSkew(page.GetBits(), static_cast<float>(page.GetResolutionRatio()), region, shear).ok());
+        PageAnalysis::SkewEstimate skew;
+        ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
+        const int shear = skew.shear;
         EXPECT_NE(shear, 0);
         EXPECT_NEAR(ShearToDegrees(shear, page.GetWidth()), c.turned + c.ownSkew, c.tolerance);
     }

@@ -1,10 +1,11 @@
-// Every real 300-dpi page goes through skew estimation, reduction and segmentation.
+// Every real 300-dpi page goes through the pipeline's skew estimation, reduction, threshold
+// proposal and segmentation.
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
-#include "platform/PromptService.h"
+#include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -26,26 +27,22 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
         CPageImage page;
         const Status loaded = page.Load(path);
         ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.text());
-        const float scale = static_cast<float>(page.GetResolutionRatio());
 
-        const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-        SkewRegion region;
-        ASSERT_TRUE(histogram.FindSkewRegion(region, scale).ok());
-        const int shear = histogram.EstimateSkew(page.GetBits(), region.firstRow, region.lastRow);
-        EXPECT_LE(std::abs(ShearToDegrees(shear, page.GetWidth())), 3.0);  // scanned pages, nearly straight
-        int pageBand = 0;
-        const double spreadFactor = histogram.GetSpreadFactor(pageBand, scale);
+        PageAnalysis::SkewEstimate skew;
+        ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
+        // scanned pages, nearly straight
+        EXPECT_LE(std::abs(ShearToDegrees(skew.shear, page.GetWidth())), 3.0);
 
-        const CReducedBitmap reduced(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
-                                     page.GetBytesPerRow(), 4);
+        std::unique_ptr<CReducedBitmap> reducedPage;
+        ASSERT_TRUE(PageAnalysis::ReducePage(page, reducedPage).ok());
+        const CReducedBitmap& reduced = *reducedPage;
         EXPECT_EQ(reduced.GetRows(), page.GetHeight() / 4);
-        const CHistogram reducedHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow());
-        int bandHeight = 0;
-        reducedHistogram.GetSpreadFactor(bandHeight, scale);
-        const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spreadFactor, bandHeight);
+        const PageAnalysis::ThresholdProposal proposal =
+            PageAnalysis::ProposeThresholds(page, reduced, PageAnalysis::MeasureSpread(page));
 
-        CLevelLay blocks;
-        ASSERT_TRUE(reduced.SegmentBlocks(blocks, t.ch, t.cv, t.ca).ok());
+        std::unique_ptr<CLevelLay> level;
+        ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(reduced, proposal.proposed, level).ok());
+        const CLevelLay& blocks = *level;
         ASSERT_GT(blocks.GetCount(), 0);
 
         // Numbered in order, inside the page, and no two overlapping after the merge.
@@ -66,10 +63,8 @@ namespace {
 
 int PageShear(const CPageImage& page)
 {
-    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-    SkewRegion region;
-    if (!histogram.FindSkewRegion(region, 1.0f)) return 0;
-    return histogram.EstimateSkew(page.GetBits(), region.firstRow, region.lastRow);
+    PageAnalysis::SkewEstimate skew;
+    return PageAnalysis::EstimateSkew(page, skew) ? skew.shear : 0;
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// The pipeline's contract: the stages after segmentation run in order under the progress
+// phases, correction by rules comes between the global and the local analysis, failures
+// and messages come back as values, and the whole chain equals its stages run one by one.
+#include "pipeline/PageAnalysis.h"
+#include "layout/Layout.h"
+#include "layout/PageImage.h"
+#include "pipeline/SkewValues.h"
+#include "platform/Progress.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingProgress : public IProgress {
+public:
+    void SetRange(int lower, int upper, int step) override
+    {
+        log << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step);
+    }
+    void StepIt() override { log << QStringLiteral("step"); }
+    void SetText(const QString& text) override { log << text; }
+    void PeekAndPump() override {}
+    QStringList log;
+};
+
+// Types every block as text, or refuses with a message; records when it ran.
+class FakeTyper : public PageAnalysis::IBlockTyper {
+public:
+    explicit FakeTyper(QStringList& events, bool refuse = false) : events_(events), refuse_(refuse) {}
+    bool TypeBlocks(CLayout& layout, IProgress*, Problems& problems) override
+    {
+        events_ << QStringLiteral("types");
+        if (refuse_) {
+            problems.push_back(Problem{QStringLiteral("There are not testing instances"), PromptIcon::Stop});
+            return false;
+        }
+        for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+            layout.GetBlock(kLevelBasicBlocks, i)->SetType(kBlockText);
+        return true;
+    }
+
+private:
+    QStringList& events_;
+    bool refuse_;
+};
+
+// Records what the layout held when the rules were asked, and answers one message.
+class FakeRules : public PageAnalysis::ICorrectionByRules {
+public:
+    explicit FakeRules(QStringList& events) : events_(events) {}
+    Problems Correct(CLayout& layout, const QString& objectName) override
+    {
+        events_ << QStringLiteral("rules on %1: %2 columns, %3 lines")
+                       .arg(objectName)
+                       .arg(layout.GetColumns().size())
+                       .arg(layout.GetBlockCount(kLevelLines));
+        return {Problem{QStringLiteral("rules said"), PromptIcon::Exclamation}};
+    }
+
+private:
+    QStringList& events_;
+};
+
+// A layout of two text blocks, one over the other, on a 400 x 400 page.
+CLayout& TwoBlocks(CLayout& layout)
+{
+    layout.SetImageLength(400);
+    layout.SetImageWidth(400);
+    for (int i = 0; i < 2; ++i) {
+        auto block = std::make_unique<CBlock>(i, 10, 10 + 40 * i, 90, 30 + 40 * i, kBlockUnclassified);
+        layout.SetBlock(kLevelBasicBlocks, i, std::move(block));
+    }
+    layout.SetBlockCount(kLevelBasicBlocks, 2);
+    return layout;
+}
+
+}  // namespace
+
+TEST(PageAnalysis, BuildLayoutRunsTheStagesInOrderUnderTheirPhases)
+{
+    QStringList events;
+    FakeTyper typer(events);
+    FakeRules rules(events);
+    RecordingProgress progress;
+    CLayout layout;
+    PageAnalysis::LayoutBuild build;
+    build.typer = &typer;
+    build.rules = &rules;
+    build.objectName = PageObjectName(QStringLiteral("memo"), 2, 3);
+    build.progress = &progress;
+    Problems problems;
+    ASSERT_TRUE(PageAnalysis::BuildLayout(TwoBlocks(layout), build, problems).ok());
+
+    EXPECT_EQ(progress.log,
+              (QStringList{"range 0 3 1", "step", "Set Textural Features", "step", "Basic Blocks Classification",
+                           "step", "Global Analysis", "Correct Global Analysis", "Local Analysis"}));
+    // The rules see the regions of the global analysis and none of the local one.
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], "types");
+    EXPECT_TRUE(events[1].startsWith("rules on memo_2-3: ")) << events[1].toStdString();
+    EXPECT_TRUE(events[1].endsWith(", 0 lines")) << events[1].toStdString();
+    EXPECT_FALSE(layout.GetColumns().empty());
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) EXPECT_GT(layout.GetBlockCount(level), 0) << level;
+    EXPECT_EQ(problems, (Problems{Problem{"rules said", PromptIcon::Exclamation}}));
+}
+
+TEST(PageAnalysis, ATypingFailureStopsTheBuildWithItsMessages)
+{
+    QStringList events;
+    FakeTyper typer(events, true);
+    FakeRules rules(events);
+    CLayout layout;
+    PageAnalysis::LayoutBuild build;
+    build.typer = &typer;
+    build.rules = &rules;
+    Problems problems;
+    const Status built = PageAnalysis::BuildLayout(TwoBlocks(layout), build, problems);
+    EXPECT_EQ(built.problem(),
+              (Problem{"Physical types of document blocks are not classified", PromptIcon::Exclamation}));
+    EXPECT_EQ(problems, (Problems{Problem{"There are not testing instances", PromptIcon::Stop}}));
+    EXPECT_EQ(events, QStringList{"types"});  // no rules, no regions
+    EXPECT_TRUE(layout.GetColumns().empty());
+}
+
+TEST(PageAnalysis, GlobalAnalysisRefusesARegionOutsideItsSizes)
+{
+    CLayout layout;
+    const Status global = PageAnalysis::RunGlobalAnalysis(TwoBlocks(layout), 0, 101);
+    ASSERT_FALSE(global.ok());
+    EXPECT_EQ(global.problem().icon, PromptIcon::Stop);
+    EXPECT_FALSE(global.text().isEmpty());
+}
+
+TEST(PageAnalysis, TheWholeChainEqualsItsStagesOneByOne)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/leptonica/pageseg1.tif";
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok());
+
+    QStringList events;
+    FakeTyper typer(events);
+    PageAnalysis::CNoCorrection rules;
+    CLayout whole;
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    ASSERT_TRUE(PageAnalysis::AnalyzePage(page, whole, typer, rules, result, problems).ok());
+    EXPECT_TRUE(problems.empty());
+
+    PageAnalysis::SkewEstimate skew;
+    ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
+    EXPECT_EQ(result.skew.shear, skew.shear);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    const double spread = PageAnalysis::MeasureSpread(page);
+    EXPECT_EQ(result.spreadFactor, spread);
+    const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(page, *reduced, spread);
+    EXPECT_EQ(result.thresholds.proposed, proposal.proposed);
+    EXPECT_EQ(PageAnalysis::RecomputeThresholds(*reduced, spread, proposal.bandHeight),
+              EstimateSmoothingThresholds(reduced->GetCols(), spread, proposal.bandHeight));
+    std::unique_ptr<CLevelLay> blocks;
+    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+    CLayout stepwise;
+    stepwise.SetLevel(kLevelBasicBlocks, std::move(blocks));
+    stepwise.SetImageLength(static_cast<short>(page.GetHeight()));
+    stepwise.SetImageWidth(static_cast<short>(page.GetWidth()));
+    PageAnalysis::LayoutBuild build;
+    build.reduced = reduced.get();
+    build.typer = &typer;
+    ASSERT_TRUE(PageAnalysis::BuildLayout(stepwise, build, problems).ok());
+
+    for (int level = 0; level < kLevelCount; ++level) {
+        ASSERT_EQ(whole.GetBlockCount(level), stepwise.GetBlockCount(level)) << level;
+        for (int i = 0; i < whole.GetBlockCount(level); ++i)
+            EXPECT_EQ(whole.GetBlock(level, i)->GetRect(), stepwise.GetBlock(level, i)->GetRect()) << level << "/" << i;
+    }
+    EXPECT_EQ(whole.GetResolution(), page.GetResolution());
+}
+
+TEST(PageAnalysis, ABlankPageHasNoSkewBandAndNoBlocks)
+{
+    QTemporaryDir dir;
+    QImage white(400, 300, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString path = dir.filePath("blank.png");
+    ASSERT_TRUE(white.save(path, "png"));
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok());
+    PageAnalysis::SkewEstimate skew;
+    EXPECT_EQ(PageAnalysis::EstimateSkew(page, skew).text(), "No histogram peak detected");
+    EXPECT_EQ(skew.shear, 0);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    std::unique_ptr<CLevelLay> blocks;
+    EXPECT_EQ(PageAnalysis::SegmentBasicBlocks(*reduced, {}, blocks).text(), "No block segmentation detected");
+    EXPECT_EQ(blocks, nullptr);
+}
