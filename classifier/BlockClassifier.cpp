@@ -1,4 +1,5 @@
 #include "classifier/BlockClassifier.h"
+#include "classifier/TreeCache.h"
 
 #include "classifier/NumberText.h"
 #include "layout/Layout.h"
@@ -355,8 +356,21 @@ int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
 {
     try {
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
-        const QString refusal = LoadTree(settings.treeFilePath);
-        if (!refusal.isEmpty()) return Refuse(refusal);
+        // The tree is read once and kept while its file is unchanged; the run borrows it and
+        // gives it back however it ends.
+        QString refusal;
+        const std::shared_ptr<CKeptTree> kept = CachedTree(settings.treeFilePath, refusal);
+        if (!kept) return Refuse(refusal);
+        std::lock_guard lock(kept->use);
+        struct GiveBack {
+            CBlockClassifier& classifier;
+            std::shared_ptr<CSymbolTable> symbols;
+            std::shared_ptr<CDecisionTree> tree;
+            ~GiveBack() { classifier.UseTree(std::move(symbols), std::move(tree)); }
+        } giveBack{*this, m_symbols, m_tree};
+        m_keptTree = kept;
+        UseTree(std::shared_ptr<CSymbolTable>(kept, kept->symbols.get()),
+                std::shared_ptr<CDecisionTree>(kept, kept->tree.get()));
         m_instanceCount = layout.GetBlockCount(0);
         if (m_instanceCount <= 0) return Refuse(QStringLiteral("There are not testing instances"));
         m_noFeatures = 0;
@@ -463,6 +477,14 @@ int CBlockClassifier::Refuse(const QString& message)
     m_progress->Hide();
     ErrorBox(message);
     return 0;
+}
+
+void CBlockClassifier::UseTree(std::shared_ptr<CSymbolTable> symbols, std::shared_ptr<CDecisionTree> tree)
+{
+    // Names and labels are compared by address: the names must be the new table's strings.
+    for (const char*& name : m_variableNames) name = symbols->Symbol_Address(name);
+    m_symbols = std::move(symbols);
+    m_tree = std::move(tree);
 }
 
 QString CBlockClassifier::LoadTree(const QString& treeFilePath)

@@ -117,6 +117,8 @@ private:
     int Refuse(const QString& message);
     // Reads the tree file into the tree; the refusal message, or "" when it was read.
     QString LoadTree(const QString& treeFilePath);
+    // Makes `tree` and its table the ones the runs use, the variable names interned there.
+    void UseTree(std::shared_ptr<CSymbolTable> symbols, std::shared_ptr<CDecisionTree> tree);
     // Shared steps of the learning and test runs; the QString ones give the refusal, empty when fine.
     QString StartRun(int lastStep);
     QString LoadTreeStep(const QString& treeFilePath);
@@ -136,13 +138,16 @@ private:
     QString m_namesFilePath;
     int m_namesOk = 0;
     std::vector<const char*> m_variableNames;
-    // The tree refers to interned strings: the table outlives it.
-    std::unique_ptr<CSymbolTable> m_symbols;
+    // The tree refers to interned strings: the table outlives it. Both are the classifier's
+    // own, or for the length of a classification those of a kept tree (TreeCache.h).
+    std::shared_ptr<CSymbolTable> m_symbols;
     int m_instanceCount = 0;
     std::vector<std::unique_ptr<CFeatures>> m_features;
     Instance_Node* m_instances = nullptr;
     QString m_trace;
-    std::unique_ptr<CDecisionTree> m_tree;
+    std::shared_ptr<CDecisionTree> m_tree;
+    // Whose strings the instances of the last classification name.
+    std::shared_ptr<const void> m_keptTree;
     int m_noFeatures = 0;
     int m_listGivenAway = 0;
     QByteArray m_dataText;  // the description file the run read

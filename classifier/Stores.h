@@ -11,6 +11,7 @@
 #include "classifier/Instances.h"
 #include <cstdint>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ struct Variable_Node {
 };
 
 // Nodes of one kind: reused from the free list, else newly made and kept until the pool
-// goes.
+// goes. New nodes come from chunks, so a large tree file reads without a heap call per node.
 template <class Node> class CNodePool {
 public:
     Node* Get()
@@ -72,18 +73,29 @@ public:
             *n = Node{};
             return n;
         }
-        owned_.push_back(std::make_unique<Node>());
-        return owned_.back().get();
+        if (chunks_.empty() || usedInLast_ == chunkSize_) {
+            // Chunks grow with the pool, from a few nodes for a small tree up to a cap.
+            chunkSize_ = chunks_.empty() ? kFirstChunk : std::min(chunkSize_ * 2, kLargestChunk);
+            chunks_.push_back(std::make_unique<Node[]>(chunkSize_));
+            usedInLast_ = 0;
+        }
+        ++allocated_;
+        return &chunks_.back()[usedInLast_++];
     }
     void Put(Node* n)
     {
         n->link = free_;
         free_ = n;
     }
-    size_t allocated() const { return owned_.size(); }
+    size_t allocated() const { return allocated_; }
 
 private:
-    std::vector<std::unique_ptr<Node>> owned_;
+    static constexpr size_t kFirstChunk = 16;
+    static constexpr size_t kLargestChunk = 16384;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    size_t chunkSize_ = 0;
+    size_t usedInLast_ = 0;
+    size_t allocated_ = 0;
     Node* free_ = nullptr;
 };
 

@@ -86,8 +86,11 @@ private:
     uint64_t Bytes(int n)
     {
         if (remaining() < n) throw CTreeFileError("short file");
+        // Through the const pointer: the array is shared with the caller, and a non-const
+        // index would copy it.
+        const auto* p = reinterpret_cast<const uint8_t*>(data_.constData()) + pos_;
         uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(data_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
         pos_ += n;
         return v;
     }

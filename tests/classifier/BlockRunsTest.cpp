@@ -1,5 +1,6 @@
 #include "BlockFixtures.h"
 
+#include "classifier/TreeCache.h"
 #include "platform/PromptService.h"
 
 #include <QFileInfo>
@@ -173,6 +174,45 @@ TEST_F(BlockRunsTest, ClassifyRefusals)
                                     "Old/Incorrect version of the decision tree"}));
     EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 0);
     EXPECT_FALSE(QFileInfo::exists(Path("page.dat")));
+}
+
+TEST_F(BlockRunsTest, ClassifyKeepsTheTreeUntilItsFileChanges)
+{
+    const QString tree = LearnTree("train");
+    QString refusal;
+    const std::shared_ptr<CKeptTree> first = CachedTree(tree, refusal);
+    ASSERT_TRUE(first) << refusal.toStdString();
+    EXPECT_EQ(CachedTree(tree, refusal), first);
+
+    for (int run = 0; run < 2; ++run) {
+        auto layout = ThreeBlocks();
+        ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+        EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
+    }
+    EXPECT_EQ(CachedTree(tree, refusal), first);
+
+    // Another tree put in its place (a tree that knows only text) is read anew.
+    std::mt19937 random(3);
+    QByteArray textOnly;
+    for (int i = 0; i < 30; ++i) textOnly += DescriptionLine(1, random);
+    WriteFile(Path("text.dat"), textOnly);
+    ASSERT_EQ(CBlockClassifier(Path("text.dat"), InstalledNamesFile()).LearnBatch({}), 1);
+    ASSERT_TRUE(QFile::remove(tree));
+    ASSERT_TRUE(QFile::rename(Path("text.dtr"), tree));
+    auto layout = ThreeBlocks();
+    ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(layout->GetBlock(0, i)->GetType(), 1) << "block " << i;
+    const std::shared_ptr<CKeptTree> second = CachedTree(tree, refusal);
+    EXPECT_NE(second, first);
+
+    // A damaged or vanished file is refused, and no tree of it stays kept.
+    WriteFile(tree, QByteArray("\x03\x00\x04\x00", 4));
+    EXPECT_FALSE(CachedTree(tree, refusal));
+    EXPECT_EQ(refusal, "Old/Incorrect version of the decision tree");
+    ASSERT_TRUE(QFile::remove(tree));
+    EXPECT_FALSE(CachedTree(tree, refusal));
+    EXPECT_EQ(refusal, "Decision tree file could not be opened");
+    EXPECT_FALSE(CachedTree(QString(), refusal));
 }
 
 TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)

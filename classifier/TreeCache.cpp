@@ -1,0 +1,118 @@
+#include "classifier/TreeCache.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <list>
+
+namespace {
+
+// Trees of this many files at most are kept; the one used longest ago goes first.
+constexpr std::size_t kMaxKeptTrees = 4;
+
+// What tells one state of a file from another.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long size = -1;
+    long long modifiedSeconds = 0;
+    long long modifiedNanoseconds = 0;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+bool StateOf(const QString& path, FileState& state)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    state = FileState{info.st_dev, info.st_ino, static_cast<long long>(info.st_size),
+                      static_cast<long long>(info.st_mtim.tv_sec), static_cast<long long>(info.st_mtim.tv_nsec)};
+    return true;
+}
+
+struct Entry {
+    QString path;
+    FileState state;
+    std::shared_ptr<CKeptTree> tree;
+};
+
+std::mutex& CacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::list<Entry>& Entries()
+{
+    static std::list<Entry> entries;  // most recently used first
+    return entries;
+}
+
+const QString kCannotOpen = QStringLiteral("Decision tree file could not be opened");
+
+// Reads the file; null with the refusal when it cannot be read. A file replaced between the
+// look at its state and the read is kept under the earlier state, so the next run reads it
+// again.
+std::shared_ptr<CKeptTree> ReadTree(const QString& path, QString& refusal)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refusal = kCannotOpen;
+        return nullptr;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refusal = kCannotOpen;
+        return nullptr;
+    }
+    auto kept = std::make_shared<CKeptTree>();
+    if (!kept->tree->Read_Tree(data, *kept->symbols)) {
+        refusal = QStringLiteral("Old/Incorrect version of the decision tree");
+        return nullptr;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
+{
+    refusal.clear();
+    const QString key = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    FileState state;
+    if (key.isEmpty() || !StateOf(key, state)) {
+        refusal = kCannotOpen;
+        std::lock_guard lock(CacheMutex());
+        Entries().remove_if([&](const Entry& e) { return e.path == key; });
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(CacheMutex());
+        auto& entries = Entries();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->path != key) continue;
+            if (it->state == state) {
+                entries.splice(entries.begin(), entries, it);
+                return entries.front().tree;
+            }
+            entries.erase(it);
+            break;
+        }
+    }
+    // Read outside the lock: another file's runs need not wait for this one.
+    std::shared_ptr<CKeptTree> kept = ReadTree(key, refusal);
+    if (!kept) return nullptr;
+    std::lock_guard lock(CacheMutex());
+    auto& entries = Entries();
+    entries.remove_if([&](const Entry& e) { return e.path == key; });
+    entries.push_front(Entry{key, state, kept});
+    while (entries.size() > kMaxKeptTrees) entries.pop_back();
+    return kept;
+}
+
+void ForgetCachedTrees()
+{
+    std::lock_guard lock(CacheMutex());
+    Entries().clear();
+}
