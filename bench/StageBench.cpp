@@ -1,15 +1,19 @@
 // Times each stage of the page pipeline on its own, page by page: every stage runs
 // `--repeat` times on the results of the stages before it, and the median is printed, with
-// the process's peak memory after each stage.
+// the process's peak memory after each stage. Leptonica's region segmentation
+// (pixGetRegionsBinary) and skew search (pixFindSkew) run in the same process on the same
+// bits, and the ratios of ours to theirs close each page.
 //
-//   veltra_stage_bench [--repeat N] [page files or folders...]
+//   veltra_stage_bench [--repeat N] [--tree TREE.dtr] [page files or folders...]
 //
-// Without pages it runs on the repository's real pages (data/pages). Every stage is the
-// page-analysis pipeline's own; to time a new one, add it to Stages() after the stages whose
-// results it needs, keeping its results in PageRun. The "chain" column times the whole
-// analysis of a loaded page at once (PageAnalysis::AnalyzePage).
+// Without pages it runs on the repository's real pages (data/pages). Blocks are typed with
+// the default tree: the one given, else the tree the setup learns from data/blocks/Blocks.dat,
+// learnt here the same way; like the program, the classification keeps the tree it read.
+// Every stage is the page-analysis pipeline's own; to time a new one, add it to Stages()
+// after the stages whose results it needs, keeping its results in PageRun. The "chain"
+// column times the whole analysis of a loaded page at once (PageAnalysis::AnalyzePage).
+#include "LeptonicaPage.h"
 #include "classifier/BlockClassifier.h"
-#include "classifier/Features.h"
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
@@ -32,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,14 +53,16 @@ struct PageRun {
     double spreadFactor = 0.0;
     PageAnalysis::ThresholdProposal thresholds;
     std::unique_ptr<CLevelLay> basicBlocks;
-    QString treeFile;
     std::unique_ptr<CLayout> classified;  // the basic blocks with their types
     std::unique_ptr<CLayout> layout;
     int chainBlocks = 0;
+    PixPtr pix;  // the page for Leptonica, made outside the timed stages
+    double leptonicaSkew = 0.0;
+    int leptonicaTextRegions = 0;
     Problems messages;  // what the stages had to report, shown once per page
 };
 
-// Where the decision tree of each page is learnt, and the names file it is read with.
+// Where the classification writes its block descriptions, the names file and the tree.
 QTemporaryDir& WorkDir()
 {
     static QTemporaryDir dir;
@@ -63,7 +70,24 @@ QTemporaryDir& WorkDir()
 }
 QString NamesFile()
 {
-    return QStringLiteral(VELTRA_NAMES_FILE);
+    return QStringLiteral(VELTRA_BLOCKS_DIR "/Names");
+}
+QString& TreeFile()
+{
+    static QString tree;
+    return tree;
+}
+
+// The default tree as the setup makes it: the batch run over the default block data.
+bool LearnDefaultTree()
+{
+    const QString data = WorkDir().filePath("Blocks.dat");
+    if (!QFile::copy(QStringLiteral(VELTRA_BLOCKS_DIR "/Blocks.dat"), data)) return false;
+    CTrainingSetup settings;
+    settings.none = 1;
+    if (CBlockClassifier(data, NamesFile()).LearnBatch(settings) != 1) return false;
+    TreeFile() = WorkDir().filePath("Blocks.dtr");
+    return true;
 }
 
 // A copy of a basic block with everything classification reads.
@@ -89,21 +113,11 @@ std::unique_ptr<CLayout> LayoutOfCopies(const CLevelLay& blocks)
     return layout;
 }
 
-// A rough type from the shape and texture, to give the tree something to learn.
-int RoughType(const CBlock& block)
-{
-    const Rect r = block.GetRect();
-    if (r.Height() <= 3 && r.Width() > 20) return 2;
-    if (r.Width() <= 3 && r.Height() > 20) return 4;
-    if (block.GetF3() > 0 || block.GetF2() > 40) return 3;
-    return 1;
-}
-
-// The typing of the blocks with the tree learnt for the page.
+// The typing of the blocks with the default tree.
 PageAnalysis::CDecisionTreeTyper Typer(const PageRun& run)
 {
     CTrainingSetup settings;
-    settings.treeFilePath = run.treeFile;
+    settings.treeFilePath = TreeFile();
     settings.none = 1;
     return PageAnalysis::CDecisionTreeTyper(WorkDir().filePath(QFileInfo(run.path).completeBaseName()), NamesFile(),
                                             settings);
@@ -147,25 +161,7 @@ std::vector<Stage> Stages()
                      "no basic block");
          }},
         {"features", [](PageRun& run) { PageAnalysis::ComputeFeatures(*run.reduced, *run.basicBlocks); }},
-        // The page's own blocks, roughly typed, as the description a tree is learnt from.
-        {"learn",
-         [](PageRun& run) {
-             const QString base = WorkDir().filePath(QFileInfo(run.path).completeBaseName());
-             QFile description(base + ".dat");
-             Require(description.open(QIODevice::WriteOnly), "cannot write the block description");
-             for (int i = 0; i < run.basicBlocks->GetCount(); ++i) {
-                 const CBlock* block = run.basicBlocks->GetAt(i);
-                 if (!block) continue;
-                 CFeatures f;
-                 f.SetFromBlock(*block);
-                 f.SetClass(RoughType(*block));
-                 description.write(QByteArray::fromStdString(f.DescriptionLine()));
-             }
-             description.close();
-             Require(CBlockClassifier(base + ".dat", NamesFile()).LearnBatch({}) == 1, "no tree learnt");
-             run.treeFile = base + ".dtr";
-         }},
-        // Reads the tree and types a fresh copy of the basic blocks.
+        // Types a fresh copy of the basic blocks with the default tree.
         {"classify",
          [](PageRun& run) {
              run.classified = LayoutOfCopies(*run.basicBlocks);
@@ -198,6 +194,25 @@ std::vector<Stage> Stages()
              Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, rules, result, run.messages).ok(),
                      "the page does not analyse");
              run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
+         }},
+        // Leptonica on the same bits: its halftone, text-line and text-block masks.
+        {"lept regions",
+         [](PageRun& run) {
+             PIX *halftone = nullptr, *lines = nullptr, *blocks = nullptr;
+             Require(pixGetRegionsBinary(run.pix.get(), &halftone, &lines, &blocks, nullptr) == 0,
+                     "pixGetRegionsBinary failed");
+             BOXA* boxes = blocks ? pixConnComp(blocks, nullptr, 8) : nullptr;
+             run.leptonicaTextRegions = boxes ? boxaGetCount(boxes) : 0;
+             boxaDestroy(&boxes);
+             pixDestroy(&halftone);
+             pixDestroy(&lines);
+             pixDestroy(&blocks);
+         }},
+        {"lept skew",
+         [](PageRun& run) {
+             l_float32 angle = 0, confidence = 0;
+             Require(pixFindSkew(run.pix.get(), &angle, &confidence) == 0, "pixFindSkew failed");
+             run.leptonicaSkew = -angle;  // it turns the other way
          }},
     };
 }
@@ -251,6 +266,19 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    const int treeAt = static_cast<int>(arguments.indexOf("--tree"));
+    if (treeAt >= 0) {
+        TreeFile() = treeAt + 1 < arguments.size() ? QFileInfo(arguments[treeAt + 1]).absoluteFilePath() : QString();
+        arguments.remove(treeAt, std::min<qsizetype>(2, arguments.size() - treeAt));
+        if (TreeFile().isEmpty()) {
+            std::fprintf(stderr, "--tree needs a tree file\n");
+            return 2;
+        }
+    } else if (!LearnDefaultTree()) {
+        std::fprintf(stderr, "the default tree could not be learnt from the default block data\n");
+        return 1;
+    }
+    setMsgSeverity(L_SEVERITY_NONE);
     if (arguments.isEmpty()) arguments << QStringLiteral(VELTRA_DEFAULT_PAGES);
     const QStringList pages = PagesOf(arguments);
     if (pages.isEmpty()) {
@@ -271,7 +299,12 @@ int main(int argc, char** argv)
         std::printf("%-20s", qPrintable(QFileInfo(path).fileName()));
         std::fflush(stdout);
         try {
+            std::map<std::string, double> medians;
             for (const Stage& stage : stages) {
+                if (std::string(stage.name) == "lept regions") {
+                    run.pix = PixOfPage(*run.page);
+                    Require(run.pix != nullptr, "no Leptonica image of the page");
+                }
                 std::vector<double> times;
                 for (int i = 0; i < repeat; ++i) {
                     const auto start = std::chrono::steady_clock::now();
@@ -279,7 +312,8 @@ int main(int argc, char** argv)
                     const auto end = std::chrono::steady_clock::now();
                     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                 }
-                std::printf(" %8.2f [%5.0f]", Median(times), PeakMegabytes());
+                medians[stage.name] = Median(times);
+                std::printf(" %8.2f [%5.0f]", medians[stage.name], PeakMegabytes());
                 std::fflush(stdout);
             }
             const CPageImage& page = *run.page;
@@ -294,6 +328,11 @@ int main(int argc, char** argv)
                         layout.GetColumns().size(), layout.GetSections().size(), layout.GetBlockCount(kLevelLines),
                         layout.GetBlockCount(kLevelSetsOfLines), layout.GetBlockCount(kLevelFrame1),
                         layout.GetBlockCount(kLevelFrame2));
+            std::printf("%20s Leptonica: %d text regions, skew %.3f deg; chain / pixGetRegionsBinary %.2f,"
+                        " skew / pixFindSkew %.2f\n",
+                        "", run.leptonicaTextRegions, run.leptonicaSkew,
+                        medians["chain"] / std::max(medians["lept regions"], 1e-9),
+                        medians["skew"] / std::max(medians["lept skew"], 1e-9));
         } catch (const std::exception& error) {
             ++failures;
             std::printf("\n%20s FAILED: %s\n", "", error.what());

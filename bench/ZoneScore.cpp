@@ -1,0 +1,146 @@
+#include "ZoneScore.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+long long AreaOf(const Rect& r)
+{
+    return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0;
+}
+
+long long Overlap(const Rect& a, const Rect& b)
+{
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
+}
+
+// Area of the union of `rects`, by sweeping
+// the distinct x edges: exact and fast enough for a few hundred rectangles.
+long long UnionArea(const std::vector<Rect>& rects)
+{
+    std::vector<int> xs;
+    for (const Rect& r : rects)
+        if (AreaOf(r) > 0) xs.insert(xs.end(), {r.left, r.right});
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    long long total = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        std::vector<std::pair<int, int>> spans;
+        for (const Rect& r : rects)
+            if (AreaOf(r) > 0 && r.left <= xs[i] && r.right >= xs[i + 1]) spans.emplace_back(r.top, r.bottom);
+        std::sort(spans.begin(), spans.end());
+        long long covered = 0;
+        int top = 0, bottom = 0;
+        bool open = false;
+        for (const auto& [t, b] : spans) {
+            if (!open || t > bottom) {
+                if (open) covered += bottom - top;
+                top = t;
+                bottom = b;
+                open = true;
+            } else {
+                bottom = std::max(bottom, b);
+            }
+        }
+        if (open) covered += bottom - top;
+        total += covered * (xs[i + 1] - xs[i]);
+    }
+    return total;
+}
+
+std::vector<Rect> Intersections(const std::vector<Rect>& a, const std::vector<Rect>& b)
+{
+    std::vector<Rect> pieces;
+    for (const Rect& x : a)
+        for (const Rect& y : b)
+            if (Overlap(x, y) > 0)
+                pieces.emplace_back(std::max(x.left, y.left), std::max(x.top, y.top), std::min(x.right, y.right),
+                                    std::min(x.bottom, y.bottom));
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<Rect> ReadUznZones(const QString& path)
+{
+    std::vector<Rect> zones;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return zones;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 4) continue;
+        const int left = f[0].toInt(), top = f[1].toInt(), width = f[2].toInt(), height = f[3].toInt();
+        if (width > 0 && height > 0) zones.emplace_back(left, top, left + width, top + height);
+    }
+    return zones;
+}
+
+std::vector<Rect> ReadPeerTextBlocks(const QString& path)
+{
+    std::vector<Rect> blocks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return blocks;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 5) continue;
+        const int a = f[1].toInt(), b = f[2].toInt(), c = f[3].toInt(), d = f[4].toInt();
+        if (f[0] == QLatin1String("textblock"))
+            blocks.emplace_back(a, b, a + c, b + d);  // x y w h
+        else if (f[0].endsWith(QLatin1String("_TEXT")))
+            blocks.emplace_back(a, b, c, d);  // x0 y0 x1 y1
+    }
+    return blocks;
+}
+
+ZoneScore ScoreAgainstZones(const std::vector<Rect>& found, const std::vector<Rect>& zones)
+{
+    ZoneScore s;
+    s.found = static_cast<int>(found.size());
+    s.zones = static_cast<int>(zones.size());
+    const long long zoneArea = UnionArea(zones);
+    if (zoneArea > 0) s.coverage = static_cast<double>(UnionArea(Intersections(found, zones))) / zoneArea;
+
+    // One-to-one matches, best IoU first.
+    struct Pair {
+        double iou;
+        int f, z;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < s.found; ++i)
+        for (int j = 0; j < s.zones; ++j) {
+            const long long common = Overlap(found[i], zones[j]);
+            if (common == 0) continue;
+            const double iou = static_cast<double>(common) / (AreaOf(found[i]) + AreaOf(zones[j]) - common);
+            if (iou >= 0.5) pairs.push_back({iou, i, j});
+        }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.iou > b.iou; });
+    std::vector<bool> foundUsed(found.size()), zoneUsed(zones.size());
+    int matches = 0;
+    for (const Pair& p : pairs) {
+        if (foundUsed[p.f] || zoneUsed[p.z]) continue;
+        foundUsed[p.f] = zoneUsed[p.z] = true;
+        ++matches;
+    }
+    s.precision = s.found ? static_cast<double>(matches) / s.found : 0;
+    s.recall = s.zones ? static_cast<double>(matches) / s.zones : 0;
+    s.f1 = s.precision + s.recall > 0 ? 2 * s.precision * s.recall / (s.precision + s.recall) : 0;
+
+    for (const Rect& z : zones) {
+        int holders = 0;
+        for (const Rect& f : found) holders += Overlap(f, z) * 10 >= AreaOf(z);
+        s.splits += holders >= 2;
+    }
+    for (const Rect& f : found) {
+        int held = 0;
+        for (const Rect& z : zones) held += Overlap(f, z) * 2 >= AreaOf(z);
+        s.merges += held >= 2;
+    }
+    return s;
+}
