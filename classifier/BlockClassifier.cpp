@@ -4,9 +4,13 @@
 #include "classifier/NumberText.h"
 #include "layout/Layout.h"
 #include "platform/Errors.h"
+#include "platform/FaultPoint.h"
+#include "platform/FileReplace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
@@ -61,17 +65,43 @@ void SkipEntry(ByteReader& in)
     }
 }
 
-bool IsDescriptionCharacter(char c)
+// The first entry of a names file, the classes separated by commas; it ends as SkipEntry says.
+void ReadClassList(ByteReader& in, std::vector<std::string>& classes)
 {
-    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '\r' || c == '\n';
+    std::string name;
+    auto endName = [&] {
+        if (!name.empty()) classes.push_back(name);
+        name.clear();
+    };
+    for (;;) {
+        const int c = in.Get();
+        if (c == kEnd || c == '\n') break;
+        if (c == '|') {
+            SkipComment(in);
+        } else if (c == ',') {
+            endName();
+        } else if (c == '.' && IsBlankOrControl(in.Peek())) {
+            in.Get();
+            break;
+        } else if (!IsBlankOrControl(c)) {
+            name += static_cast<char>(c);
+        }
+    }
+    endName();
 }
 
-// The decimal number a token begins with.
-bool LeadingNumber(const std::string& token, double& value)
+bool IsDigit(char c)
 {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    return std::from_chars(begin, end, value).ec == std::errc();
+    return c >= '0' && c <= '9';
+}
+
+// True when the whole field is one decimal number.
+bool WholeNumber(QByteArrayView field, double& value)
+{
+    const char* begin = field.data();
+    const char* end = begin + field.size();
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    return !field.isEmpty() && error == std::errc() && stop == end;
 }
 
 QString Number(int value)
@@ -120,7 +150,10 @@ void CBlockClassifier::ReleaseInstances()
 
 QString CBlockClassifier::CutExtension(const QString& path)
 {
-    return path.size() < 4 ? QString() : path.left(path.size() - 4);
+    // Only a full stop in the last path part starts an extension: "Doc/abc" has none.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.left(dot) : path;
 }
 
 void CBlockClassifier::ErrorBox(const QString& message)
@@ -153,8 +186,11 @@ int CBlockClassifier::ReadVariableNames(QIODevice& file)
 int CBlockClassifier::ReadVariableNames(const QByteArray& text)
 {
     m_variableNames.clear();
+    m_classNames.clear();
+    // Names are kept as C strings in the tree file: a NUL would cut one short there.
+    if (text.contains('\0')) return 0;
     ByteReader in(text);
-    SkipEntry(in);  // the list of classes
+    ReadClassList(in, m_classNames);
     for (;;) {
         int c = in.Get();
         if (c == kEnd) break;
@@ -218,62 +254,68 @@ bool CBlockClassifier::ParseInstances(const QByteArray& text, Instance_Node*& li
 {
     list = nullptr;
     count = 0;
-    for (char c : text)
-        if (!IsDescriptionCharacter(c)) return false;
-
-    Instance_Node* current = nullptr;
-    size_t variable = 0;
-    std::string token;
-    auto fail = [&] {
-        delete current;
+    m_readError.clear();
+    auto fail = [&](int row, const QString& why) {
         Delete_Instance_List(list);
         list = nullptr;
         count = 0;
+        m_readError = QStringLiteral("Row %1: %2").arg(row).arg(why);
         return false;
     };
-    auto endInstance = [&] {
-        current->label = m_symbols->Symbol_Address(token);
-        current->next = list;
-        list = current;
-        current = nullptr;
-        ++count;
-    };
-    ByteReader in(text);
-    for (int c = in.Get(); c != kEnd; c = in.Get()) {
-        if (!current) {
-            if (c == '\r' || c == '\n') continue;
-            current = new Instance_Node;
-            variable = 0;
-            token.clear();
-        }
-        if (c == ',') {
+    // One row per line: the values, then the class and its full stop; CR LF and blank lines
+    // between rows are passed over.
+    int row = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf('\n', pos);
+        const bool lineEnd = end >= 0;
+        if (!lineEnd) end = text.size();
+        QByteArrayView line(text.constData() + pos, end - pos);
+        pos = end + 1;
+        ++row;
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        for (char c : line)
+            if (!IsDigit(c) && c != '.' && c != ',')
+                return fail(row, QStringLiteral("the character '%1' is not allowed")
+                                     .arg(c >= 0x20 && c < 0x7f
+                                              ? QString(QLatin1Char(c))
+                                              : QStringLiteral("\\x%1").arg(uchar(c), 2, 16, QLatin1Char('0'))));
+        if (line.endsWith('.'))
+            line.chop(1);
+        else if (!lineEnd)
+            return fail(row, QStringLiteral("the file ends before the class"));
+        auto* instance = new Instance_Node;
+        instance->next = list;
+        list = instance;
+        size_t variable = 0;
+        for (qsizetype from = 0;;) {
+            const qsizetype comma = line.indexOf(',', from);
+            const QByteArrayView field = line.sliced(from, (comma < 0 ? line.size() : comma) - from);
+            if (field.size() > kMaxToken) return fail(row, QStringLiteral("a field holds more than 99 characters"));
+            if (comma < 0) {
+                const std::string label(field.data(), static_cast<size_t>(field.size()));
+                if (label.empty() || !std::all_of(label.begin(), label.end(), IsDigit) ||
+                    std::find(m_classNames.begin(), m_classNames.end(), label) == m_classNames.end())
+                    return fail(row, QStringLiteral("the class '%1' is not listed in the Names file")
+                                         .arg(QString::fromLatin1(field)));
+                instance->label = m_symbols->Symbol_Address(label);
+                break;
+            }
             double value = 0.0;
-            if (!LeadingNumber(token, value) || variable >= m_variableNames.size()) return fail();
+            if (!WholeNumber(field, value))
+                return fail(row, QStringLiteral("'%1' is not one number").arg(QString::fromLatin1(field)));
+            if (variable >= m_variableNames.size())
+                return fail(row, QStringLiteral("more values than the %1 variables").arg(m_variableNames.size()));
             auto* v = new Instance_Value;
             v->name = m_variableNames[variable++];
             v->number = value;
             v->kind = NUMERIC;
-            v->next = current->values;
-            current->values = v;
-            token.clear();
-            continue;
+            v->next = instance->values;
+            instance->values = v;
+            from = comma + 1;
         }
-        if (c == '\n') {
-            endInstance();
-            continue;
-        }
-        if (c == '.') {
-            if (IsBlankOrControl(in.Peek())) {
-                endInstance();
-                continue;
-            }
-            token += '.';
-            c = in.Get();
-        }
-        token += static_cast<char>(c);
-        if (static_cast<int>(token.size()) > kMaxToken) return fail();
+        ++count;
     }
-    delete current;  // an instance the end of the file cut off before its class
     return true;
 }
 
@@ -358,6 +400,8 @@ int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
         // The tree is read once and kept while its file is unchanged; the run borrows it and
         // gives it back however it ends.
+        const QString recovered = RecoverTree(settings.treeFilePath);
+        if (!recovered.isEmpty()) m_problems.push_back(Problem{recovered, PromptIcon::Information});
         QString refusal;
         const std::shared_ptr<CKeptTree> kept = CachedTree(settings.treeFilePath, refusal);
         if (!kept) return Refuse(refusal);
@@ -408,16 +452,13 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
         if (!SaveTree(updated)) return Refuse(QStringLiteral("Blocks file could not be saved"));
         StepIt();
         m_progress->Hide();
-        // The previous tree is kept as ".old"; on any failure the tree file stays as it was.
-        const QString old = t + QStringLiteral(".old");
-        bool rotated = !QFile::exists(old) || QFile::remove(old);
-        bool keptOld = false;
-        if (rotated && QFile::exists(treeFile)) rotated = keptOld = QFile::rename(treeFile, old);
-        if (rotated && !QFile::rename(updated, treeFile)) {
-            rotated = false;
-            if (keptOld) QFile::rename(old, treeFile);
-        }
-        if (!rotated) return Refuse(QStringLiteral("Blocks file could not be saved"));
+        // The previous tree is copied to ".old" first; the new one then replaces the tree in
+        // one rename, so the tree path names a whole tree at every moment.
+        if (QFile::exists(treeFile) && !FileReplace::CopyOver(treeFile, t + QStringLiteral(".old")))
+            return Refuse(QStringLiteral("Blocks file could not be saved"));
+        FaultPoint::Reach("tree-update:old-kept");
+        if (!FileReplace::RenameOver(updated, treeFile))
+            return Refuse(QStringLiteral("Blocks file could not be saved"));
         ShowTreeReport(m_basePath, settings, QString());
         return 1;
     } catch (const VeltraError& e) {
@@ -487,8 +528,30 @@ void CBlockClassifier::UseTree(std::shared_ptr<CSymbolTable> symbols, std::share
     m_tree = std::move(tree);
 }
 
+QString CBlockClassifier::RecoverTree(const QString& treeFilePath)
+{
+    if (treeFilePath.isEmpty() || QFileInfo(treeFilePath).isFile()) return QString();
+    // A replacement that an earlier version stopped half-way leaves the tree missing with its
+    // update or its previous version beside it; the newer one that reads whole comes back.
+    const QString base = CutExtension(treeFilePath);
+    for (const QString& candidate : {base + QStringLiteral("Upd.dtr"), base + QStringLiteral(".old")}) {
+        QFile file(candidate);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray data = file.readAll();
+        CSymbolTable symbols;
+        CDecisionTree probe;
+        if (file.error() != QFileDevice::NoError || !probe.Read_Tree(data, symbols)) continue;
+        if (!FileReplace::CopyOver(candidate, treeFilePath)) return QString();
+        return QStringLiteral("The decision tree file %1 was missing: it has been restored from %2.")
+            .arg(treeFilePath, candidate);
+    }
+    return QString();
+}
+
 QString CBlockClassifier::LoadTree(const QString& treeFilePath)
 {
+    const QString recovered = RecoverTree(treeFilePath);
+    if (!recovered.isEmpty()) m_problems.push_back(Problem{recovered, PromptIcon::Information});
     QFile file(treeFilePath);
     if (treeFilePath.isEmpty() || !file.open(QIODevice::ReadOnly))
         return QStringLiteral("Decision tree file could not be opened");
@@ -504,7 +567,7 @@ QString CBlockClassifier::LoadInstances(const QString& formatMessage)
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral(".dat file could not be opened");
     m_dataText = file.readAll();
     if (file.error() != QFileDevice::NoError) return QStringLiteral(".dat file could not be opened");
-    if (!ReadInstances(m_dataText)) return formatMessage;
+    if (!ReadInstances(m_dataText)) return formatMessage + QLatin1Char('\n') + m_readError;
     return QString();
 }
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CLayout;
@@ -73,7 +74,8 @@ public:
     int TestInstances(CTrainingSetup settings);
 
     // ---- members the runs use ----
-    // The path without its last 4 characters; empty when it is shorter.
+    // The path without the extension of its last part ("a/page.tiff" gives "a/page"); a path
+    // whose last part has no extension is returned whole.
     static QString CutExtension(const QString& path);
     // Keeps a Stop message for the caller to show.
     void ErrorBox(const QString& message);
@@ -89,7 +91,9 @@ public:
     int ReadInstances(QIODevice& file);
     int ReadInstances(const QByteArray& text);
     // The instances of a description text, head first (last line first), without keeping
-    // them; false when the text is unreadable (nothing is then returned).
+    // them; false when the text is unreadable (nothing is then returned, and GetReadError()
+    // names the row and the fault). Each field is one number, the class one the names file
+    // lists; a last row that the end of the text cuts off before its full stop is refused.
     bool ParseInstances(const QByteArray& text, Instance_Node*& list, int& count);
     int Set_Instances(CLayout& layout);
     void ClassifyInstances(CLayout& layout);
@@ -107,6 +111,8 @@ public:
     Instance_Node* GetInstances() const { return m_instances; }
     const CFeatures* GetFeatures(int block) const;
     const QString& GetTrace() const { return m_trace; }
+    const QString& GetReadError() const { return m_readError; }
+    const std::vector<std::string>& GetClassNames() const { return m_classNames; }
     CDecisionTree& GetTree() { return *m_tree; }
     CSymbolTable& GetSymbols() { return *m_symbols; }
 
@@ -115,7 +121,11 @@ private:
     void StepIt();
     // Hides the progress window, shows the message and answers 0.
     int Refuse(const QString& message);
-    // Reads the tree file into the tree; the refusal message, or "" when it was read.
+    // When the tree file is missing and its "Upd.dtr" or ".old" file beside it reads as a
+    // whole tree, copies that one into place and returns the message that says so; else "".
+    static QString RecoverTree(const QString& treeFilePath);
+    // Reads the tree file into the tree (recovering a missing one first, with a message); the
+    // refusal message, or "" when it was read.
     QString LoadTree(const QString& treeFilePath);
     // Makes `tree` and its table the ones the runs use, the variable names interned there.
     void UseTree(std::shared_ptr<CSymbolTable> symbols, std::shared_ptr<CDecisionTree> tree);
@@ -138,6 +148,8 @@ private:
     QString m_namesFilePath;
     int m_namesOk = 0;
     std::vector<const char*> m_variableNames;
+    std::vector<std::string> m_classNames;  // the first entry of the names file
+    QString m_readError;
     // The tree refers to interned strings: the table outlives it. Both are the classifier's
     // own, or for the length of a classification those of a kept tree (TreeCache.h).
     std::shared_ptr<CSymbolTable> m_symbols;

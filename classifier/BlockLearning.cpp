@@ -33,6 +33,8 @@ QString CBlockClassifier::LoadTreeStep(const QString& treeFilePath)
 QString CBlockClassifier::ProbeAndLoadTree(const QString& treeFilePath)
 {
     Step(QStringLiteral("Open decision tree file"));
+    const QString recovered = RecoverTree(treeFilePath);
+    if (!recovered.isEmpty()) m_problems.push_back(Problem{recovered, PromptIcon::Information});
     QFile probe(treeFilePath);
     if (treeFilePath.isEmpty() || !probe.open(QIODevice::ReadOnly))
         return QStringLiteral("Decision tree file could not be opened");

@@ -45,13 +45,55 @@ qint64 TokenNumber(const QString& token)
     return negative ? -value : value;
 }
 
-void AppendBlock(QByteArray& out, const CBlock& block, int position)
+// True when the text holds ">>>" followed by a line end: a reader would end the block there.
+bool EndsBlockEarly(const QString& text)
+{
+    for (qsizetype at = text.indexOf(QLatin1String(">>>")); at >= 0; at = text.indexOf(QLatin1String(">>>"), at + 1)) {
+        const qsizetype next = at + 3;
+        if (next < text.size() && (text[next] == QLatin1Char('\r') || text[next] == QLatin1Char('\n'))) return true;
+    }
+    return false;
+}
+
+// A header value is read back as the rest of its line, leading blanks dropped.
+QByteArray HeaderValue(const QString& value, const char* statement)
+{
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.startsWith(QLatin1Char(' ')))
+        throw FileError(QStringLiteral("The %1 '%2' cannot be written in a layout file.")
+                            .arg(QLatin1String(statement), value.simplified()));
+    return value.toUtf8();
+}
+
+// A label is read back as one token, and a token that begins with a bracket ends the labels.
+bool CanCarryLabel(const QString& label)
+{
+    if (label.isEmpty()) return false;
+    for (QChar c : label)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('(') || c == QLatin1Char(')'))
+            return false;
+    return true;
+}
+
+// Throws FileError for a label or text that the layout file cannot carry back whole.
+void AppendBlock(QByteArray& out, const CBlock& block, int level, int position)
 {
     out += ' ' + Number(position);
     for (int edge : {block.GetTop(), block.GetLeft(), block.GetBottom(), block.GetRight()})
         out += ' ' + Number(qint64(edge) * 4);
     out += ' ' + Number(block.GetType());
-    for (const QString& label : block.GetLabelList()) out += ' ' + label.toUtf8();
+    for (const QString& label : block.GetLabelList()) {
+        if (!CanCarryLabel(label))
+            throw FileError(QStringLiteral("The label '%1' of block %2 of level %3 cannot be written in a layout file.")
+                                .arg(label.simplified())
+                                .arg(position)
+                                .arg(level));
+        out += ' ' + label.toUtf8();
+    }
+    if (EndsBlockEarly(block.GetText()))
+        throw FileError(QStringLiteral("The text of block %1 of level %2 holds \">>>\" at the end of a line: a layout "
+                                       "file cannot carry it.")
+                            .arg(position)
+                            .arg(level));
     out += kCrLf;
     out += '(';
     for (int sub : block.GetSubBlocks()) out += Number(sub) + ' ';
@@ -253,13 +295,16 @@ QByteArray FormatLayoutFile(const CLayout& layout, int pageSet)
 
     QByteArray out;
     out += "#header" + kCrLf + kCrLf;
-    out += "fileName " + layout.GetFileName().toUtf8() + kCrLf;
+    out += "fileName " + HeaderValue(layout.GetFileName(), "file name") + kCrLf;
     out += "imageFormat TIF" + kCrLf;
-    out += "imageLenght " + Number(layout.GetImageLength()) + kCrLf;
-    out += "imageWidth " + Number(layout.GetImageWidth()) + kCrLf;
+    // A layout read without its image size has none to write: the reader refuses a 0.
+    if (CLayout::IsValidImageExtent(layout.GetImageLength()))
+        out += "imageLenght " + Number(layout.GetImageLength()) + kCrLf;
+    if (CLayout::IsValidImageExtent(layout.GetImageWidth()))
+        out += "imageWidth " + Number(layout.GetImageWidth()) + kCrLf;
     out += "stripOffset 178" + kCrLf;
     out += "resolution " + Number(layout.GetResolution()) + kCrLf;
-    out += "documentClass " + layout.GetDocumentClass().toUtf8() + kCrLf;
+    out += "documentClass " + HeaderValue(layout.GetDocumentClass(), "document class") + kCrLf;
     out += "documentLayout" + kCrLf;
     out += "pageSet " + Number(pageSet) + kCrLf;
     out += "page " + Number(layout.GetPageNumber()) + kCrLf;
@@ -271,7 +316,7 @@ QByteArray FormatLayoutFile(const CLayout& layout, int pageSet)
         for (int j = 0; j < count; ++j) {
             static const CBlock kEmpty;
             const CBlock* block = layout.GetBlock(level, j);
-            AppendBlock(out, block ? *block : kEmpty, j);
+            AppendBlock(out, block ? *block : kEmpty, level, j);
         }
     }
     return out;

@@ -17,7 +17,9 @@ using AskToContinue = std::function<bool(const QString& question)>;
 // The answer of the token and line readers at the end of a layout file.
 inline const QString kEndLayout = QStringLiteral("End Layout");
 
-// The layout file's bytes; `pageSet` is the document's page count written on its line.
+// The layout file's bytes; `pageSet` is the document's page count written on its line. An
+// image size of 0 (a layout read without one) is left out. Throws FileError when a label,
+// a block text (">>>" at a line end) or a header value could not be read back whole.
 QByteArray FormatLayoutFile(const CLayout& layout, int pageSet);
 
 // The next token: blanks, CR and LF skipped; "(" and ")" alone when they come first, else

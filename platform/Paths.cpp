@@ -4,11 +4,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 QString Join(const QString& base, const QString& part)
 {
     return base + QLatin1Char('/') + part;
+}
+// The path made absolute and clean, with the symbolic links of its longest existing part
+// resolved (the rest does not exist yet, so it holds none); empty when a link leads nowhere,
+// since what would be made through it is unknown.
+QString Resolved(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QString head = clean;
+    QString tail;
+    for (;;) {
+        const QFileInfo info(head);
+        if (info.exists()) return QDir::cleanPath(info.canonicalFilePath() + tail);
+        if (info.isSymLink()) return QString();
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) return clean;
+        tail = head.mid(slash) + tail;
+        head.truncate(slash);
+    }
 }
 }  // namespace
 
@@ -194,10 +213,17 @@ QString OcrEngineLibrary()
 bool IsValidNamePart(const QString& name, bool refuseReserved)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    for (QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
             c.category() == QChar::Other_Control)
             return false;
+        // A lone surrogate has no UTF-8 form: two such names would share one name on disk.
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate()) return false;
     }
     if (refuseReserved && (name == QLatin1String("ROOT") || name == QLatin1String("NULL"))) return false;
     return true;
@@ -214,8 +240,9 @@ bool IsValidAtomName(const QString& name)
 
 bool IsStrictlyInsideUsersDir(const QString& path)
 {
-    const QString users = QDir::cleanPath(QDir(UsersDir()).absolutePath());
-    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    const QString users = Resolved(UsersDir());
+    const QString target = Resolved(path);
+    if (users.isEmpty() || target.isEmpty()) return false;
     return target.startsWith(users + QLatin1Char('/')) && target.size() > users.size() + 1;
 }
 

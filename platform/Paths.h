@@ -62,14 +62,15 @@ QString DatabaseFile();  // <root>/veltra.sqlite
 QString OcrEngineLibrary();
 
 // A name typed by a user that becomes a path part or a learner atom: not empty, no path
-// separator, not "." or "..", no quote or control character, and (when reserved words are
+// separator, not "." or "..", no quote, control character or lone UTF-16 surrogate, and (when reserved words are
 // refused) not "ROOT" or "NULL".
 bool IsValidNamePart(const QString& name, bool refuseReserved = true);
 // A class or label name: a valid name part (reserved words refused) that the description
 // language can also carry as a bare atom, so without white space and without any of
 // , ( ) [ ] = . (see docs/description-language.md).
 bool IsValidAtomName(const QString& name);
-// True when the path, made absolute and clean, lies strictly inside UsersDir().
+// True when the path, made absolute and clean and with its symbolic links resolved, lies
+// strictly inside UsersDir() (itself resolved). A link that leads nowhere is not inside.
 bool IsStrictlyInsideUsersDir(const QString& path);
 
 }  // namespace Paths

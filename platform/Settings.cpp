@@ -1,5 +1,8 @@
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <mutex>
 
@@ -43,7 +46,17 @@ QString Text(const QString& key, const QString& fallback)
 
 bool SetValue(const QString& key, const QVariant& value)
 {
-    QSettings s(FilePath(), QSettings::IniFormat);
+    // The file may hold the database password: it is made owner-only before anything is
+    // written to it, and a rewrite keeps the mode of the file it replaces.
+    const QString path = FilePath();
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            !QFileInfo::exists(path))
+            return false;
+    }
+    QSettings s(path, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
     return s.status() == QSettings::NoError;

@@ -62,7 +62,13 @@ void CreateFolders(Report& report)
     for (const QString& folder :
          {Paths::InstallRoot(), Paths::UsersDir(), Paths::BlocksDir(), Paths::RecogDir(), Paths::LearnerDir()}) {
         if (QFileInfo(folder).isDir()) continue;
-        if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        // The users' folder holds their trees and pages: owner-only from the start.
+        const bool made =
+            folder == Paths::UsersDir()
+                ? QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+                      QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+                : QDir().mkpath(folder);
+        if (!made) throw FileError(QStringLiteral("Cannot create the folder %1.").arg(folder));
         report.created.append(QStringLiteral("folder %1").arg(folder));
     }
 }

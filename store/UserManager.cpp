@@ -1,5 +1,6 @@
 #include "store/UserManager.h"
 
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/Settings.h"
@@ -274,6 +275,15 @@ bool CUserManager::CreateUserDirectory(const QString& login)
         ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
         return false;
     }
+    // The users' folder and the user's own are owner-only from the start; what lies below
+    // them cannot be reached by others.
+    constexpr QFile::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& folder : {Paths::UsersDir(), Paths::UserDir(login)}) {
+        if (QFileInfo(folder).isDir()) continue;
+        if (QDir().mkpath(QFileInfo(folder).absolutePath()) && QDir().mkdir(folder, kOwnerOnly)) continue;
+        ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+        return false;
+    }
     for (const QString& folder : {Paths::UserDocDir(login), Paths::UserClassifDir(login), Paths::UserUnderDir(login),
                                   Paths::UserLayoutDir(login), Paths::UserXmlHtmlDir(login)}) {
         if (QDir().mkpath(folder)) continue;
@@ -285,18 +295,9 @@ bool CUserManager::CreateUserDirectory(const QString& login)
 
 void CUserManager::CopyDefaultTree(const QString& login)
 {
-    const QString target = Paths::UserTreeFile(login);
-    QFile source(Paths::DefaultTreeFile());
-    bool copied = false;
-    if (source.open(QIODevice::ReadOnly)) {
-        source.close();
-        const QString temporary = target + QStringLiteral(".new");
-        QFile::remove(temporary);
-        // Copied beside the old tree first, so a failed copy leaves the old one in place.
-        copied = QFile::copy(source.fileName(), temporary) && (!QFileInfo::exists(target) || QFile::remove(target)) &&
-                 QFile::rename(temporary, target);
-        if (!copied) QFile::remove(temporary);
-    }
+    // Copied beside the old tree, then renamed over it: the user's tree is never missing.
+    const bool copied =
+        IsUsableLogin(login) && FileReplace::CopyOver(Paths::DefaultTreeFile(), Paths::UserTreeFile(login));
     if (!copied)
         ShowMessage(QStringLiteral("Decision Tree could not be copied to the user's directory '") + login +
                         QStringLiteral("'"),
@@ -305,7 +306,8 @@ void CUserManager::CopyDefaultTree(const QString& login)
 
 bool CUserManager::RemoveUser(const QString& login, const QString& storedPassword)
 {
-    if (!IsUsableLogin(login)) {
+    // A user folder that is a link to elsewhere still goes: only the link is removed below.
+    if (!Paths::IsValidNamePart(login, false)) {
         ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
         return false;
     }

@@ -95,6 +95,23 @@ TEST_F(BlockClassifierTest, NamesFileNeedsExactlyElevenNamesOfAtMost99Characters
     EXPECT_EQ(bad->TakeProblems(), (Problems{refusal, refusal}));
 }
 
+TEST(BlockClassifierPathsTest, ExtensionIsReplacedNotCut)
+{
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"/d/page.tif", "/d/page"},
+        {"/d/page.tiff", "/d/page"},
+        {"/d/Doc/abc", "/d/Doc/abc"},  // no extension: the ending is appended
+        {"/d/a.b/page", "/d/a.b/page"},
+        {"/d/train.dat", "/d/train"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBlockClassifier::CutExtension(QString::fromLatin1(c.path)), QString::fromLatin1(c.base)) << c.path;
+}
+
 TEST_F(BlockClassifierTest, DescriptionFileReader)
 {
     struct Case {
@@ -114,9 +131,15 @@ TEST_F(BlockClassifierTest, DescriptionFileReader)
         {"1,2.\n", 1, 1},  // fewer values than variables
         {"1,2,3.", 1, 1},  // no line end after the last full stop
         {"1,2,3.\r\n\r\n4,5,6.\r\n", 1, 2},
-        {"1,2,3.\n4,5", 1, 1},  // an instance cut off before its class is dropped
+        {"1,2,3.\n4,5", 0, 0},  // a row cut off before its class
         {longToken.constData(), 0, 0},
         {"", 1, 0},
+        {"1,14.,3,6.\n", 1, 1},              // "14." is one number: it swallows nothing
+        {"1,14.,3,6.\n1,2.5.3,6.\n", 0, 0},  // two full stops make no number
+        {"1,2,3\r\n4,5,6\r\n", 1, 2},        // CR LF rows without their full stops
+        {"1,2,3.\n1,2,35", 0, 0},            // the end of the text cuts the class short
+        {"1,2,7.\n", 0, 0},                  // a class the names file does not list
+        {"1,2,3.\n1,2,.\n", 0, 0},           // no class
     };
     auto classifier = WithNames(NamesText(ElevenNames()));
     for (const Case& c : cases) {
@@ -126,11 +149,38 @@ TEST_F(BlockClassifierTest, DescriptionFileReader)
         EXPECT_EQ(Instance_List_Length(reader.GetInstances()), c.count) << c.text;
     }
 
+    {
+        CBlockClassifier reader(Path("page.tif"), Path("Names"));
+        ASSERT_EQ(reader.ReadInstances(QByteArray("1,14.,3,6.\n")), 1);
+        EXPECT_EQ(Instance_List_Length(reader.GetInstances()), 1);
+        EXPECT_DOUBLE_EQ(reader.GetInstances()->values->number, 3.0);
+        EXPECT_STREQ(reader.GetInstances()->label, "6");
+        ASSERT_EQ(reader.ReadInstances(QByteArray("1,2,3\r\n")), 1);
+        EXPECT_STREQ(reader.GetInstances()->label, "3");
+    }
+    // Every refusal names its row.
+    const struct {
+        const char* text;
+        const char* error;
+    } refusals[] = {
+        {"1,2,3.\n\n1,2,35", "Row 3: the file ends before the class"},
+        {"1,2,3.\r\n1,2,7.\r\n", "Row 2: the class '7' is not listed in the Names file"},
+        {"1,2,3.\n1,2.5.3,6.\n", "Row 2: '2.5.3' is not one number"},
+        {"1,x,3.\n", "Row 1: the character 'x' is not allowed"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,1.\n", "Row 1: more values than the 11 variables"},
+    };
+    for (const auto& r : refusals) {
+        CBlockClassifier reader(Path("page.tif"), Path("Names"));
+        EXPECT_EQ(reader.ReadInstances(QByteArray(r.text)), 0) << r.text;
+        EXPECT_EQ(reader.GetReadError(), QString::fromLatin1(r.error)) << r.text;
+    }
+
     CBlockClassifier reader(Path("page.tif"), Path("Names"));
-    ASSERT_EQ(reader.ReadInstances(QByteArray("1.5,2,3.\n7,8,9.\n")), 1);
+    EXPECT_EQ(reader.GetClassNames(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    ASSERT_EQ(reader.ReadInstances(QByteArray("1.5,2,3.\n7,8,6.\n")), 1);
     // Last line first, each value list last value first.
     const Instance_Node* last = reader.GetInstances();
-    EXPECT_STREQ(last->label, "9");
+    EXPECT_STREQ(last->label, "6");
     const Instance_Node* first = last->next;
     EXPECT_STREQ(first->label, "3");
     ASSERT_NE(first->values, nullptr);

@@ -2,6 +2,7 @@
 
 #include "classifier/TreeCache.h"
 #include "platform/PromptService.h"
+#include "tests/common/FaultInjection.h"
 
 #include <QFileInfo>
 #include <clocale>
@@ -112,7 +113,8 @@ TEST_F(BlockRunsTest, RefusedBatchRunsWriteNothing)
     EXPECT_EQ(On("empty.dat")->LearnBatch({}), 0);
     EXPECT_EQ(On("blank.dat")->LearnBatch({}), 0);
     EXPECT_EQ(On("absent.dat")->LearnBatch({}), 0);
-    EXPECT_EQ(Shown(), QStringList({"There are not training instances", ".dat file is not in Trevik format",
+    EXPECT_EQ(Shown(), QStringList({"There are not training instances",
+                                    ".dat file is not in Trevik format\nRow 1: the character ' ' is not allowed",
                                     ".dat file could not be opened"}));
     EXPECT_FALSE(QFileInfo::exists(Path("empty.dtr")));
     EXPECT_FALSE(QFileInfo::exists(Path("blank.dtr")));
@@ -259,6 +261,58 @@ TEST_F(BlockRunsTest, UpdateWhoseRenameFailsIsReportedAndKeepsTheTree)
     EXPECT_FALSE(progress.shown);
 }
 
+TEST_F(BlockRunsTest, AnUpdateKilledAtAnyStepLeavesAWholeTree)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray before = ReadFile(tree);
+    auto layout = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
+    for (const char* point : {"copy-over:written", "tree-update:old-kept"}) {
+        ScopedKillPoint kill(point);
+        EXPECT_THROW(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), KilledAt) << point;
+        EXPECT_EQ(ReadFile(tree), before) << point;
+    }
+    // The ".old" copy was whole before the new tree went into place.
+    EXPECT_EQ(ReadFile(Path("train.old")), before);
+    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+    EXPECT_NE(ReadFile(tree), before);
+    EXPECT_EQ(ReadFile(Path("train.old")), before);
+}
+
+TEST_F(BlockRunsTest, AMissingTreeComesBackFromItsUpdateOrOldFileWithAMessage)
+{
+    const QString tree = LearnTree("train");
+    const QByteArray learnt = ReadFile(tree);
+    auto layout = ThreeBlocks();
+    const QString recovered = "The decision tree file " + tree + " was missing: it has been restored from ";
+
+    // Killed between the two renames of an earlier version: the update lies beside the path.
+    ASSERT_TRUE(QFile::rename(tree, Path("trainUpd.dtr")));
+    WriteFile(Path("train.old"), "half a tree");
+    Shown();
+    {
+        CBlockClassifier* run = On("page.tif");
+        ASSERT_EQ(run->Classify(*layout, Settings(tree)), 1);
+        const Problems problems = run->TakeProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].text, recovered + Path("trainUpd.dtr") + ".");
+        EXPECT_EQ(problems[0].icon, PromptIcon::Information);
+        EXPECT_EQ(ReadFile(tree), learnt);
+    }
+    // An update that does not read whole is passed over for the ".old" file.
+    ASSERT_TRUE(QFile::remove(tree));
+    WriteFile(Path("trainUpd.dtr"), learnt.left(learnt.size() / 2));
+    WriteFile(Path("train.old"), learnt);
+    WriteFile(Path("more.dat"), Description(10));
+    ASSERT_EQ(On("more.dat")->LearnIncremental(Settings(tree)), 1);
+    EXPECT_EQ(Shown(), QStringList({recovered + Path("train.old") + "."}));
+
+    // Nothing whole beside it: the run refuses as before.
+    ASSERT_TRUE(QFile::remove(tree));
+    ASSERT_TRUE(QFile::remove(Path("train.old")));
+    EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 0);
+    EXPECT_EQ(Shown(), QStringList({"Decision tree file could not be opened"}));
+}
+
 TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
 {
     const QString tree = LearnTree("train", 30);
@@ -278,7 +332,8 @@ TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
     WriteFile(Path("blank.dat"), "1, 2.\n");
     EXPECT_EQ(On("blank.dat")->LearnErrorCorrection(Settings(tree)), 0);
     EXPECT_EQ(On("blank.dat")->LearnIncremental(Settings(tree)), 0);
-    EXPECT_EQ(Shown(), QStringList({".dat file is not in Quinlan format", ".dat file is not in Quinlan format"}));
+    const QString refused = ".dat file is not in Quinlan format\nRow 1: the character ' ' is not allowed";
+    EXPECT_EQ(Shown(), QStringList({refused, refused}));
 }
 
 TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)

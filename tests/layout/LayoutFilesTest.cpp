@@ -1,5 +1,6 @@
 #include "layout/LayoutFiles.h"
 #include "layout/Layout.h"
+#include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 
@@ -127,6 +128,69 @@ TEST_F(LayoutFilesTest, TextsKeepLeadingBlanksAndAnyRunOfAngleBrackets)
     ASSERT_EQ(ReadLayFile(read, Write(FormatLayoutFile(layout, 0))), 1);
     ASSERT_EQ(read.GetBlockCount(0), texts.size());
     for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(read.GetBlock(0, i)->GetText(), texts[i]) << i;
+}
+
+TEST_F(LayoutFilesTest, WhatTheWriterCannotCarryBackIsRefused)
+{
+    CLayout layout;
+    layout.SetImageLength(400);
+    layout.SetImageWidth(400);
+    Put(layout, 0, 0, Rect(0, 0, 5, 5), QStringLiteral("fine >>> here"), {}, {"one", "x.y", "ok"});
+    // Labels and texts that come back as they went.
+    {
+        CLayout read;
+        ASSERT_EQ(read.ReadLayFile(Write(FormatLayoutFile(layout, 0))), 1);
+        EXPECT_EQ(read.GetBlock(0, 0)->GetLabelList(), (QStringList{"one", "x.y", "ok"}));
+        EXPECT_EQ(read.GetBlock(0, 0)->GetText(), "fine >>> here");
+    }
+    const struct {
+        QStringList labels;
+        QString text;
+        QString fileName;
+        const char* error;
+    } cases[] = {
+        {{"two words"}, {}, {}, "The label 'two words' of block 0 of level 0 cannot be written in a layout file."},
+        {{"(x"}, {}, {}, "The label '(x' of block 0 of level 0 cannot be written in a layout file."},
+        {{"x)"}, {}, {}, "The label 'x)' of block 0 of level 0 cannot be written in a layout file."},
+        {{},
+         "a>>>\r\nimageWidth 9\r\n",
+         {},
+         "The text of block 0 of level 0 holds \">>>\" at the end of a line: a layout file cannot carry it."},
+        {{},
+         "a>>>\nb",
+         {},
+         "The text of block 0 of level 0 holds \">>>\" at the end of a line: a layout file cannot carry it."},
+        {{}, {}, "x.tif\r\nimageWidth 9", "The file name 'x.tif imageWidth 9' cannot be written in a layout file."},
+    };
+    for (const auto& c : cases) {
+        CLayout bad;
+        bad.SetFileName(c.fileName);
+        Put(bad, 0, 0, Rect(0, 0, 5, 5), c.text, {}, c.labels);
+        try {
+            FormatLayoutFile(bad, 0);
+            ADD_FAILURE() << c.error;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.error));
+        }
+    }
+}
+
+TEST_F(LayoutFilesTest, APageReadWithoutItsImageSizeIsWrittenSoThatItReadsAgain)
+{
+    const QByteArray file = "#header\r\n\r\nfileName x.tif\r\nresolution 300\r\npage 1\r\nframeLevel 1\r\n"
+                            "block 1\r\n 0 0 0 20 20 1\r\n()\r\n<<<\r\n>>>\r\n";
+    CLayout read;
+    ASSERT_EQ(read.ReadLayFile(Write(file)), 1);
+    EXPECT_EQ(read.GetImageLength(), 0);
+    const QByteArray written = FormatLayoutFile(read, 1);
+    EXPECT_FALSE(written.contains("imageLenght")) << written.constData();
+    EXPECT_FALSE(written.contains("imageWidth")) << written.constData();
+    CLayout again;
+    ASSERT_EQ(again.ReadLayFile(Write(written, "again.lay")), 1);
+    EXPECT_EQ(FormatLayoutFile(again, 1), written);
+
+    read.SetImageWidth(640);  // a size that is known is written
+    EXPECT_TRUE(FormatLayoutFile(read, 1).contains("imageWidth 640\r\n"));
 }
 
 TEST_F(LayoutFilesTest, TokensAndTextsAtTheEdgesOfTheFile)

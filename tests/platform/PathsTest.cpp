@@ -2,6 +2,8 @@
 #include "platform/Settings.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using PathsTest = TestEnvironment::FreshInstall;
@@ -23,6 +25,39 @@ TEST_F(PathsTest, NamePartsThatCouldLeaveTheirFolderAreRefused)
     for (const char* good : {"anna", "Root", "my doc", "fattura-2024", "a.b"})
         EXPECT_TRUE(Paths::IsValidNamePart(QString::fromUtf8(good))) << good;
     EXPECT_TRUE(Paths::IsValidNamePart("ROOT", false));
+
+    // A lone surrogate has no UTF-8 form; a NUL ends the name early on disk.
+    const QChar high(0xD834);
+    const QChar low(0xDD1E);
+    for (const QString& bad : {QString(high), QString(low), QString("a") + high + "b", QString("a") + low + high,
+                               QString("a") + QChar(0) + "b"})
+        EXPECT_FALSE(Paths::IsValidNamePart(bad)) << bad.size();
+    EXPECT_TRUE(Paths::IsValidNamePart(QString("clef ") + high + low));
+}
+
+TEST_F(PathsTest, TheInsideCheckFollowsSymbolicLinks)
+{
+    const QString users = Paths::UsersDir();
+    const QString outside = driveRoot() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(users + "/real/Doc"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, users + "/anna"));
+    ASSERT_TRUE(QFile::link(driveRoot() + "/nowhere", users + "/dangling"));
+    ASSERT_TRUE(QFile::link(users + "/real", users + "/alias"));
+    EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/anna"));
+    EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/anna/Rules/Blocks.dtr"));
+    EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/dangling/Doc"));
+    EXPECT_TRUE(Paths::IsStrictlyInsideUsersDir(users + "/real/Doc/page.tif"));
+    EXPECT_TRUE(Paths::IsStrictlyInsideUsersDir(users + "/alias/Doc"));  // a link that stays inside
+    EXPECT_TRUE(Paths::IsStrictlyInsideUsersDir(users + "/bob/Rules"));  // not made yet
+
+    // The users' folder itself through a link: what lies below the link is inside.
+    const QString moved = driveRoot() + "/moved";
+    ASSERT_TRUE(QDir().rename(users, moved));
+    ASSERT_TRUE(QFile::link(moved, users));
+    EXPECT_TRUE(Paths::IsStrictlyInsideUsersDir(users + "/real/Doc"));
+    EXPECT_TRUE(Paths::IsStrictlyInsideUsersDir(moved + "/real/Doc"));
+    EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/anna"));
 }
 
 TEST_F(PathsTest, ClassAndLabelNamesMustAlsoBeAtomsOfTheLearnerFiles)

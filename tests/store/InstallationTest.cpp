@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using InstallationTest = TestEnvironment::FreshInstall;
 
@@ -38,6 +39,35 @@ TEST_F(InstallationTest, NewInstallationGetsSettingsFoldersAndSchemaAndWarnsOfDe
     EXPECT_TRUE(report.warnings[0].contains(SettingsKey::DbPassword));
     for (const QString& line : report.created + report.warnings)
         EXPECT_FALSE(line.contains("setup-secret")) << line.toStdString();
+}
+
+TEST_F(InstallationTest, SettingsDatabaseAndUsersAreOwnerOnlyFromTheStart)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A settings file is owner-only from its first write, and stays so when rewritten.
+    const QString settings = Settings::FilePath();
+    Settings::SetFile(driveRoot() + "/new/settings.ini");
+    ASSERT_TRUE(Settings::SetValue(SettingsKey::DbPassword, QStringLiteral("secret")));
+    EXPECT_FALSE(QFile::permissions(Settings::FilePath()) & others);
+    ASSERT_TRUE(Settings::SetValue(SettingsKey::DbUserName, QStringLiteral("user")));
+    EXPECT_FALSE(QFile::permissions(Settings::FilePath()) & others);
+    Settings::SetFile(settings);
+
+    Installation::Report report;
+    Installation::CreateFolders(report);
+    EXPECT_FALSE(QFile::permissions(Paths::UsersDir()) & others);
+    if (Settings::Text(SettingsKey::DbDriver, QStringLiteral("QSQLITE")) == QLatin1String("QSQLITE")) {
+        ASSERT_FALSE(QFileInfo::exists(Paths::DatabaseFile()));
+        Installation::CreateDatabase(report);
+        for (const QString& file : {Paths::DatabaseFile(), Paths::DatabaseFile() + "-wal"}) {
+            if (QFileInfo::exists(file)) {
+                EXPECT_FALSE(QFile::permissions(file) & others) << file.toStdString();
+            }
+        }
+    }
+    ::umask(umaskBefore);
 }
 
 TEST_F(InstallationTest, SecondRunChangesNothingThatExists)

@@ -296,18 +296,18 @@ TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
     add("ROOT", "title");
     add("ROOT", "date");  // before title
     add("title", "author");
-    add("title", "sub");    // before author
-    add("ROOT", "author");  // exists
-    add("date", "ROOT");    // stands as a parent: exists
-    add("date", "a\"b");    // a quote
-    add("date", "f(x)");    // the learner files could not carry it
+    add("title", "sub");       // before author
+    add("ROOT", "author");     // exists
+    add("date", "ROOT");       // stands as a parent: exists
+    add("date", "a\"b");       // a quote
+    add("date", "f(x)");       // the learner files could not carry it
+    add("date", "two words");  // a layout file would give two labels back
+    add("date", "(x");         // and would end the block's labels there
     EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>date", "ROOT>title", "title>sub", "title>author"}));
-    EXPECT_EQ(prompt.texts(),
-              (QStringList{"The introduced label alredy exists", "The introduced label alredy exists",
-                           "A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
-                           "control characters or any of , ( ) [ ] = .",
-                           "A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
-                           "control characters or any of , ( ) [ ] = ."}));
+    const QString refusedLabel = "A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                                 "control characters or any of , ( ) [ ] = .";
+    EXPECT_EQ(prompt.texts(), (QStringList{"The introduced label alredy exists", "The introduced label alredy exists",
+                                           refusedLabel, refusedLabel, refusedLabel, refusedLabel}));
     EXPECT_EQ(TreeText(dialog.Labels()), (QStringList{"ROOT", " date", " title", "  sub", "  author"}));
 
     // The same name in another class is another label.

@@ -9,11 +9,13 @@
 #include "store/SessionContext.h"
 #include "store/StopWordSet.h"
 #include "store/UtenteSet.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -391,6 +393,16 @@ TEST_F(UserManagerTest, TheDefaultTreeIsCopiedOverTheUsersTreeOrItsAbsenceReport
     EXPECT_TRUE(prompt.texts().isEmpty());
     EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile(kAnna)), "tree");
     EXPECT_TRUE(Paths::UserTreeFile(kAnna).endsWith("/Rules/Blocks.dtr"));
+
+    // Killed before the copy went into place: the user's tree is the one before.
+    WriteWholeFile(Paths::DefaultTreeFile(), QStringLiteral("newer tree"));
+    {
+        ScopedKillPoint kill("copy-over:written");
+        EXPECT_THROW(manager.CopyDefaultTree(kAnna), KilledAt);
+    }
+    EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile(kAnna)), "tree");
+    manager.CopyDefaultTree(kAnna);
+    EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile(kAnna)), "newer tree");
 }
 
 TEST_F(UserManagerTest, FolderRemovalsNeverReachThroughALinkedFolder)
@@ -413,6 +425,38 @@ TEST_F(UserManagerTest, FolderRemovalsNeverReachThroughALinkedFolder)
     EXPECT_TRUE(manager.RemoveUser(kAnna, stored));
     EXPECT_FALSE(QFileInfo(Paths::UserDir(kAnna)).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + "/Rules/Under/gone/precious.txt"));
+}
+
+TEST_F(UserManagerTest, TheUserTreeIsOwnerOnlyFromTheStart)
+{
+    const mode_t umaskBefore = ::umask(022);
+    ScopedScriptedPrompt prompt;
+    CUserManager manager;
+    ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
+    ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+    WriteWholeFile(Paths::DefaultTreeFile(), QStringLiteral("tree"));
+    manager.CopyDefaultTree(kAnna);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& path : {Paths::UsersDir(), Paths::UserDir(kAnna), Paths::UserTreeFile(kAnna)})
+        EXPECT_FALSE(QFile::permissions(path) & others) << path.toStdString();
+    ::umask(umaskBefore);
+}
+
+TEST_F(UserManagerTest, AUserFolderLinkedOutsideIsNotWrittenThrough)
+{
+    ScopedScriptedPrompt prompt;
+    CUserManager manager;
+    const QString outside = Paths::InstallRoot() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(Paths::UsersDir()));
+    ASSERT_TRUE(QFile::link(outside, Paths::UserDir(kAnna)));
+    ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+    WriteWholeFile(Paths::DefaultTreeFile(), QStringLiteral("tree"));
+    EXPECT_FALSE(CUserManager::IsUsableLogin(kAnna));
+    EXPECT_FALSE(manager.CreateUserDirectory(kAnna));
+    manager.CopyDefaultTree(kAnna);
+    EXPECT_TRUE(QDir(outside).isEmpty()) << QDir(outside).entryList().join(' ').toStdString();
 }
 
 TEST_F(UserManagerTest, ADeletionThatFailsHalfwayLeavesEveryRowAndTheFolder)

@@ -1,0 +1,38 @@
+#include "platform/FileReplace.h"
+
+#include "platform/FaultPoint.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace FileReplace {
+
+bool RenameOver(const QString& from, const QString& to)
+{
+    // QFile::rename refuses an existing target; rename(2) replaces it atomically.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool CopyOver(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    QTemporaryFile temporary(to + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (temporary.write(buffer, n) != n) return false;
+    }
+    if (!temporary.flush()) return false;
+    FaultPoint::Reach("copy-over:written");
+    if (!RenameOver(temporary.fileName(), to)) return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace FileReplace

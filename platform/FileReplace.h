@@ -1,0 +1,16 @@
+// Replacing a whole file so that its path always names a complete file: the new content is
+// made beside it and renamed over it in one step.
+#pragma once
+
+#include <QString>
+
+namespace FileReplace {
+
+// Renames `from` over `to` in one step: `to` names the old file or the new one, never
+// nothing. False when the rename failed (both files are then as they were).
+bool RenameOver(const QString& from, const QString& to);
+// Copies `from` to a temporary file beside `to`, then renames it over `to`. False when any
+// step failed; `to` is then as it was and no temporary file is left.
+bool CopyOver(const QString& from, const QString& to);
+
+}  // namespace FileReplace
