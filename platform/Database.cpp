@@ -1,9 +1,12 @@
 #include "platform/Database.h"
 
+#include "platform/FaultPoint.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
 #include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -34,10 +37,22 @@ QString WithoutCredentials(QString text)
     return text.trimmed();
 }
 
+// SQLite's "database is locked" (SQLITE_BUSY, also through its ODBC driver): another
+// connection holds the write lock for longer than the busy timeout.
+bool IsBusy(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("5") ||
+           error.databaseText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+           error.driverText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
 [[noreturn]] void Fail(const QSqlError& error)
 {
+    if (IsBusy(error)) throw DbError(Db::BusyText());
     throw DbError(WithoutCredentials(error.text()));
 }
+
+thread_local Db::BusyWait t_busyWait;
 
 Db::Dialect DetectDialect(const QSqlDatabase& db)
 {
@@ -57,6 +72,17 @@ void RunPragma(const QSqlDatabase& db, const QString& pragma)
     if (!q.exec(pragma)) Fail(q.lastError());
 }
 
+// The database file holds the users' password hashes: a new one is made owner-only before
+// SQLite writes to it (an empty file is a new database; its journals take its mode).
+void CreateOwnerOnly(const QString& file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':')) || file.startsWith(QLatin1String("file:")) ||
+        QFileInfo::exists(file))
+        return;
+    QFile created(file);
+    created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Opens a new named connection from the settings. Throws DbError.
 void OpenNamed(const QString& name)
 {
@@ -69,7 +95,9 @@ void OpenNamed(const QString& name)
             throw DbError(QStringLiteral("The database driver %1 is not available.").arg(driver));
         }
         if (driver == kSqliteDriver) {
-            db.setDatabaseName(Settings::Text(SettingsKey::DbFile, Paths::DatabaseFile()));
+            const QString file = Settings::Text(SettingsKey::DbFile, Paths::DatabaseFile());
+            CreateOwnerOnly(file);
+            db.setDatabaseName(file);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         } else {
             db.setDatabaseName(Settings::Text(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase")));
@@ -216,15 +244,32 @@ qint64 Insert(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 }
 
 namespace {
-void Begin(QSqlDatabase db)
+void Begin(QSqlDatabase db, Db::TransactionKind kind)
 {
     if (db.driverName() == kSqliteDriver) {
-        // Take the write lock at once: a deferred transaction that later needs it can fail
-        // while another connection writes, instead of waiting for it.
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) Fail(begin.lastError());
-    } else if (!db.transaction()) {
-        Fail(db.lastError());
+        // A writer takes the write lock at once: a deferred transaction that later needs it
+        // can fail while another connection writes, instead of waiting for it. A reader's
+        // deferred transaction keeps the snapshot of its first read.
+        const QString sql =
+            kind == Db::TransactionKind::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+        for (int waited = kBusyTimeoutMs;; waited += kBusyTimeoutMs) {
+            QSqlQuery begin(db);
+            if (begin.exec(sql)) return;
+            const QSqlError error = begin.lastError();
+            if (!IsBusy(error)) Fail(error);
+            FaultPoint::Reach("db-busy");
+            if (!t_busyWait || !t_busyWait(waited)) Fail(error);
+        }
+    }
+    if (!db.transaction()) Fail(db.lastError());
+    if (kind == Db::TransactionKind::Snapshot && Db::DialectOf(db) == Db::Dialect::PostgreSQL) {
+        // Read committed would give every statement a snapshot of its own.
+        QSqlQuery level(db);
+        if (!level.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+            const QSqlError error = level.lastError();
+            db.rollback();
+            Fail(error);
+        }
     }
 }
 
@@ -236,12 +281,45 @@ struct TransactionState {
 thread_local QHash<QString, TransactionState> t_transactions;
 }  // namespace
 
-Transaction::Transaction(const QSqlDatabase& db) : db_(db)
+QString BusyText()
+{
+    return QStringLiteral("The database is busy: another program is writing to it. Try again when it has finished.");
+}
+
+ScopedBusyWait::ScopedBusyWait(BusyWait wait) : previous_(std::move(t_busyWait))
+{
+    t_busyWait = std::move(wait);
+}
+
+ScopedBusyWait::~ScopedBusyWait()
+{
+    t_busyWait = std::move(previous_);
+}
+
+Statement::Statement(const QSqlDatabase& db, const QString& sql) : db_(db), query_(db)
+{
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql)) Fail(query_.lastError());
+}
+
+QSqlQuery& Statement::Run(const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
+    if (!query_.exec()) Fail(query_.lastError());
+    return query_;
+}
+
+qint64 Statement::Insert(const QVariantList& values)
+{
+    return LastInsertId(db_, Run(values));
+}
+
+Transaction::Transaction(const QSqlDatabase& db, TransactionKind kind) : db_(db)
 {
     TransactionState& state = t_transactions[db_.connectionName()];
     if (state.depth == 0) {
         try {
-            Begin(db_);
+            Begin(db_, kind);
         } catch (const DbError&) {
             t_transactions.remove(db_.connectionName());
             throw;

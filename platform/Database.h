@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 // A database error; its text is the driver's message with the data source's user name and
 // password taken out, so it may be shown as it is.
@@ -72,12 +73,54 @@ qint64 LastInsertId(const QSqlDatabase& db, const QSqlQuery& query);
 // Runs one INSERT statement and answers the key the database gave the new row.
 qint64 Insert(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
 
+// A statement prepared once and run again and again with new values, for the saves that
+// write many rows. Throws DbError on any failure.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& sql);
+    // Binds exactly the given values in order and runs the statement.
+    QSqlQuery& Run(const QVariantList& values);
+    // Runs an INSERT and answers the key the database gave the new row.
+    qint64 Insert(const QVariantList& values);
+
+private:
+    QSqlDatabase db_;
+    QSqlQuery query_;
+};
+
+// Called on the waiting thread each time a write has waited one busy timeout for another
+// connection's write to end, with the milliseconds waited so far; true waits another round,
+// false gives up. Without one, a write gives up after the first round. Either way the error
+// then says that the database is busy.
+using BusyWait = std::function<bool(int waitedMs)>;
+class ScopedBusyWait {
+public:
+    explicit ScopedBusyWait(BusyWait wait);
+    ~ScopedBusyWait();
+    ScopedBusyWait(const ScopedBusyWait&) = delete;
+    ScopedBusyWait& operator=(const ScopedBusyWait&) = delete;
+
+private:
+    BusyWait previous_;
+};
+
+// The text of the error a write gets when another connection kept the database locked.
+QString BusyText();
+
+// What a transaction is for. A write transaction takes the write lock at once on SQLite; a
+// snapshot reads the rows as they stood when it first read, whatever other connections
+// commit meanwhile (SQLite's WAL read transaction, PostgreSQL's repeatable read).
+enum class TransactionKind {
+    Write,
+    Snapshot
+};
+
 // Rolls back unless committed. A transaction begun while another is open on the same
 // connection joins it: only the outermost one commits, and an inner one left without
 // Commit makes the outer Commit fail (throw) and roll everything back.
 class Transaction {
 public:
-    explicit Transaction(const QSqlDatabase& db);  // throws DbError
+    explicit Transaction(const QSqlDatabase& db, TransactionKind kind = TransactionKind::Write);  // throws DbError
     ~Transaction();
     void Commit();  // throws DbError
     Transaction(const Transaction&) = delete;

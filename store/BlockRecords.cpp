@@ -50,7 +50,21 @@ void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBl
 
 void CBlockSet::DeletePageBlocks(qint64 pageId)
 {
-    DeleteEach(kPageBlocks, {0, pageId, kNull});
+    // The texts, labels and compositions of the blocks go with them: no reader reaches them
+    // once their blocks are gone.
+    const QString blocks = QStringLiteral("SELECT IDBLOCCO FROM \"Blocco\" WHERE ") + kPageBlocks;
+    const QVariantList values{0, pageId, kNull};
+    Db::Transaction transaction(Database());
+    Db::Exec(Database(),
+             QStringLiteral("DELETE FROM \"Associazione Label\" WHERE BLOCCO IN (") + blocks + QLatin1Char(')'),
+             values);
+    Db::Exec(Database(), QStringLiteral("DELETE FROM \"Testo\" WHERE BLOCCO IN (") + blocks + QLatin1Char(')'), values);
+    Db::Exec(Database(),
+             QStringLiteral("DELETE FROM \"Composizione Blocco\" WHERE BLOCCOCOMPOSTO IN (") + blocks +
+                 QStringLiteral(") OR BLOCCOCOMPONENTE IN (") + blocks + QLatin1Char(')'),
+             values + values);
+    DeleteEach(kPageBlocks, values);
+    transaction.Commit();
 }
 
 int CBlockSet::PageHasBlocks(qint64 pageId)

@@ -29,6 +29,8 @@ public:
     // at the same position.
     void LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBlockList& list,
                          std::vector<qint64>* ids = nullptr);
+    // Deletes the page's blocks with their texts, label associations and compositions, in
+    // one transaction.
     void DeletePageBlocks(qint64 pageId);
     // 1 when the page has at least one block row, else 0.
     int PageHasBlocks(qint64 pageId);

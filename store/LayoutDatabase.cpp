@@ -4,11 +4,13 @@
 #include "store/LayoutDatabase.h"
 
 #include "layout/Layout.h"
+#include "platform/FaultPoint.h"
 #include "platform/Progress.h"
 #include "platform/TextFile.h"
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
+#include "store/LayoutRowWriter.h"
 
 #include <optional>
 #include <unordered_map>
@@ -75,42 +77,7 @@ void SaveDocumentClass(const CLayout& layout, const QSqlDatabase& db)
 
 void SaveLevels(const CLayout& layout, const QSqlDatabase& db, qint64 pageId, Problems& problems)
 {
-    CPaginaSet pages(db);
-    CBlockSet blockSet(db);
-    CLabelSet labelSet(db);
-    CAssociazioneLabelSet associations(db);
-    CCompBlockSet compositions(db);
-    CTestoBlockSet texts(db);
-    std::vector<qint64> lowerIds;  // row ids of the level below, by block number
-    for (int level = 0; level < kLevelCount; ++level) {
-        const QString code = LevelCode(level);
-        const int count = layout.GetBlockCount(level);
-        pages.SetLevelCount(pageId, code, count);
-        std::vector<qint64> ids(static_cast<std::size_t>(std::max(count, 0)), 0);
-        for (int j = 0; j < count; ++j) {
-            const CBlock* block = layout.GetBlock(level, j);
-            if (!block) continue;
-            const qint64 id = blockSet.AddBlock(pageId, code, block->GetType(), block->GetRect());
-            ids[static_cast<std::size_t>(j)] = id;
-            for (const QString& label : block->GetLabelList()) {
-                const qint64 labelId = labelSet.GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
-                if (labelId != -1) associations.AddAssociation(labelId, id);
-            }
-            if (level > 0) {
-                for (int s : block->GetSubBlocks()) {
-                    const bool known = s >= 0 && static_cast<std::size_t>(s) < lowerIds.size() &&
-                                       lowerIds[static_cast<std::size_t>(s)] != 0;
-                    if (!known) {
-                        problems.push_back(Problem{QStringLiteral("Errore sul blocco"), PromptIcon::Stop});
-                        continue;
-                    }
-                    compositions.AddComposition(lowerIds[static_cast<std::size_t>(s)], id);
-                }
-            }
-            if (!block->GetText().isEmpty()) texts.AddText(id, block->GetText());
-        }
-        lowerIds = std::move(ids);
-    }
+    CLayoutRowWriter(db, pageId).WriteLevels(layout, problems);
 }
 
 }  // namespace
@@ -144,6 +111,9 @@ Problems CLayoutStore::TakeProblems()
 int CLayoutStore::Load(CLayout& layout)
 {
     m_progress->SetRange(0, 3, 1);
+    // Every row comes from one snapshot: a save by another process meanwhile cannot mix its
+    // rows into this load.
+    Db::Transaction snapshot(m_db, Db::TransactionKind::Snapshot);
     m_progress->StepIt();
     m_progress->SetText(PhaseText(layout, "\nLoad Section, Column"));
     const qint64 pageId =
@@ -165,10 +135,12 @@ int CLayoutStore::Load(CLayout& layout)
 
     m_progress->StepIt();
     m_progress->SetText(PhaseText(layout, "\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"));
+    FaultPoint::Reach("layout-load:levels");
     LoadLevels(layout, m_db, pageId);
     if (CDocumentoSet(m_db).IsClassified(layout.GetUserName(), layout.GetDocumentName()))
         layout.SetDocumentClass(
             CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));
+    snapshot.Commit();
     layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
     return 1;
 }
@@ -176,6 +148,7 @@ int CLayoutStore::Load(CLayout& layout)
 int CLayoutStore::Save(CLayout& layout, qint64 pageId)
 {
     m_progress->SetRange(0, 3, 1);
+    Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
     Db::Transaction transaction(m_db);
 
     m_progress->StepIt();
@@ -206,14 +179,16 @@ Status CLayoutStore::Resave(CLayout& layout)
         CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
     // Delete and save stand or fall together: a failure keeps the stored layout as it was.
     try {
+        Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
         Db::Transaction transaction(m_db);
         if (Delete(pageId) == 0)
             return Status::Failed(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
         CPaginaSet(m_db).ResetLevelCounts(pageId);
         Save(layout, pageId);
         transaction.Commit();
-    } catch (const DbError&) {
-        return notSaved;
+    } catch (const DbError& e) {
+        // The cause follows the message: a busy database says so.
+        return Status::Failed(notSaved.text() + QLatin1Char('\n') + e.text(), PromptIcon::Stop);
     }
     return Status::Ok();
 }

@@ -11,6 +11,7 @@
 #include "store/DocumentPages.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
+#include "store/LayoutRowWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "store/LayoutExport.h"
+#include "store/LayoutRowWriter.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 
 #include <QFileInfo>
@@ -39,6 +40,7 @@ void RunImportLayout(const QString& login)
         import.m_askToContinue = [](const QString& question) {
             return ShowMessage(question, PromptIcon::Exclamation, PromptButtons::OkCancel) != PromptAnswer::Cancel;
     };
+    Db::ScopedBusyWait busy(ProgressBusyWait());
     import.Import();
     ShowProblems(import.TakeProblems());
 }

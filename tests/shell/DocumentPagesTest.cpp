@@ -247,7 +247,7 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
 
     // A write that fails keeps the mark and the stored copy, and says so.
     const CLayout* storedBefore = Doc().FindPageLayout(1);
-    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     Doc().GetLayout()->SetDocumentClass("letter");
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -255,7 +255,8 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     EXPECT_EQ(Doc().FindPageLayout(1), storedBefore);
     EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
     EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
-    EXPECT_EQ(prompt_.texts(), QStringList{"Layout has not been saved"});
+    ASSERT_EQ(prompt_.texts().size(), 1);
+    EXPECT_TRUE(prompt_.texts()[0].startsWith("Layout has not been saved\n")) << prompt_.texts()[0].toStdString();
 }
 
 TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
@@ -317,7 +318,7 @@ TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
 {
     Start("user1");
     StoreDocument("user1", "broken", 2, {1});
-    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_FALSE(prompt_.texts().isEmpty());
     EXPECT_EQ(Doc().FindPageLayout(1), nullptr);

@@ -5,6 +5,7 @@
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/store/StoreTestSupport.h"
 
 namespace {
@@ -170,11 +171,15 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMFRAME2 FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 0);
 
-    // The save fails once it reaches the block texts: nothing of the resave stays.
-    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    // The save fails after the old rows were deleted: nothing of the resave stays.
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     layout.AddCorrection(QStringLiteral("new"));
     const Status failed = CLayoutStore(db()).Resave(layout);
-    EXPECT_EQ(failed.problem(), (Problem{QStringLiteral("Layout has not been saved"), PromptIcon::Stop}));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.problem().icon, PromptIcon::Stop);
+    // The cause follows the message.
+    EXPECT_TRUE(failed.text().startsWith("Layout has not been saved\n")) << failed.text().toStdString();
+    EXPECT_TRUE(failed.text().contains("ImmaginePagina")) << failed.text().toStdString();
     EXPECT_EQ(RowCount("\"Blocco\""), 6);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
@@ -217,6 +222,122 @@ TEST_F(LayoutDatabaseTest, SaveWithoutOperationsKeepsStoredOnesAndDeleteRemovesB
     EXPECT_EQ(CLayoutStore(db()).Delete(pageId_), 1);
     EXPECT_EQ(RowCount("\"Blocco\""), 0);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
+}
+
+TEST_F(LayoutDatabaseTest, ALoadReadsOneSaveWhileAnotherConnectionSaves)
+{
+    CLayout first;
+    BuildLayout(first);
+    ASSERT_EQ(CLayoutStore(db()).Save(first, pageId_), 1);
+    // The next generation, saved through a connection of its own while the load is half-way.
+    CLayout second;
+    BuildLayout(second);
+    second.GetBlock(0, 0)->SetText(QStringLiteral("uno"));
+    second.GetBlock(0, 1)->SetText(QStringLiteral("due"));
+    second.GetCorrections() = QStringList{QStringLiteral("merge(c_0_0_5_5) =. true")};
+    second.SetBlockCount(4, 0);
+    Db::Connection other;
+    Status resaved = Status::Failed(QStringLiteral("not reached"));
+    std::unique_ptr<CLayout> loaded;
+    {
+        ScopedFaultAction saveMeanwhile("layout-load:levels",
+                                        [&] { resaved = CLayoutStore(other.db()).Resave(second); });
+        loaded = Load();
+    }
+    ASSERT_TRUE(resaved.ok()) << resaved.text().toStdString();
+    EXPECT_EQ(loaded->GetCorrections(), first.GetCorrections());
+    EXPECT_EQ(loaded->GetBlock(0, 0)->GetText(), QStringLiteral("one"));
+    EXPECT_EQ(loaded->GetBlock(0, 1)->GetText(), QStringLiteral("two"));
+    EXPECT_EQ(loaded->GetBlockCount(4), 1);
+
+    auto after = Load();
+    EXPECT_EQ(after->GetCorrections(), second.GetCorrections());
+    EXPECT_EQ(after->GetBlock(0, 0)->GetText(), QStringLiteral("uno"));
+    EXPECT_EQ(after->GetBlockCount(4), 0);
+}
+
+TEST_F(LayoutDatabaseTest, ResavesLeaveNoRowsOfTheReplacedBlocksBehind)
+{
+    CLayoutStore store(db());
+    CLayout layout;
+    BuildLayout(layout);
+    ASSERT_EQ(store.Save(layout, pageId_), 1);
+    CLayout other;
+    BuildLayout(other, 2);
+    ASSERT_EQ(store.Save(other, page2Id_), 1);
+    const QStringList tables{"\"Blocco\"", "\"Testo\"", "\"Associazione Label\"", "\"Composizione Blocco\""};
+    QList<int> once;
+    for (const QString& table : tables) once << RowCount(table);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.Resave(layout).ok());
+    for (qsizetype t = 0; t < tables.size(); ++t) EXPECT_EQ(RowCount(tables[t]), once[t]) << tables[t].toStdString();
+
+    // Deleting a page's layout leaves the other page's rows alone.
+    ASSERT_EQ(store.Delete(pageId_), 1);
+    for (qsizetype t = 0; t < tables.size(); ++t)
+        EXPECT_EQ(RowCount(tables[t]), once[t] / 2) << tables[t].toStdString();
+    auto kept = Load(2);
+    EXPECT_EQ(kept->GetBlock(0, 1)->GetText(), QStringLiteral("two"));
+    EXPECT_EQ(kept->GetBlock(4, 0)->GetLabelList(), QStringList{QStringLiteral("address")});
+    EXPECT_EQ(kept->GetBlock(1, 0)->GetSubBlocks(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(store.TakeProblems().empty());
+}
+
+TEST_F(LayoutDatabaseTest, ASaveWaitsForABusyDatabaseWithTheProgressWindowsMessage)
+{
+    // Only the embedded driver reports a busy file; a server makes the writer wait itself.
+    if (db().driverName() != QLatin1String("QSQLITE")) return;
+    CLayout layout;
+    BuildLayout(layout);
+    ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId_), 1);
+    layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
+
+    // Another program writes for longer than one busy timeout, and finishes meanwhile.
+    Db::Connection other;
+    auto writing = std::make_unique<Db::Transaction>(other.db());
+    QStringList log;
+    RecordingProgress progress(log);
+    {
+        ScopedFaultAction finish("db-busy", [&] { writing->Commit(); });
+        const Status resaved = CLayoutStore(db(), &progress).Resave(layout);
+        EXPECT_TRUE(resaved.ok()) << resaved.text().toStdString();
+    }
+    EXPECT_TRUE(log.contains("Waiting for the database: another program is writing to it..."))
+        << log.join('|').toStdString();
+    EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("changed"));
+
+    // A write that stops waiting says why.
+    writing = std::make_unique<Db::Transaction>(other.db());
+    Db::ScopedBusyWait giveUp([](int) { return false; });
+    try {
+        Db::Transaction mine(db());
+        ADD_FAILURE() << "the write lock was taken twice";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), Db::BusyText());
+    }
+}
+
+TEST_F(LayoutDatabaseTest, ALargePageIsSavedAndLoadedWhole)
+{
+    CLayout layout;
+    BuildLayout(layout);
+    constexpr int kBlocks = 3000;
+    for (int i = 0; i < kBlocks; ++i)
+        Put(layout, 0, i, Rect(i % 100 * 10, i / 100 * 10, i % 100 * 10 + 8, i / 100 * 10 + 8), 1,
+            i % 3 == 0 ? QStringLiteral("t%1").arg(i) : QString());
+    std::vector<int> all(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) all[static_cast<std::size_t>(i)] = i;
+    layout.GetBlock(1, 0)->GetSubBlocks() = all;
+    CLayoutStore store(db());
+    ASSERT_EQ(store.Save(layout, pageId_), 1);
+    EXPECT_TRUE(store.TakeProblems().empty());
+    EXPECT_EQ(RowCount("\"Testo\""), kBlocks / 3 + 1);
+    EXPECT_EQ(RowCount("\"Composizione Blocco\""), kBlocks + 3);
+    auto loaded = Load();
+    ASSERT_EQ(loaded->GetBlockCount(0), kBlocks);
+    EXPECT_EQ(loaded->GetBlock(0, 2997)->GetText(), QStringLiteral("t2997"));
+    EXPECT_EQ(loaded->GetBlock(0, 2998)->GetText(), QString());
+    EXPECT_EQ(loaded->GetBlock(1, 0)->GetSubBlocks(), all);
+    EXPECT_EQ(loaded->GetBlock(4, 0)->GetLabelList(), QStringList{QStringLiteral("address")});
 }
 
 TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)

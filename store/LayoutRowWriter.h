@@ -1,0 +1,68 @@
+// Writes the block rows of one page fast enough for pages of tens of thousands of basic
+// blocks: the block insert is prepared once and run per block (each block needs its key),
+// and the texts, label associations and compositions, which need none, go in multi-row
+// batches. Also the wait of a save for a database that another program is writing.
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Problem.h"
+#include "platform/Progress.h"
+#include "platform/Rect.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <utility>
+
+class CLayout;
+
+// Rows of one table sent in INSERT statements of up to `rowsPerStatement` rows each; the
+// statement of a full batch is prepared once.
+class CRowBatch {
+public:
+    CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement = 100);
+    // Queues one row (one value per column); a full batch is sent at once. Throws DbError.
+    void Add(const QVariantList& row);
+    // Sends what is queued. Throws DbError.
+    void Flush();
+
+private:
+    QString Sql(int rows) const;
+
+    QSqlDatabase db_;
+    QString table_;
+    QStringList columns_;
+    int rowsPerStatement_;
+    QVariantList pending_;
+    std::unique_ptr<Db::Statement> full_;
+};
+
+class CLayoutRowWriter {
+public:
+    CLayoutRowWriter(const QSqlDatabase& db, qint64 pageId);
+
+    // Writes the levels' blocks, their texts, the labels the layout's class knows and the
+    // links of each level to the level below; a sub-block that is out of range is reported
+    // ("Errore sul blocco") and skipped. Throws DbError.
+    void WriteLevels(const CLayout& layout, Problems& problems);
+
+private:
+    qint64 LabelId(const CLayout& layout, const QString& label);
+
+    QSqlDatabase db_;
+    qint64 pageId_;
+    Db::Statement blocks_;
+    CRowBatch texts_;
+    CRowBatch associations_;
+    CRowBatch compositions_;
+    QHash<QString, qint64> labelIds_;
+    QSet<std::pair<qint64, qint64>> compositionPairs_;
+};
+
+// A wait for a database that another program is writing: the progress window (not owned)
+// shows the waiting message; after `maxWaitMs` in all the write gives up with the busy
+// message. Install it with Db::ScopedBusyWait around a save.
+Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs = 120000);
+// The same with a progress window of its own, made at the first round (for a command that
+// shows none of its own).
+Db::BusyWait ProgressBusyWait(int maxWaitMs = 120000);
