@@ -124,12 +124,3 @@ Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs)
         return true;
     };
 }
-
-Db::BusyWait ProgressBusyWait(int maxWaitMs)
-{
-    auto window = std::make_shared<std::unique_ptr<IProgress>>();
-    return [window, maxWaitMs](int waitedMs) {
-        if (!*window) *window = MakeProgressWindow();
-        return ProgressBusyWait(**window, maxWaitMs)(waitedMs);
-    };
-}

@@ -63,6 +63,3 @@ private:
 // shows the waiting message; after `maxWaitMs` in all the write gives up with the busy
 // message. Install it with Db::ScopedBusyWait around a save.
 Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs = 120000);
-// The same with a progress window of its own, made at the first round (for a command that
-// shows none of its own).
-Db::BusyWait ProgressBusyWait(int maxWaitMs = 120000);

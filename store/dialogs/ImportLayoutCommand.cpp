@@ -40,7 +40,9 @@ void RunImportLayout(const QString& login)
         import.m_askToContinue = [](const QString& question) {
             return ShowMessage(question, PromptIcon::Exclamation, PromptButtons::OkCancel) != PromptAnswer::Cancel;
     };
-    Db::ScopedBusyWait busy(ProgressBusyWait());
+    // No progress window here: a busy database is waited for as a save waits, then named.
+    NullProgress quiet;
+    Db::ScopedBusyWait busy(ProgressBusyWait(quiet));
     import.Import();
     ShowProblems(import.TakeProblems());
 }

@@ -139,7 +139,7 @@ TEST_F(LayoutFilesTest, WhatTheWriterCannotCarryBackIsRefused)
     // Labels and texts that come back as they went.
     {
         CLayout read;
-        ASSERT_EQ(read.ReadLayFile(Write(FormatLayoutFile(layout, 0))), 1);
+        ASSERT_EQ(ReadLayFile(read, Write(FormatLayoutFile(layout, 0))), 1);
         EXPECT_EQ(read.GetBlock(0, 0)->GetLabelList(), (QStringList{"one", "x.y", "ok"}));
         EXPECT_EQ(read.GetBlock(0, 0)->GetText(), "fine >>> here");
     }
@@ -180,13 +180,13 @@ TEST_F(LayoutFilesTest, APageReadWithoutItsImageSizeIsWrittenSoThatItReadsAgain)
     const QByteArray file = "#header\r\n\r\nfileName x.tif\r\nresolution 300\r\npage 1\r\nframeLevel 1\r\n"
                             "block 1\r\n 0 0 0 20 20 1\r\n()\r\n<<<\r\n>>>\r\n";
     CLayout read;
-    ASSERT_EQ(read.ReadLayFile(Write(file)), 1);
+    ASSERT_EQ(ReadLayFile(read, Write(file)), 1);
     EXPECT_EQ(read.GetImageLength(), 0);
     const QByteArray written = FormatLayoutFile(read, 1);
     EXPECT_FALSE(written.contains("imageLenght")) << written.constData();
     EXPECT_FALSE(written.contains("imageWidth")) << written.constData();
     CLayout again;
-    ASSERT_EQ(again.ReadLayFile(Write(written, "again.lay")), 1);
+    ASSERT_EQ(ReadLayFile(again, Write(written, "again.lay")), 1);
     EXPECT_EQ(FormatLayoutFile(again, 1), written);
 
     read.SetImageWidth(640);  // a size that is known is written
