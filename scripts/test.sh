@@ -50,6 +50,8 @@ VELTRA_TEST_DB=odbc-pg run_suite "store tests (PostgreSQL through ODBC)" -L stor
 fuzz=build/fuzz
 fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
 description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
+# The readers of layout, correction, document list, tree, names and block description files.
+reader_fuzz_seconds="${VELTRA_READER_FUZZ_SECONDS:-20}"
 run_fuzzer() {
   local name="$1" seconds="$2" seeds="$3"
   echo "=== $name fuzzing (${seconds} s)"
@@ -60,9 +62,15 @@ run_fuzzer() {
 }
 if cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
      -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF -DVELTRA_BUILD_BENCH=OFF >/dev/null &&
-   cmake --build "$fuzz" -j "$jobs" --target image_fuzz description_fuzz; then
+   cmake --build "$fuzz" -j "$jobs" --target image_fuzz description_fuzz layout_fuzz correction_fuzz \
+     document_list_fuzz tree_fuzz blockdata_fuzz; then
   run_fuzzer image "$fuzz_seconds" tests/data/fuzz/image
   run_fuzzer description "$description_fuzz_seconds" tests/data/fuzz/description
+  run_fuzzer layout "$reader_fuzz_seconds" tests/data/fuzz/layout
+  run_fuzzer correction "$reader_fuzz_seconds" tests/data/fuzz/correction
+  run_fuzzer document_list "$reader_fuzz_seconds" tests/data/fuzz/doclist
+  run_fuzzer tree "$reader_fuzz_seconds" tests/data/fuzz/tree
+  run_fuzzer blockdata "$reader_fuzz_seconds" tests/data/fuzz/blockdata
 else
   failed+=("fuzz build")
 fi

@@ -31,11 +31,19 @@ void ReplayCorrections(CLayout& layout)
 
 QStringList ReadMultipageList(const QString& path)
 {
-    QStringList names;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return names;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ParseMultipageList(file.readAll());
+}
+
+QStringList ParseMultipageList(const QByteArray& text)
+{
+    QStringList names;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) end = text.size();
+        QByteArray line = text.mid(pos, end - pos);
+        pos = end + 1;
         while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
         if (line.isEmpty()) break;
         names.append(QString::fromUtf8(line));

@@ -90,6 +90,9 @@ private:
 
 // The document-name rule of files named after documents.
 bool IsExportableDocumentName(const QString& name);
+// The page names of a multipage document list (".mpd"): one per line, LF or CR LF, up to
+// the first empty line.
+QStringList ParseMultipageList(const QByteArray& text);
 
 // The text shown when a document's name cannot name its files.
 inline const QString kBadDocumentFileName = QStringLiteral("The document name cannot be used as a file name.");
