@@ -11,7 +11,7 @@ trap 'rm -rf "$out"' EXIT
 cmake --build "$build" --target veltra-blockdata bench_block_runs >/dev/null
 # The same pages as data/blocks/Blocks.dat, written to a scratch file with the split beside it.
 "$build/tools/blockdata/veltra-blockdata" --pages 48 --seed 1 --real "$root/data/pages/leptonica" \
-  --peers "$root/data/pages/peers" --split "$out" "$out/all.dat" | tail -1
+  --peers "$root/data/pages/peers" --zones "$root/data/pages/unlv" --split "$out" "$out/all.dat" | tail -1
 cmp -s "$out/all.dat" "$root/data/blocks/Blocks.dat" || echo "note: data/blocks/Blocks.dat differs from a fresh run"
 
 echo "== decision tree (batch run, then test run on the held-out pages)"

@@ -9,7 +9,8 @@ build=${1:-$root/build/release}
 split=${2:-$(mktemp -d)}
 png=${3:-}
 cmake --build "$build" --target veltra-blockdata
-args=(--pages 48 --seed 1 --real "$root/data/pages/leptonica" --peers "$root/data/pages/peers" --split "$split")
+args=(--pages 48 --seed 1 --real "$root/data/pages/leptonica" --peers "$root/data/pages/peers"
+      --zones "$root/data/pages/unlv" --split "$split")
 [ -n "$png" ] && args+=(--png "$png")
 "$build/tools/blockdata/veltra-blockdata" "${args[@]}" "$here/Blocks.dat"
 echo "held-out split in $split (train.dat, test.dat)"

@@ -266,7 +266,8 @@ SegmentedPage SegmentPage(const PageBits& page)
     const double spread = CHistogram(page.bits.data(), page.height, page.bytesPerRow).GetSpreadFactor(pageBand, 1.0f);
     int band = 0;
     CHistogram(reduced.GetBits(), reduced.GetRows(), reduced.GetUsedBytesPerRow()).GetSpreadFactor(band, 1.0f);
-    const SmoothingThresholds t = EstimateSmoothingThresholds(reduced.GetCols(), spread, band);
+    // Every page here is a 300-dpi page, proposed thresholds as the workbench proposes them.
+    const SmoothingThresholds t = ProposeSmoothingThresholds(reduced.GetCols(), spread, band, 300);
     result.blocks = std::make_unique<CLevelLay>();
     if (reduced.SegmentBlocks(*result.blocks, t.ch, t.cv, t.ca).ok())
         for (int i = 0; i < result.blocks->GetCount(); ++i)

@@ -6,7 +6,11 @@
 // with its blocks coloured by type, to check the labels by eye.
 //
 //   veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES]
-//                    [--split FOLDER] [--png FOLDER] OUT.dat
+//                    [--zones PAGES] [--split FOLDER] [--png FOLDER] OUT.dat
+//
+// --zones names a folder of pages with their .uzn text zones (image pixels, "left top width
+// height type"): a block is text where those zones hold most of it, and an image where
+// the peers' halftone regions do.
 #include "SyntheticPage.h"
 
 #include "classifier/Features.h"
@@ -33,7 +37,7 @@ constexpr int kFewestBlocks = 10;
 struct Options {
     int pages = 40;
     unsigned seed = 1;
-    QString real, peers, split, png, out;
+    QString real, peers, zones, split, png, out;
 };
 
 // Reference boxes of a real page: the block boxes of one peer and the halftone regions of
@@ -77,6 +81,36 @@ std::vector<TypedBox> ReferenceBoxes(const QString& peers, const QString& stem)
         }
     }
     return boxes;
+}
+
+// The halftone regions of the peers and the text zones of the page's .uzn file.
+std::vector<TypedBox> ZoneBoxes(const QString& peers, const QString& uzn, const QString& stem)
+{
+    std::vector<TypedBox> boxes;
+    for (const TypedBox& box : ReferenceBoxes(peers, stem))
+        if (box.type == kBlockImage) boxes.push_back(box);
+    QFile zones(uzn);
+    if (zones.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&zones);
+        while (!in.atEnd()) {
+            const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
+            if (f.size() < 5) continue;
+            const int x = f[0].toInt(), y = f[1].toInt();
+            boxes.push_back({Rect(x, y, x + f[2].toInt(), y + f[3].toInt()), kBlockText});
+        }
+    }
+    return boxes;
+}
+
+bool LoadPage(const QString& path, PageBits& page)
+{
+    CPageImage image;
+    if (!image.Load(path).ok()) return false;
+    page.width = image.GetWidth();
+    page.height = image.GetHeight();
+    page.bytesPerRow = image.GetBytesPerRow();
+    page.bits.assign(image.GetBits(), image.GetBits() + static_cast<size_t>(page.bytesPerRow) * page.height);
+    return true;
 }
 
 QColor TypeColour(int type)
@@ -187,6 +221,8 @@ int main(int argc, char** argv)
             options.real = value, ++i;
         else if (a == "--peers")
             options.peers = value, ++i;
+        else if (a == "--zones")
+            options.zones = value, ++i;
         else if (a == "--split")
             options.split = value, ++i;
         else if (a == "--png")
@@ -196,7 +232,7 @@ int main(int argc, char** argv)
     }
     if (options.out.isEmpty() || options.pages < 0) {
         std::fprintf(stderr, "usage: veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES] "
-                             "[--split FOLDER] [--png FOLDER] OUT.dat\n");
+                             "[--zones PAGES] [--split FOLDER] [--png FOLDER] OUT.dat\n");
         return 2;
     }
     if (!options.png.isEmpty()) QDir().mkpath(options.png);
@@ -210,19 +246,30 @@ int main(int argc, char** argv)
     if (!options.real.isEmpty()) {
         const QStringList tiffs = QDir(options.real).entryList({"*.tif"}, QDir::Files, QDir::Name);
         for (qsizetype i = 0; i < tiffs.size(); ++i) {
-            CPageImage image;
-            if (!image.Load(QDir(options.real).filePath(tiffs[i])).ok()) {
+            PageBits page;
+            if (!LoadPage(QDir(options.real).filePath(tiffs[i]), page)) {
                 std::fprintf(stderr, "cannot load %s\n", qPrintable(tiffs[i]));
                 return 1;
             }
-            PageBits page;
-            page.width = image.GetWidth();
-            page.height = image.GetHeight();
-            page.bytesPerRow = image.GetBytesPerRow();
-            page.bits.assign(image.GetBits(), image.GetBits() + static_cast<size_t>(page.bytesPerRow) * page.height);
             const QString stem = QFileInfo(tiffs[i]).completeBaseName();
             const std::vector<TypedBox> boxes = ReferenceBoxes(options.peers, stem);
             AddPage(stem, page, i % 4 == 3, options, out,
+                    [&](const Rect& r) { return TypeFromReferenceBoxes(r, boxes); });
+        }
+    }
+    if (!options.zones.isEmpty()) {
+        // Every second page held out, the first page first.
+        const QDir dir(options.zones);
+        const QStringList tiffs = dir.entryList({"*.tif"}, QDir::Files, QDir::Name);
+        for (qsizetype i = 0; i < tiffs.size(); ++i) {
+            PageBits page;
+            if (!LoadPage(dir.filePath(tiffs[i]), page)) {
+                std::fprintf(stderr, "cannot load %s\n", qPrintable(tiffs[i]));
+                return 1;
+            }
+            const QString stem = QFileInfo(tiffs[i]).completeBaseName();
+            const std::vector<TypedBox> boxes = ZoneBoxes(options.peers, dir.filePath(stem + ".uzn"), stem);
+            AddPage(stem, page, i % 2 == 0, options, out,
                     [&](const Rect& r) { return TypeFromReferenceBoxes(r, boxes); });
         }
     }
