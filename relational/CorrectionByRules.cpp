@@ -39,9 +39,8 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
         problems.push_back({error.text(), PromptIcon::Stop});
     }
     if (rules.isEmpty()) {
-        if (problems.empty())
-            problems.push_back(
-                {QStringLiteral("Correct Global Analysis Rules not found into Data Base"), PromptIcon::Stop});
+        problems.push_back(
+            {QStringLiteral("Correct Global Analysis Rules not found into Data Base"), PromptIcon::Stop});
         // A rule file an earlier run left is never read again.
         (void)LearnerFiles::Remove(ruleFile);
         return problems;

@@ -1,7 +1,7 @@
 // The analysis chain's correction of a new layout's sections and columns by the user's
-// correct-global-analysis rules, which the external recogniser applies. Until the
-// recogniser's runs are part of the program, a user with rules is told so and the layout
-// stays as analysed, as it does when the recogniser answers nothing.
+// correct-global-analysis rules, which the external recogniser applies pass by pass
+// (relational/CorrectionByRules). When a run has not ended within a wait the user is asked
+// "RecogOutput.dat not generated!" to wait again or to stop it.
 #pragma once
 
 #include "pipeline/PageAnalysis.h"
@@ -12,7 +12,7 @@ class CRecogniserCorrection : public PageAnalysis::ICorrectionByRules {
 public:
     explicit CRecogniserCorrection(QString login);
     // "Correct Global Analysis Rules not found into Data Base" for a user without rules,
-    // else the recogniser's absence; a rule file an earlier run left is removed.
+    // else the messages of the recogniser's runs; the layout keeps the operations applied.
     Problems Correct(CLayout& layout, const QString& objectName) override;
 
 private:
