@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 QWidget* QtPromptService::Parent() const
 {
@@ -62,7 +63,14 @@ std::optional<QStringList> QtPromptService::OpenFileNames(const QString& caption
 std::optional<QString> QtPromptService::SaveFileName(const QString& caption, const QString& folder,
                                                      const QString& filter)
 {
-    const QString name = QFileDialog::getSaveFileName(Parent(), caption, folder, filter);
+    QFileDialog dialog(Parent(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without extension gets the filter's, before the dialog asks whether to
+    // replace an existing file of that name.
+    const QRegularExpressionMatch extension = QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(filter);
+    if (extension.hasMatch()) dialog.setDefaultSuffix(extension.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().constFirst();
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 

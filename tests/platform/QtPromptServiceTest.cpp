@@ -1,0 +1,52 @@
+// The save file chooser of the Qt prompt service: a name typed without extension gets the
+// filter's, and an existing file of that name is only replaced after the question.
+#include "tests/common/TestEnvironment.h"
+#include "tests/store/ModalScript.h"
+
+#include "platform/dialogs/QtPromptService.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtPromptServiceTest : public TestEnvironment::FreshInstall {};
+
+TEST_F(QtPromptServiceTest, SaveNamesGetTheFiltersExtensionBeforeTheReplaceQuestion)
+{
+    const QString folder = driveRoot();
+    QFile existing(folder + "/scan.tif");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QtPromptService service;
+    auto type = [](const QString& name) {
+        return [name](QDialog& d) {
+            auto& chooser = static_cast<QFileDialog&>(d);
+            chooser.selectFile(name);
+            QMetaObject::invokeMethod(&chooser, "accept");
+        };
+    };
+    ModalScript script;
+    script.Then(type(folder + "/page"))
+        .Then([&](QDialog& d) {
+            type(folder + "/scan")(d);
+            // Not replaced: the chooser stays open, and is cancelled.
+            EXPECT_TRUE(d.isVisible());
+            d.reject();
+        })
+        .Then([](QDialog& d) {
+            auto* box = qobject_cast<QMessageBox*>(&d);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->text().contains("scan.tif")) << box->text().toStdString();
+            box->button(QMessageBox::No)->click();
+        });
+    const QString filter = QStringLiteral("Tif files(*.tif)");
+    EXPECT_EQ(service.SaveFileName("Save", folder, filter), std::optional<QString>(folder + "/page.tif"));
+    EXPECT_EQ(service.SaveFileName("Save", folder, filter), std::nullopt);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+}  // namespace
