@@ -251,7 +251,32 @@ std::unique_ptr<ScanImage> Assemble(const std::vector<Frame>& frames)
     return image;
 }
 
-Outcome ReadPage(SANE_Handle handle)
+// How the user-interface thread stops a scan under way. A scan is cancelled only while the
+// device reads: cancelled while it starts, some backends leave their reader running.
+struct ScanControl {
+    std::mutex mutex;
+    bool stop = false;
+    bool reading = false;
+};
+
+// sane_start, unless the scan is being stopped; then Cancelled.
+SANE_Status StartFrame(SANE_Handle handle, ScanControl& control)
+{
+    {
+        const std::lock_guard lock(control.mutex);
+        if (control.stop) return SANE_STATUS_CANCELLED;
+    }
+    const SANE_Status status = sane_start(handle);
+    const std::lock_guard lock(control.mutex);
+    if (control.stop) {
+        if (status == SANE_STATUS_GOOD) sane_cancel(handle);
+        return SANE_STATUS_CANCELLED;
+    }
+    control.reading = status == SANE_STATUS_GOOD;
+    return status;
+}
+
+Outcome ReadPage(SANE_Handle handle, ScanControl& control)
 {
     Outcome outcome;
     const std::optional<double> xdpi = NumberValue(handle, ResolutionOption(handle, false));
@@ -259,10 +284,14 @@ Outcome ReadPage(SANE_Handle handle)
     std::vector<Frame> frames;
     std::size_t total = 0;
     for (;;) {
-        outcome.status = sane_start(handle);
+        outcome.status = StartFrame(handle, control);
         if (outcome.status != SANE_STATUS_GOOD) return outcome;
         frames.emplace_back();
         outcome.status = ReadFrame(handle, frames.back(), total);
+        {
+            const std::lock_guard lock(control.mutex);
+            control.reading = false;
+        }
         if (outcome.status != SANE_STATUS_GOOD) return outcome;
         if (frames.back().parameters.last_frame) break;
         if (frames.size() == 3) {
@@ -375,18 +404,17 @@ public:
         if (!handle_ || enabled_) return ScanCode::Failure;
         enabled_ = true;
         session_ = ++g_sessions;
-        finished_ = false;
+        control_ = std::make_unique<ScanControl>();
         {
             const std::lock_guard lock(mutex_);
             outcome_.reset();
         }
-        worker_ = std::thread([this, handle = handle_, session = session_] {
-            Outcome outcome = ReadPage(handle);
+        worker_ = std::thread([this, handle = handle_, session = session_, control = control_.get()] {
+            Outcome outcome = ReadPage(handle, *control);
             {
                 const std::lock_guard lock(mutex_);
                 outcome_ = std::move(outcome);
             }
-            finished_ = true;
             PostScanSourceEvent(ScanMessage::XferReady, session);
         });
         return ScanCode::Success;
@@ -396,7 +424,11 @@ public:
     {
         if (!enabled_) return ScanCode::Failure;
         if (worker_.joinable()) {
-            if (!finished_) sane_cancel(handle_);
+            {
+                const std::lock_guard lock(control_->mutex);
+                control_->stop = true;
+                if (control_->reading) sane_cancel(handle_);
+            }
             worker_.join();
         }
         sane_cancel(handle_);
@@ -478,7 +510,7 @@ private:
     bool enabled_ = false;
     std::uint64_t session_ = 0;
     std::thread worker_;
-    std::atomic<bool> finished_{false};
+    std::unique_ptr<ScanControl> control_;
     std::mutex mutex_;
     std::optional<Outcome> outcome_;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,25 +229,30 @@ TEST_F(SaneSourceTest, DisablingStopsAScanUnderWay)
     SaneTestBackend::Configure(Options("Solid white", {"read-limit true", "read-limit-size 16", "read-delay true",
                                                        "read-delay-duration 250000", "br_x 200.0", "br_y 200.0"}));
     auto manager = CreateSaneSourceManager({});
-    EventCatcher events;
-    ASSERT_EQ(manager->OpenManager(), ScanCode::Success);
-    ScanSourceIdentity source;
-    ASSERT_EQ(manager->OpenSource(source), ScanCode::Success);
-    ASSERT_EQ(manager->EnableSource(false), ScanCode::Success);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(manager->DisableSource(), ScanCode::Success);
-    EXPECT_LT(timer.elapsed(), 10000);
-    // The stopped scan's late event is not taken for a page.
-    events.Wait(2000);
-    ScanMessage message = ScanMessage::Null;
-    if (events.caught) {
-        EXPECT_EQ(manager->ProcessEvent(*events.caught, message), ScanCode::NotDsEvent);
+    // Stopped while the device starts, and while it reads.
+    for (int waitMs : {0, 500}) {
+        SCOPED_TRACE(waitMs);
+        EventCatcher events;
+        ASSERT_EQ(manager->OpenManager(), ScanCode::Success);
+        ScanSourceIdentity source;
+        ASSERT_EQ(manager->OpenSource(source), ScanCode::Success);
+        ASSERT_EQ(manager->EnableSource(false), ScanCode::Success);
+        QThread::msleep(waitMs);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(manager->DisableSource(), ScanCode::Success);
+        EXPECT_LT(timer.elapsed(), 10000);
+        // The stopped scan's late event is not taken for a page.
+        events.Wait(1000);
+        ScanMessage message = ScanMessage::Null;
+        if (events.caught) {
+            EXPECT_EQ(manager->ProcessEvent(*events.caught, message), ScanCode::NotDsEvent);
+        }
+        std::unique_ptr<ScanImage> image;
+        EXPECT_EQ(manager->NativeTransfer(image), ScanCode::Failure);
+        EXPECT_EQ(manager->CloseSource(source), ScanCode::Success);
+        EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
     }
-    std::unique_ptr<ScanImage> image;
-    EXPECT_EQ(manager->NativeTransfer(image), ScanCode::Failure);
-    EXPECT_EQ(manager->CloseSource(source), ScanCode::Success);
-    EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
 }
 
 }  // namespace
