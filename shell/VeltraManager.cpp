@@ -29,8 +29,8 @@ CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(paren
     m_training.treePath = QString();
     m_training.namesPath = Paths::NamesFile();
     m_training.test = 1;
-    m_userAdmin = {[] { CUserManager().AddUser(); }, [] { CUserManager().DeleteUser(); },
-                   [] { CUserManager().ModifyUser(); }};
+    m_userAdmin = {[] { CUserManager(ShowProblem).AddUser(); }, [] { CUserManager(ShowProblem).DeleteUser(); },
+                   [] { CUserManager(ShowProblem).ModifyUser(); }};
     m_pageRowRename = [](const QString& login, const QString& document, int pageNumber, const QString& newPath) {
         const QSqlDatabase db = Db::ThreadConnection();
         Db::Transaction transaction(db);

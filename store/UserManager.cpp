@@ -2,7 +2,6 @@
 
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
-#include "platform/PromptService.h"
 #include "platform/Settings.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/ClassLabelRecords.h"
@@ -16,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <utility>
 
 namespace {
 
@@ -24,11 +24,6 @@ const QString kUserNotFound = QStringLiteral("User not found. ERROR! \t   ");
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-void ShowStop(const QString& text)
-{
-    ShowMessage(text, PromptIcon::Stop);
 }
 
 // The pages of a user, for the statements that reach the rows below a page.
@@ -104,13 +99,27 @@ QString ClassFolderPart(const CClassLabelHierarchy& hierarchy, int i, const QStr
 
 }  // namespace
 
-CUserManager::CUserManager()
+CUserManager::CUserManager(Reporter report) : report_(std::move(report))
 {
     try {
         database_ = std::make_unique<Db::Connection>();
     } catch (const DbError& e) {
-        ShowMessage(e.text(), PromptIcon::None);
+        Report(e.text(), PromptIcon::None);
     }
+}
+
+void CUserManager::Report(const QString& text, PromptIcon icon)
+{
+    const Problem problem{text, icon};
+    if (report_)
+        report_(problem);
+    else
+        problems_.push_back(problem);
+}
+
+Problems CUserManager::TakeProblems()
+{
+    return std::exchange(problems_, {});
 }
 
 CUserManager::~CUserManager() = default;
@@ -124,7 +133,7 @@ int CUserManager::CheckUser(const QString& password, const QString& login, QStri
 {
     QString typed = password;
     if (CUtenteSet().FindUser(login, typed, type, home, false) != 0) {
-        ShowStop(kUserNotFound);
+        Report(kUserNotFound);
         return 1;
     }
     if (type == QLatin1String("A") || type == QLatin1String("a")) Session().SetAdministrator(1);
@@ -223,7 +232,7 @@ void CUserManager::CreateClassDirectories(CClassLabelHierarchy& hierarchy, const
         const QString part = ClassFolderPart(hierarchy, i, login);
         if (part.isEmpty()) continue;
         const QString folder = under + QLatin1Char('/') + part;
-        if (!QDir().mkpath(folder)) ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+        if (!QDir().mkpath(folder)) Report(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
     }
 }
 
@@ -265,14 +274,14 @@ bool CUserManager::IsUsableLogin(const QString& login)
 bool CUserManager::RequireAdministrator()
 {
     if (Session().IsAdministrator()) return true;
-    ShowStop(QStringLiteral("Only an administrator can manage users."));
+    Report(QStringLiteral("Only an administrator can manage users."));
     return false;
 }
 
 bool CUserManager::CreateUserDirectory(const QString& login)
 {
     if (!IsUsableLogin(login)) {
-        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        Report(QStringLiteral("The login '%1' can't name a folder.").arg(login));
         return false;
     }
     // The users' folder and the user's own are owner-only from the start; what lies below
@@ -281,13 +290,13 @@ bool CUserManager::CreateUserDirectory(const QString& login)
     for (const QString& folder : {Paths::UsersDir(), Paths::UserDir(login)}) {
         if (QFileInfo(folder).isDir()) continue;
         if (QDir().mkpath(QFileInfo(folder).absolutePath()) && QDir().mkdir(folder, kOwnerOnly)) continue;
-        ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+        Report(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
         return false;
     }
     for (const QString& folder : {Paths::UserDocDir(login), Paths::UserClassifDir(login), Paths::UserUnderDir(login),
                                   Paths::UserLayoutDir(login), Paths::UserXmlHtmlDir(login)}) {
         if (QDir().mkpath(folder)) continue;
-        ShowStop(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
+        Report(QStringLiteral("The folder %1 could not be created.").arg(Native(folder)));
         return false;
     }
     return true;
@@ -299,16 +308,16 @@ void CUserManager::CopyDefaultTree(const QString& login)
     const bool copied =
         IsUsableLogin(login) && FileReplace::CopyOver(Paths::DefaultTreeFile(), Paths::UserTreeFile(login));
     if (!copied)
-        ShowMessage(QStringLiteral("Decision Tree could not be copied to the user's directory '") + login +
-                        QStringLiteral("'"),
-                    PromptIcon::None);
+        Report(QStringLiteral("Decision Tree could not be copied to the user's directory '") + login +
+                   QStringLiteral("'"),
+               PromptIcon::None);
 }
 
 bool CUserManager::RemoveUser(const QString& login, const QString& storedPassword)
 {
     // A user folder that is a link to elsewhere still goes: only the link is removed below.
     if (!Paths::IsValidNamePart(login, false)) {
-        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        Report(QStringLiteral("The login '%1' can't name a folder.").arg(login));
         return false;
     }
     const QString folder = Paths::UserDir(login);
@@ -327,15 +336,15 @@ bool CUserManager::RemoveUser(const QString& login, const QString& storedPasswor
     if (QFileInfo(folder).isSymLink()) {
         // Only the link goes: what it points at is not the user's.
         if (!QFile::remove(folder))
-            ShowStop(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
+            Report(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
         return true;
     }
     if (!QFileInfo(folder).isDir()) {
-        ShowStop(QStringLiteral("The user's directory not exist") + Native(folder));
+        Report(QStringLiteral("The user's directory not exist") + Native(folder));
         return true;
     }
     if (!QDir(folder).removeRecursively())
-        ShowStop(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
+        Report(QStringLiteral("The user's directory %1 could not be deleted completely.").arg(Native(folder)));
     return true;
 }
 
@@ -350,14 +359,14 @@ bool CUserManager::ApplyUserUpdate(const QString& oldLogin, const QString& newLo
     }
     for (const QString& login : {oldLogin, newLogin}) {
         if (IsUsableLogin(login)) continue;
-        ShowStop(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        Report(QStringLiteral("The login '%1' can't name a folder.").arg(login));
         return false;
     }
     const QString oldFolder = Paths::UserDir(oldLogin);
     const QString newFolder = Paths::UserDir(newLogin);
     if (QFileInfo::exists(newFolder) || !QDir().rename(oldFolder, newFolder)) {
-        ShowStop(QStringLiteral("The user's directory %1 could not be renamed to %2.")
-                     .arg(Native(oldFolder), Native(newFolder)));
+        Report(QStringLiteral("The user's directory %1 could not be renamed to %2.")
+                   .arg(Native(oldFolder), Native(newFolder)));
         return false;
     }
     try {
@@ -376,8 +385,8 @@ bool CUserManager::ApplyUserUpdate(const QString& oldLogin, const QString& newLo
         transaction.Commit();
     } catch (const DbError&) {
         if (!QDir().rename(newFolder, oldFolder))
-            ShowStop(QStringLiteral("The user's directory %1 could not be renamed to %2.")
-                         .arg(Native(newFolder), Native(oldFolder)));
+            Report(QStringLiteral("The user's directory %1 could not be renamed to %2.")
+                       .arg(Native(newFolder), Native(oldFolder)));
         throw;
     }
     return true;
@@ -391,7 +400,7 @@ void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy
     for (const QString& folder : {Paths::UserDir(login), Paths::UserRulesDir(login), under})
         if (QFileInfo(folder).isSymLink()) return;
     if (!QFileInfo(under).isDir()) {
-        ShowStop(QStringLiteral("Directory not found"));
+        Report(QStringLiteral("Directory not found"));
         return;
     }
     QSet<QString> kept;
@@ -416,7 +425,7 @@ void CUserManager::RemoveStaleClassFolders(const CClassLabelHierarchy& hierarchy
             const QString path = under + QLatin1Char('/') + childRelative;
             if (!Paths::IsStrictlyInsideUsersDir(path)) continue;
             if (!QDir(path).removeRecursively())
-                ShowStop(QStringLiteral("The folder %1 could not be deleted completely.").arg(Native(path)));
+                Report(QStringLiteral("The folder %1 could not be deleted completely.").arg(Native(path)));
         }
     }
 }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/Problem.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CClassLabelHierarchy;
@@ -23,9 +25,13 @@ public:
     // installation, without its drive).
     static inline const QString kHomeDirectory = QStringLiteral(":\\Veltra\\Users");
 
-    // Opens the manager's connection; a database error is shown and the manager goes on
+    // Where the manager's messages go as they arise: the commands' callers pass the prompt
+    // service's ShowProblem; without one they are kept for TakeProblems.
+    using Reporter = std::function<void(const Problem&)>;
+
+    // Opens the manager's connection; a database error is reported and the manager goes on
     // without one (its record sets then use the thread's connection).
-    CUserManager();
+    explicit CUserManager(Reporter report = {});
     virtual ~CUserManager();
     CUserManager(const CUserManager&) = delete;
     CUserManager& operator=(const CUserManager&) = delete;
@@ -65,7 +71,7 @@ public:
     // The named class with its superclass and labels; nothing when the user has no such class.
     static void GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy);
 
-    // ---- Building blocks of the commands (each shows its own failure) ----
+    // ---- Building blocks of the commands (each reports its own failure) ----
     // The root login setting ("root" when unset); the root user is the one with this login,
     // or with it in capitals.
     static QString RootLogin();
@@ -73,7 +79,7 @@ public:
     // A login that can name a folder inside the users' folder.
     static bool IsUsableLogin(const QString& login);
     // Shows a refusal and answers false unless the session is an administrator's.
-    static bool RequireAdministrator();
+    bool RequireAdministrator();
 
     // Makes the user's folder tree (Doc, Rules with Classif, Under, Layout, Xml-html); what
     // exists stays. Answers false, after saying which folder failed, when one cannot be made.
@@ -97,6 +103,14 @@ public:
     // The manager's connection, or an invalid one (record sets then use the thread's own).
     QSqlDatabase Database() const;
 
+    // The messages kept since the last call (no reporter given), oldest first.
+    Problems TakeProblems();
+
 private:
+    // Passes a message (Stop unless said otherwise) to the reporter, or keeps it.
+    void Report(const QString& text, PromptIcon icon = PromptIcon::Stop);
+
     std::unique_ptr<Db::Connection> database_;
+    Reporter report_;
+    Problems problems_;
 };

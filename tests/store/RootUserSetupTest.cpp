@@ -56,7 +56,7 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
     ScopedScriptedPrompt prompt;
     QString type;
     QString home;
-    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
     EXPECT_EQ(type, "A");
     EXPECT_EQ(home, CUserManager::kHomeDirectory);
     EXPECT_TRUE(QFileInfo(Paths::UserUnderDir("root")).isDir());
@@ -75,7 +75,7 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
     const Installation::Report again = RunSetup(blocks_, {QStringLiteral("root"), QStringLiteral("other")});
     EXPECT_TRUE(again.created.isEmpty()) << again.created.join(", ").toStdString();
     EXPECT_TRUE(again.warnings.isEmpty());
-    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
 }
 
 TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMissingDefaultsOnlyWarn)
@@ -91,8 +91,9 @@ TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMis
     ScopedScriptedPrompt prompt;
     QString type;
     QString home;
-    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("from-env"), QStringLiteral("admin"), type, home), 0);
-    EXPECT_EQ(CUserManager().CheckUser(QStringLiteral("from-settings"), QStringLiteral("admin"), type, home), 1);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("from-env"), QStringLiteral("admin"), type, home), 0);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("from-settings"), QStringLiteral("admin"), type, home),
+              1);
     EXPECT_TRUE(PasswordHash::IsProtected(Settings::Text(SettingsKey::RootPassword)));
     EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("root")));
 

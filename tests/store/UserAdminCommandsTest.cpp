@@ -100,7 +100,7 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
             M::SetText(d, "1167", "letter");
             M::Ok(d);
         });
-    CUserManager().AddUser();
+    CUserManager(ShowProblem).AddUser();
 
     EXPECT_EQ(script.seen(), (QStringList{"139", "214", "215", "221", "142"}));
     EXPECT_EQ(script.unexpected(), 0);
@@ -112,7 +112,7 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
     ScopedScriptedPrompt check;
     QString type;
     QString home;
-    EXPECT_EQ(CUserManager().CheckUser("secret", "carla", type, home), 0);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser("secret", "carla", type, home), 0);
     EXPECT_EQ(type, "U");
     EXPECT_EQ(home, kHome);
     for (const QString& folder :
@@ -139,7 +139,7 @@ TEST_F(UserAdminCommandsTest, AddUserKeepsAnExistingFolderAndGoesOnWithoutADefau
     prompt.Queue(PromptAnswer::No);
     ModalScript script;
     script.Then(FillUser("carla", "secret", "1025"));
-    CUserManager().AddUser();
+    CUserManager(ShowProblem).AddUser();
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_EQ(prompt.texts(), (QStringList{"Decision Tree could not be copied to the user's directory 'carla'",
                                            "Do you want to add user's StopWords now?",
@@ -154,7 +154,7 @@ TEST_F(UserAdminCommandsTest, OnlyAnAdministratorAdministersUsers)
     session_.administrator = 0;
     ScopedScriptedPrompt prompt;
     ModalScript script;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     manager.AddUser();
     manager.DeleteUser();
     manager.ModifyUser();
@@ -173,7 +173,7 @@ TEST_F(UserAdminCommandsTest, DeleteRefusesRootAndUnusableLoginsBeforeTouchingAn
     ModalScript script;
     const char* const logins[] = {"root", "ROOT", "..", "a/../../x", "nobody"};
     for (const char* login : logins) script.Then(TypeLogin(QLatin1String(login)));
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     for (size_t i = 0; i < std::size(logins); ++i) manager.DeleteUser();
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_EQ(prompt.texts(), (QStringList{"Root user can't be deleted.", "Root user can't be deleted.",
@@ -189,7 +189,7 @@ TEST_F(UserAdminCommandsTest, DeleteRefusesRootAndUnusableLoginsBeforeTouchingAn
 TEST_F(UserAdminCommandsTest, DeletingTheLoggedInUserAsksAndThenEndsTheProgram)
 {
     CUtenteSet().AddUser("carla", "pw", "A", kHome);
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory("carla"));
     session_.login = "carla";
     ScopedScriptedPrompt prompt;
@@ -216,7 +216,7 @@ TEST_F(UserAdminCommandsTest, DeletingTheLoggedInUserAsksAndThenEndsTheProgram)
 TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
 {
     CUtenteSet().AddUser("anna", "pw", "A", kHome);
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory("anna"));
     WriteWholeFile(Paths::UserDocDir("anna") + "/p.tif", QStringLiteral("page"));
 
@@ -247,7 +247,7 @@ TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
 
 TEST_F(UserAdminCommandsTest, ModifyingClassesKeepsTheFilesOfRemainingClasses)
 {
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     CClassLabelHierarchy first;
     first.AppendClass("ROOT", "letter");
     first.AppendClass("ROOT", "memo");

@@ -141,7 +141,7 @@ TEST_F(UserManagerTest, LoginCheckMatchesThePasswordAndSetsOnlyAnAdministratorsF
     users.AddUser(kBob, QStringLiteral("NULL"), QStringLiteral("u"), CUserManager::kHomeDirectory);
     ScopedSession session;
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     QString type;
     QString home;
 
@@ -170,7 +170,7 @@ TEST_F(UserManagerTest, StopWordsAreSavedOnceEachAndRemovedOnesDeleted)
     words.AddWord(kAnna, QStringLiteral("il"));
     words.AddWord(kAnna, QStringLiteral("la"));
     words.AddWord(kBob, QStringLiteral("il"));
-    CUserManager().SaveStopWords(kAnna, {QStringLiteral("la"), QStringLiteral("Le"), QStringLiteral("Le")});
+    CUserManager(ShowProblem).SaveStopWords(kAnna, {QStringLiteral("la"), QStringLiteral("Le"), QStringLiteral("Le")});
     QStringList stored;
     words.ListWords(kAnna, stored);
     EXPECT_EQ(stored, (QStringList{"la", "Le"}));
@@ -181,7 +181,7 @@ TEST_F(UserManagerTest, StopWordsAreSavedOnceEachAndRemovedOnesDeleted)
 
 TEST_F(UserManagerTest, SavingAfterMixedAddsAndRemovesStoresEachLabelOnceWithItsRootRow)
 {
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QSqlDatabase database = db();
     manager.SaveClassesAndLabels(Hierarchy({{"ROOT", "A", "ROOT", "undefined", "ROOT", "title", "title", "author"},
                                             {"ROOT", "B", "ROOT", "undefined"},
@@ -214,7 +214,7 @@ TEST_F(UserManagerTest, SavingAfterMixedAddsAndRemovesStoresEachLabelOnceWithIts
 
 TEST_F(UserManagerTest, ClassReadersGiveTheClassesReversedOrOneClassWithItsLabels)
 {
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     manager.SaveClassesAndLabels(Hierarchy({{"ROOT", "A", "ROOT", "undefined"}, {"ROOT", "B"}, {"A", "C"}}), kAnna);
     CClassLabelHierarchy classes;
     manager.GetClasses(kAnna, classes);
@@ -236,7 +236,7 @@ TEST_F(UserManagerTest, ClassReadersGiveTheClassesReversedOrOneClassWithItsLabel
 TEST_F(UserManagerTest, ClassFoldersNestAndRemovedClassesLoseOnlyTheirOwnFolders)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
     const QString under = Paths::UserUnderDir(kAnna);
     CClassLabelHierarchy first = Hierarchy({{"ROOT", "T", "ROOT", "undefined"}, {"ROOT", "U"}, {"T", "C"}});
@@ -278,7 +278,7 @@ TEST_F(UserManagerTest, ClassFoldersNestAndRemovedClassesLoseOnlyTheirOwnFolders
 TEST_F(UserManagerTest, DeletingAUserRemovesEveryRowButTheProcessHistoryAndTheFolder)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
     StoreUserRows(database, kAnna);
     StoreUserRows(database, kBob);
@@ -311,7 +311,7 @@ TEST_F(UserManagerTest, DeletingAUserRemovesEveryRowButTheProcessHistoryAndTheFo
 TEST_F(UserManagerTest, RenamingMovesTheFolderEveryRowAndThePageImagePaths)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
     StoreUserRows(database, kAnna);
     StoreUserRows(database, kBob);
@@ -340,7 +340,7 @@ TEST_F(UserManagerTest, RenamingMovesTheFolderEveryRowAndThePageImagePaths)
 TEST_F(UserManagerTest, AFailedRenameChangesNothing)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
     StoreUserRows(database, kAnna);
     ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
@@ -379,7 +379,7 @@ TEST_F(UserManagerTest, AFailedRenameChangesNothing)
 TEST_F(UserManagerTest, TheDefaultTreeIsCopiedOverTheUsersTreeOrItsAbsenceReported)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
     manager.CopyDefaultTree(kAnna);
     EXPECT_EQ(prompt.texts(), QStringList{"Decision Tree could not be copied to the user's directory 'anna'"});
@@ -408,7 +408,7 @@ TEST_F(UserManagerTest, TheDefaultTreeIsCopiedOverTheUsersTreeOrItsAbsenceReport
 TEST_F(UserManagerTest, FolderRemovalsNeverReachThroughALinkedFolder)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QString outside = Paths::InstallRoot() + "/outside";
     ASSERT_TRUE(MakeFile(outside + "/Rules/Under/gone/precious.txt"));
     ASSERT_TRUE(QDir().mkpath(Paths::UsersDir()));
@@ -462,7 +462,7 @@ TEST_F(UserManagerTest, AUserFolderLinkedOutsideIsNotWrittenThrough)
 TEST_F(UserManagerTest, ADeletionThatFailsHalfwayLeavesEveryRowAndTheFolder)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
     StoreUserRows(database, kAnna);
     ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
