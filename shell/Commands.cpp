@@ -15,10 +15,10 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     auto img = [d] { return d->IsImageLoaded() != 0; };
     auto lay = [d] { return d->IsLayoutPresent() != 0; };
     auto mode = [d] { return d->GetViewMode(); };
-    auto modeNot = [d](std::initializer_list<int> modes) {
-        std::vector<int> list(modes);
+    auto modeNot = [d](std::initializer_list<ViewMode> modes) {
+        std::vector<ViewMode> list(modes);
         return [d, list] {
-            for (int m : list)
+            for (ViewMode m : list)
                 if (d->GetViewMode() == m) return false;
             return true;
         };
@@ -51,7 +51,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          {},
          "Create or change a stored document",
          slot(&CVeltraManager::OnCreateModifyDocument),
-         [=] { return !img() && !lay() && mode() != 7; }});
+         [=] { return !img() && !lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
     add({Cmd::ImportLayout, "&Import Layout", {}, "Import layout files", slot(&CVeltraManager::OnImportLayout), [=] {
              return !img() && !lay();
          }});
@@ -79,29 +79,33 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          {},
          "Acquire a page from the scanner",
          [d] { d->AcquisitionCommands().OnAcquire(); },
-         modeNot({7})});
+         modeNot({ViewMode::CorrectGlobalAnalysis})});
     add({Cmd::SelectSource,
          "&Select Source...",
          {},
          "Choose the scanner",
          [d] { d->AcquisitionCommands().OnSelectSource(); },
-         modeNot({7})});
+         modeNot({ViewMode::CorrectGlobalAnalysis})});
     add({Cmd::AcquisitionSetup,
          "Acquisition Set&up...",
          {},
          "Scanner settings",
          [d] { d->AcquisitionCommands().OnAcquisitionSetup(); },
-         modeNot({7})});
+         modeNot({ViewMode::CorrectGlobalAnalysis})});
     add({Cmd::AppExit, "E&xit", {}, "Quit the application", [a] { a->OnAppExit(); }});
 
     // View
     add({Cmd::ViewImage, "&Image", keys("Alt+I"), "Show the page image", slot(&CVeltraManager::OnViewImage),
-         [=] { return lay() && img() && (mode() == 3 || mode() == 4); }});
-    add({Cmd::ViewLayout, "&Layout", keys("Alt+L"), "Show the layout", slot(&CVeltraManager::OnViewLayout),
-         [=] { return lay() && (mode() == 1 || mode() == 4 || mode() == 5); }});
+         [=] { return lay() && img() && (mode() == ViewMode::Layout || mode() == ViewMode::LayoutOverImage); }});
+    add({Cmd::ViewLayout, "&Layout", keys("Alt+L"), "Show the layout", slot(&CVeltraManager::OnViewLayout), [=] {
+             return lay() && (mode() == ViewMode::Image || mode() == ViewMode::LayoutOverImage ||
+                              mode() == ViewMode::ImageInLayoutView);
+         }});
     add({Cmd::ViewBackground, "&Background", keys("Alt+B"), "Show the layout over the page image",
-         slot(&CVeltraManager::OnViewBackground),
-         [=] { return lay() && img() && (mode() == 1 || mode() == 3 || mode() == 5); }});
+         slot(&CVeltraManager::OnViewBackground), [=] {
+             return lay() && img() &&
+                    (mode() == ViewMode::Image || mode() == ViewMode::Layout || mode() == ViewMode::ImageInLayoutView);
+         }});
     add({Cmd::ZoomIn, "Zoom &In", {}, "Zoom in", {}, [=] { return img() || lay(); }});
     add({Cmd::ZoomOut, "Zoom &Out", {}, "Zoom out", {}, [=] { return img() || lay(); }});
     add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, lay});
@@ -112,38 +116,51 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          slot(&CVeltraManager::OnShowLabel), [=] { return lay() && d->GetLevel() == 4; },
          [d] { return d->GetShowLabels() != 0; }});
     add({Cmd::ImageInfo, "Image I&nfo", keys("Ctrl+M"), "Information on the page image",
-         slot(&CVeltraManager::OnImageInfo), [=] { return img() && mode() != 2; }});
+         slot(&CVeltraManager::OnImageInfo), [=] { return img() && mode() != ViewMode::Skew; }});
     add({Cmd::LayoutInfo, "Layout In&fo", keys("Ctrl+Y"), "Information on the layout",
-         slot(&CVeltraManager::OnLayoutInfo), [=] { return lay() && mode() != 2 && mode() != 6; }});
+         slot(&CVeltraManager::OnLayoutInfo),
+         [=] { return lay() && mode() != ViewMode::Skew && mode() != ViewMode::EditBasicBlocks; }});
     add({Cmd::ViewRuleDescription, "&Rule Description", keys("Alt+P"), "Show the rule description",
-         slot(&CVeltraManager::OnViewRuleDescription), [=] { return lay() && mode() != 7; }});
+         slot(&CVeltraManager::OnViewRuleDescription),
+         [=] { return lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
     add({Cmd::ViewDocumentDescription, "&Document Description", keys("Alt+D"), "Show the document description",
-         slot(&CVeltraManager::OnViewDocumentDescription), [=] { return lay() && mode() != 7; }});
+         slot(&CVeltraManager::OnViewDocumentDescription),
+         [=] { return lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
 
     // Operate
-    auto pageWork = [=] { return img() && mode() != 2 && mode() != 6 && mode() != 7; };
+    auto pageWork = [=] {
+        return img() && mode() != ViewMode::Skew && mode() != ViewMode::EditBasicBlocks &&
+               mode() != ViewMode::CorrectGlobalAnalysis;
+    };
     add({Cmd::EvaluateSkew, "Evaluate &Skew", keys("Alt+S"), "Estimate the skew of the page",
          slot(&CVeltraManager::OnEvaluateSkew), pageWork});
     add({Cmd::Rotate, "&Rotate", keys("Alt+R"), "Rotate the page", slot(&CVeltraManager::OnRotate), pageWork});
     add({Cmd::AnalyzeLayout, "&Analyze Layout", keys("Alt+A"), "Analyse the layout of the page",
          slot(&CVeltraManager::OnAnalyzeLayout), pageWork});
     add({Cmd::BlockClassifierUpdate, "Update Block &Classifier", keys("Alt+E"), "Update the block classifier",
-         slot(&CVeltraManager::OnBlockClassifierUpdate),
-         [=] { return lay() && d->IsFeaturesComputed() == 1 && mode() != 2 && mode() != 6 && mode() != 7; }});
+         slot(&CVeltraManager::OnBlockClassifierUpdate), [=] {
+             return lay() && d->IsFeaturesComputed() == 1 && mode() != ViewMode::Skew &&
+                    mode() != ViewMode::EditBasicBlocks && mode() != ViewMode::CorrectGlobalAnalysis;
+         }});
     add({Cmd::Classify, "C&lassify", keys("Alt+C"), "Classify the document", slot(&CVeltraManager::OnClassify), [=] {
-             return lay() && mode() != 6 && mode() != 7 && (!d->IsStoredDocument() || d->GetCurrentPageIndex() == 0);
+             return lay() && mode() != ViewMode::EditBasicBlocks && mode() != ViewMode::CorrectGlobalAnalysis &&
+                    (!d->IsStoredDocument() || d->GetCurrentPageIndex() == 0);
          }});
     add({Cmd::Understand, "&Understand", keys("Alt+U"), "Label the frame2 areas", slot(&CVeltraManager::OnUnderstand),
          [=] {
              const QString cls = d->GetDocumentClass();
-             return lay() && mode() != 6 && mode() != 7 && !cls.isEmpty() && cls != QLatin1String("reject");
+             return lay() && mode() != ViewMode::EditBasicBlocks && mode() != ViewMode::CorrectGlobalAnalysis &&
+                    !cls.isEmpty() && cls != QLatin1String("reject");
          }});
     add({Cmd::CorrectGlobalAnalysis, "Correct Global Analysis", keys("Alt+T"), "Correct sections and columns",
-         slot(&CVeltraManager::OnCorrectGlobalAnalysis), [=] { return img() && lay() && mode() != 7; }});
-    add({Cmd::Ocr, "&OCR", keys("Alt+O"), "Read the text of the labelled areas", slot(&CVeltraManager::OnOcr),
-         [=] { return d->IsUnderstood() == 1 && lay() && img() && mode() != 2 && mode() != 6 && mode() != 7; }});
+         slot(&CVeltraManager::OnCorrectGlobalAnalysis),
+         [=] { return img() && lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
+    add({Cmd::Ocr, "&OCR", keys("Alt+O"), "Read the text of the labelled areas", slot(&CVeltraManager::OnOcr), [=] {
+             return d->IsUnderstood() == 1 && lay() && img() && mode() != ViewMode::Skew &&
+                    mode() != ViewMode::EditBasicBlocks && mode() != ViewMode::CorrectGlobalAnalysis;
+         }});
     add({Cmd::GenerateXml, "&Generate XML", keys("Alt+G"), "Generate the XML rendition of the page",
-         slot(&CVeltraManager::OnGenerateXml), [=] { return lay() && mode() != 7; }});
+         slot(&CVeltraManager::OnGenerateXml), [=] { return lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
     add({Cmd::SkewInfo, "Skew Info", {}, "Information on the skew", slot(&CVeltraManager::OnSkewInfo)});
     add({Cmd::AcceptValues, "Accept Values", {}, "Accept the skew values", slot(&CVeltraManager::OnAcceptValues)});
     add({Cmd::SystemDefault, "System Default", {}, "Estimate the skew again", slot(&CVeltraManager::OnSystemDefault)});
@@ -201,7 +218,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          keys("Alt+8"),
          "Show active and terminated processes",
          [a] { a->OnDisplayProcesses(); },
-         [=] { return admin() && mode() != 7; },
+         [=] { return admin() && mode() != ViewMode::CorrectGlobalAnalysis; },
          {},
          true});
     add({Cmd::StartRecognitionProcess,

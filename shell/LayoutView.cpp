@@ -124,7 +124,7 @@ void CLayoutView::showEvent(QShowEvent* event)
     // The toolbar docks on the right of the main window the view is shown in.
     if (auto* frame = qobject_cast<QMainWindow*>(window()); frame && m_toolBar && m_toolBar->parent() != frame) {
         frame->addToolBar(Qt::RightToolBarArea, m_toolBar);
-        m_toolBar->setVisible(m_doc.GetViewMode() != 5);
+        m_toolBar->setVisible(m_doc.GetViewMode() != ViewMode::ImageInLayoutView);
     }
     UpdateToolBar();
 }
@@ -145,21 +145,23 @@ void CLayoutView::UpdateToolBar()
 
 bool CLayoutView::ViewCommandState(int id, bool& enabled) const
 {
-    const int mode = m_doc.GetViewMode();
+    const ViewMode mode = m_doc.GetViewMode();
     const bool layout = Document().IsLayoutPresent() != 0;
     if (id >= kLevelBasicBlocks && id <= kLevelFrame2) {
-        enabled = m_level != id - kLevelBasicBlocks && mode != 1 && mode != 5;
+        enabled = m_level != id - kLevelBasicBlocks && mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView;
         return true;
     }
     if (id >= kTypeAll && id <= kTypeMixed) {
         static const int filters[] = {7, 1, 2, 4, 3, 5, 6};
-        enabled = m_filter != filters[id - kTypeAll] && mode != 1 && mode != 5;
+        enabled = m_filter != filters[id - kTypeAll] && mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView;
         return true;
     }
     switch (id) {
     case kLayoutZoomIn: enabled = layout && GetZoomLevel() < kLargestZoomLevel; return true;
     case kLayoutZoomOut: enabled = layout && GetZoomLevel() >= -1; return true;
-    case kLayoutToolBar: enabled = mode != 5 && mode != 7; return true;
+    case kLayoutToolBar:
+        enabled = mode != ViewMode::ImageInLayoutView && mode != ViewMode::CorrectGlobalAnalysis;
+        return true;
     case kViewSections:
     case kViewColumns:
     case kHideColumnsSections: enabled = layout; return true;
@@ -287,12 +289,12 @@ void CLayoutView::SetAreaDisplay(int display)
     viewport()->update();
 }
 
-void CLayoutView::FollowImageMode(int mode)
+void CLayoutView::FollowImageMode(ViewMode mode)
 {
-    // The image alone (mode 5) hides the toolbar; leaving it shows the toolbar again. The
+    // The image alone (ImageInLayoutView) hides the toolbar; leaving it shows the toolbar again. The
     // change waits until the painting is over.
-    const bool hide = mode == 5 && m_toolBar && m_toolBar->isVisible();
-    const bool show = mode != 5 && m_hiddenForImage;
+    const bool hide = mode == ViewMode::ImageInLayoutView && m_toolBar && m_toolBar->isVisible();
+    const bool show = mode != ViewMode::ImageInLayoutView && m_hiddenForImage;
     if (!hide && !show) return;
     m_hiddenForImage = hide;
     QMetaObject::invokeMethod(
@@ -366,15 +368,16 @@ void CLayoutView::OnDraw(QPainter& painter)
     }
     if (GetZoomLevel() == kLargestZoomLevel)
         SetScrollSizes(QSize(GetZoomedSize().width() + 100, GetZoomedSize().height()));
-    const int mode = m_doc.GetViewMode();
-    if (mode == 3) {
+    const ViewMode mode = m_doc.GetViewMode();
+    if (mode == ViewMode::Layout) {
         Rect page(0, 0, Document().GetPageWidth(), Document().GetPageHeight());
         ScaleRectToZoom(page);
         if (!page.IsRectEmpty()) painter.fillRect(QRect(page.left, page.top, page.Width(), page.Height()), Qt::white);
     } else {
         DrawPage(painter);
     }
-    if (mode >= 3 && mode <= 7 && mode != 6) DrawBlocks(painter, *layout);
+    if (mode != ViewMode::Image && mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks)
+        DrawBlocks(painter, *layout);
     UpdateStatusPanes(LevelName(m_level), TypeName(m_filter));
     FollowImageMode(mode);
     DrawAreas(painter, *layout);
@@ -384,7 +387,7 @@ void CLayoutView::OnDraw(QPainter& painter)
 void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
 {
     if (m_level < 0 || m_level >= kLevelCount) return;
-    const int mode = m_doc.GetViewMode();
+    const ViewMode mode = m_doc.GetViewMode();
     const bool labels = m_doc.GetShowLabels() && m_level == 4;
     if (labels) painter.setFont(LabelFont());
     painter.setPen(QPen(Qt::black, 0));
@@ -399,7 +402,7 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
             DrawTextTopLeft(painter, r.left, r.top - 4, text);
             painter.setPen(QPen(Qt::black, 0));
         }
-        if (mode != 5 && PassesFilter(*block)) {
+        if (mode != ViewMode::ImageInLayoutView && PassesFilter(*block)) {
             const QPoint corners[] = {
                 {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
             painter.drawPolyline(corners, 5);
@@ -410,7 +413,7 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
 void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
 {
     if (m_areaDisplay == kAreasNone) return;
-    const bool named = m_doc.GetViewMode() == 7;
+    const bool named = m_doc.GetViewMode() == ViewMode::CorrectGlobalAnalysis;
     auto draw = [&](const auto& areas, const QString& prefix) {
         for (const auto& area : areas) {
             Rect r = TestRect(area->GetRect());
@@ -501,14 +504,15 @@ void CLayoutView::mouseMoveEvent(QMouseEvent* event)
 {
     const CLayout* layout = m_doc.GetLayout();
     const QPoint p = ToViewPoint(event->position().toPoint());
-    const int mode = m_doc.GetViewMode();
+    const ViewMode mode = m_doc.GetViewMode();
     bool over = false;
-    if (layout && mode != 5 && mode != 7 && m_level >= 0 && m_level < kLevelCount) {
+    if (layout && mode != ViewMode::ImageInLayoutView && mode != ViewMode::CorrectGlobalAnalysis && m_level >= 0 &&
+        m_level < kLevelCount) {
         for (int i = 0; i < layout->GetBlockCount(m_level) && !over; ++i) {
             const CBlock* block = layout->GetBlock(m_level, i);
             over = block && PassesFilter(*block) && Hits(block->GetRect(), p);
         }
-    } else if (layout && mode == 7) {
+    } else if (layout && mode == ViewMode::CorrectGlobalAnalysis) {
         auto overAny = [&](const auto& areas) {
             for (const auto& area : areas)
                 if (Hits(area->GetRect(), p)) return true;
@@ -525,12 +529,14 @@ void CLayoutView::OnLButtonDown(const QPoint& p)
     if (m_doc.GetReturnOnClick()) {
         m_doc.SetReturnOnClick(0);
         // The view is replaced: nothing of it may be touched after this.
-        m_doc.SetViewMode(1);
+        m_doc.SetViewMode(ViewMode::Image);
         return;
     }
     const CLayout* layout = m_doc.GetLayout();
-    const int mode = m_doc.GetViewMode();
-    if (!layout || mode == 5 || mode == 7 || m_level < 0 || m_level >= kLevelCount) return;
+    const ViewMode mode = m_doc.GetViewMode();
+    if (!layout || mode == ViewMode::ImageInLayoutView || mode == ViewMode::CorrectGlobalAnalysis || m_level < 0 ||
+        m_level >= kLevelCount)
+        return;
     for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
         const CBlock* block = layout->GetBlock(m_level, i);
         if (!block || !PassesFilter(*block) || !Hits(block->GetRect(), p)) continue;
@@ -610,7 +616,7 @@ template <typename AreaList> void CLayoutView::AreaDoubleClick(const AreaList& a
 void CLayoutView::OnLButtonDblClk(const QPoint& p)
 {
     CLayout* layout = m_doc.GetLayout();
-    if (!layout || m_doc.GetViewMode() != 7) return;
+    if (!layout || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return;
     if (m_areaDisplay == kAreasColumns)
         AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
     else if (m_areaDisplay == kAreasSections)

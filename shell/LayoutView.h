@@ -1,7 +1,8 @@
-// The layout view (view modes 3, 4, 5 and 7): the blocks of one level of the current
+// The layout view (ViewMode Layout, LayoutOverImage, ImageInLayoutView and
+// CorrectGlobalAnalysis): the blocks of one level of the current
 // layout, filtered by physical type, outlined over a white page (3) or the page image (4,
 // 7), or the page image alone (5); the sections or columns of global analysis on request
-// and always in the correction mode (7), where double clicks select them and make group
+// and always in the correction mode (CorrectGlobalAnalysis), where double clicks select them and make group
 // operations. Holding the left button on a block shows its information.
 //
 // Every mark (a highlighted block, the shown areas, a selected area) is an overlay painted
@@ -13,6 +14,7 @@
 #include "platform/Rect.h"
 #include "shell/BlockInfoDlg.h"
 #include "shell/TiffView.h"
+#include "shell/ViewMode.h"
 
 #include <QList>
 #include <QPointer>
@@ -116,7 +118,7 @@ protected:
 private:
     void CreateLayoutToolBar();
     void UpdateToolBar();
-    void FollowImageMode(int mode);
+    void FollowImageMode(ViewMode mode);
     void SetLevelCommand(int level);
     void SetFilterCommand(int filter);
     QFont LabelFont() const;
@@ -136,7 +138,7 @@ private:
     void OnLButtonDown(const QPoint& contentPoint);
     void OnLButtonUp();
     void OnLButtonDblClk(const QPoint& contentPoint);
-    // The area double click of mode 7 over the columns (kind 1) or sections (kind 2).
+    // The area double click of the correction mode over the columns (kind 1) or sections (kind 2).
     template <typename AreaList> void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);
 
     ILayoutViewDocument& m_doc;

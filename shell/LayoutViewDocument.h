@@ -4,6 +4,8 @@
 // point and the status panes. The document implements it.
 #pragma once
 
+#include "shell/ViewMode.h"
+
 #include <QString>
 
 class CLayout;
@@ -14,8 +16,8 @@ public:
 
     // The current layout while it is valid, else nullptr.
     virtual CLayout* GetLayout() = 0;
-    virtual int GetViewMode() const = 0;
-    virtual void SetViewMode(int mode) = 0;
+    virtual ViewMode GetViewMode() const = 0;
+    virtual void SetViewMode(ViewMode mode) = 0;
     // The level and filter the next layout view starts with.
     virtual int GetLevel() const = 0;
     virtual void SetLevel(int level) = 0;

@@ -32,7 +32,7 @@ constexpr int kRecentFileCount = 4;
 
 CMainFrame::ViewFactory& Factory()
 {
-    static CMainFrame::ViewFactory factory = [](int mode, CVeltraManager& document) -> QWidget* {
+    static CMainFrame::ViewFactory factory = [](ViewMode mode, CVeltraManager& document) -> QWidget* {
         return CreatePageView(mode, document);
     };
     return factory;
@@ -291,7 +291,7 @@ void CMainFrame::CreateStatusBar()
     }
 }
 
-void CMainFrame::ReplaceView(int mode)
+void CMainFrame::ReplaceView(ViewMode mode)
 {
     // The outgoing view may still be running the command that changed the mode: it goes
     // once control is back in the event loop.
@@ -335,9 +335,9 @@ void CMainFrame::UpdatePanes()
     if (page)
         pagePane->setText(
             QStringLiteral("Page:%1/%2").arg(m_document.GetCurrentPageIndex() + 1).arg(m_document.GetPageCount()));
-    const int mode = m_document.GetViewMode();
-    m_panes.value(Pane::Level)->setEnabled(mode == 3 || mode == 4);
-    m_panes.value(Pane::BlockType)->setEnabled(mode == 3 || mode == 4);
+    const ViewMode mode = m_document.GetViewMode();
+    m_panes.value(Pane::Level)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
+    m_panes.value(Pane::BlockType)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
     QLabel* classPane = m_panes.value(Pane::DocClass);
     classPane->setEnabled(m_document.IsLayoutPresent());
     if (m_document.IsLayoutPresent()) classPane->setText(QStringLiteral("DocClass:") + m_document.GetDocumentClass());

@@ -3,6 +3,8 @@
 // the application's Exit.
 #pragma once
 
+#include "shell/ViewMode.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -17,7 +19,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the widget shown for a view mode.
-    using ViewFactory = std::function<QWidget*(int mode, CVeltraManager& document)>;
+    using ViewFactory = std::function<QWidget*(ViewMode mode, CVeltraManager& document)>;
 
     CMainFrame(CVeltraApp& app, CVeltraManager& document);
     ~CMainFrame() override;
@@ -48,7 +50,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    void ReplaceView(int mode);
+    void ReplaceView(ViewMode mode);
     void UpdatePanes();
     void RebuildRecentFileMenu();
     void OpenRecentFile(int index);

@@ -1,4 +1,4 @@
-// The basic-block editing view (view mode 6): the basic blocks of a new segmentation over
+// The basic-block editing view (ViewMode::EditBasicBlocks): the basic blocks of a new segmentation over
 // the page, a double click deletes a block and whitens its pixels in the page image; the
 // modeless "Modify Basic Blocks" dialog continues the analysis or restores the blocks.
 #pragma once

@@ -16,14 +16,14 @@
 
 namespace {
 
-QHash<int, PageViewMaker>& Makers()
+QHash<ViewMode, PageViewMaker>& Makers()
 {
-    static QHash<int, PageViewMaker> makers{
-        {1, [](CVeltraManager& d) -> CTiffView* { return new CTiffView(d); }},
-        {2, [](CVeltraManager& d) -> CTiffView* { return new CSkewView(d); }},
-        {3, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
-        {4, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
-        {6, [](CVeltraManager& d) -> CTiffView* { return new CModifyBasicBlocksView(d); }},
+    static QHash<ViewMode, PageViewMaker> makers{
+        {ViewMode::Image, [](CVeltraManager& d) -> CTiffView* { return new CTiffView(d); }},
+        {ViewMode::Skew, [](CVeltraManager& d) -> CTiffView* { return new CSkewView(d); }},
+        {ViewMode::Layout, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
+        {ViewMode::LayoutOverImage, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
+        {ViewMode::EditBasicBlocks, [](CVeltraManager& d) -> CTiffView* { return new CModifyBasicBlocksView(d); }},
     };
     return makers;
 }
@@ -45,12 +45,12 @@ QList<int> CommandEntries(int subMenu)
 
 }  // namespace
 
-void RegisterPageView(int mode, PageViewMaker maker)
+void RegisterPageView(ViewMode mode, PageViewMaker maker)
 {
     Makers().insert(mode, std::move(maker));
 }
 
-CTiffView* CreatePageView(int mode, CVeltraManager& document)
+CTiffView* CreatePageView(ViewMode mode, CVeltraManager& document)
 {
     const auto found = Makers().constFind(mode);
     if (found != Makers().constEnd()) return (*found)(document);

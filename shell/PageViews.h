@@ -1,7 +1,10 @@
 // The view widget of each view mode and the views' popup menus. The document's view modes
 // pick the widget; the main window swaps it in and carries the zoom and scroll over.
-// Modes 3 and 4 are the layout view's; modes 5 and 7 keep it.
+// Layout and LayoutOverImage are the layout view's; ImageInLayoutView and
+// CorrectGlobalAnalysis keep it.
 #pragma once
+
+#include "shell/ViewMode.h"
 
 #include <functional>
 #include <memory>
@@ -15,9 +18,9 @@ class QWidget;
 
 using PageViewMaker = std::function<CTiffView*(CVeltraManager& document)>;
 // Replaces the view made for `mode`.
-void RegisterPageView(int mode, PageViewMaker maker);
+void RegisterPageView(ViewMode mode, PageViewMaker maker);
 // A new view for the mode (image view for a mode without one of its own).
-CTiffView* CreatePageView(int mode, CVeltraManager& document);
+CTiffView* CreatePageView(ViewMode mode, CVeltraManager& document);
 // The popup a right click in `view` asks for, or nullptr when it has none.
 std::unique_ptr<QMenu> BuildPagePopup(CMainFrame& frame, CTiffView& view, int subMenu);
 // Shows the popup a right click in `view` asks for.

@@ -1,4 +1,4 @@
-// The skew view (view mode 2): the page with the sample region as a tinted band and the
+// The skew view (ViewMode::Skew): the page with the sample region as a tinted band and the
 // estimated skew as a red line from a corner of the region. Edit Region and Edit Skew
 // Line each allow one drag; the release hands the new rows or angle to the document.
 // The popup is the view's own (its ids clash with the View menu's sections and columns

@@ -1,4 +1,4 @@
-// The image view (view mode 1) and the base of every page view: a scrolling view that owns
+// The image view (ViewMode::Image) and the base of every page view: a scrolling view that owns
 // the zoom state and the page-to-view mapping (shell/ViewMapping.h), draws the one-bit page
 // stretched to the zoom on a mid-grey ground, and asks for the right-button popup.
 //

@@ -109,7 +109,7 @@ void CVeltraManager::DestroyCorrectionDialog()
 
 bool CVeltraManager::OnOpenDocument(const QString& path)
 {
-    if (m_viewMode == 7) {
+    if (m_viewMode == ViewMode::CorrectGlobalAnalysis) {
         DestroyCorrectionDialog();
         UpdateAllViews();
     }
@@ -120,7 +120,7 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
     }
     DeleteContents();
     SetModifiedFlag(true);
-    SetViewMode(1);
+    SetViewMode(ViewMode::Image);
     UpdateAllViews();
     try {
         WaitCursor wait;
@@ -156,7 +156,7 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 {
     if (!m_pageImage) return false;
     // A later Cancel of basic-block editing returns to the page as saved.
-    if (m_viewMode == 6 && m_modifying)
+    if (m_viewMode == ViewMode::EditBasicBlocks && m_modifying)
         m_savedPageBits.assign(m_pageImage->GetBits(), m_pageImage->GetBits() + m_pageImage->GetImageSize());
     Status saved;
     {
@@ -229,12 +229,13 @@ QString CVeltraManager::GetDocFolder() const
     return m_installRoot + QStringLiteral("/Users/") + m_login + QStringLiteral("/Doc/");
 }
 
-void CVeltraManager::SetViewMode(int mode)
+void CVeltraManager::SetViewMode(ViewMode mode)
 {
-    const int previous = m_viewMode;
+    const ViewMode previous = m_viewMode;
     m_viewMode = mode;
     // Modes 5 and 7 keep the view they are set over.
-    if (mode != 5 && mode != 7 && mode != previous) emit ViewModeChanged(mode);
+    if (mode != ViewMode::ImageInLayoutView && mode != ViewMode::CorrectGlobalAnalysis && mode != previous)
+        emit ViewModeChanged(mode);
     emit Changed();
 }
 
@@ -278,13 +279,13 @@ void CVeltraManager::OnFileClose()
     // The question comes first: Cancel keeps page, layout, page list and class as they are.
     if (!SaveModified()) return;
     m_carriedClass.clear();
-    SetViewMode(1);
+    SetViewMode(ViewMode::Image);
     ResetPages();
     DeleteContents();
     m_modified = false;
     m_pathName.clear();
     UpdateAllViews();
-    if (m_viewMode != 7) DestroyCorrectionDialog();
+    if (m_viewMode != ViewMode::CorrectGlobalAnalysis) DestroyCorrectionDialog();
     m_showLabels = 0;
     m_pageLayouts.reset();
     // An administrator who opened another user's document is back on his own files.

@@ -84,7 +84,7 @@ public:
     void SetLevel(int level) override { m_layoutViewLevel = level; }
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
     void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
-    int GetViewMode() const override { return m_viewMode; }
+    ViewMode GetViewMode() const override { return m_viewMode; }
     int GetCurrentPageIndex() const { return m_currentPage; }
     int GetPageNumber() const { return m_currentPage + 1; }
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
@@ -106,9 +106,9 @@ public:
     QString GetDocFolder() const;
 
     // ---- View modes ----------------------------------------------------------------
-    // 1 image, 2 skew, 3 layout, 4 layout over image, 5 image in the layout view,
-    // 6 basic-block editing, 7 correct global analysis.
-    void SetViewMode(int mode) override;
+    // Switches the view mode (shell/ViewMode.h); a mode that needs another view widget is
+    // announced by ViewModeChanged.
+    void SetViewMode(ViewMode mode) override;
     void UpdateAllViews();
 
     // ---- Skew and layout analysis (VeltraManagerSkew.cpp, VeltraManagerAnalyze.cpp) ---
@@ -151,8 +151,8 @@ public:
     // ---- Stored documents (VeltraManagerDocuments.cpp) -------------------------------
     // Shows the current page: its stored layout over the image, or the image alone.
     int LoadPage(const QString& path);
-    // Shows a copy of a page's stored layout, over the image when the file opens (view
-    // mode 4), alone otherwise (3). 0 when the save question was cancelled.
+    // Shows a copy of a page's stored layout, over the image when the file opens
+    // (LayoutOverImage), alone otherwise (Layout). 0 when the save question was cancelled.
     int OpenLayout(const QString& path, const CLayout& stored);
     // The stored layout of a page of the open document, or nullptr.
     CLayout* FindPageLayout(int pageNumber) const;
@@ -235,7 +235,7 @@ public slots:
     void OnOcr() {}
     void OnGenerateXml() {}
     void OnSkewInfo() override;
-    void OnAcceptValues() override { SetViewMode(1); }
+    void OnAcceptValues() override { SetViewMode(ViewMode::Image); }
     void OnSystemDefault() override;
     void OnEvaluateRegion() override;
     void OnSetUpOcr() {}
@@ -254,7 +254,7 @@ signals:
     // Any change of the state the commands' rules and the status panes read.
     void Changed();
     // The view mode changed to one that needs another view widget.
-    void ViewModeChanged(int mode);
+    void ViewModeChanged(ViewMode mode);
     // The views should repaint from the document.
     void ViewsNeedUpdate();
     // A page image file was opened (for the recent-file list).
@@ -291,10 +291,10 @@ private:
     int m_featuresComputed = 0;
     int m_spreadComputed = 0;
     int m_layoutModified = 0;
-    int m_viewMode = 1;
+    ViewMode m_viewMode = ViewMode::Image;
     std::unique_ptr<CLevelLay> m_basicBlocks;
     int m_modifying = 0;
-    int m_returnMode = 1;
+    ViewMode m_returnMode = ViewMode::Image;
     DocumentTrainingSettings m_training;
     QPointer<QWidget> m_correctionDialog;
     QStringList m_pages;

@@ -102,7 +102,7 @@ void CVeltraManager::OnAnalyzeLayout()
             }
             m_modifying = 1;
             m_returnMode = m_viewMode;
-            SetViewMode(6);
+            SetViewMode(ViewMode::EditBasicBlocks);
         } else {
             ContinueLayoutAnalysis();
         }
@@ -151,7 +151,7 @@ void CVeltraManager::ContinueLayoutAnalysis()
     auto giveBlocksBack = [&] {
         m_basicBlocks = layout->SetLevel(kLevelBasicBlocks, std::make_unique<CLevelLay>());
         // The editing view lost its dialog with the answer: a fresh view brings it back.
-        if (m_viewMode == 6) emit ViewModeChanged(6);
+        if (m_viewMode == ViewMode::EditBasicBlocks) emit ViewModeChanged(ViewMode::EditBasicBlocks);
         emit Changed();
     };
 
@@ -202,10 +202,11 @@ void CVeltraManager::ContinueLayoutAnalysis()
     m_featuresComputed = 1;
     progress.reset();
     ShowProblems(problems);
-    if (layoutExisted && m_viewMode != 1 && m_viewMode != 2 && m_viewMode != 6)
+    if (layoutExisted && m_viewMode != ViewMode::Image && m_viewMode != ViewMode::Skew &&
+        m_viewMode != ViewMode::EditBasicBlocks)
         UpdateAllViews();
     else
-        SetViewMode(3);
+        SetViewMode(ViewMode::Layout);
     emit Changed();
 }
 
@@ -227,6 +228,6 @@ void CVeltraManager::RestoreBasicBlocks()
     m_savedPageBits.clear();
     m_savedPageBits.shrink_to_fit();
     m_modifying = 0;
-    SetViewMode(m_returnMode == 5 ? 1 : m_returnMode);
+    SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
     UpdateAllViews();
 }

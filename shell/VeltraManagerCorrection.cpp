@@ -1,5 +1,5 @@
 // The document's side of the correction of sections and columns by hand: the Correct
-// Global Analysis command (view mode 7, the correction tool window over the layout view),
+// Global Analysis command (ViewMode::CorrectGlobalAnalysis, the correction tool window over the layout view),
 // and the two entry points the tool window and the layout view call back.
 #include "shell/VeltraManager.h"
 
@@ -28,10 +28,10 @@ void CVeltraManager::SetStatusPane(int paneId, const QString& text)
 
 void CVeltraManager::OnCorrectGlobalAnalysis()
 {
-    if (!GetLayout() || !m_imageLoaded || m_viewMode == 7) return;
+    if (!GetLayout() || !m_imageLoaded || m_viewMode == ViewMode::CorrectGlobalAnalysis) return;
     // The tool window works on the layout view: from the image view, the layout over the
     // page comes first.
-    if (!ActiveLayoutView()) SetViewMode(4);
+    if (!ActiveLayoutView()) SetViewMode(ViewMode::LayoutOverImage);
     CLayoutView* view = ActiveLayoutView();
     if (!view) return;
     auto* dialog = new CCorrectGlobalAnalysisDlg();
@@ -40,7 +40,7 @@ void CVeltraManager::OnCorrectGlobalAnalysis()
     m_correctionDialog = dialog;
     dialog->Create(view, this);
     ActivateMainWindow();
-    SetViewMode(7);
+    SetViewMode(ViewMode::CorrectGlobalAnalysis);
     if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
     m_showLabels = 0;
     UpdateAllViews();
@@ -87,7 +87,7 @@ void CVeltraManager::EndCorrection()
     const CLayout* stored = m_storedDocument ? FindPageLayout(m_currentPage + 1) : nullptr;
     if (stored) {
         OpenLayout(stored->GetFileName(), *stored);
-        if (m_viewMode == 7) ShowLayoutOverPage();
+        if (m_viewMode == ViewMode::CorrectGlobalAnalysis) ShowLayoutOverPage();
     } else {
         // Without a stored layout the page has none; the next click returns to the image.
         m_layoutExists = 0;
@@ -102,7 +102,7 @@ void CVeltraManager::ShowLayoutOverPage()
 {
     // From the correction mode the layout view stays: only the mode changes.
     if (CLayoutView* view = ActiveLayoutView()) view->SetToolBarVisible(true);
-    m_viewMode = 4;
+    m_viewMode = ViewMode::LayoutOverImage;
     UpdateAllViews();
     emit Changed();
 }

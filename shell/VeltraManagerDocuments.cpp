@@ -171,7 +171,7 @@ int CVeltraManager::OpenLayout(const QString& path, const CLayout& stored)
     if (!imageLoaded) DeleteContents();
     m_layout = std::move(layout);
     m_layoutExists = 1;
-    SetViewMode(imageLoaded ? 4 : 3);
+    SetViewMode(imageLoaded ? ViewMode::LayoutOverImage : ViewMode::Layout);
     UpdateAllViews();
     emit Changed();
     return 1;
@@ -199,7 +199,7 @@ void CVeltraManager::OnLastPage()
 void CVeltraManager::GoToPage(int index)
 {
     if (index < 0 || index >= GetPageCount()) return;
-    const int previousMode = m_viewMode;
+    const ViewMode previousMode = m_viewMode;
     if (!SaveModified()) return;
     m_layoutModified = 0;
     SetModifiedFlag(false);
@@ -207,16 +207,19 @@ void CVeltraManager::GoToPage(int index)
     LoadPage(m_pages[index]);
 
     // The kind of view that was showing comes back.
-    const int mode = m_viewMode;
+    const ViewMode mode = m_viewMode;
     const bool layoutAndImage = m_layoutExists && m_imageLoaded;
-    if ((previousMode == 1 || previousMode == 5) && layoutAndImage && mode != 1 && mode != 5 && mode != 2 &&
-        mode != 6) {
+    if ((previousMode == ViewMode::Image || previousMode == ViewMode::ImageInLayoutView) && layoutAndImage &&
+        mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView && mode != ViewMode::Skew &&
+        mode != ViewMode::EditBasicBlocks) {
         OnViewImage();
         m_showLabels = 0;
-    } else if (previousMode == 3 && m_layoutExists && mode != 3 && mode != 2 && mode != 6) {
+    } else if (previousMode == ViewMode::Layout && m_layoutExists && mode != ViewMode::Layout &&
+               mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
         OnViewLayout();
         ApplyShowLabelsRule();
-    } else if (previousMode == 4 && layoutAndImage && mode != 4 && mode != 2 && mode != 6) {
+    } else if (previousMode == ViewMode::LayoutOverImage && layoutAndImage && mode != ViewMode::LayoutOverImage &&
+               mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
         OnViewBackground();
         ApplyShowLabelsRule();
     }

@@ -59,7 +59,7 @@ void CVeltraManager::SetSkewFromAngle(long double radians)
 void CVeltraManager::OnEvaluateSkew()
 {
     if (!m_pageImage) return;
-    const int rememberedMode = m_viewMode;
+    const ViewMode rememberedMode = m_viewMode;
     WaitCursor wait;
     PageAnalysis::SkewEstimate estimate;
     const Status found = PageAnalysis::EstimateSkew(*m_pageImage, estimate);
@@ -73,7 +73,7 @@ void CVeltraManager::OnEvaluateSkew()
             return;
         m_skewRegion[0] = 1;
         m_skewRegion[1] = 20;
-        SetViewMode(2);
+        SetViewMode(ViewMode::Skew);
         return;
     }
     if (!m_spreadComputed) {
@@ -83,14 +83,15 @@ void CVeltraManager::OnEvaluateSkew()
     m_skew = estimate.shear;
     wait.Restore();
     UpdateAllViews();
-    SetViewMode(2);
+    SetViewMode(ViewMode::Skew);
 
     CSkewInfoDlg dialog;
     dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_skew, GetPageWidth()), 4);
     dialog.m_spreadFactor = m_spreadFactor;
     dialog.m_regionText = SkewRegionText(m_skewRegion[0], m_skewRegion[1]);
     dialog.m_regionTypeText = SkewRegionTypeText(m_skewRegion[3]);
-    if (dialog.DoModal() != CSkewInfoDlg::kModify) SetViewMode(rememberedMode == 5 ? 1 : rememberedMode);
+    if (dialog.DoModal() != CSkewInfoDlg::kModify)
+        SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
 }
 
 void CVeltraManager::OnSkewInfo()
@@ -132,8 +133,9 @@ void CVeltraManager::OnRotate()
         return;
     }
     SetModifiedFlag(true);
-    if (m_viewMode == 3 || m_viewMode == 4 || m_viewMode == 5)
-        SetViewMode(1);
+    if (m_viewMode == ViewMode::Layout || m_viewMode == ViewMode::LayoutOverImage ||
+        m_viewMode == ViewMode::ImageInLayoutView)
+        SetViewMode(ViewMode::Image);
     else
         UpdateAllViews();
     if (m_layoutExists) {
@@ -160,32 +162,32 @@ void CVeltraManager::OnImageInfo()
 }
 
 // Modes 3, 4 and 5 share the layout view: switching among them keeps it, and the layout
-// view hides its layout toolbar in mode 5 and shows it again in 3 and 4.
+// view hides its layout toolbar for the image alone and shows it again for the layout.
 void CVeltraManager::OnViewImage()
 {
-    m_viewMode = 5;
+    m_viewMode = ViewMode::ImageInLayoutView;
     emit Changed();
     UpdateAllViews();
 }
 
 void CVeltraManager::OnViewLayout()
 {
-    if (m_viewMode == 1) {
-        SetViewMode(3);
+    if (m_viewMode == ViewMode::Image) {
+        SetViewMode(ViewMode::Layout);
         return;
     }
-    m_viewMode = 3;
+    m_viewMode = ViewMode::Layout;
     emit Changed();
     UpdateAllViews();
 }
 
 void CVeltraManager::OnViewBackground()
 {
-    if (m_viewMode == 1) {
-        SetViewMode(4);
+    if (m_viewMode == ViewMode::Image) {
+        SetViewMode(ViewMode::LayoutOverImage);
         return;
     }
-    m_viewMode = 4;
+    m_viewMode = ViewMode::LayoutOverImage;
     emit Changed();
     UpdateAllViews();
 }

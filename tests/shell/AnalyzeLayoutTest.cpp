@@ -82,14 +82,14 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(LevelCounts(), 5);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     EXPECT_EQ(Doc().IsFeaturesComputed(), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
     EXPECT_TRUE(prompt_.texts().contains("Correct Global Analysis Rules not found into Data Base"));
     // The reduced bitmap stays while the layout exists.
     EXPECT_EQ(Doc().GetReducedBitmap(), reduced);
     Commands().Run(Cmd::ViewBackground);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(script.unexpected(), 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
     ASSERT_NE(Doc().GetBasicBlocks(), nullptr);  // back with the document, owned once
     EXPECT_GT(Doc().GetBasicBlocks()->GetCount(), 0);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
 TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
@@ -163,7 +163,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, 134); });
     Doc().OnAnalyzeLayout();
-    ASSERT_EQ(Doc().GetViewMode(), 6);
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     EXPECT_EQ(Doc().IsModifying(), 1);
     auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
     ASSERT_NE(view, nullptr);
@@ -176,17 +176,17 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_FALSE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
 
     view->RunViewCommand(CModifyBasicBlocksView::kCancel);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().IsModifying(), 0);
     EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
     EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
 
     script.Then([](QDialog& d) { Press(d, 134); });
     Doc().OnAnalyzeLayout();
-    ASSERT_EQ(Doc().GetViewMode(), 6);
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(Doc().IsModifying(), 0);
     EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);  // released after editing
 }

@@ -91,10 +91,10 @@ TEST_F(CommandRules, ImageAndLayoutStatesDriveTheRules)
     EXPECT_FALSE(Enabled(Cmd::Understand));
 
     // Basic-block editing and correct global analysis switch most commands off.
-    Doc().SetViewMode(6);
+    Doc().SetViewMode(ViewMode::EditBasicBlocks);
     for (int id : {Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout, Cmd::Classify, Cmd::LayoutInfo})
         EXPECT_FALSE(Enabled(id)) << id;
-    Doc().SetViewMode(7);
+    Doc().SetViewMode(ViewMode::CorrectGlobalAnalysis);
     for (int id : {Cmd::GenerateXml, Cmd::DisplayProcesses, Cmd::Acquire, Cmd::CorrectGlobalAnalysis})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(Cmd::FileOpen));

@@ -154,7 +154,7 @@ TEST_F(Display, TheViewShowsThePageOfTheDocumentAfterEveryChange)
     layout->SetImageWidth(400);
     layout->SetImageLength(300);
     Doc().SetCurrentLayout(std::move(layout));
-    Doc().SetViewMode(4);
+    Doc().SetViewMode(ViewMode::LayoutOverImage);
     EXPECT_EQ(ShownOnPage(), kBlack);
     EXPECT_TRUE(Commands().Run(Cmd::ViewLayout));
     EXPECT_EQ(ShownOnPage(), kWhite);

@@ -193,7 +193,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().GetDocumentName(), "trio");
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     ASSERT_NE(Doc().GetPageLayouts(), nullptr);
@@ -208,21 +208,21 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
     EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 5);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
 
     // From the image in the layout view to the layout over the page, then page 3 (no layout).
     Doc().OnViewBackground();
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_TRUE(Commands().Run(Cmd::LastPage));
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(Enabled(Cmd::NextPage));
     EXPECT_FALSE(Enabled(Cmd::LastPage));
 
     // Back to page 2 from the image view: its layout is shown as the image again.
     EXPECT_TRUE(Commands().Run(Cmd::PreviousPage));
-    EXPECT_EQ(Doc().GetViewMode(), 5);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
 }
 
@@ -232,7 +232,7 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     StoreDocument("user1", "duo", 2, {1, 2});
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     Doc().GetLayout()->SetDocumentClass("invoice");
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
@@ -311,7 +311,7 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().GetDocumentName(), "fresh");
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
 TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
@@ -324,7 +324,7 @@ TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
     EXPECT_EQ(Doc().FindPageLayout(1), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
 TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
@@ -335,7 +335,7 @@ TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
 }
 
 TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQuestion)
@@ -343,13 +343,13 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     Start("user1");
     StoreTwoColumnPage("columns");
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_EQ(Doc().GetViewMode(), 4);
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     ASSERT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
     ASSERT_NE(View(), nullptr);
 
     // Group the two columns, then answer No: the stored layout comes back.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
-    EXPECT_EQ(Doc().GetViewMode(), 7);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasColumns);
     EXPECT_FALSE(Enabled(Cmd::CorrectGlobalAnalysis));
     DoubleClickColumn(0);
@@ -363,7 +363,7 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     ClickCorrectionButton(2);
     EXPECT_EQ(prompt_.texts().last(), "Is the layout correct?");
     EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
     EXPECT_TRUE(Doc().GetLayout()->GetCorrections().isEmpty());
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
@@ -376,11 +376,11 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
     prompt_.Queue(PromptAnswer::Cancel);
     ClickCorrectionButton(2);
-    EXPECT_EQ(Doc().GetViewMode(), 7) << "Cancel keeps the mode and the tool window";
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis) << "Cancel keeps the mode and the tool window";
     ASSERT_NE(Doc().GetCorrectionDialog(), nullptr);
     prompt_.Queue(PromptAnswer::Yes);
     ClickCorrectionButton(2);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasNone);
     const QStringList corrections = Doc().GetLayout()->GetCorrections();
@@ -410,7 +410,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
 
     // From the image view the command brings the layout view first.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
-    EXPECT_EQ(Doc().GetViewMode(), 7);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis);
     ASSERT_NE(View(), nullptr);
     DoubleClickColumn(0);
     ClickCorrectionButton(1068);
@@ -427,7 +427,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &press);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().GetReturnOnClick(), 0);
 }
 
@@ -460,7 +460,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         unexpected += open.unexpected();
     }
     ASSERT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
     // Every basic block taken as text: the classifier has its own tests.
     Doc().SetBlockClassification([](CLayout& layout, const DocumentTrainingSettings&, const QString&, IProgress*) {
@@ -529,7 +529,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         unexpected += reopen.unexpected();
     }
     ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
     QStringList reopened;
     for (const auto& column : Doc().GetLayout()->GetColumns()) reopened.append(column->GetName());

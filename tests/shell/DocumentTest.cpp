@@ -63,7 +63,7 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     EXPECT_EQ(Doc().GetPageCount(), 0);
     EXPECT_EQ(Doc().GetCurrentPageIndex(), -1);
     EXPECT_EQ(Doc().GetShowLabels(), 0);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
     for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs}) EXPECT_FALSE(Enabled(id)) << id;
     // A second Close is not offered, and run anyway it finds nothing to ask about.
@@ -96,7 +96,7 @@ TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
     EXPECT_FALSE(Doc().OnOpenDocument(bad));
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().GetPageImage(), nullptr);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(prompt_.texts().isEmpty());
 }
 

@@ -4,8 +4,8 @@
 
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
-#include "shell/PageViewDocument.h"
 #include "pipeline/SkewValues.h"
+#include "shell/PageViewDocument.h"
 
 #include <memory>
 #include <vector>

@@ -53,8 +53,8 @@ public:
 
     // ILayoutViewDocument
     CLayout* GetLayout() override { return layout.get(); }
-    int GetViewMode() const override { return viewMode; }
-    void SetViewMode(int mode) override { viewMode = mode; }
+    ViewMode GetViewMode() const override { return viewMode; }
+    void SetViewMode(ViewMode mode) override { viewMode = mode; }
     int GetLevel() const override { return level; }
     void SetLevel(int l) override { level = l; }
     int GetBlockTypeFilter() const override { return filter; }
@@ -74,7 +74,7 @@ public:
 
     std::unique_ptr<CLayout> layout = std::make_unique<CLayout>();
     int imageLoaded = 0;
-    int viewMode = 3;
+    ViewMode viewMode = ViewMode::Layout;
     int level = 0;
     int filter = 7;
     int showLabels = 0;

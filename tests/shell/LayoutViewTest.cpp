@@ -123,7 +123,7 @@ TEST_F(LayoutViewTest, TypeFilterLevelAndLabelsFollowTheModes)
     EXPECT_EQ(doc.panes.value(CLayoutView::kLevelPane), "Level:Frame2");
     EXPECT_EQ(doc.panes.value(CLayoutView::kBlockTypePane), "Block Type:Image");
 
-    doc.viewMode = 5;
+    doc.viewMode = ViewMode::ImageInLayoutView;
     doc.imageLoaded = 1;
     image = Render(*view);
     EXPECT_FALSE(IsBlack(image, 123, 650)) << "no outline in mode 5";
@@ -132,7 +132,7 @@ TEST_F(LayoutViewTest, TypeFilterLevelAndLabelsFollowTheModes)
 
 TEST_F(LayoutViewTest, TheToolbarDocksInTheMainWindowAndHidesWhileTheImageIsAlone)
 {
-    doc.viewMode = 4;
+    doc.viewMode = ViewMode::LayoutOverImage;
     QMainWindow frame;
     auto* view = new CLayoutView(doc, doc);
     frame.setCentralWidget(view);
@@ -145,11 +145,11 @@ TEST_F(LayoutViewTest, TheToolbarDocksInTheMainWindowAndHidesWhileTheImageIsAlon
     EXPECT_TRUE(view->GetToolBar()->isVisible());
     EXPECT_TRUE(view->IsCommandChecked(CLayoutView::kLayoutToolBar));
 
-    doc.viewMode = 5;
+    doc.viewMode = ViewMode::ImageInLayoutView;
     view->viewport()->repaint();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->GetToolBar()->isVisible());
-    doc.viewMode = 3;
+    doc.viewMode = ViewMode::Layout;
     view->viewport()->repaint();
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->GetToolBar()->isVisible());
@@ -162,7 +162,7 @@ TEST_F(LayoutViewTest, TheToolbarDocksInTheMainWindowAndHidesWhileTheImageIsAlon
 
 TEST_F(LayoutViewTest, LevelTypeAndAreaCommandsReachTheDocument)
 {
-    doc.viewMode = 4;
+    doc.viewMode = ViewMode::LayoutOverImage;
     auto view = MakeView();
     bool enabled = false;
     ASSERT_TRUE(view->ViewCommandState(CLayoutView::kLevelLine, enabled));
@@ -178,7 +178,7 @@ TEST_F(LayoutViewTest, LevelTypeAndAreaCommandsReachTheDocument)
     EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasSections);
     view->RunViewCommand(CLayoutView::kHideColumnsSections);
     EXPECT_EQ(view->GetAreaDisplay(), CLayoutView::kAreasNone);
-    doc.viewMode = 5;
+    doc.viewMode = ViewMode::ImageInLayoutView;
     view->ViewCommandState(CLayoutView::kLevelFrame2, enabled);
     EXPECT_FALSE(enabled);
     view->ViewCommandState(CLayoutView::kLayoutToolBar, enabled);
@@ -241,7 +241,7 @@ TEST_F(LayoutViewTest, ReturnOnClickGoesBackToTheImageView)
     doc.AddBlock(0, {100, 100, 200, 150});
     auto view = MakeView();
     Mouse(*view, QEvent::MouseButtonPress, WindowPoint(*view, {100, 100, 200, 150}));
-    EXPECT_EQ(doc.viewMode, 1);
+    EXPECT_EQ(doc.viewMode, ViewMode::Image);
     EXPECT_EQ(doc.returnOnClick, 0);
     EXPECT_EQ(view->GetBlockInfo(), nullptr);
 }
@@ -249,7 +249,7 @@ TEST_F(LayoutViewTest, ReturnOnClickGoesBackToTheImageView)
 TEST_F(LayoutViewTest, CorrectionModeGroupsTwoColumnsWithTheDialogsGroupButton)
 {
     TwoColumnPage();
-    doc.viewMode = 7;
+    doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     auto view = MakeView();
     view->SetAreaDisplay(CLayoutView::kAreasColumns);
     const Rect first = doc.layout->GetColumns()[0]->GetRect();
@@ -277,7 +277,7 @@ TEST_F(LayoutViewTest, CorrectionModeGroupsTwoColumnsWithTheDialogsGroupButton)
 TEST_F(LayoutViewTest, CorrectionModeRefusesOrDropsOtherGroups)
 {
     TwoColumnPage();
-    doc.viewMode = 7;
+    doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     auto view = MakeView();
     view->SetAreaDisplay(CLayoutView::kAreasColumns);
     const Rect first = doc.layout->GetColumns()[0]->GetRect();
@@ -312,7 +312,7 @@ TEST_F(LayoutViewTest, CorrectionModeRefusesOrDropsOtherGroups)
 TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
 {
     TwoColumnPage();
-    doc.viewMode = 3;
+    doc.viewMode = ViewMode::Layout;
     auto view = MakeView();
     const Rect column = ScaleLayoutRectToZoom(doc.layout->GetColumns()[0]->GetRect(), view->GetZoomedSize());
     const QPoint inside((column.left + column.right) / 2, column.top + (column.bottom - column.top) / 3 + 3);
@@ -322,7 +322,7 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
         << "white inverted with dark red";
 
     // In the correction mode each column is named "c" + its name, in red, at its corner.
-    doc.viewMode = 7;
+    doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     doc.imageLoaded = 1;
     const QImage named = Render(*view);
     int red = 0;

@@ -55,11 +55,11 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     int typed = 0;
     for (int i = 0; i < layout.GetBlockCount(0); ++i) typed += layout.GetBlock(0, i)->GetType() != 0;
     EXPECT_EQ(typed, layout.GetBlockCount(0));
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
 
     // Background: the layout over the page image.
     ASSERT_TRUE(Commands().Run(Cmd::ViewBackground));
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_NE(qobject_cast<CTiffView*>(Frame().centralWidget()), nullptr);
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
 }

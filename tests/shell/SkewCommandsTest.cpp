@@ -4,10 +4,10 @@
 
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
+#include "pipeline/SkewValues.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
 #include "shell/SkewDialogs.h"
-#include "pipeline/SkewValues.h"
 #include "shell/SkewView.h"
 
 #include <QLabel>
@@ -32,7 +32,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     QString angle, region, type;
     ModalScript script;
     script.Then([&](QDialog& d) {
-        EXPECT_EQ(Doc().GetViewMode(), 2);
+        EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
         angle = Label(d, 1023);
         region = Label(d, 1051);
         type = Label(d, 1053);
@@ -45,12 +45,12 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     EXPECT_EQ(type, "Text");
     EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 4)));
     EXPECT_GT(Doc().GetSpreadFactor(), 0.0);
-    EXPECT_EQ(Doc().GetViewMode(), 1);  // OK returns to where it began
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);  // OK returns to where it began
 
     // Modify stays in the skew view; the skew view's commands are there.
     script.Then([](QDialog& d) { ModalScript::Click(d, "1038"); });
     Commands().Run(Cmd::EvaluateSkew);
-    EXPECT_EQ(Doc().GetViewMode(), 2);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
     QApplication::processEvents();
     EXPECT_NE(qobject_cast<CSkewView*>(Frame().centralWidget()), nullptr);
     EXPECT_FALSE(Enabled(Cmd::EvaluateSkew));
@@ -66,7 +66,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     EXPECT_EQ(script.seen().last(), "130");
     EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 3)));
     Commands().Run(Cmd::AcceptValues);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(script.unexpected(), 0);
 }
 
@@ -78,13 +78,13 @@ TEST_F(SkewCommands, APageWithoutPeakOffersTheManualCorrection)
     Commands().Run(Cmd::EvaluateSkew);
     EXPECT_EQ(prompt_.texts(),
               QStringList({"No histogram peak detected", "Do you want to manually correct the skew ?     "}));
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
     prompt_.Clear();
     prompt_.Queue(PromptAnswer::Ok);
     prompt_.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::EvaluateSkew);
-    EXPECT_EQ(Doc().GetViewMode(), 2);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
     EXPECT_EQ(Doc().GetSkewRegion()[0], 1);
     EXPECT_EQ(Doc().GetSkewRegion()[1], 20);
 }
@@ -94,11 +94,11 @@ TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
     OpenTextPage();
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Doc().OnViewImage();
-    ASSERT_EQ(Doc().GetViewMode(), 5);
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Ok(d); });
     Doc().OnEvaluateSkew();
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
 TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
@@ -133,7 +133,7 @@ TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)
     QPointer<QWidget> image = view();
     qobject_cast<CTiffView*>(view())->OnZoomIn();
 
-    Doc().SetViewMode(2);
+    Doc().SetViewMode(ViewMode::Skew);
     ASSERT_NE(qobject_cast<CSkewView*>(view()), nullptr);
     EXPECT_FALSE(image.isNull());  // deleted later, not under the running command
     QApplication::processEvents();
@@ -141,22 +141,22 @@ TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(qobject_cast<CTiffView*>(view())->GetZoomLevel(), 2);  // the zoom travels along
 
-    Doc().SetViewMode(6);
+    Doc().SetViewMode(ViewMode::EditBasicBlocks);
     EXPECT_NE(qobject_cast<CModifyBasicBlocksView*>(view()), nullptr);
-    Doc().SetViewMode(1);
+    Doc().SetViewMode(ViewMode::Image);
     EXPECT_EQ(QString(view()->metaObject()->className()), "CTiffView");
 
     // Layout, Background and Image: from 1 the view is replaced, among 3, 4 and 5 it stays.
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Commands().Run(Cmd::ViewLayout);
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     QPointer<QWidget> layoutView = view();
     Commands().Run(Cmd::ViewBackground);
-    EXPECT_EQ(Doc().GetViewMode(), 4);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     Commands().Run(Cmd::ViewImage);
-    EXPECT_EQ(Doc().GetViewMode(), 5);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     Commands().Run(Cmd::ViewLayout);
-    EXPECT_EQ(Doc().GetViewMode(), 3);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(view(), layoutView.data());
 }
 

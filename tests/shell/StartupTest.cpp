@@ -73,7 +73,7 @@ TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
     beforeLogin_ = [&] { loadedAtLogin = Doc().IsImageLoaded() == 1; };
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     EXPECT_TRUE(loadedAtLogin);
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(Frame().windowTitle(), "page.png - Veltra++");
     EXPECT_TRUE(Frame().IsPaneEnabled(Pane::Page));

@@ -18,15 +18,15 @@ TEST_F(ViewSwitch, ViewModesSwapTheOneViewAndKeepTheZoom)
     const int level = image->GetZoomLevel();
     EXPECT_EQ(level, 2);
 
-    Doc().SetViewMode(2);
+    Doc().SetViewMode(ViewMode::Skew);
     auto* skew = qobject_cast<CSkewView*>(Frame().centralWidget());
     ASSERT_NE(skew, nullptr);
     EXPECT_EQ(skew->GetZoomLevel(), level);
 
-    Doc().SetViewMode(5);  // set over the view it has
+    Doc().SetViewMode(ViewMode::ImageInLayoutView);  // set over the view it has
     EXPECT_EQ(Frame().centralWidget(), skew);
     Doc().OnAcceptValues();
-    EXPECT_EQ(Doc().GetViewMode(), 1);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_NE(qobject_cast<CTiffView*>(Frame().centralWidget()), nullptr);
     EXPECT_EQ(qobject_cast<CSkewView*>(Frame().centralWidget()), nullptr);
 }
