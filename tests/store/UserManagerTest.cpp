@@ -431,7 +431,7 @@ TEST_F(UserManagerTest, TheUserTreeIsOwnerOnlyFromTheStart)
 {
     const mode_t umaskBefore = ::umask(022);
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
     ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
     WriteWholeFile(Paths::DefaultTreeFile(), QStringLiteral("tree"));
@@ -446,7 +446,7 @@ TEST_F(UserManagerTest, TheUserTreeIsOwnerOnlyFromTheStart)
 TEST_F(UserManagerTest, AUserFolderLinkedOutsideIsNotWrittenThrough)
 {
     ScopedScriptedPrompt prompt;
-    CUserManager manager;
+    CUserManager manager(ShowProblem);
     const QString outside = Paths::InstallRoot() + "/outside";
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QDir().mkpath(Paths::UsersDir()));
