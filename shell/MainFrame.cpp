@@ -139,6 +139,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     CreateToolBar();
     CreateStatusBar();
     ReplaceView(document.GetViewMode());
+    document.SetWindow(this);
 
     connect(&document, &CVeltraManager::Changed, this, [this] {
         UpdateCommands();
@@ -159,7 +160,10 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     UpdateCommands();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    m_document.SetWindow(nullptr);
+}
 
 QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer_list<int> ids)
 {

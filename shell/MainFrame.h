@@ -3,6 +3,7 @@
 // the application's Exit.
 #pragma once
 
+#include "shell/DocumentWindow.h"
 #include "shell/ViewMode.h"
 
 #include <QMainWindow>
@@ -15,7 +16,7 @@ class CVeltraManager;
 class QLabel;
 class QMenu;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IDocumentWindow {
     Q_OBJECT
 public:
     // Builds the widget shown for a view mode.
@@ -33,7 +34,11 @@ public:
     QString PaneText(int paneId) const;
     bool IsPaneEnabled(int paneId) const;
     // The status text of the layout view's panes (level and block type).
-    void SetPaneText(int paneId, const QString& text);
+    void SetPaneText(int paneId, const QString& text) override;
+    // IDocumentWindow
+    QWidget* DocumentView() const override { return centralWidget(); }
+    QWidget* ToolWindowParent() override { return this; }
+    void ActivateDocumentWindow() override { activateWindow(); }
 
     // The logged-in user's four recent files, newest first.
     QStringList RecentFiles() const { return m_recentFiles; }

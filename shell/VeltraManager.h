@@ -26,6 +26,7 @@ class CReducedBitmap;
 class IProgress;
 class CVeltraApp;
 class CLayoutView;
+class IDocumentWindow;
 class CAcquisitionCommands;
 namespace PageAnalysis {
 class ICorrectionByRules;
@@ -165,6 +166,9 @@ public:
     int GetReturnOnClick() const override { return m_returnOnClick; }
     void SetReturnOnClick(int flag) override { m_returnOnClick = flag; }
     void SetStatusPane(int paneId, const QString& text) override;
+    // The window that shows the document (not owned; null without one). The document reaches
+    // its window only through this.
+    void SetWindow(IDocumentWindow* window) { m_window = window; }
     // The layout view the main window shows, or nullptr.
     CLayoutView* ActiveLayoutView() const;
 
@@ -273,6 +277,7 @@ private:
     void ShowLayoutOverPage();
 
     CVeltraApp* m_app;
+    IDocumentWindow* m_window = nullptr;
     std::unique_ptr<CPageImage> m_pageImage;
     int m_skew = 0;
     double m_spreadFactor = 0.0;

@@ -6,24 +6,22 @@
 #include "layout/Layout.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
+#include "shell/DocumentWindow.h"
 #include "shell/LayoutView.h"
-#include "shell/MainFrame.h"
-#include "shell/VeltraApp.h"
 
 CLayoutView* CVeltraManager::ActiveLayoutView() const
 {
-    CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr;
-    return frame ? qobject_cast<CLayoutView*>(frame->centralWidget()) : nullptr;
+    return m_window ? qobject_cast<CLayoutView*>(m_window->DocumentView()) : nullptr;
 }
 
 void CVeltraManager::ActivateMainWindow()
 {
-    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) frame->activateWindow();
+    if (m_window) m_window->ActivateDocumentWindow();
 }
 
 void CVeltraManager::SetStatusPane(int paneId, const QString& text)
 {
-    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) frame->SetPaneText(paneId, text);
+    if (m_window) m_window->SetPaneText(paneId, text);
 }
 
 void CVeltraManager::OnCorrectGlobalAnalysis()
@@ -36,7 +34,7 @@ void CVeltraManager::OnCorrectGlobalAnalysis()
     if (!view) return;
     auto* dialog = new CCorrectGlobalAnalysisDlg();
     // A tool window over the main window, which takes it along when the program ends.
-    if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr) dialog->setParent(frame, dialog->windowFlags());
+    if (m_window) dialog->setParent(m_window->ToolWindowParent(), dialog->windowFlags());
     m_correctionDialog = dialog;
     dialog->Create(view, this);
     ActivateMainWindow();
