@@ -1,7 +1,10 @@
 // Feeds arbitrary text to the description language's reader: the first byte picks the
 // reader (description and rule files, or the recogniser's input), the rest is the file.
-// Whatever it reads must write back as text without a crash.
+// Whatever it reads must write back as text without a crash, and the learner must read it as
+// a training file (parameters, concepts, background clauses applied to every object) or
+// refuse it with its error.
 #include "relational/language/DescriptionLanguage.h"
+#include "tools/naxo/Learner.h"
 
 #include <cstdint>
 
@@ -17,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const Description::Clause& rule : file.rules)
                 for (const Description::Literal& literal : rule.body) (void)literal.ToText();
             for (const Description::Term& other : file.others) (void)other.ToText();
+            Naxo::Limits limits;
+            limits.maxSeconds = 10;
+            limits.maxSteps = 100000;
+            limits.maxFacts = 100000;
+            try {
+                Naxo::CheckTraining(file, limits);
+            } catch (const Naxo::LearnError&) {
+            }
         } else {
             (void)Description::ParseRecogniserInput(text);
         }

@@ -1,0 +1,347 @@
+// The learner as the workbench runs it: training files that the example writers make, the
+// start file naming one of them, rules that the recogniser then applies to held-out pages;
+// and the engine on small hand-written files.
+#include "tools/naxo/Learner.h"
+#include "DescriptionFixtures.h"
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "relational/LearnExampleWriter.h"
+#include "relational/NaxoInterface.h"
+#include "relational/language/DescriptionLanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace DescriptionFixtures;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString err;
+};
+
+ProgramRun RunProgram(const QString& program, const QString& folder, const QStringList& args = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QString Stem(const QString& path)
+{
+    return path.left(path.size() - 4);
+}
+
+// Starts the learner as the workbench does: the start file in its folder names the training
+// file, the program runs there without arguments.
+ProgramRun Learn(const QString& training)
+{
+    EXPECT_TRUE(QDir().mkpath(Paths::LearnerDir()));
+    WriteBytes(Paths::LearnerStartFile(), ("'" + training + "'. \r\n").toUtf8());
+    return RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir());
+}
+
+// The learnt rules become the task's rule file (as an import and a recognition would write
+// them), then the recogniser runs on the RecogInput.dat the description writer left.
+QByteArray Recognise(const QString& learnt, const QString& ruleFile)
+{
+    QFile::remove(ruleFile);
+    EXPECT_TRUE(QFile::copy(learnt, ruleFile));
+    const ProgramRun run = RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return ReadBytes(Paths::RecogOutputFile());
+}
+
+struct BlockSpec {
+    Rect rect;
+    int type;
+    QStringList labels;
+};
+
+std::unique_ptr<CLayout> Page(const QString& documentClass, const std::vector<BlockSpec>& blocks)
+{
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass(documentClass);
+    layout->SetImageLength(3300);
+    layout->SetImageWidth(2400);
+    for (const BlockSpec& block : blocks) AddBlock(*layout, kLevelFrame2, block.rect, block.type, block.labels);
+    return layout;
+}
+
+// A letter: the sender's block at the top left, the date at the right below it, a body of
+// text and a signature. Page i moves and resizes them a little.
+std::unique_ptr<CLayout> LetterPage(int i)
+{
+    return Page("Letter", {{{20 + i * 3, 10, 260 + i * 4, 40 + i}, kBlockText, {"Sender"}},
+                           {{400 - i * 2, 60 + i, 560, 80 + i}, kBlockText, {"Date"}},
+                           {{20, 120 + i * 5, 560, 600 - i * 4}, kBlockText, {"undefined"}},
+                           {{20 + i, 650, 200 + i * 3, 680}, kBlockText, {"undefined"}}});
+}
+
+// An invoice: a logo and a title beside it, a table and the total below it.
+std::unique_ptr<CLayout> InvoicePage(int i)
+{
+    return Page("Invoice", {{{20, 10 + i * 2, 120 + i, 70}, kBlockImage, {"undefined"}},
+                            {{150, 20, 560 - i * 3, 50}, kBlockText, {"undefined"}},
+                            {{20, 200, 560, 500 + i * 10}, kBlockGraphic, {"undefined"}},
+                            {{400, 520 + i * 10, 560, 540 + i * 10}, kBlockText, {"Total"}}});
+}
+
+// One column cut into a heading section and a section of two text columns side by side;
+// `split` cuts that section into its two halves, as the user's correction does.
+std::unique_ptr<CLayout> TwoColumnPage(int i, bool split)
+{
+    auto layout = std::make_unique<CLayout>();
+    layout->SetImageLength(3200);
+    layout->SetImageWidth(2400);
+    layout->SetResolution(300);
+    const int top = 120 + i * 10;
+    CBlock* heading = AddBlock(*layout, kLevelBasicBlocks, {10, 10, 590, 90}, kBlockText);
+    CBlock* left = AddBlock(*layout, kLevelBasicBlocks, {10, top + 10, 280 - i, 790}, kBlockText);
+    CBlock* right = AddBlock(*layout, kLevelBasicBlocks, {320 + i, top + 10, 590, 790}, kBlockText);
+    const Rect page(0, 0, 600, 800);
+    auto column = std::make_unique<CColumn>(page);
+    column->SetNumber(1);
+    column->MakeName();
+    column->SetParentName(RegionName(page));
+    column->SetBlocks({heading, left, right});
+    const auto section = [&](const Rect& r, CBlockList blocks) {
+        auto area = std::make_unique<CSection>(r);
+        area->SetNumber(static_cast<int>(layout->GetSections().size()) + 1);
+        area->SetParentNumber(1);
+        area->SetParentName(column->GetName());
+        area->MakeName();
+        area->SetBlocks(std::move(blocks));
+        layout->GetSections().push_back(std::move(area));
+    };
+    section(Rect(0, 0, 600, 100), {heading});
+    if (split) {
+        section(Rect(0, top, 300, 800), {left});
+        section(Rect(300, top, 600, 800), {right});
+    } else {
+        section(Rect(0, top, 600, 800), {left, right});
+    }
+    layout->GetColumns().push_back(std::move(column));
+    return layout;
+}
+
+class LearnerTest : public DescriptionTest {
+protected:
+    void WriteExample(const QString& name, CLayout& page, const QString& task)
+    {
+        CLearnExampleWriter writer;
+        writer.SetUser(kUser);
+        const WriteResult written = writer.WriteExample(name, page, task, 1, 1);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    }
+    void WriteRecognition(const QString& name, CLayout& page, const QString& task, int append)
+    {
+        CNaxoInterface naxo;
+        naxo.SetUser(kUser);
+        naxo.SetMode("Recog");
+        naxo.SetAppendFlag(append);
+        const WriteResult written = naxo.WriteTestDescription(name, page, task, 1, 1);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    }
+    void ExpectLearnt(const QString& training)
+    {
+        const ProgramRun run = Learn(training);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString status = QString::fromUtf8(ReadBytes(Stem(training) + ".psm"));
+        EXPECT_TRUE(status.startsWith("reading " + training + "\r\n")) << status.toStdString();
+        EXPECT_TRUE(status.contains("\r\nfinished: ")) << status.toStdString();
+        const QString report = QString::fromUtf8(ReadBytes(Stem(training) + ".out"));
+        EXPECT_TRUE(report.contains("\r\nrules: ")) << report.toStdString();
+        EXPECT_FALSE(report.contains("error")) << report.toStdString();
+        // The rule file reads back and holds nothing the recogniser would refuse.
+        EXPECT_NO_THROW(Description::ParseFile(Stem(training) + ".rul"));
+    }
+};
+
+}  // namespace
+
+TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPages)
+{
+    for (int i = 0; i < 4; ++i) {
+        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
+        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
+    }
+    const QString training = Paths::ClassificationTrainFile(kUser);
+    ExpectLearnt(training);
+    const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
+    // The concepts in the order of the user's classes, the rules in the order of the concepts.
+    EXPECT_TRUE(rules.startsWith("concept_list([class(_)=.invoice,class(_)=.memo,class(_)=.letter]).\r\n"))
+        << rules.toStdString();
+    EXPECT_TRUE(rules.contains("rule(1,[class(X)=.invoice],")) << rules.toStdString();
+    EXPECT_TRUE(rules.contains("[class(X)=.letter],")) << rules.toStdString();
+    const QString report = QString::fromUtf8(ReadBytes(Stem(training) + ".out"));
+    EXPECT_TRUE(report.contains("concept class(_)=.letter: 4 positive, 4 negative examples")) << report.toStdString();
+    EXPECT_TRUE(report.contains("concept class(_)=.memo: 0 positive, 8 negative examples\r\n  no positive example"));
+
+    WriteRecognition("Held1", *LetterPage(5), "Classification", 0);
+    WriteRecognition("Held2", *InvoicePage(5), "Classification", 1);
+    WriteRecognition("Held3", *InvoicePage(-1), "Classification", 1);
+    WriteRecognition("Held4", *LetterPage(-1), "Classification", 1);
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::ClassificationRuleFile(kUser)),
+              "class(1)=.letter\r\nclass(1)=.invoice\r\nclass(1)=.invoice\r\nclass(1)=.letter\r\n");
+
+    // The same training file gives the same rules.
+    const QByteArray first = ReadBytes(Stem(training) + ".rul");
+    ASSERT_EQ(Learn(training).exitCode, 0);
+    EXPECT_EQ(ReadBytes(Stem(training) + ".rul"), first);
+}
+
+TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks)
+{
+    for (int i = 0; i < 5; ++i) WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Understanding");
+    const QString training = Paths::UnderstandingTrainFile(kUser, Chain("Letter"));
+    ExpectLearnt(training);
+    const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
+    EXPECT_TRUE(rules.startsWith("concept_list([sender(_)=.true,date(_)=.true]).\r\n")) << rules.toStdString();
+
+    WriteRecognition("Held1", *LetterPage(6), "Understanding", 0);
+    WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Letter"))),
+              "sender(2)=.true\r\ndate(3)=.true\r\nsender(2)=.true\r\ndate(3)=.true\r\n");
+}
+
+TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOfAHeldOutPage)
+{
+    CLearnExampleWriter writer;
+    writer.SetUser(kUser);
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("Page%1").arg(i);
+        const QString section = QStringLiteral("split(s_0_%1_600_800) =. vertical").arg(120 + i * 10);
+        ASSERT_TRUE(writer.WriteCorrectGlobalObject(name, *TwoColumnPage(i, false), {section}).ok());
+        ASSERT_TRUE(writer.WriteCorrectGlobalExample(name, *TwoColumnPage(i, true)).ok());
+    }
+    const QString training = Paths::CorrectGlobalTrainFile(kUser);
+    ExpectLearnt(training);
+    const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
+    EXPECT_TRUE(rules.contains("[split(X)=.vertical],")) << rules.toStdString();
+    EXPECT_FALSE(rules.contains("[group(X,Y)=.true]")) << "no group was ever right";
+
+    CNaxoInterface naxo;
+    naxo.SetUser(kUser);
+    naxo.SetMode("Recog");
+    ASSERT_TRUE(naxo.WriteCorrectGlobalDescription("page9", *TwoColumnPage(3, false), 1, "").ok());
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::CorrectGlobalRuleFile(kUser)),
+              "split(s_0_150_600_800)=.vertical\r\n");
+}
+
+TEST_F(LearnerTest, ABrokenTrainingFileGivesAnErrorAndNoRuleFile)
+{
+    const QString folder = Paths::UserClassifDir(kUser);
+    const QString training = folder + "/Broken.dat";
+    WriteBytes(training, "concept_list([class(_)=.letter]).\r\n\r\nobject('a',[class(1)=.letter],\r\n[width(2)=.4,\r\n"
+                         "height(2)=.(]).\r\n");
+    WriteBytes(folder + "/Broken.rul", "rule(1,[class(X)=.letter],[]).\r\n");  // an earlier run's
+    ProgramRun run = Learn(training);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("line 5")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Broken.rul"));
+    EXPECT_TRUE(ReadBytes(folder + "/Broken.out").contains("\r\nerror: ")) << ReadBytes(folder + "/Broken.out").data();
+    EXPECT_TRUE(ReadBytes(folder + "/Broken.psm").contains("\r\nerror: "));
+
+    // A file that reads but cannot be learnt from, and a start file naming nothing.
+    WriteBytes(training, "object('a',[class(1)=.letter],\r\n[width(2)=.4]).\r\n");
+    run = Learn(training);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("no concept_list")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Broken.rul"));
+    WriteBytes(Paths::LearnerStartFile(), "");
+    EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir()).exitCode, 1);
+    EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir(), {"--bogus"}).exitCode, 2);
+}
+
+namespace {
+
+Naxo::Result LearnText(const QString& text)
+{
+    return Naxo::Learn(Description::Parse(text), Naxo::Limits(), {});
+}
+
+// Two blocks on every page, an image and a text of the same sizes; on the pages of class a
+// the text lies on top of the image, on those of class b beside it. Only the relation tells.
+QString StackedOrBeside()
+{
+    QString text = "concept_list([class(_)=.a]).\n";
+    for (int i = 0; i < 6; ++i) {
+        const bool stacked = i % 2 == 0;
+        text += QStringLiteral("object('p%1',[class(1)=.%2],\n[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
+                               "width(2)=.%3,\nwidth(3)=.%4,\ntype_of(2)=.text,\ntype_of(3)=.image,\n%5]).\n")
+                    .arg(i)
+                    .arg(stacked ? "a" : "b")
+                    .arg(100 + i * 7)
+                    .arg(140 - i * 5)
+                    .arg(stacked ? "on_top(2,3)=.true" : "to_right(2,3)=.true");
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(LearnerEngine, LearnsARelationBetweenAreasThatNoSingleAreaShows)
+{
+    const Naxo::Result result = LearnText(StackedOrBeside());
+    EXPECT_EQ(result.rules, 1);
+    EXPECT_TRUE(result.ruleText.contains(QRegularExpression(R"(rule\(1,\[class\(X\)=\.a\],\[.*on_top\()")))
+        << result.ruleText.toStdString();
+    EXPECT_EQ(LearnText(StackedOrBeside()).ruleText, result.ruleText);
+}
+
+TEST(LearnerEngine, ParametersAndBackgroundClauses)
+{
+    // The background clause the rule relies on travels with it; the unused one does not.
+    const Naxo::Result withBackground = LearnText(
+        "concept_list([title(_)=.true]).\n"
+        "bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).\n"
+        "bk(2, [unused(X)=.true], [nothing(X)=.true]).\n"
+        "object('p1',[title(2)=.true],\n[page(1)=.first,\npart_of(1,2)=.true]).\n"
+        "object('p2',[title(2)=.false],\n[page(1)=.last,\npart_of(1,2)=.true]).\n");
+    EXPECT_EQ(withBackground.ruleText.count("bk("), 1) << withBackground.ruleText.toStdString();
+    EXPECT_TRUE(withBackground.ruleText.contains("bk(1,[at_page(X)=.first],[part_of(Y,X)=.true,page(Y)=.first]).\n"));
+
+    // max_ps(0) allows only an empty body, which here covers a negative: no rule, said so.
+    const Naxo::Result none = LearnText("concept_list([class(_)=.a]).\nmax_ps(0).\n"
+                                        "object('p',[class(1)=.a],[w(1)=.1]).\nobject('q',[class(1)=.b],[w(1)=.2]).\n");
+    EXPECT_EQ(none.rules, 0);
+    EXPECT_TRUE(none.report.join("\n").contains("no consistent clause covers the 1 positive examples left"));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"concept_list([]).\nobject('p',[class(1)=.a],[w(1)=.1]).\n", "names no concept"},
+        {"concept_list([class(_)=.a]).\n", "holds no object"},
+        {"concept_list([class(_)=.a]).\nbest_lef([[speed,max,0.0]]).\nobject('p',[class(1)=.a],[]).\n",
+         "line 2: unknown criterion speed"},
+        {"concept_list([class(_)=.a]).\nmaxstar(many).\nobject('p',[class(1)=.a],[]).\n", "line 2: maxstar needs"},
+        {"concept_list([class(_)=.a]).\nverbosity(on,off).\nobject('p',[class(1)=.a],[]).\n", "line 2: verbosity"},
+        {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
+         "the variable X of the head"},
+        {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},
+    };
+    for (const auto& c : refused) {
+        try {
+            LearnText(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const Naxo::LearnError& e) {
+            EXPECT_TRUE(e.text().contains(c.error)) << e.text().toStdString();
+        }
+    }
+}

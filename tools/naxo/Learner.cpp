@@ -1,0 +1,1442 @@
+#include "tools/naxo/Learner.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace Naxo {
+
+namespace {
+
+using Description::Clause;
+using Description::Literal;
+using Description::Term;
+
+constexpr int kNone = -1;
+const char* const kVariableNames[] = {"X", "Y", "Z", "U", "V", "W", "A", "B", "C", "D", "E", "F", "G", "H"};
+constexpr int kVariableNameCount = int(sizeof(kVariableNames) / sizeof(kVariableNames[0]));
+const char* const kCriteria[] = {"poscov", "negcov", "cost", "domain", "numlet", "perneg", "posiniz", "range"};
+
+[[noreturn]] void Fail(int line, const QString& what)
+{
+    throw LearnError(line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what);
+}
+
+QString NumberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+// Every constant once; numbers are keyed by their value, so 42 and 42.0 are one constant.
+class Symbols {
+public:
+    int Of(const Term& term)
+    {
+        const QString key = term.kind == Term::Kind::Number ? NumberText(term.number) : term.text;
+        auto it = ids_.constFind(key);
+        if (it != ids_.constEnd()) return *it;
+        const int id = int(texts_.size());
+        ids_.insert(key, id);
+        texts_.push_back(term.kind == Term::Kind::Number ? key : term.ToText());
+        numbers_.push_back(term.kind == Term::Kind::Number ? term.number : std::numeric_limits<double>::quiet_NaN());
+        return id;
+    }
+    int OfName(const QString& name)
+    {
+        Term term;
+        term.text = name;
+        return Of(term);
+    }
+    const QString& Text(int id) const { return texts_[size_t(id)]; }
+    double Number(int id) const { return numbers_[size_t(id)]; }
+    bool IsNumber(int id) const { return !std::isnan(numbers_[size_t(id)]); }
+
+private:
+    QHash<QString, int> ids_;
+    std::vector<QString> texts_;
+    std::vector<double> numbers_;
+};
+
+struct Slot {
+    enum class Kind {
+        Variable,
+        Constant,
+        Interval
+    };
+    Kind kind = Kind::Constant;
+    int id = 0;  // variable index or constant id
+    double low = 0;
+    double high = 0;
+
+    bool operator==(const Slot& o) const
+    {
+        return kind == o.kind && id == o.id && (kind != Kind::Interval || (low == o.low && high == o.high));
+    }
+};
+
+Slot Variable(int index)
+{
+    Slot slot;
+    slot.kind = Slot::Kind::Variable;
+    slot.id = index;
+    return slot;
+}
+
+struct Lit {
+    int predicate = 0;  // index into the predicate table
+    std::vector<Slot> args;
+    Slot value;
+
+    bool operator==(const Lit& o) const { return predicate == o.predicate && args == o.args && value == o.value; }
+};
+
+// The facts of one predicate in one object: rows of the arguments then the value.
+struct Relation {
+    int width = 0;  // arity + 1
+    std::vector<int> data;
+    std::vector<std::unordered_map<int, std::vector<int>>> byArgument;
+    std::set<std::vector<int>> seen;
+
+    int Rows() const { return width == 0 ? 0 : int(data.size()) / width; }
+    const int* Row(int r) const { return data.data() + size_t(r) * size_t(width); }
+    bool Add(const std::vector<int>& row)
+    {
+        if (width == 0) {
+            width = int(row.size());
+            byArgument.resize(size_t(width - 1));
+        }
+        if (!seen.insert(row).second) return false;
+        const int index = Rows();
+        data.insert(data.end(), row.begin(), row.end());
+        for (int i = 0; i + 1 < width; ++i) byArgument[size_t(i)][row[size_t(i)]].push_back(index);
+        return true;
+    }
+};
+
+// The facts of one object, by predicate index.
+struct World {
+    QString name;
+    int line = 0;
+    std::vector<Relation> relations;
+    std::int64_t count = 0;
+    std::int64_t given = 0;
+
+    const Relation* Find(int predicate) const
+    {
+        return size_t(predicate) < relations.size() && relations[size_t(predicate)].width > 0
+                   ? &relations[size_t(predicate)]
+                   : nullptr;
+    }
+    bool Add(int predicate, const std::vector<int>& row)
+    {
+        if (size_t(predicate) >= relations.size()) relations.resize(size_t(predicate) + 1);
+        if (!relations[size_t(predicate)].Add(row)) return false;
+        ++count;
+        return true;
+    }
+};
+
+struct Predicate {
+    QString name;
+    int arity = 0;
+    bool numeric = true;  // every value seen is a number
+    bool seen = false;    // some object holds a fact of it
+    double observedLow = std::numeric_limits<double>::infinity();
+    double observedHigh = -std::numeric_limits<double>::infinity();
+    bool declared = false;  // a descriptor gives its range real(low,high)
+    double declaredLow = 0;
+    double declaredHigh = 0;
+    int derivedBy = kNone;  // the first background clause whose head it is
+
+    double DomainLow() const { return declared ? std::min(declaredLow, observedLow) : std::min(0.0, observedLow); }
+    double DomainHigh() const { return declared ? std::max(declaredHigh, observedHigh) : std::max(1e6, observedHigh); }
+};
+
+struct StepLimit {};
+
+class Clock {
+public:
+    explicit Clock(int maxSeconds) : maxMs_(qint64(maxSeconds) * 1000) { timer_.start(); }
+    void Check() const
+    {
+        if (timer_.elapsed() > maxMs_)
+            throw LearnError(QStringLiteral("time limit of %1 seconds exceeded").arg(maxMs_ / 1000));
+    }
+    qint64 Elapsed() const { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+    qint64 maxMs_;
+};
+
+// Backtracking over literals in the order written, within a budget of facts tried.
+class Solver {
+public:
+    Solver(const Symbols& symbols, const Clock& clock) : symbols_(symbols), clock_(clock) {}
+
+    void Reset(std::int64_t steps) { left_ = steps; }
+
+    // Calls onSolution for each solution until it answers true; true when it did.
+    bool Solve(const World& world, const std::vector<Lit>& body, std::vector<int>& binding,
+               const std::function<bool()>& onSolution)
+    {
+        return SolveFrom(world, body, 0, binding, onSolution);
+    }
+
+private:
+    bool SolveFrom(const World& world, const std::vector<Lit>& body, size_t at, std::vector<int>& binding,
+                   const std::function<bool()>& onSolution)
+    {
+        if (at == body.size()) return onSolution();
+        const Lit& literal = body[at];
+        const Relation* relation = world.Find(literal.predicate);
+        if (!relation || relation->width != int(literal.args.size()) + 1) return false;
+        const std::vector<int>* rows = nullptr;
+        for (size_t i = 0; i < literal.args.size(); ++i) {
+            const int bound = Bound(literal.args[i], binding);
+            if (bound == kNone) continue;
+            auto it = relation->byArgument[i].find(bound);
+            if (it == relation->byArgument[i].end()) return false;
+            if (!rows || it->second.size() < rows->size()) rows = &it->second;
+        }
+        std::vector<int> trail;
+        auto tryRow = [&](int r) {
+            if (--left_ < 0) throw StepLimit{};
+            if ((++ticks_ & 0xfff) == 0) clock_.Check();
+            const int* row = relation->Row(r);
+            trail.clear();
+            bool ok = true;
+            for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding, trail);
+            if (ok) ok = Unify(literal.value, row[literal.args.size()], binding, trail);
+            const bool solved = ok && SolveFrom(world, body, at + 1, binding, onSolution);
+            for (int v : trail) binding[size_t(v)] = kNone;
+            return solved;
+        };
+        if (rows) {
+            for (int r : *rows)
+                if (tryRow(r)) return true;
+            return false;
+        }
+        for (int r = 0; r < relation->Rows(); ++r)
+            if (tryRow(r)) return true;
+        return false;
+    }
+
+    static int Bound(const Slot& slot, const std::vector<int>& binding)
+    {
+        if (slot.kind == Slot::Kind::Constant) return slot.id;
+        if (slot.kind == Slot::Kind::Variable) return binding[size_t(slot.id)];
+        return kNone;
+    }
+
+    bool Unify(const Slot& slot, int value, std::vector<int>& binding, std::vector<int>& trail) const
+    {
+        switch (slot.kind) {
+        case Slot::Kind::Constant: return slot.id == value;
+        case Slot::Kind::Interval: {
+            const double n = symbols_.Number(value);
+            return n >= slot.low && n <= slot.high;  // false for a value that is no number
+        }
+        case Slot::Kind::Variable: {
+            int& bound = binding[size_t(slot.id)];
+            if (bound == kNone) {
+                bound = value;
+                trail.push_back(slot.id);
+                return true;
+            }
+            return bound == value;
+        }
+        }
+        return false;
+    }
+
+    const Symbols& symbols_;
+    const Clock& clock_;
+    std::int64_t left_ = 0;
+    std::uint64_t ticks_ = 0;
+};
+
+struct Concept {
+    Literal item;  // as the concept list gives it
+    int predicateName = 0;
+    int arity = 0;
+    int value = 0;
+};
+
+struct CompiledClause {
+    int number = 0;
+    int line = 0;
+    std::vector<Lit> head;
+    std::vector<Lit> body;
+    int variables = 0;
+    QString text;
+};
+
+struct Example {
+    int world = 0;
+    std::vector<int> args;
+    bool positive = false;
+    bool remaining = true;
+    QString text;
+};
+
+// A clause while it grows: its body and, for every example it still covers, the bindings of
+// its variables that satisfy it (at most Limits::maxTuples of them).
+struct State {
+    std::vector<Lit> body;
+    int variables = 0;
+    struct Cover {
+        int example = 0;
+        std::vector<int> tuples;  // `variables` values per binding
+    };
+    std::vector<Cover> covers;
+    int p = 0;     // remaining positives covered
+    int n = 0;     // negatives covered
+    int pAll = 0;  // positives covered, those already covered by earlier clauses too
+    bool truncated = false;
+};
+
+struct Candidate {
+    int parent = 0;  // index into the beam
+    Lit literal;
+    int newVariables = 0;
+    int p = 0, n = 0, pAll = 0;
+    int literals = 0;   // of the refined clause's body
+    int variables = 0;  // of the refined clause, head included
+    double range = 0;   // the share of their domains its numeric tests admit
+    double gain = 0;
+    double score = 0;  // the gain, or the gain one literal further for a literal that only links
+    int order = 0;
+};
+
+double Info(int p, int n)
+{
+    return std::log2(double(p) / double(p + n));
+}
+
+double Gain(int p, int n, int p0, int n0)
+{
+    if (p == 0) return 0;
+    return double(p) * (Info(p, n) - Info(p0, n0));
+}
+
+class Learner {
+public:
+    Learner(const Description::File& training, const Limits& limits, const StatusSink& status)
+        : training_(training),
+          limits_(limits),
+          status_(status),
+          clock_(limits.maxSeconds),
+          solver_(symbols_, clock_)
+    {
+    }
+
+    void Prepare()
+    {
+        parameters_ = ReadParameters(training_);
+        ReadConcepts();
+        ReadDescriptors();
+        CompileBackground();
+        ReadObjects();
+        if (worlds_.empty()) Fail(0, QStringLiteral("the training file holds no object"));
+    }
+
+    Result Run()
+    {
+        Prepare();
+        WriteHeaderReport();
+        int number = 0;
+        std::vector<std::pair<const Concept*, CompiledClause>> rules;
+        for (size_t c = 0; c < concepts_.size(); ++c) {
+            Status(
+                QStringLiteral("concept %1 of %2: %3").arg(c + 1).arg(concepts_.size()).arg(ConceptText(concepts_[c])));
+            for (CompiledClause& clause : LearnConcept(concepts_[c])) {
+                clause.number = ++number;
+                rules.emplace_back(&concepts_[c], std::move(clause));
+            }
+        }
+        Result result;
+        result.rules = number;
+        result.ruleText = RuleText(rules);
+        report_ << QString() << QStringLiteral("rules: %1").arg(number);
+        result.report = report_;
+        Status(QStringLiteral("learnt %1 rules").arg(number));
+        return result;
+    }
+
+private:
+    void Status(const QString& line)
+    {
+        if (status_) status_(line);
+    }
+
+    // ---- reading ----
+
+    int PredicateIndex(const QString& name, int arity)
+    {
+        const auto key = std::make_pair(name, arity);
+        auto it = predicateIndex_.find(key);
+        if (it != predicateIndex_.end()) return it->second;
+        const int index = int(predicates_.size());
+        Predicate predicate;
+        predicate.name = name;
+        predicate.arity = arity;
+        predicates_.push_back(predicate);
+        predicateIndex_.emplace(key, index);
+        return index;
+    }
+
+    static QString ConceptText(const Concept& c) { return c.item.ToText(); }
+
+    void ReadConcepts()
+    {
+        if (!training_.hasConceptList) Fail(0, QStringLiteral("the training file has no concept_list"));
+        if (training_.concepts.empty()) Fail(0, QStringLiteral("the concept list names no concept to learn"));
+        for (const Literal& item : training_.concepts) {
+            if (item.arguments.empty())
+                Fail(item.line, QStringLiteral("the concept %1 has no argument").arg(item.ToText()));
+            if (int(item.arguments.size()) > limits_.maxVariables || int(item.arguments.size()) > kVariableNameCount)
+                Fail(item.line, QStringLiteral("the concept %1 has too many arguments").arg(item.ToText()));
+            for (const Term& argument : item.arguments)
+                if (argument.kind != Term::Kind::Variable)
+                    Fail(item.line, QStringLiteral("the arguments of the concept %1 must be \"_\"").arg(item.ToText()));
+            if (!item.value.IsConstant())
+                Fail(item.line, QStringLiteral("the concept %1 needs a value").arg(item.ToText()));
+            Concept c;
+            c.item = item;
+            c.predicateName = symbols_.OfName(item.predicate);
+            c.arity = int(item.arguments.size());
+            c.value = symbols_.Of(item.value);
+            bool repeated = false;
+            for (const Concept& other : concepts_)
+                repeated = repeated ||
+                           (other.predicateName == c.predicateName && other.arity == c.arity && other.value == c.value);
+            if (!repeated) concepts_.push_back(c);
+        }
+    }
+
+    // descriptor(width(block)=.width,real(1,640),0): the range of a numeric predicate.
+    void ReadDescriptors()
+    {
+        for (const Term& descriptor : training_.descriptors) {
+            if (descriptor.args.size() < 2 || descriptor.args[0].kind != Term::Kind::Fact) continue;
+            const Term& left = descriptor.args[0].args[0];
+            const Term& kind = descriptor.args[1];
+            if (kind.kind != Term::Kind::Compound || kind.text != QLatin1String("real") || kind.args.size() != 2 ||
+                kind.args[0].kind != Term::Kind::Number || kind.args[1].kind != Term::Kind::Number)
+                continue;
+            const int arity = left.kind == Term::Kind::Compound ? int(left.args.size()) : 0;
+            Predicate& predicate = predicates_[size_t(PredicateIndex(left.text, arity))];
+            predicate.declared = true;
+            predicate.declaredLow = std::min(kind.args[0].number, kind.args[1].number);
+            predicate.declaredHigh = std::max(kind.args[0].number, kind.args[1].number);
+        }
+    }
+
+    class VariableTable {
+    public:
+        Slot Of(const Term& term)
+        {
+            if (term.text != QLatin1String("_"))
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == term.text) return Variable(int(i));
+            names.push_back(term.text);
+            return Variable(int(names.size()) - 1);
+        }
+        std::vector<QString> names;
+    };
+
+    Lit CompileLiteral(const Literal& literal, VariableTable& variables, bool head, const Clause& clause)
+    {
+        Lit compiled;
+        compiled.predicate = PredicateIndex(literal.predicate, int(literal.arguments.size()));
+        for (const Term& argument : literal.arguments)
+            compiled.args.push_back(argument.kind == Term::Kind::Variable ? variables.Of(argument)
+                                                                          : ConstantSlot(argument));
+        if (literal.value.kind == Term::Kind::Interval) {
+            if (head)
+                Fail(clause.line,
+                     QStringLiteral("bk %1: an interval cannot be the value of a head").arg(clause.number));
+            compiled.value.kind = Slot::Kind::Interval;
+            compiled.value.low = literal.value.args[0].number;
+            compiled.value.high = literal.value.args[1].number;
+        } else {
+            compiled.value =
+                literal.value.kind == Term::Kind::Variable ? variables.Of(literal.value) : ConstantSlot(literal.value);
+        }
+        return compiled;
+    }
+
+    Slot ConstantSlot(const Term& term)
+    {
+        Slot slot;
+        slot.id = symbols_.Of(term);
+        return slot;
+    }
+
+    void CompileBackground()
+    {
+        for (const Clause& clause : training_.background) {
+            VariableTable variables;
+            CompiledClause compiled;
+            compiled.number = clause.number;
+            compiled.line = clause.line;
+            for (const Literal& literal : clause.body)
+                compiled.body.push_back(CompileLiteral(literal, variables, false, clause));
+            const size_t bodyVariables = variables.names.size();
+            for (const Literal& literal : clause.head) {
+                compiled.head.push_back(CompileLiteral(literal, variables, true, clause));
+                if (variables.names.size() > bodyVariables)
+                    Fail(clause.line, QStringLiteral("bk %1: the variable %2 of the head does not occur in the body")
+                                          .arg(clause.number)
+                                          .arg(variables.names.back()));
+                Predicate& predicate = predicates_[size_t(compiled.head.back().predicate)];
+                if (predicate.derivedBy == kNone) predicate.derivedBy = int(background_.size());
+            }
+            compiled.variables = int(variables.names.size());
+            QString head, body;
+            for (const Literal& literal : clause.head)
+                head += (head.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
+            for (const Literal& literal : clause.body)
+                body += (body.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
+            compiled.text = QStringLiteral("bk(%1,[%2],[%3]).").arg(clause.number).arg(head, body);
+            background_.push_back(std::move(compiled));
+        }
+    }
+
+    static bool Ground(const Literal& literal)
+    {
+        for (const Term& argument : literal.arguments)
+            if (!argument.IsConstant()) return false;
+        return literal.value.IsConstant();
+    }
+
+    void ReadObjects()
+    {
+        for (const Description::Object& object : training_.objects) {
+            World world;
+            world.name = object.name;
+            world.line = object.line;
+            for (const Literal& fact : object.facts) {
+                if (!Ground(fact)) {
+                    warnings_
+                        << QStringLiteral("line %1: %2 is no ground fact; left out").arg(fact.line).arg(fact.ToText());
+                    continue;
+                }
+                std::vector<int> row;
+                for (const Term& argument : fact.arguments) row.push_back(symbols_.Of(argument));
+                row.push_back(symbols_.Of(fact.value));
+                world.Add(PredicateIndex(fact.predicate, int(fact.arguments.size())), row);
+            }
+            world.given = world.count;
+            Chain(world);
+            const int index = int(worlds_.size());
+            worlds_.push_back(std::move(world));
+            for (const Literal& target : object.targets) {
+                if (!Ground(target)) {
+                    warnings_ << QStringLiteral("line %1: the target %2 is not ground; left out")
+                                     .arg(target.line)
+                                     .arg(target.ToText());
+                    continue;
+                }
+                targets_.push_back({index, target});
+            }
+        }
+        for (const World& world : worlds_)
+            for (size_t p = 0; p < world.relations.size(); ++p) {
+                const Relation& relation = world.relations[p];
+                if (relation.width == 0) continue;
+                Predicate& predicate = predicates_[p];
+                predicate.seen = true;
+                for (int r = 0; r < relation.Rows(); ++r) {
+                    const int value = relation.Row(r)[relation.width - 1];
+                    if (!symbols_.IsNumber(value)) {
+                        predicate.numeric = false;
+                        continue;
+                    }
+                    predicate.observedLow = std::min(predicate.observedLow, symbols_.Number(value));
+                    predicate.observedHigh = std::max(predicate.observedHigh, symbols_.Number(value));
+                }
+            }
+        // A predicate of no argument cannot take a variable of the clause.
+        for (Predicate& predicate : predicates_)
+            if (predicate.arity == 0) predicate.seen = false;
+    }
+
+    // Forward chaining of the background clauses to a fixed point.
+    void Chain(World& world)
+    {
+        if (background_.empty()) return;
+        solver_.Reset(limits_.maxSteps);
+        try {
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (const CompiledClause& clause : background_) {
+                    std::vector<std::pair<int, std::vector<int>>> derived;
+                    std::vector<int> binding(size_t(clause.variables), kNone);
+                    solver_.Solve(world, clause.body, binding, [&] {
+                        for (const Lit& head : clause.head) {
+                            std::vector<int> row;
+                            for (const Slot& slot : head.args)
+                                row.push_back(slot.kind == Slot::Kind::Constant ? slot.id : binding[size_t(slot.id)]);
+                            row.push_back(head.value.kind == Slot::Kind::Constant ? head.value.id
+                                                                                  : binding[size_t(head.value.id)]);
+                            derived.emplace_back(head.predicate, std::move(row));
+                        }
+                        return false;  // every solution
+                    });
+                    for (auto& [predicate, row] : derived)
+                        if (world.Add(predicate, row)) changed = true;
+                    if (world.count > limits_.maxFacts)
+                        throw LearnError(QStringLiteral("object '%1': the background clauses derive more than %2 facts")
+                                             .arg(world.name)
+                                             .arg(limits_.maxFacts));
+                }
+            }
+        } catch (const StepLimit&) {
+            throw LearnError(QStringLiteral("object '%1': the background clauses need more than %2 steps")
+                                 .arg(world.name)
+                                 .arg(limits_.maxSteps));
+        }
+    }
+
+    // ---- report ----
+
+    static QString LefText(const std::vector<Criterion>& lef)
+    {
+        QStringList items;
+        for (const Criterion& c : lef)
+            items << QStringLiteral("[%1,%2,%3]")
+                         .arg(c.name, c.maximise ? QStringLiteral("max") : QStringLiteral("min"),
+                              QString::number(c.tolerance, 'f', 1));
+        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+
+    void WriteHeaderReport()
+    {
+        const Parameters& p = parameters_;
+        QStringList flags;
+        for (bool on : p.verbosity) flags << (on ? QStringLiteral("on") : QStringLiteral("off"));
+        report_ << QStringLiteral("parameters: best_lef %1, ps_lef %2, maxstar %3, consistent %4, max_ps %5, "
+                                  "verbosity(%6)")
+                       .arg(LefText(p.bestLef), LefText(p.psLef))
+                       .arg(p.maxstar)
+                       .arg(p.consistent)
+                       .arg(p.maxPs)
+                       .arg(flags.join(QLatin1Char(',')));
+        report_ << QStringLiteral("how they are used: a clause grows one literal at a time; the partial clauses "
+                                  "of the beam (at most maxstar) are ranked by information gain, ties broken by "
+                                  "ps_lef; a clause that covers no negative example is consistent and grows no "
+                                  "further; the search for one clause stops once it has found `consistent` "
+                                  "consistent clauses or its clauses hold max_ps literals, and the consistent "
+                                  "clause chosen is the best by best_lef, then by information gain; a tolerance "
+                                  "is a share of the criterion's spread over the candidates.");
+        report_ << QStringLiteral("criteria: poscov positives still uncovered that the clause covers; negcov "
+                                  "negatives covered; posiniz all positives covered; perneg percentage of the "
+                                  "negatives covered; numlet body literals; cost body literals plus the variables "
+                                  "they introduce; range the share of their domains the numeric tests admit; "
+                                  "domain is not used (it never separates two clauses).");
+        std::int64_t facts = 0, derived = 0;
+        for (const World& world : worlds_) {
+            facts += world.given;
+            derived += world.count - world.given;
+        }
+        report_ << QStringLiteral("objects: %1, facts: %2, derived by background clauses: %3, background clauses: %4")
+                       .arg(worlds_.size())
+                       .arg(facts)
+                       .arg(derived)
+                       .arg(background_.size());
+        if (p.verbosity[0])
+            for (const World& world : worlds_)
+                report_ << QStringLiteral("  object '%1' (line %2): %3 facts, %4 derived")
+                               .arg(world.name)
+                               .arg(world.line)
+                               .arg(world.given)
+                               .arg(world.count - world.given);
+        for (const QString& warning : warnings_) report_ << QStringLiteral("  warning: ") + warning;
+        Status(QStringLiteral("read %1 objects").arg(worlds_.size()));
+    }
+
+    // ---- learning ----
+
+    std::vector<CompiledClause> LearnConcept(const Concept& c)
+    {
+        examples_.clear();
+        for (const auto& [world, target] : targets_) {
+            if (symbols_.OfName(target.predicate) != c.predicateName || int(target.arguments.size()) != c.arity)
+                continue;
+            Example example;
+            example.world = world;
+            for (const Term& argument : target.arguments) example.args.push_back(symbols_.Of(argument));
+            example.positive = symbols_.Of(target.value) == c.value;
+            example.text = QStringLiteral("'%1' %2").arg(worlds_[size_t(world)].name, target.ToText());
+            examples_.push_back(std::move(example));
+        }
+        int positives = 0;
+        for (const Example& e : examples_) positives += e.positive ? 1 : 0;
+        negatives_ = int(examples_.size()) - positives;
+        report_ << QString()
+                << QStringLiteral("concept %1: %2 positive, %3 negative examples")
+                       .arg(ConceptText(c))
+                       .arg(positives)
+                       .arg(negatives_);
+        if (parameters_.verbosity[1])
+            for (const Example& e : examples_) report_ << QStringLiteral("  %1 %2").arg(e.positive ? "+" : "-", e.text);
+        std::vector<CompiledClause> clauses;
+        if (positives == 0) {
+            report_ << QStringLiteral("  no positive example: no rule");
+            return clauses;
+        }
+        int left = positives;
+        while (left > 0) {
+            clock_.Check();
+            std::vector<Lit> body;
+            if (!FindClause(c, body)) {
+                report_ << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
+                if (parameters_.verbosity[1])
+                    for (const Example& e : examples_)
+                        if (e.positive && e.remaining) report_ << QStringLiteral("    uncovered: %1").arg(e.text);
+                break;
+            }
+            Prune(c, body);
+            int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
+            for (Example& e : examples_) {
+                if (!Covers(c, body, e, e.positive)) continue;
+                if (!e.positive) {
+                    ++negativesCovered;
+                } else {
+                    ++allCovered;
+                    if (e.remaining) {
+                        e.remaining = false;
+                        ++newlyCovered;
+                    }
+                }
+            }
+            if (newlyCovered == 0 || negativesCovered > 0) {
+                report_ << QStringLiteral("  the clause found does not hold up on the examples: %1 left uncovered")
+                               .arg(left);
+                break;
+            }
+            left -= newlyCovered;
+            CompiledClause clause;
+            clause.body = body;
+            clause.text = ClauseText(c, body);
+            report_ << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
+                    << QStringLiteral("    covers %1 positive (%2 not covered before), %3 negative; %4 left")
+                           .arg(allCovered)
+                           .arg(newlyCovered)
+                           .arg(negativesCovered)
+                           .arg(left);
+            Status(QStringLiteral("  clause %1 covers %2 positive examples, %3 left")
+                       .arg(clauses.size() + 1)
+                       .arg(newlyCovered)
+                       .arg(left));
+            clauses.push_back(std::move(clause));
+        }
+        return clauses;
+    }
+
+    // Whether the clause holds for the example, by backtracking. A match past the step budget
+    // counts as covering a negative example and as not covering a positive one.
+    bool Covers(const Concept& c, const std::vector<Lit>& body, const Example& e, bool positive)
+    {
+        int variables = c.arity;
+        for (const Lit& literal : body)
+            for (const Slot& slot : literal.args)
+                if (slot.kind == Slot::Kind::Variable) variables = std::max(variables, slot.id + 1);
+        std::vector<int> binding(size_t(variables), kNone);
+        for (int i = 0; i < c.arity; ++i) binding[size_t(i)] = e.args[size_t(i)];
+        solver_.Reset(limits_.maxSteps);
+        try {
+            return solver_.Solve(worlds_[size_t(e.world)], body, binding, [] { return true; });
+        } catch (const StepLimit&) {
+            return !positive;
+        }
+    }
+
+    // Drops literals, last first, that the clause does not need to exclude every negative.
+    void Prune(const Concept& c, std::vector<Lit>& body)
+    {
+        for (int i = int(body.size()) - 1; i >= 0; --i) {
+            std::vector<Lit> shorter = body;
+            shorter.erase(shorter.begin() + i);
+            // A literal that introduces a variable another literal uses stays.
+            bool needed = false;
+            for (const Slot& slot : body[size_t(i)].args) {
+                if (slot.kind != Slot::Kind::Variable || slot.id < c.arity) continue;
+                bool introducedHere = true;
+                for (int j = 0; j < i; ++j)
+                    for (const Slot& other : body[size_t(j)].args)
+                        if (other.kind == Slot::Kind::Variable && other.id == slot.id) introducedHere = false;
+                if (!introducedHere) continue;
+                for (size_t j = size_t(i) + 1; j < body.size(); ++j)
+                    for (const Slot& other : body[j].args)
+                        if (other.kind == Slot::Kind::Variable && other.id == slot.id) needed = true;
+            }
+            if (needed) continue;
+            bool consistent = true;
+            for (const Example& e : examples_)
+                if (!e.positive && Covers(c, shorter, e, false)) {
+                    consistent = false;
+                    break;
+                }
+            if (consistent) body = std::move(shorter);
+        }
+        Renumber(c, body);
+    }
+
+    // Variables numbered in the order they first appear, after the head's.
+    static void Renumber(const Concept& c, std::vector<Lit>& body)
+    {
+        std::map<int, int> map;
+        for (int i = 0; i < c.arity; ++i) map[i] = i;
+        int next = c.arity;
+        for (Lit& literal : body)
+            for (Slot& slot : literal.args)
+                if (slot.kind == Slot::Kind::Variable) {
+                    auto it = map.find(slot.id);
+                    if (it == map.end()) it = map.emplace(slot.id, next++).first;
+                    slot.id = it->second;
+                }
+    }
+
+    State StartState(const Concept& c)
+    {
+        State state;
+        state.variables = c.arity;
+        for (size_t i = 0; i < examples_.size(); ++i) {
+            const Example& e = examples_[i];
+            State::Cover cover;
+            cover.example = int(i);
+            cover.tuples = e.args;
+            state.covers.push_back(std::move(cover));
+        }
+        Count(state);
+        return state;
+    }
+
+    void Count(State& state) const
+    {
+        state.p = state.n = state.pAll = 0;
+        for (const State::Cover& cover : state.covers) {
+            const Example& e = examples_[size_t(cover.example)];
+            if (!e.positive) {
+                ++state.n;
+            } else {
+                ++state.pAll;
+                if (e.remaining) ++state.p;
+            }
+        }
+    }
+
+    // The state of the clause with one more literal.
+    State Extend(const State& parent, const Lit& literal, int newVariables)
+    {
+        State state;
+        state.body = parent.body;
+        state.body.push_back(literal);
+        state.variables = parent.variables + newVariables;
+        state.truncated = parent.truncated;
+        const std::vector<Lit> body{literal};
+        const size_t width = size_t(parent.variables);
+        for (const State::Cover& cover : parent.covers) {
+            const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
+            std::set<std::vector<int>> tuples;
+            bool full = false;
+            solver_.Reset(limits_.maxSteps);
+            try {
+                for (size_t t = 0; t + width <= cover.tuples.size() && !full; t += width) {
+                    std::vector<int> binding(cover.tuples.begin() + std::ptrdiff_t(t),
+                                             cover.tuples.begin() + std::ptrdiff_t(t + width));
+                    binding.resize(size_t(state.variables), kNone);
+                    solver_.Solve(world, body, binding, [&] {
+                        tuples.insert(binding);
+                        full = int(tuples.size()) >= limits_.maxTuples;
+                        return full;
+                    });
+                }
+            } catch (const StepLimit&) {
+                full = true;
+            }
+            if (full) state.truncated = true;
+            if (tuples.empty()) continue;
+            State::Cover extended;
+            extended.example = cover.example;
+            for (const std::vector<int>& tuple : tuples)
+                extended.tuples.insert(extended.tuples.end(), tuple.begin(), tuple.end());
+            state.covers.push_back(std::move(extended));
+        }
+        Count(state);
+        return state;
+    }
+
+    // What one literal shape (a predicate with its arguments, the value left open) gives over
+    // the examples a clause covers: for a nominal predicate the examples covered per value,
+    // for a numeric one the smallest and largest value per example.
+    struct ShapeValues {
+        std::map<int, std::vector<int>> examplesByValue;        // value -> covers (indexes)
+        std::vector<std::tuple<int, double, double>> extremes;  // cover index, min, max
+    };
+
+    ShapeValues EvaluateShape(const State& state, const Lit& shape, int variables, bool numeric)
+    {
+        ShapeValues values;
+        const std::vector<Lit> body{shape};
+        const size_t width = size_t(state.variables);
+        for (size_t ci = 0; ci < state.covers.size(); ++ci) {
+            const State::Cover& cover = state.covers[ci];
+            const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            std::set<int> seen;
+            solver_.Reset(limits_.maxSteps);
+            try {
+                for (size_t t = 0; t + width <= cover.tuples.size(); t += width) {
+                    std::vector<int> binding(cover.tuples.begin() + std::ptrdiff_t(t),
+                                             cover.tuples.begin() + std::ptrdiff_t(t + width));
+                    binding.resize(size_t(variables), kNone);
+                    solver_.Solve(world, body, binding, [&] {
+                        const int value = binding[size_t(shape.value.id)];
+                        if (numeric) {
+                            const double n = symbols_.Number(value);
+                            low = std::min(low, n);
+                            high = std::max(high, n);
+                        } else {
+                            seen.insert(value);
+                        }
+                        return false;
+                    });
+                }
+            } catch (const StepLimit&) {
+            }
+            if (numeric && low <= high) values.extremes.emplace_back(int(ci), low, high);
+            for (int value : seen) values.examplesByValue[value].push_back(int(ci));
+        }
+        return values;
+    }
+
+    struct Counts {
+        int p = 0, n = 0, pAll = 0;
+    };
+
+    Counts CountCovers(const State& state, const std::vector<int>& coverIndexes) const
+    {
+        Counts counts;
+        for (int ci : coverIndexes) {
+            const Example& e = examples_[size_t(state.covers[size_t(ci)].example)];
+            if (!e.positive) {
+                ++counts.n;
+            } else {
+                ++counts.pAll;
+                if (e.remaining) ++counts.p;
+            }
+        }
+        return counts;
+    }
+
+    // Every literal that refines the clause: each predicate with each way of placing the
+    // clause's variables and new ones among its arguments (at least one old variable, a new
+    // one only where the predicate is nominal), with each value seen for a nominal
+    // predicate, and with the best thresholds at midpoints for a numeric one. onlyVariablesFrom
+    // > 0 asks for literals on the variables from that index on, with no new variable.
+    void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add)
+    {
+        for (size_t pi = 0; pi < predicates_.size(); ++pi) {
+            const Predicate& predicate = predicates_[pi];
+            if (!predicate.seen) continue;
+            std::vector<int> placement(size_t(predicate.arity), 0);
+            // Each position: 0..variables-1 an old variable, `variables` a new one.
+            const int choices = state.variables + 1;
+            std::function<void(int)> place = [&](int position) {
+                if (position == predicate.arity) {
+                    EmitShape(state, int(pi), placement, onlyVariablesFrom, add);
+                    return;
+                }
+                for (int choice = 0; choice < choices; ++choice) {
+                    placement[size_t(position)] = choice;
+                    place(position + 1);
+                }
+            };
+            place(0);
+        }
+    }
+
+    void EmitShape(const State& state, int pi, const std::vector<int>& placement, int onlyVariablesFrom,
+                   const std::function<void(Candidate&&)>& add)
+    {
+        const Predicate& predicate = predicates_[size_t(pi)];
+        const int fresh = state.variables;
+        int newVariables = 0;
+        bool old = false, focus = onlyVariablesFrom <= 0;
+        std::set<int> used;
+        for (int choice : placement) {
+            if (choice == fresh) {
+                ++newVariables;
+                continue;
+            }
+            if (!used.insert(choice).second) return;  // one variable twice
+            old = true;
+            if (onlyVariablesFrom > 0 && choice >= onlyVariablesFrom) focus = true;
+        }
+        if (!old || !focus) return;
+        if (newVariables > 0 && (predicate.numeric || onlyVariablesFrom > 0)) return;
+        if (state.variables + newVariables > limits_.maxVariables ||
+            state.variables + newVariables > kVariableNameCount)
+            return;
+        Lit shape;
+        shape.predicate = pi;
+        int next = fresh;
+        for (int choice : placement) shape.args.push_back(Variable(choice == fresh ? next++ : choice));
+        const int variables = next + 1;
+        shape.value = Variable(next);
+        if (++candidatesTried_ > limits_.maxCandidatesPerSearch) return;
+        const ShapeValues values = EvaluateShape(state, shape, variables, predicate.numeric);
+        if (!predicate.numeric) {
+            for (const auto& [value, covers] : values.examplesByValue) {
+                Lit literal = shape;
+                literal.value = Slot();
+                literal.value.id = value;
+                if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
+                const Counts counts = CountCovers(state, covers);
+                if (counts.p == 0) continue;
+                if (counts.p == state.p && counts.n == state.n && newVariables == 0) continue;
+                Candidate candidate;
+                candidate.literal = literal;
+                candidate.newVariables = newVariables;
+                candidate.p = counts.p;
+                candidate.n = counts.n;
+                candidate.pAll = counts.pAll;
+                add(std::move(candidate));
+            }
+            return;
+        }
+        Thresholds(state, shape, values, add);
+    }
+
+    // The numeric tests value <= t and value >= t with t at a midpoint between two values
+    // seen: for each side the one of best gain and the widest that covers no negative.
+    void Thresholds(const State& state, const Lit& shape, const ShapeValues& values,
+                    const std::function<void(Candidate&&)>& add)
+    {
+        const Predicate& predicate = predicates_[size_t(shape.predicate)];
+        for (int side = 0; side < 2; ++side) {
+            // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
+            std::vector<std::pair<double, int>> order;
+            for (const auto& [ci, low, high] : values.extremes) order.emplace_back(side == 0 ? low : -high, ci);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            Counts counts;
+            std::set<std::pair<double, double>> emitted;
+            double bestGain = -1;
+            int bestEnd = -1;
+            int pureEnd = -1;
+            std::vector<Counts> prefix;
+            for (size_t i = 0; i < order.size(); ++i) {
+                const Example& e = examples_[size_t(state.covers[size_t(order[i].second)].example)];
+                if (!e.positive) {
+                    ++counts.n;
+                } else {
+                    ++counts.pAll;
+                    if (e.remaining) ++counts.p;
+                }
+                prefix.push_back(counts);
+                const bool cut = i + 1 == order.size() || order[i + 1].first > order[i].first;
+                if (!cut || counts.p == 0) continue;
+                const double gain = Gain(counts.p, counts.n, state.p, state.n);
+                if (gain > bestGain + 1e-12) {
+                    bestGain = gain;
+                    bestEnd = int(i);
+                }
+                if (counts.n == 0) pureEnd = int(i);
+            }
+            for (int end : {bestEnd, pureEnd}) {
+                if (end < 0) continue;
+                const Counts& c = prefix[size_t(end)];
+                if (c.p == state.p && c.n == state.n) continue;
+                const double here = side == 0 ? order[size_t(end)].first : -order[size_t(end)].first;
+                double threshold;
+                if (size_t(end) + 1 < order.size()) {
+                    const double next = side == 0 ? order[size_t(end) + 1].first : -order[size_t(end) + 1].first;
+                    threshold = (here + next) / 2;
+                } else {
+                    threshold = side == 0 ? predicate.DomainHigh() : predicate.DomainLow();
+                }
+                Lit literal = shape;
+                literal.value = Slot();
+                literal.value.kind = Slot::Kind::Interval;
+                literal.value.low = side == 0 ? predicate.DomainLow() : threshold;
+                literal.value.high = side == 0 ? threshold : predicate.DomainHigh();
+                if (!emitted.insert({literal.value.low, literal.value.high}).second) continue;
+                if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
+                Candidate candidate;
+                candidate.literal = literal;
+                candidate.p = c.p;
+                candidate.n = c.n;
+                candidate.pAll = c.pAll;
+                add(std::move(candidate));
+            }
+        }
+    }
+
+    double CriterionValue(const QString& name, const Candidate& c) const
+    {
+        if (name == QLatin1String("poscov")) return c.p;
+        if (name == QLatin1String("negcov")) return c.n;
+        if (name == QLatin1String("posiniz")) return c.pAll;
+        if (name == QLatin1String("perneg")) return negatives_ == 0 ? 0 : 100.0 * c.n / negatives_;
+        if (name == QLatin1String("numlet")) return c.literals;
+        if (name == QLatin1String("cost")) return c.literals + c.variables;
+        if (name == QLatin1String("range")) return c.range;
+        return 0;  // domain
+    }
+
+    double RangeOf(const std::vector<Lit>& body) const
+    {
+        double share = 0;
+        for (const Lit& literal : body) {
+            if (literal.value.kind != Slot::Kind::Interval) continue;
+            const Predicate& p = predicates_[size_t(literal.predicate)];
+            const double spread = p.DomainHigh() - p.DomainLow();
+            share += spread > 0 ? (literal.value.high - literal.value.low) / spread : 1;
+        }
+        return share;
+    }
+
+    // The index of the best candidate of `pool` by the score (when asked), then by the
+    // criteria in order, each keeping the candidates within its tolerance of the best, then by
+    // order of generation.
+    size_t LefBest(const std::vector<size_t>& pool, const std::vector<Candidate>& candidates,
+                   const std::vector<Criterion>& lef, bool scoreFirst, bool gainAfter) const
+    {
+        std::vector<size_t> kept = pool;
+        auto filter = [&](const std::function<double(const Candidate&)>& value, bool maximise, double tolerance) {
+            double best = maximise ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            for (size_t k : kept) {
+                const double v = value(candidates[k]);
+                best = maximise ? std::max(best, v) : std::min(best, v);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            const double slack = tolerance * (high - low) + 1e-9 * std::max(1.0, std::fabs(best));
+            std::vector<size_t> next;
+            for (size_t k : kept)
+                if (std::fabs(value(candidates[k]) - best) <= slack) next.push_back(k);
+            kept = std::move(next);
+        };
+        if (scoreFirst) filter([](const Candidate& c) { return c.score; }, true, 0);
+        for (const Criterion& criterion : lef)
+            filter([&](const Candidate& c) { return CriterionValue(criterion.name, c); }, criterion.maximise,
+                   criterion.tolerance);
+        if (gainAfter) filter([](const Candidate& c) { return c.gain; }, true, 0);
+        size_t best = kept.front();
+        for (size_t k : kept)
+            if (candidates[k].order < candidates[best].order) best = k;
+        return best;
+    }
+
+    // The best gain one literal further, over the new variables of the candidate.
+    double LookAhead(const State& parent, const Candidate& candidate)
+    {
+        const State linked = Extend(parent, candidate.literal, candidate.newVariables);
+        double best = 0;
+        Refinements(linked, parent.variables,
+                    [&](Candidate&& next) { best = std::max(best, Gain(next.p, next.n, parent.p, parent.n)); });
+        return best;
+    }
+
+    // Beam search for one consistent clause over the positives left; false when none is found.
+    bool FindClause(const Concept& c, std::vector<Lit>& body)
+    {
+        candidatesTried_ = 0;
+        std::vector<State> beam{StartState(c)};
+        if (beam[0].n == 0) {
+            body.clear();
+            if (parameters_.verbosity[2]) report_ << QStringLiteral("  selection: the empty body covers no negative");
+            return true;
+        }
+        const int startPositives = beam[0].p;
+        std::vector<Candidate> consistent;
+        std::vector<std::vector<Lit>> consistentBodies;
+        int order = 0;
+        for (int depth = 1; depth <= parameters_.maxPs; ++depth) {
+            std::vector<Candidate> candidates;
+            std::set<QString> seen;
+            for (size_t b = 0; b < beam.size(); ++b) {
+                Refinements(beam[b], 0, [&](Candidate&& candidate) {
+                    std::vector<Lit> whole = beam[b].body;
+                    whole.push_back(candidate.literal);
+                    // The same clause reached through another order of its literals.
+                    QStringList texts;
+                    for (const Lit& literal : whole) texts << LiteralText(literal);
+                    texts.sort();
+                    if (!seen.insert(texts.join(QLatin1Char(';'))).second) return;
+                    candidate.parent = int(b);
+                    candidate.order = order++;
+                    candidate.literals = int(whole.size());
+                    candidate.variables = beam[b].variables + candidate.newVariables;
+                    candidate.range = RangeOf(whole);
+                    candidate.gain = Gain(candidate.p, candidate.n, beam[b].p, beam[b].n);
+                    candidate.score = candidate.gain;
+                    candidates.push_back(std::move(candidate));
+                });
+            }
+            std::vector<size_t> open;
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                Candidate& candidate = candidates[i];
+                const State& parent = beam[size_t(candidate.parent)];
+                if (candidate.n == 0) {
+                    std::vector<Lit> whole = parent.body;
+                    whole.push_back(candidate.literal);
+                    if (parent.truncated) {
+                        // Bindings were dropped on the way: make sure on the examples themselves.
+                        bool clean = true;
+                        for (const Example& e : examples_)
+                            if (!e.positive && Covers(c, whole, e, false)) {
+                                clean = false;
+                                break;
+                            }
+                        if (!clean) continue;
+                    }
+                    if (parameters_.verbosity[4])
+                        report_ << QStringLiteral("  consistent: %1 (%2 positive, %3 in all)")
+                                       .arg(ClauseText(c, whole))
+                                       .arg(candidate.p)
+                                       .arg(candidate.pAll);
+                    consistent.push_back(candidate);
+                    consistentBodies.push_back(std::move(whole));
+                    continue;
+                }
+                if (depth == parameters_.maxPs) continue;
+                if (candidate.newVariables > 0)
+                    candidate.score = std::max(candidate.gain, LookAhead(parent, candidate));
+                if (candidate.score > 1e-12) open.push_back(i);
+            }
+            if (int(consistent.size()) >= parameters_.consistent || open.empty()) break;
+            // A longer clause covers no more than its parent: once one covers every positive
+            // left, the search cannot find one that covers more.
+            bool coversAll = false;
+            for (const Candidate& candidate : consistent) coversAll = coversAll || candidate.p == startPositives;
+            if (coversAll) break;
+            std::vector<State> next;
+            std::vector<size_t> pool = open;
+            while (!pool.empty() && int(next.size()) < parameters_.maxstar) {
+                const size_t best = LefBest(pool, candidates, parameters_.psLef, true, false);
+                const Candidate& chosen = candidates[best];
+                next.push_back(Extend(beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
+                if (parameters_.verbosity[3])
+                    report_ << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
+                                   .arg(depth)
+                                   .arg(next.size())
+                                   .arg(ClauseText(c, next.back().body))
+                                   .arg(QString::number(chosen.score, 'f', 3))
+                                   .arg(chosen.p)
+                                   .arg(chosen.n);
+                pool.erase(std::find(pool.begin(), pool.end(), best));
+            }
+            beam = std::move(next);
+            if (candidatesTried_ > limits_.maxCandidatesPerSearch) {
+                report_ << QStringLiteral("  warning: the search stopped after %1 literal shapes")
+                               .arg(limits_.maxCandidatesPerSearch);
+                break;
+            }
+        }
+        if (consistent.empty()) return false;
+        std::vector<size_t> pool(consistent.size());
+        for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
+        const size_t best = LefBest(pool, consistent, parameters_.bestLef, false, true);
+        body = consistentBodies[best];
+        if (parameters_.verbosity[2])
+            report_ << QStringLiteral("  selection: %1 of %2 consistent clauses (%3 positive)")
+                           .arg(ClauseText(c, body))
+                           .arg(consistent.size())
+                           .arg(consistent[best].p);
+        return true;
+    }
+
+    // ---- writing ----
+
+    static QString VariableName(int index) { return QLatin1String(kVariableNames[index]); }
+
+    QString SlotText(const Slot& slot) const
+    {
+        switch (slot.kind) {
+        case Slot::Kind::Variable: return VariableName(slot.id);
+        case Slot::Kind::Constant: return symbols_.Text(slot.id);
+        case Slot::Kind::Interval:
+            return QLatin1Char('[') + NumberText(slot.low) + QStringLiteral("..") + NumberText(slot.high) +
+                   QLatin1Char(']');
+        }
+        return QString();
+    }
+
+    QString LiteralText(const Lit& literal) const
+    {
+        const Predicate& predicate = predicates_[size_t(literal.predicate)];
+        QString text = predicate.name;
+        if (!literal.args.empty()) {
+            QStringList args;
+            for (const Slot& slot : literal.args) args << SlotText(slot);
+            text += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        return text + QStringLiteral("=.") + SlotText(literal.value);
+    }
+
+    QString HeadText(const Concept& c) const
+    {
+        QStringList args;
+        for (int i = 0; i < c.arity; ++i) args << VariableName(i);
+        return c.item.predicate + QLatin1Char('(') + args.join(QLatin1Char(',')) + QStringLiteral(")=.") +
+               symbols_.Text(c.value);
+    }
+
+    QString ClauseText(const Concept& c, const std::vector<Lit>& body) const
+    {
+        QStringList literals;
+        for (const Lit& literal : body) literals << LiteralText(literal);
+        return QStringLiteral("[%1],[%2]").arg(HeadText(c), literals.join(QLatin1Char(',')));
+    }
+
+    QString RuleText(const std::vector<std::pair<const Concept*, CompiledClause>>& rules) const
+    {
+        QString text = QStringLiteral("concept_list([");
+        QStringList items;
+        for (const Concept& c : concepts_) items << c.item.ToText();
+        text += items.join(QLatin1Char(',')) + QStringLiteral("]).\n\n");
+        // The background clauses the rules rely on, and those these rely on in turn.
+        std::vector<bool> used(background_.size(), false);
+        std::vector<int> pending;
+        auto need = [&](const std::vector<Lit>& body) {
+            for (const Lit& literal : body)
+                for (size_t b = 0; b < background_.size(); ++b)
+                    for (const Lit& head : background_[b].head)
+                        if (head.predicate == literal.predicate && !used[b]) {
+                            used[b] = true;
+                            pending.push_back(int(b));
+                        }
+        };
+        for (const auto& rule : rules) need(rule.second.body);
+        while (!pending.empty()) {
+            const int b = pending.back();
+            pending.pop_back();
+            need(background_[size_t(b)].body);
+        }
+        bool any = false;
+        for (size_t b = 0; b < background_.size(); ++b)
+            if (used[b]) {
+                text += background_[b].text + QLatin1Char('\n');
+                any = true;
+            }
+        if (any) text += QLatin1Char('\n');
+        for (const auto& [c, clause] : rules)
+            text += QStringLiteral("rule(%1,%2).\n").arg(clause.number).arg(ClauseText(*c, clause.body));
+        return text;
+    }
+
+    const Description::File& training_;
+    Limits limits_;
+    StatusSink status_;
+    Clock clock_;
+    Symbols symbols_;
+    Solver solver_;
+    Parameters parameters_;
+    std::vector<Concept> concepts_;
+    std::vector<Predicate> predicates_;
+    std::map<std::pair<QString, int>, int> predicateIndex_;
+    std::vector<CompiledClause> background_;
+    std::vector<World> worlds_;
+    std::vector<std::pair<int, Literal>> targets_;
+    std::vector<Example> examples_;
+    int negatives_ = 0;
+    int candidatesTried_ = 0;
+    QStringList warnings_;
+    QStringList report_;
+};
+
+std::vector<Criterion> ReadLef(const Term& clause)
+{
+    if (clause.args.size() != 1 || clause.args[0].kind != Term::Kind::List)
+        Fail(clause.line, QStringLiteral("%1 needs one list of criteria").arg(clause.text));
+    std::vector<Criterion> lef;
+    for (const Term& item : clause.args[0].args) {
+        if (item.kind != Term::Kind::List || item.args.size() != 3 || item.args[0].kind != Term::Kind::Atom ||
+            item.args[1].kind != Term::Kind::Atom || item.args[2].kind != Term::Kind::Number)
+            Fail(item.line, QStringLiteral("a criterion of %1 must read [name,max or min,tolerance]").arg(clause.text));
+        Criterion criterion;
+        criterion.name = item.args[0].text;
+        bool known = false;
+        for (const char* name : kCriteria) known = known || criterion.name == QLatin1String(name);
+        if (!known) Fail(item.line, QStringLiteral("unknown criterion %1 in %2").arg(criterion.name, clause.text));
+        if (item.args[1].text != QLatin1String("max") && item.args[1].text != QLatin1String("min"))
+            Fail(item.line, QStringLiteral("the mode of %1 must be max or min").arg(criterion.name));
+        criterion.maximise = item.args[1].text == QLatin1String("max");
+        criterion.tolerance = item.args[2].number;
+        if (!(criterion.tolerance >= 0 && criterion.tolerance <= 1))
+            Fail(item.line, QStringLiteral("the tolerance of %1 must lie between 0 and 1").arg(criterion.name));
+        lef.push_back(criterion);
+    }
+    return lef;
+}
+
+int ReadCount(const Term& clause, int lowest, int highest)
+{
+    if (clause.args.size() != 1 || clause.args[0].kind != Term::Kind::Number ||
+        clause.args[0].number != std::floor(clause.args[0].number))
+        Fail(clause.line, QStringLiteral("%1 needs one whole number").arg(clause.text));
+    const double n = clause.args[0].number;
+    if (n < 0) Fail(clause.line, QStringLiteral("%1 cannot be negative").arg(clause.text));
+    return int(std::clamp(n, double(lowest), double(highest)));
+}
+
+}  // namespace
+
+Parameters ReadParameters(const Description::File& training)
+{
+    Parameters parameters;
+    for (const Term& clause : training.others) {
+        if (clause.kind != Term::Kind::Compound) continue;
+        const QString& name = clause.text;
+        if (name == QLatin1String("best_lef")) {
+            parameters.bestLef = ReadLef(clause);
+        } else if (name == QLatin1String("ps_lef")) {
+            parameters.psLef = ReadLef(clause);
+        } else if (name == QLatin1String("maxstar")) {
+            parameters.maxstar = ReadCount(clause, 1, 100);  // a beam of none would search nothing
+        } else if (name == QLatin1String("consistent")) {
+            parameters.consistent = ReadCount(clause, 1, 1000);
+        } else if (name == QLatin1String("max_ps")) {
+            parameters.maxPs = ReadCount(clause, 0, 20);
+        } else if (name == QLatin1String("verbosity")) {
+            if (clause.args.size() != 5) Fail(clause.line, QStringLiteral("verbosity needs five switches, on or off"));
+            for (size_t i = 0; i < 5; ++i) {
+                const Term& flag = clause.args[i];
+                if (flag.kind != Term::Kind::Atom ||
+                    (flag.text != QLatin1String("on") && flag.text != QLatin1String("off")))
+                    Fail(flag.line, QStringLiteral("verbosity needs five switches, on or off"));
+                parameters.verbosity[i] = flag.text == QLatin1String("on");
+            }
+        }
+    }
+    return parameters;
+}
+
+void CheckTraining(const Description::File& training, const Limits& limits)
+{
+    Learner(training, limits, {}).Prepare();
+}
+
+Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status)
+{
+    return Learner(training, limits, status).Run();
+}
+
+}  // namespace Naxo

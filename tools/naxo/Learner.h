@@ -1,0 +1,77 @@
+// The learner's engine: reads a training file (concept list, descriptors, background
+// clauses, parameters, objects) and learns, for every concept of the list, first-order
+// clauses by sequential covering: a clause grows from an empty body, one literal at a time,
+// in a beam of partial clauses ranked by information gain, until it covers no negative
+// example; the positives it covers are then set aside and the next clause is sought. The
+// rules it gives are written in the rule language the recogniser applies (see
+// docs/learner.md and docs/rule-language.md).
+#pragma once
+
+#include "platform/Errors.h"
+#include "relational/language/DescriptionLanguage.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Naxo {
+
+// One criterion of a lexicographic evaluation function: [poscov,max,0.0].
+struct Criterion {
+    QString name;
+    bool maximise = true;
+    double tolerance = 0;  // a share of the criterion's spread over the candidates, 0 to 1
+};
+
+struct Parameters {
+    // Chooses the clause to accept among the consistent ones found.
+    std::vector<Criterion> bestLef{{QStringLiteral("poscov"), true, 0}, {QStringLiteral("cost"), false, 0}};
+    // Breaks ties of information gain when the beam (the partial star) is chosen.
+    std::vector<Criterion> psLef{
+        {QStringLiteral("negcov"), false, 0}, {QStringLiteral("poscov"), true, 0}, {QStringLiteral("cost"), false, 0}};
+    int maxstar = 15;     // beam width
+    int consistent = 50;  // consistent clauses gathered before a search stops
+    int maxPs = 10;       // body literals of a clause at most
+    // Objects, examples, clause selection, generated clauses, consistent clauses.
+    bool verbosity[5] = {true, false, true, true, true};
+};
+
+// What keeps a run bounded whatever the file holds.
+struct Limits {
+    int maxSeconds = 600;                 // the whole run; past it the run fails
+    int maxTuples = 256;                  // variable bindings kept per example while a clause grows
+    int maxVariables = 8;                 // variables of a clause, head included
+    std::int64_t maxSteps = 1'000'000;    // facts tried to match one clause against one example
+    std::int64_t maxFacts = 1'000'000;    // facts of one object once the background clauses are applied
+    int maxCandidatesPerSearch = 200000;  // literals evaluated while one clause is sought
+};
+
+// A training file the learner cannot use, or a run past its limits.
+class LearnError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};
+
+struct Result {
+    QString ruleText;    // the whole rule file, LF line ends
+    QStringList report;  // lines of the report
+    int rules = 0;
+};
+
+// Receives one status line as soon as the learner reaches a step.
+using StatusSink = std::function<void(const QString&)>;
+
+// The parameters the file's parameter clauses set (the others keep their defaults).
+// Throws LearnError naming the line of a malformed one.
+Parameters ReadParameters(const Description::File& training);
+
+// Reads what learning relies on (concepts, parameters, background clauses applied to every
+// object, examples) without learning. Throws LearnError.
+void CheckTraining(const Description::File& training, const Limits& limits);
+
+// Learns the rules of every concept. Throws LearnError.
+Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status);
+
+}  // namespace Naxo

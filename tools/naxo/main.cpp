@@ -1,0 +1,162 @@
+// naxo: the learner. Reads the training file's path from "in_data.nxo" in its folder (the
+// current folder; a path given as argument takes its place), learns the rules of every
+// concept of the training file's concept list and writes, beside the training file, the
+// rule file (its name with ".rul"), the report (".out") and, while it runs, status lines
+// into the status file (the path with its last three characters replaced by "psm"). The
+// rule file is written last, under a temporary name renamed into place, so a rule file that
+// exists is complete; on an error there is none, the report and the standard error say what
+// went wrong, and the exit status is 1.
+#include "tools/naxo/Learner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void PrintUsage(FILE* to)
+{
+    std::fputs("usage: naxo [--max-seconds S] [training-file]\n"
+               "Learns rules from the training file that in_data.nxo in the current folder names (or\n"
+               "the one given) and writes <training>.rul, the report <training>.out and status lines\n"
+               "into the training file's path with its last three characters replaced by psm.\n"
+               "The limit bounds the whole run (default 600 seconds).\n",
+               to);
+}
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
+    return QString::fromUtf8(bytes);
+}
+
+// The text with CR LF line ends, written whole or not at all.
+void WriteText(const QString& path, QString text)
+{
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot create %1").arg(path));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("cannot write %1").arg(path));
+}
+
+// The start file holds one quoted path followed by ".": 'X:/dir/ClassifNaxoTrain.dat'.
+QString TrainingPathOf(const QString& startFile)
+{
+    const QString text = ReadText(startFile);
+    std::vector<Description::Term> clauses;
+    try {
+        clauses = Description::ParseClauses(text);
+    } catch (const Description::SyntaxError& e) {
+        throw Description::SyntaxError(startFile + QStringLiteral(", ") + e.text(), e.line());
+    }
+    if (clauses.size() != 1 ||
+        (clauses[0].kind != Description::Term::Kind::Quoted && clauses[0].kind != Description::Term::Kind::Atom) ||
+        clauses[0].text.isEmpty())
+        throw VeltraError(QStringLiteral("%1 must hold one quoted path of a training file").arg(startFile));
+    return clauses[0].text;
+}
+
+// Status lines reach the disk as they are written, so a reader sees how far the run got.
+class StatusFile {
+public:
+    explicit StatusFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::fprintf(stderr, "naxo: cannot create the status file %s\n", qPrintable(path));
+    }
+    void Write(const QString& line)
+    {
+        if (!file_.isOpen()) return;
+        file_.write(line.toUtf8() + "\r\n");
+        file_.flush();
+    }
+
+private:
+    QFile file_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    Naxo::Limits limits;
+    QString trainingArgument;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        bool ok = false;
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            PrintUsage(stdout);
+            return 0;
+        } else if (arg == QLatin1String("--max-seconds") && i + 1 < argc) {
+            const int seconds = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || seconds < 1 || seconds > 86400) {
+                PrintUsage(stderr);
+                return 2;
+            }
+            limits.maxSeconds = seconds;
+        } else if (!arg.startsWith(QLatin1Char('-')) && trainingArgument.isEmpty()) {
+            trainingArgument = arg;
+        } else {
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+
+    QString training, rulePath, reportPath;
+    QStringList report;
+    std::unique_ptr<StatusFile> status;
+    try {
+        const QDir here = QDir::current();
+        training = here.absoluteFilePath(trainingArgument.isEmpty()
+                                             ? TrainingPathOf(here.absoluteFilePath(QStringLiteral("in_data.nxo")))
+                                             : trainingArgument);
+        training = QDir::cleanPath(training);
+        const QFileInfo info(training);
+        if (info.fileName().size() < 4)
+            throw VeltraError(QStringLiteral("the training file's name %1 is too short to name the files beside it")
+                                  .arg(info.fileName()));
+        const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+        rulePath = stem + QStringLiteral(".rul");
+        const QString statusPath = training.left(training.size() - 3) + QStringLiteral("psm");
+        for (const QString& derived : {rulePath, stem + QStringLiteral(".out"), statusPath})
+            if (derived == training)
+                throw VeltraError(QStringLiteral("the training file %1 cannot also be the rule, report or status file")
+                                      .arg(training));
+        reportPath = stem + QStringLiteral(".out");
+        status = std::make_unique<StatusFile>(statusPath);
+        // A rule file of an earlier run must not pass for this run's.
+        if (QFile::exists(rulePath) && !QFile::remove(rulePath))
+            throw FileError(QStringLiteral("cannot remove the old rule file %1").arg(rulePath));
+        report << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
+        status->Write(QStringLiteral("reading ") + training);
+
+        const Description::File file = Description::ParseFile(training);
+        const Naxo::Result result = Naxo::Learn(file, limits, [&](const QString& line) { status->Write(line); });
+        report += result.report;
+        WriteText(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        WriteText(rulePath, result.ruleText);
+        status->Write(QStringLiteral("finished: %1 rules in %2").arg(result.rules).arg(rulePath));
+        return 0;
+    } catch (const VeltraError& e) {
+        std::fprintf(stderr, "naxo: %s\n", qPrintable(e.text()));
+        if (status) status->Write(QStringLiteral("error: ") + e.text());
+        if (!rulePath.isEmpty()) QFile::remove(rulePath);
+        if (!reportPath.isEmpty()) {
+            report << QStringLiteral("error: ") + e.text();
+            try {
+                WriteText(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            } catch (const VeltraError& reportError) {
+                std::fprintf(stderr, "naxo: %s\n", qPrintable(reportError.text()));
+            }
+        }
+        return 1;
+    }
+}
