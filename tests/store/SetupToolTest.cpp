@@ -66,6 +66,10 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     // The recogniser the workbench starts.
     const QFileInfo recogniser(home + "/drive/Veltra/Naxo/recog");
     EXPECT_TRUE(recogniser.isFile() && recogniser.isExecutable());
+    // The learner and the start file the workbench rewrites before every start.
+    const QFileInfo learner(home + "/drive/Veltra/naxo/Naxo Application/naxo");
+    EXPECT_TRUE(learner.isFile() && learner.isExecutable());
+    EXPECT_TRUE(QFileInfo(home + "/drive/Veltra/naxo/Naxo Application/in_data.nxo").isFile());
 
     const SetupRun second = RunSetup(home);
     EXPECT_EQ(second.exitCode, 0);

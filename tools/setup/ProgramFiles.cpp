@@ -42,4 +42,15 @@ void InstallProgram(const QString& built, const QString& target, Report& report)
     report.created.append(target);
 }
 
+void CreateStartFile(const QString& path, Report& report)
+{
+    if (QFileInfo::exists(path)) return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw FileError(QStringLiteral("Cannot create the folder of %1.").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.commit())
+        throw FileError(QStringLiteral("Cannot write %1.").arg(path));
+    report.created.append(path);
+}
+
 }  // namespace Installation

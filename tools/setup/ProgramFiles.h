@@ -1,5 +1,5 @@
-// The setup's step that puts the external programs the workbench starts (the recogniser)
-// where the installation expects them.
+// The setup's step that puts the external programs the workbench starts (the recogniser and
+// the learner) where the installation expects them.
 #pragma once
 
 #include "store/Installation.h"
@@ -14,5 +14,9 @@ namespace Installation {
 // is not there is reported as a warning and the setup goes on. Throws FileError when the
 // copy fails.
 void InstallProgram(const QString& built, const QString& target, Report& report);
+
+// Creates the learner's start file, empty, when it is missing: the workbench refuses to start
+// the learner without it and rewrites it before every start. Throws FileError.
+void CreateStartFile(const QString& path, Report& report);
 
 }  // namespace Installation

@@ -45,6 +45,13 @@ QString RecogniserExecutable()
     return program.isEmpty() ? QStringLiteral(VELTRA_RECOG_EXECUTABLE) : program;
 }
 
+// The learner installed into the naxo/Naxo Application folder.
+QString LearnerExecutable()
+{
+    const QString program = qEnvironmentVariable("VELTRA_NAXO_EXECUTABLE");
+    return program.isEmpty() ? QStringLiteral(VELTRA_NAXO_EXECUTABLE) : program;
+}
+
 // The folder holding the block classifier's default Names and Blocks.dat (or a ready Blocks.dtr).
 QString BlockDefaultsFolder()
 {
@@ -61,7 +68,8 @@ void PrintUsage(QTextStream& out)
            "Users/RootPassword, else veltra-setup-defaults.ini) and the desktop entry that opens\n"
            "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it), and\n"
            "the recogniser ($VELTRA_RECOG_EXECUTABLE, else the one built beside it; an updated one\n"
-           "replaces the installed one).\n"
+           "replaces the installed one), and the learner with its start file ($VELTRA_NAXO_EXECUTABLE,\n"
+           "else the one built beside it).\n"
            "The database user name and password start as $VELTRA_DB_USER_NAME and\n"
            "$VELTRA_DB_PASSWORD, else those of veltra-setup-defaults.ini. Nothing else existing is changed.\n"
            "The settings file is $VELTRA_SETTINGS, else the user's KOLPA/Veltra++ settings; the\n"
@@ -96,6 +104,10 @@ int main(int argc, char* argv[])
             [](Installation::Report& report) { Installation::CreateRootUser(RootUserDefaultsFile(), report); });
         steps.push_back([](Installation::Report& report) {
             Installation::InstallProgram(RecogniserExecutable(), Paths::RecogExecutable(), report);
+        });
+        steps.push_back([](Installation::Report& report) {
+            Installation::InstallProgram(LearnerExecutable(), Paths::LearnerExecutable(), report);
+            Installation::CreateStartFile(Paths::LearnerStartFile(), report);
         });
         steps.push_back([](Installation::Report& report) {
             Installation::InstallDesktopEntry(QStringLiteral(VELTRA_RESOURCES_DIR), ProgramExecutable(), report);
