@@ -1,0 +1,144 @@
+// Training and held-out files for the learner benchmark, written with the workbench's own
+// page descriptions (the texts the example writers put in training files): seeded random
+// pages of two kinds of document that use the same blocks, in two columns of paragraphs,
+// short notes, and pictures with a caption.
+//
+//   classif-train.dat, classif-test.dat  class report (the caption under its picture) or
+//                                        catalog (the caption over it): only the relation
+//                                        between two areas tells them apart
+//   under-train.dat, under-test.dat      report pages with the labels title (the wide block
+//                                        on top: a matter of position and size) and caption
+//                                        (the short text under a picture: a relation)
+//
+// Usage: bench_learner_data OUT_FOLDER [TRAIN_PAGES] [TEST_PAGES] [SEED]
+#include "layout/Layout.h"
+#include "relational/PageDescription.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+struct Generator {
+    std::mt19937 random;
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+};
+
+void Add(CLayout& layout, const Rect& r, int type, const QString& label)
+{
+    const int index = layout.GetBlockCount(kLevelFrame2);
+    auto block = std::make_unique<CBlock>(index, r.left, r.top, r.right, r.bottom, type);
+    block->SetLabels({label});
+    layout.SetBlock(kLevelFrame2, index, std::move(block));
+    layout.SetBlockCount(kLevelFrame2, index + 1);
+}
+
+// A page of 600 by 850 layout units: a title across the top, then two columns each filled
+// from the top with paragraphs, notes and pictures with their caption under (report) or
+// over them (catalog).
+std::unique_ptr<CLayout> MakePage(Generator& g, const QString& documentClass, bool captionUnder)
+{
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass(documentClass);
+    layout->SetImageLength(3400);
+    layout->SetImageWidth(2400);
+    Add(*layout, {20, 15, 580, 15 + g.Between(30, 50)}, kBlockText, QStringLiteral("title"));
+    for (int column = 0; column < 2; ++column) {
+        const int left = column == 0 ? 20 : 310;
+        const int right = column == 0 ? 290 : 580;
+        int y = 90;
+        bool picture = false;
+        while (y < 760) {
+            const int kind = g.Between(0, 5);
+            if (kind <= 2) {  // a paragraph
+                const int h = g.Between(40, 140);
+                Add(*layout, {left, y, right, y + h}, kBlockText, QStringLiteral("undefined"));
+                y += h + g.Between(8, 14);
+            } else if (kind == 3 || (kind == 4 && picture)) {  // a note: as short as a caption
+                const int h = g.Between(12, 24);
+                Add(*layout, {left + g.Between(0, 60), y, right - g.Between(0, 60), y + h}, kBlockText,
+                    QStringLiteral("undefined"));
+                y += h + g.Between(8, 14);
+            } else {  // a picture with its caption
+                picture = true;
+                const int h = g.Between(70, 150);
+                const int ch = g.Between(12, 24);
+                const Rect captionRect(left + g.Between(0, 60), 0, right - g.Between(0, 60), ch);
+                if (captionUnder) {
+                    Add(*layout, {left, y, right, y + h}, kBlockImage, QStringLiteral("undefined"));
+                    Add(*layout, {captionRect.left, y + h + 4, captionRect.right, y + h + 4 + ch}, kBlockText,
+                        QStringLiteral("caption"));
+                } else {
+                    Add(*layout, {captionRect.left, y, captionRect.right, y + ch}, kBlockText,
+                        QStringLiteral("undefined"));
+                    Add(*layout, {left, y + ch + 4, right, y + ch + 4 + h}, kBlockImage, QStringLiteral("undefined"));
+                }
+                y += h + ch + 4 + g.Between(8, 14);
+            }
+        }
+    }
+    return layout;
+}
+
+bool WriteFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return file.write(crlf.toUtf8()) >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: bench_learner_data OUT_FOLDER [TRAIN_PAGES] [TEST_PAGES] [SEED]\n", stderr);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const int trainPages = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int testPages = argc > 3 ? std::atoi(argv[3]) : 30;
+    Generator g{std::mt19937(argc > 4 ? unsigned(std::atoi(argv[4])) : 7u)};
+    QDir().mkpath(out);
+
+    using PageDescription::Task;
+    const QStringList classes{QStringLiteral("report"), QStringLiteral("catalog")};
+    const QStringList labels{QStringLiteral("title"), QStringLiteral("caption")};
+    for (const bool test : {false, true}) {
+        const int pages = test ? testPages : trainPages;
+        QString classif = PageDescription::TrainingHeader(Task::Classification, classes);
+        QString under = PageDescription::TrainingHeader(Task::Understanding, labels);
+        for (int i = 0; i < pages; ++i) {
+            const bool report = i % 2 == 0;
+            auto page = MakePage(g, report ? classes[0] : classes[1], report);
+            PageDescription::PageObject object;
+            object.name = QStringLiteral("%1%2").arg(report ? "report" : "catalog").arg(i);
+            object.task = Task::Classification;
+            object.documentClass = page->GetDocumentClass();
+            object.pageNumber = 1;
+            object.pageCount = 1;
+            classif += PageDescription::ObjectText(*page, object);
+
+            auto labelled = MakePage(g, classes[0], true);
+            object.name = QStringLiteral("page%1").arg(i);
+            object.task = Task::Understanding;
+            object.documentClass = classes[0];
+            object.classLabels = labels;
+            under += PageDescription::ObjectText(*labelled, object);
+        }
+        const QString suffix = test ? QStringLiteral("-test.dat") : QStringLiteral("-train.dat");
+        if (!WriteFile(out + QStringLiteral("/classif") + suffix, classif) ||
+            !WriteFile(out + QStringLiteral("/under") + suffix, under)) {
+            std::fprintf(stderr, "cannot write into %s\n", qPrintable(out));
+            return 1;
+        }
+    }
+    return 0;
+}
