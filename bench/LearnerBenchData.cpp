@@ -38,8 +38,9 @@ void Add(CLayout& layout, const Rect& r, int type, const QString& label)
 }
 
 // A page of 600 by 850 layout units: a title across the top, then two columns each filled
-// from the top with paragraphs, notes and pictures with their caption under (report) or
-// over them (catalog).
+// from the top with paragraphs, short notes after paragraphs, and pictures between two
+// paragraphs with their caption under (report) or over them (catalog). A note and a caption
+// look alike; only the picture next to a caption tells it.
 std::unique_ptr<CLayout> MakePage(Generator& g, const QString& documentClass, bool captionUnder)
 {
     auto layout = std::make_unique<CLayout>();
@@ -51,33 +52,34 @@ std::unique_ptr<CLayout> MakePage(Generator& g, const QString& documentClass, bo
         const int left = column == 0 ? 20 : 310;
         const int right = column == 0 ? 290 : 580;
         int y = 90;
-        bool picture = false;
-        while (y < 760) {
-            const int kind = g.Between(0, 5);
-            if (kind <= 2) {  // a paragraph
-                const int h = g.Between(40, 140);
-                Add(*layout, {left, y, right, y + h}, kBlockText, QStringLiteral("undefined"));
-                y += h + g.Between(8, 14);
-            } else if (kind == 3 || (kind == 4 && picture)) {  // a note: as short as a caption
-                const int h = g.Between(12, 24);
-                Add(*layout, {left + g.Between(0, 60), y, right - g.Between(0, 60), y + h}, kBlockText,
-                    QStringLiteral("undefined"));
-                y += h + g.Between(8, 14);
-            } else {  // a picture with its caption
-                picture = true;
-                const int h = g.Between(70, 150);
-                const int ch = g.Between(12, 24);
-                const Rect captionRect(left + g.Between(0, 60), 0, right - g.Between(0, 60), ch);
-                if (captionUnder) {
-                    Add(*layout, {left, y, right, y + h}, kBlockImage, QStringLiteral("undefined"));
-                    Add(*layout, {captionRect.left, y + h + 4, captionRect.right, y + h + 4 + ch}, kBlockText,
-                        QStringLiteral("caption"));
-                } else {
-                    Add(*layout, {captionRect.left, y, captionRect.right, y + ch}, kBlockText,
-                        QStringLiteral("undefined"));
-                    Add(*layout, {left, y + ch + 4, right, y + ch + 4 + h}, kBlockImage, QStringLiteral("undefined"));
-                }
-                y += h + ch + 4 + g.Between(8, 14);
+        const auto paragraph = [&] {
+            const int h = g.Between(40, 120);
+            Add(*layout, {left, y, right, y + h}, kBlockText, QStringLiteral("undefined"));
+            y += h + g.Between(10, 14);
+        };
+        const auto shortText = [&](const QString& label, int gap) {
+            const int h = g.Between(12, 24);
+            Add(*layout, {left + g.Between(0, 60), y, right - g.Between(0, 60), y + h}, kBlockText, label);
+            y += h + gap;
+        };
+        paragraph();
+        while (y < 700) {
+            const int kind = g.Between(0, 3);
+            if (kind <= 1) {
+                paragraph();
+            } else if (kind == 2) {
+                shortText(QStringLiteral("undefined"), g.Between(10, 14));
+                paragraph();
+            } else {
+                const int h = g.Between(70, 130);
+                if (!captionUnder) shortText(QStringLiteral("undefined"), 4);
+                Add(*layout, {left, y, right, y + h}, kBlockImage, QStringLiteral("undefined"));
+                y += h + 4;
+                if (captionUnder)
+                    shortText(QStringLiteral("caption"), g.Between(10, 14));
+                else
+                    y += g.Between(6, 10);
+                paragraph();
             }
         }
     }

@@ -21,12 +21,10 @@ for task in classif under; do
   "$build/tools/naxo/naxo" "$out/$task-train.dat"
   echo "== naxo: $(ms "$start") ms (process start included)"
   grep -E "^(concept|  clause|    covers|  no )" "$out/$task-train.out" || true
-  printf "'%s'.\r\n'%s'.\r\n" "$out/$task-train.rul" "$out/$task-test.dat" > "$out/RecogInput.dat"
-  (cd "$out" && "$build/tools/recog/recog" >/dev/null)
   if [ "$task" = classif ]; then concepts="class=report class=catalog"; else concepts="title=true caption=true"; fi
   for concept in $concepts; do
     echo "---- $concept"
-    echo "naxo + recog on held-out: $(python3 "$here/learner_peer.py" score "$out/$task-test.dat" "$concept" "$out/RecogOutput.dat")"
+    echo "naxo + recog on held-out: $(python3 "$here/learner_peer.py" score "$out/$task-test.dat" "$concept" "$out/$task-train.rul" "$build/tools/recog/recog")"
     python3 "$here/learner_peer.py" arff "$out/$task-train.dat" "$out/$task-test.dat" "$concept" "$out/train.arff" "$out/test.arff"
     for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
       start=$(date +%s%N)

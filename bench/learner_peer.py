@@ -5,14 +5,18 @@ training or held-out file) and
   arff TRAIN.dat TEST.dat CONCEPT TRAIN.arff TEST.arff
         writes the examples of a concept propositionalised, one row per example with the
         attributes the description gives the example's own areas (facts of one argument)
-  score TEST.dat CONCEPT ANSWERS
-        compares the recogniser's answers with the file's targets
+  score TEST.dat CONCEPT RULES.rul RECOG
+        runs the recogniser with the rules on each held-out object and compares its answers
+        with the file's targets
 
 A concept is a target predicate and value: class=report, caption=true. An example is a target
 fact of that predicate; it is positive when its value is the concept's.
 """
+import os
 import re
+import subprocess
 import sys
+import tempfile
 
 OBJECT = re.compile(r"object\('([^']*)',\[(.*?)\],\s*\[(.*?)\]\)\.", re.S)
 LITERAL = re.compile(r"(\w+)\(([^)]*)\)=\.([^,\]\s]*)")
@@ -72,26 +76,31 @@ def write_arffs(pairs, predicate, target):
                 f.write(",".join(cells + ["yes" if value == target else "no"]) + "\n")
 
 
-def score(path, predicate, target, answers):
+def score(path, predicate, target, rules, recog):
     """Right and all examples of the concept in the file, the recogniser's answer taken as the
-    prediction (no answer: not the concept)."""
-    lines = [LITERAL.match(l.strip()) for l in open(answers, encoding="utf-8") if l.strip()]
+    prediction (no answer: not the concept). The recogniser runs once per object, so every
+    answer is known to belong to its object."""
+    text = open(path, encoding="utf-8").read()
+    header = text[: text.find("object(")]
     right = total = 0
-    index = 0
-    for name, targets, _ in objects(path):
-        given = {}
-        # The recogniser answers object by object, each in target order.
-        while index < len(lines) and lines[index] is not None:
-            pred, args, value = lines[index].groups()
-            if not any(p == pred and a == args for p, a, _ in targets):
-                break
-            given[(pred, args)] = value
-            index += 1
-        for pred, args, value in targets:
-            if pred != predicate:
-                continue
-            total += 1
-            right += (value == target) == (given.get((pred, args)) == target)
+    with tempfile.TemporaryDirectory() as folder:
+        for match, (name, targets, _) in zip(OBJECT.finditer(text), objects(path)):
+            test = os.path.join(folder, "one.dat")
+            with open(test, "w", encoding="utf-8") as f:
+                f.write(header + match.group(0) + "\n")
+            with open(os.path.join(folder, "RecogInput.dat"), "w") as f:
+                f.write("'%s'.\n'%s'.\n" % (rules, test))
+            subprocess.run([recog], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            given = {}
+            for line in open(os.path.join(folder, "RecogOutput.dat"), encoding="utf-8"):
+                m = LITERAL.match(line.strip())
+                if m:
+                    given[(m.group(1), m.group(2))] = m.group(3)
+            for pred, args, value in targets:
+                if pred != predicate:
+                    continue
+                total += 1
+                right += (value == target) == (given.get((pred, args)) == target)
     return right, total
 
 
@@ -101,7 +110,7 @@ def main():
         write_arffs([(sys.argv[2], sys.argv[5]), (sys.argv[3], sys.argv[6])], predicate, target)
     elif sys.argv[1] == "score":
         predicate, target = sys.argv[3].split("=")
-        right, total = score(sys.argv[2], predicate, target, sys.argv[4])
+        right, total = score(sys.argv[2], predicate, target, sys.argv[4], sys.argv[5])
         print("%d of %d right (%.1f%%)" % (right, total, 100.0 * right / max(total, 1)))
 
 

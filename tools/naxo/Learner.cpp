@@ -184,7 +184,11 @@ class Solver {
 public:
     Solver(const Symbols& symbols, const Clock& clock) : symbols_(symbols), clock_(clock) {}
 
-    void Reset(std::int64_t steps) { left_ = steps; }
+    void Reset(std::int64_t steps)
+    {
+        left_ = steps;
+        trail_.clear();  // what a match cut short by its budget left
+    }
 
     // Calls onSolution for each solution until it answers true; true when it did.
     bool Solve(const World& world, const std::vector<Lit>& body, std::vector<int>& binding,
@@ -209,17 +213,19 @@ private:
             if (it == relation->byArgument[i].end()) return false;
             if (!rows || it->second.size() < rows->size()) rows = &it->second;
         }
-        std::vector<int> trail;
         auto tryRow = [&](int r) {
             if (--left_ < 0) throw StepLimit{};
             if ((++ticks_ & 0xfff) == 0) clock_.Check();
             const int* row = relation->Row(r);
-            trail.clear();
+            const size_t mark = trail_.size();
             bool ok = true;
-            for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding, trail);
-            if (ok) ok = Unify(literal.value, row[literal.args.size()], binding, trail);
+            for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding);
+            if (ok) ok = Unify(literal.value, row[literal.args.size()], binding);
             const bool solved = ok && SolveFrom(world, body, at + 1, binding, onSolution);
-            for (int v : trail) binding[size_t(v)] = kNone;
+            while (trail_.size() > mark) {
+                binding[size_t(trail_.back())] = kNone;
+                trail_.pop_back();
+            }
             return solved;
         };
         if (rows) {
@@ -239,7 +245,7 @@ private:
         return kNone;
     }
 
-    bool Unify(const Slot& slot, int value, std::vector<int>& binding, std::vector<int>& trail) const
+    bool Unify(const Slot& slot, int value, std::vector<int>& binding)
     {
         switch (slot.kind) {
         case Slot::Kind::Constant: return slot.id == value;
@@ -251,7 +257,7 @@ private:
             int& bound = binding[size_t(slot.id)];
             if (bound == kNone) {
                 bound = value;
-                trail.push_back(slot.id);
+                trail_.push_back(slot.id);
                 return true;
             }
             return bound == value;
@@ -264,6 +270,7 @@ private:
     const Clock& clock_;
     std::int64_t left_ = 0;
     std::uint64_t ticks_ = 0;
+    std::vector<int> trail_;  // variables bound on the way down, undone on the way back
 };
 
 struct Concept {
@@ -855,9 +862,10 @@ private:
             bool full = false;
             solver_.Reset(limits_.maxSteps);
             try {
+                std::vector<int> binding;
                 for (size_t t = 0; t + width <= cover.tuples.size() && !full; t += width) {
-                    std::vector<int> binding(cover.tuples.begin() + std::ptrdiff_t(t),
-                                             cover.tuples.begin() + std::ptrdiff_t(t + width));
+                    binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
+                                   cover.tuples.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(state.variables), kNone);
                     solver_.Solve(world, body, binding, [&] {
                         tuples.insert(binding);
@@ -893,16 +901,17 @@ private:
         ShapeValues values;
         const std::vector<Lit> body{shape};
         const size_t width = size_t(state.variables);
+        std::vector<int> seen, binding;
         for (size_t ci = 0; ci < state.covers.size(); ++ci) {
             const State::Cover& cover = state.covers[ci];
             const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
             double low = std::numeric_limits<double>::infinity(), high = -low;
-            std::set<int> seen;
+            seen.clear();
             solver_.Reset(limits_.maxSteps);
             try {
                 for (size_t t = 0; t + width <= cover.tuples.size(); t += width) {
-                    std::vector<int> binding(cover.tuples.begin() + std::ptrdiff_t(t),
-                                             cover.tuples.begin() + std::ptrdiff_t(t + width));
+                    binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
+                                   cover.tuples.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(variables), kNone);
                     solver_.Solve(world, body, binding, [&] {
                         const int value = binding[size_t(shape.value.id)];
@@ -910,8 +919,8 @@ private:
                             const double n = symbols_.Number(value);
                             low = std::min(low, n);
                             high = std::max(high, n);
-                        } else {
-                            seen.insert(value);
+                        } else if (std::find(seen.begin(), seen.end(), value) == seen.end()) {
+                            seen.push_back(value);
                         }
                         return false;
                     });
@@ -919,6 +928,7 @@ private:
             } catch (const StepLimit&) {
             }
             if (numeric && low <= high) values.extremes.emplace_back(int(ci), low, high);
+            std::sort(seen.begin(), seen.end());
             for (int value : seen) values.examplesByValue[value].push_back(int(ci));
         }
         return values;
@@ -1217,8 +1227,10 @@ private:
                     continue;
                 }
                 if (depth == parameters_.maxPs) continue;
-                if (candidate.newVariables > 0)
-                    candidate.score = std::max(candidate.gain, LookAhead(parent, candidate));
+                // A literal that only links a new variable gains nothing itself: it is worth
+                // what it allows one literal further.
+                if (candidate.newVariables > 0 && candidate.gain <= 1e-12)
+                    candidate.score = LookAhead(parent, candidate);
                 if (candidate.score > 1e-12) open.push_back(i);
             }
             if (int(consistent.size()) >= parameters_.consistent || open.empty()) break;
