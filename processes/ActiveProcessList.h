@@ -29,6 +29,10 @@ public:
     int GetCount() const;
     int IsDone() const;
 
+    // Runs the Active Processes dialog on this list, without an owner window. Defined with
+    // the dialogs.
+    void ShowActiveProcesses();
+
     // A copy of the listed runs' pointers, for a display that reads their fields.
     std::vector<CNaxoProcess*> Snapshot() const;
     std::recursive_mutex& Mutex() const { return mutex_; }

@@ -1,12 +1,214 @@
 #include "processes/NaxoProcess.h"
 
-#include <csignal>
-#include <sys/types.h>
+#include "platform/ChildProcess.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "processes/ActiveProcessList.h"
+#include "processes/LearnerWorkers.h"
+#include "processes/ProcessHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kActive = QStringLiteral("ACTIVE");
+const QString kKilled = QStringLiteral("KILLED");
+const QString kTerminated = QStringLiteral("TERMINATED");
+const QString kInterrupted = QStringLiteral("INTERRUPTED");
+
+Problem StartProblem()
+{
+    return Problem{QStringLiteral("Problem encuntred during process start"), PromptIcon::None};
+}
+
+// A file counts as there unless it is missing or its path leads nowhere; one that cannot be
+// read for another reason is the learner's to report.
+bool IsThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+// The start file carries the path as a quoted atom: a quote would end it early and a line
+// break would split the line, so such a path is refused rather than handed over altered.
+bool CanQuote(const QString& path)
+{
+    for (const QChar c : path)
+        if (c == QLatin1Char('\'') || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+// What identifies one version of a file: a rewrite changes its time, a replacement its node.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t node = 0;
+    timespec modified{};
+    off_t size = 0;
+
+    static FileStamp Of(const QString& path)
+    {
+        FileStamp stamp;
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+            stamp.exists = true;
+            stamp.device = info.st_dev;
+            stamp.node = info.st_ino;
+            stamp.modified = info.st_mtim;
+            stamp.size = info.st_size;
+        }
+        return stamp;
+    }
+    bool SameVersionAs(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && node == o.node && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+}  // namespace
+
+QString CNaxoProcess::StatusFileOf(const QString& trainingSet)
+{
+    return trainingSet.left(std::max<qsizetype>(0, trainingSet.size() - 3)) + QStringLiteral("psm");
+}
+
+QByteArray CNaxoProcess::StartFileLine(const QString& trainingSet)
+{
+    return BackslashToSlash(QLatin1Char('\'') + trainingSet + QStringLiteral("'. \r\n")).toUtf8();
+}
+
+bool CNaxoProcess::ThreadPriorityOf(const QString& word, QThread::Priority& priority)
+{
+    if (word == QLatin1String("low")) {
+        priority = QThread::LowestPriority;
+    } else if (word == QLatin1String("normal")) {
+        priority = QThread::NormalPriority;
+    } else if (word == QLatin1String("high")) {
+        priority = QThread::HighestPriority;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int CNaxoProcess::CheckLearnerFiles(Problems& problems) const
+{
+    for (const QString& file : {Paths::LearnerExecutable(), Paths::LearnerStartFile()}) {
+        if (!IsThere(file)) {
+            problems.push_back({QStringLiteral("ERROR: ") + file + QStringLiteral(" not found"), PromptIcon::Stop});
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CNaxoProcess::Start(Problems& problems)
+{
+    IProcessHost* host = ProcessHost();
+    QThread::Priority priority = QThread::NormalPriority;
+    if (!CheckLearnerFiles(problems)) {
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    if (!CanQuote(trainingSet_)) {
+        problems.push_back({QStringLiteral("ERROR: ") + trainingSet_ +
+                                QStringLiteral(" cannot be named in the learner's start file: a quote or a "
+                                               "control character is part of the name"),
+                            PromptIcon::Stop});
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    // Nothing is written for a run that could not be started.
+    if (!host || !ThreadPriorityOf(priority_, priority)) {
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    try {
+        WriteWholeFileBytes(Paths::LearnerStartFile(), StartFileLine(trainingSet_));
+    } catch (const VeltraError& error) {
+        problems.push_back({error.text(), PromptIcon::Stop});
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    host->LearnerWorkers().Launch([this] { Run(this); }, priority);
+    return 1;
+}
+
+int CNaxoProcess::Run(CNaxoProcess* process)
+{
+    IProcessHost* host = ProcessHost();
+    std::recursive_mutex& mutex = host->ProcessMutex();
+    // Written before the start only, so read without the lock.
+    const QString statusFile = StatusFileOf(process->trainingSet_);
+    const QString ruleFile = process->ruleFile_;
+    QFile::remove(statusFile);
+
+    const QString program = Paths::LearnerExecutable();
+    const QString folder = Paths::LearnerDir();
+    qint64 pid = 0;
+    FileStamp rulesBefore;
+    {
+        std::lock_guard lock(mutex);
+        if (!process->killed_) {
+            process->state_ = kActive;
+            rulesBefore = FileStamp::Of(ruleFile);
+            pid = ChildProcess::Spawn(program, folder);
+            process->pid_ = pid;
+        }
+        process->phase_ = pid > 0 ? Phase::Running : Phase::Ended;
+    }
+    if (pid > 0) {
+        // The learner stays unreaped until it is marked ended, so Kill never signals an id
+        // that another process may have been given meanwhile.
+        const bool reapable = ChildProcess::WaitEnded(pid);
+        {
+            std::lock_guard lock(mutex);
+            process->phase_ = Phase::Ended;
+            process->pid_ = 0;
+        }
+        if (reapable) ChildProcess::Reap(pid);
+    }
+
+    host->Beep();
+    {
+        std::lock_guard lock(mutex);
+        process->state_ = kTerminated;
+    }
+    QFile::remove(statusFile);
+    // Rules count only when this run's learner wrote them: a file left by an earlier run, or
+    // a learner killed at exit, makes the run interrupted.
+    const FileStamp rulesAfter = FileStamp::Of(ruleFile);
+    {
+        std::lock_guard lock(mutex);
+        if (process->killed_ || pid == 0 || !rulesAfter.exists || rulesAfter.SameVersionAs(rulesBefore))
+            process->state_ = kInterrupted;
+    }
+    host->RecordProcessEnd(process);
+    return 0;
+}
 
 int CNaxoProcess::Kill()
 {
-    int result = 1;
-    if (pid_ > 0) result = ::kill(static_cast<pid_t>(pid_), SIGKILL) == 0 ? 1 : 0;
-    state_ = QStringLiteral("KILLED");
-    return result;
+    if (phase_ == Phase::Ended) return 1;
+    killed_ = true;
+    state_ = kKilled;
+    if (phase_ == Phase::Running) return ChildProcess::KillGroup(pid_) ? 1 : 0;
+    return 1;
+}
+
+int StartAndListRun(std::unique_ptr<CNaxoProcess>& run, Problems& problems)
+{
+    IProcessHost* host = ProcessHost();
+    if (!host) {
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    std::lock_guard lock(host->ProcessMutex());
+    if (!run->Start(problems)) return 0;
+    host->ActiveProcesses().Add(run.release());
+    return 1;
 }

@@ -1,9 +1,13 @@
-// One run of the external learner: what it learns from, where its results go, and its
-// state as the active-process list and the exit see it. The start of the learner and its
-// worker thread come with the learning wizard; this is the record every run shares.
+// One run of the external learner: what it learns from, where its results go, the start of
+// the learner as a background process and the worker thread that waits for it and hands the
+// ended run to the application, which records it and drops it from the running runs.
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <QString>
+#include <QThread>
+#include <memory>
 
 class CNaxoProcess {
 public:
@@ -30,16 +34,45 @@ public:
     QString GetReportFile() const { return reportFile_; }
     QString GetPriority() const { return priority_; }
 
-    // The learner's process id once it was created, 0 before.
-    void SetProcessId(qint64 pid) { pid_ = pid; }
+    // The learner's process id while it runs or waits to be reaped, 0 otherwise.
     qint64 GetProcessId() const { return pid_; }
 
-    // Terminates the learner if it was created and marks the run "KILLED". Non-zero on
-    // success (a run whose learner was never created counts as killed). Called with the
-    // application's process mutex held.
+    // 1 when the learner's executable and its start file are there; else 0 with the
+    // message naming the missing one (at most one message).
+    int CheckLearnerFiles(Problems& problems) const;
+
+    // Writes the start file naming the training set and starts the worker thread at the
+    // run's priority. 1 when the worker was started; else 0 with the messages to show, and
+    // nothing started. The caller holds the application's process mutex from before this
+    // call until the run is listed, so the run cannot end before it is listed.
+    int Start(Problems& problems);
+
+    // The worker: starts the learner, waits for it, and reports the run's end through the
+    // application, which deletes a listed run. Answers 0.
+    static int Run(CNaxoProcess* process);
+
+    // Kills the learner's process group while the learner runs and marks the run "KILLED";
+    // a run whose learner is not created yet only gets the mark, and its worker then never
+    // creates it. A run whose learner has already ended is left as it ended. Non-zero on
+    // success. Called with the application's process mutex held.
     int Kill();
 
+    // The status file of a training set: its path with the last three characters replaced
+    // by "psm".
+    static QString StatusFileOf(const QString& trainingSet);
+    // The one line of the start file, line end included.
+    static QByteArray StartFileLine(const QString& trainingSet);
+    // The worker thread's priority for a priority word ("low", "normal", "high", exact);
+    // false for any other word.
+    static bool ThreadPriorityOf(const QString& word, QThread::Priority& priority);
+
 private:
+    enum class Phase {
+        Prepared,  // the worker has not created the learner yet
+        Running,   // the learner runs, or has ended and is not reaped yet
+        Ended      // the learner has ended (or was never created)
+    };
+
     QString user_;
     QString ruleFile_;
     QString trainingSet_;
@@ -48,5 +81,14 @@ private:
     QString problem_;
     QString reportFile_;
     QString priority_;
+    // Shared with the interface thread; read and written under the application's mutex.
     qint64 pid_ = 0;
+    Phase phase_ = Phase::Prepared;
+    bool killed_ = false;
 };
+
+// Starts the run and lists it, holding the application's process mutex from before the
+// start until the run is listed, so a run that ends at once is listed before its end is
+// recorded. On 1 the list owns the run and `run` is empty; on 0 it stays the caller's, with
+// the messages to show in `problems` (shown by the caller after the mutex is released).
+int StartAndListRun(std::unique_ptr<CNaxoProcess>& run, Problems& problems);

@@ -3,6 +3,8 @@
 // next writer; plus the count of rows the exit still awaits.
 #pragma once
 
+#include "store/ProcessTable.h"
+
 #include <QDateTime>
 #include <QString>
 #include <condition_variable>
@@ -46,24 +48,29 @@ struct ProcessRow {
     QString problem;
 };
 
-class CProcessTableGuard {
+class CProcessTableGuard : public IProcessTableWriteLock {
 public:
     // Stores one row; throws on failure. Runs on the calling thread with its own connection.
     using RowStore = std::function<void(const ProcessRow&)>;
 
     CProcessTableGuard();
-    virtual ~CProcessTableGuard() = default;
+    ~CProcessTableGuard() override = default;
     CProcessTableGuard(const CProcessTableGuard&) = delete;
     CProcessTableGuard& operator=(const CProcessTableGuard&) = delete;
 
     void BeginRead();
     void EndRead();
-    void BeginWrite();
-    void EndWrite();
+    void BeginWrite() override;
+    void EndWrite() override;
 
     // Stores one row under the write lock with the current time and counts one awaited row
     // off, also when storing failed. Answers whether the row was stored.
     bool AddProcessRow(QString user, QString type, QString state, QString problem);
+
+    // Shows the stored rows in the Terminated Processes dialog, where the user deletes one
+    // row or all of them, holding the read lock while the dialog is open: a run that ends
+    // meanwhile stores its row after the dialog closes. Defined with the dialogs.
+    void ShowTerminatedProcesses();
 
     void SetPendingRows(int count);
     int AllRowsRecorded() const;

@@ -4,6 +4,7 @@
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
+#include "processes/dialogs/ProcessDialogs.h"
 #include "shell/AcquisitionCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/StartupDialogs.h"
@@ -44,10 +45,19 @@ CVeltraApp::CVeltraApp()
     g_app = this;
     SetProcessHost(this);
     SetSession(this);
+    SetProcessTableWriteLock(&m_guard);
 }
 
 CVeltraApp::~CVeltraApp()
 {
+    // Runs still going end here: their workers report to this object, so they are joined
+    // before any of it goes.
+    {
+        std::lock_guard lock(m_processMutex);
+        m_activeProcesses.KillAll();
+    }
+    m_workers.JoinAll();
+    SetProcessTableWriteLock(nullptr);
     m_mainFrame.reset();
     m_document.reset();
     if (ProcessHost() == this) SetProcessHost(nullptr);
@@ -163,10 +173,30 @@ bool CVeltraApp::OnAppExit()
             if (left.count() <= 0) break;
             m_guard.WaitAllRowsRecorded(static_cast<int>(std::min<long long>(left.count(), 50)));
         }
+        // Every killed learner is gone, so its worker ends as soon as its row is stored.
+        m_workers.JoinAll();
     }
     m_quitRequested = true;
     QCoreApplication::exit(0);
     return true;
+}
+
+void CVeltraApp::Beep()
+{
+    QMetaObject::invokeMethod(
+        this, [] { Prompt().Beep(); }, Qt::QueuedConnection);
+}
+
+void CVeltraApp::OnDisplayProcesses()
+{
+    if (!m_administrator) return;
+    CDisplayProcessesDlg dialog(m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.Terminated() == 1) {
+        m_guard.ShowTerminatedProcesses();
+    } else if (dialog.Active() == 1) {
+        m_activeProcesses.ShowActiveProcesses();
+    }
 }
 
 void CVeltraApp::CloseMainWindow()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "processes/ActiveProcessList.h"
+#include "processes/LearnerWorkers.h"
 #include "processes/ProcessHost.h"
 #include "processes/ProcessTableGuard.h"
 #include "store/SessionContext.h"
@@ -64,13 +65,16 @@ public:
     std::recursive_mutex& ProcessMutex() override { return m_processMutex; }
     CActiveProcessList& ActiveProcesses() override { return m_activeProcesses; }
     CProcessTableGuard& ProcessTableGuard() override { return m_guard; }
+    CLearnerWorkers& LearnerWorkers() override { return m_workers; }
     // Stores the run's row and drops it from the list, holding the process mutex for both
     // so the exit never counts a run whose row is already stored nor misses one to come.
     void RecordProcessEnd(CNaxoProcess* process) override;
+    // Posts the beep to the interface thread.
+    void Beep() override;
 
     // ---- Exit -----------------------------------------------------------------------
     // The orderly exit; true when the program ends. The wait for the rows of killed
-    // runs gives up after this many milliseconds.
+    // runs gives up after this many milliseconds; the workers are joined after it.
     bool OnAppExit();
     void SetExitWaitLimit(int milliseconds) { m_exitWaitMs = milliseconds; }
     bool IsQuitRequested() const { return m_quitRequested; }
@@ -82,10 +86,11 @@ signals:
 
 public slots:
     void OnAppAbout();
-    // Learning commands whose handlers come with the learning process control.
+    // Learning commands whose handlers come with the learning wizards.
     void OnStartLearningProcess() {}
-    void OnDisplayProcesses() {}
     void OnStartRecognitionProcess() {}
+    // Asks whether to show the running or the ended runs, and shows them.
+    void OnDisplayProcesses();
 
 private:
     bool CheckLoginAndFolder(const QString& password);
@@ -95,6 +100,8 @@ private:
     CProcessTableGuard m_guard;
     std::recursive_mutex m_processMutex;
     CActiveProcessList m_activeProcesses{m_processMutex};
+    // Declared last of the bookkeeping, so it is destroyed first: its workers still use the rest.
+    CLearnerWorkers m_workers;
 
     StartupHooks m_hooks;
     QString m_userFolder;

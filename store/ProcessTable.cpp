@@ -1,5 +1,26 @@
 #include "store/ProcessTable.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<IProcessTableWriteLock*> g_writeLock{nullptr};
+}
+
+void SetProcessTableWriteLock(IProcessTableWriteLock* lock)
+{
+    g_writeLock.store(lock);
+}
+
+ProcessTableWriteScope::ProcessTableWriteScope() : lock_(g_writeLock.load())
+{
+    if (lock_) lock_->BeginWrite();
+}
+
+ProcessTableWriteScope::~ProcessTableWriteScope()
+{
+    if (lock_) lock_->EndWrite();
+}
+
 CProcessTable::CProcessTable(const QSqlDatabase& db)
     : RecordSet(QStringLiteral("\"Processes\""), QStringLiteral("ROWKEY"), db)
 {

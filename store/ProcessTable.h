@@ -32,6 +32,33 @@ public:
     // Answers whether the row existed.
     bool DeleteRow(qint64 key);
     void DeleteAll();
-    // Every row of oldLogin gets newLogin, in one transaction.
+    // Every row of oldLogin gets newLogin, in one transaction. The caller holds the table's
+    // write lock (ProcessTableWriteScope) until the change is committed.
     void RenameUser(const QString& newLogin, const QString& oldLogin);
+};
+
+// The write side of the readers/writer lock under which every row of the table is written.
+// Its owner lends it here, so that a change made on another connection (a user's renaming)
+// takes its turn with the rows that ending learner runs store.
+class IProcessTableWriteLock {
+public:
+    virtual ~IProcessTableWriteLock() = default;
+    virtual void BeginWrite() = 0;
+    virtual void EndWrite() = 0;
+};
+
+// Lends the lock (not owned); nullptr takes it back.
+void SetProcessTableWriteLock(IProcessTableWriteLock* lock);
+
+// Holds the lent write lock for a scope; does nothing while none is lent. Never taken by a
+// thread that already holds the lock.
+class ProcessTableWriteScope {
+public:
+    ProcessTableWriteScope();
+    ~ProcessTableWriteScope();
+    ProcessTableWriteScope(const ProcessTableWriteScope&) = delete;
+    ProcessTableWriteScope& operator=(const ProcessTableWriteScope&) = delete;
+
+private:
+    IProcessTableWriteLock* lock_;
 };

@@ -370,6 +370,9 @@ bool CUserManager::ApplyUserUpdate(const QString& oldLogin, const QString& newLo
         return false;
     }
     try {
+        // Learner runs that end meanwhile store their rows before or after the renaming,
+        // never under the old login once it is gone.
+        ProcessTableWriteScope processRows;
         Db::Transaction transaction(db);
         users.UpdateUser(oldLogin, newLogin, password, type);
         CGerarchiaClassiSet(db).RenameUser(oldLogin, newLogin);

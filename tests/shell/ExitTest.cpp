@@ -1,11 +1,14 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "layout/Layout.h"
+#include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
 #include "shell/CommandIds.h"
+#include "tests/store/ModalScript.h"
 
 #include <QCloseEvent>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -139,6 +142,67 @@ TEST_F(Exit, ClosingTheMainWindowIsTheExitCommand)
     prompt_.Queue(PromptAnswer::Ok);
     EXPECT_TRUE(Frame().close());
     EXPECT_TRUE(app_->IsQuitRequested());
+}
+
+TEST_F(Exit, OkKillsARunningLearnerAndJoinsItsWorker)
+{
+    // A learner that never ends.
+    ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
+    WriteWholeFile(Paths::LearnerExecutable(), "#!/bin/sh\nsleep 1000\n");
+    QFile::setPermissions(Paths::LearnerExecutable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteWholeFile(Paths::LearnerStartFile(), QString());
+    auto run = std::make_unique<CNaxoProcess>();
+    run->SetUserName("root");
+    run->SetProcessType("Understanding Problem");
+    run->SetProblem("LEARNING");
+    run->SetState("STILL_ACTIVE");
+    run->SetTrainingSet(Paths::UserDir("root") + "/fatturaNaxoTrain.dat");
+    run->SetRuleFile(Paths::UserDir("root") + "/fatturaNaxo.rul");
+    run->SetPriority("normal");
+    Problems problems;
+    ASSERT_EQ(StartAndListRun(run, problems), 1);
+    qint64 learner = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (learner == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard lock(app_->ProcessMutex());
+        learner = app_->ActiveProcesses().Snapshot().at(0)->GetProcessId();
+    }
+    ASSERT_GT(learner, 0);
+
+    prompt_.Queue(PromptAnswer::Ok);
+    EXPECT_TRUE(app_->OnAppExit());
+    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
+    EXPECT_EQ(app_->LearnerWorkers().Running(), 0);
+    EXPECT_EQ(::kill(static_cast<pid_t>(learner), 0), -1);  // killed and reaped
+    std::lock_guard lock(rowsMutex_);
+    ASSERT_EQ(rows_.size(), 1u);
+    EXPECT_EQ(rows_[0].state, "INTERRUPTED");
+    EXPECT_EQ(rows_[0].type, "Understanding Problem");
+}
+
+TEST_F(Exit, DisplayProcessesShowsTheChosenList)
+{
+    ScriptedPromptService& prompt = prompt_;
+    ModalScript script;
+    script
+        .Then([](QDialog& d) { ModalScript::Ok(d); })  // no choice: nothing more
+        .Then([](QDialog& d) { ModalScript::Cancel(d); })
+        .Then([](QDialog& d) {
+            ModalScript::Check(d, "1013");
+            ModalScript::Ok(d);
+        })
+        .Then([](QDialog& d) { ModalScript::Ok(d); })
+        .Then([](QDialog& d) {
+            ModalScript::Check(d, "1012");
+            ModalScript::Ok(d);
+        })
+        .Then([](QDialog& d) { ModalScript::Ok(d); });
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Commands().Run(Cmd::DisplayProcesses));
+    EXPECT_EQ(script.seen(), QStringList({"171", "171", "171", "129", "171", "174"}));
+    EXPECT_EQ(script.unexpected(), 0);
+    // The table of a fresh installation has no rows yet (or cannot be read).
+    EXPECT_EQ(prompt.texts().size(), 1);
 }
 
 TEST_F(Exit, RecordProcessEndMapsTheStateAndDropsTheRun)

@@ -308,6 +308,41 @@ TEST_F(UserManagerTest, DeletingAUserRemovesEveryRowButTheProcessHistoryAndTheFo
               QStringList{"The user's directory not exist" + QDir::toNativeSeparators(Paths::UserDir(kBob))});
 }
 
+// Learner runs store their rows under the process table's write lock: the renaming takes
+// it too, and holds it until its change is committed.
+TEST_F(UserManagerTest, RenamingHoldsTheProcessTablesWriteLockUntilItsRowsAreCommitted)
+{
+    struct RecordingLock : IProcessTableWriteLock {
+        QSqlDatabase reader;
+        int begins = 0;
+        int ends = 0;
+        int renamedWhenReleased = -1;
+        void BeginWrite() override { ++begins; }
+        void EndWrite() override
+        {
+            ++ends;
+            renamedWhenReleased =
+                Db::Scalar(reader, QStringLiteral("SELECT COUNT(*) FROM \"Processes\" WHERE USERNAME = ?"),
+                           {QStringLiteral("anne")})
+                    .toInt();
+        }
+    } lock;
+    lock.reader = db();
+    ScopedScriptedPrompt prompt;
+    CUserManager manager;
+    const QSqlDatabase database = manager.Database().isValid() ? manager.Database() : db();
+    StoreUserRows(database, kAnna);
+    ASSERT_TRUE(manager.CreateUserDirectory(kAnna));
+    SetProcessTableWriteLock(&lock);
+    const bool renamed =
+        manager.ApplyUserUpdate(kAnna, QStringLiteral("anne"), QStringLiteral("new"), QStringLiteral("A"));
+    SetProcessTableWriteLock(nullptr);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(lock.begins, 1);
+    EXPECT_EQ(lock.ends, 1);
+    EXPECT_EQ(lock.renamedWhenReleased, 1);
+}
+
 TEST_F(UserManagerTest, RenamingMovesTheFolderEveryRowAndThePageImagePaths)
 {
     ScopedScriptedPrompt prompt;

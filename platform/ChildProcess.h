@@ -1,0 +1,26 @@
+// Starting another program as a process of its own and waiting for it, without a shell.
+// The child leads a new process group, works in the folder it is given, reads and writes
+// /dev/null on its standard streams and inherits no other descriptor. Waiting does not reap
+// it: until Reap its id stays the child's, so a signal sent meanwhile cannot reach a
+// stranger that was given a recycled id.
+#pragma once
+
+#include <QString>
+
+namespace ChildProcess {
+
+// Starts the program with no argument but its own path. Answers the child's process id, or
+// 0 with the reason in `error`.
+qint64 Spawn(const QString& program, const QString& workingFolder, QString* error = nullptr);
+
+// Blocks until the child has ended, leaving it unreaped. Answers false when there is no such
+// child of this process (then there is nothing to reap either).
+bool WaitEnded(qint64 pid);
+
+// Collects an ended child's exit status, freeing its id.
+void Reap(qint64 pid);
+
+// Kills every process of the group the child leads. Only for a child that is not reaped yet.
+bool KillGroup(qint64 pid);
+
+}  // namespace ChildProcess

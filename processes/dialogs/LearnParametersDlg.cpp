@@ -1,0 +1,454 @@
+#include "processes/dialogs/LearnParametersDlg.h"
+
+#include "platform/PromptService.h"
+#include "platform/dialogs/DataExchange.h"
+#include "platform/dialogs/DialogUnits.h"
+#include "platform/dialogs/OkCancel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QPushButton* Button(const QString& text, const char* id, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QListWidget* ListBox(const char* id, bool sorted, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(id));
+    list->setSortingEnabled(sorted);
+    return list;
+}
+
+// The decimal integer a text starts with (after blanks, an optional sign); 0 without digits.
+int LeadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    long long value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        value = std::min<long long>(value * 10 + (text[i].unicode() - '0'), static_cast<long long>(INT_MAX) + 1);
+    value = negative ? -value : std::min<long long>(value, INT_MAX);
+    return static_cast<int>(value);
+}
+
+QString OneDecimal(double value)
+{
+    // No "-0.0": a tolerance never goes below zero.
+    if (value <= 0.0) value = 0.0;
+    return QString::asprintf("%.1f", value);
+}
+
+// The tolerance text as a non-negative decimal number; nothing otherwise.
+std::optional<double> ToleranceValue(const QString& text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || trimmed.isEmpty() || !std::isfinite(value) || value < 0.0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+// ---- dialog 161 ----
+
+CLefCriterionDlg::CLefCriterionDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("161"));
+    group_ = new QGroupBox(this);
+    group_->setObjectName(QStringLiteral("1049"));
+    modes_ = new QComboBox(group_);
+    modes_->setObjectName(QStringLiteral("1047"));
+    modes_->addItems({QStringLiteral("max"), QStringLiteral("min")});
+    edit_ = new QLineEdit(group_);
+    edit_->setObjectName(QStringLiteral("1048"));
+    down_ = Button(QStringLiteral("<"), "1051", group_);
+    up_ = Button(QStringLiteral(">"), "1050", group_);
+    connect(up_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepUp);
+    connect(down_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepDown);
+    connect(modes_, &QComboBox::activated, this,
+            [this](int index) { mode_ = index == 0 ? QStringLiteral("max") : QStringLiteral("min"); });
+
+    auto* grid = new QGridLayout(group_);
+    grid->addWidget(new QLabel(QStringLiteral("Mode"), group_), 0, 0);
+    grid->addWidget(modes_, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Tolerance"), group_), 1, 0);
+    grid->addWidget(down_, 1, 1);
+    grid->addWidget(edit_, 1, 2);
+    grid->addWidget(up_, 1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group_);
+    layout->addLayout(OkCancelRow(this));
+    resize(DialogUnitsToPixels(*this, 160, 90));
+}
+
+void CLefCriterionDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        setWindowTitle(title_);
+        group_->setTitle(criterion_);
+        modes_->setCurrentIndex(mode_ == QLatin1String("min") ? 1 : 0);
+        edit_->setText(tolerance_);
+        down_->setEnabled(tolerance_ != QLatin1String("0.0"));
+    }
+    QDialog::showEvent(event);
+}
+
+double CLefCriterionDlg::ShownTolerance() const
+{
+    if (const std::optional<double> shown = ToleranceValue(edit_->text())) return *shown;
+    return ToleranceValue(tolerance_).value_or(0.0);
+}
+
+void CLefCriterionDlg::ShowTolerance(double value)
+{
+    tolerance_ = OneDecimal(value);
+    edit_->setText(tolerance_);
+}
+
+void CLefCriterionDlg::OnStepUp()
+{
+    // Each step starts again from the one-decimal text, so steps do not drift.
+    const double value = OneDecimal(ShownTolerance()).toDouble();
+    if (value == 0.0) down_->setEnabled(true);
+    ShowTolerance(value + 0.1);
+}
+
+void CLefCriterionDlg::OnStepDown()
+{
+    const double value = OneDecimal(ShownTolerance()).toDouble();
+    if (value <= 0.0) return;
+    ShowTolerance(value - 0.1);
+    if (tolerance_ == QLatin1String("0.0")) down_->setEnabled(false);
+}
+
+void CLefCriterionDlg::accept()
+{
+    double value = 0.0;
+    if (!DataExchange::ReadDouble(edit_, value)) return;
+    if (value < 0.0) {
+        DataExchange::Refuse(edit_, QStringLiteral("Please enter a tolerance of 0.0 or more."));
+        return;
+    }
+    tolerance_ = OneDecimal(value);
+    mode_ = modes_->currentIndex() == 1 ? QStringLiteral("min") : QStringLiteral("max");
+    QDialog::accept();
+}
+
+// ---- dialog 170 ----
+
+CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("170"));
+    setWindowTitle(QStringLiteral("Veltra++ Learn parameters"));
+
+    // General
+    auto* general = new QGroupBox(QStringLiteral("General"), this);
+    auto* generalGrid = new QGridLayout(general);
+    struct NumberControls {
+        const char* label;
+        int* value;
+        const char* edit;
+        const char* down;
+        const char* up;
+    };
+    const NumberControls numberControls[3] = {{"MaxStar", &params_.maxstar, "1033", "1031", "1032"},
+                                              {"Consistent", &params_.consistent, "1036", "1034", "1035"},
+                                              {"MaxPs", &params_.maxPs, "1039", "1037", "1038"}};
+    for (int i = 0; i < 3; ++i) {
+        const NumberControls& c = numberControls[i];
+        auto* edit = new QLineEdit(general);
+        edit->setObjectName(QLatin1String(c.edit));
+        QPushButton* down = Button(QStringLiteral("<"), c.down, general);
+        QPushButton* up = Button(QStringLiteral(">"), c.up, general);
+        numbers_[i] = Number{c.value, edit, down};
+        connect(down, &QPushButton::clicked, this, [this, i] { Step(numbers_[i], -1); });
+        connect(up, &QPushButton::clicked, this, [this, i] { Step(numbers_[i], +1); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, i] { NumberEdited(numbers_[i]); });
+        generalGrid->addWidget(new QLabel(QLatin1String(c.label), general), i, 0);
+        generalGrid->addWidget(down, i, 1);
+        generalGrid->addWidget(edit, i, 2);
+        generalGrid->addWidget(up, i, 3);
+    }
+
+    // Verbosity
+    auto* verbosity = new QGroupBox(QStringLiteral("Verbosity"), this);
+    auto* verbosityLayout = new QVBoxLayout(verbosity);
+    struct Switch {
+        const char* text;
+        const char* id;
+        int* flag;
+    };
+    const Switch switches[5] = {{"Objects", "1024", &params_.verbosityObjects},
+                                {"Examples", "1027", &params_.verbosityExamples},
+                                {"Clause Selection", "1028", &params_.verbosityClauseSelection},
+                                {"Generated clauses", "1025", &params_.verbosityGeneratedClauses},
+                                {"Clauses cons. _RR", "1026", &params_.verbosityConsistentClauses}};
+    for (int i = 0; i < 5; ++i) {
+        auto* box = new QCheckBox(QLatin1String(switches[i].text), verbosity);
+        box->setObjectName(QLatin1String(switches[i].id));
+        int* flag = switches[i].flag;
+        connect(box, &QCheckBox::clicked, this, [flag](bool on) { *flag = on ? 1 : 0; });
+        verbosity_[i] = box;
+        verbosityLayout->addWidget(box);
+    }
+
+    // Best_Lef and Ps_Lef
+    auto lefGroup = [this](const QString& title, QListWidget* freeList, QPushButton* add, QPushButton* remove,
+                           QListWidget* itemList) {
+        auto* group = new QGroupBox(title, this);
+        freeList->setParent(group);
+        itemList->setParent(group);
+        add->setParent(group);
+        remove->setParent(group);
+        auto* buttons = new QVBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        buttons->addStretch();
+        auto* row = new QHBoxLayout(group);
+        row->addWidget(freeList);
+        row->addLayout(buttons);
+        row->addWidget(itemList);
+        return group;
+    };
+    bestLefFree_ = ListBox("1045", true, this);
+    bestLefItems_ = ListBox("1015", false, this);
+    psLefFree_ = ListBox("1017", true, this);
+    psLefItems_ = ListBox("1016", false, this);
+    QPushButton* bestAdd = Button(QStringLiteral(">>"), "1046", this);
+    QPushButton* bestRemove = Button(QStringLiteral("<<"), "1005", this);
+    QPushButton* psAdd = Button(QStringLiteral(">>"), "1007", this);
+    QPushButton* psRemove = Button(QStringLiteral("<<"), "1008", this);
+    connect(bestAdd, &QPushButton::clicked, this, &CLearnParametersDlg::OnBestLefAdd);
+    connect(bestRemove, &QPushButton::clicked, this, &CLearnParametersDlg::OnBestLefRemove);
+    connect(psAdd, &QPushButton::clicked, this, &CLearnParametersDlg::OnPsLefAdd);
+    connect(psRemove, &QPushButton::clicked, this, &CLearnParametersDlg::OnPsLefRemove);
+    connect(bestLefItems_, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnBestLefEdit);
+    connect(psLefItems_, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnPsLefEdit);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(general, 0, 0);
+    grid->addWidget(verbosity, 0, 1);
+    grid->addWidget(lefGroup(QStringLiteral("Best_Lef"), bestLefFree_, bestAdd, bestRemove, bestLefItems_), 1, 0, 1, 2);
+    grid->addWidget(lefGroup(QStringLiteral("Ps_Lef"), psLefFree_, psAdd, psRemove, psLefItems_), 2, 0, 1, 2);
+    grid->addLayout(OkCancelRow(this), 3, 0, 1, 2);
+    resize(DialogUnitsToPixels(*this, 300, 300));
+}
+
+void CLearnParametersDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CLearnParametersDlg::OnInitDialog()
+{
+    for (Number& n : numbers_) {
+        n.edit->setText(QString::number(*n.value));
+        n.down->setEnabled(*n.value != 0);
+    }
+    const int flags[5] = {params_.verbosityObjects, params_.verbosityExamples, params_.verbosityClauseSelection,
+                          params_.verbosityGeneratedClauses, params_.verbosityConsistentClauses};
+    for (int i = 0; i < 5; ++i) verbosity_[i]->setChecked(flags[i] != 0);
+    auto fill = [](QListWidget* list, const QStringList& texts) {
+        list->clear();
+        list->addItems(texts);
+    };
+    auto names = [](const QStringList& items) {
+        QStringList criteria;
+        for (const QString& item : items) criteria.append(CLearnParameters::CriterionOf(item));
+        return criteria;
+    };
+    fill(psLefFree_, params_.psLefFree);
+    fill(psLefItems_, names(params_.psLefItems));
+    fill(bestLefFree_, params_.bestLefFree);
+    fill(bestLefItems_, names(params_.bestLefItems));
+}
+
+std::optional<CLearnParametersDlg::Criterion> CLearnParametersDlg::AskCriterion(const QString& title,
+                                                                                const QString& criterion,
+                                                                                const QString& mode,
+                                                                                const QString& tolerance)
+{
+    CLefCriterionDlg dialog(this);
+    dialog.SetTitle(title);
+    dialog.SetCriterion(criterion);
+    dialog.SetMode(mode);
+    dialog.SetTolerance(tolerance);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return Criterion{dialog.GetMode(), dialog.GetTolerance()};
+}
+
+void CLearnParametersDlg::Add(const QString& title, QListWidget* freeList, QListWidget* itemList, QStringList& free,
+                              QStringList& items)
+{
+    QListWidgetItem* selected = freeList->currentItem();
+    if (!selected || !selected->isSelected()) return;
+    const QString criterion = selected->text();
+    const std::optional<Criterion> answer =
+        AskCriterion(title, criterion, QStringLiteral("min"), QStringLiteral("0.0"));
+    if (!answer) return;
+    CLearnParameters::AddItem(items, criterion, answer->mode, answer->tolerance);
+    delete freeList->takeItem(freeList->row(selected));
+    itemList->addItem(criterion);
+    CLearnParameters::RemoveFirstContaining(free, criterion);
+}
+
+void CLearnParametersDlg::Remove(QListWidget* freeList, QListWidget* itemList, QStringList& free, QStringList& items)
+{
+    QListWidgetItem* selected = itemList->currentItem();
+    if (!selected || !selected->isSelected()) return;
+    const QString criterion = selected->text();
+    delete itemList->takeItem(itemList->row(selected));
+    freeList->addItem(criterion);
+    CLearnParameters::RemoveFirstContaining(items, criterion);
+    free.append(criterion);
+}
+
+void CLearnParametersDlg::Edit(const QString& title, QListWidget* itemList, QStringList& items)
+{
+    QListWidgetItem* selected = itemList->currentItem();
+    if (!selected) return;
+    const QString criterion = selected->text();
+    QString item;
+    for (const QString& candidate : items) {
+        if (candidate.contains(criterion)) {
+            item = candidate;
+            break;
+        }
+    }
+    if (item.isNull()) return;
+    const std::optional<Criterion> answer =
+        AskCriterion(title, criterion, CLearnParameters::ModeOf(item), CLearnParameters::ToleranceOf(item));
+    if (!answer) return;
+    // The edited item goes to the end of its function, and its line with it.
+    CLearnParameters::AddItem(items, criterion, answer->mode, answer->tolerance);
+    delete itemList->takeItem(itemList->row(selected));
+    itemList->addItem(criterion);
+}
+
+void CLearnParametersDlg::OnBestLefAdd()
+{
+    Add(QStringLiteral("Best_Lef"), bestLefFree_, bestLefItems_, params_.bestLefFree, params_.bestLefItems);
+}
+
+void CLearnParametersDlg::OnBestLefRemove()
+{
+    Remove(bestLefFree_, bestLefItems_, params_.bestLefFree, params_.bestLefItems);
+}
+
+void CLearnParametersDlg::OnPsLefAdd()
+{
+    Add(QStringLiteral("Ps_Lef"), psLefFree_, psLefItems_, params_.psLefFree, params_.psLefItems);
+}
+
+void CLearnParametersDlg::OnPsLefRemove()
+{
+    Remove(psLefFree_, psLefItems_, params_.psLefFree, params_.psLefItems);
+}
+
+void CLearnParametersDlg::OnBestLefEdit()
+{
+    Edit(QStringLiteral("Best_Lef"), bestLefItems_, params_.bestLefItems);
+}
+
+void CLearnParametersDlg::OnPsLefEdit()
+{
+    Edit(QStringLiteral("Ps_Lef"), psLefItems_, params_.psLefItems);
+}
+
+void CLearnParametersDlg::Step(Number& number, int delta)
+{
+    if (delta < 0) {
+        if (*number.value <= 0) return;
+        --*number.value;
+        if (*number.value == 0) number.down->setEnabled(false);
+    } else {
+        if (*number.value == INT_MAX) return;
+        if (*number.value == 0) number.down->setEnabled(true);
+        ++*number.value;
+    }
+    number.edit->setText(QString::number(*number.value));
+}
+
+void CLearnParametersDlg::NumberEdited(Number& number)
+{
+    *number.value = LeadingInteger(number.edit->text());
+    number.down->setEnabled(*number.value != 0);
+}
+
+void CLearnParametersDlg::accept()
+{
+    int values[3] = {};
+    for (int i = 0; i < 3; ++i)
+        if (!DataExchange::ReadInt(numbers_[i].edit, values[i])) return;
+    for (int i = 0; i < 3; ++i) *numbers_[i].value = values[i];
+    QDialog::accept();
+}
+
+void CLearnParametersDlg::reject()
+{
+    QDialog::reject();
+    // Every change since the wizard began is dropped, not only this opening's.
+    params_ = CLearnParameters();
+}
+
+// ---- dialog 172 ----
+
+CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("172"));
+    setWindowTitle(QStringLiteral("Veltra++ Priority"));
+    auto* group = new QGroupBox(QStringLiteral("Process Priority"), this);
+    slider_ = new QSlider(Qt::Horizontal, group);
+    slider_->setObjectName(QStringLiteral("1011"));
+    slider_->setTickPosition(QSlider::TicksBelow);
+    slider_->setTickInterval(1);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(new QLabel(QStringLiteral("Low"), group));
+    row->addWidget(slider_);
+    row->addWidget(new QLabel(QStringLiteral("High"), group));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(OkCancelRow(this));
+    resize(DialogUnitsToPixels(*this, 186, 80));
+}
+
+void CPriorityDlg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        slider_->setRange(1, 3);
+        slider_->setValue(1);
+    }
+    QDialog::showEvent(event);
+}
+
+void CPriorityDlg::accept()
+{
+    static const QString words[] = {QStringLiteral("low"), QStringLiteral("normal"), QStringLiteral("high")};
+    priority_ = words[std::clamp(slider_->value(), 1, 3) - 1];
+    QDialog::accept();
+}

@@ -1,0 +1,139 @@
+// The learner's parameters (170), one criterion of an evaluation function (161) and the
+// priority of a run (172), as the learning wizard's summary page runs them.
+#pragma once
+
+#include "processes/LearnParameters.h"
+
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+
+// Dialog 161: the mode ("max" or "min") and the tolerance of one criterion. The tolerance
+// moves in steps of 0.1, never below 0; OK takes only a non-negative decimal, kept with one
+// decimal ("%.1f").
+class CLefCriterionDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLefCriterionDlg(QWidget* parent = nullptr);
+
+    void SetTitle(QString title) { title_ = std::move(title); }
+    void SetCriterion(QString criterion) { criterion_ = std::move(criterion); }
+    void SetTolerance(QString tolerance) { tolerance_ = std::move(tolerance); }
+    void SetMode(QString mode) { mode_ = std::move(mode); }
+    QString GetTolerance() const { return tolerance_; }
+    QString GetMode() const { return mode_; }
+
+    void OnStepUp();    // 1050
+    void OnStepDown();  // 1051
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The shown tolerance as a number; the one held by the dialog when the edit holds none.
+    double ShownTolerance() const;
+    void ShowTolerance(double value);
+
+    QString title_;
+    QString criterion_;
+    QString tolerance_;
+    QString mode_;
+    QGroupBox* group_;
+    QComboBox* modes_;
+    QLineEdit* edit_;
+    QPushButton* down_;
+    QPushButton* up_;
+};
+
+// Dialog 170: kept for the whole wizard, so values confirmed with OK survive later openings;
+// Cancel puts every value back to its default.
+class CLearnParametersDlg : public QDialog {
+    Q_OBJECT
+public:
+    struct Criterion {
+        QString mode;
+        QString tolerance;
+    };
+
+    explicit CLearnParametersDlg(QWidget* parent = nullptr);
+
+    const CLearnParameters& Parameters() const { return params_; }
+    QString GetBestLefLine() const { return params_.GetBestLefLine(); }
+    QString GetPsLefLine() const { return params_.GetPsLefLine(); }
+    QString GetMaxStarLine() const { return params_.GetMaxStarLine(); }
+    QString GetConsistentLine() const { return params_.GetConsistentLine(); }
+    QString GetMaxPsLine() const { return params_.GetMaxPsLine(); }
+    QString GetVerbosityLine() const { return params_.GetVerbosityLine(); }
+
+    // Shows the values in the controls; runs at every opening.
+    void OnInitDialog();
+
+    void OnBestLefAdd();     // 1046
+    void OnBestLefRemove();  // 1005
+    void OnPsLefAdd();       // 1007
+    void OnPsLefRemove();    // 1008
+    void OnBestLefEdit();    // double-click in 1015
+    void OnPsLefEdit();      // double-click in 1016
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    // Runs dialog 161; nothing when it is cancelled.
+    virtual std::optional<Criterion> AskCriterion(const QString& title, const QString& criterion, const QString& mode,
+                                                  const QString& tolerance);
+
+private:
+    // One of the three numbers with its edit and its "<" button.
+    struct Number {
+        int* value;
+        QLineEdit* edit;
+        QPushButton* down;
+    };
+    void Step(Number& number, int delta);
+    void NumberEdited(Number& number);
+    void Add(const QString& title, QListWidget* freeList, QListWidget* itemList, QStringList& free, QStringList& items);
+    void Remove(QListWidget* freeList, QListWidget* itemList, QStringList& free, QStringList& items);
+    void Edit(const QString& title, QListWidget* itemList, QStringList& items);
+
+    CLearnParameters params_;
+    Number numbers_[3];
+    QCheckBox* verbosity_[5];
+    QListWidget* bestLefFree_;
+    QListWidget* bestLefItems_;
+    QListWidget* psLefFree_;
+    QListWidget* psLefItems_;
+};
+
+// Dialog 172: the priority of the run, "low", "normal" or "high" from a slider that starts
+// at "low" at every opening.
+class CPriorityDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CPriorityDlg(QWidget* parent = nullptr);
+    QString GetPriority() const { return priority_; }
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QSlider* slider_;
+    QString priority_;
+};

@@ -1,0 +1,94 @@
+// The dialogs of Display Processes: the choice between running and ended runs (171), the
+// running learner runs refreshed while open (174) and a run's status messages (186).
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+class CActiveProcessList;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+// Dialog 171: Active Processes or Terminated Processes; neither is chosen when it opens.
+class CDisplayProcessesDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDisplayProcessesDlg(QWidget* parent = nullptr);
+    int Active() const { return active_; }
+    int Terminated() const { return terminated_; }
+
+private:
+    int active_ = 0;
+    int terminated_ = 0;
+};
+
+// The list of running runs: a double-click on a row opens the status messages of its run.
+class CProcessListCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CProcessListCtrl(QWidget* parent = nullptr);
+    // The status file of the run whose row lies at the vertical position (viewport
+    // coordinates) of a press anywhere on its line; "" below the last row.
+    QString StatusFileAt(int y) const;
+    // How a status file is shown; by default the Process Status Message dialog, modally.
+    std::function<void(const QString& statusFile)> showStatus;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// Dialog 174: the running learner runs, refreshed every 2 s while a run was added or
+// removed or has not reached "ACTIVE". The refresh runs on the interface thread.
+class CActiveProcessesDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 2000;
+
+    explicit CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent = nullptr);
+
+    // The list's count differs from the rows shown, or a listed run is not "ACTIVE".
+    bool NeedsRefresh() const;
+    // Copies the runs under the process mutex, then rebuilds the rows without it.
+    void Refresh();
+    CProcessListCtrl* List() const { return list_; }
+    const QTimer& RefreshTimer() const { return timer_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnTimer();
+
+    CActiveProcessList& processes_;
+    CProcessListCtrl* list_;
+    QTimer timer_;
+    int shownCount_ = 0;
+    bool initialised_ = false;
+};
+
+// Dialog 186: the lines of a run's status file, read again every 7 s from a copy
+// ("temp.psm" beside it), so the learner's own file is never held open.
+class CProcessStatusDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kReloadMs = 7000;
+
+    explicit CProcessStatusDlg(QWidget* parent = nullptr);
+    void SetStatusFile(QString path) { statusFile_ = std::move(path); }
+    // The copy's path: the status file's folder, then "temp.psm".
+    static QString CopyPathOf(const QString& statusFile);
+    void Reload();
+    const QTimer& ReloadTimer() const { return timer_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString statusFile_;
+    QListWidget* list_;
+    QTimer timer_;
+    bool initialised_ = false;
+};

@@ -1,0 +1,193 @@
+#include "processes/dialogs/TerminatedProcessesDlg.h"
+
+#include "platform/Database.h"
+#include "platform/PromptService.h"
+#include "platform/dialogs/DialogUnits.h"
+#include "processes/ProcessTableGuard.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidth = 110;
+
+QPushButton* Button(const QString& text, const char* id, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    return button;
+}
+
+}  // namespace
+
+// ---- the list ----
+
+CFullRowListCtrl::CFullRowListCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setWordWrap(false);
+}
+
+void CFullRowListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    QTreeWidgetItem* item = itemAt(QPoint(2, event->position().toPoint().y()));
+    if (!item) {
+        clearSelection();
+        remembered_ = -1;
+        return;
+    }
+    setCurrentItem(item);
+    item->setSelected(true);
+    remembered_ = indexOfTopLevelItem(item);
+}
+
+// ---- dialog 129 ----
+
+CTerminatedProcessesDlg::CTerminatedProcessesDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("129"));
+    setWindowTitle(QStringLiteral("Veltra++ Terminated Processes"));
+    list_ = new CFullRowListCtrl(this);
+    list_->setObjectName(QStringLiteral("1002"));
+    close_ = Button(QStringLiteral("&Close"), "1", this);
+    close_->setDefault(true);
+    delete_ = Button(QStringLiteral("Delete"), "1008", this);
+    deleteAll_ = Button(QStringLiteral("Delete All"), "1010", this);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(delete_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDelete);
+    connect(deleteAll_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDeleteAll);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(delete_);
+    row->addWidget(deleteAll_);
+    row->addStretch();
+    row->addWidget(close_);
+    layout->addLayout(row);
+    resize(DialogUnitsToPixels(*this, 400, 180));
+}
+
+QString CTerminatedProcessesDlg::CellText(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("<NULL>") : value;
+}
+
+QString CTerminatedProcessesDlg::CellText(const QDateTime& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("<NULL>");
+}
+
+void CTerminatedProcessesDlg::showEvent(QShowEvent* event)
+{
+    if (!initialised_) {
+        initialised_ = true;
+        const QStringList names = CProcessTable::ColumnNames();
+        list_->setColumnCount(static_cast<int>(names.size()));
+        list_->setHeaderLabels(names);
+        list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        list_->header()->setStretchLastSection(false);
+        for (int i = 0; i < names.size(); ++i) list_->setColumnWidth(i, kColumnWidth);
+        Fill();
+        list_->setFocus();
+        list_->ForgetRow();
+    }
+    QDialog::showEvent(event);
+}
+
+bool CTerminatedProcessesDlg::Requery()
+{
+    try {
+        rows_ = table_ ? table_->Rows(true) : QList<CProcessTable::Row>();
+        return true;
+    } catch (const DbError& error) {
+        rows_.clear();
+        ShowMessage(error.text(), PromptIcon::Stop);
+        return false;
+    }
+}
+
+void CTerminatedProcessesDlg::EnableDeletes(bool enabled)
+{
+    delete_->setEnabled(enabled);
+    deleteAll_->setEnabled(enabled);
+}
+
+void CTerminatedProcessesDlg::Fill()
+{
+    list_->clear();
+    const bool read = Requery();
+    if (rows_.isEmpty()) {
+        EnableDeletes(false);
+        if (read) ShowMessage(QStringLiteral("No terminated processes stored"), PromptIcon::None);
+        return;
+    }
+    EnableDeletes(true);
+    for (const CProcessTable::Row& row : rows_)
+        list_->addTopLevelItem(
+            new QTreeWidgetItem({CellText(row.userName), CellText(row.processDate), CellText(row.processState),
+                                 CellText(row.processType), CellText(row.processProblem)}));
+}
+
+void CTerminatedProcessesDlg::OnDelete()
+{
+    const int row = list_->RememberedRow();
+    if (row >= 0 && row < rows_.size() && table_) {
+        try {
+            table_->DeleteRow(rows_[row].key);
+        } catch (const DbError& error) {
+            ShowMessage(error.text(), PromptIcon::Stop);
+            return;
+        }
+        Requery();
+        delete list_->takeTopLevelItem(row);
+        list_->ForgetRow();
+    }
+    if (rows_.isEmpty()) {
+        EnableDeletes(false);
+        close_->setFocus();
+    }
+}
+
+void CTerminatedProcessesDlg::OnDeleteAll()
+{
+    if (Prompt().MessageBox(QStringLiteral("Delete all data?"), kAppCaption, PromptIcon::Question,
+                            PromptButtons::YesNo) != PromptAnswer::Yes)
+        return;
+    list_->clear();
+    list_->ForgetRow();
+    if (table_) {
+        try {
+            table_->DeleteAll();
+        } catch (const DbError& error) {
+            // Nothing was deleted: the rows come back.
+            ShowMessage(error.text(), PromptIcon::Stop);
+            Fill();
+            return;
+        }
+    }
+    Requery();
+    EnableDeletes(false);
+    close_->setFocus();
+}
+
+void CProcessTableGuard::ShowTerminatedProcesses()
+{
+    // Held while the dialog is open: its deletions need no other lock, and a run that ends
+    // meanwhile stores its row once the dialog has closed.
+    ProcessTableReadLock lock(*this);
+    CTerminatedProcessesDlg dialog(QApplication::activeWindow());
+    CProcessTable table;
+    dialog.SetRecordSet(&table);
+    dialog.exec();
+}

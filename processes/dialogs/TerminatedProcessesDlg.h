@@ -1,0 +1,62 @@
+// Dialog 129: the stored rows of ended runs, where the user deletes one row or all of them.
+// It works on the process table the caller opened under the table's read lock.
+#pragma once
+
+#include "store/ProcessTable.h"
+
+#include <QDialog>
+#include <QList>
+#include <QTreeWidget>
+
+class QPushButton;
+
+// A list whose rows are pressed anywhere on their line; it remembers the row last pressed,
+// -1 after a press below the last row.
+class CFullRowListCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CFullRowListCtrl(QWidget* parent = nullptr);
+    int RememberedRow() const { return remembered_; }
+    void ForgetRow() { remembered_ = -1; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int remembered_ = -1;
+};
+
+class CTerminatedProcessesDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CTerminatedProcessesDlg(QWidget* parent = nullptr);
+    // The open process table (not owned), before the dialog is shown.
+    void SetRecordSet(CProcessTable* table) { table_ = table; }
+
+    // Rebuilds the rows from the table, oldest first.
+    void Fill();
+    void OnDelete();     // 1008
+    void OnDeleteAll();  // 1010
+
+    CFullRowListCtrl* List() const { return list_; }
+
+    // A cell's text: "<NULL>" for a field without a value.
+    static QString CellText(const QString& value);
+    static QString CellText(const QDateTime& value);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Reads the rows again; false after showing a database error.
+    bool Requery();
+    void EnableDeletes(bool enabled);
+
+    CProcessTable* table_ = nullptr;
+    QList<CProcessTable::Row> rows_;
+    CFullRowListCtrl* list_;
+    QPushButton* close_;
+    QPushButton* delete_;
+    QPushButton* deleteAll_;
+    bool initialised_ = false;
+};

@@ -1,0 +1,247 @@
+#include "processes/LearnParameters.h"
+#include "processes/dialogs/LearnParametersDlg.h"
+
+#include "platform/PromptService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LearnParameters, DefaultLinesByteForByte)
+{
+    const CLearnParameters p;
+    EXPECT_EQ(p.GetBestLefLine().toUtf8(), QByteArray("best_lef([[poscov,max,0.0],[cost,min,0.0]]). \n"));
+    EXPECT_EQ(p.GetPsLefLine().toUtf8(), QByteArray("ps_lef([[negcov,min,0.0],[poscov,max,0.0],[cost,min,0.0]]). \n"));
+    EXPECT_EQ(p.GetMaxStarLine().toUtf8(), QByteArray("maxstar(15).\n"));
+    EXPECT_EQ(p.GetConsistentLine().toUtf8(), QByteArray("consistent(50).\n"));
+    EXPECT_EQ(p.GetMaxPsLine().toUtf8(), QByteArray("max_ps(10).\n"));
+    EXPECT_EQ(p.GetVerbosityLine().toUtf8(), QByteArray("verbosity(on,off,on,on,on).\n"));
+}
+
+TEST(LearnParameters, ItemParts)
+{
+    EXPECT_EQ(CLearnParameters::MakeItem("negcov", "min", "0.3"), "[negcov,min,0.3]");
+    EXPECT_EQ(CLearnParameters::CriterionOf("[negcov,min,0.3]"), "negcov");
+    EXPECT_EQ(CLearnParameters::ModeOf("[negcov,min,0.3]"), "min");
+    EXPECT_EQ(CLearnParameters::ToleranceOf("[negcov,min,0.3]"), "0.3");
+    QStringList items{"[poscov,max,0.0]", "[cost,min,0.0]"};
+    CLearnParameters::AddItem(items, "poscov", "min", "0.2");
+    EXPECT_EQ(items, QStringList({"[cost,min,0.0]", "[poscov,min,0.2]"}));
+}
+
+// Dialog 170 with dialog 161's answers scripted.
+class ScriptedParametersDlg : public CLearnParametersDlg {
+public:
+    struct Asked {
+        QString title, criterion, mode, tolerance;
+    };
+    std::deque<std::optional<Criterion>> answers;
+    std::vector<Asked> asked;
+
+protected:
+    std::optional<Criterion> AskCriterion(const QString& title, const QString& criterion, const QString& mode,
+                                          const QString& tolerance) override
+    {
+        asked.push_back({title, criterion, mode, tolerance});
+        std::optional<Criterion> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+QStringList Texts(const QDialog& dialog, const char* id)
+{
+    QStringList texts;
+    const auto* list = dialog.findChild<QListWidget*>(id);
+    for (int i = 0; i < list->count(); ++i) texts.append(list->item(i)->text());
+    return texts;
+}
+
+void Select(QDialog& dialog, const char* id, const QString& text)
+{
+    auto* list = dialog.findChild<QListWidget*>(id);
+    list->setCurrentItem(list->findItems(text, Qt::MatchExactly).value(0));
+}
+
+TEST(LearnParametersDlg, OpensWithTheValuesAndEditsTheEvaluationFunctions)
+{
+    ScopedScriptedPrompt prompt;
+    ScriptedParametersDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ Learn parameters");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1033")->text(), "15");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1036")->text(), "50");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1039")->text(), "10");
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("1024")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("1027")->isChecked());
+    EXPECT_EQ(Texts(dialog, "1045"), QStringList({"domain", "negcov", "numlet", "perneg", "posiniz", "range"}));
+    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"poscov", "cost"}));
+    EXPECT_EQ(Texts(dialog, "1016"), QStringList({"negcov", "poscov", "cost"}));
+
+    // Editing poscov moves it behind cost.
+    Select(dialog, "1015", "poscov");
+    dialog.answers = {ScriptedParametersDlg::Criterion{"min", "0.2"}};
+    dialog.OnBestLefEdit();
+    EXPECT_EQ(dialog.asked.back().title, "Best_Lef");
+    EXPECT_EQ(dialog.asked.back().mode, "max");
+    EXPECT_EQ(dialog.asked.back().tolerance, "0.0");
+    EXPECT_EQ(dialog.GetBestLefLine(), "best_lef([[cost,min,0.0],[poscov,min,0.2]]). \n");
+    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"cost", "poscov"}));
+
+    // ">>" adds a criterion, asked as min 0.0; a cancelled answer changes nothing.
+    Select(dialog, "1017", "range");
+    dialog.answers = {std::nullopt, ScriptedParametersDlg::Criterion{"max", "0.3"}};
+    dialog.OnPsLefAdd();
+    EXPECT_EQ(Texts(dialog, "1017").size(), 5);
+    dialog.OnPsLefAdd();
+    EXPECT_EQ(dialog.asked.back().mode, "min");
+    EXPECT_EQ(dialog.asked.back().tolerance, "0.0");
+    EXPECT_EQ(dialog.GetPsLefLine(), "ps_lef([[negcov,min,0.0],[poscov,max,0.0],[cost,min,0.0],[range,max,0.3]]). \n");
+    EXPECT_EQ(Texts(dialog, "1017"), QStringList({"domain", "numlet", "perneg", "posiniz"}));
+    EXPECT_EQ(Texts(dialog, "1016").back(), "range");
+
+    // Every best_lef item back to the free list: an empty line.
+    for (const char* criterion : {"cost", "poscov"}) {
+        Select(dialog, "1015", criterion);
+        dialog.OnBestLefRemove();
+    }
+    EXPECT_EQ(dialog.GetBestLefLine(), "");
+    EXPECT_EQ(Texts(dialog, "1045").size(), 8);
+    EXPECT_EQ(dialog.Parameters().bestLefFree.size(), 8);
+
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // OK keeps the values for the next opening.
+    dialog.show();
+    EXPECT_EQ(Texts(dialog, "1015"), QStringList());
+    EXPECT_TRUE(prompt.texts().isEmpty());
+}
+
+TEST(LearnParametersDlg, NumbersStepAndFollowTheirEdits)
+{
+    ScopedScriptedPrompt prompt;
+    CLearnParametersDlg dialog;
+    dialog.show();
+    auto* edit = dialog.findChild<QLineEdit*>("1033");
+    auto* down = dialog.findChild<QPushButton*>("1031");
+    edit->setText("1");
+    emit edit->editingFinished();
+    EXPECT_TRUE(down->isEnabled());
+    down->click();
+    EXPECT_EQ(edit->text(), "0");
+    EXPECT_FALSE(down->isEnabled());
+    dialog.findChild<QPushButton*>("1032")->click();
+    EXPECT_EQ(edit->text(), "1");
+    EXPECT_TRUE(down->isEnabled());
+    down->click();
+    edit->setText("7");
+    emit edit->editingFinished();
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_EQ(dialog.GetMaxStarLine(), "maxstar(7).\n");
+    edit->setText("x");
+    emit edit->editingFinished();
+    EXPECT_EQ(dialog.GetMaxStarLine(), "maxstar(0).\n");
+    EXPECT_FALSE(down->isEnabled());
+
+    // OK needs integers.
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompt.texts(), QStringList({"Please enter an integer."}));
+    edit->setText("12");
+    dialog.findChild<QCheckBox*>("1027")->click();
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetMaxStarLine(), "maxstar(12).\n");
+    EXPECT_EQ(dialog.GetVerbosityLine(), "verbosity(on,on,on,on,on).\n");
+}
+
+TEST(LearnParametersDlg, CancelRestoresEveryDefault)
+{
+    ScriptedParametersDlg dialog;
+    dialog.show();
+    dialog.findChild<QCheckBox*>("1028")->click();
+    dialog.findChild<QPushButton*>("1035")->click();
+    Select(dialog, "1015", "cost");
+    dialog.OnBestLefRemove();
+    dialog.findChild<QPushButton*>("1")->click();
+    ASSERT_EQ(dialog.GetConsistentLine(), "consistent(51).\n");
+
+    dialog.show();
+    dialog.findChild<QPushButton*>("2")->click();
+    const CLearnParameters defaults;
+    const CLearnParameters& p = dialog.Parameters();
+    EXPECT_EQ(p.GetConsistentLine(), defaults.GetConsistentLine());
+    EXPECT_EQ(p.GetVerbosityLine(), defaults.GetVerbosityLine());
+    EXPECT_EQ(p.bestLefItems, defaults.bestLefItems);
+    EXPECT_EQ(p.bestLefFree, defaults.bestLefFree);
+    dialog.show();
+    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"poscov", "cost"}));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1036")->text(), "50");
+}
+
+TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
+{
+    ScopedScriptedPrompt prompt;
+    CLefCriterionDlg dialog;
+    dialog.SetTitle("Best_Lef");
+    dialog.SetCriterion("poscov");
+    dialog.SetMode("min");
+    dialog.SetTolerance("0.0");
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Best_Lef");
+    EXPECT_EQ(dialog.findChild<QComboBox*>("1047")->currentText(), "min");
+    auto* edit = dialog.findChild<QLineEdit*>("1048");
+    auto* down = dialog.findChild<QPushButton*>("1051");
+    auto* up = dialog.findChild<QPushButton*>("1050");
+    EXPECT_FALSE(down->isEnabled());
+    for (int i = 0; i < 3; ++i) up->click();
+    EXPECT_EQ(edit->text(), "0.3");
+    EXPECT_TRUE(down->isEnabled());
+    for (int i = 0; i < 3; ++i) down->click();
+    EXPECT_EQ(edit->text(), "0.0");
+    EXPECT_FALSE(down->isEnabled());
+
+    // Only a non-negative decimal is taken, kept with one decimal.
+    for (const char* bad : {"-0.5", "abc", ""}) {
+        edit->setText(bad);
+        dialog.findChild<QPushButton*>("1")->click();
+        EXPECT_TRUE(dialog.isVisible()) << bad;
+    }
+    EXPECT_EQ(prompt.texts(), QStringList({"Please enter a tolerance of 0.0 or more.", "Please enter a number.",
+                                           "Please enter a number."}));
+    edit->setText("0.26");
+    dialog.findChild<QComboBox*>("1047")->setCurrentIndex(0);
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetTolerance(), "0.3");
+    EXPECT_EQ(dialog.GetMode(), "max");
+}
+
+TEST(PriorityDlg, TheSliderGivesThePriorityWord)
+{
+    CPriorityDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ Priority");
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dialog.GetPriority(), "low");
+    dialog.show();
+    auto* slider = dialog.findChild<QSlider*>("1011");
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(slider->maximum(), 3);
+    slider->setValue(3);
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dialog.GetPriority(), "high");
+    dialog.show();
+    slider->setValue(2);
+    dialog.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dialog.GetPriority(), "normal");
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "tests/processes/LearnerFixture.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(NaxoProcessNames, StatusFileAndStartLine)
+{
+    struct Case {
+        QString training;
+        QString status;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {"/v/Users/root/Rules/Classif/ClassifNaxoTrain.dat", "/v/Users/root/Rules/Classif/ClassifNaxoTrain.psm",
+         "'/v/Users/root/Rules/Classif/ClassifNaxoTrain.dat'. \r\n"},
+        {"X:\\dir\\f.dat", "X:\\dir\\f.psm", "'X:/dir/f.dat'. \r\n"},
+        {"/v/Rules/Under/fattura/fatturaNaxoTrain.dat", "/v/Rules/Under/fattura/fatturaNaxoTrain.psm",
+         "'/v/Rules/Under/fattura/fatturaNaxoTrain.dat'. \r\n"},
+        {"ab", "psm", "'ab'. \r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNaxoProcess::StatusFileOf(c.training), c.status) << c.training.toStdString();
+        EXPECT_EQ(CNaxoProcess::StartFileLine(c.training), c.line) << c.training.toStdString();
+    }
+}
+
+TEST(NaxoProcessNames, PriorityWordsAreExact)
+{
+    const std::pair<QString, QThread::Priority> known[] = {
+        {"low", QThread::LowestPriority}, {"normal", QThread::NormalPriority}, {"high", QThread::HighestPriority}};
+    for (const auto& [word, expected] : known) {
+        QThread::Priority priority = QThread::InheritPriority;
+        EXPECT_TRUE(CNaxoProcess::ThreadPriorityOf(word, priority));
+        EXPECT_EQ(priority, expected);
+    }
+    for (const QString word : {"High", "", "lowest"}) {
+        QThread::Priority priority = QThread::InheritPriority;
+        EXPECT_FALSE(CNaxoProcess::ThreadPriorityOf(word, priority)) << word.toStdString();
+    }
+}
+
+TEST_F(LearnerTest, MissingLearnerFilesRefuseTheStartWithOneMessage)
+{
+    const Problem refused{"Problem encuntred during process start", PromptIcon::None};
+    EXPECT_EQ(StartRun(NewRun(), 0),
+              (Problems{{"ERROR: " + Paths::LearnerExecutable() + " not found", PromptIcon::Stop}, refused}));
+    EXPECT_FALSE(QFile::exists(Paths::LearnerStartFile()));
+
+    InstallLearner("exit 0");
+    ASSERT_TRUE(QFile::remove(Paths::LearnerStartFile()));
+    EXPECT_EQ(StartRun(NewRun(), 0),
+              (Problems{{"ERROR: " + Paths::LearnerStartFile() + " not found", PromptIcon::Stop}, refused}));
+    EXPECT_EQ(host_->ActiveProcesses().GetCount(), 0);
+    EXPECT_EQ(host_->LearnerWorkers().Running(), 0);
+}
+
+TEST_F(LearnerTest, ATrainingPathTheStartFileCannotQuoteIsRefused)
+{
+    InstallLearner("exit 0");
+    WriteWholeFile(Paths::LearnerStartFile(), "'/earlier.dat'. \r\n");
+    for (const QString bad : {"/v/o'brien/ClassifNaxoTrain.dat", "/v/two\nlines.dat"}) {
+        std::unique_ptr<CNaxoProcess> run = NewRun();
+        run->SetTrainingSet(bad);
+        const Problems problems = StartRun(std::move(run), 0);
+        ASSERT_EQ(problems.size(), 2u);
+        EXPECT_TRUE(problems[0].text.startsWith("ERROR: " + bad));
+        EXPECT_EQ(problems[1].text, "Problem encuntred during process start");
+    }
+    EXPECT_EQ(ReadWholeFile(Paths::LearnerStartFile()), "'/earlier.dat'. \r\n");
+
+    std::unique_ptr<CNaxoProcess> run = NewRun("urgent");
+    EXPECT_EQ(StartRun(std::move(run), 0), (Problems{{"Problem encuntred during process start", PromptIcon::None}}));
+    EXPECT_EQ(ReadWholeFile(Paths::LearnerStartFile()), "'/earlier.dat'. \r\n");
+}
+
+// The learner is started in its folder, in a group of its own, with /dev/null for its
+// streams and none of our descriptors, after the start file names the training set.
+TEST_F(LearnerTest, ALearnerThatWritesItsRulesIsRecordedTerminated)
+{
+    const QString probe = driveRoot() + "/probe";
+    ASSERT_TRUE(QDir().mkpath(probe));
+    const int leaked = ::open("/dev/null", O_RDONLY);  // inheritable on purpose
+    ASSERT_GE(leaked, 3);
+    InstallLearner(QString("here=$(pwd)\n"
+                           "cd \"%1\" || exit 1\n"
+                           "cp \"$here/in_data.nxo\" start\n"
+                           "echo \"$here\" > cwd\n"
+                           "in=$(readlink /proc/$$/fd/0); echo \"$in\" > stdin\n"
+                           "out=$(readlink /proc/$$/fd/1); echo \"$out\" > stdout\n"
+                           "if [ -e /proc/$$/fd/%2 ]; then echo inherited > fds; else echo closed > fds; fi\n"
+                           "cut -d' ' -f5 /proc/$$/stat > pgid\n"
+                           "echo $$ > pid\n"
+                           "printf 'rule(1,[class(X)=a],[]).\\n' > \"%3\"")
+                       .arg(probe)
+                       .arg(leaked)
+                       .arg(Paths::ClassificationRuleFile("root")));
+    // A status file left from before is the learner's no more.
+    const QString status = CNaxoProcess::StatusFileOf(Paths::ClassificationTrainFile("root"));
+    WriteWholeFile(status, "old\n");
+
+    EXPECT_TRUE(StartRun(NewRun()).empty());
+    ASSERT_TRUE(AllEnded());
+    ::close(leaked);
+
+    EXPECT_EQ(ReadWholeFile(probe + "/start"), "'" + Paths::ClassificationTrainFile("root") + "'. \r\n");
+    EXPECT_EQ(ReadWholeFile(probe + "/cwd").trimmed(), Paths::LearnerDir());
+    EXPECT_EQ(ReadWholeFile(probe + "/stdin").trimmed(), "/dev/null");
+    EXPECT_EQ(ReadWholeFile(probe + "/stdout").trimmed(), "/dev/null");
+    EXPECT_EQ(ReadWholeFile(probe + "/fds").trimmed(), "closed");
+    EXPECT_EQ(ReadWholeFile(probe + "/pgid").trimmed(), ReadWholeFile(probe + "/pid").trimmed());
+    EXPECT_FALSE(QFile::exists(status));
+    EXPECT_EQ(host_->beeps(), 1);
+
+    const std::vector<ProcessRow> rows = host_->Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].user, "root");
+    EXPECT_EQ(rows[0].type, "Classification Problem");
+    EXPECT_EQ(rows[0].state, "TERMINATED");
+    EXPECT_EQ(rows[0].problem, "LEARNING");
+}
+
+TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)
+{
+    struct Case {
+        const char* what;
+        QString body;
+        bool staleRules;
+        const char* state;
+    };
+    const QString rules = Paths::ClassificationRuleFile("root");
+    const Case cases[] = {
+        {"writes no rule file", "exit 0", false, "INTERRUPTED"},
+        {"leaves an earlier rule file alone", "exit 0", true, "INTERRUPTED"},
+        {"crashes", "kill -SEGV $$", false, "INTERRUPTED"},
+        {"fails after writing rules", QString("echo r > \"%1\"\nexit 3").arg(rules), false, "TERMINATED"},
+        {"replaces an earlier rule file", QString("echo new > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"").arg(rules), true,
+         "TERMINATED"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(rules);
+        if (c.staleRules) WriteWholeFile(rules, "old\n");
+        InstallLearner(c.body);
+        const size_t before = host_->Rows().size();
+        StartRun(NewRun());
+        ASSERT_TRUE(AllEnded()) << c.what;
+        const std::vector<ProcessRow> rows = host_->Rows();
+        ASSERT_EQ(rows.size(), before + 1) << c.what;
+        EXPECT_EQ(rows.back().state, c.state) << c.what;
+    }
+}
+
+TEST_F(LearnerTest, ALearnerThatCannotBeCreatedIsInterrupted)
+{
+    InstallLearner("exit 0");
+    QFile::setPermissions(Paths::LearnerExecutable(), QFile::ReadOwner | QFile::WriteOwner);  // not executable
+    StartRun(NewRun());
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
+    EXPECT_EQ(host_->beeps(), 1);
+}
+
+TEST_F(LearnerTest, KillingARunKillsTheLearnersGroupAndRecordsItInterrupted)
+{
+    const QString pidFile = driveRoot() + "/sleeper";
+    // Even with its rules written, a killed run did not finish.
+    InstallLearner(QString("echo r > \"%1\"\nsleep 1000 &\necho $! > \"%2\"\nwait")
+                       .arg(Paths::ClassificationRuleFile("root"), pidFile));
+    StartRun(NewRun());
+    ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(pidFile).trimmed().isEmpty(); }));
+    const pid_t sleeper = ReadWholeFile(pidFile).trimmed().toInt();
+    qint64 learner = 0;
+    {
+        std::lock_guard lock(host_->ProcessMutex());
+        const auto runs = host_->ActiveProcesses().Snapshot();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0]->GetState(), "ACTIVE");
+        learner = runs[0]->GetProcessId();
+        EXPECT_GT(learner, 0);
+        host_->ProcessTableGuard().SetPendingRows(1);
+        host_->ActiveProcesses().KillAll();
+    }
+    EXPECT_EQ(host_->ProcessTableGuard().WaitAllRowsRecorded(10000), 1);
+    host_->LearnerWorkers().JoinAll();
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
+    // The learner was reaped and the program it started went with it.
+    EXPECT_EQ(::kill(static_cast<pid_t>(learner), 0), -1);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QString stat = ReadWholeFile(QString("/proc/%1/stat").arg(sleeper));
+        return stat.isEmpty() || stat.section(' ', 2, 2) == "Z";
+    }));
+}
+
+TEST_F(LearnerTest, ARunKilledBeforeItsLearnerIsCreatedNeverCreatesIt)
+{
+    const QString marker = driveRoot() + "/created";
+    InstallLearner(QString("touch \"%1\"").arg(marker));
+    {
+        // The worker waits for the mutex before it creates the learner.
+        std::lock_guard lock(host_->ProcessMutex());
+        StartRun(NewRun("high"));
+        EXPECT_EQ(host_->LearnerWorkers().LastPriority(), QThread::HighestPriority);
+        host_->ActiveProcesses().KillAll();
+    }
+    host_->LearnerWorkers().JoinAll();
+    EXPECT_FALSE(QFile::exists(marker));
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
+}
+
+TEST_F(LearnerTest, AWorkerStartsAtTheRunsPriority)
+{
+    InstallLearner("exit 0");
+    for (const auto& [word, priority] : {std::pair<QString, QThread::Priority>{"low", QThread::LowestPriority},
+                                         {"normal", QThread::NormalPriority},
+                                         {"high", QThread::HighestPriority}}) {
+        std::lock_guard lock(host_->ProcessMutex());
+        StartRun(NewRun(word));
+        EXPECT_EQ(host_->LearnerWorkers().LastPriority(), priority) << word.toStdString();
+    }
+    ASSERT_TRUE(AllEnded());
+    EXPECT_EQ(host_->Rows().size(), 3u);
+}
+
+}  // namespace
