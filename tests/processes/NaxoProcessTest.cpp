@@ -228,3 +228,28 @@ TEST_F(LearnerTest, AWorkerStartsAtTheRunsPriority)
 }
 
 }  // namespace
+
+namespace {
+
+// The real learner, started as the workbench starts it: its rules make the run terminated.
+TEST_F(LearnerTest, TheRealLearnerEndsWithItsRulesRecordedTerminated)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerExecutable()));
+    WriteWholeFile(Paths::LearnerStartFile(), QString());
+    const QString folder = Paths::UserClassifDir("root");
+    WriteWholeFile(folder + "/Titles.dat",
+                   "concept_list([title(_)=.true]).\r\n\r\n"
+                   "object('p1',[title(2)=.true],\r\n[page(1)=.first,\r\npart_of(1,2)=.true]).\r\n\r\n"
+                   "object('p2',[title(2)=.false],\r\n[page(1)=.last,\r\npart_of(1,2)=.true]).\r\n\r\n");
+    std::unique_ptr<CNaxoProcess> run = NewRun();
+    run->SetTrainingSet(folder + "/Titles.dat");
+    run->SetRuleFile(folder + "/Titles.rul");
+    EXPECT_TRUE(StartRun(std::move(run)).empty());
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].state, "TERMINATED");
+    EXPECT_TRUE(ReadWholeFile(folder + "/Titles.rul").startsWith("concept_list([title(_)=.true])."));
+    EXPECT_FALSE(QFile::exists(folder + "/Titles.psm"));
+}
+
+}  // namespace
