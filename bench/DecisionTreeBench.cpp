@@ -1,17 +1,24 @@
 // Learns a decision tree from a block description file in batch and, separately,
 // incrementally, tests both on another description file, and prints accuracy, tree size
-// and times.
+// and times. Then the growth table: the training instances are added one at a time in a
+// shuffled order, and at 500, 1,000, 2,000, 4,000 and all instances the mean cost of the
+// last hundred updates is set next to a batch rebuild of the same instances, with whether
+// the two trees are the same.
 //
-// Usage: bench_decision_tree NAMES TRAIN.dat TEST.dat
+// Usage: bench_decision_tree [NAMES TRAIN.dat TEST.dat]
+// (default: the installation's data/blocks/Names and Blocks.dat, trained and tested on)
 #include "classifier/BlockClassifier.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 #include "classifier/TreeStream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -56,19 +63,93 @@ void Report(const char* mode, CDecisionTree& tree, Instance_Node* test, int test
                 tree.accuracy, tree.node_count, tree.max_depth, tree.expected_tests, learnMs, testMs);
 }
 
+std::vector<Instance_Node*> Vector_Of(Instance_Node* list)
+{
+    std::vector<Instance_Node*> v;
+    for (; list; list = list->next) v.push_back(list);
+    for (Instance_Node* i : v) i->next = nullptr;
+    return v;
+}
+
+// The same permutation for every load of the same file.
+std::vector<Instance_Node*> Shuffled(Data& data, int& count)
+{
+    std::vector<Instance_Node*> v = Vector_Of(data.Load(data.train, count));
+    std::mt19937 rng(1);
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng() % i]);
+    return v;
+}
+
+std::string Listing(CDecisionTree& tree)
+{
+    std::string out;
+    tree.Print_Tree(out);
+    return out;
+}
+
+void Growth_Table(Data& data)
+{
+    int count = 0;
+    std::vector<Instance_Node*> stream = Shuffled(data, count);
+    std::vector<size_t> marks;
+    for (size_t n : {500, 1000, 2000, 4000})
+        if (n < stream.size()) marks.push_back(n);
+    marks.push_back(stream.size());
+
+    std::printf("\ngrowth: instances added one at a time in a shuffled order\n");
+    std::printf("%8s %16s %16s %8s  %s\n", "n", "update (ms)", "batch (ms)", "ratio", "trees");
+    CDecisionTree incremental;
+    std::vector<double> updateMs;
+    size_t next = 0;
+    for (size_t n : marks) {
+        for (; next < n; ++next) {
+            auto t = Clock::now();
+            incremental.Update_Tree(stream[next]);
+            updateMs.push_back(Ms(t));
+        }
+        const size_t window = std::min<size_t>(100, n);
+        double mean = 0.0;
+        for (size_t i = n - window; i < n; ++i) mean += updateMs[i];
+        mean /= static_cast<double>(window);
+
+        // The best of three rebuilds, each from fresh copies of the same first n instances.
+        double batchMs = 1e300;
+        std::string batchListing;
+        for (int run = 0; run < 3; ++run) {
+            std::vector<Instance_Node*> copy = Shuffled(data, count);
+            for (size_t i = n; i < copy.size(); ++i) delete copy[i];
+            copy.resize(n);
+            for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
+            CDecisionTree batch;
+            auto t = Clock::now();
+            batch.Build_Tree(copy.front());
+            batchMs = std::min(batchMs, Ms(t));
+            if (run == 0) batchListing = Listing(batch);
+        }
+        std::printf("%8zu %16.3f %16.3f %8.4f  %s\n", n, mean, batchMs, mean / batchMs,
+                    Listing(incremental) == batchListing ? "equal" : "DIFFER");
+    }
+    double total = 0.0;
+    for (double ms : updateMs) total += ms;
+    std::printf("whole stream of %zu updates: %.1f ms\n", updateMs.size(), total);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s NAMES TRAIN.dat TEST.dat\n", argv[0]);
+    if (argc != 4 && argc != 1) {
+        std::fprintf(stderr, "usage: %s [NAMES TRAIN.dat TEST.dat]\n", argv[0]);
         return 2;
     }
+    const char* namesFile = argc == 4 ? argv[1] : VELTRA_BLOCKS_FOLDER "/Names";
+    const char* trainFile = argc == 4 ? argv[2] : VELTRA_BLOCKS_FOLDER "/Blocks.dat";
+    const char* testFile = argc == 4 ? argv[3] : trainFile;
     try {
-        Data data(argv[1]);
+        Data data(namesFile);
         if (!data.reader.NamesOk()) throw std::runtime_error("the names file does not declare 11 variables");
-        data.train = Slurp(argv[2]);
-        data.test = Slurp(argv[3]);
+        data.train = Slurp(trainFile);
+        data.test = Slurp(testFile);
         int trainCount = 0, testCount = 0;
         Instance_Node* test = data.Load(data.test, testCount);
 
@@ -108,6 +189,7 @@ int main(int argc, char** argv)
         Report("incremental", incremental, test, testCount, Ms(t));
 
         Delete_Instance_List(test);
+        Growth_Table(data);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -48,16 +48,26 @@ double Highest_Key(const Value_Count_Node* n)
     return n ? n->number : 0.0;
 }
 
+// ln(x) for the counts a node can hold, computed once: the same values std::log gives, so
+// every score stays what it was when each logarithm was taken afresh.
+const std::vector<double>& Log_Table()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(1 << 16);
+        for (size_t i = 1; i < t.size(); ++i) t[i] = std::log(static_cast<double>(i));
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
-CTestMetric::CTestMetric()
-{
-    for (int i = 1; i < 1000; ++i) log_[static_cast<size_t>(i)] = std::log(static_cast<double>(i));
-}
+CTestMetric::CTestMetric() : log_(Log_Table()) {}
 
 double CTestMetric::L(int x) const
 {
-    return x >= 1 && x <= 999 ? log_[static_cast<size_t>(x)] : std::log(static_cast<double>(x));
+    return x >= 1 && static_cast<size_t>(x) < log_.size() ? log_[static_cast<size_t>(x)]
+                                                          : std::log(static_cast<double>(x));
 }
 
 void CTestMetric::Score_Symbolic(Variable_Node* var, int m)
@@ -86,7 +96,95 @@ void CTestMetric::Score_Symbolic(Variable_Node* var, int m)
     });
 }
 
+// Counts as whole numbers in ints, where they are whole and small enough to be summed in
+// floats without loss; false otherwise.
+bool CTestMetric::Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out)
+{
+    bool ok = true;
+    Walk_Tree(const_cast<Class_Count_Node*>(tree), [&](Class_Count_Node* c) {
+        if (!ok) return;
+        if (!(c->count >= 0.0f && c->count < 16777216.0f) || c->count != std::floor(c->count)) {
+            ok = false;
+            return;
+        }
+        size_t k = 0;
+        while (k < labels.size() && labels[k] != c->label) ++k;
+        if (k == labels.size()) {
+            ok = false;
+            return;
+        }
+        out[k] += static_cast<int>(c->count);
+    });
+    return ok;
+}
+
+// The cuts of one variable scored from running class counts kept in ints. Gives exactly the
+// figures of Score_Numeric_Merged (the same terms, summed in the same order); false, with
+// nothing scored, where a count is not a whole number.
+bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m)
+{
+    std::vector<const char*> labels;
+    std::vector<int> known;
+    Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
+        labels.push_back(c->label);
+        known.push_back(R(c->count - R(CClassCounts::Class_Count(var->missing_counts, c->label))));
+    });
+    const size_t classes = labels.size();
+    std::vector<int> all(classes, 0);
+    if (!Whole_Counts(var->all_counts, labels, all.data())) return false;
+    std::vector<Value_Count_Node*> values;
+    std::vector<int> counts;  // classes entries per value, ascending values
+    bool ok = true;
+    Ascending(var->values, [&](Value_Count_Node* v) {
+        values.push_back(v);
+        counts.resize(counts.size() + classes, 0);
+        ok = ok && Whole_Counts(v->class_counts, labels, counts.data() + counts.size() - classes);
+    });
+    if (!ok) return false;
+
+    const int nk = R(var->known_total);
+    const int N = nk + m;
+    double hk = 0.0;
+    for (size_t k = 0; k < classes; ++k) {
+        int t = known[k];
+        if (t != 0) hk -= t * (L(t) - L(nk)) / nk;
+    }
+    std::vector<int> below(classes, 0);
+    int nl = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            int nr = nk - nl;
+            double split = 0.0;
+            if (nl != 0) split -= nl * (L(nl) - L(N));
+            if (nr != 0) split -= nr * (L(nr) - L(N));
+            if (m != 0) split -= m * (L(m) - L(N));
+            double hl = 0.0, hr = 0.0;
+            for (size_t k = 0; k < classes; ++k) {
+                int t = known[k];
+                int u = below[k];
+                int w = t - u;
+                if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
+                if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
+            }
+            double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
+            values[i]->gain = Scaled(gain, N);
+            values[i]->split_info = Scaled(split, N);
+        }
+        const int* own = counts.data() + i * classes;
+        for (size_t k = 0; k < classes; ++k) {
+            below[k] += own[k];
+            nl += own[k];
+        }
+    }
+    return true;
+}
+
 void CTestMetric::Score_Numeric(Variable_Node* var, int m)
+{
+    if (!Score_Numeric_Running(var, m)) Score_Numeric_Merged(var, m);
+}
+
+void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
 {
     int nk = R(var->known_total);
     Class_Count_Node* below = nullptr;

@@ -6,7 +6,7 @@
 
 #include "classifier/Stores.h"
 
-#include <array>
+#include <vector>
 
 class CTestMetric {
 public:
@@ -17,13 +17,16 @@ public:
     // (NUMERIC) set; null when no test qualifies or the node has no variables.
     Variable_Node* Best_Variable(Tree_Node* node);
 
-    // ln(x), from the table for 1..999.
+    // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;
 
 private:
     void Score_Symbolic(Variable_Node* var, int missing);
     void Score_Numeric(Variable_Node* var, int missing);
+    bool Score_Numeric_Running(Variable_Node* var, int missing);
+    void Score_Numeric_Merged(Variable_Node* var, int missing);
+    static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
 
-    std::array<double, 1000> log_{};
+    const std::vector<double>& log_;
     CClassCounts store_;
 };

@@ -98,3 +98,125 @@ TEST_F(MetricTest, CutsThatRoundPastEveryValueAreNotTaken)
     Count("b", {{"x", 16777217.0}});
     EXPECT_EQ(tree.variableStore().Best_Variable(node), nullptr);
 }
+
+namespace {
+
+// The scores of every cut of a numeric variable the plain way: class counts below the cut
+// merged value by value, every class looked up by name, every logarithm taken afresh.
+struct Reference_Score {
+    float gain, split;
+};
+
+std::vector<Reference_Score> Reference_Numeric(Variable_Node* var, int m)
+{
+    auto R = [](double x) { return static_cast<int>(x + 0.5); };
+    auto L = [](int x) { return std::log(static_cast<double>(x)); };
+    auto Scaled = [](double raw, int n) {
+        return n == 0 ? 0.0f : static_cast<float>(std::floor(raw / n * 100000.0 + 0.5));
+    };
+    std::vector<Value_Count_Node*> values;
+    std::vector<Value_Count_Node*> stack;
+    for (Value_Count_Node* v = var->values; v || !stack.empty();) {
+        if (v) {
+            stack.push_back(v);
+            v = v->left;
+        } else {
+            v = stack.back();
+            stack.pop_back();
+            values.push_back(v);
+            v = v->right;
+        }
+    }
+    CClassCounts store;
+    Class_Count_Node* below = nullptr;
+    std::vector<Reference_Score> out;
+    const int nk = R(var->known_total);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            int nl = 0;
+            Walk_Tree(below, [&](Class_Count_Node* c) { nl += R(c->count); });
+            int nr = nk - nl, N = nk + m;
+            double split = 0.0;
+            if (nl != 0) split -= nl * (L(nl) - L(N));
+            if (nr != 0) split -= nr * (L(nr) - L(N));
+            if (m != 0) split -= m * (L(m) - L(N));
+            double hk = 0.0, hl = 0.0, hr = 0.0;
+            Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
+                int t = R(c->count - R(CClassCounts::Class_Count(var->missing_counts, c->label)));
+                int u = R(CClassCounts::Class_Count(below, c->label));
+                int w = t - u;
+                if (t != 0) hk -= t * (L(t) - L(nk)) / nk;
+                if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
+                if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
+            });
+            double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
+            out.push_back({Scaled(gain, N), Scaled(split, N)});
+        }
+        below = store.Merge_Class_Counts(below, values[i]->class_counts);
+    }
+    return out;
+}
+
+std::vector<Reference_Score> Scored(Variable_Node* var)
+{
+    std::vector<Reference_Score> out;
+    bool first = true;
+    std::vector<Value_Count_Node*> stack;
+    for (Value_Count_Node* v = var->values; v || !stack.empty();) {
+        if (v) {
+            stack.push_back(v);
+            v = v->left;
+        } else {
+            v = stack.back();
+            stack.pop_back();
+            if (!first) out.push_back({v->gain, v->split_info});
+            first = false;
+            v = v->right;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MetricTest, EveryCutScoresAsThePlainComputationScoresIt)
+{
+    // Seeded nodes from a handful to thousands of instances: few and many values, up to six
+    // classes, missing values.
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        CDecisionTree local;
+        Tree_Node* n = local.Get_Tree_Node();
+        std::mt19937 rng(seed);
+        const int instances = seed == 4 ? 3000 : 40 * static_cast<int>(seed);
+        const char* labels[] = {"1", "2", "3", "4", "5", "6"};
+        for (int i = 0; i < instances; ++i) {
+            const char* label = labels[rng() % (seed + 2)];
+            double few = rng() % 9, many = rng() % 100000 / 13.0;
+            Instance_Node* inst = Make(symbols, label,
+                                       {rng() % 6 == 0 ? Missing("few") : V{"few", few, nullptr},
+                                        {"many", many},
+                                        rng() % 3 == 0 ? Missing("sparse") : V{"sparse", many * few, nullptr}});
+            local.Update_Node_Statistics(n, inst);
+            delete inst;
+        }
+        if (seed == 2) {
+            // Halved counts, as a tree file may hold them, are scored the plain way.
+            Walk_Tree(n->variables, [&](Variable_Node* var) {
+                CClassCounts::Halve_Class_Counts(var->all_counts);
+                CClassCounts::Halve_Class_Counts(var->missing_counts);
+                var->known_total /= 2;
+                Walk_Tree(var->values, [&](Value_Count_Node* v) { CClassCounts::Halve_Class_Counts(v->class_counts); });
+            });
+        }
+        local.variableStore().Best_Variable(n);
+        Walk_Tree(n->variables, [&](Variable_Node* var) {
+            int m = static_cast<int>(n->total - var->known_total);
+            std::vector<Reference_Score> expected = Reference_Numeric(var, m), got = Scored(var);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].gain, expected[i].gain) << "seed " << seed << " " << var->name << " cut " << i;
+                ASSERT_EQ(got[i].split, expected[i].split) << "seed " << seed << " " << var->name << " cut " << i;
+            }
+        });
+    }
+}

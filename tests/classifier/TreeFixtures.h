@@ -5,6 +5,7 @@
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
@@ -139,6 +140,39 @@ inline std::string Check_Tree(const CDecisionTree& tree, const std::set<const In
     if (unique.size() != all.size()) return "instance held twice";
     if (unique != added) return "instances lost or foreign";
     return {};
+}
+
+// The tree's tests and leaves, preorder, exactly: "?name<cut" with the cut in hex, or
+// "?name=value", then the instances the node keeps; "!" and the class counts for a leaf;
+// "-" for an absent child.
+inline void Shape(const Tree_Node* node, std::string& out)
+{
+    if (!node) {
+        out += "-\n";
+        return;
+    }
+    if (!Is_Decision_Node(node)) {
+        out += "!";
+        for (const auto& [label, count] : Counts(node->leaf_counts)) out += " " + label + ":" + std::to_string(count);
+        out += "\n";
+        return;
+    }
+    const Variable_Node* var = node->best_variable;
+    char cut[64];
+    std::snprintf(cut, sizeof cut, "%a", static_cast<double>(var->installed_cut));
+    out += std::string("?") + var->name +
+           (var->vartype == SYMBOLIC ? std::string("=") + (var->chosen_value ? var->chosen_value->symbol : "(null)")
+                                     : std::string("<") + cut) +
+           " " + std::to_string(Instance_List_Length(node->instances)) + "\n";
+    Shape(node->left, out);
+    Shape(node->right, out);
+}
+
+inline std::string Shape(const CDecisionTree& tree)
+{
+    std::string out;
+    Shape(tree.root, out);
+    return out;
 }
 
 }  // namespace treetest

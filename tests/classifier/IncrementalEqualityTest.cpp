@@ -1,0 +1,57 @@
+// The incremental tree is the batch tree: whatever order the instances come in, the tree
+// grown one instance at a time makes the same tests, cut for cut, with the same leaves as
+// the tree built from all of them at once.
+#include "TreeFixtures.h"
+
+using namespace treetest;
+
+namespace {
+
+// One seeded stream: numeric variables with few values (many ties) and with many, a
+// symbolic one, and a share of missing values.
+struct Stream {
+    CSymbolTable symbols;
+    std::vector<Instance_Node*> Make_Stream(unsigned seed, int count, unsigned missingOneIn)
+    {
+        static const char* labels[] = {"1", "2", "3", "4"};
+        static const char* colours[] = {"red", "green", "blue", "grey"};
+        std::mt19937 rng(seed);
+        std::vector<Instance_Node*> out;
+        for (int n = 0; n < count; ++n) {
+            auto miss = [&] { return missingOneIn && rng() % missingOneIn == 0; };
+            double x = rng() % 7, y = rng() % 1000 / 7.0, z = rng() % 40;
+            const char* colour = colours[rng() % 4];
+            // Mostly a function of the values, with some noise, so the trees grow deep.
+            const char* label = rng() % 10 == 0                 ? labels[rng() % 4]
+                                : x < 2                         ? labels[0]
+                                : y > 90                        ? labels[1]
+                                : colour == colours[0] || z < 8 ? labels[2]
+                                                                : labels[3];
+            out.push_back(Make(symbols, label,
+                               {miss() ? Missing("x") : V{"x", x, nullptr}, miss() ? Missing("y") : V{"y", y, nullptr},
+                                miss() ? Missing("z") : V{"z", z, nullptr}, miss() ? Missing("s") : Sym("s", colour)}));
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(IncrementalEquality, TheTreeGrownOneByOneIsTheBatchTreeAtEveryStep)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Stream s;
+        const unsigned missingOneIn = seed == 3 ? 5 : 0;
+        std::vector<Instance_Node*> stream = s.Make_Stream(seed, 400, missingOneIn);
+        CDecisionTree incremental;
+        for (size_t n = 0; n < stream.size(); ++n) {
+            incremental.Update_Tree(stream[n]);
+            if ((n + 1) % 50 != 0) continue;
+            Stream again;
+            std::vector<Instance_Node*> copy = again.Make_Stream(seed, static_cast<int>(n + 1), missingOneIn);
+            CDecisionTree batch;
+            batch.Build_Tree(List(copy));
+            ASSERT_EQ(Shape(incremental), Shape(batch)) << "seed " << seed << " after " << n + 1;
+        }
+    }
+}
