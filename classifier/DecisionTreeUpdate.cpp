@@ -87,7 +87,8 @@ Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
 
 Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
 {
-    Variable_Node* var = variables_.Best_Variable(node);
+    // The node is checked again after every instance that passes it: its cuts are kept.
+    Variable_Node* var = variables_.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
     const Variable_Node* installed = node->best_variable;
     if (var == installed) {

@@ -349,6 +349,7 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
     Walk_Tree(from, [&](Variable_Node* f) {
         Variable_Node* t = nullptr;
         into = Find_Variable(into, f->name, &t);
+        t->kept.reset();
         if (t->vartype == 4) t->vartype = f->vartype;
         t->known_total += f->known_total;
         t->all_counts = classes_.Merge_Class_Counts(t->all_counts, f->all_counts);
@@ -368,6 +369,7 @@ void CVariableList::Release_Variable(Variable_Node* node)
     values_.Delete_Value_Counts(node->values);
     node->all_counts = node->missing_counts = nullptr;
     node->values = node->chosen_value = node->best_value = nullptr;
+    node->kept.reset();
     pool_.Put(node);
 }
 

@@ -44,6 +44,23 @@ struct Value_Count_Node {
     int16_t height = 0;
 };
 
+// The cuts of a numeric variable at a decision node, kept between scorings so that an
+// added instance costs only the side entropies it changed. Values ascend; counts and below
+// hold one entry per class (in the order the variable's class counts are walked) per value.
+// hl and hr are the entropies of the instances below and above the cut before each value,
+// valid where the flags say so.
+struct Kept_Cuts {
+    std::vector<const char*> labels;
+    std::vector<double> numbers;
+    std::vector<Value_Count_Node*> nodes;
+    std::vector<int> counts;
+    std::vector<int> below;
+    std::vector<int> nl;
+    std::vector<double> hl, hr;
+    std::vector<uint8_t> valid;  // 1: hl, 2: hr
+    int known = 0;               // the sum of every count, to notice a change made elsewhere
+};
+
 struct Variable_Node {
     Variable_Node* left = nullptr;
     Variable_Node* right = nullptr;
@@ -59,6 +76,8 @@ struct Variable_Node {
     float known_total = 0.0f;
     int16_t height = 0;
     int16_t vartype = 4;
+    // Kept by incremental updates; dropped whenever the counts change another way.
+    std::unique_ptr<Kept_Cuts> kept;
 };
 
 // Nodes of one kind: reused from the free list, else newly made and kept until the pool
@@ -202,8 +221,11 @@ public:
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
-    // The variable whose test is best at the node, or null (see CTestMetric).
-    Variable_Node* Best_Variable(Tree_Node* node);
+    // The variable whose test is best at the node, or null (see CTestMetric). keepCuts keeps
+    // each numeric variable's cuts for the next scoring after an added instance.
+    Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
+    // Counts one more instance of the label at the value into the kept cuts, if any.
+    static void Keep_Count(Variable_Node* var, double number, const char* label);
     static int Count_Variables(Variable_Node* tree);
 
     void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);

@@ -2,6 +2,7 @@
 
 #include "classifier/DecisionTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,10 +119,45 @@ bool CTestMetric::Whole_Counts(const Class_Count_Node* tree, std::vector<const c
     return ok;
 }
 
+// The cuts of one variable gathered from its value counts; false where a count is not a
+// whole number.
+bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts)
+{
+    const size_t classes = labels.size();
+    cuts = Kept_Cuts{};
+    cuts.labels = labels;
+    std::vector<int> all(classes, 0);
+    if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
+    bool ok = true;
+    std::vector<int> running(classes, 0);
+    int nl = 0;
+    Ascending(var->values, [&](Value_Count_Node* v) {
+        if (!ok) return;
+        cuts.numbers.push_back(v->number);
+        cuts.nodes.push_back(v);
+        cuts.below.insert(cuts.below.end(), running.begin(), running.end());
+        cuts.nl.push_back(nl);
+        cuts.counts.resize(cuts.counts.size() + classes, 0);
+        int* own = cuts.counts.data() + cuts.counts.size() - classes;
+        ok = Whole_Counts(v->class_counts, cuts.labels, own);
+        for (size_t k = 0; k < classes; ++k) {
+            running[k] += own[k];
+            nl += own[k];
+        }
+    });
+    cuts.known = nl;
+    cuts.hl.assign(cuts.numbers.size(), 0.0);
+    cuts.hr.assign(cuts.numbers.size(), 0.0);
+    cuts.valid.assign(cuts.numbers.size(), 0);
+    return ok;
+}
+
 // The cuts of one variable scored from running class counts kept in ints. Gives exactly the
 // figures of Score_Numeric_Merged (the same terms, summed in the same order); false, with
-// nothing scored, where a count is not a whole number.
-bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m)
+// nothing scored, where a count is not a whole number. With keep, the counts and the side
+// entropies stay with the variable, and the next scoring computes only the sides that
+// instances added since have changed.
+bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep)
 {
     std::vector<const char*> labels;
     std::vector<int> known;
@@ -129,59 +165,116 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m)
         labels.push_back(c->label);
         known.push_back(R(c->count - R(CClassCounts::Class_Count(var->missing_counts, c->label))));
     });
-    const size_t classes = labels.size();
-    std::vector<int> all(classes, 0);
-    if (!Whole_Counts(var->all_counts, labels, all.data())) return false;
-    std::vector<Value_Count_Node*> values;
-    std::vector<int> counts;  // classes entries per value, ascending values
-    bool ok = true;
-    Ascending(var->values, [&](Value_Count_Node* v) {
-        values.push_back(v);
-        counts.resize(counts.size() + classes, 0);
-        ok = ok && Whole_Counts(v->class_counts, labels, counts.data() + counts.size() - classes);
-    });
-    if (!ok) return false;
-
     const int nk = R(var->known_total);
+    Kept_Cuts local;
+    Kept_Cuts* cuts = var->kept.get();
+    cuts_.erase(var);
+    if (cuts && (cuts->labels != labels || cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
+        var->kept.reset();
+        cuts = nullptr;
+    }
+    if (!cuts) {
+        if (!Gather_Cuts(var, labels, local)) return false;
+        if (keep) {
+            var->kept = std::make_unique<Kept_Cuts>(std::move(local));
+            cuts = var->kept.get();
+        } else {
+            scratch_.push_back(std::make_unique<Kept_Cuts>(std::move(local)));
+            cuts = scratch_.back().get();
+        }
+    }
+    cuts_[var] = cuts;
+
+    const size_t classes = labels.size();
     const int N = nk + m;
     double hk = 0.0;
     for (size_t k = 0; k < classes; ++k) {
         int t = known[k];
         if (t != 0) hk -= t * (L(t) - L(nk)) / nk;
     }
-    std::vector<int> below(classes, 0);
-    int nl = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            int nr = nk - nl;
-            double split = 0.0;
-            if (nl != 0) split -= nl * (L(nl) - L(N));
-            if (nr != 0) split -= nr * (L(nr) - L(N));
-            if (m != 0) split -= m * (L(m) - L(N));
-            double hl = 0.0, hr = 0.0;
+    for (size_t i = 1; i < cuts->numbers.size(); ++i) {
+        const int nl = cuts->nl[i];
+        const int nr = nk - nl;
+        const int* below = cuts->below.data() + i * classes;
+        double split = 0.0;
+        if (nl != 0) split -= nl * (L(nl) - L(N));
+        if (nr != 0) split -= nr * (L(nr) - L(N));
+        if (m != 0) split -= m * (L(m) - L(N));
+        if (!(cuts->valid[i] & 1)) {
+            double hl = 0.0;
             for (size_t k = 0; k < classes; ++k) {
-                int t = known[k];
                 int u = below[k];
-                int w = t - u;
                 if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
+            }
+            cuts->hl[i] = hl;
+        }
+        if (!(cuts->valid[i] & 2)) {
+            double hr = 0.0;
+            for (size_t k = 0; k < classes; ++k) {
+                int w = known[k] - below[k];
                 if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
             }
-            double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
-            values[i]->gain = Scaled(gain, N);
-            values[i]->split_info = Scaled(split, N);
+            cuts->hr[i] = hr;
         }
-        const int* own = counts.data() + i * classes;
-        for (size_t k = 0; k < classes; ++k) {
-            below[k] += own[k];
-            nl += own[k];
-        }
+        cuts->valid[i] = 3;
+        const double hl = cuts->hl[i], hr = cuts->hr[i];
+        double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
+        cuts->nodes[i]->gain = Scaled(gain, N);
+        cuts->nodes[i]->split_info = Scaled(split, N);
     }
     return true;
 }
 
-void CTestMetric::Score_Numeric(Variable_Node* var, int m)
+void CVariableList::Keep_Count(Variable_Node* var, double number, const char* label)
 {
-    if (!Score_Numeric_Running(var, m)) Score_Numeric_Merged(var, m);
+    Kept_Cuts* cuts = var->kept.get();
+    if (!cuts) return;
+    const size_t classes = cuts->labels.size();
+    size_t c = 0;
+    while (c < classes && cuts->labels[c] != label) ++c;
+    const size_t i = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
+                                         cuts->numbers.begin());
+    const bool fresh = i == cuts->numbers.size() || cuts->numbers[i] != number;
+    Value_Count_Node* node = fresh ? CValueCounts::Find_Numeric_Value(var->values, number) : nullptr;
+    if (c == classes || (fresh && !node)) {
+        // A new class changes the order the classes are summed in: gather afresh next time.
+        var->kept.reset();
+        return;
+    }
+    if (fresh) {
+        std::vector<int> start(classes, 0);
+        int nl = 0;
+        if (i > 0) {
+            for (size_t k = 0; k < classes; ++k)
+                start[k] = cuts->below[(i - 1) * classes + k] + cuts->counts[(i - 1) * classes + k];
+            nl = cuts->nl[i - 1];
+            for (size_t k = 0; k < classes; ++k) nl += cuts->counts[(i - 1) * classes + k];
+        }
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        const auto row = static_cast<std::ptrdiff_t>(i * classes);
+        cuts->numbers.insert(cuts->numbers.begin() + at, number);
+        cuts->nodes.insert(cuts->nodes.begin() + at, node);
+        cuts->counts.insert(cuts->counts.begin() + row, classes, 0);
+        cuts->below.insert(cuts->below.begin() + row, start.begin(), start.end());
+        cuts->nl.insert(cuts->nl.begin() + at, nl);
+        cuts->hl.insert(cuts->hl.begin() + at, 0.0);
+        cuts->hr.insert(cuts->hr.begin() + at, 0.0);
+        cuts->valid.insert(cuts->valid.begin() + at, 0);
+    }
+    cuts->counts[i * classes + c] += 1;
+    cuts->known += 1;
+    // Cuts above the value gain the instance below them; the others above them.
+    for (size_t j = 0; j <= i; ++j) cuts->valid[j] &= 1;
+    for (size_t j = i + 1; j < cuts->numbers.size(); ++j) {
+        cuts->below[j * classes + c] += 1;
+        cuts->nl[j] += 1;
+        cuts->valid[j] &= 2;
+    }
+}
+
+void CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep)
+{
+    if (!Score_Numeric_Running(var, m, keep)) Score_Numeric_Merged(var, m);
 }
 
 void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
@@ -218,7 +311,24 @@ void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
     store_.Delete_Class_Counts(below);
 }
 
-Variable_Node* CTestMetric::Best_Variable(Tree_Node* node)
+// Calls f(value, previous value or null) in ascending value order, from the gathered cuts
+// where the variable has them.
+template <class F> void CTestMetric::Each_Value(Variable_Node* var, F&& f)
+{
+    auto found = cuts_.find(var);
+    if (found != cuts_.end()) {
+        const std::vector<Value_Count_Node*>& nodes = found->second->nodes;
+        for (size_t i = 0; i < nodes.size(); ++i) f(nodes[i], i ? nodes[i - 1] : nullptr);
+        return;
+    }
+    Value_Count_Node* previous = nullptr;
+    Ascending(var->values, [&](Value_Count_Node* v) {
+        f(v, previous);
+        previous = v;
+    });
+}
+
+Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
 {
     if (!node->variables) return nullptr;
 
@@ -230,13 +340,11 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node)
         if (var->vartype == SYMBOLIC)
             Score_Symbolic(var, m);
         else if (var->vartype == NUMERIC)
-            Score_Numeric(var, m);
+            Score_Numeric(var, m, keepCuts);
         else
             return;
-        bool first = true;
-        Ascending(var->values, [&](Value_Count_Node* v) {
-            bool holdsTest = var->vartype == SYMBOLIC || !first;
-            first = false;
+        Each_Value(var, [&](Value_Count_Node* v, Value_Count_Node* previous) {
+            bool holdsTest = var->vartype == SYMBOLIC || previous;
             if (holdsTest && v->split_info > 0.0f) {
                 ++counted;
                 sum += v->gain;
@@ -250,9 +358,8 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node)
     Variable_Node* best = nullptr;
     Ascending(node->variables, [&](Variable_Node* var) {
         if (var->vartype != SYMBOLIC && var->vartype != NUMERIC) return;
-        const Value_Count_Node* previous = nullptr;
         const double lowest = Lowest_Key(var->values), highest = Highest_Key(var->values);
-        Ascending(var->values, [&](Value_Count_Node* v) {
+        Each_Value(var, [&](Value_Count_Node* v, Value_Count_Node* previous) {
             bool holdsTest = var->vartype == SYMBOLIC || previous;
             // A float cut that rounds past every known value would send all instances one
             // way and the node would split for ever.
@@ -271,14 +378,13 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node)
                         var->best_cut = static_cast<float>((previous->number + v->number) / 2);
                 }
             }
-            previous = v;
         });
     });
     return best;
 }
 
-Variable_Node* CVariableList::Best_Variable(Tree_Node* node)
+Variable_Node* CVariableList::Best_Variable(Tree_Node* node, bool keepCuts)
 {
     CTestMetric metric;
-    return metric.Best_Variable(node);
+    return metric.Best_Variable(node, keepCuts);
 }

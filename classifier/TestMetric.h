@@ -6,6 +6,8 @@
 
 #include "classifier/Stores.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CTestMetric {
@@ -15,18 +17,24 @@ public:
 
     // The variable of the best test at the node, with its best value (SYMBOLIC) or best cut
     // (NUMERIC) set; null when no test qualifies or the node has no variables.
-    Variable_Node* Best_Variable(Tree_Node* node);
+    Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
 
     // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;
 
 private:
     void Score_Symbolic(Variable_Node* var, int missing);
-    void Score_Numeric(Variable_Node* var, int missing);
-    bool Score_Numeric_Running(Variable_Node* var, int missing);
+    void Score_Numeric(Variable_Node* var, int missing, bool keep);
+    bool Score_Numeric_Running(Variable_Node* var, int missing, bool keep);
+    static bool Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts);
     void Score_Numeric_Merged(Variable_Node* var, int missing);
     static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
 
+    template <class F> void Each_Value(Variable_Node* var, F&& f);
+
     const std::vector<double>& log_;
+    // The cuts gathered in this scoring, by variable; those not kept live in scratch_.
+    std::unordered_map<const Variable_Node*, const Kept_Cuts*> cuts_;
+    std::vector<std::unique_ptr<Kept_Cuts>> scratch_;
     CClassCounts store_;
 };

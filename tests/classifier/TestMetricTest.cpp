@@ -220,3 +220,33 @@ TEST_F(MetricTest, EveryCutScoresAsThePlainComputationScoresIt)
         });
     }
 }
+
+TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
+{
+    for (unsigned seed : {5u, 6u}) {
+        CDecisionTree local;
+        Tree_Node* n = local.Get_Tree_Node();
+        std::mt19937 rng(seed);
+        const char* labels[] = {"1", "2", "3", "4", "5"};
+        for (int i = 0; i < 300; ++i) {
+            // Classes arrive one by one, so the kept cuts also meet labels they lack.
+            const char* label = labels[rng() % (1 + i / 60)];
+            double few = rng() % 5, many = rng() % 1000 / 7.0;
+            Instance_Node* inst =
+                Make(symbols, label, {rng() % 5 == 0 ? Missing("few") : V{"few", few, nullptr}, {"many", many}});
+            local.Update_Node_Statistics(n, inst);
+            delete inst;
+            Variable_Node* kept = local.variableStore().Best_Variable(n, true);
+            Walk_Tree(n->variables, [&](Variable_Node* var) {
+                int m = static_cast<int>(n->total - var->known_total);
+                std::vector<Reference_Score> expected = Reference_Numeric(var, m), got = Scored(var);
+                ASSERT_EQ(got.size(), expected.size());
+                for (size_t j = 0; j < got.size(); ++j) {
+                    ASSERT_EQ(got[j].gain, expected[j].gain) << "seed " << seed << " after " << i << " cut " << j;
+                    ASSERT_EQ(got[j].split, expected[j].split) << "seed " << seed << " after " << i << " cut " << j;
+                }
+            });
+            EXPECT_EQ(kept, local.variableStore().Best_Variable(n));
+        }
+    }
+}
