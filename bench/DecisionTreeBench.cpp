@@ -1,7 +1,7 @@
 // Learns a decision tree from a block description file in batch and, separately,
 // incrementally, tests both on another description file, and prints accuracy, tree size
-// and times. Then the growth table: the training instances are added one at a time in a
-// shuffled order, and at 500, 1,000, 2,000, 4,000 and all instances the mean cost of the
+// and times (processor time of the thread). Then the growth table: the training instances are added one at a time in a
+// shuffled order (the incremental tree is reported after it), and at 500, 1,000, 2,000, 4,000 and all instances the mean cost of the
 // last hundred updates is set next to a batch rebuild of the same instances, with whether
 // the two trees are the same.
 //
@@ -13,8 +13,8 @@
 #include "classifier/TreeStream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -22,11 +22,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: the figures stay comparable on a busy machine.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+};
 
-double Ms(Clock::time_point from)
+double Ms(double from)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    return Clock::now() - from;
 }
 
 std::string Slurp(const char* path)
@@ -87,7 +96,7 @@ std::string Listing(CDecisionTree& tree)
     return out;
 }
 
-void Growth_Table(Data& data)
+void Growth_Table(Data& data, Instance_Node* test, int testCount)
 {
     int count = 0;
     std::vector<Instance_Node*> stream = Shuffled(data, count);
@@ -132,6 +141,7 @@ void Growth_Table(Data& data)
     double total = 0.0;
     for (double ms : updateMs) total += ms;
     std::printf("whole stream of %zu updates: %.1f ms\n", updateMs.size(), total);
+    Report("incremental, shuffled", incremental, test, testCount, total);
 }
 
 }  // namespace
@@ -178,18 +188,8 @@ int main(int argc, char** argv)
         std::printf("tree file %lld bytes, write %.2f ms, read %.2f ms%s\n", static_cast<long long>(file.size()),
                     writeMs, readMs, readOk ? "" : " (READ FAILED)");
 
-        CDecisionTree incremental;
-        Instance_Node* pending = data.Load(data.train, trainCount);
-        t = Clock::now();
-        while (pending) {
-            Instance_Node* next = pending->next;
-            incremental.Update_Tree(pending);
-            pending = next;
-        }
-        Report("incremental", incremental, test, testCount, Ms(t));
-
+        Growth_Table(data, test, testCount);
         Delete_Instance_List(test);
-        Growth_Table(data);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
