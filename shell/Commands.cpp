@@ -1,6 +1,7 @@
 #include "shell/Commands.h"
 
 #include "shell/AcquisitionCommands.h"
+#include "shell/BlockClassifierCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/VeltraApp.h"
@@ -138,7 +139,8 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     add({Cmd::AnalyzeLayout, "&Analyze Layout", keys("Alt+A"), "Analyse the layout of the page",
          slot(&CVeltraManager::OnAnalyzeLayout), pageWork});
     add({Cmd::BlockClassifierUpdate, "Update Block &Classifier", keys("Alt+E"), "Update the block classifier",
-         slot(&CVeltraManager::OnBlockClassifierUpdate), [=] {
+         [d] { d->BlockClassifierCommands().OnBlockClassifierUpdate(); },
+         [=] {
              return lay() && d->IsFeaturesComputed() == 1 && mode() != ViewMode::Skew &&
                     mode() != ViewMode::EditBasicBlocks && mode() != ViewMode::CorrectGlobalAnalysis;
          }});
@@ -168,7 +170,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     // Parameters
     add({Cmd::SetUpOcr, "Set Up &OCR", keys("Alt+F3"), "OCR settings", slot(&CVeltraManager::OnSetUpOcr)});
     add({Cmd::SetUpTraining, "Set Up &Training", keys("Alt+F4"), "Decision-tree settings",
-         slot(&CVeltraManager::OnSetUpTraining)});
+         [d] { d->BlockClassifierCommands().OnSetUpTraining(); }});
     add({Cmd::SetUpXml, "Set Up &Xml", keys("Alt+F5"), "XML rendition settings", slot(&CVeltraManager::OnSetUpXml)});
 
     // Learning
@@ -177,7 +179,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "&1: Batch",
          keys("Alt+1"),
          "Learn the decision tree in batch",
-         slot(&CVeltraManager::OnBlocksLearningBatch),
+         [d] { d->BlockClassifierCommands().OnBlocksLearningBatch(); },
          blockLearning,
          {},
          true});
@@ -185,7 +187,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "&2: Incremental",
          keys("Alt+2"),
          "Learn the decision tree incrementally",
-         slot(&CVeltraManager::OnBlocksLearningIncremental),
+         [d] { d->BlockClassifierCommands().OnBlocksLearningIncremental(); },
          blockLearning,
          {},
          true});
@@ -193,7 +195,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "&3: Error Correction",
          keys("Alt+3"),
          "Learn the decision tree by error correction",
-         slot(&CVeltraManager::OnBlocksLearningErrorCorrection),
+         [d] { d->BlockClassifierCommands().OnBlocksLearningErrorCorrection(); },
          blockLearning,
          {},
          true});
@@ -201,7 +203,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "&4: Test",
          keys("Alt+4"),
          "Test the decision tree",
-         slot(&CVeltraManager::OnBlocksLearningTest),
+         [d] { d->BlockClassifierCommands().OnBlocksLearningTest(); },
          blockLearning,
          {},
          true});

@@ -1,5 +1,6 @@
 #include "shell/VeltraManager.h"
 #include "shell/AcquisitionCommands.h"
+#include "shell/BlockClassifierCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
@@ -26,8 +27,8 @@
 CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(parent), m_app(app)
 {
     m_installRoot = CVeltraApp::GetInstallPath();
-    m_training.treePath = QString();
-    m_training.namesPath = Paths::NamesFile();
+    m_training.treeFilePath = QString();
+    m_training.namesFilePath = Paths::NamesFile();
     m_training.test = 1;
     m_userAdmin = {[] { CUserManager(ShowProblem).AddUser(); }, [] { CUserManager(ShowProblem).DeleteUser(); },
                    [] { CUserManager(ShowProblem).ModifyUser(); }};

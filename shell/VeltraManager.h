@@ -5,6 +5,7 @@
 // Commands of later pipeline steps are slots here that their own source files fill in.
 #pragma once
 
+#include "classifier/TrainingSetup.h"
 #include "layout/CorrectionHost.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/LayoutViewDocument.h"
@@ -28,20 +29,11 @@ class CVeltraApp;
 class CLayoutView;
 class IDocumentWindow;
 class CAcquisitionCommands;
+class CBlockClassifierCommands;
 namespace PageAnalysis {
 class ICorrectionByRules;
 }
 #include <QWidget>
-
-// The decision-tree settings the document hands to the block classifier.
-struct DocumentTrainingSettings {
-    QString treePath;
-    QString namesPath;
-    int pruning = 0;
-    int unpruning = 0;
-    int none = 0;
-    int test = 0;
-};
 
 class CVeltraManager : public QObject, public IPageViewDocument, public ICorrectionHost, public ILayoutViewDocument {
     Q_OBJECT
@@ -91,7 +83,9 @@ public:
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     const QStringList& GetPages() const { return m_pages; }
     QString GetCarriedDocumentClass() const { return m_carriedClass; }
-    const DocumentTrainingSettings& GetTrainingSettings() const { return m_training; }
+    // The decision-tree settings the document hands to the block classifier.
+    const CTrainingSetup& GetTrainingSettings() const { return m_training; }
+    void SetTrainingSettings(const CTrainingSetup& settings) { m_training = settings; }
     // The page image, or nullptr.
     CPageImage* GetPageImage() const { return m_pageImage.get(); }
     // The current layout while it is valid, else nullptr.
@@ -141,7 +135,7 @@ public:
     void RestoreBasicBlocks() override;
     // Gives every basic block of `layout` its physical type with the user's decision tree;
     // 0 after the classifier's own message. Replaceable, for tools and tests.
-    using BlockClassification = std::function<int(CLayout& layout, const DocumentTrainingSettings& settings,
+    using BlockClassification = std::function<int(CLayout& layout, const CTrainingSetup& settings,
                                                   const QString& documentPath, IProgress* progress)>;
     void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
     int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
@@ -201,6 +195,8 @@ public:
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
     // The acquisition commands and the document's scanner object (AcquisitionCommands.cpp).
     CAcquisitionCommands& AcquisitionCommands();
+    // The block classifier commands (BlockClassifierCommands.cpp).
+    CBlockClassifierCommands& BlockClassifierCommands();
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
@@ -232,7 +228,6 @@ public slots:
     void OnEvaluateSkew();
     void OnRotate();
     void OnAnalyzeLayout();
-    void OnBlockClassifierUpdate() {}
     void OnClassify() {}
     void OnUnderstand() {}
     void OnCorrectGlobalAnalysis();
@@ -243,12 +238,7 @@ public slots:
     void OnSystemDefault() override;
     void OnEvaluateRegion() override;
     void OnSetUpOcr() {}
-    void OnSetUpTraining() {}
     void OnSetUpXml() {}
-    void OnBlocksLearningBatch() {}
-    void OnBlocksLearningIncremental() {}
-    void OnBlocksLearningErrorCorrection() {}
-    void OnBlocksLearningTest() {}
     void OnNextPage();
     void OnPreviousPage();
     void OnFirstPage();
@@ -300,7 +290,7 @@ private:
     std::unique_ptr<CLevelLay> m_basicBlocks;
     int m_modifying = 0;
     ViewMode m_returnMode = ViewMode::Image;
-    DocumentTrainingSettings m_training;
+    CTrainingSetup m_training;
     QPointer<QWidget> m_correctionDialog;
     QStringList m_pages;
     std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> m_pageLayouts;
@@ -323,4 +313,5 @@ private:
     UserAdministration m_userAdmin;
     DocumentDialogs m_documentDialogs = DefaultDocumentDialogs();
     std::unique_ptr<CAcquisitionCommands> m_acquisitionCommands;
+    std::unique_ptr<CBlockClassifierCommands> m_blockClassifierCommands;
 };

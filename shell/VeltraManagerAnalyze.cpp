@@ -169,7 +169,7 @@ void CVeltraManager::ContinueLayoutAnalysis()
     }
     const QString objectName = PageObjectName(m_documentName, pageNumber, GetPageCount());
 
-    if (m_training.treePath.isEmpty()) m_training.treePath = Paths::UserTreeFile(m_login);
+    if (m_training.treeFilePath.isEmpty()) m_training.treeFilePath = Paths::UserTreeFile(m_login);
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     DocumentBlockTyper typer(*this);
     PageAnalysis::LayoutBuild build;

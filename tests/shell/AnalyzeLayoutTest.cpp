@@ -23,13 +23,12 @@ protected:
         ASSERT_TRUE(Start("root", "s3cret", {path}));
         ASSERT_EQ(Doc().IsImageLoaded(), 1);
         // Every basic block is text; the real classifier has its own tests.
-        Doc().SetBlockClassification(
-            [this](CLayout& layout, const DocumentTrainingSettings&, const QString&, IProgress*) {
-                ++classified;
-                phases.append(progressText());
-                for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(1);
-                return classifierAnswer;
-            });
+        Doc().SetBlockClassification([this](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
+            ++classified;
+            phases.append(progressText());
+            for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(1);
+            return classifierAnswer;
+        });
     }
     static QString progressText()
     {

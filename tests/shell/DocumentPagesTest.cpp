@@ -463,7 +463,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
     // Every basic block taken as text: the classifier has its own tests.
-    Doc().SetBlockClassification([](CLayout& layout, const DocumentTrainingSettings&, const QString&, IProgress*) {
+    Doc().SetBlockClassification([](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
         for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
         return 1;
     });

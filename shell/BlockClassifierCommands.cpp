@@ -1,0 +1,193 @@
+#include "shell/BlockClassifierCommands.h"
+
+#include "classifier/BlockClassifier.h"
+#include "classifier/dialogs/SetupTrainingPropSht.h"
+#include "classifier/dialogs/TrainOpenFileDlg.h"
+#include "classifier/dialogs/TreeReportDlg.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "shell/ProgressWindow.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <memory>
+
+const QString CBlockClassifierCommands::kFilter = QStringLiteral("Data Files (*.dat)|*.dat|All Files (*.*)|*.*||");
+
+CBlockClassifierCommands& CVeltraManager::BlockClassifierCommands()
+{
+    if (!m_blockClassifierCommands)
+        m_blockClassifierCommands = std::make_unique<CBlockClassifierCommands>(*this, m_app);
+    return *m_blockClassifierCommands;
+}
+
+CBlockClassifierCommands::CBlockClassifierCommands(CVeltraManager& document, CVeltraApp* app)
+    : m_document(document),
+      m_app(app),
+      m_runner(DefaultRunner()),
+      m_dialogs(DefaultDialogs())
+{
+}
+
+QString CBlockClassifierCommands::DefaultTreeFile(const QString& login)
+{
+    return Paths::UserTreeFile(login);
+}
+
+QString CBlockClassifierCommands::RulesFolder(const QString& login)
+{
+    return Paths::UserRulesDir(login);
+}
+
+bool CBlockClassifierCommands::IsDataFile(const QString& path)
+{
+    return QFileInfo(path).suffix().toUpper() == QStringLiteral("DAT");
+}
+
+void CBlockClassifierCommands::OnBlockClassifierUpdate()
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return;
+    if (ShowMessage(kSubstituteTreeQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return;
+    const CTrainingSetup settings = m_document.GetTrainingSettings();
+    m_runner(ClassifierRun::Update, m_document.GetPathName(), settings.namesFilePath, settings, layout);
+}
+
+void CBlockClassifierCommands::OnSetUpTraining()
+{
+    const bool nothingLoaded = !m_document.IsLayoutPresent() && !m_document.IsImageLoaded();
+    const QString login = nothingLoaded && m_app ? m_app->GetLogin() : m_document.GetLogin();
+    // The path always starts from the user's own tree, whatever was chosen before; Cancel
+    // keeps that path and the flags as they were.
+    CTrainingSetup settings = m_document.GetTrainingSettings();
+    settings.treeFilePath = DefaultTreeFile(login);
+    m_document.SetTrainingSettings(settings);
+    const std::optional<CTrainingSetup> edited = m_dialogs.setupTraining(settings);
+    if (!edited) return;
+    settings.treeFilePath = edited->treeFilePath;
+    settings.pruning = edited->pruning;
+    settings.unpruning = edited->unpruning;
+    settings.none = edited->none;
+    settings.test = edited->test;
+    m_document.SetTrainingSettings(settings);
+}
+
+void CBlockClassifierCommands::OnBlocksLearningBatch()
+{
+    const QString login = m_document.GetLogin();
+    CTrainingSetup settings = m_document.GetTrainingSettings();
+    if (settings.treeFilePath.isEmpty()) {
+        settings.treeFilePath = DefaultTreeFile(login);
+        m_document.SetTrainingSettings(settings);
+    }
+    const std::optional<QString> chosen =
+        m_dialogs.openFile(QStringLiteral("Batch Train - Open"), RulesFolder(login), kFilter);
+    if (!chosen) return;
+    if (!IsDataFile(*chosen)) {
+        ShowMessage(QStringLiteral("this is not .dat file"), PromptIcon::Exclamation);
+        return;
+    }
+    m_runner(ClassifierRun::Batch, *chosen, settings.namesFilePath, settings, nullptr);
+}
+
+void CBlockClassifierCommands::OnBlocksLearningIncremental()
+{
+    LearnFromFile(ClassifierRun::Incremental, QStringLiteral("Incremental Train - Open"));
+}
+
+void CBlockClassifierCommands::OnBlocksLearningErrorCorrection()
+{
+    LearnFromFile(ClassifierRun::ErrorCorrection, QStringLiteral("Error Correction Train - Open"));
+}
+
+void CBlockClassifierCommands::OnBlocksLearningTest()
+{
+    LearnFromFile(ClassifierRun::Test, QStringLiteral("Test - Open"));
+}
+
+// The settings edited in the dialog serve this run only.
+void CBlockClassifierCommands::LearnFromFile(ClassifierRun run, const QString& title)
+{
+    const QString login = m_document.GetLogin();
+    CTrainingSetup settings = m_document.GetTrainingSettings();
+    if (settings.treeFilePath.isEmpty()) {
+        settings.treeFilePath = DefaultTreeFile(login);
+        m_document.SetTrainingSettings(settings);
+    }
+    const std::optional<Dialogs::Chosen> chosen = m_dialogs.trainOpen(title, RulesFolder(login), kFilter, settings);
+    if (!chosen) return;
+    if (!IsDataFile(chosen->path)) {
+        ShowMessage(QStringLiteral("this is not .dat file"), PromptIcon::Exclamation);
+        return;
+    }
+    CTrainingSetup runSettings = chosen->settings;
+    if (runSettings.treeFilePath.isEmpty()) {
+        ShowMessage(QStringLiteral("The decision tree path not exist"), PromptIcon::Stop);
+        return;
+    }
+    runSettings.namesFilePath = settings.namesFilePath;
+    m_runner(run, chosen->path, settings.namesFilePath, runSettings, nullptr);
+}
+
+CBlockClassifierCommands::Runner CBlockClassifierCommands::DefaultRunner()
+{
+    return [](ClassifierRun run, const QString& path, const QString& namesFilePath, const CTrainingSetup& settings,
+              CLayout* layout) {
+        // The window is application-modal while the run shows it: the run's steps repaint the
+        // program and let no other command start.
+        std::unique_ptr<CProgressWindow> window;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) window = std::make_unique<CProgressWindow>();
+        // The run's report shows in the report dialog.
+        TreeReportViewer before = SetTreeReportViewer(nullptr);
+        InstallTreeReportDialog();
+        CBlockClassifier classifier(path, namesFilePath, window.get());
+        int answer = 0;
+        switch (run) {
+        case ClassifierRun::Update: answer = layout ? classifier.UpdateClassifier(*layout, settings) : 0; break;
+        case ClassifierRun::Batch: answer = classifier.LearnBatch(settings); break;
+        case ClassifierRun::Incremental: answer = classifier.LearnIncremental(settings); break;
+        case ClassifierRun::ErrorCorrection: answer = classifier.LearnErrorCorrection(settings); break;
+        case ClassifierRun::Test: answer = classifier.TestInstances(settings); break;
+        }
+        SetTreeReportViewer(std::move(before));
+        window.reset();
+        ShowProblems(classifier.TakeProblems());
+        return answer;
+    };
+}
+
+CBlockClassifierCommands::Dialogs CBlockClassifierCommands::DefaultDialogs()
+{
+    Dialogs dialogs;
+    dialogs.setupTraining = [](const CTrainingSetup& settings) -> std::optional<CTrainingSetup> {
+        CSetupTrainingPropSht sheet(QStringLiteral("Setup Training"), QApplication::activeWindow(), 0);
+        sheet.m_setupDlg.m_treePath = settings.treeFilePath;
+        sheet.m_advancedDlg.m_pruning = settings.pruning;
+        sheet.m_advancedDlg.m_unpruning = settings.unpruning;
+        sheet.m_advancedDlg.m_none = settings.none;
+        sheet.m_advancedDlg.m_statistics = settings.test;
+        if (sheet.exec() != QDialog::Accepted) return std::nullopt;
+        CTrainingSetup edited = settings;
+        edited.treeFilePath = sheet.m_setupDlg.m_treePath;
+        edited.pruning = sheet.m_advancedDlg.m_pruning;
+        edited.unpruning = sheet.m_advancedDlg.m_unpruning;
+        edited.none = sheet.m_advancedDlg.m_none;
+        edited.test = sheet.m_advancedDlg.m_statistics;
+        return edited;
+    };
+    dialogs.openFile = [](const QString& title, const QString& folder, const QString& filter) {
+        return Prompt().OpenFileName(title, folder, CTrainOpenFileDlg::NameFilters(filter).join(QStringLiteral(";;")));
+    };
+    dialogs.trainOpen = [](const QString& title, const QString& folder, const QString& filter,
+                           const CTrainingSetup& settings) -> std::optional<Dialogs::Chosen> {
+        CTrainOpenFileDlg dialog(true, QString(), QString(), filter, QApplication::activeWindow());
+        dialog.setWindowTitle(title);
+        dialog.setDirectory(folder);
+        dialog.SetTrainingSetup(settings);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return Dialogs::Chosen{dialog.selectedFiles().first(), dialog.GetTrainingSetup()};
+    };
+    return dialogs;
+}

@@ -1,0 +1,272 @@
+// The block classifier commands: the file and settings they hand to the classifier, the
+// dialogs' Cancel, the checks before a run, the rules of the command table, and the whole
+// round of correcting block types, updating the tree and analysing the page again.
+#include "tests/classifier/BlockFixtures.h"
+#include "tests/shell/PageFixtures.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "classifier/BlockClassifier.h"
+#include "layout/Layout.h"
+#include "shell/BlockClassifierCommands.h"
+#include "shell/CommandIds.h"
+
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+struct RunSeen {
+    ClassifierRun kind;
+    QString path;
+    QString names;
+    CTrainingSetup settings;
+    bool withLayout;
+};
+
+class BlockClassifierCommands : public ShellFixture {
+protected:
+    // A started program whose classifier runs and dialogs are recorded and answered here.
+    void StartAs(const QString& login, const QStringList& arguments = {})
+    {
+        ASSERT_TRUE(Start(login, login == "root" ? "s3cret" : "pw1", arguments));
+        CBlockClassifierCommands& commands = Doc().BlockClassifierCommands();
+        commands.SetRunner([this](ClassifierRun kind, const QString& path, const QString& names,
+                                  const CTrainingSetup& settings, CLayout* layout) {
+            runs.push_back({kind, path, names, settings, layout != nullptr});
+            return 1;
+        });
+        CBlockClassifierCommands::Dialogs dialogs;
+        dialogs.setupTraining = [this](const CTrainingSetup& s) -> std::optional<CTrainingSetup> {
+            shownSettings.push_back(s);
+            return sheetAnswer;
+        };
+        dialogs.openFile = [this](const QString& title, const QString& folder, const QString& filter) {
+            opened.push_back({title, folder, filter});
+            return fileAnswer;
+        };
+        dialogs.trainOpen =
+            [this](const QString& title, const QString& folder, const QString& filter,
+                   const CTrainingSetup& s) -> std::optional<CBlockClassifierCommands::Dialogs::Chosen> {
+            opened.push_back({title, folder, filter});
+            shownSettings.push_back(s);
+            if (!fileAnswer) return std::nullopt;
+            CTrainingSetup edited = s;
+            if (dialogTreePath) edited.treeFilePath = *dialogTreePath;
+            edited.pruning = 1;
+            edited.none = 0;
+            return CBlockClassifierCommands::Dialogs::Chosen{*fileAnswer, edited};
+        };
+        commands.SetDialogs(dialogs);
+        prompt_.Clear();
+    }
+
+    std::vector<RunSeen> runs;
+    std::vector<CTrainingSetup> shownSettings;
+    std::vector<QStringList> opened;
+    std::optional<QString> fileAnswer;
+    std::optional<CTrainingSetup> sheetAnswer;
+    std::optional<QString> dialogTreePath;
+};
+
+TEST_F(BlockClassifierCommands, LearningRunsTakeTheChosenDescriptionFileAndTheirSettings)
+{
+    StartAs("root");
+    const QString rules = Paths::UserRulesDir("root");
+    const QString tree = Paths::UserTreeFile("root");
+    struct Case {
+        int command;
+        ClassifierRun kind;
+        const char* title;
+    };
+    const Case cases[] = {
+        {Cmd::BlocksLearningBatch, ClassifierRun::Batch, "Batch Train - Open"},
+        {Cmd::BlocksLearningIncremental, ClassifierRun::Incremental, "Incremental Train - Open"},
+        {Cmd::BlocksLearningErrorCorrection, ClassifierRun::ErrorCorrection, "Error Correction Train - Open"},
+        {Cmd::BlocksLearningTest, ClassifierRun::Test, "Test - Open"},
+    };
+    for (const Case& c : cases) {
+        runs.clear();
+        opened.clear();
+        // The empty tree path becomes the user's tree before the dialog opens.
+        CTrainingSetup settings = Doc().GetTrainingSettings();
+        settings.treeFilePath.clear();
+        Doc().SetTrainingSettings(settings);
+        fileAnswer = driveRoot() + "/train.DAT";
+        ASSERT_TRUE(Commands().Run(c.command)) << c.title;
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QStringList({c.title, rules, CBlockClassifierCommands::kFilter}));
+        ASSERT_EQ(runs.size(), 1u) << c.title;
+        EXPECT_EQ(runs[0].kind, c.kind);
+        EXPECT_EQ(runs[0].path, *fileAnswer);
+        EXPECT_EQ(runs[0].names, Paths::NamesFile());
+        EXPECT_FALSE(runs[0].withLayout);
+        EXPECT_EQ(runs[0].settings.treeFilePath, tree);
+        EXPECT_EQ(Doc().GetTrainingSettings().treeFilePath, tree);
+        // The dialog's settings serve the run only; Batch has none of its own.
+        EXPECT_EQ(runs[0].settings.pruning, c.kind == ClassifierRun::Batch ? 0 : 1);
+        EXPECT_EQ(Doc().GetTrainingSettings().pruning, 0);
+    }
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(BlockClassifierCommands, AFileThatIsNotDatOrATreeLessDialogRunsNothing)
+{
+    StartAs("root");
+    fileAnswer = driveRoot() + "/train.txt";
+    for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
+                        Cmd::BlocksLearningTest})
+        ASSERT_TRUE(Commands().Run(command));
+    EXPECT_EQ(prompt_.texts(), QStringList(4, "this is not .dat file"));
+    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Exclamation);
+
+    prompt_.Clear();
+    fileAnswer = driveRoot() + "/train.dat";
+    dialogTreePath = QString();
+    for (int command : {Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection, Cmd::BlocksLearningTest})
+        ASSERT_TRUE(Commands().Run(command));
+    EXPECT_EQ(prompt_.texts(), QStringList(3, "The decision tree path not exist"));
+    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Stop);
+
+    // Cancel in any dialog.
+    prompt_.Clear();
+    fileAnswer.reset();
+    for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningTest})
+        ASSERT_TRUE(Commands().Run(command));
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsSettings)
+{
+    const QString page = MakePage("page.png");
+    StartAs("root", {page});
+    auto layout = std::make_unique<CLayout>();
+    Doc().SetCurrentLayout(std::move(layout));
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    prompt_.Queue(PromptAnswer::No);
+    Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
+    EXPECT_TRUE(runs.empty());
+    prompt_.Queue(PromptAnswer::Yes);
+    Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].kind, ClassifierRun::Update);
+    EXPECT_EQ(runs[0].path, Doc().GetPathName());
+    EXPECT_EQ(runs[0].names, Paths::NamesFile());
+    EXPECT_TRUE(runs[0].withLayout);
+    EXPECT_EQ(prompt_.texts(), QStringList(2, kSubstituteTreeQuestion));
+}
+
+TEST_F(BlockClassifierCommands, SetUpTrainingStartsFromTheUsersTreeAndKeepsItOnCancel)
+{
+    StartAs("root");
+    CTrainingSetup before = Doc().GetTrainingSettings();
+    before.treeFilePath = driveRoot() + "/other.dtr";
+    before.pruning = 0;
+    before.none = 1;
+    Doc().SetTrainingSettings(before);
+
+    ASSERT_TRUE(Commands().Run(Cmd::SetUpTraining));  // Cancel
+    ASSERT_EQ(shownSettings.size(), 1u);
+    EXPECT_EQ(shownSettings[0].treeFilePath, Paths::UserTreeFile("root"));
+    EXPECT_EQ(Doc().GetTrainingSettings().treeFilePath, Paths::UserTreeFile("root"));
+    EXPECT_EQ(Doc().GetTrainingSettings().none, 1);
+
+    CTrainingSetup edited = shownSettings[0];
+    edited.treeFilePath = driveRoot() + "/mine.dtr";
+    edited.pruning = 1;
+    edited.none = 0;
+    edited.test = 0;
+    sheetAnswer = edited;
+    ASSERT_TRUE(Commands().Run(Cmd::SetUpTraining));
+    const CTrainingSetup& now = Doc().GetTrainingSettings();
+    EXPECT_EQ(now.treeFilePath, driveRoot() + "/mine.dtr");
+    EXPECT_EQ(now.pruning, 1);
+    EXPECT_EQ(now.none, 0);
+    EXPECT_EQ(now.test, 0);
+    EXPECT_EQ(now.namesFilePath, Paths::NamesFile());
+}
+
+TEST_F(BlockClassifierCommands, TheLearningCommandsAreForAdministratorsWithoutAPage)
+{
+    StartAs("user1");
+    for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
+                        Cmd::BlocksLearningTest}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+        // A stale button still reaches the table, which asks again.
+        Commands().Action(command)->setEnabled(true);
+        EXPECT_FALSE(Commands().Run(command)) << command;
+    }
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(Enabled(Cmd::SetUpTraining));
+    EXPECT_FALSE(Enabled(Cmd::BlockClassifierUpdate));
+
+    app_.reset();
+    StartAs("root", {MakePage("page.png")});
+    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
+                        Cmd::BlocksLearningTest})
+        EXPECT_FALSE(Enabled(command)) << command;
+}
+
+// The real classifier: a page analysed with the user's tree, its blocks' types changed by
+// hand, the tree updated from them; the next analysis gives the corrected types.
+class BlockClassifierRound : public ShellFixture {
+protected:
+    void InstallClassifier(const QString& login)
+    {
+        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
+        const QString train = driveRoot() + "/train.dat";
+        blocktest::WriteFile(train, blocktest::Description(90));
+        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
+        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
+        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
+    }
+    void Analyze()
+    {
+        ModalScript script;
+        script.Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+        ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+        ASSERT_EQ(script.unexpected(), 0);
+        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    }
+    std::vector<int> Types()
+    {
+        std::vector<int> types;
+        const CLayout& layout = *Doc().GetLayout();
+        for (int i = 0; i < layout.GetBlockCount(0); ++i) types.push_back(layout.GetBlock(0, i)->GetType());
+        return types;
+    }
+};
+
+TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
+{
+    const QString page = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
+    InstallClassifier("root");
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    Analyze();
+    std::vector<int> first = Types();
+    ASSERT_FALSE(first.empty());
+
+    // Text becomes graphics. Blocks alike in every feature keep one type, so the tree can
+    // learn the change.
+    std::vector<int> corrected = first;
+    for (int& type : corrected) type = type == 1 ? 5 : type;
+    ASSERT_NE(corrected, first);
+    CLayout& layout = *Doc().GetLayout();
+    for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(corrected[size_t(i)]);
+
+    prompt_.Clear();
+    prompt_.Queue(PromptAnswer::Yes);  // substitute the decision tree
+    ModalScript report;
+    report.Then([](QDialog& d) { d.accept(); });
+    ASSERT_TRUE(Enabled(Cmd::BlockClassifierUpdate));
+    ASSERT_TRUE(Commands().Run(Cmd::BlockClassifierUpdate));
+    EXPECT_EQ(prompt_.texts(), QStringList({"Do you want to substitute the decision tree?"}));
+
+    Analyze();
+    EXPECT_EQ(Types(), corrected);
+}
+
+}  // namespace
