@@ -87,9 +87,11 @@ void ScriptedPromptService::Clear()
 std::optional<ScriptedPromptService::Answer> ScriptedPromptService::Next()
 {
     if (answers_.empty()) return std::nullopt;
-    Answer a = std::move(answers_.front());
+    // A copy, not a move: the answers are shared Qt values, and moving out of the variant
+    // makes GCC warn of a read before initialisation in optimised builds.
+    const Answer next = answers_.front();
     answers_.pop_front();
-    return a;
+    return next;
 }
 
 PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,
