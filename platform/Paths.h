@@ -1,5 +1,6 @@
-// Builds every path of the installation. The drive root stands where the Windows design
-// put "letter + ':'"; each file and folder has one spelling here, used by writer and readers.
+// Builds every path of the installation. Every installation path starts at the drive root
+// (a setting, else the user's home folder); each file and folder has one spelling here, used
+// by the writer and every reader.
 #pragma once
 
 #include <QString>

@@ -25,7 +25,7 @@ struct Rect {
     {
         return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
     }
-    // Half-open containment, as a point test of the Windows design (right and bottom excluded).
+    // Half-open containment of a point: left and top included, right and bottom excluded.
     constexpr bool PtInRect(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
     // Intersection with positive area; returns false and an empty rectangle otherwise.
@@ -45,7 +45,7 @@ struct Rect {
         Rect r;
         return r.Intersect(a, b);
     }
-    // Bounding rectangle of both; an empty operand is ignored as the Windows design does.
+    // Bounding rectangle of both; an empty operand adds nothing, so a union can start from an empty one.
     constexpr void Union(const Rect& a, const Rect& b)
     {
         if (a.IsRectEmpty()) {

@@ -21,7 +21,7 @@ QString IntToString(int value);
 // A copy of the path with every backslash turned into a forward slash.
 QString BackslashToSlash(QString path);
 
-// The drive root that stands where the Windows design put "letter + ':'" (see Paths).
+// The drive root, the folder every installation path starts from (see Paths).
 QString GetCurrentDriveLetter();
 
 // Whole content of a text file (UTF-8) up to its first zero byte; "" when it cannot be

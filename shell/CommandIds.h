@@ -1,5 +1,5 @@
-// The program's command numbers. They stay the numbers of the original resources so
-// menus, toolbar, tests and later views agree on them.
+// The program's command numbers, one per command, so menus, toolbar, views and tests name
+// a command the same way.
 #pragma once
 
 namespace Cmd {

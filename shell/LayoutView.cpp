@@ -23,7 +23,7 @@ const QColor kAreaColour(100, 0, 0);
 const QColor kHighlightColour(0, 0, 100);
 const QColor kLabelColour(255, 0, 0);
 
-// The inversion of the original marks: XOR with the colour, so a mark shows on white and
+// Marks are drawn inverted: XOR with the colour, so a mark shows on white and
 // black alike.
 void InvertRect(QPainter& painter, const Rect& r, const QColor& colour)
 {
@@ -34,7 +34,7 @@ void InvertRect(QPainter& painter, const Rect& r, const QColor& colour)
     painter.restore();
 }
 
-// Text with its top at (x, y), as the original wrote it.
+// Text with its top, not its baseline, at (x, y).
 void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
 {
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);

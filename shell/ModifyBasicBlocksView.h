@@ -11,7 +11,7 @@
 
 class CModifyBasicBlocksView;
 
-// Dialog 156: the instructions, Continue and Cancel. It never closes itself: the view
+// The instructions, Continue and Cancel. It never closes itself: the view
 // destroys its window when an answer comes, so a second answer cannot arrive.
 class CModifyBasicBlocksDlg : public QDialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-// Dialog 119, Layout Information: a loaded layout's image size, resolution, number of
+// Layout Information: a loaded layout's image size, resolution, number of
 // levels and the block count of each level.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Sizes given in dialog units of the Windows design, turned into pixels of the dialog's font:
+// Dialog layouts are given in dialog units, so they scale with the font; turned into pixels of the dialog's font:
 // a horizontal unit is a quarter of the average character width, a vertical one an eighth
 // of the character height.
 #pragma once

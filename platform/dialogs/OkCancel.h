@@ -1,4 +1,4 @@
-// The OK and Cancel buttons every dialog of the Windows design ends with.
+// The OK and Cancel buttons that end most of the program's dialogs.
 #pragma once
 
 class QDialog;

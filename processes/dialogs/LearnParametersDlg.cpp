@@ -72,7 +72,7 @@ std::optional<double> ToleranceValue(const QString& text)
 
 }  // namespace
 
-// ---- dialog 161 ----
+// ---- CLefCriterionDlg ----
 
 CLefCriterionDlg::CLefCriterionDlg(QWidget* parent) : QDialog(parent)
 {
@@ -157,7 +157,7 @@ void CLefCriterionDlg::accept()
     QDialog::accept();
 }
 
-// ---- dialog 170 ----
+// ---- CLearnParametersDlg ----
 
 CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
 {
@@ -416,7 +416,7 @@ void CLearnParametersDlg::reject()
     params_ = CLearnParameters();
 }
 
-// ---- dialog 172 ----
+// ---- CPriorityDlg ----
 
 CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
 {

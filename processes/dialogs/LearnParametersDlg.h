@@ -16,7 +16,7 @@ class QListWidgetItem;
 class QPushButton;
 class QSlider;
 
-// Dialog 161: the mode ("max" or "min") and the tolerance of one criterion. The tolerance
+// The mode ("max" or "min") and the tolerance of one criterion. The tolerance
 // moves in steps of 0.1, never below 0; OK takes only a non-negative decimal, kept with one
 // decimal ("%.1f").
 class CLefCriterionDlg : public QDialog {
@@ -56,7 +56,7 @@ private:
     QPushButton* up_;
 };
 
-// Dialog 170: kept for the whole wizard, so values confirmed with OK survive later openings;
+// Kept for the whole wizard, so values confirmed with OK survive later openings;
 // Cancel puts every value back to its default.
 class CLearnParametersDlg : public QDialog {
     Q_OBJECT
@@ -93,7 +93,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
-    // Runs dialog 161; nothing when it is cancelled.
+    // Runs the criterion dialog; nothing when it is cancelled.
     virtual std::optional<Criterion> AskCriterion(const QString& title, const QString& criterion, const QString& mode,
                                                   const QString& tolerance);
 
@@ -119,7 +119,7 @@ private:
     QListWidget* psLefItems_;
 };
 
-// Dialog 172: the priority of the run, "low", "normal" or "high" from a slider that starts
+// The priority of the run, "low", "normal" or "high" from a slider that starts
 // at "low" at every opening.
 class CPriorityDlg : public QDialog {
     Q_OBJECT

@@ -39,7 +39,7 @@ QPushButton* CloseButton(QDialog* dialog, const QString& text, const char* id)
 
 }  // namespace
 
-// ---- dialog 171 ----
+// ---- CDisplayProcessesDlg ----
 
 CDisplayProcessesDlg::CDisplayProcessesDlg(QWidget* parent) : QDialog(parent)
 {
@@ -108,7 +108,7 @@ void CProcessListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-// ---- dialog 174 ----
+// ---- CActiveProcessesDlg ----
 
 CActiveProcessesDlg::CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent) : QDialog(parent), processes_(list)
 {
@@ -175,7 +175,7 @@ void CActiveProcessList::ShowActiveProcesses()
     dialog.exec();
 }
 
-// ---- dialog 186 ----
+// ---- CProcessStatusDlg ----
 
 CProcessStatusDlg::CProcessStatusDlg(QWidget* parent) : QDialog(parent)
 {

@@ -12,7 +12,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-// Dialog 171: Active Processes or Terminated Processes; neither is chosen when it opens.
+// Active Processes or Terminated Processes; neither is chosen when it opens.
 class CDisplayProcessesDlg : public QDialog {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-// Dialog 174: the running learner runs, refreshed every 2 s while a run was added or
+// The running learner runs, refreshed every 2 s while a run was added or
 // removed or has not reached "ACTIVE". The refresh runs on the interface thread.
 class CActiveProcessesDlg : public QDialog {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     bool initialised_ = false;
 };
 
-// Dialog 186: the lines of a run's status file, read again every 7 s from a copy
+// The lines of a run's status file, read again every 7 s from a copy
 // ("temp.psm" beside it), so the learner's own file is never held open.
 class CProcessStatusDlg : public QDialog {
     Q_OBJECT

@@ -51,7 +51,7 @@ void CFullRowListCtrl::mousePressEvent(QMouseEvent* event)
     remembered_ = indexOfTopLevelItem(item);
 }
 
-// ---- dialog 129 ----
+// ---- CTerminatedProcessesDlg ----
 
 CTerminatedProcessesDlg::CTerminatedProcessesDlg(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,4 @@
-// Dialog 129: the stored rows of ended runs, where the user deletes one row or all of them.
+// The stored rows of ended runs, where the user deletes one row or all of them.
 // It works on the process table the caller opened under the table's read lock.
 #pragma once
 

@@ -45,7 +45,7 @@ bool ReadFile(const QString& path, QByteArray& bytes)
 
 }  // namespace
 
-// ---- Dialogs 205 and 165 -----------------------------------------------------------------
+// ---- Recogniser output and text file viewers ----
 
 CFileListDlg::CFileListDlg(QWidget* parent, const QString& listId) : QDialog(parent)
 {
@@ -111,7 +111,7 @@ void CDescriptionFileDlg::OnInitDialog()
     FillList(m_path, true, QStringLiteral("cannot open description file"));
 }
 
-// ---- Dialogs 185 and 184 -----------------------------------------------------------------
+// ---- Background knowledge and training data viewers ----
 
 CFilteredFileDlg::CFilteredFileDlg(QWidget* parent, const QString& caption, const QString& text, const QString& listId)
     : QDialog(parent)

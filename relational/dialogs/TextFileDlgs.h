@@ -11,7 +11,7 @@
 class QListWidget;
 class QPushButton;
 
-// The list filling a resizable dialog with a margin of 10 pixels, for dialogs 205 and 165.
+// The list filling a resizable dialog with a margin of 10 pixels, for the recogniser output and text file viewers.
 class CFileListDlg : public QDialog {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ protected:
     int m_ready = 0;
 };
 
-// Dialog 205, "Recognizer output": the report or the test file of a recognition run.
+// The "Recognizer output" dialog: the report or the test file of a recognition run.
 class CRecognizerOutputDlg : public CFileListDlg {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ private:
     QString m_path;
 };
 
-// Dialog 165: a rule file or a page's description under the caller's title; tabs show as
+// A rule file or a page's description under the caller's title; tabs show as
 // blanks.
 class CDescriptionFileDlg : public CFileListDlg {
     Q_OBJECT
@@ -87,7 +87,7 @@ public:
     void SetFileName(const QString& path) { m_path = path; }
 };
 
-// Dialog 185: the lines of a file that hold "bk".
+// The lines of a file that hold "bk".
 class CViewBackgroundKnowledgeDlg : public CFilteredFileDlg {
     Q_OBJECT
 public:
@@ -97,7 +97,7 @@ protected:
     void OnInitDialog() override;
 };
 
-// Dialog 184: a training file without its concept list and learner parameters, runs of empty
+// A training file without its concept list and learner parameters, runs of empty
 // lines shown as one.
 class CViewTrainingDataDlg : public CFilteredFileDlg {
     Q_OBJECT

@@ -68,7 +68,7 @@ bool IsUsableName(const QString& name)
 
 }  // namespace
 
-// ---- dialogs 142 and 220 ----
+// ---- new class and new label ----
 
 CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QString& prompt, const char* editId,
                                QString emptyMessage, QWidget* parent)
@@ -115,7 +115,7 @@ CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
 {
 }
 
-// ---- dialog 221 ----
+// ---- CClassesAndLabelsDlg ----
 
 CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
 {

@@ -1,6 +1,6 @@
-// Dialog 221, "Veltra++ User's Classes And Label": a user's class tree and the label tree
+// The "Veltra++ User's Classes And Label" dialog: a user's class tree and the label tree
 // of the selected class, edited in memory; the caller stores the hierarchy after OK.
-// Dialogs 142 and 220 ask for the name of a new class or label.
+// The Insert New Class and Insert New Label dialogs ask for the name of a new class or label.
 #pragma once
 
 #include "store/ClassLabelHierarchy.h"
@@ -14,7 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Dialog 142 "Veltra++ Insert New Class" and dialog 220 "Veltra++ Insert New Label".
+// The "Veltra++ Insert New Class" and "Veltra++ Insert New Label" dialogs.
 class CInsertNameDlg : public QDialog {
     Q_OBJECT
 public:
@@ -73,7 +73,7 @@ protected:
     // Load the hierarchy, fill the class tree, set the buttons. Runs once, at the first show;
     // a database error is shown and the dialog closes with Cancel.
     bool OnInitDialog();
-    // Run dialogs 142 and 220; nothing when cancelled.
+    // Run the Insert New Class and Insert New Label dialogs; nothing when cancelled.
     virtual std::optional<QString> AskClassName();
     virtual std::optional<QString> AskLabelName();
 

@@ -1,4 +1,4 @@
-// Dialog 222, "Create & Modify Document": a new document or one of the user's documents,
+// The "Create & Modify Document" dialog: a new document or one of the user's documents,
 // with its ordered list of page images; OK makes the database agree with the list in one
 // transaction (document row, page rows, page images copied into the user's folder, the
 // layouts of removed pages removed).

@@ -9,7 +9,7 @@
 class QListWidget;
 class QTreeWidget;
 
-// Dialog 229, "Select User's Document".
+// The "Select User's Document" dialog.
 class CSelectUserDocumentDlg : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ private:
     bool initialised_ = false;
 };
 
-// Dialog 226, "Open Document".
+// The "Open Document" dialog.
 class COpenDocumentDlg : public QDialog {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ private:
     bool initialised_ = false;
 };
 
-// Export Layout: the user picks one of the login's documents in dialog 226, whose stored
+// Export Layout: the user picks one of the login's documents in the dialog, whose stored
 // layouts are then written to the user's document folder. Errors are shown.
 void RunExportLayout(const QString& login, QWidget* parent = nullptr);
 // Import Layout: asks for a ".lay" or ".mpd" file and imports it as a document of the login.

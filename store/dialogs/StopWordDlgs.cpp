@@ -38,7 +38,7 @@ QPushButton* Button(const QString& text, const char* id, QWidget* parent)
 
 }  // namespace
 
-// ---- dialog 215 ----
+// ---- CStopWordDlg ----
 
 CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
 {
@@ -77,7 +77,7 @@ void CStopWordDlg::accept()
     QDialog::accept();
 }
 
-// ---- dialog 214 ----
+// ---- CUserStopWordsDlg ----
 
 CUserStopWordsDlg::CUserStopWordsDlg(QWidget* parent) : QDialog(parent)
 {

@@ -10,7 +10,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// Dialog 215, "StopWord": one word of at most 20 characters, taken as typed.
+// The "StopWord" dialog: one word of at most 20 characters, taken as typed.
 class CStopWordDlg : public QDialog {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ private:
     QLineEdit* word_;
 };
 
-// Dialog 214, "Veltra++ User's StopWords": the stored words of a login, edited in a sorted
+// The "Veltra++ User's StopWords" dialog: the stored words of a login, edited in a sorted
 // list; after OK the caller reads Words().
 class CUserStopWordsDlg : public QDialog {
     Q_OBJECT
@@ -46,7 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Runs dialog 215; nothing when it is cancelled.
+    // Runs the stop-word dialog; nothing when it is cancelled.
     virtual std::optional<QString> AskWord();
 
 private:

@@ -38,7 +38,7 @@ void Refuse(const QString& text)
 
 }  // namespace
 
-// ---- dialog 139 ----
+// ---- CUpdateUsersDlg ----
 
 CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
 {
@@ -148,7 +148,7 @@ void CUpdateUsersDlg::accept()
     QDialog::accept();
 }
 
-// ---- dialogs 140 and 141 ----
+// ---- delete and modify user ----
 
 CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* parent) : QDialog(parent)
 {

@@ -9,7 +9,7 @@
 class QLineEdit;
 class QRadioButton;
 
-// Dialog 139, "Veltra++ - Update Users".
+// The "Veltra++ - Update Users" dialog.
 class CUpdateUsersDlg : public QDialog {
     Q_OBJECT
 public:
@@ -48,7 +48,7 @@ private:
     QLineEdit* home_;
 };
 
-// Dialogs 140 "Veltra++ - Delete User" and 141 "Veltra++ - Modify User": one login.
+// The "Veltra++ - Delete User" and "Veltra++ - Modify User" dialogs: one login.
 class CUserLoginDlg : public QDialog {
     Q_OBJECT
 public:

@@ -36,7 +36,7 @@ TEST(LearnParameters, ItemParts)
     EXPECT_EQ(items, QStringList({"[cost,min,0.0]", "[poscov,min,0.2]"}));
 }
 
-// Dialog 170 with dialog 161's answers scripted.
+// The learner parameter dialog with the criterion dialog's answers scripted.
 class ScriptedParametersDlg : public CLearnParametersDlg {
 public:
     struct Asked {

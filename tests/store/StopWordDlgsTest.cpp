@@ -10,7 +10,7 @@
 
 namespace {
 
-// Dialog 214 with dialog 215's answers scripted.
+// The stop-word list dialog with the word dialog's answers scripted.
 class ScriptedStopWordsDlg : public CUserStopWordsDlg {
 public:
     std::deque<std::optional<QString>> answers;

@@ -27,7 +27,7 @@ void SelectTreeItem(QDialog& dialog, const char* tree, const QString& text)
     widget->setCurrentItem(widget->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).first());
 }
 
-// Dialog 139: type login, password and class, then OK.
+// Type login, password and class, then OK.
 M::Step FillUser(const QString& login, const QString& password, const char* classButton = "1026")
 {
     return [=](QDialog& d) {

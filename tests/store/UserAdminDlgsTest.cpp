@@ -20,7 +20,7 @@ QLineEdit* EditOf(QDialog& dialog, const char* id)
     return dialog.findChild<QLineEdit*>(QLatin1String(id));
 }
 
-// One OK press on dialog 139 with the fields typed; answers the messages it showed.
+// One OK press on the dialog with the fields typed; answers the messages it showed.
 struct Typed {
     QString login;
     QString password;
@@ -47,7 +47,7 @@ protected:
         return password;
     }
 
-    // Opens dialog 139 as the user manager does, types the fields and presses OK.
+    // Opens the dialog as the user manager does, types the fields and presses OK.
     QStringList PressOk(const QString& mode, const QString& openedLogin, const Typed& typed, bool* accepted = nullptr)
     {
         ScopedScriptedPrompt prompt;
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-// Dialog 221 with the answers of dialogs 142 and 220 scripted.
+// The classes and labels dialog with the new-class and new-label dialogs' answers scripted.
 class ScriptedClassesDlg : public CClassesAndLabelsDlg {
 public:
     std::deque<std::optional<QString>> names;
