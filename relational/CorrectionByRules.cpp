@@ -8,9 +8,24 @@
 #include "relational/RecogniserAnswers.h"
 #include "store/UtenteSet.h"
 
+#include <vector>
+
 namespace CorrectionByRules {
 
 namespace {
+
+// The layout's regions by name and enclosing name, in a fixed order: two layouts with the
+// same state give the same list.
+QStringList RegionState(const CLayout& layout)
+{
+    QStringList state;
+    for (const auto& column : layout.GetColumns())
+        state.append(QStringLiteral("c") + column->GetName() + QLatin1Char('<') + column->GetParentName());
+    for (const auto& section : layout.GetSections())
+        state.append(QStringLiteral("s") + section->GetName() + QLatin1Char('<') + section->GetParentName());
+    state.sort();
+    return state;
+}
 
 // One pass: the first operation of the answer that applies, applied; false when none did.
 bool ApplyFirst(const QString& answer, CLayout& layout, Problems& problems)
@@ -26,6 +41,44 @@ bool ApplyFirst(const QString& answer, CLayout& layout, Problems& problems)
 }
 
 }  // namespace
+
+QString RepeatedStateText()
+{
+    return QStringLiteral("Correct Global Analysis stopped: the rules brought the layout back to a state it had "
+                          "before.");
+}
+
+QString PassLimitText(int maxPasses)
+{
+    return QStringLiteral("Correct Global Analysis stopped after %1 passes.").arg(maxPasses);
+}
+
+Problems RunPasses(CLayout& layout, const PassAnswer& answer, int maxPasses)
+{
+    Problems problems;
+    // Every state met, with the number of operations the layout had then.
+    struct Seen {
+        QStringList state;
+        qsizetype operations;
+    };
+    std::vector<Seen> seen{{RegionState(layout), layout.GetCorrections().size()}};
+    for (int pass = 1; pass <= maxPasses; ++pass) {
+        QString text;
+        if (!answer(layout, pass, text, problems)) return problems;
+        if (!ApplyFirst(text, layout, problems)) return problems;
+        QStringList state = RegionState(layout);
+        for (const Seen& earlier : seen) {
+            if (earlier.state != state) continue;
+            // The operations of the round trip would only be undone on every replay.
+            layout.GetCorrections().resize(earlier.operations);
+            problems.push_back({RepeatedStateText()});
+            return problems;
+        }
+        seen.push_back({std::move(state), layout.GetCorrections().size()});
+    }
+    problems.push_back({PassLimitText(maxPasses)});
+    return problems;
+}
 
 Problems Correct(const QString& login, const QString& objectName, CLayout& layout,
                  const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses)
@@ -54,20 +107,20 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
     CNaxoInterface naxo;
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
-    for (int pass = 1; pass <= maxPasses; ++pass) {
-        if (auto run = naxo.RecognizeCorrectGlobal(objectName, layout, pass, keepWaiting); !run) {
-            problems.push_back({run.error(), PromptIcon::Stop});
-            break;
+    const auto recognise = [&](const CLayout& current, int pass, QString& answer, Problems& passProblems) {
+        if (auto run = naxo.RecognizeCorrectGlobal(objectName, current, pass, keepWaiting); !run) {
+            passProblems.push_back({run.error(), PromptIcon::Stop});
+            return false;
         }
-        if (auto appended = naxo.AppendCorrectGlobalTest(); !appended) problems.push_back({appended.error()});
-        QString answer;
+        if (auto appended = naxo.AppendCorrectGlobalTest(); !appended) passProblems.push_back({appended.error()});
         QString error;
         if (!RecogniserProcess::ReadAnswer(answer, error)) {
-            problems.push_back({error, PromptIcon::Stop});
-            break;
+            passProblems.push_back({error, PromptIcon::Stop});
+            return false;
         }
-        if (!ApplyFirst(answer, layout, problems)) break;
-    }
+        return true;
+    };
+    for (Problem& problem : RunPasses(layout, recognise, maxPasses)) problems.push_back(std::move(problem));
     if (auto removed = LearnerFiles::Remove(ruleFile); !removed) problems.push_back({removed.error()});
     return problems;
 }

@@ -9,18 +9,39 @@
 #include "relational/RecogniserProcess.h"
 
 #include <QString>
+#include <functional>
 
 class CLayout;
 
 namespace CorrectionByRules {
 
-// Rules that keep answering applicable operations (a split and a group undoing each other)
-// would never end; a run stops after this many passes.
+// Rules that keep answering applicable operations would never end: a run stops when the
+// layout comes back to a state it had before (a split and a group undoing each other), and
+// in any case after this many passes.
 inline constexpr int kMaxPasses = 200;
 
-// Corrects the layout by the user's rules. "Correct Global Analysis Rules not found into Data
-// Base" (stop icon) for a user without rules; a recogniser run that fails is reported and
-// ends the correction; the layout keeps the operations applied so far.
+// The message of a run the layout's repeated state stopped.
+QString RepeatedStateText();
+// The message of a run the pass limit stopped.
+QString PassLimitText(int maxPasses);
+
+// One pass of the recognition over the layout as it stands (pass counts from 1): the answer
+// text, or false when the run failed, its message added to `problems`.
+using PassAnswer = std::function<bool(const CLayout& layout, int pass, QString& answer, Problems& problems)>;
+
+// The passes. Each reads the answer's lines by their grammar (RecogniserAnswers::Corrections;
+// lines that do not follow it are skipped) and applies the first operation the layout accepts,
+// with re-analysis, adding it to the layout's operations. The run ends when an answer brings
+// no applicable operation or a pass fails; when an operation brings the layout back to a state
+// it had before, the operations since that state are dropped again and the run ends with
+// RepeatedStateText(); after maxPasses passes that applied something it ends with
+// PassLimitText(maxPasses).
+Problems RunPasses(CLayout& layout, const PassAnswer& answer, int maxPasses = kMaxPasses);
+
+// Corrects the layout by the user's rules through the recogniser (RunPasses). "Correct Global
+// Analysis Rules not found into Data Base" (stop icon) for a user without rules; a recogniser
+// run that fails is reported and ends the correction; the layout keeps the operations applied
+// so far.
 Problems Correct(const QString& login, const QString& objectName, CLayout& layout,
                  const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses = kMaxPasses);
 

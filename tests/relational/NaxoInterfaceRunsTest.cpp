@@ -195,13 +195,13 @@ TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPas
     EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
     EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestFile(kUser)).count("object('page1',["), 2);
 
-    // Rules that always find something to do stop at the pass limit.
+    // Rules that always find something to do stop at the pass limit, and say so.
     const auto looping = ColumnOfTwoSections();
     CUtenteSet().SetCorrectGlobalRules(kUser, QStringLiteral("rule(1,[split(X)=.horizontal],[type(X)=.column]).\n"
                                                              "rule(2,[split(X)=.vertical],[type(X)=.column]).\n"));
     const Problems problems = CorrectionByRules::Correct(
         kUser, QStringLiteral("page1"), *looping, [] { return false; }, 3);
-    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(problems, Problems{{CorrectionByRules::PassLimitText(3)}});
     EXPECT_EQ(looping->GetCorrections().size(), 3);
     EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
 
