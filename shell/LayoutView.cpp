@@ -527,7 +527,7 @@ void CLayoutView::mouseMoveEvent(QMouseEvent* event)
 void CLayoutView::OnLButtonDown(const QPoint& p)
 {
     if (m_doc.GetReturnOnClick()) {
-        m_doc.SetReturnOnClick(0);
+        m_doc.SetReturnOnClick(false);
         // The view is replaced: nothing of it may be touched after this.
         m_doc.SetViewMode(ViewMode::Image);
         return;

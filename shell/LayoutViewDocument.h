@@ -23,11 +23,11 @@ public:
     virtual void SetLevel(int level) = 0;
     virtual int GetBlockTypeFilter() const = 0;
     virtual void SetBlockTypeFilter(int filter) = 0;
-    virtual int GetShowLabels() const = 0;
+    virtual bool GetShowLabels() const = 0;
     // When set, the next left press in the layout view returns to the image view.
-    virtual int GetReturnOnClick() const = 0;
-    virtual void SetReturnOnClick(int flag) = 0;
-    virtual void SetLayoutModified(int modified) = 0;
+    virtual bool GetReturnOnClick() const = 0;
+    virtual void SetReturnOnClick(bool flag) = 0;
+    virtual void SetLayoutModified(bool modified) = 0;
     // Appends and applies a tested correction operation, marks the layout modified and
     // refreshes the views.
     virtual void AddCorrection(const QString& operation) = 0;

@@ -19,9 +19,9 @@ public:
     virtual int GetPageWidth() const = 0;
     virtual int GetPageHeight() const = 0;
     virtual int GetImageBytesPerRow() const = 0;
-    // 1 when a page image is loaded / a layout is present.
-    virtual int IsImageLoaded() const = 0;
-    virtual int IsLayoutPresent() const = 0;
+    // Whether a page image is loaded / a layout is present.
+    virtual bool IsImageLoaded() const = 0;
+    virtual bool IsLayoutPresent() const = 0;
 
     // ---- skew view ----
     // (0, first row, page width, last row) in image pixels.

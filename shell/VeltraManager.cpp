@@ -66,12 +66,7 @@ QString CVeltraManager::GetDocumentClass() const
 
 bool CVeltraManager::OnNewDocument()
 {
-    m_imageLoaded = 0;
-    m_layoutExists = 0;
-    m_reducedBitmapFlag = 0;
-    m_layoutModified = 0;
-    m_modifying = 0;
-    m_showLabels = 0;
+    m_page.Flags().showLabels = false;
     DeleteContents();
     m_modified = false;
     m_pathName.clear();
@@ -81,21 +76,7 @@ bool CVeltraManager::OnNewDocument()
 
 void CVeltraManager::DeleteContents()
 {
-    m_pageImage.reset();
-    m_skew = 0;
-    m_spreadFactor = 0.0;
-    m_skewRegion = {0, 0, 0, 1};
-    m_reducedBitmap.reset();
-    m_reducedBitmapFlag = 0;
-    m_imageLoaded = 0;
-    m_layoutExists = 0;
-    m_spreadComputed = 0;
-    m_layoutModified = 0;
-    m_understood = 0;
-    m_featuresComputed = 0;
-    m_basicBlocks.reset();
-    m_savedPageBits.clear();
-    m_modifying = 0;
+    m_page.Clear();
     m_training.pruning = 0;
     m_training.unpruning = 0;
     m_training.none = 1;
@@ -129,8 +110,7 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
         std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
         const Status loaded = image->LoadFromArchive(file, progress.get());
         if (loaded) {
-            m_pageImage = std::move(image);
-            m_imageLoaded = 1;
+            m_page.SetImage(std::move(image));
         } else {
             progress.reset();
             wait.Restore();
@@ -142,7 +122,7 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
         return false;
     }
     file.close();
-    if (!m_imageLoaded) {
+    if (!m_page.Flags().imageLoaded) {
         UpdateAllViews();
         return false;
     }
@@ -155,14 +135,14 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
 
 bool CVeltraManager::OnSaveDocument(const QString& path)
 {
-    if (!m_pageImage) return false;
+    CPageImage* page = m_page.Image();
+    if (!page) return false;
     // A later Cancel of basic-block editing returns to the page as saved.
-    if (m_viewMode == ViewMode::EditBasicBlocks && m_modifying)
-        m_savedPageBits.assign(m_pageImage->GetBits(), m_pageImage->GetBits() + m_pageImage->GetImageSize());
+    if (m_viewMode == ViewMode::EditBasicBlocks && m_page.Flags().modifying) m_page.SavePageBits();
     Status saved;
     {
         WaitCursor wait;
-        saved = m_pageImage->SaveTiff(path);
+        saved = page->SaveTiff(path);
     }
     if (!ShowIfFailed(saved)) return false;
     SetModifiedFlag(false);
@@ -171,7 +151,7 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 
 bool CVeltraManager::OnFileSave()
 {
-    if (!m_imageLoaded) return false;
+    if (!m_page.Flags().imageLoaded) return false;
     // The page is written as TIFF: a file of another format is not overwritten with it
     // (its name would no longer say what it holds), a TIFF name is asked for instead.
     const QString suffix = QFileInfo(m_pathName).suffix().toLower();
@@ -196,10 +176,11 @@ bool CVeltraManager::AskToSaveImage()
 
 bool CVeltraManager::SaveModified()
 {
-    if (!m_imageLoaded) m_modified = false;
-    if (!m_layoutExists) m_layoutModified = 0;
+    PageFlags& flags = m_page.Flags();
+    if (!flags.imageLoaded) m_modified = false;
+    if (!flags.layoutExists) flags.layoutModified = false;
     // A layout with nowhere to be stored is not asked about: a Yes could only fail.
-    if (m_layoutModified == 1 && IsLayoutStorable()) {
+    if (flags.layoutModified && IsLayoutStorable()) {
         const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Save modified layout of ") +
                                                             GetPageFileName(false) + QStringLiteral("?"),
                                                         kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
@@ -207,7 +188,7 @@ bool CVeltraManager::SaveModified()
         if (answer == PromptAnswer::Yes) {
             OnSaveLayout();
             // A layout still marked modified was not saved: keep everything.
-            if (m_layoutModified == 1) return false;
+            if (flags.layoutModified) return false;
         }
     }
     return AskToSaveImage();
@@ -249,7 +230,7 @@ void CVeltraManager::ResetPages()
 {
     m_pages.clear();
     m_currentPage = -1;
-    m_storedDocument = 0;
+    m_storedDocument = false;
     m_documentName.clear();
     emit Changed();
 }
@@ -259,14 +240,13 @@ void CVeltraManager::SetStoredDocument(const QString& name, const QStringList& p
     m_documentName = name;
     m_pages = pages;
     m_currentPage = currentIndex;
-    m_storedDocument = 1;
+    m_storedDocument = true;
     emit Changed();
 }
 
 void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
 {
-    m_layout = std::move(layout);
-    m_layoutExists = m_layout ? 1 : 0;
+    m_page.SetLayout(std::move(layout));
     emit Changed();
 }
 
@@ -287,7 +267,7 @@ void CVeltraManager::OnFileClose()
     m_pathName.clear();
     UpdateAllViews();
     if (m_viewMode != ViewMode::CorrectGlobalAnalysis) DestroyCorrectionDialog();
-    m_showLabels = 0;
+    m_page.Flags().showLabels = false;
     m_pageLayouts.reset();
     // An administrator who opened another user's document is back on his own files.
     if (m_app) m_login = m_app->GetLogin();

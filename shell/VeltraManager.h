@@ -9,6 +9,7 @@
 #include "layout/CorrectionHost.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/LayoutViewDocument.h"
+#include "shell/PageState.h"
 #include "shell/PageViewDocument.h"
 
 #include <QObject>
@@ -65,14 +66,14 @@ public:
     QString GetLogin() const { return m_login; }
     QString GetInstallRoot() const { return m_installRoot; }
     QString GetDocumentName() const { return m_documentName; }
-    int IsImageLoaded() const override { return m_imageLoaded; }
-    int IsLayoutPresent() const override { return m_layoutExists; }
-    int IsLayoutModified() const { return m_layoutModified; }
-    int IsStoredDocument() const { return m_storedDocument; }
-    int IsFeaturesComputed() const { return m_featuresComputed; }
-    int IsUnderstood() const { return m_understood; }
-    int GetShowLabels() const override { return m_showLabels; }
-    void SetShowLabels(int show) { m_showLabels = show; }
+    bool IsImageLoaded() const override { return m_page.Flags().imageLoaded; }
+    bool IsLayoutPresent() const override { return m_page.Flags().layoutExists; }
+    bool IsLayoutModified() const { return m_page.Flags().layoutModified; }
+    bool IsStoredDocument() const { return m_storedDocument; }
+    bool IsFeaturesComputed() const { return m_page.Flags().featuresComputed; }
+    bool IsUnderstood() const { return m_page.Flags().understood; }
+    bool GetShowLabels() const override { return m_page.Flags().showLabels; }
+    void SetShowLabels(bool show) { m_page.Flags().showLabels = show; }
     int GetLevel() const override { return m_layoutViewLevel; }
     void SetLevel(int level) override { m_layoutViewLevel = level; }
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
@@ -86,11 +87,14 @@ public:
     // The decision-tree settings the document hands to the block classifier.
     const CTrainingSetup& GetTrainingSettings() const { return m_training; }
     void SetTrainingSettings(const CTrainingSetup& settings) { m_training = settings; }
+    // The page being worked on and what was computed on it.
+    CPageState& Page() { return m_page; }
+    const CPageState& Page() const { return m_page; }
     // The page image, or nullptr.
-    CPageImage* GetPageImage() const { return m_pageImage.get(); }
+    CPageImage* GetPageImage() const { return m_page.Image(); }
     // The current layout while it is valid, else nullptr.
-    CLayout* GetLayout() const { return m_layoutExists ? m_layout.get() : nullptr; }
-    CLayout* GetLayout() override { return m_layoutExists ? m_layout.get() : nullptr; }
+    CLayout* GetLayout() const { return m_page.Layout(); }
+    CLayout* GetLayout() override { return m_page.Layout(); }
     // The current layout's document class, "" without a layout.
     QString GetDocumentClass() const;
     const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_pageLayouts.get(); }
@@ -115,19 +119,19 @@ public:
     void SetRegionRows(const Rect& rect) override;
     long double GetSkewAngle() const override;
     void SetSkewFromAngle(long double radians) override;
-    int GetSkew() const { return m_skew; }
-    const std::array<int, 4>& GetSkewRegion() const { return m_skewRegion; }
-    double GetSpreadFactor() const { return m_spreadFactor; }
-    double GetEditedSpreadFactor() const { return m_editedSpreadFactor; }
+    int GetSkew() const { return m_page.Skew(); }
+    const std::array<int, 4>& GetSkewRegion() const { return m_page.SkewRegion(); }
+    double GetSpreadFactor() const { return m_page.SpreadFactor(); }
+    double GetEditedSpreadFactor() const { return m_page.EditedSpreadFactor(); }
     void GetThresholds(int& ch, int& cv, int& ca) const
     {
-        ch = m_ch;
-        cv = m_cv;
-        ca = m_ca;
+        ch = m_page.Thresholds().ch;
+        cv = m_page.Thresholds().cv;
+        ca = m_page.Thresholds().ca;
     }
-    CReducedBitmap* GetReducedBitmap() const { return m_reducedBitmapFlag ? m_reducedBitmap.get() : nullptr; }
-    CLevelLay* GetBasicBlocks() override { return m_basicBlocks.get(); }
-    int IsModifying() const { return m_modifying; }
+    CReducedBitmap* GetReducedBitmap() const { return m_page.ReducedPage(); }
+    CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
+    bool IsModifying() const { return m_page.Flags().modifying; }
     // The chain after segmentation: a new layout from the basic blocks, features,
     // classification, global analysis, correction by rules, local analysis.
     void ContinueLayoutAnalysis() override;
@@ -157,8 +161,8 @@ public:
     void AddCorrection(const QString& operation) override;
     void EndCorrection() override;
     void ActivateMainWindow() override;
-    int GetReturnOnClick() const override { return m_returnOnClick; }
-    void SetReturnOnClick(int flag) override { m_returnOnClick = flag; }
+    bool GetReturnOnClick() const override { return m_page.Flags().returnOnClick; }
+    void SetReturnOnClick(bool flag) override { m_page.Flags().returnOnClick = flag; }
     void SetStatusPane(int paneId, const QString& text) override;
     // The window that shows the document (not owned; null without one). The document reaches
     // its window only through this.
@@ -175,12 +179,12 @@ public:
     void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex);
     void SetCurrentLayout(std::unique_ptr<CLayout> layout);
     void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
-    void SetLayoutModified(int modified) override
+    void SetLayoutModified(bool modified) override
     {
-        m_layoutModified = modified;
+        m_page.Flags().layoutModified = modified;
         emit Changed();
     }
-    void SetUnderstood(int understood) { m_understood = understood; }
+    void SetUnderstood(bool understood) { m_page.Flags().understood = understood; }
     void SetCorrectionDialog(QWidget* dialog) { m_correctionDialog = dialog; }
     QWidget* GetCorrectionDialog() const { return m_correctionDialog; }
 
@@ -268,42 +272,21 @@ private:
 
     CVeltraApp* m_app;
     IDocumentWindow* m_window = nullptr;
-    std::unique_ptr<CPageImage> m_pageImage;
-    int m_skew = 0;
-    double m_spreadFactor = 0.0;
-    std::array<int, 4> m_skewRegion{0, 0, 0, 1};
+    CPageState m_page;
     QString m_installRoot;
     QString m_login;
-    int m_imageLoaded = 0;
-    int m_reducedBitmapFlag = 0;
-    std::unique_ptr<CReducedBitmap> m_reducedBitmap;
-    double m_editedSpreadFactor = 0.0;
-    int m_ch = 0, m_cv = 0, m_ca = 0;
-    // The page bits as they were when basic-block editing began.
-    std::vector<std::uint8_t> m_savedPageBits;
     BlockClassification m_classifyBlocks;
     std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
-    int m_featuresComputed = 0;
-    int m_spreadComputed = 0;
-    int m_layoutModified = 0;
     ViewMode m_viewMode = ViewMode::Image;
-    std::unique_ptr<CLevelLay> m_basicBlocks;
-    int m_modifying = 0;
     ViewMode m_returnMode = ViewMode::Image;
     CTrainingSetup m_training;
     QPointer<QWidget> m_correctionDialog;
     QStringList m_pages;
     std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> m_pageLayouts;
-    int m_storedDocument = 0;
+    bool m_storedDocument = false;
     QString m_documentName;
     int m_layoutViewLevel = 4;
     int m_blockTypeFilter = 7;
-    QString m_taskWord;
-    int m_understood = 0;
-    int m_showLabels = 0;
-    std::unique_ptr<CLayout> m_layout;
-    int m_returnOnClick = 0;
-    int m_layoutExists = 0;
     int m_currentPage = -1;
     QString m_carriedClass;
 

@@ -22,32 +22,30 @@
 
 void CVeltraManager::OnAnalyzeLayout()
 {
-    if (!m_pageImage) return;
+    if (!m_page.Image()) return;
     WaitCursor wait;
-    CPageImage& page = *m_pageImage;
-    if (!m_spreadComputed) {
-        m_spreadFactor = PageAnalysis::MeasureSpread(page);
-        m_spreadComputed = 1;
-    }
-    const bool firstAnalysis = !m_reducedBitmapFlag || !m_reducedBitmap;
+    CPageImage& page = *m_page.Image();
+    PageFlags& flags = m_page.Flags();
+    if (!flags.spreadComputed) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(page));
+    const bool firstAnalysis = !m_page.ReducedPage();
     if (firstAnalysis) {
-        const Status reducedPage = PageAnalysis::ReducePage(page, m_reducedBitmap);
-        if (!reducedPage) {
+        std::unique_ptr<CReducedBitmap> reducedPage;
+        const Status reduced = PageAnalysis::ReducePage(page, reducedPage);
+        if (!reduced) {
             wait.Restore();
-            ShowProblem(reducedPage.problem());
+            ShowProblem(reduced.problem());
             return;
         }
-        m_reducedBitmapFlag = 1;
+        m_page.SetReducedPage(std::move(reducedPage));
     }
-    const CReducedBitmap& reduced = *m_reducedBitmap;
-    const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(page, reduced, m_spreadFactor);
+    const CReducedBitmap& reduced = *m_page.ReducedPage();
+    const PageAnalysis::ThresholdProposal proposal =
+        PageAnalysis::ProposeThresholds(page, reduced, m_page.SpreadFactor());
     const double maxSpreadFactor = proposal.maxSpreadFactor;
     const SmoothingThresholds estimated = proposal.proposed;
     if (firstAnalysis) {
-        m_editedSpreadFactor = m_spreadFactor;
-        m_ch = estimated.ch;
-        m_cv = estimated.cv;
-        m_ca = estimated.ca;
+        m_page.SetEditedSpreadFactor(m_page.SpreadFactor());
+        m_page.SetThresholds(estimated);
     }
 
     wait.Restore();
@@ -56,21 +54,17 @@ void CVeltraManager::OnAnalyzeLayout()
     dialog.SetLimits(reduced.GetRows(), reduced.GetCols());
     int answer = 0;
     for (;;) {
-        dialog.SetThresholds(m_ch, m_cv, m_ca);
-        dialog.SetSpreadFactor(m_editedSpreadFactor);
+        const SmoothingThresholds& thresholds = m_page.Thresholds();
+        dialog.SetThresholds(thresholds.ch, thresholds.cv, thresholds.ca);
+        dialog.SetSpreadFactor(m_page.EditedSpreadFactor());
         answer = dialog.DoModal();
         if (answer == CSpreadFactorDlg::kRecompute) {
-            m_editedSpreadFactor = dialog.GetSpreadFactor();
-            const SmoothingThresholds recomputed =
-                PageAnalysis::RecomputeThresholds(reduced, m_editedSpreadFactor, proposal.bandHeight);
-            m_ch = recomputed.ch;
-            m_cv = recomputed.cv;
-            m_ca = recomputed.ca;
+            m_page.SetEditedSpreadFactor(dialog.GetSpreadFactor());
+            m_page.SetThresholds(
+                PageAnalysis::RecomputeThresholds(reduced, m_page.EditedSpreadFactor(), proposal.bandHeight));
         } else if (answer == CSpreadFactorDlg::kEstimated) {
-            m_editedSpreadFactor = m_spreadFactor;
-            m_ch = estimated.ch;
-            m_cv = estimated.cv;
-            m_ca = estimated.ca;
+            m_page.SetEditedSpreadFactor(m_page.SpreadFactor());
+            m_page.SetThresholds(estimated);
         } else {
             break;
         }
@@ -78,29 +72,28 @@ void CVeltraManager::OnAnalyzeLayout()
 
     if (answer == CSpreadFactorDlg::kOk || answer == CSpreadFactorDlg::kModifyAnalysis) {
         const double typed = dialog.GetSpreadFactor();
-        if (typed >= 0 && typed <= maxSpreadFactor) m_editedSpreadFactor = typed;
-        m_ch = dialog.GetCh();
-        m_cv = dialog.GetCv();
-        m_ca = dialog.GetCa();
-        m_returnOnClick = 0;
+        if (typed >= 0 && typed <= maxSpreadFactor) m_page.SetEditedSpreadFactor(typed);
+        const SmoothingThresholds chosen{dialog.GetCh(), dialog.GetCv(), dialog.GetCa()};
+        m_page.SetThresholds(chosen);
+        flags.returnOnClick = false;
         std::unique_ptr<CLevelLay> blocks;
         {
             WaitCursor segmenting;
-            const Status segmented = PageAnalysis::SegmentBasicBlocks(reduced, {m_ch, m_cv, m_ca}, blocks);
+            const Status segmented = PageAnalysis::SegmentBasicBlocks(reduced, chosen, blocks);
             segmenting.Restore();
             if (!ShowIfFailed(segmented)) return;
         }
-        m_basicBlocks = std::move(blocks);
+        m_page.SetBasicBlocks(std::move(blocks));
         if (answer == CSpreadFactorDlg::kModifyAnalysis) {
             try {
-                m_savedPageBits.assign(page.GetBits(), page.GetBits() + page.GetImageSize());
+                m_page.SavePageBits();
             } catch (const std::bad_alloc&) {
                 ShowMessage(QStringLiteral("Can't allocate enough memory for modify bitmap"), PromptIcon::None);
-                m_basicBlocks.reset();
-                m_modifying = 0;
+                m_page.SetBasicBlocks(nullptr);
+                flags.modifying = false;
                 return;
             }
-            m_modifying = 1;
+            flags.modifying = true;
             m_returnMode = m_viewMode;
             SetViewMode(ViewMode::EditBasicBlocks);
         } else {
@@ -109,11 +102,8 @@ void CVeltraManager::OnAnalyzeLayout()
         return;
     }
     // Cancel: a page with a layout keeps its reduced bitmap for the next analysis.
-    if (!m_layoutExists) {
-        m_reducedBitmap.reset();
-        m_reducedBitmapFlag = 0;
-    }
-    m_returnOnClick = 0;
+    if (!flags.layoutExists) m_page.DropReducedPage();
+    flags.returnOnClick = false;
     emit Changed();
 }
 
@@ -136,8 +126,9 @@ private:
 
 void CVeltraManager::ContinueLayoutAnalysis()
 {
-    if (!m_basicBlocks) return;
-    const int layoutExisted = m_layoutExists;
+    if (!m_page.BasicBlocks()) return;
+    PageFlags& flags = m_page.Flags();
+    const bool layoutExisted = flags.layoutExists;
     // The new layout is built aside: the current one and the flags change only once it is
     // complete, and a failure hands the basic blocks back to the document.
     std::unique_ptr<CLayout> layout;
@@ -147,9 +138,9 @@ void CVeltraManager::ContinueLayoutAnalysis()
         ShowMessage(QStringLiteral("Not enough memory for a new layout."), PromptIcon::Stop);
         return;
     }
-    layout->SetLevel(kLevelBasicBlocks, std::move(m_basicBlocks));
+    layout->SetLevel(kLevelBasicBlocks, m_page.TakeBasicBlocks());
     auto giveBlocksBack = [&] {
-        m_basicBlocks = layout->SetLevel(kLevelBasicBlocks, std::make_unique<CLevelLay>());
+        m_page.SetBasicBlocks(layout->SetLevel(kLevelBasicBlocks, std::make_unique<CLevelLay>()));
         // The editing view lost its dialog with the answer: a fresh view brings it back.
         if (m_viewMode == ViewMode::EditBasicBlocks) emit ViewModeChanged(ViewMode::EditBasicBlocks);
         emit Changed();
@@ -162,10 +153,10 @@ void CVeltraManager::ContinueLayoutAnalysis()
     layout->SetUserName(m_login);
     if (pageNumber == 1) m_carriedClass.clear();
     if (pageNumber >= 1) layout->SetDocumentClass(m_carriedClass);
-    if (m_pageImage) {
-        layout->SetImageLength(static_cast<short>(m_pageImage->GetHeight()));
-        layout->SetImageWidth(static_cast<short>(m_pageImage->GetWidth()));
-        layout->SetResolution(m_pageImage->GetResolution());
+    if (const CPageImage* page = m_page.Image()) {
+        layout->SetImageLength(static_cast<short>(page->GetHeight()));
+        layout->SetImageWidth(static_cast<short>(page->GetWidth()));
+        layout->SetResolution(page->GetResolution());
     }
     const QString objectName = PageObjectName(m_documentName, pageNumber, GetPageCount());
 
@@ -173,7 +164,7 @@ void CVeltraManager::ContinueLayoutAnalysis()
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     DocumentBlockTyper typer(*this);
     PageAnalysis::LayoutBuild build;
-    build.reduced = m_reducedBitmap.get();
+    build.reduced = m_page.ReducedPage();
     build.typer = &typer;
     CRecogniserCorrection recogniser(m_login);
     build.rules = m_correctionByRules ? m_correctionByRules.get() : &recogniser;
@@ -189,17 +180,14 @@ void CVeltraManager::ContinueLayoutAnalysis()
         return;
     }
 
-    if (m_modifying && m_reducedBitmapFlag) {
-        m_savedPageBits.clear();
-        m_savedPageBits.shrink_to_fit();
-        m_reducedBitmap.reset();
-        m_reducedBitmapFlag = 0;
-        m_modifying = 0;
+    if (flags.modifying && flags.reducedPage) {
+        m_page.ForgetPageBits();
+        m_page.DropReducedPage();
+        flags.modifying = false;
     }
-    m_layout = std::move(layout);
-    m_layoutExists = 1;
-    m_layoutModified = 1;
-    m_featuresComputed = 1;
+    m_page.SetLayout(std::move(layout));
+    flags.layoutModified = true;
+    flags.featuresComputed = true;
     progress.reset();
     ShowProblems(problems);
     if (layoutExisted && m_viewMode != ViewMode::Image && m_viewMode != ViewMode::Skew &&
@@ -217,17 +205,11 @@ void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrect
 
 void CVeltraManager::RestoreBasicBlocks()
 {
-    m_basicBlocks.reset();
-    if (m_reducedBitmapFlag) {
-        m_reducedBitmap.reset();
-        m_reducedBitmapFlag = 0;
-    }
-    if (IsModified() && m_pageImage && !m_savedPageBits.empty() &&
-        static_cast<long>(m_savedPageBits.size()) == m_pageImage->GetImageSize())
-        std::copy(m_savedPageBits.begin(), m_savedPageBits.end(), m_pageImage->GetBits());
-    m_savedPageBits.clear();
-    m_savedPageBits.shrink_to_fit();
-    m_modifying = 0;
+    m_page.SetBasicBlocks(nullptr);
+    if (m_page.Flags().reducedPage) m_page.DropReducedPage();
+    if (IsModified()) m_page.RestorePageBits();
+    m_page.ForgetPageBits();
+    m_page.Flags().modifying = false;
     SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
     UpdateAllViews();
 }

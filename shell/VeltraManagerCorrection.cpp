@@ -26,7 +26,7 @@ void CVeltraManager::SetStatusPane(int paneId, const QString& text)
 
 void CVeltraManager::OnCorrectGlobalAnalysis()
 {
-    if (!GetLayout() || !m_imageLoaded || m_viewMode == ViewMode::CorrectGlobalAnalysis) return;
+    if (!GetLayout() || !m_page.Flags().imageLoaded || m_viewMode == ViewMode::CorrectGlobalAnalysis) return;
     // The tool window works on the layout view: from the image view, the layout over the
     // page comes first.
     if (!ActiveLayoutView()) SetViewMode(ViewMode::LayoutOverImage);
@@ -40,7 +40,7 @@ void CVeltraManager::OnCorrectGlobalAnalysis()
     ActivateMainWindow();
     SetViewMode(ViewMode::CorrectGlobalAnalysis);
     if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
-    m_showLabels = 0;
+    m_page.Flags().showLabels = false;
     UpdateAllViews();
 }
 
@@ -51,7 +51,7 @@ void CVeltraManager::AddCorrection(const QString& operation)
     layout->AddCorrection(operation);
     const Problems problems = layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
     ShowProblems(problems);
-    SetLayoutModified(1);
+    SetLayoutModified(true);
     UpdateAllViews();
 }
 
@@ -81,15 +81,15 @@ void CVeltraManager::EndCorrection()
         ShowLayoutOverPage();
         return;
     }
-    m_layoutModified = 0;
+    m_page.Flags().layoutModified = false;
     const CLayout* stored = m_storedDocument ? FindPageLayout(m_currentPage + 1) : nullptr;
     if (stored) {
         OpenLayout(stored->GetFileName(), *stored);
         if (m_viewMode == ViewMode::CorrectGlobalAnalysis) ShowLayoutOverPage();
     } else {
         // Without a stored layout the page has none; the next click returns to the image.
-        m_layoutExists = 0;
-        m_returnOnClick = 1;
+        m_page.InvalidateLayout();
+        m_page.Flags().returnOnClick = true;
         ShowLayoutOverPage();
     }
     UpdateAllViews();

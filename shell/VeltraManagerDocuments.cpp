@@ -92,7 +92,7 @@ void CVeltraManager::OnFileOpen()
     std::optional<ChosenDocument> chosen;
     const bool administrator = m_app && m_app->IsAdministrator();
     if (administrator) {
-        m_returnOnClick = 0;
+        m_page.Flags().returnOnClick = false;
         if (m_documentDialogs.selectAny) chosen = m_documentDialogs.selectAny(m_app->GetLogin());
         if (!chosen) return;
         try {
@@ -114,7 +114,7 @@ void CVeltraManager::OnFileOpen()
 
 void CVeltraManager::OpenStoredDocument(const QString& name, const QStringList& pages)
 {
-    m_layoutModified = 0;
+    m_page.Flags().layoutModified = false;
     SetModifiedFlag(false);
     ResetPages();
     SetStoredDocument(name, pages, 0);
@@ -140,8 +140,8 @@ void CVeltraManager::LoadStoredPages()
     }
     m_pageLayouts = std::move(layouts);
     // An empty layout is no layout until a page's own is shown.
-    m_layout = std::make_unique<CLayout>();
-    m_layoutExists = 0;
+    m_page.SetLayout(std::make_unique<CLayout>());
+    m_page.InvalidateLayout();
     emit Changed();
     if (pageCount > 0) LoadPage(m_pages[0]);
 }
@@ -157,9 +157,9 @@ int CVeltraManager::LoadPage(const QString& path)
 
 int CVeltraManager::OpenLayout(const QString& path, const CLayout& stored)
 {
-    m_returnOnClick = 0;
+    m_page.Flags().returnOnClick = false;
     if (!SaveModified()) return 0;
-    m_layoutModified = 0;
+    m_page.Flags().layoutModified = false;
     SetModifiedFlag(false);
     // The copy is taken first: opening the image may replace what `stored` lives in.
     auto layout = std::make_unique<CLayout>();
@@ -169,8 +169,7 @@ int CVeltraManager::OpenLayout(const QString& path, const CLayout& stored)
     file.close();
     bool imageLoaded = imageThere && OnOpenDocument(path);
     if (!imageLoaded) DeleteContents();
-    m_layout = std::move(layout);
-    m_layoutExists = 1;
+    m_page.SetLayout(std::move(layout));
     SetViewMode(imageLoaded ? ViewMode::LayoutOverImage : ViewMode::Layout);
     UpdateAllViews();
     emit Changed();
@@ -201,20 +200,21 @@ void CVeltraManager::GoToPage(int index)
     if (index < 0 || index >= GetPageCount()) return;
     const ViewMode previousMode = m_viewMode;
     if (!SaveModified()) return;
-    m_layoutModified = 0;
+    m_page.Flags().layoutModified = false;
     SetModifiedFlag(false);
     m_currentPage = index;
     LoadPage(m_pages[index]);
 
     // The kind of view that was showing comes back.
     const ViewMode mode = m_viewMode;
-    const bool layoutAndImage = m_layoutExists && m_imageLoaded;
+    const PageFlags& flags = m_page.Flags();
+    const bool layoutAndImage = flags.layoutExists && flags.imageLoaded;
     if ((previousMode == ViewMode::Image || previousMode == ViewMode::ImageInLayoutView) && layoutAndImage &&
         mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView && mode != ViewMode::Skew &&
         mode != ViewMode::EditBasicBlocks) {
         OnViewImage();
-        m_showLabels = 0;
-    } else if (previousMode == ViewMode::Layout && m_layoutExists && mode != ViewMode::Layout &&
+        m_page.Flags().showLabels = false;
+    } else if (previousMode == ViewMode::Layout && flags.layoutExists && mode != ViewMode::Layout &&
                mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
         OnViewLayout();
         ApplyShowLabelsRule();
@@ -232,7 +232,7 @@ void CVeltraManager::ApplyShowLabelsRule()
     const CLayout* layout = GetLayout();
     const bool labelled = layout && layout->GetBlockCount(4) > 0 && layout->GetBlock(4, 0) &&
                           !layout->GetBlock(4, 0)->GetLabelList().isEmpty();
-    m_showLabels = (labelled && m_showLabels == 1) ? 1 : 0;
+    m_page.Flags().showLabels = labelled && m_page.Flags().showLabels;
 }
 
 // ---- Save Layout and Layout Info ------------------------------------------------------
@@ -297,7 +297,7 @@ void CVeltraManager::OnSaveLayout()
         if (m_pageLayouts)
             for (auto& layout : *m_pageLayouts) layout->SetDocumentClass(m_carriedClass);
     }
-    SetLayoutModified(0);
+    SetLayoutModified(false);
 }
 
 void CVeltraManager::OnLayoutInfo()

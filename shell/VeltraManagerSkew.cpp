@@ -16,80 +16,76 @@
 
 std::uint8_t* CVeltraManager::GetImageBits()
 {
-    return m_pageImage ? m_pageImage->GetBits() : nullptr;
+    return m_page.Image() ? m_page.Image()->GetBits() : nullptr;
 }
-// The page size the views draw: the image's, else the layout's image header.
+
 int CVeltraManager::GetPageWidth() const
 {
-    if (m_pageImage) return m_pageImage->GetWidth();
-    return m_layoutExists && m_layout ? m_layout->GetImageWidth() : 0;
+    return m_page.PageWidth();
 }
 
 int CVeltraManager::GetPageHeight() const
 {
-    if (m_pageImage) return m_pageImage->GetHeight();
-    return m_layoutExists && m_layout ? m_layout->GetImageLength() : 0;
+    return m_page.PageHeight();
 }
+
 int CVeltraManager::GetImageBytesPerRow() const
 {
-    return m_pageImage ? m_pageImage->GetBytesPerRow() : 0;
+    return m_page.Image() ? m_page.Image()->GetBytesPerRow() : 0;
 }
 
 Rect CVeltraManager::GetRegionRect() const
 {
-    return Rect(0, m_skewRegion[0], GetPageWidth(), m_skewRegion[1]);
+    return m_page.RegionRect();
 }
 
 void CVeltraManager::SetRegionRows(const Rect& rect)
 {
-    m_skewRegion[0] = rect.top;
-    m_skewRegion[1] = rect.bottom;
+    m_page.SetRegionRows(rect.top, rect.bottom);
 }
 
 long double CVeltraManager::GetSkewAngle() const
 {
-    return SkewAngleRadians(m_skew, GetPageWidth());
+    return m_page.SkewAngle();
 }
 
 void CVeltraManager::SetSkewFromAngle(long double radians)
 {
-    m_skew = SkewFromAngle(radians, GetPageWidth());
+    m_page.SetSkewFromAngle(radians);
 }
 
 void CVeltraManager::OnEvaluateSkew()
 {
-    if (!m_pageImage) return;
+    CPageImage* page = m_page.Image();
+    if (!page) return;
     const ViewMode rememberedMode = m_viewMode;
     WaitCursor wait;
     PageAnalysis::SkewEstimate estimate;
-    const Status found = PageAnalysis::EstimateSkew(*m_pageImage, estimate);
+    const Status found = PageAnalysis::EstimateSkew(*page, estimate);
     const SkewRegion& region = estimate.region;
-    m_skewRegion = {region.firstRow, region.lastRow, region.mean, region.type};
+    m_page.SetSkewRegion({region.firstRow, region.lastRow, region.mean, region.type});
     if (!found) {
         wait.Restore();
         ShowProblem(found.problem());
         if (ShowMessage(QStringLiteral("Do you want to manually correct the skew ?     "), PromptIcon::Question,
                         PromptButtons::YesNo) != PromptAnswer::Yes)
             return;
-        m_skewRegion[0] = 1;
-        m_skewRegion[1] = 20;
+        m_page.SetRegionRows(1, 20);
         SetViewMode(ViewMode::Skew);
         return;
     }
-    if (!m_spreadComputed) {
-        m_spreadFactor = PageAnalysis::MeasureSpread(*m_pageImage);
-        m_spreadComputed = 1;
-    }
-    m_skew = estimate.shear;
+    if (!m_page.Flags().spreadComputed) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
+    m_page.SetSkew(estimate.shear);
     wait.Restore();
     UpdateAllViews();
     SetViewMode(ViewMode::Skew);
 
     CSkewInfoDlg dialog;
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_skew, GetPageWidth()), 4);
-    dialog.m_spreadFactor = m_spreadFactor;
-    dialog.m_regionText = SkewRegionText(m_skewRegion[0], m_skewRegion[1]);
-    dialog.m_regionTypeText = SkewRegionTypeText(m_skewRegion[3]);
+    const std::array<int, 4>& skewRegion = m_page.SkewRegion();
+    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), GetPageWidth()), 4);
+    dialog.m_spreadFactor = m_page.SpreadFactor();
+    dialog.m_regionText = SkewRegionText(skewRegion[0], skewRegion[1]);
+    dialog.m_regionTypeText = SkewRegionTypeText(skewRegion[3]);
     if (dialog.DoModal() != CSkewInfoDlg::kModify)
         SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
 }
@@ -97,8 +93,8 @@ void CVeltraManager::OnEvaluateSkew()
 void CVeltraManager::OnSkewInfo()
 {
     CSkewDataDlg dialog;
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_skew, GetPageWidth()), 3);
-    dialog.m_regionText = SkewRegionText(m_skewRegion[0], m_skewRegion[1]);
+    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), GetPageWidth()), 3);
+    dialog.m_regionText = SkewRegionText(m_page.SkewRegion()[0], m_page.SkewRegion()[1]);
     dialog.DoModal();
 }
 
@@ -109,23 +105,25 @@ void CVeltraManager::OnSystemDefault()
 
 void CVeltraManager::OnEvaluateRegion()
 {
-    if (!m_pageImage) return;
-    m_skew = PageAnalysis::EstimateSkewOfRows(*m_pageImage, m_skewRegion[0], m_skewRegion[1]);
+    CPageImage* page = m_page.Image();
+    if (!page) return;
+    m_page.SetSkew(PageAnalysis::EstimateSkewOfRows(*page, m_page.SkewRegion()[0], m_page.SkewRegion()[1]));
     UpdateAllViews();
     OnSkewInfo();
 }
 
 void CVeltraManager::OnRotate()
 {
-    if (!m_pageImage) return;
+    CPageImage* page = m_page.Image();
+    if (!page) return;
     CRotateDlg dialog;
-    dialog.SetSkew(TruncateDecimals(SkewAngleDegrees(m_skew, GetPageWidth()), 3));
+    dialog.SetSkew(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), GetPageWidth()), 3));
     if (dialog.DoModal() != 1) return;
     const double radians = dialog.GetSkew() * 1.5708 / 90;
     int rotated = 0;
     {
         WaitCursor wait;
-        rotated = m_pageImage->Rotate(radians);
+        rotated = page->Rotate(radians);
     }
     if (!rotated) {
         // The page is as it was, so its skew still holds.
@@ -138,27 +136,20 @@ void CVeltraManager::OnRotate()
         SetViewMode(ViewMode::Image);
     else
         UpdateAllViews();
-    if (m_layoutExists) {
-        // The layout no longer fits the page.
-        m_layout.reset();
-        m_layoutExists = 0;
-    }
-    if (m_reducedBitmapFlag) {
-        m_reducedBitmap.reset();
-        m_reducedBitmapFlag = 0;
-    }
-    m_spreadFactor = PageAnalysis::MeasureSpread(*m_pageImage);
-    m_spreadComputed = 1;
-    m_skew = 0;
+    // The layout no longer fits the page.
+    if (m_page.Flags().layoutExists) m_page.DropLayout();
+    if (m_page.Flags().reducedPage) m_page.DropReducedPage();
+    m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
+    m_page.SetSkew(0);
     emit Changed();
-    ShowMessage(QStringLiteral("Image spread factor = ") + QString::asprintf("%2.10g", m_spreadFactor) +
+    ShowMessage(QStringLiteral("Image spread factor = ") + QString::asprintf("%2.10g", m_page.SpreadFactor()) +
                     QStringLiteral("       "),
                 PromptIcon::Information);
 }
 
 void CVeltraManager::OnImageInfo()
 {
-    if (m_pageImage) ShowImageInfo(*m_pageImage);
+    if (m_page.Image()) ShowImageInfo(*m_page.Image());
 }
 
 // Modes 3, 4 and 5 share the layout view: switching among them keeps it, and the layout

@@ -32,8 +32,8 @@ public:
     int GetPageWidth() const override { return width_; }
     int GetPageHeight() const override { return height_; }
     int GetImageBytesPerRow() const override { return BytesPerRow(); }
-    int IsImageLoaded() const override { return imageLoaded; }
-    int IsLayoutPresent() const override { return layoutPresent; }
+    bool IsImageLoaded() const override { return imageLoaded; }
+    bool IsLayoutPresent() const override { return layoutPresent; }
 
     Rect GetRegionRect() const override { return Rect(0, firstRow, width_, lastRow); }
     void SetRegionRows(const Rect& r) override

@@ -36,8 +36,8 @@ public:
     int GetPageWidth() const override { return imageLoaded ? kWidth : layout->GetImageWidth(); }
     int GetPageHeight() const override { return imageLoaded ? kHeight : layout->GetImageLength(); }
     int GetImageBytesPerRow() const override { return kWidth / 8; }
-    int IsImageLoaded() const override { return imageLoaded; }
-    int IsLayoutPresent() const override { return layout != nullptr; }
+    bool IsImageLoaded() const override { return imageLoaded; }
+    bool IsLayoutPresent() const override { return layout != nullptr; }
     Rect GetRegionRect() const override { return {}; }
     void SetRegionRows(const Rect&) override {}
     long double GetSkewAngle() const override { return 0; }
@@ -59,10 +59,10 @@ public:
     void SetLevel(int l) override { level = l; }
     int GetBlockTypeFilter() const override { return filter; }
     void SetBlockTypeFilter(int f) override { filter = f; }
-    int GetShowLabels() const override { return showLabels; }
-    int GetReturnOnClick() const override { return returnOnClick; }
-    void SetReturnOnClick(int flag) override { returnOnClick = flag; }
-    void SetLayoutModified(int m) override { modified = m; }
+    bool GetShowLabels() const override { return showLabels; }
+    bool GetReturnOnClick() const override { return returnOnClick; }
+    void SetReturnOnClick(bool flag) override { returnOnClick = flag; }
+    void SetLayoutModified(bool m) override { modified = m; }
     void AddCorrection(const QString& operation) override
     {
         corrections.append(operation);
