@@ -226,24 +226,6 @@ void CVeltraManager::UpdateAllViews()
     emit ViewsNeedUpdate();
 }
 
-void CVeltraManager::ResetPages()
-{
-    m_pages.clear();
-    m_currentPage = -1;
-    m_storedDocument = false;
-    m_documentName.clear();
-    emit Changed();
-}
-
-void CVeltraManager::SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex)
-{
-    m_documentName = name;
-    m_pages = pages;
-    m_currentPage = currentIndex;
-    m_storedDocument = true;
-    emit Changed();
-}
-
 void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
 {
     m_page.SetLayout(std::move(layout));
@@ -252,14 +234,14 @@ void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
 
 void CVeltraManager::SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts)
 {
-    m_pageLayouts = std::move(layouts);
+    m_navigation.SetPageLayouts(std::move(layouts));
 }
 
 void CVeltraManager::OnFileClose()
 {
     // The question comes first: Cancel keeps page, layout, page list and class as they are.
     if (!SaveModified()) return;
-    m_carriedClass.clear();
+    m_navigation.SetCarriedClass(QString());
     SetViewMode(ViewMode::Image);
     ResetPages();
     DeleteContents();
@@ -268,7 +250,7 @@ void CVeltraManager::OnFileClose()
     UpdateAllViews();
     if (m_viewMode != ViewMode::CorrectGlobalAnalysis) DestroyCorrectionDialog();
     m_page.Flags().showLabels = false;
-    m_pageLayouts.reset();
+    m_navigation.SetPageLayouts(nullptr);
     // An administrator who opened another user's document is back on his own files.
     if (m_app) m_login = m_app->GetLogin();
     emit Changed();
@@ -283,15 +265,15 @@ void CVeltraManager::OnFileSaveAs()
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".tif");
     // The page rows follow the file only once it exists.
     if (!OnSaveDocument(path)) return;
-    if (m_storedDocument && m_pageRowRename) {
+    if (m_navigation.IsOpen() && m_pageRowRename) {
         try {
-            m_pageRowRename(m_login, m_documentName, m_currentPage + 1, path);
+            m_pageRowRename(m_login, m_navigation.GetDocumentName(), m_navigation.GetCurrentPageIndex() + 1, path);
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
             return;
         }
     }
-    if (m_currentPage >= 0 && m_currentPage < m_pages.size()) m_pages[m_currentPage] = path;
+    m_navigation.SetCurrentPagePath(path);
     emit Changed();
 }
 

@@ -8,6 +8,7 @@
 #include "classifier/TrainingSetup.h"
 #include "layout/CorrectionHost.h"
 #include "shell/DocumentDialogs.h"
+#include "shell/DocumentNavigation.h"
 #include "shell/LayoutViewDocument.h"
 #include "shell/PageState.h"
 #include "shell/PageViewDocument.h"
@@ -65,11 +66,11 @@ public:
     void SetLogin(const QString& login) { m_login = login; }
     QString GetLogin() const { return m_login; }
     QString GetInstallRoot() const { return m_installRoot; }
-    QString GetDocumentName() const { return m_documentName; }
+    QString GetDocumentName() const { return m_navigation.GetDocumentName(); }
     bool IsImageLoaded() const override { return m_page.Flags().imageLoaded; }
     bool IsLayoutPresent() const override { return m_page.Flags().layoutExists; }
     bool IsLayoutModified() const { return m_page.Flags().layoutModified; }
-    bool IsStoredDocument() const { return m_storedDocument; }
+    bool IsStoredDocument() const { return m_navigation.IsOpen(); }
     bool IsFeaturesComputed() const { return m_page.Flags().featuresComputed; }
     bool IsUnderstood() const { return m_page.Flags().understood; }
     bool GetShowLabels() const override { return m_page.Flags().showLabels; }
@@ -79,11 +80,11 @@ public:
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
     void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
     ViewMode GetViewMode() const override { return m_viewMode; }
-    int GetCurrentPageIndex() const { return m_currentPage; }
-    int GetPageNumber() const { return m_currentPage + 1; }
-    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
-    const QStringList& GetPages() const { return m_pages; }
-    QString GetCarriedDocumentClass() const { return m_carriedClass; }
+    int GetCurrentPageIndex() const { return m_navigation.GetCurrentPageIndex(); }
+    int GetPageNumber() const { return m_navigation.GetCurrentPageIndex() + 1; }
+    int GetPageCount() const { return m_navigation.GetPageCount(); }
+    const QStringList& GetPages() const { return m_navigation.GetPages(); }
+    QString GetCarriedDocumentClass() const { return m_navigation.GetCarriedClass(); }
     // The decision-tree settings the document hands to the block classifier.
     const CTrainingSetup& GetTrainingSettings() const { return m_training; }
     void SetTrainingSettings(const CTrainingSetup& settings) { m_training = settings; }
@@ -97,7 +98,10 @@ public:
     CLayout* GetLayout() override { return m_page.Layout(); }
     // The current layout's document class, "" without a layout.
     QString GetDocumentClass() const;
-    const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_pageLayouts.get(); }
+    const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_navigation.GetPageLayouts(); }
+    // The open stored document and its page navigation.
+    CDocumentNavigation& Navigation() { return m_navigation; }
+    const CDocumentNavigation& Navigation() const { return m_navigation; }
 
     // The page file name: the path name without a final ".TIF" (any case), without its
     // folder when asked; empty becomes the user's Doc folder + "Untitled".
@@ -147,14 +151,14 @@ public:
     // analysis; null: the recogniser's (CRecogniserCorrection). Replaceable, for tests.
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
-    // ---- Stored documents (VeltraManagerDocuments.cpp) -------------------------------
+    // ---- Stored documents (DocumentNavigation.cpp, VeltraManagerDocuments.cpp) --------
     // Shows the current page: its stored layout over the image, or the image alone.
-    int LoadPage(const QString& path);
+    int LoadPage(const QString& path) { return m_navigation.LoadPage(path); }
     // Shows a copy of a page's stored layout, over the image when the file opens
     // (LayoutOverImage), alone otherwise (Layout). 0 when the save question was cancelled.
-    int OpenLayout(const QString& path, const CLayout& stored);
+    int OpenLayout(const QString& path, const CLayout& stored) { return m_navigation.OpenLayout(path, stored); }
     // The stored layout of a page of the open document, or nullptr.
-    CLayout* FindPageLayout(int pageNumber) const;
+    CLayout* FindPageLayout(int pageNumber) const { return m_navigation.FindPageLayout(pageNumber); }
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
 
     // ---- Correction mode and the layout view (VeltraManagerCorrection.cpp) ----------
@@ -172,11 +176,14 @@ public:
 
     // ---- Stored documents -----------------------------------------------------------
     // Empties the page list: no stored document is open any more.
-    void ResetPages();
+    void ResetPages() { m_navigation.Reset(); }
 
     // ---- State changes made by the commands of other source files -------------------
     // (Opening stored documents, analysis, classification, understanding.)
-    void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex);
+    void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex)
+    {
+        m_navigation.SetDocument(name, pages, currentIndex);
+    }
     void SetCurrentLayout(std::unique_ptr<CLayout> layout);
     void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
     void SetLayoutModified(bool modified) override
@@ -243,10 +250,10 @@ public slots:
     void OnEvaluateRegion() override;
     void OnSetUpOcr() {}
     void OnSetUpXml() {}
-    void OnNextPage();
-    void OnPreviousPage();
-    void OnFirstPage();
-    void OnLastPage();
+    void OnNextPage() { m_navigation.NextPage(); }
+    void OnPreviousPage() { m_navigation.PreviousPage(); }
+    void OnFirstPage() { m_navigation.FirstPage(); }
+    void OnLastPage() { m_navigation.LastPage(); }
 
 signals:
     // Any change of the state the commands' rules and the status panes read.
@@ -263,10 +270,6 @@ private:
     // Whether Save Layout has a place for the current layout: a page of a stored document.
     bool IsLayoutStorable();
     void DestroyCorrectionDialog();
-    void OpenStoredDocument(const QString& name, const QStringList& pages);
-    void LoadStoredPages();
-    void GoToPage(int index);
-    void ApplyShowLabelsRule();
     void CloseCorrectionDialog();
     void ShowLayoutOverPage();
 
@@ -281,14 +284,9 @@ private:
     ViewMode m_returnMode = ViewMode::Image;
     CTrainingSetup m_training;
     QPointer<QWidget> m_correctionDialog;
-    QStringList m_pages;
-    std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> m_pageLayouts;
-    bool m_storedDocument = false;
-    QString m_documentName;
     int m_layoutViewLevel = 4;
     int m_blockTypeFilter = 7;
-    int m_currentPage = -1;
-    QString m_carriedClass;
+    CDocumentNavigation m_navigation{*this};
 
     bool m_modified = false;
     QString m_pathName;

@@ -146,19 +146,20 @@ void CVeltraManager::ContinueLayoutAnalysis()
         emit Changed();
     };
 
-    const int pageNumber = m_currentPage + 1;
-    layout->SetDocumentName(m_documentName);
+    const int pageNumber = m_navigation.GetCurrentPageIndex() + 1;
+    const QString documentName = m_navigation.GetDocumentName();
+    layout->SetDocumentName(documentName);
     layout->SetPageNumber(pageNumber);
     layout->SetPageCount(GetPageCount());
     layout->SetUserName(m_login);
-    if (pageNumber == 1) m_carriedClass.clear();
-    if (pageNumber >= 1) layout->SetDocumentClass(m_carriedClass);
+    if (pageNumber == 1) m_navigation.SetCarriedClass(QString());
+    if (pageNumber >= 1) layout->SetDocumentClass(m_navigation.GetCarriedClass());
     if (const CPageImage* page = m_page.Image()) {
         layout->SetImageLength(static_cast<short>(page->GetHeight()));
         layout->SetImageWidth(static_cast<short>(page->GetWidth()));
         layout->SetResolution(page->GetResolution());
     }
-    const QString objectName = PageObjectName(m_documentName, pageNumber, GetPageCount());
+    const QString objectName = PageObjectName(documentName, pageNumber, GetPageCount());
 
     if (m_training.treeFilePath.isEmpty()) m_training.treeFilePath = Paths::UserTreeFile(m_login);
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();

@@ -82,7 +82,7 @@ void CVeltraManager::EndCorrection()
         return;
     }
     m_page.Flags().layoutModified = false;
-    const CLayout* stored = m_storedDocument ? FindPageLayout(m_currentPage + 1) : nullptr;
+    const CLayout* stored = m_navigation.IsOpen() ? FindPageLayout(GetPageNumber()) : nullptr;
     if (stored) {
         OpenLayout(stored->GetFileName(), *stored);
         if (m_viewMode == ViewMode::CorrectGlobalAnalysis) ShowLayoutOverPage();

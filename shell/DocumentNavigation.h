@@ -1,0 +1,73 @@
+// The open stored document and the moves among its pages: its name and page list, the
+// current page, one stored layout per page (loaded with its corrections applied again when
+// the document opens), the document class that page 1 gives the other pages, and Next,
+// Previous, First and Last page, which bring back the kind of view that was showing.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CLayout;
+class CVeltraManager;
+
+class CDocumentNavigation {
+public:
+    using PageLayouts = std::vector<std::unique_ptr<CLayout>>;
+
+    explicit CDocumentNavigation(CVeltraManager& document);
+    ~CDocumentNavigation();
+
+    bool IsOpen() const { return m_open; }
+    QString GetDocumentName() const { return m_documentName; }
+    const QStringList& GetPages() const { return m_pages; }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    // The current page's index, -1 without a stored document.
+    int GetCurrentPageIndex() const { return m_currentPage; }
+    // A new path for the current page (its image was saved under another name).
+    void SetCurrentPagePath(const QString& path);
+    // The class page 1 gives the document's other pages, "" when it has none.
+    QString GetCarriedClass() const { return m_carriedClass; }
+    void SetCarriedClass(const QString& documentClass) { m_carriedClass = documentClass; }
+
+    // Opens a stored document with its pages and shows the first page.
+    void Open(const QString& name, const QStringList& pages);
+    // The page list without loading anything.
+    void SetDocument(const QString& name, const QStringList& pages, int currentIndex);
+    // No stored document is open any more (the stored layouts stay until replaced).
+    void Reset();
+
+    // Shows the current page: its stored layout over the image, or the image alone.
+    int LoadPage(const QString& path);
+    // Shows a copy of a page's stored layout, over the image when the file opens
+    // (LayoutOverImage), alone otherwise (Layout). 0 when the save question was cancelled.
+    int OpenLayout(const QString& path, const CLayout& stored);
+
+    void GoToPage(int index);
+    void NextPage() { GoToPage(m_currentPage + 1); }
+    void PreviousPage() { GoToPage(m_currentPage - 1); }
+    void FirstPage() { GoToPage(0); }
+    void LastPage() { GoToPage(GetPageCount() - 1); }
+
+    // The stored layouts of the document's pages.
+    const PageLayouts* GetPageLayouts() const { return m_pageLayouts.get(); }
+    void SetPageLayouts(std::unique_ptr<PageLayouts> layouts);
+    // The stored layout of a page of the open document, or nullptr.
+    CLayout* FindPageLayout(int pageNumber) const;
+    // A copy of the current page's layout, just saved, replaces its stored one; page 1's
+    // class becomes every page's.
+    void KeepSavedLayout(const CLayout& saved);
+
+private:
+    void LoadStoredPages();
+    void ApplyShowLabelsRule();
+
+    CVeltraManager& m_document;
+    bool m_open = false;
+    QString m_documentName;
+    QStringList m_pages;
+    int m_currentPage = -1;
+    std::unique_ptr<PageLayouts> m_pageLayouts;
+    QString m_carriedClass;
+};
