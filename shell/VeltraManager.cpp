@@ -83,16 +83,10 @@ void CVeltraManager::DeleteContents()
     emit Changed();
 }
 
-void CVeltraManager::DestroyCorrectionDialog()
-{
-    if (m_correctionDialog) delete m_correctionDialog.data();
-    m_correctionDialog = nullptr;
-}
-
 bool CVeltraManager::OnOpenDocument(const QString& path)
 {
     if (m_viewMode == ViewMode::CorrectGlobalAnalysis) {
-        DestroyCorrectionDialog();
+        m_correction.DestroyDialog();
         UpdateAllViews();
     }
     QFile file(path);
@@ -248,7 +242,7 @@ void CVeltraManager::OnFileClose()
     m_modified = false;
     m_pathName.clear();
     UpdateAllViews();
-    if (m_viewMode != ViewMode::CorrectGlobalAnalysis) DestroyCorrectionDialog();
+    if (m_viewMode != ViewMode::CorrectGlobalAnalysis) m_correction.DestroyDialog();
     m_page.Flags().showLabels = false;
     m_navigation.SetPageLayouts(nullptr);
     // An administrator who opened another user's document is back on his own files.

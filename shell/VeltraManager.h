@@ -7,6 +7,7 @@
 
 #include "classifier/TrainingSetup.h"
 #include "layout/CorrectionHost.h"
+#include "shell/CorrectionSession.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/DocumentNavigation.h"
 #include "shell/LayoutViewDocument.h"
@@ -112,6 +113,8 @@ public:
     // Switches the view mode (shell/ViewMode.h); a mode that needs another view widget is
     // announced by ViewModeChanged.
     void SetViewMode(ViewMode mode) override;
+    // Another mode over the view that shows now (the modes that share the layout view).
+    void SetViewModeKeepingView(ViewMode mode) { m_viewMode = mode; }
     void UpdateAllViews();
 
     // ---- Skew and layout analysis (VeltraManagerSkew.cpp, VeltraManagerAnalyze.cpp) ---
@@ -161,9 +164,10 @@ public:
     CLayout* FindPageLayout(int pageNumber) const { return m_navigation.FindPageLayout(pageNumber); }
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
 
-    // ---- Correction mode and the layout view (VeltraManagerCorrection.cpp) ----------
-    void AddCorrection(const QString& operation) override;
-    void EndCorrection() override;
+    // ---- Correction mode (CorrectionSession.cpp) and the window (VeltraManagerWindow.cpp)
+    void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
+    void EndCorrection() override { m_correction.End(); }
+    CCorrectionSession& Correction() { return m_correction; }
     void ActivateMainWindow() override;
     bool GetReturnOnClick() const override { return m_page.Flags().returnOnClick; }
     void SetReturnOnClick(bool flag) override { m_page.Flags().returnOnClick = flag; }
@@ -173,6 +177,8 @@ public:
     void SetWindow(IDocumentWindow* window) { m_window = window; }
     // The layout view the main window shows, or nullptr.
     CLayoutView* ActiveLayoutView() const;
+    // The parent of the document's tool windows, or nullptr without a window.
+    QWidget* ToolWindowParent() const;
 
     // ---- Stored documents -----------------------------------------------------------
     // Empties the page list: no stored document is open any more.
@@ -192,8 +198,8 @@ public:
         emit Changed();
     }
     void SetUnderstood(bool understood) { m_page.Flags().understood = understood; }
-    void SetCorrectionDialog(QWidget* dialog) { m_correctionDialog = dialog; }
-    QWidget* GetCorrectionDialog() const { return m_correctionDialog; }
+    void SetCorrectionDialog(QWidget* dialog) { m_correction.SetDialog(dialog); }
+    QWidget* GetCorrectionDialog() const { return m_correction.Dialog(); }
 
     // Writes the page rows after the image was saved under a new name (stored documents).
     using PageRowRename =
@@ -241,7 +247,7 @@ public slots:
     void OnAnalyzeLayout();
     void OnClassify() {}
     void OnUnderstand() {}
-    void OnCorrectGlobalAnalysis();
+    void OnCorrectGlobalAnalysis() { m_correction.Start(); }
     void OnOcr() {}
     void OnGenerateXml() {}
     void OnSkewInfo() override;
@@ -269,9 +275,6 @@ private:
     bool AskToSaveImage();
     // Whether Save Layout has a place for the current layout: a page of a stored document.
     bool IsLayoutStorable();
-    void DestroyCorrectionDialog();
-    void CloseCorrectionDialog();
-    void ShowLayoutOverPage();
 
     CVeltraApp* m_app;
     IDocumentWindow* m_window = nullptr;
@@ -283,10 +286,10 @@ private:
     ViewMode m_viewMode = ViewMode::Image;
     ViewMode m_returnMode = ViewMode::Image;
     CTrainingSetup m_training;
-    QPointer<QWidget> m_correctionDialog;
     int m_layoutViewLevel = 4;
     int m_blockTypeFilter = 7;
     CDocumentNavigation m_navigation{*this};
+    CCorrectionSession m_correction{*this};
 
     bool m_modified = false;
     QString m_pathName;

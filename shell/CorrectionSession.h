@@ -1,0 +1,38 @@
+// The correction of sections and columns by hand: Correct Global Analysis opens the
+// correction tool window over the layout view (ViewMode::CorrectGlobalAnalysis); each tested
+// operation the tool window or the layout view hands back is added to the layout and applied;
+// the end asks whether the layout is correct and keeps it, or puts back the page's stored one.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CVeltraManager;
+
+class CCorrectionSession {
+public:
+    explicit CCorrectionSession(CVeltraManager& document);
+
+    // Correct Global Analysis.
+    void Start();
+    // Appends and applies a tested operation, marks the layout modified, refreshes the views.
+    void AddCorrection(const QString& operation);
+    // "Is the layout correct?": Yes keeps the corrected layout, No puts back the page's
+    // stored layout (or none), Cancel goes on correcting.
+    void End();
+
+    // The correction tool window while it is open, else nullptr.
+    QWidget* Dialog() const { return m_dialog; }
+    void SetDialog(QWidget* dialog) { m_dialog = dialog; }
+    // Deletes the tool window at once (the page it worked on goes).
+    void DestroyDialog();
+
+private:
+    // Called from the tool window's own button: it goes once its handler has returned.
+    void CloseDialog();
+    void ShowLayoutOverPage();
+
+    CVeltraManager& m_document;
+    QPointer<QWidget> m_dialog;
+};
