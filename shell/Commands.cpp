@@ -33,7 +33,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
 
     // File
     add({Cmd::FileOpen, "&OpenDocument...", keys("Ctrl+I"), "Open an existing document",
-         slot(&CVeltraManager::OnFileOpen)});
+         [d] { d->DocumentCommands().OnFileOpen(); }});
     add({Cmd::FileClose, "&Close", keys("Ctrl+C"), "Close the active document", slot(&CVeltraManager::OnFileClose),
          [=] { return img() || lay(); }});
     add({Cmd::FileSave, "&Save Image", keys("Ctrl+S"), "Save the page image", [d] { d->OnFileSave(); },
@@ -44,14 +44,17 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          "Save the page image with a new name",
          slot(&CVeltraManager::OnFileSaveAs),
          [=] { return img() && d->IsModified(); }});
-    add({Cmd::SaveLayout, "Save &Layout", {}, "Save the layout of the page", slot(&CVeltraManager::OnSaveLayout), [=] {
-             return lay() && d->IsLayoutModified() == 1;
-         }});
+    add({Cmd::SaveLayout,
+         "Save &Layout",
+         {},
+         "Save the layout of the page",
+         [d] { d->DocumentCommands().OnSaveLayout(); },
+         [=] { return lay() && d->IsLayoutModified() == 1; }});
     add({Cmd::CreateModifyDocument,
          "Create && &Modify Document",
          {},
          "Create or change a stored document",
-         slot(&CVeltraManager::OnCreateModifyDocument),
+         [d] { d->DocumentCommands().OnCreateModifyDocument(); },
          [=] { return !img() && !lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
     add({Cmd::ImportLayout, "&Import Layout", {}, "Import layout files", slot(&CVeltraManager::OnImportLayout), [=] {
              return !img() && !lay();
@@ -119,7 +122,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     add({Cmd::ImageInfo, "Image I&nfo", keys("Ctrl+M"), "Information on the page image",
          slot(&CVeltraManager::OnImageInfo), [=] { return img() && mode() != ViewMode::Skew; }});
     add({Cmd::LayoutInfo, "Layout In&fo", keys("Ctrl+Y"), "Information on the layout",
-         slot(&CVeltraManager::OnLayoutInfo),
+         [d] { d->DocumentCommands().OnLayoutInfo(); },
          [=] { return lay() && mode() != ViewMode::Skew && mode() != ViewMode::EditBasicBlocks; }});
     add({Cmd::ViewRuleDescription, "&Rule Description", keys("Alt+P"), "Show the rule description",
          slot(&CVeltraManager::OnViewRuleDescription),
@@ -134,10 +137,10 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
                mode() != ViewMode::CorrectGlobalAnalysis;
     };
     add({Cmd::EvaluateSkew, "Evaluate &Skew", keys("Alt+S"), "Estimate the skew of the page",
-         slot(&CVeltraManager::OnEvaluateSkew), pageWork});
-    add({Cmd::Rotate, "&Rotate", keys("Alt+R"), "Rotate the page", slot(&CVeltraManager::OnRotate), pageWork});
+         [d] { d->SkewCommands().OnEvaluateSkew(); }, pageWork});
+    add({Cmd::Rotate, "&Rotate", keys("Alt+R"), "Rotate the page", [d] { d->SkewCommands().OnRotate(); }, pageWork});
     add({Cmd::AnalyzeLayout, "&Analyze Layout", keys("Alt+A"), "Analyse the layout of the page",
-         slot(&CVeltraManager::OnAnalyzeLayout), pageWork});
+         [d] { d->AnalysisCommands().OnAnalyzeLayout(); }, pageWork});
     add({Cmd::BlockClassifierUpdate, "Update Block &Classifier", keys("Alt+E"), "Update the block classifier",
          [d] { d->BlockClassifierCommands().OnBlockClassifierUpdate(); },
          [=] {
@@ -163,9 +166,11 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          }});
     add({Cmd::GenerateXml, "&Generate XML", keys("Alt+G"), "Generate the XML rendition of the page",
          slot(&CVeltraManager::OnGenerateXml), [=] { return lay() && mode() != ViewMode::CorrectGlobalAnalysis; }});
-    add({Cmd::SkewInfo, "Skew Info", {}, "Information on the skew", slot(&CVeltraManager::OnSkewInfo)});
+    add({Cmd::SkewInfo, "Skew Info", {}, "Information on the skew", [d] { d->SkewCommands().OnSkewInfo(); }});
     add({Cmd::AcceptValues, "Accept Values", {}, "Accept the skew values", slot(&CVeltraManager::OnAcceptValues)});
-    add({Cmd::SystemDefault, "System Default", {}, "Estimate the skew again", slot(&CVeltraManager::OnSystemDefault)});
+    add({Cmd::SystemDefault, "System Default", {}, "Estimate the skew again", [d] {
+             d->SkewCommands().OnSystemDefault();
+         }});
 
     // Parameters
     add({Cmd::SetUpOcr, "Set Up &OCR", keys("Alt+F3"), "OCR settings", slot(&CVeltraManager::OnSetUpOcr)});

@@ -47,6 +47,21 @@ CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(paren
 
 CVeltraManager::~CVeltraManager() = default;
 
+bool CVeltraManager::IsAdministrator() const
+{
+    return m_app && m_app->IsAdministrator();
+}
+
+QString CVeltraManager::GetSessionLogin() const
+{
+    return m_app ? m_app->GetLogin() : m_login;
+}
+
+void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
+{
+    m_analysisCommands.SetCorrectionByRules(std::move(rules));
+}
+
 void CVeltraManager::SetModifiedFlag(bool modified)
 {
     m_modified = modified;
@@ -174,7 +189,7 @@ bool CVeltraManager::SaveModified()
     if (!flags.imageLoaded) m_modified = false;
     if (!flags.layoutExists) flags.layoutModified = false;
     // A layout with nowhere to be stored is not asked about: a Yes could only fail.
-    if (flags.layoutModified && IsLayoutStorable()) {
+    if (flags.layoutModified && m_documentCommands.IsLayoutStorable()) {
         const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Save modified layout of ") +
                                                             GetPageFileName(false) + QStringLiteral("?"),
                                                         kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);

@@ -1,18 +1,25 @@
-// The document: everything that belongs to the page being worked on (page image, skew
-// and segmentation state, basic blocks, current layout), the open stored document (its
-// page list and one stored layout per page), the view mode that picks the view in the
-// main window, and the file operations of the page image (open, save, save as, close).
-// Commands of later pipeline steps are slots here that their own source files fill in.
+// The document: the file operations of the page image (open, save, save as, close), the
+// view mode that picks the view in the main window, and the parts it owns:
+//   CPageState          the page image and all computed on it, the current layout, the flags
+//   CDocumentNavigation the open stored document, its pages and their stored layouts
+//   CCorrectionSession  the correction of sections and columns by hand
+//   command families    skew, analysis, documents, block classifier, acquisition, ... (each
+//                       in its own files, reached from shell/Commands.cpp)
+// The slots the commands and the views call stay here; the families' are thin forwards.
+// The document reaches its window only through IDocumentWindow.
 #pragma once
 
 #include "classifier/TrainingSetup.h"
 #include "layout/CorrectionHost.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/CorrectionSession.h"
+#include "shell/DocumentCommands.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/DocumentNavigation.h"
 #include "shell/LayoutViewDocument.h"
 #include "shell/PageState.h"
 #include "shell/PageViewDocument.h"
+#include "shell/SkewCommands.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,6 +74,10 @@ public:
     void SetLogin(const QString& login) { m_login = login; }
     QString GetLogin() const { return m_login; }
     QString GetInstallRoot() const { return m_installRoot; }
+    // The logged-in user (the document's login may be another user's, whose document an
+    // administrator opened) and whether he is an administrator.
+    QString GetSessionLogin() const;
+    bool IsAdministrator() const;
     QString GetDocumentName() const { return m_navigation.GetDocumentName(); }
     bool IsImageLoaded() const override { return m_page.Flags().imageLoaded; }
     bool IsLayoutPresent() const override { return m_page.Flags().layoutExists; }
@@ -117,7 +128,7 @@ public:
     void SetViewModeKeepingView(ViewMode mode) { m_viewMode = mode; }
     void UpdateAllViews();
 
-    // ---- Skew and layout analysis (VeltraManagerSkew.cpp, VeltraManagerAnalyze.cpp) ---
+    // ---- The page the views draw (VeltraManagerViews.cpp) ----------------------------
     std::uint8_t* GetImageBits() override;
     int GetPageWidth() const override;
     int GetPageHeight() const override;
@@ -139,22 +150,26 @@ public:
     CReducedBitmap* GetReducedBitmap() const { return m_page.ReducedPage(); }
     CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
     bool IsModifying() const { return m_page.Flags().modifying; }
-    // The chain after segmentation: a new layout from the basic blocks, features,
-    // classification, global analysis, correction by rules, local analysis.
-    void ContinueLayoutAnalysis() override;
-    // Cancel of basic-block editing: the blocks and the page as they were.
-    void RestoreBasicBlocks() override;
+
+    // ---- Layout analysis (AnalysisCommands.cpp) ------------------------------------------
+    void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
+    void RestoreBasicBlocks() override { m_analysisCommands.RestoreBasicBlocks(); }
     // Gives every basic block of `layout` its physical type with the user's decision tree;
     // 0 after the classifier's own message. Replaceable, for tools and tests.
-    using BlockClassification = std::function<int(CLayout& layout, const CTrainingSetup& settings,
-                                                  const QString& documentPath, IProgress* progress)>;
-    void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
-    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
+    using BlockClassification = CAnalysisCommands::BlockClassification;
+    void SetBlockClassification(BlockClassification classify)
+    {
+        m_analysisCommands.SetBlockClassification(std::move(classify));
+    }
+    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
+    {
+        return m_analysisCommands.ClassifyBasicBlocks(layout, progress);
+    }
     // The correction by rules the analysis chain runs between the global and the local
     // analysis; null: the recogniser's (CRecogniserCorrection). Replaceable, for tests.
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
-    // ---- Stored documents (DocumentNavigation.cpp, VeltraManagerDocuments.cpp) --------
+    // ---- Stored documents (DocumentNavigation.cpp, DocumentCommands.cpp) -------------
     // Shows the current page: its stored layout over the image, or the image alone.
     int LoadPage(const QString& path) { return m_navigation.LoadPage(path); }
     // Shows a copy of a page's stored layout, over the image when the file opens
@@ -162,7 +177,7 @@ public:
     int OpenLayout(const QString& path, const CLayout& stored) { return m_navigation.OpenLayout(path, stored); }
     // The stored layout of a page of the open document, or nullptr.
     CLayout* FindPageLayout(int pageNumber) const { return m_navigation.FindPageLayout(pageNumber); }
-    void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
+    void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentCommands.SetDialogs(std::move(dialogs)); }
 
     // ---- Correction mode (CorrectionSession.cpp) and the window (VeltraManagerWindow.cpp)
     void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
@@ -210,6 +225,10 @@ public:
         std::function<void()> add, remove, modify;
     };
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
+    // ---- Command families -------------------------------------------------------------
+    CSkewCommands& SkewCommands() { return m_skewCommands; }
+    CAnalysisCommands& AnalysisCommands() { return m_analysisCommands; }
+    CDocumentCommands& DocumentCommands() { return m_documentCommands; }
     // The acquisition commands and the document's scanner object (AcquisitionCommands.cpp).
     CAcquisitionCommands& AcquisitionCommands();
     // The block classifier commands (BlockClassifierCommands.cpp).
@@ -217,7 +236,7 @@ public:
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
-    void OnFileOpen();
+    void OnFileOpen() { m_documentCommands.OnFileOpen(); }
     void OnFileClose();
     // Save Image: writes the image to its own file, or asks for one.
     bool OnFileSave();
@@ -226,10 +245,11 @@ public slots:
     void OnUserDelete();
     void OnUserModify();
 
-    // ---- Commands whose handlers come with their own steps (no-ops until then) --------
+    // ---- Commands of the families (forwards), and those that come with their own steps
+    // (no-ops until then).
     // Clears the layout-modified flag once the layout is stored; the save questions rely on it.
-    void OnSaveLayout();
-    void OnCreateModifyDocument();
+    void OnSaveLayout() { m_documentCommands.OnSaveLayout(); }
+    void OnCreateModifyDocument() { m_documentCommands.OnCreateModifyDocument(); }
     void OnImportLayout() {}
     void OnExportLayout() {}
     void OnImportRules() {}
@@ -239,21 +259,21 @@ public slots:
     void OnViewBackground();
     void OnShowLabel() {}
     void OnImageInfo();
-    void OnLayoutInfo();
+    void OnLayoutInfo() { m_documentCommands.OnLayoutInfo(); }
     void OnViewRuleDescription() {}
     void OnViewDocumentDescription() {}
-    void OnEvaluateSkew();
-    void OnRotate();
-    void OnAnalyzeLayout();
+    void OnEvaluateSkew() { m_skewCommands.OnEvaluateSkew(); }
+    void OnRotate() { m_skewCommands.OnRotate(); }
+    void OnAnalyzeLayout() { m_analysisCommands.OnAnalyzeLayout(); }
     void OnClassify() {}
     void OnUnderstand() {}
     void OnCorrectGlobalAnalysis() { m_correction.Start(); }
     void OnOcr() {}
     void OnGenerateXml() {}
-    void OnSkewInfo() override;
+    void OnSkewInfo() override { m_skewCommands.OnSkewInfo(); }
     void OnAcceptValues() override { SetViewMode(ViewMode::Image); }
-    void OnSystemDefault() override;
-    void OnEvaluateRegion() override;
+    void OnSystemDefault() override { m_skewCommands.OnSystemDefault(); }
+    void OnEvaluateRegion() override { m_skewCommands.OnEvaluateRegion(); }
     void OnSetUpOcr() {}
     void OnSetUpXml() {}
     void OnNextPage() { m_navigation.NextPage(); }
@@ -273,29 +293,26 @@ signals:
 
 private:
     bool AskToSaveImage();
-    // Whether Save Layout has a place for the current layout: a page of a stored document.
-    bool IsLayoutStorable();
 
     CVeltraApp* m_app;
     IDocumentWindow* m_window = nullptr;
     CPageState m_page;
     QString m_installRoot;
     QString m_login;
-    BlockClassification m_classifyBlocks;
-    std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
     ViewMode m_viewMode = ViewMode::Image;
-    ViewMode m_returnMode = ViewMode::Image;
     CTrainingSetup m_training;
     int m_layoutViewLevel = 4;
     int m_blockTypeFilter = 7;
     CDocumentNavigation m_navigation{*this};
     CCorrectionSession m_correction{*this};
+    CSkewCommands m_skewCommands{*this};
+    CAnalysisCommands m_analysisCommands{*this};
+    CDocumentCommands m_documentCommands{*this};
 
     bool m_modified = false;
     QString m_pathName;
     PageRowRename m_pageRowRename;
     UserAdministration m_userAdmin;
-    DocumentDialogs m_documentDialogs = DefaultDocumentDialogs();
     std::unique_ptr<CAcquisitionCommands> m_acquisitionCommands;
     std::unique_ptr<CBlockClassifierCommands> m_blockClassifierCommands;
 };

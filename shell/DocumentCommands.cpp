@@ -1,6 +1,4 @@
-// The document's stored documents: Open Document, Create & Modify Document, Save Layout and
-// Layout Info.
-#include "shell/VeltraManager.h"
+#include "shell/DocumentCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/dialogs/LayoutInfoDlg.h"
@@ -9,7 +7,7 @@
 #include "platform/PromptService.h"
 #include "shell/AcquisitionCommands.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
@@ -53,13 +51,15 @@ DocumentDialogs DefaultDocumentDialogs()
     return dialogs;
 }
 
-void CVeltraManager::OnFileOpen()
+CDocumentCommands::CDocumentCommands(CVeltraManager& document) : m_document(document) {}
+
+void CDocumentCommands::OnFileOpen()
 {
     std::optional<ChosenDocument> chosen;
-    const bool administrator = m_app && m_app->IsAdministrator();
+    const bool administrator = m_document.IsAdministrator();
     if (administrator) {
-        m_page.Flags().returnOnClick = false;
-        if (m_documentDialogs.selectAny) chosen = m_documentDialogs.selectAny(m_app->GetLogin());
+        m_document.Page().Flags().returnOnClick = false;
+        if (m_dialogs.selectAny) chosen = m_dialogs.selectAny(m_document.GetSessionLogin());
         if (!chosen) return;
         try {
             chosen->pages.clear();
@@ -69,20 +69,20 @@ void CVeltraManager::OnFileOpen()
             return;
         }
     } else {
-        if (m_documentDialogs.openOwn) chosen = m_documentDialogs.openOwn(m_login);
+        if (m_dialogs.openOwn) chosen = m_dialogs.openOwn(m_document.GetLogin());
         if (!chosen) return;
     }
     // The question is about the page on screen, saved under the login it was opened with.
-    if (!SaveModified()) return;
-    if (administrator) m_login = chosen->user;
-    m_navigation.Open(chosen->name, chosen->pages);
+    if (!m_document.SaveModified()) return;
+    if (administrator) m_document.SetLogin(chosen->user);
+    m_document.Navigation().Open(chosen->name, chosen->pages);
 }
 
 // ---- Save Layout and Layout Info ------------------------------------------------------
 
-bool CVeltraManager::IsLayoutStorable()
+bool CDocumentCommands::IsLayoutStorable()
 {
-    CLayout* layout = GetLayout();
+    CLayout* layout = m_document.GetLayout();
     if (!layout) return false;
     try {
         return CLayoutStore(Db::ThreadConnection()).HasPageRow(*layout);
@@ -92,9 +92,9 @@ bool CVeltraManager::IsLayoutStorable()
     }
 }
 
-void CVeltraManager::OnSaveLayout()
+void CDocumentCommands::OnSaveLayout()
 {
-    CLayout* current = GetLayout();
+    CLayout* current = m_document.GetLayout();
     if (!current) return;
     if (!IsLayoutStorable()) {
         ShowMessage(QStringLiteral("A layout is saved with a page of a document. This page image is not a page of a "
@@ -121,23 +121,23 @@ void CVeltraManager::OnSaveLayout()
         ReportDatabaseError(error);
         return;
     }
-    m_navigation.KeepSavedLayout(*current);
-    SetLayoutModified(false);
+    m_document.Navigation().KeepSavedLayout(*current);
+    m_document.SetLayoutModified(false);
 }
 
-void CVeltraManager::OnLayoutInfo()
+void CDocumentCommands::OnLayoutInfo()
 {
-    if (CLayout* layout = GetLayout()) ShowLayoutInfo(*layout);
+    if (CLayout* layout = m_document.GetLayout()) ShowLayoutInfo(*layout);
 }
 
 // ---- Create & Modify Document -----------------------------------------------------------
 
-void CVeltraManager::OnCreateModifyDocument()
+void CDocumentCommands::OnCreateModifyDocument()
 {
     std::optional<ChosenDocument> chosen;
-    if (m_documentDialogs.createModify) chosen = m_documentDialogs.createModify(m_login);
+    if (m_dialogs.createModify) chosen = m_dialogs.createModify(m_document.GetLogin());
     if (!chosen || !chosen->openWhenDone) return;
     // Opening the document replaces the page on screen: its changes are asked about first.
-    if (!SaveModified()) return;
-    m_navigation.Open(chosen->name, chosen->pages);
+    if (!m_document.SaveModified()) return;
+    m_document.Navigation().Open(chosen->name, chosen->pages);
 }

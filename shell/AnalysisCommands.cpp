@@ -1,6 +1,7 @@
-// Analyze Layout: the spread factor and the reduced page, the thresholds dialog, the
-// segmentation into basic blocks, optional editing of the blocks, and the chain that turns
-// them into a layout of five levels under the progress window.
+#include "shell/AnalysisCommands.h"
+
+#include "classifier/BlockClassifier.h"
+#include "classifier/TrainingSetup.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
@@ -20,7 +21,22 @@
 #include <QApplication>
 #include <new>
 
-void CVeltraManager::OnAnalyzeLayout()
+CAnalysisCommands::CAnalysisCommands(CVeltraManager& document) : m_document(document), m_page(document.Page()) {}
+
+CAnalysisCommands::~CAnalysisCommands() = default;
+
+int CAnalysisCommands::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
+{
+    const CTrainingSetup& settings = m_document.GetTrainingSettings();
+    const QString documentPath = m_document.GetPathName();
+    if (m_classifyBlocks) return m_classifyBlocks(layout, settings, documentPath, progress);
+    CBlockClassifier classifier(documentPath, settings.namesFilePath, progress);
+    const int classified = classifier.Classify(layout, settings);
+    ShowProblems(classifier.TakeProblems());
+    return classified;
+}
+
+void CAnalysisCommands::OnAnalyzeLayout()
 {
     if (!m_page.Image()) return;
     WaitCursor wait;
@@ -94,8 +110,8 @@ void CVeltraManager::OnAnalyzeLayout()
                 return;
             }
             flags.modifying = true;
-            m_returnMode = m_viewMode;
-            SetViewMode(ViewMode::EditBasicBlocks);
+            m_returnMode = m_document.GetViewMode();
+            m_document.SetViewMode(ViewMode::EditBasicBlocks);
         } else {
             ContinueLayoutAnalysis();
         }
@@ -104,27 +120,27 @@ void CVeltraManager::OnAnalyzeLayout()
     // Cancel: a page with a layout keeps its reduced bitmap for the next analysis.
     if (!flags.layoutExists) m_page.DropReducedPage();
     flags.returnOnClick = false;
-    emit Changed();
+    emit m_document.Changed();
 }
 
 namespace {
 
-// The document's block typing: its replaceable classification, which shows its own messages.
+// The document's block typing: the replaceable classification, which shows its own messages.
 class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
 public:
-    explicit DocumentBlockTyper(CVeltraManager& document) : document_(document) {}
+    explicit DocumentBlockTyper(CAnalysisCommands& commands) : commands_(commands) {}
     bool TypeBlocks(CLayout& layout, IProgress* progress, Problems&) override
     {
-        return document_.ClassifyBasicBlocks(layout, progress) != 0;
+        return commands_.ClassifyBasicBlocks(layout, progress) != 0;
     }
 
 private:
-    CVeltraManager& document_;
+    CAnalysisCommands& commands_;
 };
 
 }  // namespace
 
-void CVeltraManager::ContinueLayoutAnalysis()
+void CAnalysisCommands::ContinueLayoutAnalysis()
 {
     if (!m_page.BasicBlocks()) return;
     PageFlags& flags = m_page.Flags();
@@ -142,32 +158,37 @@ void CVeltraManager::ContinueLayoutAnalysis()
     auto giveBlocksBack = [&] {
         m_page.SetBasicBlocks(layout->SetLevel(kLevelBasicBlocks, std::make_unique<CLevelLay>()));
         // The editing view lost its dialog with the answer: a fresh view brings it back.
-        if (m_viewMode == ViewMode::EditBasicBlocks) emit ViewModeChanged(ViewMode::EditBasicBlocks);
-        emit Changed();
+        if (m_document.GetViewMode() == ViewMode::EditBasicBlocks)
+            emit m_document.ViewModeChanged(ViewMode::EditBasicBlocks);
+        emit m_document.Changed();
     };
 
-    const int pageNumber = m_navigation.GetCurrentPageIndex() + 1;
-    const QString documentName = m_navigation.GetDocumentName();
+    const int pageNumber = m_document.Navigation().GetCurrentPageIndex() + 1;
+    const QString documentName = m_document.Navigation().GetDocumentName();
     layout->SetDocumentName(documentName);
     layout->SetPageNumber(pageNumber);
-    layout->SetPageCount(GetPageCount());
-    layout->SetUserName(m_login);
-    if (pageNumber == 1) m_navigation.SetCarriedClass(QString());
-    if (pageNumber >= 1) layout->SetDocumentClass(m_navigation.GetCarriedClass());
+    layout->SetPageCount(m_document.GetPageCount());
+    layout->SetUserName(m_document.GetLogin());
+    if (pageNumber == 1) m_document.Navigation().SetCarriedClass(QString());
+    if (pageNumber >= 1) layout->SetDocumentClass(m_document.Navigation().GetCarriedClass());
     if (const CPageImage* page = m_page.Image()) {
         layout->SetImageLength(static_cast<short>(page->GetHeight()));
         layout->SetImageWidth(static_cast<short>(page->GetWidth()));
         layout->SetResolution(page->GetResolution());
     }
-    const QString objectName = PageObjectName(documentName, pageNumber, GetPageCount());
+    const QString objectName = PageObjectName(documentName, pageNumber, m_document.GetPageCount());
 
-    if (m_training.treeFilePath.isEmpty()) m_training.treeFilePath = Paths::UserTreeFile(m_login);
+    if (m_document.GetTrainingSettings().treeFilePath.isEmpty()) {
+        CTrainingSetup settings = m_document.GetTrainingSettings();
+        settings.treeFilePath = Paths::UserTreeFile(m_document.GetLogin());
+        m_document.SetTrainingSettings(settings);
+    }
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     DocumentBlockTyper typer(*this);
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
     build.typer = &typer;
-    CRecogniserCorrection recogniser(m_login);
+    CRecogniserCorrection recogniser(m_document.GetLogin());
     build.rules = m_correctionByRules ? m_correctionByRules.get() : &recogniser;
     build.objectName = objectName;
     build.progress = progress.get();
@@ -191,26 +212,26 @@ void CVeltraManager::ContinueLayoutAnalysis()
     flags.featuresComputed = true;
     progress.reset();
     ShowProblems(problems);
-    if (layoutExisted && m_viewMode != ViewMode::Image && m_viewMode != ViewMode::Skew &&
-        m_viewMode != ViewMode::EditBasicBlocks)
-        UpdateAllViews();
+    const ViewMode mode = m_document.GetViewMode();
+    if (layoutExisted && mode != ViewMode::Image && mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks)
+        m_document.UpdateAllViews();
     else
-        SetViewMode(ViewMode::Layout);
-    emit Changed();
+        m_document.SetViewMode(ViewMode::Layout);
+    emit m_document.Changed();
 }
 
-void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
+void CAnalysisCommands::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
 {
     m_correctionByRules = std::move(rules);
 }
 
-void CVeltraManager::RestoreBasicBlocks()
+void CAnalysisCommands::RestoreBasicBlocks()
 {
     m_page.SetBasicBlocks(nullptr);
     if (m_page.Flags().reducedPage) m_page.DropReducedPage();
-    if (IsModified()) m_page.RestorePageBits();
+    if (m_document.IsModified()) m_page.RestorePageBits();
     m_page.ForgetPageBits();
     m_page.Flags().modifying = false;
-    SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
-    UpdateAllViews();
+    m_document.SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
+    m_document.UpdateAllViews();
 }

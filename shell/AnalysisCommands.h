@@ -1,0 +1,53 @@
+// Analyze Layout: the spread factor and the reduced page, the thresholds dialog, the
+// segmentation into basic blocks, the optional editing of the blocks (and its Cancel), and
+// the chain that turns them into a layout of five levels under the progress window: block
+// types by the user's decision tree, global analysis, correction by rules, local analysis.
+#pragma once
+
+#include "shell/ViewMode.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CLayout;
+class CPageState;
+class CVeltraManager;
+class IProgress;
+struct CTrainingSetup;
+namespace PageAnalysis {
+class ICorrectionByRules;
+}
+
+class CAnalysisCommands {
+public:
+    // Gives every basic block of `layout` its physical type; 0 after the classifier's own
+    // message.
+    using BlockClassification = std::function<int(CLayout& layout, const CTrainingSetup& settings,
+                                                  const QString& documentPath, IProgress* progress)>;
+
+    explicit CAnalysisCommands(CVeltraManager& document);
+    ~CAnalysisCommands();
+
+    void OnAnalyzeLayout();
+    // The chain after segmentation: a new layout from the basic blocks, features,
+    // classification, global analysis, correction by rules, local analysis.
+    void ContinueLayoutAnalysis();
+    // Cancel of basic-block editing: the blocks and the page as they were.
+    void RestoreBasicBlocks();
+
+    // The block typing by the user's decision tree (or the one set for tools and tests).
+    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
+    void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
+    // The correction by rules between the global and the local analysis; null: the
+    // recogniser's (CRecogniserCorrection).
+    void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
+
+private:
+    CVeltraManager& m_document;
+    CPageState& m_page;  // the document's
+    // The view mode the editing of the basic blocks returns to.
+    ViewMode m_returnMode = ViewMode::Image;
+    BlockClassification m_classifyBlocks;
+    std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
+};
