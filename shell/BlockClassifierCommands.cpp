@@ -7,7 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 
 #include <QApplication>
@@ -18,14 +17,12 @@ const QString CBlockClassifierCommands::kFilter = QStringLiteral("Data Files (*.
 
 CBlockClassifierCommands& CVeltraManager::BlockClassifierCommands()
 {
-    if (!m_blockClassifierCommands)
-        m_blockClassifierCommands = std::make_unique<CBlockClassifierCommands>(*this, m_app);
+    if (!m_blockClassifierCommands) m_blockClassifierCommands = std::make_unique<CBlockClassifierCommands>(*this);
     return *m_blockClassifierCommands;
 }
 
-CBlockClassifierCommands::CBlockClassifierCommands(CVeltraManager& document, CVeltraApp* app)
+CBlockClassifierCommands::CBlockClassifierCommands(CVeltraManager& document)
     : m_document(document),
-      m_app(app),
       m_runner(DefaultRunner()),
       m_dialogs(DefaultDialogs())
 {
@@ -58,7 +55,7 @@ void CBlockClassifierCommands::OnBlockClassifierUpdate()
 void CBlockClassifierCommands::OnSetUpTraining()
 {
     const bool nothingLoaded = !m_document.IsLayoutPresent() && !m_document.IsImageLoaded();
-    const QString login = nothingLoaded && m_app ? m_app->GetLogin() : m_document.GetLogin();
+    const QString login = nothingLoaded ? m_document.GetSessionLogin() : m_document.GetLogin();
     // The path always starts from the user's own tree, whatever was chosen before; Cancel
     // keeps that path and the flags as they were.
     CTrainingSetup settings = m_document.GetTrainingSettings();

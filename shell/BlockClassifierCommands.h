@@ -13,7 +13,6 @@
 
 class CLayout;
 class CVeltraManager;
-class CVeltraApp;
 
 enum class ClassifierRun {
     Update,
@@ -49,8 +48,7 @@ public:
     // The file filter of the dialogs, in the Windows form.
     static const QString kFilter;
 
-    // `app` may be null (the document's login then stands for the application's).
-    CBlockClassifierCommands(CVeltraManager& document, CVeltraApp* app);
+    explicit CBlockClassifierCommands(CVeltraManager& document);
 
     void OnBlockClassifierUpdate();
     void OnSetUpTraining();
@@ -75,7 +73,6 @@ private:
     void LearnFromFile(ClassifierRun run, const QString& title);
 
     CVeltraManager& m_document;
-    CVeltraApp* m_app;
     Runner m_runner;
     Dialogs m_dialogs;
 };

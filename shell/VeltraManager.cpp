@@ -12,9 +12,9 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraApp.h"
 #include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
+#include "store/SessionContext.h"
 #include "store/UserManager.h"
 
 #include <QApplication>
@@ -24,9 +24,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-CVeltraManager::CVeltraManager(CVeltraApp* app, QObject* parent) : QObject(parent), m_app(app)
+CVeltraManager::CVeltraManager(ISessionContext* session, QObject* parent) : QObject(parent), m_session(session)
 {
-    m_installRoot = CVeltraApp::GetInstallPath();
+    m_installRoot = Paths::InstallRoot();
     m_training.treeFilePath = QString();
     m_training.namesFilePath = Paths::NamesFile();
     m_training.test = 1;
@@ -49,12 +49,12 @@ CVeltraManager::~CVeltraManager() = default;
 
 bool CVeltraManager::IsAdministrator() const
 {
-    return m_app && m_app->IsAdministrator();
+    return m_session && m_session->IsAdministrator();
 }
 
 QString CVeltraManager::GetSessionLogin() const
 {
-    return m_app ? m_app->GetLogin() : m_login;
+    return m_session ? m_session->GetLogin() : m_login;
 }
 
 void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
@@ -261,7 +261,7 @@ void CVeltraManager::OnFileClose()
     m_page.Flags().showLabels = false;
     m_navigation.SetPageLayouts(nullptr);
     // An administrator who opened another user's document is back on his own files.
-    if (m_app) m_login = m_app->GetLogin();
+    if (m_session) m_login = m_session->GetLogin();
     emit Changed();
 }
 

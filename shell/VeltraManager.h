@@ -35,7 +35,7 @@ class CLayout;
 class CLevelLay;
 class CReducedBitmap;
 class IProgress;
-class CVeltraApp;
+class ISessionContext;
 class CLayoutView;
 class IDocumentWindow;
 class CAcquisitionCommands;
@@ -48,8 +48,9 @@ class ICorrectionByRules;
 class CVeltraManager : public QObject, public IPageViewDocument, public ICorrectionHost, public ILayoutViewDocument {
     Q_OBJECT
 public:
-    // `app` may be null for a short-lived work object without views.
-    explicit CVeltraManager(CVeltraApp* app = nullptr, QObject* parent = nullptr);
+    // `session` (the logged-in user; the application object) may be null for a short-lived
+    // work object without views.
+    explicit CVeltraManager(ISessionContext* session = nullptr, QObject* parent = nullptr);
     ~CVeltraManager() override;
 
     // ---- The document's file operations --------------------------------------------
@@ -294,7 +295,7 @@ signals:
 private:
     bool AskToSaveImage();
 
-    CVeltraApp* m_app;
+    ISessionContext* m_session;
     IDocumentWindow* m_window = nullptr;
     CPageState m_page;
     QString m_installRoot;
