@@ -14,6 +14,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   sqlite3 clang libclang-rt-14-dev
   libssl-dev
+  libx11-dev
   xvfb xauth
   fonts-dejavu-core fonts-urw-base35
 )

@@ -71,7 +71,9 @@ enum : int {
     LastPage = 32822,
     // Help
     HelpTopics = 57667,
-    ContextHelp = 57669,
+    ContextHelp = 57669,  // the next click picks the topic
+    Help = 57670,         // the topic of the active view
+    DefaultHelp = 57671,  // the book's opening page
     AppAbout = 57664,
 };
 }  // namespace Cmd
@@ -83,6 +85,10 @@ enum : int {
     Page = 104,
     Level = 101,
     BlockType = 102,
-    DocClass = 103
+    DocClass = 103,
+    // The lock-key indicators.
+    CapsLock = 59137,
+    NumLock = 59138,
+    ScrollLock = 59139
 };
 }  // namespace Pane

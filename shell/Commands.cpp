@@ -272,8 +272,7 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
              return count() >= 1 && index() < count() - 1;
          }});
 
-    // Help
-    add({Cmd::HelpTopics, "&Help Topics", {}, "List help topics", {}, [] { return false; }});
+    // Help (the help commands are the main window's own)
     add({Cmd::AppAbout, "&About Veltra++...", {}, "Display program information", [a] { a->OnAppAbout(); }});
 
     table.SetAdministratorQuery(admin);

@@ -4,6 +4,9 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/Commands.h"
+#include "shell/HelpBook.h"
+#include "shell/HelpWindow.h"
+#include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
 #include "shell/StartupDialogs.h"
@@ -18,12 +21,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
 
 namespace {
@@ -77,6 +82,7 @@ const ToolIconSource kToolIcons[] = {
     {Cmd::NextPage, "go-next", QStyle::SP_ArrowRight, nullptr},
     {Cmd::LastPage, "go-last", QStyle::SP_MediaSkipForward, nullptr},
     {Cmd::AppAbout, "help-about", QStyle::SP_MessageBoxInformation, nullptr},
+    {Cmd::ContextHelp, "help-contextual", QStyle::SP_TitleBarContextHelpButton, nullptr},
 };
 
 QIcon ToolIcon(int id, QStyle* style)
@@ -134,6 +140,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     AddProgramCommands(*m_commands, app, document);
+    AddHelpCommands();
     m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });
     CreateMenus();
     CreateToolBar();
@@ -157,12 +164,135 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     });
     connect(&document, &CVeltraManager::FileOpened, this, &CMainFrame::AddRecentFile);
     connect(&app, &CVeltraApp::SessionChanged, this, &CMainFrame::OnSessionChanged);
+    m_lockKeys = CreatePlatformLockKeyState();
+    UpdateLockPanes();
+    qApp->installEventFilter(this);
     UpdateCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this);
     m_document.SetWindow(nullptr);
+}
+
+void CMainFrame::AddHelpCommands()
+{
+    using S = CCommandTable::Spec;
+    m_commands->Add(S(Cmd::HelpTopics, QStringLiteral("&Help Topics"), {}, QStringLiteral("List help topics"),
+                      [this] { HelpWindow().ShowContents(); }));
+    m_commands->Add(S(Cmd::Help, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
+                      QStringLiteral("Help on the view you are working in"),
+                      [this] { ShowHelp(CHelpBook::TopicForViewMode(m_document.GetViewMode())); }));
+    m_commands->Add(S(Cmd::ContextHelp, QStringLiteral("&What's This?"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+                      QStringLiteral("Help on the next window, button or menu you click"),
+                      [] { QWhatsThis::enterWhatsThisMode(); }));
+    m_commands->Add(S(Cmd::DefaultHelp, QStringLiteral("Help &Contents"), {},
+                      QStringLiteral("The opening page of the help"),
+                      [this] { ShowHelp(CHelpBook::ContentsTopic()); }));
+    // Reached by their keys wherever the focus is in this window.
+    for (int id : {Cmd::Help, Cmd::ContextHelp}) addAction(m_commands->Action(id));
+}
+
+CHelpWindow& CMainFrame::HelpWindow()
+{
+    if (!m_help) m_help = new CHelpWindow(this);
+    return *m_help;
+}
+
+void CMainFrame::ShowHelp(const QString& topic)
+{
+    HelpWindow().ShowTopic(topic);
+}
+
+QString CMainFrame::MenuTopic(QAction* action) const
+{
+    // The section of the help's menu page is the top menu's title.
+    const std::function<bool(QMenu*)> holds = [&](QMenu* menu) {
+        for (QAction* entry : menu->actions())
+            if (entry == action || (entry->menu() && holds(entry->menu()))) return true;
+        return false;
+    };
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu() && (top == action || holds(top->menu()))) {
+            QString title = top->text();
+            title.remove(QLatin1Char('&'));
+            return QStringLiteral("menus.html#") + title.toLower();
+        }
+    }
+    return {};
+}
+
+QString CMainFrame::HelpTopicAt(QWidget* widget, const QPoint& pos) const
+{
+    QWidget* view = centralWidget();
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (w == view) return CHelpBook::TopicForViewMode(m_document.GetViewMode());
+        if (w == statusBar()) return QStringLiteral("views.html#status");
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            const QString topic = bar->actionAt(pos) ? MenuTopic(bar->actionAt(pos)) : QString();
+            return topic.isEmpty() ? QStringLiteral("menus.html") : topic;
+        }
+        if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction()) {
+            QAction* action = button->defaultAction();
+            const int id = action->data().toInt();
+            if (id == Cmd::ContextHelp) return QStringLiteral("index.html#using");
+            if (id == Cmd::FirstPage || id == Cmd::PreviousPage || id == Cmd::NextPage || id == Cmd::LastPage)
+                return QStringLiteral("documents.html#pages");
+            const QString topic = MenuTopic(action);
+            if (!topic.isEmpty()) return topic;
+            // The layout view's own toolbar.
+            return CHelpBook::TopicForViewMode(m_document.GetViewMode());
+        }
+    }
+    return CHelpBook::ContentsTopic();
+}
+
+void CMainFrame::SetLockKeyState(std::unique_ptr<ILockKeyState> state)
+{
+    m_lockKeys = std::move(state);
+    UpdateLockPanes();
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    const std::pair<int, LockKey> panes[] = {{Pane::CapsLock, LockKey::CapsLock},
+                                             {Pane::NumLock, LockKey::NumLock},
+                                             {Pane::ScrollLock, LockKey::ScrollLock}};
+    for (const auto& [id, key] : panes) {
+        QLabel* label = m_panes.value(id);
+        if (!label) continue;
+        const std::optional<bool> on = m_lockKeys ? m_lockKeys->IsOn(key) : std::nullopt;
+        // Unknown reads as off: an empty pane, never a guess.
+        label->setText(on.value_or(false) ? label->property("indicator").toString() : QString());
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ApplicationActivate:
+        // A lock may also change while another program has the keyboard: read again on
+        // coming back.
+        UpdateLockPanes();
+        break;
+    case QEvent::QueryWhatsThis:
+    case QEvent::WhatsThis: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this || !QWhatsThis::inWhatsThisMode()) break;
+        if (event->type() == QEvent::WhatsThis) {
+            const QString topic = HelpTopicAt(widget, static_cast<QHelpEvent*>(event)->pos());
+            QWhatsThis::leaveWhatsThisMode();
+            ShowHelp(topic);
+        }
+        event->accept();
+        return true;
+    }
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer_list<int> ids)
@@ -272,8 +402,9 @@ void CMainFrame::CreateToolBar()
         action->setToolTip(ToolTipName(id, action->text()));
         bar->addAction(action);
     }
-    QAction* help = QWhatsThis::createAction(this);
-    help->setObjectName(QString::number(Cmd::ContextHelp));
+    QAction* help = m_commands->Action(Cmd::ContextHelp);
+    help->setIcon(ToolIcon(Cmd::ContextHelp, style()));
+    help->setToolTip(QStringLiteral("Context Help"));
     bar->addAction(help);
 }
 
@@ -290,6 +421,20 @@ void CMainFrame::CreateStatusBar()
         label->setObjectName(QString::number(id));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (id == Pane::DocClass) label->setMinimumWidth(label->sizeHint().width() + 60);
+        bar->addPermanentWidget(label);
+        m_panes.insert(id, label);
+    }
+    // Each lock-key pane keeps the width of its text and shows it only while the lock is on.
+    for (const auto& [id, text] :
+         {std::pair<int, const char*>{Pane::CapsLock, "CAP"}, std::pair<int, const char*>{Pane::NumLock, "NUM"},
+          std::pair<int, const char*>{Pane::ScrollLock, "SCRL"}}) {
+        auto* label = new QLabel(QString::fromLatin1(text), bar);
+        label->setObjectName(QString::number(id));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("indicator", label->text());
+        label->setFixedWidth(label->sizeHint().width());
+        label->clear();
         bar->addPermanentWidget(label);
         m_panes.insert(id, label);
     }

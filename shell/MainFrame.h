@@ -9,9 +9,12 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class CCommandTable;
+class CHelpWindow;
 class CVeltraApp;
+class ILockKeyState;
 class CVeltraManager;
 class QLabel;
 class QMenu;
@@ -46,17 +49,32 @@ public:
     // Who works changed: that user's recent files, and the commands' rules again.
     void OnSessionChanged();
 
+    // Replaces where the CAP, NUM and SCRL panes read the lock keys (tests simulate them).
+    void SetLockKeyState(std::unique_ptr<ILockKeyState> state);
+    // The help window, made when first asked for; shown at a topic of the help book.
+    CHelpWindow& HelpWindow();
+    void ShowHelp(const QString& topic);
+    // The help topic about a widget of this window (a view, a toolbar button, a menu title,
+    // the status bar), at a point in its coordinates.
+    QString HelpTopicAt(QWidget* widget, const QPoint& pos) const;
+
 protected:
+    // Key events refresh the lock-key panes; in context-help mode a click on a widget of this
+    // window opens the help about it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void AddHelpCommands();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
     void ReplaceView(ViewMode mode);
     void UpdatePanes();
+    void UpdateLockPanes();
+    QString MenuTopic(QAction* action) const;
     void RebuildRecentFileMenu();
     void OpenRecentFile(int index);
     QMenu* AddMenu(QMenu* parent, const QString& title, std::initializer_list<int> ids);
@@ -71,4 +89,6 @@ private:
     // The login whose recent files are listed; empty before the login.
     QString m_recentLogin;
     QHash<int, QLabel*> m_panes;
+    std::unique_ptr<ILockKeyState> m_lockKeys;
+    CHelpWindow* m_help = nullptr;
 };

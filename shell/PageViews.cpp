@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMenu>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,18 +29,68 @@ QHash<ViewMode, PageViewMaker>& Makers()
     return makers;
 }
 
-// Stands for the Acquisition sub-menu in a list of popup entries.
-constexpr int kAcquisitionSubMenu = -1;
+// One entry of a popup built from the main window's commands: a command (0 a separator),
+// with the popup's own text where it differs from the menu's, or a sub-menu of entries.
+struct PopupEntry {
+    int id = 0;
+    const char* text = nullptr;
+    const char* subMenu = nullptr;
+    std::vector<PopupEntry> entries = {};
+};
 
 // The popup entries the main window's commands serve, by sub-menu.
-QList<int> CommandEntries(int subMenu)
+std::vector<PopupEntry> CommandEntries(int subMenu)
 {
     switch (subMenu) {
     case kImagePopup:
-        return {Cmd::ZoomIn, Cmd::ZoomOut,   0, Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout,
-                0,           Cmd::ImageInfo, 0, Cmd::FileClose};
-    case kMainFramePopup: return {Cmd::FileOpen, kAcquisitionSubMenu, 0, Cmd::AppExit};
+        return {{Cmd::ZoomIn}, {Cmd::ZoomOut},   {0}, {Cmd::EvaluateSkew}, {Cmd::Rotate}, {Cmd::AnalyzeLayout},
+                {0},           {Cmd::ImageInfo}, {0}, {Cmd::FileClose}};
+    case kMainFramePopup:
+        return {
+            {Cmd::FileOpen, "&Open..."},
+            {0},
+            {0, nullptr, "Parameters", {{Cmd::SetUpOcr}, {Cmd::SetUpTraining}, {Cmd::SetUpXml, "Set Up &Html/Xml"}}},
+            {0,
+             nullptr,
+             "Blocks Learning",
+             {{Cmd::BlocksLearningBatch},
+              {Cmd::BlocksLearningIncremental},
+              {Cmd::BlocksLearningErrorCorrection, "&3: Error-correction"},
+              {Cmd::BlocksLearningTest}}},
+            {0, nullptr, "Acquisition", {{Cmd::Acquire}, {Cmd::SelectSource}, {Cmd::AcquisitionSetup}}},
+            {0},
+            {Cmd::AppExit}};
     default: return {};
+    }
+}
+
+// Where the popup names a command as the menu does, the command's own action stands in
+// it; under another text an entry of its own runs the command, enabled by its rule.
+void AddEntries(QMenu& menu, CCommandTable& table, const std::vector<PopupEntry>& entries)
+{
+    for (const PopupEntry& entry : entries) {
+        if (entry.subMenu) {
+            AddEntries(*menu.addMenu(QString::fromLatin1(entry.subMenu)), table, entry.entries);
+            continue;
+        }
+        if (entry.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* command = table.Action(entry.id);
+        if (!command) continue;
+        if (!entry.text) {
+            menu.addAction(command);
+            continue;
+        }
+        QAction* own = menu.addAction(QString::fromLatin1(entry.text));
+        own->setObjectName(command->objectName());
+        own->setData(entry.id);
+        own->setStatusTip(command->statusTip());
+        own->setIcon(command->icon());
+        own->setEnabled(command->isEnabled());
+        const int id = entry.id;
+        QObject::connect(own, &QAction::triggered, &table, [&table, id] { table.Run(id); });
     }
 }
 
@@ -61,20 +112,11 @@ std::unique_ptr<QMenu> BuildPagePopup(CMainFrame& frame, CTiffView& view, int su
 {
     std::unique_ptr<QMenu> menu(view.CreatePopupMenu(&frame));
     if (!menu) {
-        const QList<int> ids = CommandEntries(subMenu);
-        if (ids.isEmpty()) return nullptr;
+        const std::vector<PopupEntry> entries = CommandEntries(subMenu);
+        if (entries.empty()) return nullptr;
         menu = std::make_unique<QMenu>(&frame);
         frame.Commands().Update();
-        for (int id : ids) {
-            if (id == 0) {
-                menu->addSeparator();
-            } else if (id == kAcquisitionSubMenu) {
-                QMenu* acquisition = menu->addMenu(QStringLiteral("Acquisition"));
-                for (int entry : {Cmd::Acquire, Cmd::SelectSource, Cmd::AcquisitionSetup})
-                    acquisition->addAction(frame.Commands().Action(entry));
-            } else if (QAction* action = frame.Commands().Action(id))
-                menu->addAction(action);
-        }
+        AddEntries(*menu, frame.Commands(), entries);
     }
     return menu;
 }

@@ -1,0 +1,147 @@
+// The main window's CAP, NUM and SCRL panes follow the lock keys on key events, and its
+// popup over an empty window offers Open, the Parameters, Blocks Learning and Acquisition
+// sub-menus and Exit with the commands' own rules.
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "shell/CommandIds.h"
+#include "shell/LockKeyState.h"
+#include "shell/PageViews.h"
+#include "shell/TiffView.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <map>
+
+namespace {
+
+using LockStates = std::map<LockKey, std::optional<bool>>;
+
+class SimulatedLocks : public ILockKeyState {
+public:
+    explicit SimulatedLocks(std::shared_ptr<LockStates> states) : states_(std::move(states)) {}
+    std::optional<bool> IsOn(LockKey key) override { return (*states_)[key]; }
+
+private:
+    std::shared_ptr<LockStates> states_;
+};
+
+class MainFrameFixture : public ShellFixture {
+protected:
+    QStringList LockPanes()
+    {
+        return {Frame().PaneText(Pane::CapsLock), Frame().PaneText(Pane::NumLock), Frame().PaneText(Pane::ScrollLock)};
+    }
+};
+
+TEST_F(MainFrameFixture, LockPanesFollowTheLockKeysOnKeyEventsAndStayEmptyWhenUnknown)
+{
+    ASSERT_TRUE(Start("user1", "pw1"));
+    // The offscreen platform has no way to ask.
+    EXPECT_EQ(LockPanes(), (QStringList{"", "", ""}));
+
+    auto states = std::make_shared<LockStates>();
+    Frame().SetLockKeyState(std::make_unique<SimulatedLocks>(states));
+    struct Case {
+        std::optional<bool> caps, num, scroll;
+        QStringList panes;
+    };
+    const Case cases[] = {
+        {true, false, false, {"CAP", "", ""}},
+        {false, true, true, {"", "NUM", "SCRL"}},
+        {true, std::nullopt, true, {"CAP", "", "SCRL"}},
+        {std::nullopt, std::nullopt, std::nullopt, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        *states = {{LockKey::CapsLock, c.caps}, {LockKey::NumLock, c.num}, {LockKey::ScrollLock, c.scroll}};
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+        QCoreApplication::sendEvent(Frame().centralWidget(), &press);
+        EXPECT_EQ(LockPanes(), c.panes);
+    }
+    // The panes keep their width whether lit or not.
+    *states = {{LockKey::NumLock, true}};
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumLock, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &release);
+    auto* num = Frame().findChild<QWidget*>(QString::number(Pane::NumLock));
+    ASSERT_NE(num, nullptr);
+    const int width = num->width();
+    *states = {};
+    QCoreApplication::sendEvent(&Frame(), &release);
+    EXPECT_EQ(Frame().PaneText(Pane::NumLock), "");
+    EXPECT_EQ(num->width(), width);
+}
+
+// The entries of a popup, one line each: sub-menu titles as a path, separators as "-",
+// a trailing " (off)" for a disabled entry; "&" marks left out.
+QStringList Describe(const QMenu& menu, const QString& path = {})
+{
+    QStringList lines;
+    for (QAction* action : menu.actions()) {
+        QString text = action->text();
+        text.remove(QLatin1Char('&'));
+        if (action->isSeparator())
+            lines.append(path + "-");
+        else if (action->menu())
+            lines += Describe(*action->menu(), path + text + "/");
+        else
+            lines.append(path + text + (action->isEnabled() ? "" : " (off)"));
+    }
+    return lines;
+}
+
+TEST_F(MainFrameFixture, PopupOverAnEmptyWindowHasItsSubMenusWithTheCommandsRules)
+{
+    const QStringList entries = {"Open...",
+                                 "-",
+                                 "Parameters/Set Up OCR",
+                                 "Parameters/Set Up Training",
+                                 "Parameters/Set Up Html/Xml",
+                                 "Blocks Learning/1: Batch",
+                                 "Blocks Learning/2: Incremental",
+                                 "Blocks Learning/3: Error-correction",
+                                 "Blocks Learning/4: Test",
+                                 "Acquisition/Acquire...",
+                                 "Acquisition/Select Source...",
+                                 "Acquisition/Acquisition Setup...",
+                                 "-",
+                                 "Exit"};
+    const auto popup = [this] {
+        auto* view = qobject_cast<CTiffView*>(Frame().centralWidget());
+        EXPECT_NE(view, nullptr);
+        EXPECT_EQ(view->PopupSubMenu(), kMainFramePopup);
+        return BuildPagePopup(Frame(), *view, kMainFramePopup);
+    };
+
+    // An administrator with nothing open may use every entry.
+    ASSERT_TRUE(Start("root", "s3cret"));
+    std::unique_ptr<QMenu> menu = popup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Describe(*menu), entries);
+
+    // An entry under the popup's own text runs its command.
+    QList<int> ran;
+    QObject::connect(&Commands(), &CCommandTable::CommandRan, &Frame(), [&ran](int id) { ran.append(id); });
+    ModalScript dialogs;  // cancels whatever dialog the command opens
+    QAction* xml = menu->actions().value(2)->menu()->actions().value(2);
+    ASSERT_NE(xml, nullptr);
+    xml->trigger();
+    EXPECT_EQ(ran, QList<int>{Cmd::SetUpXml});
+
+    // Blocks learning is an administrator's, and only while no page image is open.
+    QStringList ordinary = entries;
+    for (QString& line : ordinary)
+        if (line.startsWith("Blocks Learning/")) line += " (off)";
+    menu.reset();  // a child of the window the next start replaces
+    ASSERT_TRUE(Start("user1", "pw1"));
+    menu = popup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Describe(*menu), ordinary);
+    // A disabled entry under its own text does nothing.
+    QList<int> ranNow;
+    QObject::connect(&Commands(), &CCommandTable::CommandRan, &Frame(), [&ranNow](int id) { ranNow.append(id); });
+    menu->actions().value(3)->menu()->actions().value(2)->trigger();
+    EXPECT_TRUE(ranNow.isEmpty());
+}
+
+}  // namespace
