@@ -43,8 +43,15 @@ std::vector<PopupEntry> CommandEntries(int subMenu)
 {
     switch (subMenu) {
     case kImagePopup:
-        return {{Cmd::ZoomIn}, {Cmd::ZoomOut},   {0}, {Cmd::EvaluateSkew}, {Cmd::Rotate}, {Cmd::AnalyzeLayout},
-                {0},           {Cmd::ImageInfo}, {0}, {Cmd::FileClose}};
+        return {{0, nullptr, "Zoom", {{Cmd::ZoomIn, "&In"}, {Cmd::ZoomOut, "&Out"}}},
+                {0},
+                {Cmd::EvaluateSkew},
+                {Cmd::Rotate},
+                {Cmd::AnalyzeLayout, "&Analize Layout"},
+                {0},
+                {Cmd::ImageInfo},
+                {0},
+                {Cmd::FileClose}};
     case kMainFramePopup:
         return {
             {Cmd::FileOpen, "&Open..."},

@@ -1,6 +1,7 @@
-// The main window's CAP, NUM and SCRL panes follow the lock keys on key events, and its
-// popup over an empty window offers Open, the Parameters, Blocks Learning and Acquisition
-// sub-menus and Exit with the commands' own rules.
+// The main window's CAP, NUM and SCRL panes follow the lock keys on key events; its popup
+// over an empty window offers Open, the Parameters, Blocks Learning and Acquisition
+// sub-menus and Exit, and over a page image the zoom and page commands, all with the
+// commands' own rules.
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
@@ -142,6 +143,27 @@ TEST_F(MainFrameFixture, PopupOverAnEmptyWindowHasItsSubMenusWithTheCommandsRule
     QObject::connect(&Commands(), &CCommandTable::CommandRan, &Frame(), [&ranNow](int id) { ranNow.append(id); });
     menu->actions().value(3)->menu()->actions().value(2)->trigger();
     EXPECT_TRUE(ranNow.isEmpty());
+}
+
+TEST_F(MainFrameFixture, PopupOverAPageImageHasItsZoomSubMenuAndPageCommands)
+{
+    ASSERT_TRUE(Start("user1", "pw1", {MakePage("page.png")}));
+    auto* view = qobject_cast<CTiffView*>(Frame().centralWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->PopupSubMenu(), kImagePopup);
+    std::unique_ptr<QMenu> menu = BuildPagePopup(Frame(), *view, kImagePopup);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Describe(*menu), (QStringList{"Zoom/In", "Zoom/Out", "-", "Evaluate Skew", "Rotate", "Analize Layout",
+                                            "-", "Image Info", "-", "Close"}));
+
+    // The zoom entries are the view's: at the largest level In is off, and Out steps back.
+    while (view->OnZoomIn()) {}
+    menu = BuildPagePopup(Frame(), *view, kImagePopup);
+    QMenu* zoom = menu->actions().value(0)->menu();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(Describe(*zoom), (QStringList{"In (off)", "Out"}));
+    zoom->actions().value(1)->trigger();
+    EXPECT_EQ(view->GetZoomLevel(), 2);
 }
 
 }  // namespace
