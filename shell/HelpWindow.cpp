@@ -99,6 +99,9 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
     connect(contents_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1) query_->setFocus();
+    });
     connect(query_, &QLineEdit::returnPressed, this, &CHelpWindow::RunSearch);
     connect(find, &QPushButton::clicked, this, &CHelpWindow::RunSearch);
     connect(results_, &QListWidget::itemActivated, this,

@@ -274,6 +274,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ApplicationActivate:
+    case QEvent::ApplicationStateChange:
         // A lock may also change while another program has the keyboard: read again on
         // coming back.
         UpdateLockPanes();
