@@ -9,7 +9,7 @@ packages=(
   qt6-image-formats-plugins libqt6svg6
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
-  libtesseract-dev tesseract-ocr-eng libleptonica-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-ces tesseract-ocr-ita libleptonica-dev
   libsane-dev libsane1 sane-utils
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   sqlite3 clang libclang-rt-14-dev

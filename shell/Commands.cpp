@@ -4,6 +4,7 @@
 #include "shell/BlockClassifierCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/OcrCommands.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 
@@ -117,8 +118,8 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
     add({Cmd::ViewColumns, "Document's &columns", {}, "Show the columns", {}, lay});
     add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, lay});
     add({Cmd::ShowLabel, "Show &Label", keys("Alt+H"), "Show the labels of the frame2 blocks",
-         slot(&CVeltraManager::OnShowLabel), [=] { return lay() && d->GetLevel() == 4; },
-         [d] { return d->GetShowLabels() != 0; }});
+         slot(&CVeltraManager::OnShowLabel), [d] { return d->OcrCommands().IsShowLabelEnabled(); },
+         [d] { return d->OcrCommands().IsShowLabelChecked(); }});
     add({Cmd::ImageInfo, "Image I&nfo", keys("Ctrl+M"), "Information on the page image",
          slot(&CVeltraManager::OnImageInfo), [=] { return img() && mode() != ViewMode::Skew; }});
     add({Cmd::LayoutInfo, "Layout In&fo", keys("Ctrl+Y"), "Information on the layout",

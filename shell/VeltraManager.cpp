@@ -1,6 +1,7 @@
 #include "shell/VeltraManager.h"
 #include "shell/AcquisitionCommands.h"
 #include "shell/BlockClassifierCommands.h"
+#include "shell/OcrCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
@@ -43,6 +44,8 @@ CVeltraManager::CVeltraManager(ISessionContext* session, QObject* parent) : QObj
         CImmaginePaginaSet(db).RenameImage(newPath, oldPath);
         transaction.Commit();
     };
+    // Building the OCR driver loads the OCR engine.
+    OcrCommands();
 }
 
 CVeltraManager::~CVeltraManager() = default;

@@ -40,6 +40,7 @@ class CLayoutView;
 class IDocumentWindow;
 class CAcquisitionCommands;
 class CBlockClassifierCommands;
+class COcrCommands;
 namespace PageAnalysis {
 class ICorrectionByRules;
 }
@@ -234,6 +235,8 @@ public:
     CAcquisitionCommands& AcquisitionCommands();
     // The block classifier commands (BlockClassifierCommands.cpp).
     CBlockClassifierCommands& BlockClassifierCommands();
+    // The OCR commands with the document's OCR driver (OcrCommands.cpp).
+    COcrCommands& OcrCommands();
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
@@ -258,7 +261,7 @@ public slots:
     void OnViewImage();
     void OnViewLayout();
     void OnViewBackground();
-    void OnShowLabel() {}
+    void OnShowLabel();
     void OnImageInfo();
     void OnLayoutInfo() { m_documentCommands.OnLayoutInfo(); }
     void OnViewRuleDescription() {}
@@ -269,13 +272,13 @@ public slots:
     void OnClassify() {}
     void OnUnderstand() {}
     void OnCorrectGlobalAnalysis() { m_correction.Start(); }
-    void OnOcr() {}
+    void OnOcr();
     void OnGenerateXml() {}
     void OnSkewInfo() override { m_skewCommands.OnSkewInfo(); }
     void OnAcceptValues() override { SetViewMode(ViewMode::Image); }
     void OnSystemDefault() override { m_skewCommands.OnSystemDefault(); }
     void OnEvaluateRegion() override { m_skewCommands.OnEvaluateRegion(); }
-    void OnSetUpOcr() {}
+    void OnSetUpOcr();
     void OnSetUpXml() {}
     void OnNextPage() { m_navigation.NextPage(); }
     void OnPreviousPage() { m_navigation.PreviousPage(); }
@@ -316,4 +319,5 @@ private:
     UserAdministration m_userAdmin;
     std::unique_ptr<CAcquisitionCommands> m_acquisitionCommands;
     std::unique_ptr<CBlockClassifierCommands> m_blockClassifierCommands;
+    std::unique_ptr<COcrCommands> m_ocrCommands;
 };

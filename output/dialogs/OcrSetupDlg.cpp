@@ -1,0 +1,99 @@
+#include "output/dialogs/OcrSetupDlg.h"
+
+#include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+COcrSetupDlg::COcrSetupDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("152"));
+    setWindowTitle(QStringLiteral("OCR Setup"));
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("1023"));
+    m_list->setSortingEnabled(true);
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+
+    auto* selectAll = new QPushButton(QStringLiteral("Select All"), this);
+    selectAll->setObjectName(QStringLiteral("1026"));
+    selectAll->setAutoDefault(false);
+    connect(selectAll, &QPushButton::clicked, this, &COcrSetupDlg::OnSelectAll);
+
+    auto* executableLabel = new QLabel(QStringLiteral("Ocr executable:"), this);
+    executableLabel->hide();
+    m_executableEdit = new QLineEdit(this);
+    m_executableEdit->setObjectName(QStringLiteral("1025"));
+    m_executableEdit->hide();
+    m_browse = new QPushButton(QStringLiteral("Browse..."), this);
+    m_browse->setObjectName(QStringLiteral("1073"));
+    m_browse->setAutoDefault(false);
+    m_browse->hide();
+    connect(m_browse, &QPushButton::clicked, this, &COcrSetupDlg::OnBrowse);
+
+    const OkCancelButtons buttons = AddOkCancel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Available block labels:"), this));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_list, 1);
+    row->addWidget(selectAll, 0, Qt::AlignTop);
+    layout->addLayout(row, 1);
+    auto* executableRow = new QHBoxLayout;
+    executableRow->addWidget(executableLabel);
+    executableRow->addWidget(m_executableEdit, 1);
+    executableRow->addWidget(m_browse);
+    layout->addLayout(executableRow);
+    layout->addLayout(OkCancelRow(buttons));
+}
+
+void COcrSetupDlg::AddLabel(const QString& label)
+{
+    if (m_labels.contains(label)) return;
+    m_labels.append(label);
+    ++m_labelCount;
+}
+
+void COcrSetupDlg::FillList()
+{
+    m_filled = true;
+    m_list->clear();
+    for (const QString& label : m_labels) m_list->addItem(label);
+    m_list->selectAll();
+    m_executableEdit->setText(m_executable);
+}
+
+void COcrSetupDlg::showEvent(QShowEvent* event)
+{
+    if (!m_filled) FillList();
+    QDialog::showEvent(event);
+}
+
+void COcrSetupDlg::OnSelectAll()
+{
+    m_list->selectAll();
+}
+
+void COcrSetupDlg::OnBrowse()
+{
+    const std::optional<QString> chosen =
+        Prompt().OpenFileName(QStringLiteral("Open"), QFileInfo(m_executableEdit->text()).absolutePath(),
+                              QStringLiteral("executable files(*.exe)"));
+    if (chosen && QFileInfo(*chosen).isFile()) m_executableEdit->setText(*chosen);
+}
+
+void COcrSetupDlg::accept()
+{
+    if (!m_filled) FillList();
+    QStringList kept;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->isSelected()) kept.append(m_list->item(i)->text());
+    m_labels = kept;
+    m_executable = m_executableEdit->text();
+    QDialog::accept();
+}

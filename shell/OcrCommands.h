@@ -1,0 +1,42 @@
+// The document's OCR commands: Show Label, OCR, Set Up OCR, and the reading of one block that
+// the layout view asks for. They own the document's OCR driver, so the engine is loaded when
+// the document is made and let go when it goes; every problem the driver hands back is shown
+// here.
+#pragma once
+
+#include <memory>
+
+class COcrDriver;
+class CVeltraManager;
+
+class COcrCommands {
+public:
+    explicit COcrCommands(CVeltraManager& document);
+    ~COcrCommands();
+    COcrCommands(const COcrCommands&) = delete;
+    COcrCommands& operator=(const COcrCommands&) = delete;
+
+    void OnShowLabel();
+    // Show Label is enabled only on a page whose first frame2 area carries a label, while the
+    // layout view shows frame2 (level 4); it is checked while labels are shown. Neither asks
+    // anything: they only set the command's state.
+    bool IsShowLabelEnabled() const;
+    bool IsShowLabelChecked() const;
+
+    // Reads the enabled labelled areas of the page once the setup dialog is accepted.
+    void OnOcr();
+    void OnSetUpOcr() { RunOcrSetup(); }
+    // The OCR Setup dialog with every label of the layout: 1 after OK (labels and executable
+    // taken over), 0 after Cancel.
+    int RunOcrSetup();
+    // Reads one block of the current layout whatever its labels.
+    void OcrBlock(int level, int index);
+
+    COcrDriver& Driver() { return *m_driver; }
+
+private:
+    void ShowDriverProblems();
+
+    CVeltraManager& m_document;
+    std::unique_ptr<COcrDriver> m_driver;
+};

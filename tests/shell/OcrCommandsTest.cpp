@@ -1,0 +1,183 @@
+// The document's OCR commands over the fake engine library the test programs load: the setup
+// dialog's labels, OCR of the enabled areas, one block read on its own, the executable path in
+// the profile, the Show Label rule, and the engine that cannot be loaded.
+#include "tests/output/fake/FakeOcrEngine.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/store/ModalScript.h"
+
+#include "layout/Block.h"
+#include "layout/Layout.h"
+#include "output/OcrDriver.h"
+#include "output/OcrEngineLoader.h"
+#include "shell/CommandIds.h"
+#include "shell/OcrCommands.h"
+
+#include <QListWidget>
+#include <dlfcn.h>
+
+namespace {
+
+class OcrCommandsTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        handle_ = dlopen(VELTRA_FAKE_OCR_ENGINE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+        fake_ = reinterpret_cast<FakeOcrControlFunction>(dlsym(handle_, "FakeOcrEngineControl"))();
+        fake_->Reset();
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetEngineLibraryPath({});
+        dlclose(handle_);
+    }
+
+    // The program started with a page and a layout whose frame2 areas carry the labels given.
+    void StartWithLayout(const QList<QStringList>& frame2Labels)
+    {
+        ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret"), {MakePage("page.png", 800, 600)}));
+        auto layout = std::make_unique<CLayout>();
+        auto basic = std::make_unique<CBlock>(0, 5, 5, 20, 10, kBlockText);
+        basic->SetLabels({QStringLiteral("noise"), QStringLiteral("title")});
+        layout->SetBlock(0, 0, std::move(basic));
+        layout->SetBlockCount(0, 1);
+        for (int i = 0; i < frame2Labels.size(); ++i) {
+            auto block = std::make_unique<CBlock>(i, 10, 10 + 30 * i, 150, 35 + 30 * i, kBlockText);
+            block->SetLabels(frame2Labels[i]);
+            layout->SetBlock(4, i, std::move(block));
+        }
+        layout->SetBlockCount(4, int(frame2Labels.size()));
+        Doc().SetCurrentLayout(std::move(layout));
+        Doc().SetUnderstood(1);
+        Doc().SetLayoutModified(0);
+        fake_->calls.clear();
+    }
+    QString Text(int index) { return Doc().GetLayout()->GetBlock(4, index)->GetText(); }
+
+    void* handle_ = nullptr;
+    FakeOcrControl* fake_ = nullptr;
+};
+
+TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
+{
+    StartWithLayout({{"title"}, {"body"}, {"footer"}, {}});
+    ASSERT_TRUE(Enabled(int(Cmd::Ocr)));
+    QStringList offered;
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("1023"));
+        for (int i = 0; i < list->count(); ++i) offered.append(list->item(i)->text());
+        list->findItems(QStringLiteral("footer"), Qt::MatchExactly).first()->setSelected(false);
+        list->findItems(QStringLiteral("noise"), Qt::MatchExactly).first()->setSelected(false);
+        ModalScript::Ok(d);
+    });
+    Commands().Action(int(Cmd::Ocr))->trigger();
+    EXPECT_EQ(offered, (QStringList{"body", "footer", "noise", "title"}));
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), (QStringList{"body", "title"}));
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetWorkDir(), Doc().GetDocFolder());
+    EXPECT_EQ(Text(0), QStringLiteral("fake text\r\n"));
+    EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
+    EXPECT_EQ(Text(2), QString());
+    EXPECT_EQ(Text(3), QStringLiteral("fake text\r\n")) << "an area without a label is always read";
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+}
+
+TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
+{
+    StartWithLayout({{"title"}});
+    Doc().OcrCommands().Driver().AddLabel(QStringLiteral("body"));
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Cancel(d); });
+    Doc().OnOcr();
+    EXPECT_EQ(Text(0), QString());
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
+    EXPECT_TRUE(fake_->calls.empty());
+}
+
+TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)
+{
+    StartWithLayout({{"title"}, {"footer"}});
+    Doc().OcrCommands().Driver().AddLabel(QStringLiteral("title"));
+    Doc().OcrCommands().OcrBlock(4, 1);
+    EXPECT_EQ(Text(0), QString());
+    EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    // An engine error comes up once the block is done; the block keeps its text.
+    fake_->failCall = "LoadImageFile";
+    fake_->failDescription = "Cannot open ocr_tmp.TIF";
+    Doc().OcrCommands().OcrBlock(4, 0);
+    EXPECT_EQ(Text(0), QString());
+    EXPECT_EQ(prompt_.texts(), QStringList{"Cannot open ocr_tmp.TIF"});
+}
+
+TEST_F(OcrCommandsTest, SetupWithoutLayoutOffersNothingAndOkReadsEveryArea)
+{
+    Settings::SetValue(SettingsKey::OcrExecutable, QStringLiteral("/opt/ocr/run"));
+    ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret")));
+    COcrDriver& driver = Doc().OcrCommands().Driver();
+    EXPECT_EQ(driver.GetExecutable(), QStringLiteral("/opt/ocr/run"));
+    driver.AddLabel(QStringLiteral("title"));
+    int offered = -1;
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        offered = d.findChild<QListWidget*>(QStringLiteral("1023"))->count();
+        ModalScript::SetText(d, "1025", QStringLiteral("/usr/bin/other"));
+        ModalScript::Ok(d);
+    });
+    EXPECT_EQ(Doc().OcrCommands().RunOcrSetup(), 1);
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(driver.GetLabels().isEmpty());
+    EXPECT_EQ(driver.GetExecutable(), QStringLiteral("/usr/bin/other"));
+    EXPECT_EQ(Settings::Text(SettingsKey::OcrExecutable), QStringLiteral("/usr/bin/other"));
+}
+
+TEST_F(OcrCommandsTest, ShowLabelFollowsTheFirstFrame2AreasLabel)
+{
+    ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret")));
+    EXPECT_FALSE(Enabled(int(Cmd::ShowLabel))) << "no layout";
+    struct Case {
+        const char* name;
+        QList<QStringList> labels;
+        int level;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{"no frame2 area", {}, 4, false}, Case{"first area unlabelled", {{}, {"body"}}, 4, false},
+          Case{"first area labelled", {{"title"}, {}}, 4, true}, Case{"other level shown", {{"title"}}, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        auto layout = std::make_unique<CLayout>();
+        for (int i = 0; i < c.labels.size(); ++i) {
+            auto block = std::make_unique<CBlock>(i, 10, 10, 50, 50, kBlockText);
+            block->SetLabels(c.labels[i]);
+            layout->SetBlock(4, i, std::move(block));
+        }
+        layout->SetBlockCount(4, int(c.labels.size()));
+        Doc().SetCurrentLayout(std::move(layout));
+        Doc().SetLevel(c.level);
+        EXPECT_EQ(Enabled(int(Cmd::ShowLabel)), c.enabled);
+    }
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << "the rule never asks anything";
+
+    Doc().SetLevel(4);
+    ASSERT_TRUE(Enabled(int(Cmd::ShowLabel)));
+    Commands().Action(int(Cmd::ShowLabel))->trigger();
+    Commands().Update();
+    EXPECT_EQ(Doc().GetShowLabels(), 1);
+    EXPECT_TRUE(Commands().Action(int(Cmd::ShowLabel))->isChecked());
+    Doc().OnShowLabel();
+    EXPECT_EQ(Doc().GetShowLabels(), 0);
+}
+
+TEST_F(OcrCommandsTest, EngineThatCannotBeLoadedIsReportedWhenTheDocumentIsMade)
+{
+    SetEngineLibraryPath(driveRoot() + QStringLiteral("/Bin/libocrengine.so"));
+    ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret"), {MakePage("page.png")}));
+    EXPECT_TRUE(prompt_.texts().contains(QStringLiteral("Error while loading Veltra OCR Engine")));
+    EXPECT_EQ(Doc().OcrCommands().Driver().IsEngineLoaded(), 0);
+}
+
+}  // namespace

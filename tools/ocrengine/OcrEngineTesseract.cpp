@@ -1,0 +1,351 @@
+// The OCR engine library: the engine object model of output/OcrEngine.h over Tesseract. One
+// engine per process, initialised once with the languages asked for (those whose language data
+// is installed, English at least) and again only when another set is asked for. An image is
+// read with Leptonica and recognised at the resolution its file gives; a listed block is read
+// as one block of text inside its rectangle, a whole image with Tesseract's own page layout
+// analysis. Text is exported as UTF-8 with CR LF line ends.
+#include "output/OcrEngine.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define OCR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int kFailed = static_cast<int>(0x80004005u);
+constexpr int kInvalidArgument = static_cast<int>(0x80070057u);
+
+class Engine;
+Engine* g_engine = nullptr;
+
+// Reference counting shared by every object of the model.
+template <class Interface> class Counted : public Interface {
+public:
+    void AddRef() { ++m_references; }
+    void Release() override
+    {
+        if (--m_references == 0) delete this;
+    }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    std::atomic<int> m_references{1};
+};
+
+// The language names the driver uses and Tesseract's codes for them.
+std::string LanguageCode(std::string name)
+{
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static const std::pair<const char*, const char*> names[] = {{"german", "deu"},  {"czech", "ces"},
+                                                                {"english", "eng"}, {"italian", "ita"},
+                                                                {"french", "fra"},  {"spanish", "spa"}};
+    for (const auto& [word, code] : names)
+        if (lower == word) return code;
+    return lower;
+}
+
+class Image;
+class Layout;
+
+class Block final : public Counted<IOcrBlock> {
+public:
+    struct Box {
+        int left, top, right, bottom;
+    };
+    int ClearRegion() override
+    {
+        m_boxes.clear();
+        return 0;
+    }
+    int AddRect(int left, int top, int right, int bottom) override
+    {
+        if (right < left || bottom < top) return kInvalidArgument;
+        m_boxes.push_back({left, top, right, bottom});
+        return 0;
+    }
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+
+private:
+    std::vector<Box> m_boxes;
+};
+
+class Layout final : public Counted<IOcrLayout> {
+public:
+    ~Layout() override
+    {
+        for (Block* block : m_blocks) block->Release();
+    }
+    int AddBlock(IOcrBlock* block) override
+    {
+        if (!block) return kInvalidArgument;
+        auto* own = static_cast<Block*>(block);
+        own->AddRef();
+        m_blocks.push_back(own);
+        return 0;
+    }
+    const std::vector<Block*>& Blocks() const { return m_blocks; }
+    std::string text;
+
+private:
+    std::vector<Block*> m_blocks;
+};
+
+class RecognizerParams final : public Counted<IOcrRecognizerParams> {
+public:
+    int SetLanguages(const char* languages) override;
+};
+
+class ExportParams final : public Counted<IOcrExportParams> {
+public:
+    int SetPageBreaks(int on) override
+    {
+        pageBreaks = on != 0;
+        return 0;
+    }
+    bool pageBreaks = true;
+};
+
+class Image final : public Counted<IOcrImage> {
+public:
+    explicit Image(PIX* pix) : m_pix(pix) {}
+    ~Image() override { pixDestroy(&m_pix); }
+    int GetWidth(int* width) override
+    {
+        if (!width) return kInvalidArgument;
+        *width = pixGetWidth(m_pix);
+        return 0;
+    }
+    int GetHeight(int* height) override
+    {
+        if (!height) return kInvalidArgument;
+        *height = pixGetHeight(m_pix);
+        return 0;
+    }
+    int Recognize(IOcrLayout* layout, IOcrRecognizerParams* params) override;
+    PIX* Pix() const { return m_pix; }
+    // The resolution the file gives, 300 when it gives none.
+    int Resolution() const
+    {
+        const int dpi = pixGetXRes(m_pix);
+        return dpi > 0 ? dpi : 300;
+    }
+
+private:
+    PIX* m_pix;
+};
+
+class BlocksRecognizer final : public Counted<IOcrBlocksRecognizer> {
+public:
+    int RecognizeBlocks(IOcrImage* image, IOcrLayout* layout, IOcrRecognizerParams* params) override;
+};
+
+class Engine final : public Counted<IOcrEngine> {
+public:
+    ~Engine() override
+    {
+        if (g_engine == this) g_engine = nullptr;
+    }
+
+    int LoadImageFile(const char* path, int flags, IOcrImage** image) override
+    {
+        if (!path || !image) return Fail(kInvalidArgument, "No image file given");
+        *image = nullptr;
+        PIX* pix = pixRead(path);
+        if (!pix) return Fail(kFailed, std::string("Cannot read the image file ") + path);
+        *image = new Image(pix);
+        return 0;
+    }
+    int CreateLayout(IOcrLayout** layout) override { return Make(layout, new Layout); }
+    int CreateRecognizerParams(IOcrRecognizerParams** params) override { return Make(params, new RecognizerParams); }
+    int CreateBlocksRecognizer(IOcrBlocksRecognizer** recognizer) override
+    {
+        return Make(recognizer, new BlocksRecognizer);
+    }
+    int CreateBlock(int type, IOcrBlock** block) override
+    {
+        if (type != kOcrBlockText) return Fail(kInvalidArgument, "Unknown block type");
+        return Make(block, new Block);
+    }
+    int CreateExportParams(IOcrExportParams** params) override { return Make(params, new ExportParams); }
+
+    int ExportLayout(IOcrLayout* layout, const char* path, int format, IOcrExportParams* params) override
+    {
+        if (!layout || !path) return Fail(kInvalidArgument, "No layout or file given");
+        if (format != kOcrExportText) return Fail(kInvalidArgument, "Unknown export format");
+        const std::string& text = static_cast<Layout*>(layout)->text;
+        std::string out;
+        out.reserve(text.size() + text.size() / 16 + 2);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+            out += text[i];
+        }
+        if (!params || static_cast<ExportParams*>(params)->pageBreaks) out += '\f';
+        std::FILE* file = std::fopen(path, "wb");
+        if (!file) return Fail(kFailed, std::string("Cannot write ") + path);
+        const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        if (std::fclose(file) != 0 || !written) {
+            std::remove(path);
+            return Fail(kFailed, std::string("Cannot write ") + path);
+        }
+        return 0;
+    }
+
+    const char* GetErrorDescription() override { return m_error.c_str(); }
+
+    int Fail(int code, std::string description)
+    {
+        m_error = std::move(description);
+        return code;
+    }
+
+    void SetLanguages(std::vector<std::string> codes) { m_wanted = std::move(codes); }
+
+    // Tesseract, set up for the languages last asked for; null after an error noted.
+    tesseract::TessBaseAPI* Api()
+    {
+        std::string languages = LanguageString();
+        if (languages.empty()) return nullptr;
+        if (m_api && languages == m_initialised) return m_api.get();
+        m_api = std::make_unique<tesseract::TessBaseAPI>();
+        if (m_api->Init(nullptr, languages.c_str()) != 0) {
+            m_api.reset();
+            m_initialised.clear();
+            Fail(kFailed, "No language data for " + languages);
+            return nullptr;
+        }
+        m_initialised = languages;
+        return m_api.get();
+    }
+
+    // Reads the image, or the part the rectangle gives, in the segmentation mode; the text is
+    // appended to `text`.
+    int Read(const Image& image, tesseract::PageSegMode mode, const Block::Box* box, std::string& text)
+    {
+        tesseract::TessBaseAPI* api = Api();
+        if (!api) return kFailed;
+        api->SetPageSegMode(mode);
+        api->SetImage(image.Pix());
+        api->SetSourceResolution(image.Resolution());
+        if (box) {
+            const int right = std::min(box->right, pixGetWidth(image.Pix()) - 1);
+            const int bottom = std::min(box->bottom, pixGetHeight(image.Pix()) - 1);
+            const int left = std::max(box->left, 0), top = std::max(box->top, 0);
+            if (right < left || bottom < top) return 0;
+            api->SetRectangle(left, top, right - left + 1, bottom - top + 1);
+        }
+        std::unique_ptr<char[]> found(api->GetUTF8Text());
+        api->Clear();
+        if (!found) return Fail(kFailed, "The recognition failed");
+        text += found.get();
+        return 0;
+    }
+
+private:
+    template <class Interface, class Object> int Make(Interface** out, Object* object)
+    {
+        if (!out) {
+            object->Release();
+            return Fail(kInvalidArgument, "No place for the object given");
+        }
+        *out = object;
+        return 0;
+    }
+
+    // The languages asked for whose data is installed, English among them, joined by "+".
+    std::string LanguageString()
+    {
+        if (m_available.empty()) {
+            tesseract::TessBaseAPI probe;
+            if (probe.Init(nullptr, "eng") != 0) {
+                Fail(kFailed, "No language data for eng");
+                return {};
+            }
+            probe.GetAvailableLanguagesAsVector(&m_available);
+        }
+        std::vector<std::string> chosen;
+        for (const std::string& code : m_wanted)
+            if (std::find(m_available.begin(), m_available.end(), code) != m_available.end() &&
+                std::find(chosen.begin(), chosen.end(), code) == chosen.end())
+                chosen.push_back(code);
+        if (std::find(chosen.begin(), chosen.end(), "eng") == chosen.end()) chosen.push_back("eng");
+        std::string joined;
+        for (const std::string& code : chosen) joined += (joined.empty() ? "" : "+") + code;
+        return joined;
+    }
+
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::string m_initialised;
+    std::vector<std::string> m_available;
+    std::vector<std::string> m_wanted{"eng"};
+    std::string m_error;
+};
+
+int RecognizerParams::SetLanguages(const char* languages)
+{
+    if (!languages || !g_engine) return kInvalidArgument;
+    std::vector<std::string> codes;
+    std::string list(languages);
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string code = LanguageCode(list.substr(start, comma - start));
+        if (!code.empty()) codes.push_back(code);
+        start = comma + 1;
+    }
+    g_engine->SetLanguages(std::move(codes));
+    return 0;
+}
+
+int Image::Recognize(IOcrLayout* layout, IOcrRecognizerParams*)
+{
+    if (!layout || !g_engine) return kInvalidArgument;
+    auto* own = static_cast<Layout*>(layout);
+    own->text.clear();
+    return g_engine->Read(*this, tesseract::PSM_AUTO, nullptr, own->text);
+}
+
+int BlocksRecognizer::RecognizeBlocks(IOcrImage* image, IOcrLayout* layout, IOcrRecognizerParams*)
+{
+    if (!image || !layout || !g_engine) return kInvalidArgument;
+    auto* own = static_cast<Layout*>(layout);
+    own->text.clear();
+    for (const Block* block : own->Blocks())
+        for (const Block::Box& box : block->Boxes())
+            if (const int result =
+                    g_engine->Read(*static_cast<Image*>(image), tesseract::PSM_SINGLE_BLOCK, &box, own->text))
+                return result;
+    return 0;
+}
+
+}  // namespace
+
+OCR_EXPORT int GetEngineObject(IOcrEngine** engine)
+{
+    if (!engine) return kInvalidArgument;
+    if (!g_engine) {
+        g_engine = new Engine;
+    } else {
+        g_engine->AddRef();
+    }
+    *engine = g_engine;
+    return 0;
+}
+
+// Refused while the engine object is still held.
+OCR_EXPORT int DeinitializeEngine()
+{
+    return g_engine ? kFailed : 0;
+}
