@@ -55,7 +55,7 @@ void COcrCommands::ShowDriverProblems()
 
 void COcrCommands::OnShowLabel()
 {
-    m_document.SetShowLabels(m_document.GetShowLabels() ? 0 : 1);
+    m_document.SetShowLabels(!m_document.GetShowLabels());
     m_document.UpdateAllViews();
 }
 
