@@ -12,14 +12,14 @@
 
 CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("138"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Acquisition Setup"));
 
     auto* options = new QGroupBox(QStringLiteral("Options:"), this);
     showUI_ = new QCheckBox(QStringLiteral("Use Driver Interface"), options);
-    showUI_->setObjectName(QStringLiteral("1010"));
+    showUI_->setObjectName(QLatin1String(kIdShowUI));
     force300_ = new QCheckBox(QStringLiteral("Force 300 dpi resolution"), options);
-    force300_->setObjectName(QStringLiteral("1011"));
+    force300_->setObjectName(QLatin1String(kIdForce300));
     auto* optionsLayout = new QVBoxLayout(options);
     optionsLayout->addWidget(showUI_);
     optionsLayout->addWidget(force300_);
@@ -28,9 +28,10 @@ CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
     auto* depthLayout = new QVBoxLayout(depth);
     const QString texts[] = {QStringLiteral("No depth forcing"), QStringLiteral("(1 bit) Black&&White"),
                              QStringLiteral("(8 bit) Grayscale")};
+    const char* const ids[] = {kIdNoDepth, kIdBlackWhite, kIdGrayscale};
     for (int type = 0; type < 3; ++type) {
         auto* radio = new QRadioButton(texts[type], depth);
-        radio->setObjectName(QString::number(1012 + type));
+        radio->setObjectName(QLatin1String(ids[type]));
         depthLayout->addWidget(radio);
         // A click sets the pixel type at once.
         connect(radio, &QRadioButton::clicked, this, [this, type] { m_pixelType = type; });

@@ -9,6 +9,13 @@ class QCheckBox;
 class CAcquisitionSetupDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "138";
+    static constexpr char kIdShowUI[] = "1010";
+    static constexpr char kIdForce300[] = "1011";
+    static constexpr char kIdNoDepth[] = "1012";
+    static constexpr char kIdBlackWhite[] = "1013";
+    static constexpr char kIdGrayscale[] = "1014";
     explicit CAcquisitionSetupDlg(QWidget* parent = nullptr);
 
     int m_pixelType = 0;  // 0 no forcing, 1 black and white, 2 grey scale

@@ -39,7 +39,7 @@ void SetValue(QDialog& dialog, int id, const QString& text)
 
 CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("130"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Skew Data"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -62,7 +62,7 @@ void CSkewDataDlg::showEvent(QShowEvent* event)
 
 CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("159"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Skew Information"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -75,7 +75,7 @@ CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
     QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
-    QPushButton* modify = AddButton(row, this, QStringLiteral("Modify"), QStringLiteral("1038"));
+    QPushButton* modify = AddButton(row, this, QStringLiteral("Modify"), QString::number(kModify));
     connect(modify, &QPushButton::clicked, this, [this] { done(kModify); });
     layout->addLayout(row);
 }

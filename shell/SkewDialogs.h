@@ -12,6 +12,8 @@ QString SkewDialogNumber(double value);
 class CSkewDataDlg : public QDialog {
     Q_OBJECT
 public:
+    // The dialog's object name, which tests and scripts find it by.
+    static constexpr char kIdDialog[] = "130";
     explicit CSkewDataDlg(QWidget* parent = nullptr);
     QString m_regionText;
     double m_skewAngle = 0.0;
@@ -24,6 +26,9 @@ protected:
 class CSkewInfoDlg : public QDialog {
     Q_OBJECT
 public:
+    // The dialog's object name, which tests and scripts find it by.
+    static constexpr char kIdDialog[] = "159";
+    // The Modify button's answer and object name.
     static constexpr int kModify = 1038;
 
     explicit CSkewInfoDlg(QWidget* parent = nullptr);

@@ -81,14 +81,14 @@ void CSplashDlg::mouseReleaseEvent(QMouseEvent* event)
 
 CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("136"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - User Identification"));
     setWindowIcon(ProgramIcon());
 
     m_loginEdit = new QLineEdit(this);
-    m_loginEdit->setObjectName(QStringLiteral("1032"));
+    m_loginEdit->setObjectName(QLatin1String(kIdLogin));
     m_passwordEdit = new QLineEdit(this);
-    m_passwordEdit->setObjectName(QStringLiteral("1021"));
+    m_passwordEdit->setObjectName(QLatin1String(kIdPassword));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout;

@@ -22,6 +22,10 @@ protected:
 class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "136";
+    static constexpr char kIdLogin[] = "1032";
+    static constexpr char kIdPassword[] = "1021";
     explicit CLoginDlg(QWidget* parent = nullptr);
     QString GetLogin() const { return m_login; }
     QString GetPassword() const { return m_password; }

@@ -22,13 +22,13 @@ constexpr Column kColumns[] = {{"Block", 50},  {"Height", 60},  {"Length", 60}, 
 
 CDocumentDescriptionDlg::CDocumentDescriptionDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("135"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Document Description"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     resize(900, 500);
     m_list = new QTableWidget(this);
-    m_list->setObjectName(QStringLiteral("1009"));
+    m_list->setObjectName(QLatin1String(kIdTable));
     m_list->setSortingEnabled(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -10,6 +10,9 @@ class QTableWidget;
 class CDocumentDescriptionDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "135";
+    static constexpr char kIdTable[] = "1009";
     explicit CDocumentDescriptionDlg(QWidget* parent = nullptr);
 
     void SetDescriptionFile(const QString& path) { m_path = path; }

@@ -35,9 +35,9 @@ CSetupTrainingDlg::CSetupTrainingDlg(QWidget* parent) : QWidget(parent)
     layout->addWidget(new QLabel(QStringLiteral("Decision tree path:"), this));
     auto* row = new QHBoxLayout;
     m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("1070"));
+    m_edit->setObjectName(QLatin1String(kIdTreePath));
     m_browse = new QPushButton(QStringLiteral("Browse"), this);
-    m_browse->setObjectName(QStringLiteral("1073"));
+    m_browse->setObjectName(QLatin1String(kIdBrowse));
     row->addWidget(m_edit, 1);
     row->addWidget(m_browse);
     layout->addLayout(row);
@@ -86,17 +86,17 @@ CSetupTrainingAdvDlg::CSetupTrainingAdvDlg(QWidget* parent) : QWidget(parent)
     auto* group = new QGroupBox(QStringLiteral("Setup Pruning"), this);
     auto* buttons = new QVBoxLayout(group);
     m_pruningButton = new QRadioButton(QStringLiteral("Pruning"), group);
-    m_pruningButton->setObjectName(QStringLiteral("1071"));
+    m_pruningButton->setObjectName(QLatin1String(kIdPruning));
     m_unpruningButton = new QRadioButton(QStringLiteral("UnPruning"), group);
-    m_unpruningButton->setObjectName(QStringLiteral("1080"));
+    m_unpruningButton->setObjectName(QLatin1String(kIdUnpruning));
     m_noneButton = new QRadioButton(QStringLiteral("None"), group);
-    m_noneButton->setObjectName(QStringLiteral("1081"));
+    m_noneButton->setObjectName(QLatin1String(kIdNone));
     buttons->addWidget(m_pruningButton);
     buttons->addWidget(m_unpruningButton);
     buttons->addWidget(m_noneButton);
     layout->addWidget(group);
     m_statisticsBox = new QCheckBox(QStringLiteral("Statistics on the current decision tree"), this);
-    m_statisticsBox->setObjectName(QStringLiteral("1065"));
+    m_statisticsBox->setObjectName(QLatin1String(kIdStatistics));
     layout->addWidget(m_statisticsBox);
     layout->addStretch();
 

@@ -16,6 +16,9 @@ class QTabWidget;
 class CSetupTrainingDlg : public QWidget {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdTreePath[] = "1070";
+    static constexpr char kIdBrowse[] = "1073";
     explicit CSetupTrainingDlg(QWidget* parent = nullptr);
 
     QString m_treePath;
@@ -36,6 +39,11 @@ private:
 class CSetupTrainingAdvDlg : public QWidget {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdPruning[] = "1071";
+    static constexpr char kIdUnpruning[] = "1080";
+    static constexpr char kIdNone[] = "1081";
+    static constexpr char kIdStatistics[] = "1065";
     explicit CSetupTrainingAdvDlg(QWidget* parent = nullptr);
 
     int m_pruning = 0;

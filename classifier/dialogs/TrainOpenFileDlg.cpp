@@ -56,15 +56,15 @@ CTrainOpenFileDlg::CTrainOpenFileDlg(bool openFileDialog, const QString& default
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Decision Tree Name:"), area), 0, 0);
     m_treeNameEdit = new QLineEdit(area);
-    m_treeNameEdit->setObjectName(QStringLiteral("1070"));
+    m_treeNameEdit->setObjectName(QLatin1String(kIdTreeName));
     m_treeNameEdit->setReadOnly(true);
     grid->addWidget(m_treeNameEdit, 0, 1, 1, 2);
     m_setup = new QPushButton(QStringLiteral("Setup"), area);
-    m_setup->setObjectName(QStringLiteral("1067"));
+    m_setup->setObjectName(QLatin1String(kIdSetup));
     grid->addWidget(m_setup, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("Setup summary:"), area), 1, 0);
-    m_pruningLabel = Summary(area, QStringLiteral("1071"));
-    m_testLabel = Summary(area, QStringLiteral("1084"));
+    m_pruningLabel = Summary(area, QLatin1String(kIdPruningSummary));
+    m_testLabel = Summary(area, QLatin1String(kIdTestSummary));
     grid->addWidget(m_pruningLabel, 1, 1);
     grid->addWidget(m_testLabel, 1, 2);
     if (auto* dialogGrid = qobject_cast<QGridLayout*>(layout()))

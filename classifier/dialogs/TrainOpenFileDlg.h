@@ -15,6 +15,11 @@ class CSetupTrainingPropSht;
 class CTrainOpenFileDlg : public QFileDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdTreeName[] = "1070";
+    static constexpr char kIdSetup[] = "1067";
+    static constexpr char kIdPruningSummary[] = "1071";
+    static constexpr char kIdTestSummary[] = "1084";
     // `filter` in the Windows form "Name (*.ext)|*.ext|...||".
     CTrainOpenFileDlg(bool openFileDialog, const QString& defaultExtension, const QString& fileName,
                       const QString& filter, QWidget* parent = nullptr);

@@ -40,7 +40,7 @@ CTreeReportDlg::CTreeReportDlg(QWidget* parent) : QDialog(parent)
     resize(kWidth, kHeight);
     m_content = new QWidget(this);
     m_list = new QListWidget(m_content);
-    m_list->setObjectName(QStringLiteral("1086"));
+    m_list->setObjectName(QLatin1String(kIdTrace));
     m_vBar = new QScrollBar(Qt::Vertical, this);
     m_hBar = new QScrollBar(Qt::Horizontal, this);
     m_vBar->setPageStep(kStep);
@@ -81,7 +81,7 @@ void CTreeReportDlg::OnInitDialog()
     auto* icon = new QLabel(m_content);
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
     grid->addWidget(icon, 0, 0);
-    grid->addWidget(Text(m_content, QStringLiteral("1054"), r.version), 0, 1);
+    grid->addWidget(Text(m_content, QLatin1String(kIdVersion), r.version), 0, 1);
     grid->addWidget(Text(m_content, QStringLiteral("1055"), r.variableNames), 1, 0, 1, 2);
     grid->addWidget(Text(m_content, QStringLiteral("1057"), r.treeFile), 2, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Restored tree:"), m_content), 3, 0, 1, 2);
@@ -91,7 +91,7 @@ void CTreeReportDlg::OnInitDialog()
     grid->addWidget(Text(m_content, QStringLiteral("1015"), r.depthAndLeaves), 7, 0);
     grid->addWidget(Text(m_content, QStringLiteral("1071"), r.pruning), 7, 1);
     grid->addWidget(Text(m_content, QStringLiteral("1084"), r.nodes), 8, 0);
-    grid->addWidget(Text(m_content, QStringLiteral("1085"), r.accuracy), 8, 1);
+    grid->addWidget(Text(m_content, QLatin1String(kIdAccuracy), r.accuracy), 8, 1);
     grid->addWidget(Text(m_content, QStringLiteral("1062"), r.dataSet), 9, 0, 1, 2);
     grid->addWidget(m_list, 10, 0, 1, 2);
     grid->addWidget(Box(m_content, QStringLiteral("1060"), r.trace), 11, 0, 1, 2);

@@ -13,6 +13,10 @@ class QScrollBar;
 class CTreeReportDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdVersion[] = "1054";
+    static constexpr char kIdAccuracy[] = "1085";
+    static constexpr char kIdTrace[] = "1086";
     explicit CTreeReportDlg(QWidget* parent = nullptr);
 
     // The eleven fields and the data file; before the dialog runs.

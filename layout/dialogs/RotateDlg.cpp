@@ -12,12 +12,12 @@
 
 CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("148"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Rotate"));
 
     auto* label = new QLabel(QStringLiteral("Enter Skew  :"), this);
     m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("1023"));
+    m_edit->setObjectName(QLatin1String(kIdSkew));
     label->setBuddy(m_edit);
 
     const OkCancelButtons okCancel = AddOkCancel(this);

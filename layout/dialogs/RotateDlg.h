@@ -9,6 +9,9 @@ class QLineEdit;
 class CRotateDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "148";
+    static constexpr char kIdSkew[] = "1023";
     explicit CRotateDlg(QWidget* parent = nullptr);
     ~CRotateDlg() override = default;
 

@@ -35,13 +35,13 @@ QLineEdit* Edit(QWidget* parent, int id)
 
 CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("131"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Spread Factor and Thresholds"));
 
     auto* thresholds = new QGroupBox(QStringLiteral("Smoothing thresholds"), this);
-    m_chEdit = Edit(thresholds, 1052);
-    m_cvEdit = Edit(thresholds, 1053);
-    m_caEdit = Edit(thresholds, 1054);
+    m_chEdit = Edit(thresholds, kIdCh);
+    m_cvEdit = Edit(thresholds, kIdCv);
+    m_caEdit = Edit(thresholds, kIdCa);
     auto* thresholdGrid = new QGridLayout(thresholds);
     int row = 0;
     for (const auto& [text, edit] :
@@ -54,7 +54,7 @@ CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
         ++row;
     }
 
-    m_spreadEdit = Edit(this, 1040);
+    m_spreadEdit = Edit(this, kIdSpreadFactor);
     auto* spreadLabel = new QLabel(QStringLiteral("&Spread Factor"), this);
     spreadLabel->setBuddy(m_spreadEdit);
     QPushButton* recompute = Button(this, QStringLiteral("Recompute"), kRecompute);
@@ -65,7 +65,7 @@ CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
 
     QPushButton* estimated = Button(this, QStringLiteral("Estimated"), kEstimated);
     QPushButton* cancel = Button(this, QStringLiteral("Cancel"), kCancel);
-    QPushButton* ok = Button(this, QStringLiteral("OK"), 1057);
+    QPushButton* ok = Button(this, QStringLiteral("OK"), kIdOk);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(estimated);

@@ -15,11 +15,20 @@ class QLineEdit;
 class CSpreadFactorDlg : public QDialog {
     Q_OBJECT
 public:
+    // The dialog's object name, which tests and scripts find it by.
+    static constexpr char kIdDialog[] = "131";
+    // The answers of DoModal; the buttons' object names are these numbers.
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
     static constexpr int kModifyAnalysis = 134;
     static constexpr int kEstimated = 1055;
     static constexpr int kRecompute = 1056;
+    // The edits and the OK button, whose object names are these numbers.
+    static constexpr int kIdCh = 1052;
+    static constexpr int kIdCv = 1053;
+    static constexpr int kIdCa = 1054;
+    static constexpr int kIdSpreadFactor = 1040;
+    static constexpr int kIdOk = 1057;
 
     explicit CSpreadFactorDlg(QWidget* parent = nullptr);
     ~CSpreadFactorDlg() override = default;

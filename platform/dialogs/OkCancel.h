@@ -5,6 +5,10 @@ class QDialog;
 class QHBoxLayout;
 class QPushButton;
 
+// The object names of the two buttons, which tests and scripts find them by.
+inline constexpr char kOkButtonId[] = "1";
+inline constexpr char kCancelButtonId[] = "2";
+
 struct OkCancelButtons {
     QPushButton* ok;
     QPushButton* cancel;

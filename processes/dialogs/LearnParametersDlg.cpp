@@ -76,16 +76,16 @@ std::optional<double> ToleranceValue(const QString& text)
 
 CLefCriterionDlg::CLefCriterionDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("161"));
+    setObjectName(QLatin1String(kIdDialog));
     group_ = new QGroupBox(this);
-    group_->setObjectName(QStringLiteral("1049"));
+    group_->setObjectName(QLatin1String(kIdGroup));
     modes_ = new QComboBox(group_);
-    modes_->setObjectName(QStringLiteral("1047"));
+    modes_->setObjectName(QLatin1String(kIdModes));
     modes_->addItems({QStringLiteral("max"), QStringLiteral("min")});
     edit_ = new QLineEdit(group_);
-    edit_->setObjectName(QStringLiteral("1048"));
-    down_ = Button(QStringLiteral("<"), "1051", group_);
-    up_ = Button(QStringLiteral(">"), "1050", group_);
+    edit_->setObjectName(QLatin1String(kIdValue));
+    down_ = Button(QStringLiteral("<"), kIdDown, group_);
+    up_ = Button(QStringLiteral(">"), kIdUp, group_);
     connect(up_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepUp);
     connect(down_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepDown);
     connect(modes_, &QComboBox::activated, this,
@@ -161,7 +161,7 @@ void CLefCriterionDlg::accept()
 
 CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("170"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Learn parameters"));
 
     // General
@@ -174,9 +174,10 @@ CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
         const char* down;
         const char* up;
     };
-    const NumberControls numberControls[3] = {{"MaxStar", &params_.maxstar, "1033", "1031", "1032"},
-                                              {"Consistent", &params_.consistent, "1036", "1034", "1035"},
-                                              {"MaxPs", &params_.maxPs, "1039", "1037", "1038"}};
+    const NumberControls numberControls[3] = {
+        {"MaxStar", &params_.maxstar, kIdMaxStar, kIdMaxStarDown, kIdMaxStarUp},
+        {"Consistent", &params_.consistent, kIdConsistent, kIdConsistentDown, kIdConsistentUp},
+        {"MaxPs", &params_.maxPs, kIdMaxPs, kIdMaxPsDown, kIdMaxPsUp}};
     for (int i = 0; i < 3; ++i) {
         const NumberControls& c = numberControls[i];
         auto* edit = new QLineEdit(general);
@@ -201,11 +202,11 @@ CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
         const char* id;
         int* flag;
     };
-    const Switch switches[5] = {{"Objects", "1024", &params_.verbosityObjects},
-                                {"Examples", "1027", &params_.verbosityExamples},
-                                {"Clause Selection", "1028", &params_.verbosityClauseSelection},
-                                {"Generated clauses", "1025", &params_.verbosityGeneratedClauses},
-                                {"Clauses cons. _RR", "1026", &params_.verbosityConsistentClauses}};
+    const Switch switches[5] = {{"Objects", kIdObjects, &params_.verbosityObjects},
+                                {"Examples", kIdExamples, &params_.verbosityExamples},
+                                {"Clause Selection", kIdClauseSelection, &params_.verbosityClauseSelection},
+                                {"Generated clauses", kIdGeneratedClauses, &params_.verbosityGeneratedClauses},
+                                {"Clauses cons. _RR", kIdConsistentClauses, &params_.verbosityConsistentClauses}};
     for (int i = 0; i < 5; ++i) {
         auto* box = new QCheckBox(QLatin1String(switches[i].text), verbosity);
         box->setObjectName(QLatin1String(switches[i].id));
@@ -234,14 +235,14 @@ CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
         row->addWidget(itemList);
         return group;
     };
-    bestLefFree_ = ListBox("1045", true, this);
-    bestLefItems_ = ListBox("1015", false, this);
-    psLefFree_ = ListBox("1017", true, this);
-    psLefItems_ = ListBox("1016", false, this);
-    QPushButton* bestAdd = Button(QStringLiteral(">>"), "1046", this);
-    QPushButton* bestRemove = Button(QStringLiteral("<<"), "1005", this);
-    QPushButton* psAdd = Button(QStringLiteral(">>"), "1007", this);
-    QPushButton* psRemove = Button(QStringLiteral("<<"), "1008", this);
+    bestLefFree_ = ListBox(kIdBestLefFree, true, this);
+    bestLefItems_ = ListBox(kIdBestLef, false, this);
+    psLefFree_ = ListBox(kIdPsLefFree, true, this);
+    psLefItems_ = ListBox(kIdPsLef, false, this);
+    QPushButton* bestAdd = Button(QStringLiteral(">>"), kIdBestAdd, this);
+    QPushButton* bestRemove = Button(QStringLiteral("<<"), kIdBestRemove, this);
+    QPushButton* psAdd = Button(QStringLiteral(">>"), kIdPsAdd, this);
+    QPushButton* psRemove = Button(QStringLiteral("<<"), kIdPsRemove, this);
     connect(bestAdd, &QPushButton::clicked, this, &CLearnParametersDlg::OnBestLefAdd);
     connect(bestRemove, &QPushButton::clicked, this, &CLearnParametersDlg::OnBestLefRemove);
     connect(psAdd, &QPushButton::clicked, this, &CLearnParametersDlg::OnPsLefAdd);
@@ -420,11 +421,11 @@ void CLearnParametersDlg::reject()
 
 CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("172"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Priority"));
     auto* group = new QGroupBox(QStringLiteral("Process Priority"), this);
     slider_ = new QSlider(Qt::Horizontal, group);
-    slider_->setObjectName(QStringLiteral("1011"));
+    slider_->setObjectName(QLatin1String(kIdPriority));
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(1);
     auto* row = new QHBoxLayout(group);

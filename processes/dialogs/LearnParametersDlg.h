@@ -22,6 +22,13 @@ class QSlider;
 class CLefCriterionDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "161";
+    static constexpr char kIdGroup[] = "1049";
+    static constexpr char kIdModes[] = "1047";
+    static constexpr char kIdValue[] = "1048";
+    static constexpr char kIdDown[] = "1051";
+    static constexpr char kIdUp[] = "1050";
     explicit CLefCriterionDlg(QWidget* parent = nullptr);
 
     void SetTitle(QString title) { title_ = std::move(title); }
@@ -61,6 +68,30 @@ private:
 class CLearnParametersDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "170";
+    static constexpr char kIdMaxStar[] = "1033";
+    static constexpr char kIdMaxStarDown[] = "1031";
+    static constexpr char kIdMaxStarUp[] = "1032";
+    static constexpr char kIdConsistent[] = "1036";
+    static constexpr char kIdConsistentDown[] = "1034";
+    static constexpr char kIdConsistentUp[] = "1035";
+    static constexpr char kIdMaxPs[] = "1039";
+    static constexpr char kIdMaxPsDown[] = "1037";
+    static constexpr char kIdMaxPsUp[] = "1038";
+    static constexpr char kIdObjects[] = "1024";
+    static constexpr char kIdExamples[] = "1027";
+    static constexpr char kIdClauseSelection[] = "1028";
+    static constexpr char kIdGeneratedClauses[] = "1025";
+    static constexpr char kIdConsistentClauses[] = "1026";
+    static constexpr char kIdBestLefFree[] = "1045";
+    static constexpr char kIdBestLef[] = "1015";
+    static constexpr char kIdPsLefFree[] = "1017";
+    static constexpr char kIdPsLef[] = "1016";
+    static constexpr char kIdBestAdd[] = "1046";
+    static constexpr char kIdBestRemove[] = "1005";
+    static constexpr char kIdPsAdd[] = "1007";
+    static constexpr char kIdPsRemove[] = "1008";
     struct Criterion {
         QString mode;
         QString tolerance;
@@ -124,6 +155,9 @@ private:
 class CPriorityDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "172";
+    static constexpr char kIdPriority[] = "1011";
     explicit CPriorityDlg(QWidget* parent = nullptr);
     QString GetPriority() const { return priority_; }
 

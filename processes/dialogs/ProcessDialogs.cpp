@@ -43,13 +43,13 @@ QPushButton* CloseButton(QDialog* dialog, const QString& text, const char* id)
 
 CDisplayProcessesDlg::CDisplayProcessesDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("171"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++"));
     auto* group = new QGroupBox(QStringLiteral("Processes"), this);
     auto* active = new QRadioButton(QStringLiteral("Active Processes"), group);
-    active->setObjectName(QStringLiteral("1012"));
+    active->setObjectName(QLatin1String(kIdActive));
     auto* terminated = new QRadioButton(QStringLiteral("Terminated Processes"), group);
-    terminated->setObjectName(QStringLiteral("1013"));
+    terminated->setObjectName(QLatin1String(kIdTerminated));
     connect(active, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
         active_ = 1;
@@ -112,11 +112,11 @@ void CProcessListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 CActiveProcessesDlg::CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent) : QDialog(parent), processes_(list)
 {
-    setObjectName(QStringLiteral("174"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Active Processes"));
     list_ = new CProcessListCtrl(this);
-    list_->setObjectName(QStringLiteral("1002"));
-    QPushButton* close = CloseButton(this, QStringLiteral("&Close"), "1");
+    list_->setObjectName(QLatin1String(kIdList));
+    QPushButton* close = CloseButton(this, QStringLiteral("&Close"), kIdClose);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
@@ -179,17 +179,17 @@ void CActiveProcessList::ShowActiveProcesses()
 
 CProcessStatusDlg::CProcessStatusDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("186"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Process Status Message"));
     list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("1107"));
+    list_->setObjectName(QLatin1String(kIdMessages));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The list never keeps the focus: it stays on Exit.
     list_->setFocusPolicy(Qt::NoFocus);
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    exit->setObjectName(QStringLiteral("1108"));
+    exit->setObjectName(QLatin1String(kIdExit));
     exit->setDefault(true);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -16,6 +16,10 @@ class QRadioButton;
 class CDisplayProcessesDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "171";
+    static constexpr char kIdActive[] = "1012";
+    static constexpr char kIdTerminated[] = "1013";
     explicit CDisplayProcessesDlg(QWidget* parent = nullptr);
     int Active() const { return active_; }
     int Terminated() const { return terminated_; }
@@ -45,6 +49,10 @@ protected:
 class CActiveProcessesDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "174";
+    static constexpr char kIdList[] = "1002";
+    static constexpr char kIdClose[] = "1";
     static constexpr int kRefreshMs = 2000;
 
     explicit CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent = nullptr);
@@ -74,6 +82,10 @@ private:
 class CProcessStatusDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "186";
+    static constexpr char kIdMessages[] = "1107";
+    static constexpr char kIdExit[] = "1108";
     static constexpr int kReloadMs = 7000;
 
     explicit CProcessStatusDlg(QWidget* parent = nullptr);

@@ -55,14 +55,14 @@ void CFullRowListCtrl::mousePressEvent(QMouseEvent* event)
 
 CTerminatedProcessesDlg::CTerminatedProcessesDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("129"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Terminated Processes"));
     list_ = new CFullRowListCtrl(this);
-    list_->setObjectName(QStringLiteral("1002"));
-    close_ = Button(QStringLiteral("&Close"), "1", this);
+    list_->setObjectName(QLatin1String(kIdList));
+    close_ = Button(QStringLiteral("&Close"), kIdClose, this);
     close_->setDefault(true);
-    delete_ = Button(QStringLiteral("Delete"), "1008", this);
-    deleteAll_ = Button(QStringLiteral("Delete All"), "1010", this);
+    delete_ = Button(QStringLiteral("Delete"), kIdDelete, this);
+    deleteAll_ = Button(QStringLiteral("Delete All"), kIdDeleteAll, this);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     connect(delete_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDelete);
     connect(deleteAll_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDeleteAll);

@@ -29,6 +29,12 @@ private:
 class CTerminatedProcessesDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "129";
+    static constexpr char kIdList[] = "1002";
+    static constexpr char kIdClose[] = "1";
+    static constexpr char kIdDelete[] = "1008";
+    static constexpr char kIdDeleteAll[] = "1010";
     explicit CTerminatedProcessesDlg(QWidget* parent = nullptr);
     // The open process table (not owned), before the dialog is shown.
     void SetRecordSet(CProcessTable* table) { table_ = table; }

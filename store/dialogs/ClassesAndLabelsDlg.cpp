@@ -104,13 +104,13 @@ void CInsertNameDlg::accept()
 }
 
 CInsertClassDlg::CInsertClassDlg(QWidget* parent)
-    : CInsertNameDlg("142", QStringLiteral("Veltra++ Insert New Class"), QStringLiteral("Class : "), "1167",
+    : CInsertNameDlg(kIdDialog, QStringLiteral("Veltra++ Insert New Class"), QStringLiteral("Class : "), kIdName,
                      QStringLiteral("New Class has not been added"), parent)
 {
 }
 
 CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
-    : CInsertNameDlg("220", QStringLiteral("Veltra++ Insert New Label"), QStringLiteral("Label : "), "1166",
+    : CInsertNameDlg(kIdDialog, QStringLiteral("Veltra++ Insert New Label"), QStringLiteral("Label : "), kIdName,
                      QStringLiteral("Write the new label"), parent)
 {
 }
@@ -119,20 +119,20 @@ CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
 
 CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("221"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's Classes And Label"));
     auto* loginLabel = new QLabel(QStringLiteral("Login : "), this);
-    loginLabel->setObjectName(QStringLiteral("1169"));
+    loginLabel->setObjectName(QLatin1String(kIdLoginLabel));
     loginEdit_ = new QLineEdit(this);
-    loginEdit_->setObjectName(QStringLiteral("1032"));
+    loginEdit_->setObjectName(QLatin1String(kIdLogin));
     loginEdit_->setReadOnly(true);
     loginEdit_->setMaxLength(kMaxLogin);
-    classTree_ = Tree("1170", this);
-    labelTree_ = Tree("1171", this);
-    auto* addClass = Button(QStringLiteral("AddClass"), "1173", this);
-    auto* removeClass = Button(QStringLiteral("RemoveClass"), "1174", this);
-    addLabel_ = Button(QStringLiteral("AddLabel"), "1008", this);
-    removeLabel_ = Button(QStringLiteral("RemoveLabel"), "1172", this);
+    classTree_ = Tree(kIdClasses, this);
+    labelTree_ = Tree(kIdLabels, this);
+    auto* addClass = Button(QStringLiteral("AddClass"), kIdAddClass, this);
+    auto* removeClass = Button(QStringLiteral("RemoveClass"), kIdRemoveClass, this);
+    addLabel_ = Button(QStringLiteral("AddLabel"), kIdAddLabel, this);
+    removeLabel_ = Button(QStringLiteral("RemoveLabel"), kIdRemoveLabel, this);
     const OkCancelButtons okCancel = AddOkCancel(this);
 
     connect(addClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddClass);

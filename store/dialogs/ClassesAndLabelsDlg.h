@@ -37,18 +37,34 @@ private:
 class CInsertClassDlg : public CInsertNameDlg {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "142";
+    static constexpr char kIdName[] = "1167";
     explicit CInsertClassDlg(QWidget* parent = nullptr);
 };
 
 class CInsertLabelDlg : public CInsertNameDlg {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "220";
+    static constexpr char kIdName[] = "1166";
     explicit CInsertLabelDlg(QWidget* parent = nullptr);
 };
 
 class CClassesAndLabelsDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "221";
+    static constexpr char kIdLoginLabel[] = "1169";
+    static constexpr char kIdLogin[] = "1032";
+    static constexpr char kIdClasses[] = "1170";
+    static constexpr char kIdLabels[] = "1171";
+    static constexpr char kIdAddClass[] = "1173";
+    static constexpr char kIdRemoveClass[] = "1174";
+    static constexpr char kIdAddLabel[] = "1008";
+    static constexpr char kIdRemoveLabel[] = "1172";
     // Constructing the dialog shows nothing: it may serve only to load a hierarchy.
     explicit CClassesAndLabelsDlg(QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
 #include "store/DocumentPages.h"
 #include "store/DocumentRecords.h"
 
@@ -41,27 +42,27 @@ QString BaseName(const QString& entry)
 
 CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("222"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Create & Modify Document"));
 
     names_ = new QComboBox(this);
-    names_->setObjectName(QStringLiteral("1190"));
+    names_->setObjectName(QLatin1String(kIdNames));
     names_->setEditable(true);
     names_->setInsertPolicy(QComboBox::NoInsert);
-    auto* okNew = Button(this, QStringLiteral("OK New Document"), QStringLiteral("1"));
+    auto* okNew = Button(this, QStringLiteral("OK New Document"), QLatin1String(kIdNewDocument));
     okNew->setDefault(true);
 
     auto* group = new QGroupBox(QStringLiteral("Document's Pages"), this);
     list_ = new QListWidget(group);
-    list_->setObjectName(QStringLiteral("1187"));
+    list_->setObjectName(QLatin1String(kIdPages));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    addFile_ = Button(group, QStringLiteral("Add Page from File"), QStringLiteral("1184"));
-    deletePages_ = Button(group, QStringLiteral("Delete Selected Page(s)"), QStringLiteral("1185"));
-    addScanner_ = Button(group, QStringLiteral("Add Page from Scanner"), QStringLiteral("1008"));
+    addFile_ = Button(group, QStringLiteral("Add Page from File"), QLatin1String(kIdAddFile));
+    deletePages_ = Button(group, QStringLiteral("Delete Selected Page(s)"), QLatin1String(kIdDeletePages));
+    addScanner_ = Button(group, QStringLiteral("Add Page from Scanner"), QLatin1String(kIdAddScanner));
     openWhenDone_ = new QCheckBox(QStringLiteral("Open Document when done"), this);
-    openWhenDone_->setObjectName(QStringLiteral("1186"));
-    auto* ok = Button(this, QStringLiteral("OK"), QStringLiteral("1194"));
-    auto* cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("2"));
+    openWhenDone_->setObjectName(QLatin1String(kIdOpenWhenDone));
+    auto* ok = Button(this, QStringLiteral("OK"), QLatin1String(kIdOk));
+    auto* cancel = Button(this, QStringLiteral("Cancel"), QLatin1String(kCancelButtonId));
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Document Name   : "), this));

@@ -30,6 +30,16 @@ struct PageScanner {
 class CCreateModifyDocumentDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "222";
+    static constexpr char kIdNames[] = "1190";
+    static constexpr char kIdNewDocument[] = "1";
+    static constexpr char kIdPages[] = "1187";
+    static constexpr char kIdAddFile[] = "1184";
+    static constexpr char kIdDeletePages[] = "1185";
+    static constexpr char kIdAddScanner[] = "1008";
+    static constexpr char kIdOpenWhenDone[] = "1186";
+    static constexpr char kIdOk[] = "1194";
     explicit CCreateModifyDocumentDlg(QWidget* parent = nullptr);
 
     QStringList m_pages;  // the page images as listed, in page order; the caller reads it

@@ -41,14 +41,14 @@ template <typename Handler> void Reported(Handler handler)
 
 }  // namespace
 
-// ---- 229 ----------------------------------------------------------------------------
+// ---- CSelectUserDocumentDlg ----
 
 CSelectUserDocumentDlg::CSelectUserDocumentDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("229"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Select User's Document"));
     list_ = new QTreeWidget(this);
-    list_->setObjectName(QStringLiteral("1205"));
+    list_->setObjectName(QLatin1String(kIdDocuments));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setColumnCount(2);
@@ -95,15 +95,15 @@ void CSelectUserDocumentDlg::accept()
     QDialog::accept();
 }
 
-// ---- 226 ----------------------------------------------------------------------------
+// ---- COpenDocumentDlg ----
 
 COpenDocumentDlg::COpenDocumentDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("226"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Open Document"));
     auto* group = new QGroupBox(QStringLiteral(" User's Document "), this);
     list_ = new QListWidget(group);
-    list_->setObjectName(QStringLiteral("1196"));
+    list_->setObjectName(QLatin1String(kIdDocuments));
     list_->setSortingEnabled(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* groupLayout = new QVBoxLayout(group);

@@ -13,6 +13,9 @@ class QTreeWidget;
 class CSelectUserDocumentDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "229";
+    static constexpr char kIdDocuments[] = "1205";
     explicit CSelectUserDocumentDlg(QWidget* parent = nullptr);
 
     // The logged-in login, whose documents are listed beside every ordinary user's.
@@ -40,6 +43,9 @@ private:
 class COpenDocumentDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "226";
+    static constexpr char kIdDocuments[] = "1196";
     explicit COpenDocumentDlg(QWidget* parent = nullptr);
 
     QString m_documentName;    // after OK

@@ -42,10 +42,10 @@ QPushButton* Button(const QString& text, const char* id, QWidget* parent)
 
 CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("215"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("StopWord"));
     word_ = new QLineEdit(this);
-    word_->setObjectName(QStringLiteral("1165"));
+    word_->setObjectName(QLatin1String(kIdWord));
     word_->setMaxLength(kMaxWordLength);
     const OkCancelButtons okCancel = AddOkCancel(this);
 
@@ -81,21 +81,21 @@ void CStopWordDlg::accept()
 
 CUserStopWordsDlg::CUserStopWordsDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("214"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's StopWords"));
     loginEdit_ = new QLineEdit(this);
-    loginEdit_->setObjectName(QStringLiteral("1032"));
+    loginEdit_->setObjectName(QLatin1String(kIdLogin));
     loginEdit_->setReadOnly(true);
     loginEdit_->setMaxLength(kMaxWordLength);
     list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("1164"));
+    list_->setObjectName(QLatin1String(kIdWords));
     list_->setSortingEnabled(true);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPushButton* add = Button(QStringLiteral("AddStopWord"), "1161", this);
-    remove_ = Button(QStringLiteral("RemoveStopWord"), "1162", this);
+    QPushButton* add = Button(QStringLiteral("AddStopWord"), kIdAdd, this);
+    remove_ = Button(QStringLiteral("RemoveStopWord"), kIdRemove, this);
     remove_->setEnabled(false);
-    QPushButton* ok = Button(QStringLiteral("OK"), "1", this);
-    QPushButton* cancel = Button(QStringLiteral("Cancel"), "2", this);
+    QPushButton* ok = Button(QStringLiteral("OK"), kOkButtonId, this);
+    QPushButton* cancel = Button(QStringLiteral("Cancel"), kCancelButtonId, this);
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &CUserStopWordsDlg::OnAddStopWord);
     connect(remove_, &QPushButton::clicked, this, &CUserStopWordsDlg::OnRemoveStopWord);

@@ -14,6 +14,9 @@ class QPushButton;
 class CStopWordDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "215";
+    static constexpr char kIdWord[] = "1165";
     explicit CStopWordDlg(QWidget* parent = nullptr);
     QString Word() const;
     void SetWord(const QString& word);
@@ -31,6 +34,12 @@ private:
 class CUserStopWordsDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "214";
+    static constexpr char kIdLogin[] = "1032";
+    static constexpr char kIdWords[] = "1164";
+    static constexpr char kIdAdd[] = "1161";
+    static constexpr char kIdRemove[] = "1162";
     explicit CUserStopWordsDlg(QWidget* parent = nullptr);
 
     void SetLogin(const QString& login);  // before the dialog is shown

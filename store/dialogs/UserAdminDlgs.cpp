@@ -42,19 +42,19 @@ void Refuse(const QString& text)
 
 CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("139"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - Update Users"));
-    login_ = Edit("1032", kMaxLogin, this);
-    password_ = Edit("1021", kMaxPassword, this);
+    login_ = Edit(kIdLogin, kMaxLogin, this);
+    password_ = Edit(kIdPassword, kMaxPassword, this);
     password_->setEchoMode(QLineEdit::Password);
-    home_ = Edit("1028", kMaxHomeDirectory, this);
+    home_ = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
     home_->setReadOnly(true);
 
     auto* group = new QGroupBox(QStringLiteral("Class"), this);
     administrator_ = new QRadioButton(QStringLiteral("Administrator"), group);
-    administrator_->setObjectName(QStringLiteral("1025"));
+    administrator_->setObjectName(QLatin1String(kIdAdministrator));
     user_ = new QRadioButton(QStringLiteral("User"), group);
-    user_->setObjectName(QStringLiteral("1026"));
+    user_->setObjectName(QLatin1String(kIdUser));
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(administrator_);
     groupLayout->addWidget(user_);
@@ -154,7 +154,7 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
-    login_ = Edit("1032", kMaxLogin, this);
+    login_ = Edit(kIdLogin, kMaxLogin, this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Login:"), this));
     row->addWidget(login_);
@@ -180,10 +180,12 @@ void CUserLoginDlg::accept()
     QDialog::accept();
 }
 
-CDeleteUserDlg::CDeleteUserDlg(QWidget* parent) : CUserLoginDlg("140", QStringLiteral("Veltra++ - Delete User"), parent)
+CDeleteUserDlg::CDeleteUserDlg(QWidget* parent)
+    : CUserLoginDlg(kIdDialog, QStringLiteral("Veltra++ - Delete User"), parent)
 {
 }
 
-CModifyUserDlg::CModifyUserDlg(QWidget* parent) : CUserLoginDlg("141", QStringLiteral("Veltra++ - Modify User"), parent)
+CModifyUserDlg::CModifyUserDlg(QWidget* parent)
+    : CUserLoginDlg(kIdDialog, QStringLiteral("Veltra++ - Modify User"), parent)
 {
 }

@@ -13,6 +13,13 @@ class QRadioButton;
 class CUpdateUsersDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "139";
+    static constexpr char kIdLogin[] = "1032";
+    static constexpr char kIdPassword[] = "1021";
+    static constexpr char kIdHomeDirectory[] = "1028";
+    static constexpr char kIdAdministrator[] = "1025";
+    static constexpr char kIdUser[] = "1026";
     enum UserClass {
         Administrator = 0,
         User = 1,
@@ -52,6 +59,8 @@ private:
 class CUserLoginDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdLogin[] = "1032";
     QString m_login;
 
 public slots:
@@ -69,11 +78,13 @@ private:
 class CDeleteUserDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
+    static constexpr char kIdDialog[] = "140";
     explicit CDeleteUserDlg(QWidget* parent = nullptr);
 };
 
 class CModifyUserDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
+    static constexpr char kIdDialog[] = "141";
     explicit CModifyUserDlg(QWidget* parent = nullptr);
 };

@@ -44,7 +44,7 @@ TEST_F(ClassifierDialogsTest, DocumentDescriptionListsEveryLineWithItsTypeName)
     CDocumentDescriptionDlg dialog;
     dialog.SetFilePath(Path("page.dat"));
     dialog.show();
-    QTableWidget* table = dialog.findChild<QTableWidget*>("1009");
+    QTableWidget* table = dialog.findChild<QTableWidget*>(CDocumentDescriptionDlg::kIdTable);
     ASSERT_EQ(table, dialog.List());
     EXPECT_EQ(dialog.windowTitle(), "Document Description - [" + Path("page.dat") + "]");
     ASSERT_EQ(table->columnCount(), 13);
@@ -88,9 +88,9 @@ TEST_F(ClassifierDialogsTest, TreeReportShowsTheFieldsListsTheDataFileAndScrolls
     dialog.SetReport(report);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Trevik");
-    EXPECT_EQ(dialog.findChild<QLabel*>("1054")->text(), "TREVIK 3.5");
-    EXPECT_EQ(dialog.findChild<QLabel*>("1085")->text(), report.accuracy);
-    QListWidget* list = dialog.findChild<QListWidget*>("1086");
+    EXPECT_EQ(dialog.findChild<QLabel*>(CTreeReportDlg::kIdVersion)->text(), "TREVIK 3.5");
+    EXPECT_EQ(dialog.findChild<QLabel*>(CTreeReportDlg::kIdAccuracy)->text(), report.accuracy);
+    QListWidget* list = dialog.findChild<QListWidget*>(CTreeReportDlg::kIdTrace);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(2)->text(), "5,6.");
     EXPECT_TRUE(prompts.texts().isEmpty());
@@ -128,8 +128,8 @@ TEST_F(ClassifierDialogsTest, AdvancedPageFollowsTheLastClickAndAnEmptyPathIsRep
     sheet.m_advancedDlg.m_statistics = 1;
     sheet.m_advancedDlg.LoadFields();
     sheet.show();
-    EXPECT_TRUE(sheet.findChild<QRadioButton*>("1071")->isChecked());
-    sheet.findChild<QRadioButton*>("1080")->click();
+    EXPECT_TRUE(sheet.findChild<QRadioButton*>(CSetupTrainingAdvDlg::kIdPruning)->isChecked());
+    sheet.findChild<QRadioButton*>(CSetupTrainingAdvDlg::kIdUnpruning)->click();
     sheet.accept();
     EXPECT_EQ(sheet.m_advancedDlg.m_pruning, 0);
     EXPECT_EQ(sheet.m_advancedDlg.m_unpruning, 1);
@@ -155,7 +155,7 @@ TEST_F(ClassifierDialogsTest, BrowseTakesADtrFileInAnyLetterCase)
     prompts.Queue(Path("tree.DtR"));
     sheet.m_setupDlg.OnBrowse();
     EXPECT_EQ(sheet.m_setupDlg.m_treePath, Path("tree.DtR"));
-    EXPECT_EQ(sheet.findChild<QLineEdit*>("1070")->text(), Path("tree.DtR"));
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(CSetupTrainingDlg::kIdTreePath)->text(), Path("tree.DtR"));
     prompts.Queue(Path("absent.dtr"));  // a tree file that does not open leaves the path
     sheet.m_setupDlg.OnBrowse();
     EXPECT_EQ(sheet.m_setupDlg.m_treePath, Path("tree.DtR"));
@@ -173,26 +173,26 @@ TEST_F(ClassifierDialogsTest, TrainingFileDialogSummariesAndItsOwnSetup)
     dialog.SetTrainingSetup(document);
     EXPECT_EQ(dialog.PruningSummary(), "");  // no pruning flag set
     EXPECT_EQ(dialog.TestSummary(), "Test enabled");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1070")->text(), Path("Blocks.dtr"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CTrainOpenFileDlg::kIdTreeName)->text(), Path("Blocks.dtr"));
     EXPECT_EQ(dialog.GetTrainingSetup().namesFilePath, "");  // not copied
 
     ScopedScriptedPrompt prompts;
     QTimer::singleShot(0, [] {
         auto* sheet = qobject_cast<CSetupTrainingPropSht*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
-        sheet->findChild<QRadioButton*>("1071")->click();
-        sheet->findChild<QCheckBox*>("1065")->click();
-        sheet->findChild<QLineEdit*>("1070")->setText("/elsewhere/Other.dtr");
+        sheet->findChild<QRadioButton*>(CSetupTrainingAdvDlg::kIdPruning)->click();
+        sheet->findChild<QCheckBox*>(CSetupTrainingAdvDlg::kIdStatistics)->click();
+        sheet->findChild<QLineEdit*>(CSetupTrainingDlg::kIdTreePath)->setText("/elsewhere/Other.dtr");
         sheet->accept();
     });
-    dialog.findChild<QPushButton*>("1067")->click();
+    dialog.findChild<QPushButton*>(CTrainOpenFileDlg::kIdSetup)->click();
     const CTrainingSetup run = dialog.GetTrainingSetup();
     EXPECT_EQ(run.treeFilePath, "/elsewhere/Other.dtr");
     EXPECT_EQ(run.pruning, 1);
     EXPECT_EQ(run.test, 0);
     EXPECT_EQ(dialog.PruningSummary(), "Pruning");
-    EXPECT_EQ(dialog.findChild<QLabel*>("1084")->text(), "Test disabled");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1070")->text(), "/elsewhere/Other.dtr");
+    EXPECT_EQ(dialog.findChild<QLabel*>(CTrainOpenFileDlg::kIdTestSummary)->text(), "Test disabled");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CTrainOpenFileDlg::kIdTreeName)->text(), "/elsewhere/Other.dtr");
     EXPECT_EQ(document.treeFilePath, Path("Blocks.dtr"));  // the document's settings are the caller's
     EXPECT_TRUE(prompts.texts().isEmpty());
 }

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(CorrectGlobalAnalysisDlgTest, IsAModelessToolWindowWithFourButtons)
 {
-    EXPECT_EQ(dialog.objectName(), "187");
+    EXPECT_EQ(dialog.objectName(), QString::number(CCorrectGlobalAnalysisDlg::kTemplate));
     EXPECT_EQ(dialog.windowTitle(), "Veltra++");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.isModal());

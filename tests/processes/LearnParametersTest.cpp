@@ -2,6 +2,7 @@
 #include "processes/dialogs/LearnParametersDlg.h"
 
 #include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,51 +77,52 @@ TEST(LearnParametersDlg, OpensWithTheValuesAndEditsTheEvaluationFunctions)
     ScriptedParametersDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ Learn parameters");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1033")->text(), "15");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1036")->text(), "50");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1039")->text(), "10");
-    EXPECT_TRUE(dialog.findChild<QCheckBox*>("1024")->isChecked());
-    EXPECT_FALSE(dialog.findChild<QCheckBox*>("1027")->isChecked());
-    EXPECT_EQ(Texts(dialog, "1045"), QStringList({"domain", "negcov", "numlet", "perneg", "posiniz", "range"}));
-    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"poscov", "cost"}));
-    EXPECT_EQ(Texts(dialog, "1016"), QStringList({"negcov", "poscov", "cost"}));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdMaxStar)->text(), "15");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "50");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdMaxPs)->text(), "10");
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdObjects)->isChecked());
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdExamples)->isChecked());
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLefFree),
+              QStringList({"domain", "negcov", "numlet", "perneg", "posiniz", "range"}));
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList({"poscov", "cost"}));
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdPsLef), QStringList({"negcov", "poscov", "cost"}));
 
     // Editing poscov moves it behind cost.
-    Select(dialog, "1015", "poscov");
+    Select(dialog, CLearnParametersDlg::kIdBestLef, "poscov");
     dialog.answers = {ScriptedParametersDlg::Criterion{"min", "0.2"}};
     dialog.OnBestLefEdit();
     EXPECT_EQ(dialog.asked.back().title, "Best_Lef");
     EXPECT_EQ(dialog.asked.back().mode, "max");
     EXPECT_EQ(dialog.asked.back().tolerance, "0.0");
     EXPECT_EQ(dialog.GetBestLefLine(), "best_lef([[cost,min,0.0],[poscov,min,0.2]]). \n");
-    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"cost", "poscov"}));
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList({"cost", "poscov"}));
 
     // ">>" adds a criterion, asked as min 0.0; a cancelled answer changes nothing.
-    Select(dialog, "1017", "range");
+    Select(dialog, CLearnParametersDlg::kIdPsLefFree, "range");
     dialog.answers = {std::nullopt, ScriptedParametersDlg::Criterion{"max", "0.3"}};
     dialog.OnPsLefAdd();
-    EXPECT_EQ(Texts(dialog, "1017").size(), 5);
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdPsLefFree).size(), 5);
     dialog.OnPsLefAdd();
     EXPECT_EQ(dialog.asked.back().mode, "min");
     EXPECT_EQ(dialog.asked.back().tolerance, "0.0");
     EXPECT_EQ(dialog.GetPsLefLine(), "ps_lef([[negcov,min,0.0],[poscov,max,0.0],[cost,min,0.0],[range,max,0.3]]). \n");
-    EXPECT_EQ(Texts(dialog, "1017"), QStringList({"domain", "numlet", "perneg", "posiniz"}));
-    EXPECT_EQ(Texts(dialog, "1016").back(), "range");
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdPsLefFree), QStringList({"domain", "numlet", "perneg", "posiniz"}));
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdPsLef).back(), "range");
 
     // Every best_lef item back to the free list: an empty line.
     for (const char* criterion : {"cost", "poscov"}) {
-        Select(dialog, "1015", criterion);
+        Select(dialog, CLearnParametersDlg::kIdBestLef, criterion);
         dialog.OnBestLefRemove();
     }
     EXPECT_EQ(dialog.GetBestLefLine(), "");
-    EXPECT_EQ(Texts(dialog, "1045").size(), 8);
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLefFree).size(), 8);
     EXPECT_EQ(dialog.Parameters().bestLefFree.size(), 8);
 
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // OK keeps the values for the next opening.
     dialog.show();
-    EXPECT_EQ(Texts(dialog, "1015"), QStringList());
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList());
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
 
@@ -129,15 +131,15 @@ TEST(LearnParametersDlg, NumbersStepAndFollowTheirEdits)
     ScopedScriptedPrompt prompt;
     CLearnParametersDlg dialog;
     dialog.show();
-    auto* edit = dialog.findChild<QLineEdit*>("1033");
-    auto* down = dialog.findChild<QPushButton*>("1031");
+    auto* edit = dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdMaxStar);
+    auto* down = dialog.findChild<QPushButton*>(CLearnParametersDlg::kIdMaxStarDown);
     edit->setText("1");
     emit edit->editingFinished();
     EXPECT_TRUE(down->isEnabled());
     down->click();
     EXPECT_EQ(edit->text(), "0");
     EXPECT_FALSE(down->isEnabled());
-    dialog.findChild<QPushButton*>("1032")->click();
+    dialog.findChild<QPushButton*>(CLearnParametersDlg::kIdMaxStarUp)->click();
     EXPECT_EQ(edit->text(), "1");
     EXPECT_TRUE(down->isEnabled());
     down->click();
@@ -151,12 +153,12 @@ TEST(LearnParametersDlg, NumbersStepAndFollowTheirEdits)
     EXPECT_FALSE(down->isEnabled());
 
     // OK needs integers.
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompt.texts(), QStringList({"Please enter an integer."}));
     edit->setText("12");
-    dialog.findChild<QCheckBox*>("1027")->click();
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdExamples)->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.GetMaxStarLine(), "maxstar(12).\n");
     EXPECT_EQ(dialog.GetVerbosityLine(), "verbosity(on,on,on,on,on).\n");
@@ -166,15 +168,15 @@ TEST(LearnParametersDlg, CancelRestoresEveryDefault)
 {
     ScriptedParametersDlg dialog;
     dialog.show();
-    dialog.findChild<QCheckBox*>("1028")->click();
-    dialog.findChild<QPushButton*>("1035")->click();
-    Select(dialog, "1015", "cost");
+    dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdClauseSelection)->click();
+    dialog.findChild<QPushButton*>(CLearnParametersDlg::kIdConsistentUp)->click();
+    Select(dialog, CLearnParametersDlg::kIdBestLef, "cost");
     dialog.OnBestLefRemove();
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     ASSERT_EQ(dialog.GetConsistentLine(), "consistent(51).\n");
 
     dialog.show();
-    dialog.findChild<QPushButton*>("2")->click();
+    dialog.findChild<QPushButton*>(kCancelButtonId)->click();
     const CLearnParameters defaults;
     const CLearnParameters& p = dialog.Parameters();
     EXPECT_EQ(p.GetConsistentLine(), defaults.GetConsistentLine());
@@ -182,8 +184,8 @@ TEST(LearnParametersDlg, CancelRestoresEveryDefault)
     EXPECT_EQ(p.bestLefItems, defaults.bestLefItems);
     EXPECT_EQ(p.bestLefFree, defaults.bestLefFree);
     dialog.show();
-    EXPECT_EQ(Texts(dialog, "1015"), QStringList({"poscov", "cost"}));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1036")->text(), "50");
+    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList({"poscov", "cost"}));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "50");
 }
 
 TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
@@ -196,10 +198,10 @@ TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
     dialog.SetTolerance("0.0");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Best_Lef");
-    EXPECT_EQ(dialog.findChild<QComboBox*>("1047")->currentText(), "min");
-    auto* edit = dialog.findChild<QLineEdit*>("1048");
-    auto* down = dialog.findChild<QPushButton*>("1051");
-    auto* up = dialog.findChild<QPushButton*>("1050");
+    EXPECT_EQ(dialog.findChild<QComboBox*>(CLefCriterionDlg::kIdModes)->currentText(), "min");
+    auto* edit = dialog.findChild<QLineEdit*>(CLefCriterionDlg::kIdValue);
+    auto* down = dialog.findChild<QPushButton*>(CLefCriterionDlg::kIdDown);
+    auto* up = dialog.findChild<QPushButton*>(CLefCriterionDlg::kIdUp);
     EXPECT_FALSE(down->isEnabled());
     for (int i = 0; i < 3; ++i) up->click();
     EXPECT_EQ(edit->text(), "0.3");
@@ -211,14 +213,14 @@ TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
     // Only a non-negative decimal is taken, kept with one decimal.
     for (const char* bad : {"-0.5", "abc", ""}) {
         edit->setText(bad);
-        dialog.findChild<QPushButton*>("1")->click();
+        dialog.findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_TRUE(dialog.isVisible()) << bad;
     }
     EXPECT_EQ(prompt.texts(), QStringList({"Please enter a tolerance of 0.0 or more.", "Please enter a number.",
                                            "Please enter a number."}));
     edit->setText("0.26");
-    dialog.findChild<QComboBox*>("1047")->setCurrentIndex(0);
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QComboBox*>(CLefCriterionDlg::kIdModes)->setCurrentIndex(0);
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.GetTolerance(), "0.3");
     EXPECT_EQ(dialog.GetMode(), "max");
@@ -229,18 +231,18 @@ TEST(PriorityDlg, TheSliderGivesThePriorityWord)
     CPriorityDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ Priority");
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.GetPriority(), "low");
     dialog.show();
-    auto* slider = dialog.findChild<QSlider*>("1011");
+    auto* slider = dialog.findChild<QSlider*>(CPriorityDlg::kIdPriority);
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(slider->maximum(), 3);
     slider->setValue(3);
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.GetPriority(), "high");
     dialog.show();
     slider->setValue(2);
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.GetPriority(), "normal");
 }
 

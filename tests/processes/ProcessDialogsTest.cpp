@@ -40,13 +40,13 @@ TEST(DisplayProcessesDlg, NeitherChoiceIsMadeWhenItOpens)
     CDisplayProcessesDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++");
-    EXPECT_FALSE(dialog.findChild<QRadioButton*>("1012")->isChecked());
-    EXPECT_FALSE(dialog.findChild<QRadioButton*>("1013")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>(CDisplayProcessesDlg::kIdActive)->isChecked());
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>(CDisplayProcessesDlg::kIdTerminated)->isChecked());
     EXPECT_EQ(dialog.Active(), 0);
     EXPECT_EQ(dialog.Terminated(), 0);
-    dialog.findChild<QRadioButton*>("1013")->setChecked(true);
+    dialog.findChild<QRadioButton*>(CDisplayProcessesDlg::kIdTerminated)->setChecked(true);
     EXPECT_EQ(dialog.Terminated(), 1);
-    dialog.findChild<QRadioButton*>("1012")->setChecked(true);
+    dialog.findChild<QRadioButton*>(CDisplayProcessesDlg::kIdActive)->setChecked(true);
     EXPECT_EQ(dialog.Active(), 1);
     EXPECT_EQ(dialog.Terminated(), 0);
 }
@@ -74,7 +74,7 @@ TEST(ActiveProcessesDlg, ShowsTheRunsAndRefreshesWhenTheListChanges)
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ Active Processes");
     CProcessListCtrl& ctrl = *dialog.List();
-    EXPECT_EQ(ctrl.objectName(), "1002");
+    EXPECT_EQ(ctrl.objectName(), CActiveProcessesDlg::kIdList);
     ASSERT_EQ(ctrl.columnCount(), 5);
     QStringList titles;
     for (int i = 0; i < 5; ++i) titles.append(ctrl.headerItem()->text(i));
@@ -130,7 +130,7 @@ TEST_F(ProcessStatusDlgTest, ShowsTheStatusLinesFromACopyAndFollowsTheFile)
     dialog.SetStatusFile(status);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Process Status Message");
-    auto& list = *dialog.findChild<QListWidget*>("1107");
+    auto& list = *dialog.findChild<QListWidget*>(CProcessStatusDlg::kIdMessages);
     EXPECT_EQ(list.count(), 0);  // no status file yet
     EXPECT_TRUE(dialog.ReloadTimer().isActive());
     EXPECT_EQ(dialog.ReloadTimer().interval(), 7000);
@@ -156,7 +156,7 @@ TEST_F(ProcessStatusDlgTest, ShowsTheStatusLinesFromACopyAndFollowsTheFile)
     dialog.Reload();
     EXPECT_EQ(list.count(), 0);
 
-    dialog.findChild<QPushButton*>("1108")->click();
+    dialog.findChild<QPushButton*>(CProcessStatusDlg::kIdExit)->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.ReloadTimer().isActive());
 }
@@ -203,8 +203,8 @@ TEST_F(TerminatedProcessesTest, AnEmptyTableSaysSoAndDisablesTheDeletes)
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ Terminated Processes");
     EXPECT_EQ(prompt.texts(), QStringList({"No terminated processes stored"}));
     EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::None);
-    EXPECT_FALSE(Enabled(dialog, "1008"));
-    EXPECT_FALSE(Enabled(dialog, "1010"));
+    EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDelete));
+    EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDeleteAll));
 }
 
 TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
@@ -222,11 +222,11 @@ TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
     EXPECT_EQ(list.columnWidth(1), 110);
     EXPECT_EQ(ShownUsers(dialog), QStringList({"user1", "user2", "user3", "user4", "user5"}));
     EXPECT_EQ(list.topLevelItem(0)->text(1), "2026-03-01 10:01:00");
-    EXPECT_TRUE(Enabled(dialog, "1008"));
+    EXPECT_TRUE(Enabled(dialog, CTerminatedProcessesDlg::kIdDelete));
     EXPECT_EQ(list.RememberedRow(), -1);
 
     // Nothing pressed: Delete deletes nothing.
-    dialog.findChild<QPushButton*>("1008")->click();
+    dialog.findChild<QPushButton*>(CTerminatedProcessesDlg::kIdDelete)->click();
     EXPECT_EQ(StoredUsers().size(), 5);
 
     // The third row, twice: each time exactly the row shown third goes.
@@ -234,7 +234,7 @@ TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
          {QStringList{"user1", "user2", "user4", "user5"}, QStringList{"user1", "user2", "user5"}}) {
         MouseOn(list, QEvent::MouseButtonPress, RowY(list, 2));
         EXPECT_EQ(list.RememberedRow(), 2);
-        dialog.findChild<QPushButton*>("1008")->click();
+        dialog.findChild<QPushButton*>(CTerminatedProcessesDlg::kIdDelete)->click();
         EXPECT_EQ(StoredUsers(), left);
         EXPECT_EQ(ShownUsers(dialog), left);
         EXPECT_EQ(list.RememberedRow(), -1);
@@ -243,21 +243,21 @@ TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
     MouseOn(list, QEvent::MouseButtonPress, RowY(list, 0));
     MouseOn(list, QEvent::MouseButtonPress, list.viewport()->height() - 2);
     EXPECT_EQ(list.RememberedRow(), -1);
-    dialog.findChild<QPushButton*>("1008")->click();
+    dialog.findChild<QPushButton*>(CTerminatedProcessesDlg::kIdDelete)->click();
     EXPECT_EQ(StoredUsers().size(), 3);
 
     prompt.Queue(PromptAnswer::No);
-    dialog.findChild<QPushButton*>("1010")->click();
+    dialog.findChild<QPushButton*>(CTerminatedProcessesDlg::kIdDeleteAll)->click();
     EXPECT_EQ(prompt.texts().back(), "Delete all data?");
     EXPECT_EQ(prompt.shown().back().buttons, PromptButtons::YesNo);
     EXPECT_EQ(StoredUsers().size(), 3);
     EXPECT_EQ(ShownUsers(dialog).size(), 3);
     prompt.Queue(PromptAnswer::Yes);
-    dialog.findChild<QPushButton*>("1010")->click();
+    dialog.findChild<QPushButton*>(CTerminatedProcessesDlg::kIdDeleteAll)->click();
     EXPECT_TRUE(StoredUsers().isEmpty());
     EXPECT_TRUE(ShownUsers(dialog).isEmpty());
-    EXPECT_FALSE(Enabled(dialog, "1008"));
-    EXPECT_FALSE(Enabled(dialog, "1010"));
+    EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDelete));
+    EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDeleteAll));
 }
 
 TEST_F(TerminatedProcessesTest, ARunEndingWhileTheDialogIsOpenStoresItsRowAfterItCloses)
@@ -290,7 +290,7 @@ TEST_F(TerminatedProcessesTest, ARunEndingWhileTheDialogIsOpenStoresItsRowAfterI
     });
     host.ProcessTableGuard().ShowTerminatedProcesses();
     worker.join();
-    EXPECT_EQ(script.seen(), QStringList({"129"}));
+    EXPECT_EQ(script.seen(), QStringList({CTerminatedProcessesDlg::kIdDialog}));
     EXPECT_EQ(storedWhileOpen, 2);
     EXPECT_EQ(shownWhileOpen, QStringList({"user1", "user2"}));
     EXPECT_EQ(StoredUsers(), QStringList({"user1", "user2", "late"}));

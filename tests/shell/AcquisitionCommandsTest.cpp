@@ -6,6 +6,7 @@
 #include "tests/store/ModalScript.h"
 
 #include "shell/Acquisition.h"
+#include "shell/AcquisitionSetupDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/PageViews.h"
 #include "shell/TiffView.h"
@@ -75,19 +76,19 @@ TEST_F(AcquisitionCommands, SetupShowsTheSettingsAndOnlyOkKeepsChanges)
     ModalScript script;
     script
         .Then([](QDialog& d) {
-            EXPECT_EQ(d.objectName(), "138");
-            EXPECT_TRUE(d.findChild<QCheckBox*>("1010")->isChecked());
-            EXPECT_TRUE(d.findChild<QCheckBox*>("1011")->isChecked());
-            EXPECT_TRUE(d.findChild<QRadioButton*>("1013")->isChecked());
-            d.findChild<QRadioButton*>("1014")->click();
-            d.findChild<QCheckBox*>("1010")->setChecked(false);
+            EXPECT_EQ(d.objectName(), CAcquisitionSetupDlg::kIdDialog);
+            EXPECT_TRUE(d.findChild<QCheckBox*>(CAcquisitionSetupDlg::kIdShowUI)->isChecked());
+            EXPECT_TRUE(d.findChild<QCheckBox*>(CAcquisitionSetupDlg::kIdForce300)->isChecked());
+            EXPECT_TRUE(d.findChild<QRadioButton*>(CAcquisitionSetupDlg::kIdBlackWhite)->isChecked());
+            d.findChild<QRadioButton*>(CAcquisitionSetupDlg::kIdGrayscale)->click();
+            d.findChild<QCheckBox*>(CAcquisitionSetupDlg::kIdShowUI)->setChecked(false);
             ModalScript::Ok(d);
         })
         .Then([](QDialog& d) {
-            EXPECT_TRUE(d.findChild<QRadioButton*>("1014")->isChecked());
-            EXPECT_FALSE(d.findChild<QCheckBox*>("1010")->isChecked());
-            d.findChild<QRadioButton*>("1012")->click();
-            d.findChild<QCheckBox*>("1011")->setChecked(false);
+            EXPECT_TRUE(d.findChild<QRadioButton*>(CAcquisitionSetupDlg::kIdGrayscale)->isChecked());
+            EXPECT_FALSE(d.findChild<QCheckBox*>(CAcquisitionSetupDlg::kIdShowUI)->isChecked());
+            d.findChild<QRadioButton*>(CAcquisitionSetupDlg::kIdNoDepth)->click();
+            d.findChild<QCheckBox*>(CAcquisitionSetupDlg::kIdForce300)->setChecked(false);
             ModalScript::Cancel(d);
         });
     ASSERT_TRUE(Commands().Run(Cmd::AcquisitionSetup));

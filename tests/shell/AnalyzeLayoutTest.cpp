@@ -6,6 +6,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
 #include "shell/ProgressWindow.h"
@@ -97,7 +98,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
     OpenTextPage();
     ModalScript script;
     script.Then([&](QDialog& d) {
-        ModalScript::SetText(d, "1052", "30");
+        ModalScript::SetText(d, CSpreadFactorDlg::kIdCh, "30");
         Press(d, 1057);
     });
     Doc().OnAnalyzeLayout();

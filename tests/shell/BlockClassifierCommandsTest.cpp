@@ -8,6 +8,7 @@
 
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/BlockClassifierCommands.h"
 #include "shell/CommandIds.h"
 
@@ -226,7 +227,7 @@ protected:
     void Analyze()
     {
         ModalScript script;
-        script.Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+        script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         ASSERT_EQ(script.unexpected(), 0);
         ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();

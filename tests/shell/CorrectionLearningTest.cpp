@@ -3,6 +3,7 @@
 // writes them, rules learnt by the real learner and stored as the user's, and then Analyze
 // Layout on a new page, where the real recogniser applies them.
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "relational/PageExamples.h"
@@ -94,7 +95,7 @@ protected:
     void Analyze()
     {
         ModalScript script;
-        script.Then([](QDialog& d) { ModalScript::Click(d, "1057"); });
+        script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     }
 

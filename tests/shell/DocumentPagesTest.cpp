@@ -1,5 +1,6 @@
 #include "layout/Layout.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/CommandIds.h"
@@ -11,6 +12,7 @@
 #include "shell/ViewMapping.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
+#include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
@@ -445,7 +447,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     CPaginaSet(db()).AddPage("user1", "magazine", page, 1);
     ASSERT_TRUE(CImmaginePaginaSet(db()).AddImage(page, 0, 0, 0, QString(), page));
     auto openMagazine = [](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>("1196");
+        auto* list = d.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments);
         ASSERT_EQ(list->count(), 1);
         list->setCurrentRow(0);
         QMetaObject::invokeMethod(&d, "accept");
@@ -469,7 +471,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     });
     {
         ModalScript thresholds;
-        thresholds.Then([](QDialog& d) { ModalScript::Click(d, "1057"); });
+        thresholds.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         EXPECT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         unexpected += thresholds.unexpected();
     }

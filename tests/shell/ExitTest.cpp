@@ -3,6 +3,8 @@
 #include "layout/Layout.h"
 #include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
+#include "processes/dialogs/ProcessDialogs.h"
+#include "processes/dialogs/TerminatedProcessesDlg.h"
 #include "shell/CommandIds.h"
 #include "tests/store/ModalScript.h"
 
@@ -189,17 +191,19 @@ TEST_F(Exit, DisplayProcessesShowsTheChosenList)
         .Then([](QDialog& d) { ModalScript::Ok(d); })  // no choice: nothing more
         .Then([](QDialog& d) { ModalScript::Cancel(d); })
         .Then([](QDialog& d) {
-            ModalScript::Check(d, "1013");
+            ModalScript::Check(d, CDisplayProcessesDlg::kIdTerminated);
             ModalScript::Ok(d);
         })
         .Then([](QDialog& d) { ModalScript::Ok(d); })
         .Then([](QDialog& d) {
-            ModalScript::Check(d, "1012");
+            ModalScript::Check(d, CDisplayProcessesDlg::kIdActive);
             ModalScript::Ok(d);
         })
         .Then([](QDialog& d) { ModalScript::Ok(d); });
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Commands().Run(Cmd::DisplayProcesses));
-    EXPECT_EQ(script.seen(), QStringList({"171", "171", "171", "129", "171", "174"}));
+    EXPECT_EQ(script.seen(), QStringList({CDisplayProcessesDlg::kIdDialog, CDisplayProcessesDlg::kIdDialog,
+                                          CDisplayProcessesDlg::kIdDialog, CTerminatedProcessesDlg::kIdDialog,
+                                          CDisplayProcessesDlg::kIdDialog, CActiveProcessesDlg::kIdDialog}));
     EXPECT_EQ(script.unexpected(), 0);
     // The table of a fresh installation has no rows yet (or cannot be read).
     EXPECT_EQ(prompt.texts().size(), 1);

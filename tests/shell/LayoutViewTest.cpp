@@ -201,13 +201,13 @@ TEST_F(LayoutViewTest, HoldingTheButtonOnOverlappingBlocksShowsTheFirstAndReleas
     ASSERT_EQ(view->GetHighlights().size(), 2);
     CBlockInfoDlg* info = view->GetBlockInfo();
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->findChild<QLineEdit*>("1000")->text(), "400");
-    EXPECT_EQ(info->findChild<QLineEdit*>("1001")->text(), "400");
-    EXPECT_EQ(info->findChild<QLineEdit*>("1002")->text(), "800");
-    EXPECT_EQ(info->findChild<QLineEdit*>("1003")->text(), "1200");
-    EXPECT_EQ(info->findChild<QLineEdit*>("1004")->text(), "Text");
-    EXPECT_EQ(info->findChild<QLineEdit*>("1008")->text(), "0");
-    EXPECT_EQ(info->findChild<QListWidget*>("1005")->count(), 2);
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kTop))->text(), "400");
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kLeft))->text(), "400");
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kBottom))->text(), "800");
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kRight))->text(), "1200");
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kBlockType))->text(), "Text");
+    EXPECT_EQ(info->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kBlockNumber))->text(), "0");
+    EXPECT_EQ(info->findChild<QListWidget*>(QString::number(CBlockInfoDlg::kLabels))->count(), 2);
     Mouse(*view, QEvent::MouseButtonRelease, p);
     EXPECT_TRUE(view->GetHighlights().isEmpty());
     EXPECT_EQ(view->GetBlockInfo(), nullptr);
@@ -231,7 +231,8 @@ TEST_F(LayoutViewTest, HitTestsHoldWhenTheViewIsScrolled)
     ASSERT_TRUE(view->viewport()->rect().contains(p));
     Mouse(*view, QEvent::MouseButtonPress, p);
     ASSERT_NE(view->GetBlockInfo(), nullptr);
-    EXPECT_EQ(view->GetBlockInfo()->findChild<QLineEdit*>("1004")->text(), "Graphic");
+    EXPECT_EQ(view->GetBlockInfo()->findChild<QLineEdit*>(QString::number(CBlockInfoDlg::kBlockType))->text(),
+              "Graphic");
     Mouse(*view, QEvent::MouseButtonRelease, p);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ModifyBasicBlocksView.h"
 #include "FakePageDocument.h"
 #include "ViewEvents.h"
+#include "platform/dialogs/OkCancel.h"
 #include "shell/ViewMapping.h"
 
 #include <QApplication>
@@ -80,13 +81,13 @@ TEST_F(ModifyFixture, DialogAnswersOnceAndHandsBackToTheDocument)
     CModifyBasicBlocksDlg* dialog = view->GetDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Modify Basic Blocks");
-    dialog->findChild<QPushButton*>("1")->click();
+    dialog->findChild<QPushButton*>(kOkButtonId)->click();
     QApplication::processEvents();
     EXPECT_EQ(doc.continued, 1);
     EXPECT_EQ(view->GetDialog(), nullptr);
 
     auto other = std::make_unique<CModifyBasicBlocksView>(doc);
-    other->GetDialog()->findChild<QPushButton*>("2")->click();
+    other->GetDialog()->findChild<QPushButton*>(kCancelButtonId)->click();
     QApplication::processEvents();
     EXPECT_EQ(doc.restored, 1);
 }

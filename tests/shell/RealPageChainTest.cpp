@@ -5,6 +5,7 @@
 #include "tests/store/ModalScript.h"
 
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/TiffView.h"
 
@@ -41,9 +42,9 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     prompt_.Clear();
 
     ModalScript script;
-    script.Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
-    EXPECT_EQ(script.seen(), QStringList({"131"}));
+    EXPECT_EQ(script.seen(), QStringList({CSpreadFactorDlg::kIdDialog}));
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_FALSE(prompt_.texts().contains("Physical types of document blocks are not classified"));
 

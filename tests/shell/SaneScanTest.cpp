@@ -9,12 +9,14 @@
 
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "platform/Database.h"
 #include "platform/SaneSource.h"
 #include "shell/Acquisition.h"
 #include "shell/CommandIds.h"
 #include "store/DocumentPages.h"
 #include "store/Schema.h"
+#include "store/dialogs/CreateModifyDocumentDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,19 +89,19 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
     ModalScript script;
     script
         .Then([&](QDialog& d) {
-            ASSERT_EQ(d.objectName(), "222");
-            d.findChild<QComboBox*>("1190")->setEditText("scanned");
-            ModalScript::Click(d, "1");
-            ModalScript::Click(d, "1008");
+            ASSERT_EQ(d.objectName(), CCreateModifyDocumentDlg::kIdDialog);
+            d.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->setEditText("scanned");
+            ModalScript::Click(d, CCreateModifyDocumentDlg::kIdNewDocument);
+            ModalScript::Click(d, CCreateModifyDocumentDlg::kIdAddScanner);
             // The page arrives while the dialog is open.
-            auto* list = d.findChild<QListWidget*>("1187");
+            auto* list = d.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
             ASSERT_TRUE(PumpUntil([list] { return list->count() == 1; }, 60000))
                 << prompt_.texts().join("|").toStdString();
             EXPECT_EQ(list->item(0)->text(), "grid.tif");
-            d.findChild<QCheckBox*>("1186")->setChecked(true);
-            ModalScript::Click(d, "1194");
+            d.findChild<QCheckBox*>(CCreateModifyDocumentDlg::kIdOpenWhenDone)->setChecked(true);
+            ModalScript::Click(d, CCreateModifyDocumentDlg::kIdOk);
         })
-        .Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+        .Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
     ASSERT_TRUE(Commands().Run(Cmd::CreateModifyDocument));
     // No capability was refused and the page came at 300 dpi: nothing to say.
     EXPECT_EQ(prompt_.texts(), QStringList());

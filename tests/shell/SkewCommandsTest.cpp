@@ -4,6 +4,7 @@
 
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
+#include "layout/dialogs/RotateDlg.h"
 #include "pipeline/SkewValues.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
@@ -39,7 +40,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
         ModalScript::Ok(d);
     });
     ASSERT_TRUE(Commands().Run(Cmd::EvaluateSkew));
-    EXPECT_EQ(script.seen(), QStringList({"159"}));
+    EXPECT_EQ(script.seen(), QStringList({CSkewInfoDlg::kIdDialog}));
     const auto& r = Doc().GetSkewRegion();
     EXPECT_EQ(region, SkewRegionText(r[0], r[1]));
     EXPECT_EQ(type, "Text");
@@ -48,7 +49,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);  // OK returns to where it began
 
     // Modify stays in the skew view; the skew view's commands are there.
-    script.Then([](QDialog& d) { ModalScript::Click(d, "1038"); });
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSkewInfoDlg::kModify); });
     Commands().Run(Cmd::EvaluateSkew);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
     QApplication::processEvents();
@@ -63,7 +64,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
         ModalScript::Ok(d);
     });
     Commands().Run(Cmd::SkewInfo);
-    EXPECT_EQ(script.seen().last(), "130");
+    EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
     EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 3)));
     Commands().Run(Cmd::AcceptValues);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
@@ -109,11 +110,11 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
                                            Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
     ModalScript script;
     script.Then([](QDialog& d) {
-        ModalScript::SetText(d, "1023", "0");
+        ModalScript::SetText(d, CRotateDlg::kIdSkew, "0");
         ModalScript::Ok(d);
     });
     Doc().OnRotate();
-    ASSERT_EQ(script.seen(), QStringList({"148"}));
+    ASSERT_EQ(script.seen(), QStringList({CRotateDlg::kIdDialog}));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().GetImageBits()));
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);

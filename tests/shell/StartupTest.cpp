@@ -135,8 +135,8 @@ TEST(LoginDialog, RefusesEmptyFieldsAndHandsOverLoginAndPassword)
     ScopedScriptedPrompt prompt;
     CLoginDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ - User Identification");
-    auto* login = dialog.findChild<QLineEdit*>("1032");
-    auto* password = dialog.findChild<QLineEdit*>("1021");
+    auto* login = dialog.findChild<QLineEdit*>(CLoginDlg::kIdLogin);
+    auto* password = dialog.findChild<QLineEdit*>(CLoginDlg::kIdPassword);
     ASSERT_TRUE(login && password);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 

@@ -76,7 +76,7 @@ TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
     COpenDocumentDlg dialog;
     dialog.m_userLogin = kUser;
     dialog.OnInitDialog();
-    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1196"));
+    auto* list = dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments);
     EXPECT_EQ(Items(*list), (QStringList{"letter", "memo"}));
     dialog.accept();
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Select the document to open")});
@@ -105,7 +105,7 @@ TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
     CSelectUserDocumentDlg dialog;
     dialog.SetCurrentLogin(QStringLiteral("boss"));
     dialog.OnInitDialog();
-    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1205"));
+    auto* list = dialog.findChild<QTreeWidget*>(CSelectUserDocumentDlg::kIdDocuments);
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows << list->topLevelItem(i)->text(0) + QLatin1Char('/') + list->topLevelItem(i)->text(1);
@@ -130,8 +130,8 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     CCreateModifyDocumentDlg dialog;
     dialog.m_userLogin = kUser;
     dialog.OnInitDialog();
-    auto* names = dialog.findChild<QComboBox*>(QStringLiteral("1190"));
-    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1184"))->isEnabled());
+    auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
 
     for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral("..")}) {
         names->setEditText(bad);
@@ -145,7 +145,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     names->setEditText(QStringLiteral("Memo"));
     dialog.OnOkNewDocument();
     EXPECT_EQ(dialog.m_documentName, QStringLiteral("Memo"));
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("1184"))->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
     prompt.Clear();
 
     const QString first = MakeImage(QStringLiteral("a"), QStringLiteral("p.bmp"));
@@ -200,9 +200,9 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     scanner.free = [&] { ++freed; };
     dialog.SetPageScanner(scanner);
     dialog.OnInitDialog();
-    dialog.findChild<QComboBox*>(QStringLiteral("1190"))->setEditText(QStringLiteral("scans"));
+    dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->setEditText(QStringLiteral("scans"));
     dialog.OnOkNewDocument();
-    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1187"));
+    auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
 
     dialog.OnAddPageFromScanner();
     EXPECT_EQ(startedBy, &dialog);
@@ -224,7 +224,7 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     EXPECT_EQ(saved, QStringList{scans + QStringLiteral("/one.tif")});
     EXPECT_EQ(dialog.m_pages, QStringList{scans + QStringLiteral("/one.tif")});
     EXPECT_EQ(Items(*list), QStringList{QStringLiteral("one.tif")});
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("1185"))->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdDeletePages)->isEnabled());
 
     prompt.Clear();
     prompt.Queue(scans + QStringLiteral("/one.tif"));
@@ -260,7 +260,7 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     dialog.m_userLogin = kUser;
     dialog.OnInitDialog();
     dialog.OnSelectDocument(doc);
-    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1187"));
+    auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     // The pages show their file names; the full path is in the tooltip.
     ASSERT_EQ(Items(*list), (QStringList{"p1.tif", "p2.tif", "p3.tif"}));
     ASSERT_EQ(ToolTips(*list), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
@@ -300,12 +300,12 @@ TEST_F(DocumentDlgsTest, DocumentsWithoutPages)
     dialog.m_userLogin = kUser;
     dialog.OnInitDialog();
     dialog.OnOK();
-    auto* names = dialog.findChild<QComboBox*>(QStringLiteral("1190"));
+    auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     names->setEditText(QStringLiteral("fresh"));
     dialog.OnOkNewDocument();
     dialog.OnOK();
     dialog.OnSelectDocument(QStringLiteral("memo"));
-    dialog.findChild<QListWidget*>(QStringLiteral("1187"))->item(0)->setSelected(true);
+    dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages)->item(0)->setSelected(true);
     dialog.OnDeleteSelectedPages();
     dialog.OnOK();
     EXPECT_EQ(prompt.texts(), (QStringList{"Insert a document name or conferm document name",

@@ -4,6 +4,8 @@
 // with no step left is cancelled and counted, so a test never hangs.
 #pragma once
 
+#include "platform/dialogs/OkCancel.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -43,7 +45,16 @@ public:
     {
         dialog.findChild<QRadioButton*>(QLatin1String(id))->setChecked(true);
     }
-    static void Ok(QDialog& dialog) { Click(dialog, "1"); }
+    // The same for dialogs whose controls are named by their numbers.
+    static void SetText(QDialog& dialog, int id, const QString& text)
+    {
+        dialog.findChild<QLineEdit*>(QString::number(id))->setText(text);
+    }
+    static void Click(QDialog& dialog, int id)
+    {
+        QMetaObject::invokeMethod(dialog.findChild<QPushButton*>(QString::number(id)), "click");
+    }
+    static void Ok(QDialog& dialog) { Click(dialog, kOkButtonId); }
     static void Cancel(QDialog& dialog) { dialog.reject(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "store/dialogs/StopWordDlgs.h"
 #include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
 #include "store/StopWordSet.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -27,14 +28,14 @@ protected:
 QStringList ListBox(const QDialog& dialog)
 {
     QStringList texts;
-    const auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1164"));
+    const auto* list = dialog.findChild<QListWidget*>(CUserStopWordsDlg::kIdWords);
     for (int i = 0; i < list->count(); ++i) texts.append(list->item(i)->text());
     return texts;
 }
 
 bool RemoveEnabled(const QDialog& dialog)
 {
-    return dialog.findChild<QPushButton*>(QStringLiteral("1162"))->isEnabled();
+    return dialog.findChild<QPushButton*>(CUserStopWordsDlg::kIdRemove)->isEnabled();
 }
 
 using StopWordDlgsTest = StoreTest;
@@ -50,7 +51,7 @@ TEST_F(StopWordDlgsTest, OpensWithTheStoredWordsSortedAndEditsTheList)
     dialog.SetLogin(QStringLiteral("anna"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Veltra++ User's StopWords"));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1032"))->text(), QStringLiteral("anna"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CUserStopWordsDlg::kIdLogin)->text(), QStringLiteral("anna"));
     EXPECT_EQ(ListBox(dialog), (QStringList{QStringLiteral("And"), QStringLiteral("the")}));
     EXPECT_TRUE(RemoveEnabled(dialog));
 
@@ -65,7 +66,7 @@ TEST_F(StopWordDlgsTest, OpensWithTheStoredWordsSortedAndEditsTheList)
     EXPECT_EQ(dialog.Words(),
               (QStringList{QStringLiteral("the"), QStringLiteral("And"), QStringLiteral("th"), QStringLiteral("b")}));
 
-    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("1164"));
+    auto* list = dialog.findChild<QListWidget*>(CUserStopWordsDlg::kIdWords);
     list->setCurrentRow(3);  // "the"
     dialog.OnRemoveStopWord();
     EXPECT_EQ(dialog.Words(), (QStringList{QStringLiteral("And"), QStringLiteral("th"), QStringLiteral("b")}));
@@ -90,7 +91,7 @@ TEST_F(StopWordDlgsTest, RemoveNeedsASelectionAndFollowsTheListsContents)
     EXPECT_EQ(prompt.shown().back().icon, PromptIcon::Stop);
 
     dialog.OnAddStopWord();
-    dialog.findChild<QListWidget*>(QStringLiteral("1164"))->setCurrentRow(0);
+    dialog.findChild<QListWidget*>(CUserStopWordsDlg::kIdWords)->setCurrentRow(0);
     dialog.OnRemoveStopWord();
     EXPECT_TRUE(dialog.Words().isEmpty());
     EXPECT_FALSE(RemoveEnabled(dialog));
@@ -102,15 +103,15 @@ TEST_F(StopWordDlgsTest, AWordDialogRefusesAnEmptyWord)
     CStopWordDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("StopWord"));
-    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Please enter a StopWord")});
     EXPECT_EQ(prompt.shown().back().icon, PromptIcon::Stop);
 
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("1165"));
+    auto* edit = dialog.findChild<QLineEdit*>(CStopWordDlg::kIdWord);
     edit->setText(QStringLiteral("  a very long stop word indeed"));
     EXPECT_EQ(dialog.Word(), QStringLiteral("  a very long stop w"));  // 20 characters, as typed
-    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
 }

@@ -8,6 +8,9 @@
 #include "store/StopWordSet.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "store/dialogs/ClassesAndLabelsDlg.h"
+#include "store/dialogs/StopWordDlgs.h"
+#include "store/dialogs/UserAdminDlgs.h"
 #include "tests/store/ModalScript.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -28,11 +31,11 @@ void SelectTreeItem(QDialog& dialog, const char* tree, const QString& text)
 }
 
 // Type login, password and class, then OK.
-M::Step FillUser(const QString& login, const QString& password, const char* classButton = "1026")
+M::Step FillUser(const QString& login, const QString& password, const char* classButton = CUpdateUsersDlg::kIdUser)
 {
     return [=](QDialog& d) {
-        M::SetText(d, "1032", login);
-        M::SetText(d, "1021", password);
+        M::SetText(d, CUpdateUsersDlg::kIdLogin, login);
+        M::SetText(d, CUpdateUsersDlg::kIdPassword, password);
         M::Check(d, classButton);
         M::Ok(d);
     };
@@ -41,7 +44,7 @@ M::Step FillUser(const QString& login, const QString& password, const char* clas
 M::Step TypeLogin(const QString& login)
 {
     return [=](QDialog& d) {
-        M::SetText(d, "1032", login);
+        M::SetText(d, CUserLoginDlg::kIdLogin, login);
         M::Ok(d);
     };
 }
@@ -79,30 +82,33 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
     ModalScript script;
     script
         .Then([](QDialog& d) {
-            EXPECT_EQ(d.findChild<QLineEdit*>("1028")->text(), QDir::toNativeSeparators(Paths::UsersDir()));
-            EXPECT_TRUE(d.findChild<QRadioButton*>("1026")->isChecked()) << "User is chosen";
+            EXPECT_EQ(d.findChild<QLineEdit*>(CUpdateUsersDlg::kIdHomeDirectory)->text(),
+                      QDir::toNativeSeparators(Paths::UsersDir()));
+            EXPECT_TRUE(d.findChild<QRadioButton*>(CUpdateUsersDlg::kIdUser)->isChecked()) << "User is chosen";
             FillUser("carla", "secret")(d);
         })
         .Then([](QDialog& d) {
-            M::Click(d, "1161");
+            M::Click(d, CUserStopWordsDlg::kIdAdd);
             M::Ok(d);
         })  // stop words: add one
         .Then([](QDialog& d) {
-            M::SetText(d, "1165", "the");
+            M::SetText(d, CStopWordDlg::kIdWord, "the");
             M::Ok(d);
         })
         .Then([](QDialog& d) {  // classes: letter under ROOT
-            SelectTreeItem(d, "1170", "ROOT");
-            M::Click(d, "1173");
+            SelectTreeItem(d, CClassesAndLabelsDlg::kIdClasses, "ROOT");
+            M::Click(d, CClassesAndLabelsDlg::kIdAddClass);
             M::Ok(d);
         })
         .Then([](QDialog& d) {
-            M::SetText(d, "1167", "letter");
+            M::SetText(d, CInsertClassDlg::kIdName, "letter");
             M::Ok(d);
         });
     CUserManager(ShowProblem).AddUser();
 
-    EXPECT_EQ(script.seen(), (QStringList{"139", "214", "215", "221", "142"}));
+    EXPECT_EQ(script.seen(),
+              (QStringList{CUpdateUsersDlg::kIdDialog, CUserStopWordsDlg::kIdDialog, CStopWordDlg::kIdDialog,
+                           CClassesAndLabelsDlg::kIdDialog, CInsertClassDlg::kIdDialog}));
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_EQ(prompt.texts(), (QStringList{"Do you want to add user's StopWords now?",
                                            "Do you want to add user's Classes and Labels now?"}));
@@ -138,7 +144,7 @@ TEST_F(UserAdminCommandsTest, AddUserKeepsAnExistingFolderAndGoesOnWithoutADefau
     prompt.Queue(PromptAnswer::No);
     prompt.Queue(PromptAnswer::No);
     ModalScript script;
-    script.Then(FillUser("carla", "secret", "1025"));
+    script.Then(FillUser("carla", "secret", CUpdateUsersDlg::kIdAdministrator));
     CUserManager(ShowProblem).AddUser();
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_EQ(prompt.texts(), (QStringList{"Decision Tree could not be copied to the user's directory 'carla'",
@@ -223,9 +229,9 @@ TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
     ScopedScriptedPrompt prompt;
     ModalScript script;
     script.Then(TypeLogin("nobody")).Then(TypeLogin("anna")).Then([](QDialog& d) {
-        EXPECT_EQ(d.findChild<QLineEdit*>("1032")->text(), "anna");
-        EXPECT_TRUE(d.findChild<QLineEdit*>("1021")->text().isEmpty());
-        EXPECT_TRUE(d.findChild<QRadioButton*>("1025")->isChecked());
+        EXPECT_EQ(d.findChild<QLineEdit*>(CUpdateUsersDlg::kIdLogin)->text(), "anna");
+        EXPECT_TRUE(d.findChild<QLineEdit*>(CUpdateUsersDlg::kIdPassword)->text().isEmpty());
+        EXPECT_TRUE(d.findChild<QRadioButton*>(CUpdateUsersDlg::kIdAdministrator)->isChecked());
         FillUser("anne", "new")(d);
     });
     manager.ModifyUser();
@@ -259,8 +265,8 @@ TEST_F(UserAdminCommandsTest, ModifyingClassesKeepsTheFilesOfRemainingClasses)
     ScopedScriptedPrompt prompt;
     ModalScript script;
     script.Then([](QDialog& d) {
-        SelectTreeItem(d, "1170", "memo");
-        M::Click(d, "1174");
+        SelectTreeItem(d, CClassesAndLabelsDlg::kIdClasses, "memo");
+        M::Click(d, CClassesAndLabelsDlg::kIdRemoveClass);
         M::Ok(d);
     });
     manager.ModifyUserClasses("root");

@@ -1,5 +1,6 @@
 #include "store/dialogs/UserAdminDlgs.h"
 #include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/ClassesAndLabelsDlg.h"
@@ -62,12 +63,15 @@ protected:
             dialog.m_class = CUpdateUsersDlg::User;
         }
         dialog.show();
-        EXPECT_TRUE(EditOf(dialog, "1021")->text().isEmpty()) << "the password field opens empty";
-        EditOf(dialog, "1032")->setText(typed.login);
-        EditOf(dialog, "1021")->setText(typed.password);
+        EXPECT_TRUE(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->text().isEmpty()) << "the password field opens empty";
+        EditOf(dialog, CUpdateUsersDlg::kIdLogin)->setText(typed.login);
+        EditOf(dialog, CUpdateUsersDlg::kIdPassword)->setText(typed.password);
         if (typed.userClass >= 0)
-            dialog.findChild<QRadioButton*>(typed.userClass == 0 ? "1025" : "1026")->setChecked(true);
-        dialog.findChild<QPushButton*>("1")->click();
+            dialog
+                .findChild<QRadioButton*>(typed.userClass == 0 ? CUpdateUsersDlg::kIdAdministrator
+                                                               : CUpdateUsersDlg::kIdUser)
+                ->setChecked(true);
+        dialog.findChild<QPushButton*>(kOkButtonId)->click();
         if (accepted) *accepted = dialog.result() == QDialog::Accepted;
         for (const auto& shown : prompt.shown()) EXPECT_EQ(shown.icon, PromptIcon::Stop);
         return prompt.texts();
@@ -79,8 +83,8 @@ class ScriptedClassesDlg : public CClassesAndLabelsDlg {
 public:
     std::deque<std::optional<QString>> names;
 
-    QTreeWidget* Classes() { return findChild<QTreeWidget*>("1170"); }
-    QTreeWidget* Labels() { return findChild<QTreeWidget*>("1171"); }
+    QTreeWidget* Classes() { return findChild<QTreeWidget*>(kIdClasses); }
+    QTreeWidget* Labels() { return findChild<QTreeWidget*>(kIdLabels); }
     void Select(QTreeWidget* tree, const QString& text)
     {
         const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -89,7 +93,8 @@ public:
     }
     bool LabelButtonsEnabled()
     {
-        return findChild<QPushButton*>("1008")->isEnabled() && findChild<QPushButton*>("1172")->isEnabled();
+        return findChild<QPushButton*>(kIdAddLabel)->isEnabled() &&
+               findChild<QPushButton*>(kIdRemoveLabel)->isEnabled();
     }
     QStringList ClassNames() const
     {
@@ -158,10 +163,10 @@ TEST_F(UserAdminDlgsTest, UpdateUsersAddChecksEmptyFieldsUsableAndExistingLogins
     CUpdateUsersDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Update Users");
-    EXPECT_EQ(EditOf(dialog, "1032")->maxLength(), 20);
-    EXPECT_EQ(EditOf(dialog, "1021")->maxLength(), 10);
-    EXPECT_EQ(EditOf(dialog, "1021")->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(EditOf(dialog, "1028")->isReadOnly());
+    EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdLogin)->maxLength(), 20);
+    EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->maxLength(), 10);
+    EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(EditOf(dialog, CUpdateUsersDlg::kIdHomeDirectory)->isReadOnly());
 }
 
 TEST_F(UserAdminDlgsTest, UpdateUsersModifyGuardsTheRootUserAndOtherLogins)
@@ -201,12 +206,12 @@ TEST_F(UserAdminDlgsTest, DeleteAndModifyUserAskForALogin)
         ScopedScriptedPrompt prompt;
         dialog->show();
         EXPECT_EQ(dialog->windowTitle(), QLatin1String(caption));
-        EXPECT_EQ(EditOf(*dialog, "1032")->maxLength(), 20);
-        dialog->findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(EditOf(*dialog, CUserLoginDlg::kIdLogin)->maxLength(), 20);
+        dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(prompt.texts(), QStringList{"Please enter a login."});
         EXPECT_TRUE(dialog->isVisible());
-        EditOf(*dialog, "1032")->setText("anna");
-        dialog->findChild<QPushButton*>("1")->click();
+        EditOf(*dialog, CUserLoginDlg::kIdLogin)->setText("anna");
+        dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->m_login, "anna");
         delete dialog;
@@ -220,7 +225,7 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
     dialog.login = "anna";
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ User's Classes And Label");
-    EXPECT_EQ(EditOf(dialog, "1032")->text(), "anna");
+    EXPECT_EQ(EditOf(dialog, CClassesAndLabelsDlg::kIdLogin)->text(), "anna");
     EXPECT_EQ(TreeText(dialog.Classes()), QStringList{"ROOT"});
     EXPECT_FALSE(dialog.LabelButtonsEnabled());
 
@@ -325,7 +330,7 @@ TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
     dialog.OnRemoveLabel();
     EXPECT_EQ(dialog.LabelNames("letter"), QStringList{"ROOT>date"});
 
-    dialog.findChild<QPushButton*>("1")->click();
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>undefined", "ROOT>date"}));
     EXPECT_EQ(dialog.LabelNames("memo"), (QStringList{"ROOT>title", "ROOT>Undefined"}));
@@ -338,11 +343,11 @@ TEST_F(UserAdminDlgsTest, NewNameDialogsRefuseAnEmptyName)
           std::pair<CInsertNameDlg*, const char*>{new CInsertLabelDlg, "Write the new label"}}) {
         ScopedScriptedPrompt prompt;
         dialog->show();
-        dialog->findChild<QPushButton*>("1")->click();
+        dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(prompt.texts(), QStringList{QLatin1String(message)});
         EXPECT_TRUE(dialog->isVisible());
         dialog->SetText("x y");
-        dialog->findChild<QPushButton*>("1")->click();
+        dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->m_result, "x y");
         delete dialog;
