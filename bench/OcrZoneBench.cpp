@@ -94,9 +94,11 @@ int main(int argc, char** argv)
     std::vector<std::string> installed;
     english.GetAvailableLanguagesAsVector(&installed);
     std::string ours;
-    for (const char* code : {"deu", "ces", "eng", "ita"})
-        if (std::find(installed.begin(), installed.end(), code) != installed.end())
-            ours += (ours.empty() ? "" : "+") + std::string(code);
+    for (const char* code : {"deu", "ces", "eng", "ita"}) {
+        if (std::find(installed.begin(), installed.end(), code) == installed.end()) continue;
+        if (!ours.empty()) ours += '+';
+        ours += code;
+    }
     tesseract::TessBaseAPI same;
     if (same.Init(nullptr, ours.c_str()) != 0) return 1;
 

@@ -282,7 +282,10 @@ private:
                 chosen.push_back(code);
         if (std::find(chosen.begin(), chosen.end(), "eng") == chosen.end()) chosen.push_back("eng");
         std::string joined;
-        for (const std::string& code : chosen) joined += (joined.empty() ? "" : "+") + code;
+        for (const std::string& code : chosen) {
+            if (!joined.empty()) joined += '+';
+            joined += code;
+        }
         return joined;
     }
 
