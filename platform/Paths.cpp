@@ -187,6 +187,14 @@ QString RecogOutputFile()
 {
     return Join(RecogDir(), QStringLiteral("RecogOutput.dat"));
 }
+QString RecogDocumentList()
+{
+    return Join(RecogDir(), QStringLiteral("Input.dat"));
+}
+QString RecogRunRuleFile()
+{
+    return Join(RecogDir(), QStringLiteral("RecogRun.rul"));
+}
 QString LearnerDir()
 {
     return Join(InstallRoot(), QStringLiteral("naxo/Naxo Application"));

@@ -54,6 +54,8 @@ QString RecogDir();           // <root>/Naxo
 QString RecogExecutable();    // <root>/Naxo/recog
 QString RecogInputFile();     // <root>/Naxo/RecogInput.dat
 QString RecogOutputFile();    // <root>/Naxo/RecogOutput.dat
+QString RecogDocumentList();  // <root>/Naxo/Input.dat
+QString RecogRunRuleFile();   // <root>/Naxo/RecogRun.rul: a recognition run's rules from the database
 QString LearnerDir();         // <root>/naxo/Naxo Application
 QString LearnerExecutable();  // <root>/naxo/Naxo Application/naxo
 QString LearnerStartFile();   // <root>/naxo/Naxo Application/in_data.nxo

@@ -1,5 +1,6 @@
 #include "processes/ActiveProcessList.h"
 
+#include "processes/LearningTasks.h"
 #include "processes/NaxoProcess.h"
 
 #include <algorithm>
@@ -45,18 +46,20 @@ void CActiveProcessList::KillAll()
 
 int CActiveProcessList::IsTrainingSetInUse(const QString& path) const
 {
+    const QString wanted = LearningTasks::OneSpelling(path);
     std::lock_guard lock(mutex_);
     return std::any_of(processes_.begin(), processes_.end(),
-                       [&](const CNaxoProcess* p) { return p->GetTrainingSet() == path; })
+                       [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetTrainingSet()) == wanted; })
                ? 1
                : 0;
 }
 
 int CActiveProcessList::IsRuleFileInUse(const QString& path) const
 {
+    const QString wanted = LearningTasks::OneSpelling(path);
     std::lock_guard lock(mutex_);
     return std::any_of(processes_.begin(), processes_.end(),
-                       [&](const CNaxoProcess* p) { return p->GetRuleFile() == path; })
+                       [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetRuleFile()) == wanted; })
                ? 1
                : 0;
 }

@@ -24,6 +24,7 @@ public:
     // alive for their worker threads, which still report their end.
     void KillAll();
 
+    // Whether a listed run uses the file; paths compare in one spelling (absolute, clean).
     int IsTrainingSetInUse(const QString& path) const;
     int IsRuleFileInUse(const QString& path) const;
     int GetCount() const;

@@ -2,9 +2,11 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Errors.h"
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "processes/ActiveProcessList.h"
+#include "processes/LearningTasks.h"
 #include "processes/LearnerWorkers.h"
 #include "processes/ProcessHost.h"
 
@@ -70,6 +72,12 @@ struct FileStamp {
 };
 
 }  // namespace
+
+QString CNaxoProcess::LearnerFileOf(const QString& trainingSet, const QString& extension)
+{
+    const QFileInfo info(trainingSet);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
 
 QString CNaxoProcess::StatusFileOf(const QString& trainingSet)
 {
@@ -145,17 +153,27 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     // Written before the start only, so read without the lock.
     const QString statusFile = StatusFileOf(process->trainingSet_);
     const QString ruleFile = process->ruleFile_;
+    const QString reportFile = process->reportFile_;
+    // The learner names its results after the training file; a run that asked for other
+    // names gets them moved there.
+    const QString learnerRules = LearnerFileOf(process->trainingSet_, QStringLiteral(".rul"));
+    const QString learnerReport = LearnerFileOf(process->trainingSet_, QStringLiteral(".out"));
+    const bool moveRules = LearningTasks::OneSpelling(learnerRules) != LearningTasks::OneSpelling(ruleFile);
+    const bool moveReport =
+        !reportFile.isEmpty() && LearningTasks::OneSpelling(learnerReport) != LearningTasks::OneSpelling(reportFile);
     QFile::remove(statusFile);
 
     const QString program = Paths::LearnerExecutable();
     const QString folder = Paths::LearnerDir();
     qint64 pid = 0;
-    FileStamp rulesBefore;
+    FileStamp rulesBefore, learnerRulesBefore, learnerReportBefore;
     {
         std::lock_guard lock(mutex);
         if (!process->killed_) {
             process->state_ = kActive;
             rulesBefore = FileStamp::Of(ruleFile);
+            learnerRulesBefore = FileStamp::Of(learnerRules);
+            learnerReportBefore = FileStamp::Of(learnerReport);
             pid = ChildProcess::Spawn(program, folder);
             process->pid_ = pid;
         }
@@ -179,6 +197,14 @@ int CNaxoProcess::Run(CNaxoProcess* process)
         process->state_ = kTerminated;
     }
     QFile::remove(statusFile);
+    if (pid > 0) {
+        const FileStamp report = FileStamp::Of(learnerReport);
+        if (moveReport && report.exists && !report.SameVersionAs(learnerReportBefore))
+            FileReplace::RenameOver(learnerReport, reportFile);
+        const FileStamp rules = FileStamp::Of(learnerRules);
+        if (moveRules && rules.exists && !rules.SameVersionAs(learnerRulesBefore))
+            FileReplace::RenameOver(learnerRules, ruleFile);
+    }
     // Rules count only when this run's learner wrote them: a file left by an earlier run, or
     // a learner killed at exit, makes the run interrupted.
     const FileStamp rulesAfter = FileStamp::Of(ruleFile);

@@ -57,6 +57,9 @@ public:
     // success. Called with the application's process mutex held.
     int Kill();
 
+    // A file the learner writes beside the training set: its name without its extension,
+    // then the extension given (".rul" the rules, ".out" the report).
+    static QString LearnerFileOf(const QString& trainingSet, const QString& extension);
     // The status file of a training set: its path with the last three characters replaced
     // by "psm".
     static QString StatusFileOf(const QString& trainingSet);

@@ -8,7 +8,7 @@
 
 namespace RecogniserProcess {
 
-QString Run(const KeepWaiting& keepWaiting, int waitMs)
+QString Run(const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
 {
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
@@ -26,6 +26,7 @@ QString Run(const KeepWaiting& keepWaiting, int waitMs)
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted()) return program + QStringLiteral(" could not be started: ") + process.errorString();
+    if (started) started();
     while (!process.waitForFinished(waitMs)) {
         if (process.state() == QProcess::NotRunning) break;
         if (!keepWaiting()) {

@@ -20,8 +20,9 @@ inline constexpr int kWaitMs = 20000;
 // program and waits for its end. Returns "" when it ran (whether it answered shows in its
 // answer file, which it writes whole or not at all) or was stopped through keepWaiting, else
 // the message for the user (stop icon): the folder + " not found!", the program +
-// " not found!", or that the program could not be started.
-QString Run(const KeepWaiting& keepWaiting, int waitMs = kWaitMs);
+// " not found!", or that the program could not be started. `started`, when given, is called
+// as soon as the program runs, before the wait.
+QString Run(const KeepWaiting& keepWaiting, int waitMs = kWaitMs, const std::function<void()>& started = {});
 
 // The answer file's text; false with the message (the file + " not found!") when it cannot be
 // opened.

@@ -1,0 +1,154 @@
+#include "processes/ConceptChooser.h"
+
+#include "store/ClassLabelHierarchy.h"
+
+using LearningTasks::Task;
+
+namespace {
+
+const QString& Root()
+{
+    return CClassLabelHierarchy::kRoot;
+}
+
+// Puts the name into `to` together with the ancestors `to` lacks, taking each parent from
+// `from`: behind its parent when that is there already, else the chain of missing ancestors
+// at the end (a top one at the start), every entry still behind its parent.
+void InsertWithAncestors(ConceptEntries& to, const ConceptEntries& from, const QString& name)
+{
+    if (to.Find(name) >= 0) return;
+    const QString parent = from.ParentOf(name);
+    if (parent.isEmpty()) return;
+    if (parent != Root() && to.Find(parent) >= 0) {
+        to.Insert(to.Find(parent) + 1, parent, name);
+        return;
+    }
+    const int end = to.Count();
+    QString current = name;
+    // A chain longer than the entries would be a cycle: stop there.
+    for (int guard = from.Count() + 1; guard > 0 && to.Find(current) < 0; --guard) {
+        const QString up = from.ParentOf(current);
+        if (up.isEmpty()) return;
+        if (up == Root()) {
+            to.Insert(0, Root(), current);
+            return;
+        }
+        to.Insert(end, up, current);
+        current = up;
+    }
+}
+
+QString CorrectionTerm(const QString& chosen)
+{
+    if (chosen == QLatin1String("group")) return QStringLiteral("group(_,_)=.true");
+    if (chosen == QLatin1String("vertical split")) return QStringLiteral("split(_)=.vertical");
+    if (chosen == QLatin1String("horizontal split")) return QStringLiteral("split(_)=.horizontal");
+    return {};
+}
+
+}  // namespace
+
+QString ConceptEntries::ParentOf(const QString& name) const
+{
+    const int i = Find(name);
+    return i < 0 ? QString() : parents[i];
+}
+
+void ConceptEntries::Insert(int index, const QString& parent, const QString& name)
+{
+    parents.insert(index, parent);
+    names.insert(index, name);
+}
+
+void ConceptEntries::Remove(const QString& name)
+{
+    const int i = Find(name);
+    if (i < 0) return;
+    parents.removeAt(i);
+    names.removeAt(i);
+}
+
+void CConceptChooser::Load(Task task, const CClassLabelHierarchy& hierarchy, const QString& className)
+{
+    task_ = task;
+    offered_ = {};
+    chosenTree_ = {};
+    concepts_.clear();
+    switch (task) {
+    case Task::Classification:
+        for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
+            offered_.parents.append(hierarchy.GetSuperClass(i));
+            offered_.names.append(hierarchy.GetClass(i));
+        }
+        break;
+    case Task::Understanding:
+        if (const int i = hierarchy.FindClass(className); i >= 0) {
+            offered_.parents = hierarchy.GetParentLabels(i);
+            offered_.names = hierarchy.GetLabels(i);
+        }
+        break;
+    case Task::CorrectGlobalAnalysis:
+        for (const char* name : {"group", "vertical split", "horizontal split"}) {
+            offered_.parents.append(Root());
+            offered_.names.append(QLatin1String(name));
+        }
+        break;
+    case Task::None: break;
+    }
+}
+
+bool CConceptChooser::Add(const QString& name)
+{
+    if (name.isEmpty() || name == Root() || IsChosen(name) || offered_.Find(name) < 0) return false;
+    concepts_.append(name);
+    if (task_ == Task::CorrectGlobalAnalysis) {
+        chosenTree_.Insert(0, Root(), name);
+        offered_.Remove(name);
+        return true;
+    }
+    InsertWithAncestors(chosenTree_, offered_, name);
+    // A chosen leaf leaves the offered tree, and so does a chosen parent left without children.
+    QString item = name;
+    while (item != Root() && offered_.Find(item) >= 0 && !offered_.HasChildren(item) && IsChosen(item)) {
+        const QString parent = offered_.ParentOf(item);
+        offered_.Remove(item);
+        item = parent;
+    }
+    return true;
+}
+
+bool CConceptChooser::Remove(const QString& markedName)
+{
+    const QString name = Unmark(markedName);
+    if (name.isEmpty() || name == Root() || !IsChosen(name)) return false;
+    concepts_.removeOne(name);
+    if (task_ == Task::CorrectGlobalAnalysis) {
+        offered_.Insert(0, Root(), name);
+        chosenTree_.Remove(name);
+        return true;
+    }
+    InsertWithAncestors(offered_, chosenTree_, name);
+    // Ancestors that only carried the chosen go with it.
+    QString item = name;
+    while (item != Root() && chosenTree_.Find(item) >= 0 && !chosenTree_.HasChildren(item) && !IsChosen(item)) {
+        const QString parent = chosenTree_.ParentOf(item);
+        chosenTree_.Remove(item);
+        item = parent;
+    }
+    return true;
+}
+
+QString CConceptChooser::ConceptListLine() const
+{
+    QStringList items;
+    for (const QString& chosen : concepts_) {
+        switch (task_) {
+        case Task::Classification: items.append(QStringLiteral("class(_)=.") + chosen.toLower()); break;
+        case Task::Understanding: items.append(chosen.toLower() + QStringLiteral("(_)=.true")); break;
+        case Task::CorrectGlobalAnalysis: items.append(CorrectionTerm(chosen)); break;
+        case Task::None: return {};
+        }
+    }
+    if (task_ == Task::None) return {};
+    return QStringLiteral("concept_list([") + items.join(QLatin1Char(',')) + QStringLiteral("]). \n");
+}

@@ -1,0 +1,60 @@
+// The concepts a learner run is to learn, as the concepts page moves them between what is
+// offered and what is chosen: the user's classes for classification, the labels of the
+// chosen class for understanding, the three corrections for correct global analysis. Both
+// sides are trees kept as (parent, name) entries in which every entry follows its parent;
+// a chosen concept keeps its ancestors on the chosen side so it can be shown in place. The
+// page's tree widgets are filled from these entries.
+#pragma once
+
+#include "processes/LearningTasks.h"
+
+#include <QString>
+#include <QStringList>
+
+class CClassLabelHierarchy;
+
+struct ConceptEntries {
+    QStringList parents;  // "ROOT" for a top entry
+    QStringList names;
+
+    int Find(const QString& name) const { return static_cast<int>(names.indexOf(name)); }
+    bool HasChildren(const QString& name) const { return parents.contains(name); }
+    QString ParentOf(const QString& name) const;
+    void Insert(int index, const QString& parent, const QString& name);
+    void Remove(const QString& name);
+    int Count() const { return static_cast<int>(names.size()); }
+};
+
+class CConceptChooser {
+public:
+    // Offers the concepts of the task: classification the hierarchy's classes,
+    // understanding the labels of `className` in it, correct global analysis "group",
+    // "vertical split" and "horizontal split". Nothing is chosen afterwards.
+    void Load(LearningTasks::Task task, const CClassLabelHierarchy& hierarchy, const QString& className);
+
+    // ">>": chooses an offered concept. False (nothing changes) when the name is empty,
+    // "ROOT", already chosen or not offered.
+    bool Add(const QString& name);
+    // "<<": gives a chosen concept back (the name may carry the "**" markers). False when it
+    // is empty, "ROOT" or not chosen.
+    bool Remove(const QString& name);
+
+    const ConceptEntries& Offered() const { return offered_; }
+    const ConceptEntries& ChosenTree() const { return chosenTree_; }
+    // The chosen concepts in the order they were chosen.
+    const QStringList& Concepts() const { return concepts_; }
+    bool IsChosen(const QString& name) const { return concepts_.contains(name); }
+
+    // The first line of the training file: "concept_list([" + items + "]). \n", the items
+    // in the order chosen, names in lower case like the examples' targets; "" for no task.
+    QString ConceptListLine() const;
+
+    static QString Mark(const QString& name) { return QStringLiteral("**") + name + QStringLiteral("**"); }
+    static QString Unmark(QString name) { return name.remove(QLatin1Char('*')); }
+
+private:
+    LearningTasks::Task task_ = LearningTasks::Task::None;
+    ConceptEntries offered_;
+    ConceptEntries chosenTree_;
+    QStringList concepts_;
+};

@@ -1,0 +1,187 @@
+#include "processes/PrepareProcess.h"
+
+#include "layout/Layout.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "relational/LearnerFiles.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kClassification = QStringLiteral("Classification");
+const QString kUnderstanding = QStringLiteral("Understanding");
+const QString kCorrectGlobal = QStringLiteral("CorrectGlobalAnalysis");
+const QString kReject = QStringLiteral("reject");
+
+class DatabaseStore final : public IPrepareStore {
+public:
+    int GetPageCount(const QString& login, const QString& document) override
+    {
+        return CDocumentoSet(Db::ThreadConnection()).GetPageCount(login, document);
+    }
+    bool PageHasLayout(const QString& login, const QString& document, int pageNumber) override
+    {
+        return CPaginaSet(Db::ThreadConnection()).PageHasLayout(login, document, pageNumber) == 1;
+    }
+    std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
+                                        int pageCount) override
+    {
+        auto layout = std::make_unique<CLayout>();
+        layout->SetDocumentName(document);
+        layout->SetPageNumber(pageNumber);
+        layout->SetUserName(login);
+        layout->SetPageCount(pageCount);
+        try {
+            if (CLayoutStore(Db::ThreadConnection()).Load(*layout) != 1) return nullptr;
+        } catch (const VeltraError&) {
+            return nullptr;
+        }
+        return layout;
+    }
+};
+
+QString Purpose(bool training)
+{
+    return training ? QStringLiteral("training") : QStringLiteral("testing");
+}
+
+Problem StopProblem(QString text)
+{
+    return Problem{std::move(text), PromptIcon::Stop};
+}
+
+}  // namespace
+
+std::unique_ptr<IPrepareStore> DatabasePrepareStore()
+{
+    return std::make_unique<DatabaseStore>();
+}
+
+CPreparePass::CPreparePass(PrepareRequest request, IPrepareStore& store, IPrepareWorkDocument& document)
+    : request_(std::move(request)), store_(store), document_(document)
+{
+}
+
+QString CPreparePass::ExampleName(const QString& document, int pageNumber, int pageCount)
+{
+    if (pageCount <= 1) return document;
+    return document + QLatin1Char('_') + IntToString(pageNumber) + QLatin1Char('-') + IntToString(pageCount);
+}
+
+Status CPreparePass::WriteDocumentList(const QStringList& documents)
+{
+    QString text;
+    for (const QString& document : documents) text += document + QLatin1Char('\n');
+    if (auto written = LearnerFiles::WriteFile(Paths::RecogDocumentList(), text); !written)
+        return Status::Failed(written.error(), PromptIcon::Stop);
+    return Status::Ok();
+}
+
+bool CPreparePass::TaskFileWritten() const
+{
+    return written_ > 0 && QFileInfo::exists(request_.taskFile);
+}
+
+void CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
+{
+    document_.SetCurrentLayout(std::move(layout));
+    const QString& task = request_.task;
+    if (request_.training) {
+        if (task == kClassification) {
+            document_.WriteClassificationExample(name);
+        } else if (task == kUnderstanding) {
+            document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
+        } else if (task == kCorrectGlobal) {
+            document_.WriteCorrectGlobalAnalysisExample(name);
+        }
+    } else if (task == kClassification) {
+        document_.WriteTestExample(1, name, pageCount, pageNumber);
+    } else if (task == kUnderstanding) {
+        document_.WriteTestExample(0, name, pageCount, pageNumber);
+    }
+    ++written_;
+}
+
+CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
+{
+    const QString& task = request_.task;
+    const bool understanding = task == kUnderstanding;
+    QStringList unclassified, rejected, otherClass;
+    Problems withoutLayout;
+    const int writtenBefore = written_;
+
+    for (const QString& document : documents) {
+        if (document.isEmpty() || done_.contains(document)) continue;
+        done_.append(document);
+        const int pageCount = store_.GetPageCount(request_.user, document);
+        // A class belongs to the document, so classification describes its first page.
+        const int lastPage = task == kClassification ? std::min(pageCount, 1) : pageCount;
+        for (int page = 1; page <= lastPage; ++page) {
+            const QString name = ExampleName(document, page, pageCount);
+            document_.ResetPages();
+            if (!store_.PageHasLayout(request_.user, document, page)) {
+                withoutLayout.push_back(StopProblem(QStringLiteral("Attention! Page ") + name +
+                                                    QStringLiteral(" has not layout.\nThe page's description will "
+                                                                   "not be generated.")));
+                continue;
+            }
+            std::unique_ptr<CLayout> layout = store_.LoadLayout(request_.user, document, page, pageCount);
+            if (!layout) continue;
+            const QString documentClass = layout->GetDocumentClass();
+            if (documentClass.isEmpty() && task != kCorrectGlobal) {
+                unclassified.append(name);
+                continue;
+            }
+            if (understanding && documentClass == kReject) {
+                rejected.append(name);
+                continue;
+            }
+            if (understanding && !request_.className.isEmpty() && documentClass != request_.className) {
+                otherClass.append(name);
+                continue;
+            }
+            WritePage(name, std::move(layout), pageCount, page);
+        }
+    }
+
+    Outcome outcome;
+    outcome.problems = std::move(withoutLayout);
+    const QString purpose = Purpose(request_.training);
+    if (!rejected.isEmpty())
+        outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected files\n") +
+                                               rejected.join(QStringLiteral(", ")) +
+                                               QStringLiteral("\ncannot be used for %1\nsince they are classified as "
+                                                              "reject.")
+                                                   .arg(purpose)));
+    if (!otherClass.isEmpty())
+        outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected files\n") +
+                                               otherClass.join(QStringLiteral(", ")) +
+                                               QStringLiteral("\ncannot be used for %1\nsince they are not of the "
+                                                              "class %2.")
+                                                   .arg(purpose, request_.className)));
+    if (!unclassified.isEmpty()) {
+        if (written_ == writtenBefore) {
+            outcome.allUnclassified = true;
+            outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nAll selected files cannot be used for %1\n"
+                                                                  "since they are not classified,so try again for "
+                                                                  "selection!")
+                                                       .arg(purpose)));
+        } else if (!request_.training && unclassified.size() == 1) {
+            outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected file\n") + unclassified.first() +
+                                                   QStringLiteral(" \ncannot be used for testing\nsince it is not "
+                                                                  "classified.")));
+        } else {
+            outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected files\n") +
+                                                   unclassified.join(QStringLiteral(", ")) +
+                                                   QStringLiteral("\ncannot be used for %1\nsince they are not "
+                                                                  "classified.")
+                                                       .arg(purpose)));
+        }
+    }
+    return outcome;
+}

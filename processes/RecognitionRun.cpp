@@ -1,0 +1,153 @@
+#include "processes/RecognitionRun.h"
+
+#include "layout/Layout.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/FileReplace.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "processes/LearningTasks.h"
+#include "processes/NaxoProcess.h"
+#include "processes/ProcessHost.h"
+#include "relational/DescriptionTexts.h"
+#include "relational/LearnerFiles.h"
+#include "relational/NaxoInterface.h"
+#include "store/ClassLabelRecords.h"
+#include "store/UtenteSet.h"
+
+#include <QFileInfo>
+
+namespace DL = DescriptionTexts;
+
+namespace {
+
+const QString kCorrectGlobal = QStringLiteral("Correct Global Analysis");
+const QString kClassification = QStringLiteral("Classification");
+
+Status Stop(QString text)
+{
+    return Status::Failed(std::move(text), PromptIcon::Stop);
+}
+
+Status FromWrite(const WriteResult& result)
+{
+    return result ? Status::Ok() : Stop(result.error());
+}
+
+// The task's rule text in the database; "" with the message when there is none.
+QString RulesOf(const RecognitionRequest& request, QString& missing)
+{
+    QString rules;
+    if (request.taskWord == kCorrectGlobal) {
+        rules = CUtenteSet(Db::ThreadConnection()).GetCorrectGlobalRules(request.user);
+        missing = QStringLiteral("Correct Global Analysis Rules not found into Data Base");
+    } else if (request.taskWord == kClassification) {
+        rules = CUtenteSet(Db::ThreadConnection()).GetClassifRules(request.user);
+        missing = QStringLiteral("Classif Rules not found into Data Base");
+    } else {
+        rules = CClassesSet(Db::ThreadConnection()).GetUnderRules(request.user, request.className);
+        missing = QStringLiteral("Under Rules not found into Data Base!");
+    }
+    return rules;
+}
+
+// The report the recogniser writes beside the test file.
+QString RecogniserReportOf(const QString& testFile)
+{
+    return (testFile.endsWith(QLatin1String(".dat")) ? testFile.chopped(4) : testFile) + QStringLiteral(".out");
+}
+
+}  // namespace
+
+CRecognitionRun::CRecognitionRun(IPrepareStore& store, WorkDocumentFactory makeDocument)
+    : store_(store), makeDocument_(std::move(makeDocument))
+{
+}
+
+Status CRecognitionRun::BuildCorrectGlobalTestSet(const RecognitionRequest& request, IProgress& progress)
+{
+    CNaxoInterface recogniser;
+    recogniser.SetUser(request.user);
+    // The test set holds this run's objects only.
+    if (auto started = recogniser.StartCorrectGlobalTest(); !started) return FromWrite(started);
+    if (auto removed = LearnerFiles::Remove(request.reportFile); !removed) return FromWrite(removed);
+
+    const QString list = Paths::RecogDocumentList();
+    if (!QFileInfo::exists(list)) return Stop(list + QStringLiteral(" not found!"));
+    QStringList documents;
+    if (auto read = LearnerFiles::ReadLines(list, documents); !read) return FromWrite(read);
+    documents.removeAll(QString());
+
+    std::unique_ptr<IPrepareWorkDocument> document = makeDocument_(request.user);
+    progress.SetRange(0, static_cast<int>(documents.size()), 1);
+    for (const QString& name : documents) {
+        progress.SetText(QStringLiteral("Test set: ") + name);
+        progress.PeekAndPump();
+        const int pageCount = store_.GetPageCount(request.user, name);
+        for (int page = 1; page <= pageCount; ++page) {
+            document->ResetPages();
+            std::unique_ptr<CLayout> layout = store_.LoadLayout(request.user, name, page, pageCount);
+            if (!layout) continue;
+            document->SetCurrentLayout(std::move(layout));
+            document->WriteCorrectionTestExamples(CPreparePass::ExampleName(name, page, pageCount));
+        }
+        progress.StepIt();
+    }
+    return Status::Ok();
+}
+
+Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserProcess::KeepWaiting& keepWaiting,
+                            IProgress* progress, int waitMs)
+{
+    NullProgress noProgress;
+    IProgress& shown = progress ? *progress : noProgress;
+    const QString folder = Paths::RecogDir();
+    if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
+
+    if (request.taskWord == kCorrectGlobal) {
+        if (Status built = BuildCorrectGlobalTestSet(request, shown); !built) return built;
+    }
+
+    const QString ruleFile = Paths::RecogRunRuleFile();
+    if (!DL::CanBeQuoted(request.testFile)) return Stop(DL::QuotedRefused(request.testFile));
+    if (auto written = LearnerFiles::WriteFile(Paths::RecogInputFile(), DL::RecogInputText(ruleFile, request.testFile));
+        !written)
+        return FromWrite(written);
+
+    QString missing;
+    const QString rules = RulesOf(request, missing);
+    if (rules.isEmpty()) return Stop(missing);
+    if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) return FromWrite(written);
+
+    // The report of an earlier run must not pass for this one's.
+    const QString report = RecogniserReportOf(request.testFile);
+    for (const QString& old : {report, request.reportFile}) {
+        if (auto removed = LearnerFiles::Remove(old); !removed) {
+            (void)LearnerFiles::Remove(ruleFile);
+            return FromWrite(removed);
+        }
+    }
+
+    shown.SetText(QStringLiteral("Recognition: ") + request.testFile);
+    shown.PeekAndPump();
+    // The row is written as soon as the recogniser runs, not when it ends.
+    const auto record = [&request] {
+        CNaxoProcess run;
+        run.SetState(QStringLiteral("TERMINATED"));
+        run.SetUserName(request.user);
+        run.SetProcessType(ProcessTypeOf(request.taskWord));
+        run.SetProblem(QStringLiteral("RECOGNITION"));
+        if (IProcessHost* host = ProcessHost()) host->RecordProcessEnd(&run);
+    };
+    const QString error = RecogniserProcess::Run(keepWaiting, waitMs, record);
+    (void)LearnerFiles::Remove(ruleFile);
+    if (!error.isEmpty()) return Stop(error);
+
+    if (!QFileInfo::exists(request.testFile)) return Stop(request.testFile + QStringLiteral(" not found!"));
+    if (!QFileInfo::exists(report)) return Stop(request.reportFile + QStringLiteral(" not generated!"));
+    // A report chosen under another name gets the recogniser's.
+    if (LearningTasks::OneSpelling(report) != LearningTasks::OneSpelling(request.reportFile) &&
+        !FileReplace::CopyOver(report, request.reportFile))
+        return Stop(request.reportFile + QStringLiteral(" cannot be written!"));
+    return Status::Ok();
+}

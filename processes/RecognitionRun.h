@@ -1,0 +1,50 @@
+// One run of the recogniser over a prepared test set, as the recognition wizard's summary
+// starts it: for correct global analysis the test set is first built anew from the documents
+// of the recogniser's document list; the task's rules are written from the database into a
+// rule file of the run's own (the rule file the user chose is never written or removed);
+// the recogniser is started, the run recorded as ended at once, and the run waits, in
+// bounded waits the caller may give up, until the recogniser has ended.
+#pragma once
+
+#include "platform/Problem.h"
+#include "processes/PrepareProcess.h"
+#include "relational/RecogniserProcess.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class IProgress;
+
+struct RecognitionRequest {
+    QString user;
+    // "Classification", "Understanding" or "Correct Global Analysis".
+    QString taskWord;
+    QString className;  // understanding
+    QString testFile;
+    QString backgroundFile;  // shown only; "" for none
+    QString reportFile;
+    QString ruleFile;  // shown only
+};
+
+class CRecognitionRun {
+public:
+    using WorkDocumentFactory = std::function<std::unique_ptr<IPrepareWorkDocument>(const QString& login)>;
+
+    CRecognitionRun(IPrepareStore& store, WorkDocumentFactory makeDocument);
+
+    // The run. Ok once the recogniser has ended with its report in place; else the message
+    // for the user (stop icon). `progress` (may be null) shows the steps.
+    Status Run(const RecognitionRequest& request, const RecogniserProcess::KeepWaiting& keepWaiting,
+               IProgress* progress = nullptr, int waitMs = RecogniserProcess::kWaitMs);
+
+    // "ClassificationProblem", "UnderstandingProblem", "Correct Global AnalysisProblem": the
+    // process type of a recorded recognition run.
+    static QString ProcessTypeOf(const QString& taskWord) { return taskWord + QStringLiteral("Problem"); }
+
+private:
+    Status BuildCorrectGlobalTestSet(const RecognitionRequest& request, IProgress& progress);
+
+    IPrepareStore& store_;
+    WorkDocumentFactory makeDocument_;
+};

@@ -1,0 +1,109 @@
+#include "processes/dialogs/RecognitionSummaryDlg.h"
+
+#include "platform/Progress.h"
+#include "platform/PromptService.h"
+#include "relational/dialogs/TextFileDlgs.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* Button(QWidget* parent, const QString& text, const char* id)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("204"));
+    setWindowTitle(QStringLiteral("Veltra++ Summary"));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("1126"));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* start = Button(this, QStringLiteral("Start Process"), "1");
+    start->setDefault(true);
+    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
+    auto* report = Button(this, QStringLiteral("View report"), "1127");
+    auto* test = Button(this, QStringLiteral("View test data"), "1132");
+    auto* back = Button(this, QStringLiteral("< Back"), "1023");
+    connect(start, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnStartProcess);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(report, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewReport);
+    connect(test, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewTestData);
+    connect(back, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnBack);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(report);
+    buttons->addWidget(test);
+    buttons->addStretch();
+    buttons->addWidget(back);
+    buttons->addWidget(start);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(560, 360);
+}
+
+void CRecognitionSummaryDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CRecognitionSummaryDlg::OnInitDialog()
+{
+    m_list->clear();
+    const RecognitionRequest& r = m_request;
+    QStringList lines{QStringLiteral("User: ") + r.user, QStringLiteral("Task Type: ") + r.taskWord};
+    if (r.taskWord == QLatin1String("Understanding")) lines << QStringLiteral("Document Class: ") + r.className;
+    lines << QStringLiteral("Test File: ") + r.testFile;
+    lines << (r.backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
+                                         : QStringLiteral("Background Knowledge File: ") + r.backgroundFile);
+    lines << QStringLiteral("Report File: ") + r.reportFile << QStringLiteral("Rule File: ") + r.ruleFile;
+    for (const QString& line : lines) m_list->addItems({line, QString()});
+}
+
+void CRecognitionSummaryDlg::OnStartProcess()
+{
+    std::unique_ptr<IPrepareStore> store = m_context.store ? m_context.store() : DatabasePrepareStore();
+    CRecognitionRun run(*store, m_context.workDocument);
+    std::unique_ptr<IProgress> progress = m_context.progress ? m_context.progress() : nullptr;
+    if (progress) progress->Show();
+    const RecogniserProcess::KeepWaiting keepWaiting =
+        m_context.keepWaiting ? m_context.keepWaiting : RecogniserProcess::KeepWaiting([this] {
+            return ShowMessage(m_request.reportFile + QStringLiteral(" not generated!"), PromptIcon::Exclamation,
+                               PromptButtons::RetryCancel) == PromptAnswer::Retry;
+        });
+    const Status status = run.Run(m_request, keepWaiting, progress.get(), m_context.recogniserWaitMs);
+    if (progress) progress->Hide();
+    progress.reset();
+    if (!ShowIfFailed(status)) return;
+    m_list->addItems({QStringLiteral("              END OF RECOGNITION PROCESS!!!"), QString()});
+}
+
+void CRecognitionSummaryDlg::OnViewReport()
+{
+    CRecognizerOutputDlg viewer(this);
+    viewer.SetFileName(m_request.reportFile);
+    viewer.exec();
+}
+
+void CRecognitionSummaryDlg::OnViewTestData()
+{
+    CRecognizerOutputDlg viewer(this);
+    viewer.SetFileName(m_request.testFile);
+    viewer.exec();
+}
+
+void CRecognitionSummaryDlg::OnBack()
+{
+    m_back = 1;
+    accept();
+}

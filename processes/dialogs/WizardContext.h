@@ -1,0 +1,41 @@
+// What the learning and recognition wizards and their pages need of the program around
+// them, handed in by the shell: the running learner runs, the document dialog and work
+// document of the prepare-process dialog, the progress display and the question asked when
+// the recogniser takes long. Tests replace any of them.
+#pragma once
+
+#include "processes/PrepareProcess.h"
+#include "relational/RecogniserProcess.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CActiveProcessList;
+class IProgress;
+class QWidget;
+
+struct WizardContext {
+    QWidget* parent = nullptr;
+    // The logged-in login, listed on the user page whatever its type.
+    QString loggedIn;
+    // The running learner runs: the in-use checks (null: none are checked).
+    CActiveProcessList* processes = nullptr;
+    // Include of the prepare-process dialog: one of the user's documents, nothing for Cancel.
+    std::function<std::optional<QString>(const QString& login)> chooseDocument;
+    // A short-lived document object that writes pages for the user.
+    std::function<std::unique_ptr<IPrepareWorkDocument>(const QString& login)> workDocument;
+    // The stored documents; by default the database's.
+    std::function<std::unique_ptr<IPrepareStore>()> store = [] { return DatabasePrepareStore(); };
+    // A progress display for the recognition run, shown while it runs; may answer null.
+    std::function<std::unique_ptr<IProgress>()> progress;
+    // Asked each time the recogniser has not ended within one wait.
+    RecogniserProcess::KeepWaiting keepWaiting;
+    int recogniserWaitMs = RecogniserProcess::kWaitMs;
+    // Runs the prepare-process dialog; true when it ended with OK. Empty: the dialog itself.
+    std::function<bool(const PrepareRequest&)> prepare;
+
+    // Runs `prepare`, or the prepare-process dialog over the parent.
+    bool Prepare(const PrepareRequest& request) const;
+};

@@ -1,0 +1,761 @@
+#include "processes/dialogs/WizardPages.h"
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "processes/ActiveProcessList.h"
+#include "processes/dialogs/PrepareProcessDlg.h"
+#include "relational/LearnerFiles.h"
+#include "relational/dialogs/TextFileDlgs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using LearningTasks::Task;
+
+namespace {
+
+const QString kTrainingInUse = QStringLiteral("ERROR: This Training set is already in use");
+
+QPushButton* Button(QWidget* parent, const QString& text, const char* id)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(id));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QGroupBox* Group(QWidget* parent, const QString& title, QWidget* inside, const char* id = nullptr)
+{
+    auto* group = new QGroupBox(title, parent);
+    if (id) group->setObjectName(QLatin1String(id));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(inside);
+    return group;
+}
+
+// Empties a task file before the prepare-process dialog rebuilds it; false after the
+// message when a running learner reads it or it cannot be removed.
+bool EmptyTaskFile(const WizardContext& context, const QString& file, bool training)
+{
+    if (training && context.processes && context.processes->IsTrainingSetInUse(file)) {
+        ShowMessage(kTrainingInUse, PromptIcon::Stop);
+        return false;
+    }
+    if (auto removed = LearnerFiles::Remove(file); !removed) {
+        ShowMessage(removed.error(), PromptIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+QString FilesMessage(bool training)
+{
+    return training ? QStringLiteral("Please select some files for training!")
+                    : QStringLiteral("Please select some files for recognition!");
+}
+
+// The chain of the class in the user's hierarchy; empty when the user has no such class.
+QStringList ClassChainOf(const CClassLabelHierarchy& hierarchy, const QString& className)
+{
+    const int i = hierarchy.FindClass(className);
+    return i < 0 ? QStringList() : hierarchy.ClassPath(i);
+}
+
+}  // namespace
+
+// ---- WizardContext ----
+
+bool WizardContext::Prepare(const PrepareRequest& request) const
+{
+    if (prepare) return prepare(request);
+    CPrepareProcessDlg dialog(*this, request, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- CWizardPage ----
+
+CWizardPage::CWizardPage(const char* id, const QString& caption, bool withIcon, QWidget* parent)
+    : QDialog(parent), m_withIcon(withIcon)
+{
+    setObjectName(QLatin1String(id));
+    setWindowTitle(caption);
+}
+
+void CWizardPage::Finish(QLayout* content)
+{
+    m_back = Button(this, QStringLiteral("< Back"), "3");
+    m_next = Button(this, QStringLiteral("Next >"), "1087");
+    m_next->setDefault(true);
+    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
+    connect(m_back, &QPushButton::clicked, this, &CWizardPage::OnBack);
+    connect(m_next, &QPushButton::clicked, this, &CWizardPage::OnNext);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    if (m_withIcon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("128"));
+        icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+        top->addWidget(icon, 0, Qt::AlignTop);
+    }
+    top->addLayout(content, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+}
+
+void CWizardPage::GoOn(int direction)
+{
+    m_direction = direction;
+    accept();
+}
+
+void CWizardPage::OnNext()
+{
+    GoOn(1);
+}
+
+void CWizardPage::OnBack()
+{
+    GoOn(0);
+}
+
+void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStringList& names, bool expand,
+                     const std::function<QString(const QString&)>& shown)
+{
+    tree.clear();
+    auto* root = new QTreeWidgetItem(&tree, QStringList(CClassLabelHierarchy::kRoot));
+    // The item of a name that is somebody's parent, found by the first entry of that name.
+    QHash<QString, QTreeWidgetItem*> items;
+    items.insert(CClassLabelHierarchy::kRoot, root);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QTreeWidgetItem* parent = items.value(parents[i], nullptr);
+        if (!parent) parent = root;
+        auto* item = new QTreeWidgetItem(parent, QStringList(shown ? shown(names[i]) : names[i]));
+        if (!items.contains(names[i]) && parents.contains(names[i])) items.insert(names[i], item);
+    }
+    if (!expand) return;
+    for (QTreeWidgetItem* item : std::as_const(items))
+        if (item->childCount() > 0) item->setExpanded(true);
+}
+
+// ---- CSelectProcessTypeDlg ----
+
+CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent)
+    : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent), m_context(context)
+{
+    auto* group = new QGroupBox(QStringLiteral("Select Process Type"), this);
+    group->setObjectName(QStringLiteral("1088"));
+    auto* inner = new QVBoxLayout(group);
+    const struct {
+        const char* text;
+        const char* id;
+        Task task;
+    } choices[] = {{"Classification", "1012", Task::Classification},
+                   {"Understanding", "1013", Task::Understanding},
+                   {"Correct Global Analysis", "1014", Task::CorrectGlobalAnalysis}};
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i] = new QRadioButton(QLatin1String(choices[i].text), group);
+        m_buttons[i]->setObjectName(QLatin1String(choices[i].id));
+        inner->addWidget(m_buttons[i]);
+        const Task task = choices[i].task;
+        connect(m_buttons[i], &QRadioButton::clicked, this, [this, task] { OnChoose(task); });
+    }
+    auto* content = new QVBoxLayout;
+    content->addWidget(group);
+    Finish(content);
+}
+
+void CSelectProcessTypeDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSelectProcessTypeDlg::OnInitDialog()
+{
+    const Task task = LearningTasks::TaskOfProcessType(m_processType);
+    for (QRadioButton* button : m_buttons) button->setAutoExclusive(false);
+    for (QRadioButton* button : m_buttons) button->setChecked(false);
+    for (QRadioButton* button : m_buttons) button->setAutoExclusive(true);
+    if (task != Task::None) m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_next->setEnabled(true);
+}
+
+void CSelectProcessTypeDlg::OnChoose(Task task)
+{
+    m_processType = LearningTasks::ProcessTypeOf(task);
+    m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_next->setEnabled(true);
+    if (task == Task::Understanding) return;
+    const QString file = LearningTasks::LearningDefaults(task, m_user, {}).trainingSet;
+    if (!EmptyTaskFile(m_context, file, true)) return;
+    ShowMessage(FilesMessage(true), PromptIcon::Information);
+    PrepareRequest request;
+    request.task = LearningTasks::PrepareWordOf(task, true);
+    request.user = m_user;
+    request.training = m_training != 0;
+    request.taskFile = file;
+    if (!m_context.Prepare(request)) return;
+    update();
+    GoOn(1);
+}
+
+void CSelectProcessTypeDlg::OnNext()
+{
+    if (m_processType.isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: You must specify the type of process you are starting"), PromptIcon::Stop);
+        return;
+    }
+    GoOn(1);
+}
+
+// ---- CSelectTaskTypeDlg ----
+
+CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent)
+    : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent), m_context(context)
+{
+    auto* group = new QGroupBox(QStringLiteral("Select task of recognition"), this);
+    group->setObjectName(QStringLiteral("1122"));
+    auto* inner = new QVBoxLayout(group);
+    const struct {
+        const char* text;
+        const char* id;
+        Task task;
+    } choices[] = {{"Classification", "1123", Task::Classification},
+                   {"Understanding", "1124", Task::Understanding},
+                   {"Correct Global Analysis", "1125", Task::CorrectGlobalAnalysis}};
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i] = new QRadioButton(QLatin1String(choices[i].text), group);
+        m_buttons[i]->setObjectName(QLatin1String(choices[i].id));
+        inner->addWidget(m_buttons[i]);
+        const Task task = choices[i].task;
+        connect(m_buttons[i], &QRadioButton::clicked, this, [this, task] { OnChoose(task); });
+    }
+    auto* content = new QVBoxLayout;
+    content->addWidget(group);
+    Finish(content);
+}
+
+void CSelectTaskTypeDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSelectTaskTypeDlg::OnInitDialog()
+{
+    const Task task = LearningTasks::TaskOfProcessType(m_taskType);
+    for (QRadioButton* button : m_buttons) button->setAutoExclusive(false);
+    for (QRadioButton* button : m_buttons) button->setChecked(false);
+    for (QRadioButton* button : m_buttons) button->setAutoExclusive(true);
+    if (task != Task::None) m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_next->setEnabled(true);
+}
+
+void CSelectTaskTypeDlg::OnChoose(Task task)
+{
+    m_taskType = LearningTasks::ProcessTypeOf(task);
+    m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_next->setEnabled(true);
+    m_files = {};
+    if (task == Task::Understanding) return;
+    m_files = LearningTasks::RecognitionDefaults(task, m_user, {});
+    QStringList files{m_files.testFile};
+    if (task == Task::CorrectGlobalAnalysis)
+        files << Paths::CorrectGlobalTempFile(m_user) << Paths::CorrectGlobalTempReport(m_user);
+    for (const QString& file : files)
+        if (!EmptyTaskFile(m_context, file, false)) return;
+    ShowMessage(FilesMessage(false), PromptIcon::Information);
+    PrepareRequest request;
+    request.task = LearningTasks::PrepareWordOf(task, false);
+    request.user = m_user;
+    request.training = m_training != 0;
+    request.taskFile = m_files.testFile;
+    if (!m_context.Prepare(request)) return;
+    update();
+    GoOn(1);
+}
+
+void CSelectTaskTypeDlg::OnNext()
+{
+    if (m_taskType.isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: You must specify the type of task you are starting"), PromptIcon::Stop);
+        return;
+    }
+    GoOn(1);
+}
+
+// ---- CSpecifyDocumentClassDlg ----
+
+CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent)
+    : CWizardPage("182", QStringLiteral("Veltra++ Specify Document Class"), true, parent), m_context(context)
+{
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("1170"));
+    m_tree->setHeaderHidden(true);
+    auto* content = new QVBoxLayout;
+    content->addWidget(Group(this, QStringLiteral("Document Class"), m_tree));
+    Finish(content);
+}
+
+void CSpecifyDocumentClassDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSpecifyDocumentClassDlg::OnInitDialog()
+{
+    m_hierarchy.Clear();
+    try {
+        m_hierarchy.LoadHierarchy(m_user);
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+    QStringList parents, names;
+    for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
+        parents.append(m_hierarchy.GetSuperClass(i));
+        names.append(m_hierarchy.GetClass(i));
+    }
+    // Shown again, every branch is open and the class chosen before is selected.
+    const bool again = !m_documentClass.isEmpty();
+    FillConceptTree(*m_tree, parents, names, again);
+    if (!again) return;
+    const QList<QTreeWidgetItem*> found = m_tree->findItems(m_documentClass, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
+}
+
+void CSpecifyDocumentClassDlg::OnNext()
+{
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || item->text(0) == CClassLabelHierarchy::kRoot) {
+        ShowMessage(QStringLiteral("ERROR: You must specify a Document Class"), PromptIcon::Stop);
+        return;
+    }
+    m_documentClass = item->text(0);
+    m_classChain = ClassChainOf(m_hierarchy, m_documentClass);
+    const bool training = m_training != 0;
+    const QString file =
+        training ? LearningTasks::LearningDefaults(Task::Understanding, m_user, m_classChain).trainingSet
+                 : LearningTasks::RecognitionDefaults(Task::Understanding, m_user, m_classChain).testFile;
+    if (file.isEmpty()) {
+        ShowMessage(QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(m_documentClass),
+                    PromptIcon::Stop);
+        return;
+    }
+    if (!EmptyTaskFile(m_context, file, training)) return;
+    ShowMessage(FilesMessage(training), PromptIcon::Information);
+    PrepareRequest request;
+    request.task = LearningTasks::PrepareWordOf(Task::Understanding, training);
+    request.user = m_user;
+    request.training = training;
+    request.className = m_documentClass;
+    request.taskFile = file;
+    if (!m_context.Prepare(request)) return;
+    update();
+    GoOn(1);
+}
+
+// ---- CSelectTrainingSetDlg ----
+
+CSelectTrainingSetDlg::CSelectTrainingSetDlg(QWidget* parent)
+    : CWizardPage("177", QStringLiteral("Veltra++ Select Training Set"), true, parent)
+{
+    m_edit = ReadOnlyEdit(this, "1001");
+    auto* browse = Button(this, QStringLiteral("Browse..."), "1004");
+    m_view = Button(this, QStringLiteral("View Training Data"), "4");
+    connect(browse, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnBrowse);
+    connect(m_view, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnViewTrainingData);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(browse);
+    row->addWidget(m_view);
+    auto* content = new QVBoxLayout;
+    content->addWidget(Group(this, QStringLiteral("Training Set"), m_edit));
+    content->addLayout(row);
+    Finish(content);
+}
+
+void CSelectTrainingSetDlg::SetDefaults(const LearningTasks::LearningFiles& files)
+{
+    m_folder = files.folder;
+    m_trainingSet = files.trainingSet;
+    m_baseName = files.baseName;
+}
+
+void CSelectTrainingSetDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSelectTrainingSetDlg::OnInitDialog()
+{
+    m_edit->setText(m_trainingSet);
+    m_view->setEnabled(!m_trainingSet.isEmpty());
+}
+
+void CSelectTrainingSetDlg::OnBrowse()
+{
+    if (const std::optional<QString> chosen =
+            Prompt().OpenFileName(QStringLiteral("Open"), m_folder, QStringLiteral("Training Data Files (*.dat)"))) {
+        m_trainingSet = *chosen;
+        m_baseName = LearningTasks::BaseNameOf(m_folder, *chosen);
+    }
+    OnInitDialog();
+}
+
+void CSelectTrainingSetDlg::OnViewTrainingData()
+{
+    CViewTrainingDataDlg viewer(this);
+    viewer.SetFileName(m_trainingSet);
+    viewer.exec();
+}
+
+void CSelectTrainingSetDlg::OnNext()
+{
+    if (m_trainingSet.isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: You must specify a VALID Training set path"), PromptIcon::Stop);
+        return;
+    }
+    GoOn(1);
+}
+
+// ---- CSelectBackgroundKnowledgeDlg ----
+
+CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
+    : CWizardPage("178", QStringLiteral("Veltra++ Select Background Knowledge File"), true, parent)
+{
+    m_edit = ReadOnlyEdit(this, "1001");
+    auto* browse = Button(this, QStringLiteral("Browse..."), "1097");
+    m_view = Button(this, QStringLiteral("View BK"), "1089");
+    connect(browse, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnBrowse);
+    connect(m_view, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnView);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(browse);
+    row->addWidget(m_view);
+    auto* content = new QVBoxLayout;
+    content->addWidget(Group(this, QStringLiteral("Background Knowledge"), m_edit));
+    content->addLayout(row);
+    Finish(content);
+}
+
+void CSelectBackgroundKnowledgeDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSelectBackgroundKnowledgeDlg::OnInitDialog()
+{
+    m_edit->setText(m_backgroundFile);
+    m_view->setEnabled(!m_backgroundFile.isEmpty());
+}
+
+void CSelectBackgroundKnowledgeDlg::OnBrowse()
+{
+    if (const std::optional<QString> chosen =
+            Prompt().OpenFileName(QStringLiteral("Open"), m_folder,
+                                  QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
+        m_backgroundFile = *chosen;
+    OnInitDialog();
+}
+
+void CSelectBackgroundKnowledgeDlg::OnView()
+{
+    CViewBackgroundKnowledgeDlg viewer(this);
+    viewer.SetFileName(m_backgroundFile);
+    viewer.exec();
+}
+
+// ---- report and rule file pages ----
+
+CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& caption, const QString& group,
+                                           const char* editId, const char* browseId, QString filter, QWidget* parent)
+    : CWizardPage(id, caption, true, parent), m_filter(std::move(filter))
+{
+    m_edit = ReadOnlyEdit(this, editId);
+    auto* browse = Button(this, QStringLiteral("Browse..."), browseId);
+    connect(browse, &QPushButton::clicked, this, &CSelectOutputFileDlg::OnBrowse);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(browse);
+    auto* content = new QVBoxLayout;
+    content->addWidget(Group(this, group, m_edit));
+    content->addLayout(row);
+    Finish(content);
+}
+
+void CSelectOutputFileDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CSelectOutputFileDlg::OnInitDialog()
+{
+    m_edit->setText(m_file);
+}
+
+void CSelectOutputFileDlg::OnBrowse()
+{
+    const QString start = m_file.isEmpty() ? m_folder : m_file;
+    if (const std::optional<QString> chosen = Prompt().SaveFileName(QStringLiteral("Open"), start, m_filter))
+        m_file = *chosen;
+    OnInitDialog();
+}
+
+CSelectReportFileDlg::CSelectReportFileDlg(QWidget* parent)
+    : CSelectOutputFileDlg("179", QStringLiteral("Veltra++ Select Report File"), QStringLiteral("Report File"), "1102",
+                           "1103", QStringLiteral("Report Files (*.out)"), parent)
+{
+}
+
+CSelectRuleFileDlg::CSelectRuleFileDlg(QWidget* parent)
+    : CSelectOutputFileDlg("180", QStringLiteral("Veltra++ Select Rule File"), QStringLiteral("Rule File"), "1104",
+                           "1105", QStringLiteral("Rule Files (*.rul)"), parent)
+{
+}
+
+// ---- CConceptsToLearnDlg ----
+
+CConceptsToLearnDlg::CConceptsToLearnDlg(QWidget* parent)
+    : CWizardPage("181", QStringLiteral("Veltra++ Concepts To be Learned"), false, parent)
+{
+    m_offered = new QTreeWidget(this);
+    m_offered->setObjectName(QStringLiteral("1099"));
+    m_offered->setHeaderHidden(true);
+    m_chosen = new QTreeWidget(this);
+    m_chosen->setObjectName(QStringLiteral("1047"));
+    m_chosen->setHeaderHidden(true);
+    auto* add = Button(this, QStringLiteral(">>"), "1100");
+    auto* remove = Button(this, QStringLiteral("<<"), "1101");
+    connect(add, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnAdd);
+    connect(remove, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnRemove);
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(add);
+    middle->addWidget(remove);
+    middle->addStretch();
+    auto* content = new QHBoxLayout;
+    content->addWidget(Group(this, QStringLiteral("Concepts"), m_offered, "1040"), 1);
+    content->addLayout(middle);
+    content->addWidget(Group(this, QStringLiteral("Concepts to be learned"), m_chosen, "1041"), 1);
+    Finish(content);
+}
+
+void CConceptsToLearnDlg::Replace(QString& field, const QString& value)
+{
+    if (!field.isEmpty() && field != value) m_changed = 1;
+    field = value;
+}
+
+void CConceptsToLearnDlg::SetUserName(const QString& user)
+{
+    Replace(m_user, user);
+}
+
+void CConceptsToLearnDlg::SetProcessType(const QString& type)
+{
+    Replace(m_processType, type);
+}
+
+void CConceptsToLearnDlg::SetClassName(const QString& className)
+{
+    Replace(m_className, className);
+}
+
+void CConceptsToLearnDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CConceptsToLearnDlg::OnInitDialog()
+{
+    if (m_changed) {
+        const Task task = LearningTasks::TaskOfProcessType(m_processType);
+        CClassLabelHierarchy hierarchy;
+        if (task != Task::CorrectGlobalAnalysis) {
+            try {
+                hierarchy.LoadHierarchy(m_user);
+            } catch (const VeltraError& error) {
+                ShowMessage(error.text(), PromptIcon::Stop);
+            }
+        }
+        m_chooser.Load(task, hierarchy, m_className);
+        m_changed = 0;
+    }
+    FillTrees();
+    m_next->setFocus();
+}
+
+void CConceptsToLearnDlg::FillTrees()
+{
+    const ConceptEntries& offered = m_chooser.Offered();
+    const ConceptEntries& chosen = m_chooser.ChosenTree();
+    FillConceptTree(*m_offered, offered.parents, offered.names, true);
+    FillConceptTree(*m_chosen, chosen.parents, chosen.names, true, [this](const QString& name) {
+        return m_chooser.IsChosen(name) ? CConceptChooser::Mark(name) : name;
+    });
+}
+
+void CConceptsToLearnDlg::OnAdd()
+{
+    const QTreeWidgetItem* item = m_offered->currentItem();
+    if (!item || !m_chooser.Add(item->text(0))) {
+        ShowMessage(QStringLiteral("You must select a concept to learn"), PromptIcon::Stop);
+        return;
+    }
+    FillTrees();
+}
+
+void CConceptsToLearnDlg::OnRemove()
+{
+    const QTreeWidgetItem* item = m_chosen->currentItem();
+    if (!item || !m_chooser.Remove(item->text(0))) {
+        ShowMessage(QStringLiteral("You must select a concept to laern"), PromptIcon::Stop);
+        return;
+    }
+    FillTrees();
+}
+
+void CConceptsToLearnDlg::OnNext()
+{
+    if (m_chooser.Concepts().isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: You must select concepts to learn"), PromptIcon::Stop);
+        return;
+    }
+    GoOn(1);
+}
+
+// ---- CLearningSummaryDlg ----
+
+CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent), m_parameters(this)
+{
+    setObjectName(QStringLiteral("183"));
+    setWindowTitle(QStringLiteral("Veltra++ Summary"));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("1106"));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* start = Button(this, QStringLiteral("Start Process..."), "1");
+    start->setDefault(true);
+    auto* priority = Button(this, QStringLiteral("Priority"), "3");
+    auto* parameters = Button(this, QStringLiteral("Learn Parameters"), "1022");
+    auto* back = Button(this, QStringLiteral("< Back"), "1023");
+    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
+    connect(start, &QPushButton::clicked, this, &CLearningSummaryDlg::OnStartProcess);
+    connect(priority, &QPushButton::clicked, this, &CLearningSummaryDlg::OnPriority);
+    connect(parameters, &QPushButton::clicked, this, &CLearningSummaryDlg::OnLearnParameters);
+    connect(back, &QPushButton::clicked, this, &CLearningSummaryDlg::OnBack);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(priority);
+    buttons->addWidget(parameters);
+    buttons->addStretch();
+    buttons->addWidget(back);
+    buttons->addWidget(start);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(560, 360);
+}
+
+void CLearningSummaryDlg::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CLearningSummaryDlg::OnInitDialog()
+{
+    m_list->clear();
+    QStringList lines{QStringLiteral("User: ") + m_user, QStringLiteral("Process Type: ") + m_taskWord};
+    if (m_taskWord == QLatin1String("Understanding")) lines << QStringLiteral("Document Class: ") + m_className;
+    lines << QStringLiteral("Training Set: ") + m_trainingSet;
+    lines << (m_backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
+                                         : QStringLiteral("Background Knowledge File: ") + m_backgroundFile);
+    lines << QStringLiteral("Report File: ") + m_reportFile << QStringLiteral("Rule File: ") + m_ruleFile;
+    for (const QString& line : lines) m_list->addItems({line, QString()});
+    QString concepts = QStringLiteral("Concepts to be learned: ");
+    for (const QString& name : m_concepts) concepts += name + QStringLiteral(", ");
+    if (!m_concepts.isEmpty()) concepts[concepts.size() - 2] = QLatin1Char('.');
+    m_list->addItem(concepts);
+}
+
+TrainingHead CLearningSummaryDlg::HeadLines(const QString& conceptListLine) const
+{
+    TrainingHead head;
+    head.conceptListLine = conceptListLine;
+    head.bestLefLine = m_parameters.GetBestLefLine();
+    head.psLefLine = m_parameters.GetPsLefLine();
+    head.maxStarLine = m_parameters.GetMaxStarLine();
+    head.consistentLine = m_parameters.GetConsistentLine();
+    head.maxPsLine = m_parameters.GetMaxPsLine();
+    head.verbosityLine = m_parameters.GetVerbosityLine();
+    return head;
+}
+
+void CLearningSummaryDlg::OnStartProcess()
+{
+    if (m_processes && m_processes->IsTrainingSetInUse(m_trainingSet)) {
+        ShowMessage(kTrainingInUse, PromptIcon::Stop);
+        return;
+    }
+    if (m_processes && m_processes->IsRuleFileInUse(m_ruleFile)) {
+        ShowMessage(QStringLiteral("ERROR: This Rule file is already in use"), PromptIcon::Stop);
+        return;
+    }
+    // The learner starts a fresh report.
+    if (auto removed = LearnerFiles::Remove(m_reportFile); !removed) {
+        ShowMessage(removed.error(), PromptIcon::Stop);
+        return;
+    }
+    m_back = 0;
+    accept();
+}
+
+void CLearningSummaryDlg::OnPriority()
+{
+    CPriorityDlg dialog(this);
+    if (dialog.exec() == QDialog::Accepted) m_priority = dialog.GetPriority();
+}
+
+void CLearningSummaryDlg::OnLearnParameters()
+{
+    m_parameters.exec();
+}
+
+void CLearningSummaryDlg::OnBack()
+{
+    m_back = 1;
+    accept();
+}

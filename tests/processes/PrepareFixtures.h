@@ -1,0 +1,75 @@
+// Stored documents and a work document for the prepare-process pass without a database: the
+// store answers from a table of documents, the work document notes every call and appends a
+// line to the task file, as the real writers append objects.
+#pragma once
+
+#include "layout/Layout.h"
+#include "platform/TextFile.h"
+#include "processes/PrepareProcess.h"
+
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+struct FakePage {
+    bool hasLayout = true;
+    QString documentClass;
+};
+
+class FakeStore : public IPrepareStore {
+public:
+    QMap<QString, QList<FakePage>> documents;
+
+    int GetPageCount(const QString&, const QString& document) override
+    {
+        return static_cast<int>(documents.value(document).size());
+    }
+    bool PageHasLayout(const QString&, const QString& document, int pageNumber) override
+    {
+        return documents.value(document).value(pageNumber - 1).hasLayout;
+    }
+    std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
+                                        int pageCount) override
+    {
+        auto layout = std::make_unique<CLayout>();
+        layout->SetUserName(login);
+        layout->SetDocumentName(document);
+        layout->SetPageNumber(pageNumber);
+        layout->SetPageCount(pageCount);
+        layout->SetDocumentClass(documents.value(document).value(pageNumber - 1).documentClass);
+        return layout;
+    }
+};
+
+class FakeWorkDocument : public IPrepareWorkDocument {
+public:
+    explicit FakeWorkDocument(QString taskFile) : taskFile_(std::move(taskFile)) {}
+
+    QStringList calls;
+
+    void ResetPages() override { layout_.reset(); }
+    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { layout_ = std::move(layout); }
+    void WriteClassificationExample(const QString& name) override { Note("classification " + name); }
+    void WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
+    {
+        Note(QStringLiteral("understanding %1 %2/%3").arg(name).arg(pageNumber).arg(pageCount));
+    }
+    void WriteCorrectGlobalAnalysisExample(const QString& name) override { Note("correction " + name); }
+    void WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
+    {
+        Note(QStringLiteral("test %1 %2 %3/%4").arg(taskCode).arg(name).arg(pageNumber).arg(pageCount));
+    }
+    void WriteCorrectionTestExamples(const QString& name) override { Note("correction test " + name); }
+
+private:
+    void Note(const QString& call)
+    {
+        // Every write is of the page handed over just before.
+        calls << call + (layout_ ? QString() : QStringLiteral(" without a page"));
+        if (!taskFile_.isEmpty()) AppendToFile(taskFile_, (call + "\n").toUtf8());
+    }
+
+    QString taskFile_;
+    std::unique_ptr<CLayout> layout_;
+};

@@ -1,0 +1,123 @@
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/processes/PrepareFixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreparePass : public TestEnvironment::FreshInstall {
+protected:
+    void SetUp() override
+    {
+        FreshInstall::SetUp();
+        taskFile_ = QDir(driveRoot()).filePath("Task.dat");
+    }
+    PrepareRequest Request(const QString& task, bool training, const QString& className = {})
+    {
+        return {task, "anna", training, className, taskFile_};
+    }
+    QStringList Texts(const Problems& problems)
+    {
+        QStringList texts;
+        for (const Problem& p : problems) {
+            EXPECT_EQ(p.icon, PromptIcon::Stop);
+            texts << p.text;
+        }
+        return texts;
+    }
+
+    QString taskFile_;
+    FakeStore store_;
+};
+
+TEST_F(PreparePass, ClassificationDescribesTheFirstPageOfEachClassifiedDocument)
+{
+    store_.documents["invoice"] = {{true, "bill"}, {true, "bill"}, {true, "bill"}};
+    store_.documents["memo"] = {{true, "note"}};
+    store_.documents["draft"] = {{true, ""}};
+    store_.documents["scan"] = {{false, "note"}};
+    FakeWorkDocument document(taskFile_);
+    CPreparePass pass(Request("Classification", true), store_, document);
+
+    const CPreparePass::Outcome outcome = pass.Run({"invoice", "draft", "scan", "memo", "absent"});
+    EXPECT_EQ(document.calls, QStringList({"classification invoice_1-3", "classification memo"}));
+    EXPECT_FALSE(outcome.allUnclassified);
+    EXPECT_EQ(Texts(outcome.problems),
+              QStringList({"Attention! Page scan has not layout.\nThe page's description will not be generated.",
+                           "ERROR!\nThe selected files\ndraft\ncannot be used for training\nsince they are not "
+                           "classified."}));
+    EXPECT_TRUE(pass.TaskFileWritten());
+}
+
+TEST_F(PreparePass, UnderstandingWritesOnlyPagesOfTheChosenClass)
+{
+    store_.documents["a"] = {{true, "bill"}, {true, "bill"}};
+    store_.documents["b"] = {{true, "reject"}};
+    store_.documents["c"] = {{true, "note"}};
+    FakeWorkDocument document(taskFile_);
+    CPreparePass pass(Request("Understanding", true, "bill"), store_, document);
+
+    const CPreparePass::Outcome outcome = pass.Run({"a", "b", "c"});
+    EXPECT_EQ(document.calls, QStringList({"understanding a_1-2 1/2", "understanding a_2-2 2/2"}));
+    EXPECT_EQ(Texts(outcome.problems),
+              QStringList({"ERROR!\nThe selected files\nb\ncannot be used for training\nsince they are classified "
+                           "as reject.",
+                           "ERROR!\nThe selected files\nc\ncannot be used for training\nsince they are not of the "
+                           "class bill."}));
+}
+
+TEST_F(PreparePass, TestPassesWriteTestExamplesAndNameOneUnclassifiedFile)
+{
+    store_.documents["a"] = {{true, "bill"}};
+    store_.documents["b"] = {{true, ""}};
+    FakeWorkDocument document(taskFile_);
+    CPreparePass pass(Request("Understanding", false, "bill"), store_, document);
+
+    const CPreparePass::Outcome outcome = pass.Run({"a", "b"});
+    EXPECT_EQ(document.calls, QStringList({"test 0 a 1/1"}));
+    EXPECT_EQ(Texts(outcome.problems),
+              QStringList({"ERROR!\nThe selected file\nb \ncannot be used for testing\nsince it is not classified."}));
+
+    FakeWorkDocument classification(taskFile_);
+    CPreparePass classify(Request("Classification", false), store_, classification);
+    (void)classify.Run({"a"});
+    EXPECT_EQ(classification.calls, QStringList({"test 1 a 1/1"}));
+}
+
+TEST_F(PreparePass, AllUnclassifiedMeansNothingWrittenAndNoDocumentIsWrittenTwice)
+{
+    store_.documents["a"] = {{true, ""}, {true, ""}};
+    store_.documents["b"] = {{true, "bill"}};
+    FakeWorkDocument document(taskFile_);
+    CPreparePass pass(Request("Classification", true), store_, document);
+
+    CPreparePass::Outcome outcome = pass.Run({"a"});
+    EXPECT_TRUE(outcome.allUnclassified);
+    EXPECT_EQ(Texts(outcome.problems), QStringList({"ERROR!\nAll selected files cannot be used for training\nsince "
+                                                    "they are not classified,so try again for selection!"}));
+    EXPECT_FALSE(pass.TaskFileWritten());
+
+    outcome = pass.Run({"a", "b"});
+    EXPECT_TRUE(outcome.problems.empty());
+    outcome = pass.Run({"a", "b"});
+    EXPECT_EQ(document.calls, QStringList({"classification b"}));
+    EXPECT_TRUE(pass.TaskFileWritten());
+}
+
+TEST_F(PreparePass, CorrectGlobalAnalysisNeedsNoClassAndTheDocumentListIsOneNameALine)
+{
+    store_.documents["a"] = {{true, ""}, {true, "bill"}};
+    FakeWorkDocument document(taskFile_);
+    CPreparePass pass(Request("CorrectGlobalAnalysis", true), store_, document);
+    EXPECT_TRUE(pass.Run({"a"}).problems.empty());
+    EXPECT_EQ(document.calls, QStringList({"correction a_1-2", "correction a_2-2"}));
+
+    ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
+    ASSERT_TRUE(CPreparePass::WriteDocumentList({"a", "inv"}).ok());
+    EXPECT_EQ(ReadWholeFile(Paths::RecogDocumentList()), "a\r\ninv\r\n");
+}
+
+}  // namespace
