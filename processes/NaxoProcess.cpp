@@ -6,8 +6,8 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "processes/ActiveProcessList.h"
-#include "processes/LearningTasks.h"
 #include "processes/LearnerWorkers.h"
+#include "processes/LearningTasks.h"
 #include "processes/ProcessHost.h"
 
 #include <QFile>

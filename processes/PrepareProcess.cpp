@@ -63,7 +63,9 @@ std::unique_ptr<IPrepareStore> DatabasePrepareStore()
 }
 
 CPreparePass::CPreparePass(PrepareRequest request, IPrepareStore& store, IPrepareWorkDocument& document)
-    : request_(std::move(request)), store_(store), document_(document)
+    : request_(std::move(request)),
+      store_(store),
+      document_(document)
 {
 }
 
@@ -172,7 +174,8 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                                                                   "selection!")
                                                        .arg(purpose)));
         } else if (!request_.training && unclassified.size() == 1) {
-            outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected file\n") + unclassified.first() +
+            outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected file\n") +
+                                                   unclassified.first() +
                                                    QStringLiteral(" \ncannot be used for testing\nsince it is not "
                                                                   "classified.")));
         } else {

@@ -60,7 +60,8 @@ QString RecogniserReportOf(const QString& testFile)
 }  // namespace
 
 CRecognitionRun::CRecognitionRun(IPrepareStore& store, WorkDocumentFactory makeDocument)
-    : store_(store), makeDocument_(std::move(makeDocument))
+    : store_(store),
+      makeDocument_(std::move(makeDocument))
 {
 }
 

@@ -167,7 +167,8 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             classPage.SetUserName(user);
             classPage.m_training = 0;
             if (show(classPage) && classPage.m_direction == 1)
-                taskPage.m_files = LearningTasks::RecognitionDefaults(Task::Understanding, user, classPage.m_classChain);
+                taskPage.m_files =
+                    LearningTasks::RecognitionDefaults(Task::Understanding, user, classPage.m_classChain);
             break;
         case 4:
             backgroundPage.SetFolder(taskPage.m_files.folder);

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 CPrepareProcessDlg::CPrepareProcessDlg(const WizardContext& context, PrepareRequest request, QWidget* parent)
-    : QDialog(parent), m_context(context), m_request(std::move(request))
+    : QDialog(parent),
+      m_context(context),
+      m_request(std::move(request))
 {
     setObjectName(QStringLiteral("201"));
     setWindowTitle(QStringLiteral("Prepare process"));

@@ -20,7 +20,8 @@ QPushButton* Button(QWidget* parent, const QString& text, const char* id)
 }  // namespace
 
 CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context)
+    : QDialog(parent),
+      m_context(context)
 {
     setObjectName(QStringLiteral("204"));
     setWindowTitle(QStringLiteral("Veltra++ Summary"));

@@ -93,7 +93,8 @@ bool WizardContext::Prepare(const PrepareRequest& request) const
 // ---- CWizardPage ----
 
 CWizardPage::CWizardPage(const char* id, const QString& caption, bool withIcon, QWidget* parent)
-    : QDialog(parent), m_withIcon(withIcon)
+    : QDialog(parent),
+      m_withIcon(withIcon)
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
@@ -165,7 +166,8 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
 // ---- CSelectProcessTypeDlg ----
 
 CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent)
-    : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent), m_context(context)
+    : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent),
+      m_context(context)
 {
     auto* group = new QGroupBox(QStringLiteral("Select Process Type"), this);
     group->setObjectName(QStringLiteral("1088"));
@@ -236,7 +238,8 @@ void CSelectProcessTypeDlg::OnNext()
 // ---- CSelectTaskTypeDlg ----
 
 CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent)
-    : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent), m_context(context)
+    : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent),
+      m_context(context)
 {
     auto* group = new QGroupBox(QStringLiteral("Select task of recognition"), this);
     group->setObjectName(QStringLiteral("1122"));
@@ -312,7 +315,8 @@ void CSelectTaskTypeDlg::OnNext()
 // ---- CSpecifyDocumentClassDlg ----
 
 CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent)
-    : CWizardPage("182", QStringLiteral("Veltra++ Specify Document Class"), true, parent), m_context(context)
+    : CWizardPage("182", QStringLiteral("Veltra++ Specify Document Class"), true, parent),
+      m_context(context)
 {
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("1170"));
@@ -359,9 +363,9 @@ void CSpecifyDocumentClassDlg::OnNext()
     m_documentClass = item->text(0);
     m_classChain = ClassChainOf(m_hierarchy, m_documentClass);
     const bool training = m_training != 0;
-    const QString file =
-        training ? LearningTasks::LearningDefaults(Task::Understanding, m_user, m_classChain).trainingSet
-                 : LearningTasks::RecognitionDefaults(Task::Understanding, m_user, m_classChain).testFile;
+    const QString file = training
+                             ? LearningTasks::LearningDefaults(Task::Understanding, m_user, m_classChain).trainingSet
+                             : LearningTasks::RecognitionDefaults(Task::Understanding, m_user, m_classChain).testFile;
     if (file.isEmpty()) {
         ShowMessage(QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(m_documentClass),
                     PromptIcon::Stop);
@@ -479,9 +483,8 @@ void CSelectBackgroundKnowledgeDlg::OnInitDialog()
 
 void CSelectBackgroundKnowledgeDlg::OnBrowse()
 {
-    if (const std::optional<QString> chosen =
-            Prompt().OpenFileName(QStringLiteral("Open"), m_folder,
-                                  QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
+    if (const std::optional<QString> chosen = Prompt().OpenFileName(
+            QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
         m_backgroundFile = *chosen;
     OnInitDialog();
 }
@@ -497,7 +500,8 @@ void CSelectBackgroundKnowledgeDlg::OnView()
 
 CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& caption, const QString& group,
                                            const char* editId, const char* browseId, QString filter, QWidget* parent)
-    : CWizardPage(id, caption, true, parent), m_filter(std::move(filter))
+    : CWizardPage(id, caption, true, parent),
+      m_filter(std::move(filter))
 {
     m_edit = ReadOnlyEdit(this, editId);
     auto* browse = Button(this, QStringLiteral("Browse..."), browseId);

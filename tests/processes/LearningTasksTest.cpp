@@ -1,5 +1,5 @@
-#include "platform/Paths.h"
 #include "processes/LearningTasks.h"
+#include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -153,6 +153,34 @@ TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)
     }
 }
 
+// The learner names its rules and report after the training file; a run given other names
+// finds them there, and only when this run's learner wrote them.
+TEST_F(LearnerTest, RulesAndReportNamedAfterTheTrainingFileReachTheRunsOwnFiles)
+{
+    const QString learnerRules = CNaxoProcess::LearnerFileOf(Paths::ClassificationTrainFile("root"), ".rul");
+    const QString learnerReport = CNaxoProcess::LearnerFileOf(Paths::ClassificationTrainFile("root"), ".out");
+    EXPECT_EQ(learnerRules, Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul");
+    const QString rules = Paths::ClassificationRuleFile("root");
+    const QString report = Paths::UserClassifDir("root") + "/classifNaxo.out";
+
+    InstallLearner(QString("echo learnt > \"%1\"\necho report > \"%2\"").arg(learnerRules, learnerReport));
+    StartRun(NewRun());
+    ASSERT_TRUE(AllEnded());
+    EXPECT_EQ(host_->Rows().back().state, "TERMINATED");
+    EXPECT_EQ(ReadWholeFile(rules), "learnt\n");
+    EXPECT_EQ(ReadWholeFile(report), "report\n");
+    EXPECT_FALSE(QFile::exists(learnerRules));
+
+    // Rules left there by an earlier run are not this run's.
+    QFile::remove(rules);
+    WriteWholeFile(learnerRules, "old\n");
+    InstallLearner("exit 0");
+    StartRun(NewRun());
+    ASSERT_TRUE(AllEnded());
+    EXPECT_EQ(host_->Rows().back().state, "INTERRUPTED");
+    EXPECT_FALSE(QFile::exists(rules));
+}
+
 TEST_F(LearnerTest, ALearnerThatCannotBeCreatedIsInterrupted)
 {
     InstallLearner("exit 0");

@@ -44,7 +44,10 @@ public:
 
 class FakeWorkDocument : public IPrepareWorkDocument {
 public:
-    explicit FakeWorkDocument(QString taskFile) : taskFile_(std::move(taskFile)) {}
+    // `log`, when given, gets the calls too and may outlive the document.
+    explicit FakeWorkDocument(QString taskFile, QStringList* log = nullptr) : taskFile_(std::move(taskFile)), log_(log)
+    {
+    }
 
     QStringList calls;
 
@@ -67,9 +70,11 @@ private:
     {
         // Every write is of the page handed over just before.
         calls << call + (layout_ ? QString() : QStringLiteral(" without a page"));
+        if (log_) *log_ << calls.last();
         if (!taskFile_.isEmpty()) AppendToFile(taskFile_, (call + "\n").toUtf8());
     }
 
     QString taskFile_;
+    QStringList* log_;
     std::unique_ptr<CLayout> layout_;
 };

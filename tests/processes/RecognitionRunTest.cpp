@@ -1,0 +1,156 @@
+// Runs of the recogniser from the recognition wizard's summary, with the real recogniser and
+// with stand-ins, the rules in a fresh database and rows recorded by a fake host.
+#include "processes/RecognitionRun.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "store/UtenteSet.h"
+#include "tests/common/TestDatabase.h"
+#include "tests/processes/LearnerFixture.h"
+#include "tests/processes/PrepareFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return TestEnvironment::TestDataDir() + QStringLiteral("/relational/") + QLatin1String(name);
+}
+
+class RecognitionRunTest : public TestEnvironment::TestDatabase {
+protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        for (const QString& dir : {Paths::RecogDir(), Paths::UserClassifDir("anna"), Paths::UserLayoutDir("anna")})
+            ASSERT_TRUE(QDir().mkpath(dir));
+        CUtenteSet users(db());
+        users.AddUser("anna", "secret", "U", ":\\Veltra\\Users");
+        host_ = std::make_unique<FakeHost>();
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        TestDatabase::TearDown();
+    }
+
+    static void InstallFake(const QString& body)
+    {
+        WriteWholeFile(Paths::RecogExecutable(), "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(Paths::RecogExecutable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    RecognitionRequest Classification() const
+    {
+        RecognitionRequest request;
+        request.user = "anna";
+        request.taskWord = "Classification";
+        request.testFile = Paths::ClassificationTestFile("anna");
+        request.reportFile = Paths::UserClassifDir("anna") + "/ClassifNaxoTest.out";
+        request.ruleFile = Paths::ClassificationRuleFile("anna");
+        return request;
+    }
+
+    FakeStore store_;
+    std::unique_ptr<FakeHost> host_;
+};
+
+TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndLeavesTheChosenRuleFileAlone)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
+    CUtenteSet(db()).SetClassifRules("anna", ReadWholeFile(Fixture("classifNaxo.rul")));
+    ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"), Paths::ClassificationTestFile("anna")));
+    const RecognitionRequest request = Classification();
+    WriteWholeFile(request.ruleFile, "the user's own rules\n");
+    WriteWholeFile(request.reportFile, "stale report\n");
+
+    CRecognitionRun run(store_, nullptr);
+    const Status status = run.Run(request, [] { return false; });
+    ASSERT_TRUE(status.ok()) << status.text().toStdString();
+
+    const std::vector<ProcessRow> rows = host_->Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].user, "anna");
+    EXPECT_EQ(rows[0].type, "ClassificationProblem");
+    EXPECT_EQ(rows[0].state, "TERMINATED");
+    EXPECT_EQ(rows[0].problem, "RECOGNITION");
+    EXPECT_EQ(ReadWholeFile(request.ruleFile), "the user's own rules\n");
+    EXPECT_FALSE(QFile::exists(Paths::RecogRunRuleFile()));
+    EXPECT_EQ(ReadWholeFile(Paths::RecogInputFile()),
+              "'" + Paths::RecogRunRuleFile() + "'.\r\n'" + request.testFile + "'.\r\n");
+    EXPECT_NE(ReadWholeFile(request.reportFile), "stale report\n");
+    EXPECT_TRUE(ReadWholeFile(Paths::RecogOutputFile()).contains("invoice"));
+}
+
+TEST_F(RecognitionRunTest, WithoutRulesInTheDatabaseNothingRuns)
+{
+    InstallFake("touch ran");
+    struct Case {
+        const char* task;
+        const char* message;
+    };
+    for (const Case& c : {Case{"Classification", "Classif Rules not found into Data Base"},
+                          Case{"Understanding", "Under Rules not found into Data Base!"}}) {
+        RecognitionRequest request = Classification();
+        request.taskWord = c.task;
+        request.className = "bill";
+        const Status status = CRecognitionRun(store_, nullptr).Run(request, [] { return false; });
+        EXPECT_EQ(status.text(), c.message);
+        EXPECT_EQ(status.problem().icon, PromptIcon::Stop);
+    }
+    EXPECT_FALSE(QFile::exists(Paths::RecogDir() + "/ran"));
+    EXPECT_TRUE(host_->Rows().empty());
+}
+
+TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel)
+{
+    InstallFake("exec sleep 30");
+    CUtenteSet(db()).SetClassifRules("anna", "rules\n");
+    WriteWholeFile(Paths::ClassificationTestFile("anna"), "concept_list([class(_)=.a]).\n");
+    int asked = 0;
+    const Status status = CRecognitionRun(store_, nullptr)
+                              .Run(
+                                  Classification(), [&] { return ++asked < 2; }, nullptr, 100);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(status.text(), Classification().reportFile + " not generated!");
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_FALSE(QFile::exists(Paths::RecogRunRuleFile()));
+}
+
+TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocumentList)
+{
+    const QString test = Paths::CorrectGlobalTestFile("anna");
+    const QString report = Paths::CorrectGlobalTestReport("anna");
+    InstallFake(QString("cp \"%1\" \"%2\"").arg(test, report));
+    CUtenteSet(db()).SetCorrectGlobalRules("anna", "rules\n");
+    RecognitionRequest request;
+    request.user = "anna";
+    request.taskWord = "Correct Global Analysis";
+    request.testFile = test;
+    request.reportFile = report;
+    request.ruleFile = Paths::CorrectGlobalRuleFile("anna");
+
+    int made = 0;
+    QStringList calls;
+    const auto factory = [&](const QString&) {
+        ++made;
+        return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(test, &calls));
+    };
+    CRecognitionRun run(store_, factory);
+    EXPECT_EQ(run.Run(request, [] { return false; }).text(), Paths::RecogDocumentList() + " not found!");
+
+    store_.documents["inv"] = {{true, ""}, {false, ""}};
+    store_.documents["memo"] = {{true, "note"}};
+    ASSERT_TRUE(CPreparePass::WriteDocumentList({"inv", "memo"}).ok());
+    WriteWholeFile(test, "an object of an earlier run\n");
+    const Status status = run.Run(request, [] { return false; });
+    ASSERT_TRUE(status.ok()) << status.text().toStdString();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(calls, QStringList({"correction test inv_1-2", "correction test inv_2-2", "correction test memo"}));
+    EXPECT_EQ(ReadWholeFile(report), "correction test inv_1-2\ncorrection test inv_2-2\ncorrection test memo\n");
+    EXPECT_EQ(host_->Rows().at(0).type, "Correct Global AnalysisProblem");
+}
+
+}  // namespace
