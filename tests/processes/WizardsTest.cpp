@@ -1,0 +1,239 @@
+// The two wizards driven as a user drives them, page by page, with the prepare-process dialog
+// and the learner replaced by stand-ins; and the prepare-process dialog itself.
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "processes/dialogs/LearningWizards.h"
+#include "processes/dialogs/PrepareProcessDlg.h"
+#include "processes/dialogs/WizardPages.h"
+#include "tests/processes/LearnerFixture.h"
+#include "tests/processes/PrepareFixtures.h"
+#include "tests/store/ModalScript.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <deque>
+
+namespace {
+
+void Press(QDialog& dialog, const char* id)
+{
+    QAbstractButton* button = dialog.findChild<QAbstractButton*>(QLatin1String(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+void Pick(QDialog& dialog, const char* treeId, const QString& text)
+{
+    auto* tree = dialog.findChild<QTreeWidget*>(QLatin1String(treeId));
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    tree->setCurrentItem(found.first());
+}
+
+// Wizard pages are shown again and again: a step leaves its page ready to be answered anew.
+ModalScript::Step Page(std::function<void(QDialog&)> step)
+{
+    return [step](QDialog& d) {
+        step(d);
+        d.setProperty("scripted", false);
+    };
+}
+
+std::string Joined(const QStringList& list)
+{
+    return list.join(',').toStdString();
+}
+
+QString Edit(QDialog& dialog, const char* id)
+{
+    return dialog.findChild<QLineEdit*>(QLatin1String(id))->text();
+}
+
+class WizardsTest : public LearnerTest {
+protected:
+    void SetUp() override
+    {
+        LearnerTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Paths::UserLayoutDir("root")));
+        context_.processes = &host_->ActiveProcesses();
+        // The prepare dialog's stand-in writes a training or test file of two objects.
+        context_.prepare = [this](const PrepareRequest& request) {
+            requests_.push_back(request);
+            WriteWholeFile(request.taskFile, "concept_list([group(_,_)=.true]).\r\n"
+                                             "descriptor(split(block)=.split,nominal,0).\r\n"
+                                             "maxstar(15).\r\n\r\n"
+                                             "object('a',[group(2,3)=.true],\r\n[width_s(2)=.10]).\r\n");
+            return true;
+        };
+    }
+
+    UserPage User(const QString& login)
+    {
+        return [login](QString& user) {
+            user = login;
+            return true;
+        };
+    }
+
+    ScopedScriptedPrompt prompt_;
+    WizardContext context_;
+    std::vector<PrepareRequest> requests_;
+};
+
+TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTrainingFile)
+{
+    InstallLearner("exit 0");
+    const QString training = Paths::CorrectGlobalTrainFile("root");
+    ModalScript script;
+    script
+        .Then(Page([](QDialog& d) { Press(d, "1014"); }))  // the type page goes on once the file is prepared
+        .Then(Page([&](QDialog& d) {
+            EXPECT_EQ(Edit(d, "1001"), training);
+            Press(d, "3");  // back to the type page: no class page for this task
+        }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([&](QDialog& d) {
+            EXPECT_EQ(Edit(d, "1102"), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.out");
+            Press(d, "1087");
+        }))
+        .Then(Page([&](QDialog& d) {
+            EXPECT_EQ(Edit(d, "1104"), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.rul");
+            Press(d, "1087");
+        }))
+        .Then(Page([](QDialog& d) {
+            Press(d, "1087");  // nothing chosen yet: refused
+            Pick(d, "1099", "vertical split");
+            Press(d, "1100");
+            Pick(d, "1099", "group");
+            Press(d, "1100");
+            Press(d, "1087");
+        }))
+        .Then(Page([](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>("1106");
+            EXPECT_EQ(list->item(list->count() - 1)->text(), "Concepts to be learned: vertical split, group. ");
+            Press(d, "1");
+        }));
+    EXPECT_TRUE(RunLearningWizard(context_, User("root")));
+    EXPECT_EQ(Joined(script.seen()), "176,177,176,177,178,179,180,181,183");
+    EXPECT_EQ(script.unexpected(), 0);
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"Please select some files for training!", "ERROR: You must select concepts to learn"}));
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].task, "CorrectGlobalAnalysis");
+    EXPECT_TRUE(requests_[0].training);
+
+    EXPECT_TRUE(ReadWholeFile(training).startsWith("concept_list([split(_)=.vertical,group(_,_)=.true]). \r\n\r\n"
+                                                   "descriptor(split(block)=.split,nominal,0).\r\n"));
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].type, "CorrectGlobalAnalysis Problem");
+    EXPECT_EQ(host_->Rows()[0].problem, "LEARNING");
+}
+
+TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
+{
+    auto running = NewRun();
+    running->SetTrainingSet(Paths::UserClassifDir("root") + "/../Classif/ClassifNaxoTrain.dat");
+    CNaxoProcess* listed = running.get();
+    host_->ActiveProcesses().Add(running.release());
+    WriteWholeFile(Paths::ClassificationTrainFile("root"), "kept\n");
+
+    ModalScript script;
+    script.Then(Page([](QDialog& d) {
+        Press(d, "1012");
+        d.reject();
+    }));
+    EXPECT_FALSE(RunLearningWizard(context_, User("root")));
+    EXPECT_EQ(prompt_.texts(), QStringList({"ERROR: This Training set is already in use"}));
+    EXPECT_EQ(ReadWholeFile(Paths::ClassificationTrainFile("root")), "kept\n");
+    EXPECT_TRUE(requests_.empty());
+
+    CLearningSummaryDlg summary;
+    summary.m_processes = context_.processes;
+    summary.m_trainingSet = Paths::ClassificationTrainFile("root");
+    summary.m_reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
+    WriteWholeFile(summary.m_reportFile, "report of the running learner\n");
+    summary.OnStartProcess();
+    EXPECT_EQ(prompt_.texts().last(), "ERROR: This Training set is already in use");
+    EXPECT_EQ(summary.result(), 0);
+    EXPECT_TRUE(QFile::exists(summary.m_reportFile));
+    host_->ActiveProcesses().Remove(listed);
+}
+
+TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromItsSummary)
+{
+    ModalScript script;
+    script.Then(Page([](QDialog& d) { Press(d, "1123"); }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) {
+            EXPECT_EQ(Edit(d, "1104"), Paths::ClassificationRuleFile("root"));
+            Press(d, "1087");
+        }))
+        .Then(Page([](QDialog& d) {
+            EXPECT_EQ(Edit(d, "1102"), Paths::UserClassifDir("root") + "/ClassifNaxoTest.out");
+            Press(d, "1087");
+        }))
+        .Then(Page([](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>("1126");
+            QStringList lines;
+            for (int i = 0; i < list->count(); ++i)
+                if (!list->item(i)->text().isEmpty()) lines << list->item(i)->text();
+            EXPECT_EQ(lines, QStringList({"User: root", "Task Type: Classification",
+                                          "Test File: " + Paths::ClassificationTestFile("root"), "BK File: None",
+                                          "Report File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTest.out",
+                                          "Rule File: " + Paths::ClassificationRuleFile("root")}));
+            Press(d, "1023");
+        }))
+        .Then(Page([](QDialog& d) { d.reject(); }));
+    RunRecognitionWizard(context_, User("root"));
+    EXPECT_EQ(Joined(script.seen()), "203,178,180,179,204,179");
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].task, "Classification");
+    EXPECT_FALSE(requests_[0].training);
+    EXPECT_EQ(requests_[0].taskFile, Paths::ClassificationTestFile("root"));
+}
+
+TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNoneIsClassified)
+{
+    auto store = std::make_shared<FakeStore>();
+    store->documents["draft"] = {{true, ""}};
+    store->documents["memo"] = {{true, "note"}};
+    const QString file = Paths::ClassificationTrainFile("root");
+    std::deque<QString> choices{"draft", "draft", "memo"};
+    QStringList calls;
+    context_.store = [store] { return std::unique_ptr<IPrepareStore>(std::make_unique<FakeStore>(*store)); };
+    context_.workDocument = [&](const QString&) {
+        return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
+    };
+    context_.chooseDocument = [&](const QString& login) -> std::optional<QString> {
+        EXPECT_EQ(login, "root");
+        if (choices.empty()) return std::nullopt;
+        QString next = choices.front();
+        choices.pop_front();
+        return next;
+    };
+    CPrepareProcessDlg dialog(context_, {"Classification", "root", true, {}, file});
+    ModalScript script;
+    script.Then(Page([](QDialog& d) {
+        Press(d, "1");
+        Press(d, "1197");
+        Press(d, "1121");
+        Press(d, "1121");
+        Press(d, "1");  // draft is not classified: memo is chosen next and written alone
+    }));
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Documents(), QStringList({"draft", "memo"}));
+    EXPECT_EQ(calls, QStringList({"classification memo"}));
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"ERROR! You must specify one or more files.", "You haven't selected document to delete!",
+                           "You have selected one or more documents that are duplicated:\nthey will not be included!",
+                           "ERROR!\nAll selected files cannot be used for training\nsince they are not classified,so "
+                           "try again for selection!"}));
+}
+
+}  // namespace
