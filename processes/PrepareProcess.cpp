@@ -6,6 +6,8 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/LearnerFiles.h"
+#include "relational/NaxoInterface.h"
+#include "relational/PageExamples.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 
@@ -57,9 +59,66 @@ Problem StopProblem(QString text)
 
 }  // namespace
 
+class PageDocument final : public IPrepareWorkDocument {
+public:
+    explicit PageDocument(QString login) : login_(std::move(login)) {}
+
+    void ResetPages() override { layout_.reset(); }
+    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { layout_ = std::move(layout); }
+    Problems WriteClassificationExample(const QString& name) override
+    {
+        // A class belongs to the whole document: no page position.
+        if (!layout_) return {};
+        return PageExamples::WriteClassificationExample(login_, name, *layout_, layout_->GetPageNumber(), 0);
+    }
+    Problems WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
+    {
+        if (!layout_) return {};
+        return PageExamples::WriteUnderstandingExamples(login_, name, *layout_, pageCount, pageNumber);
+    }
+    Problems WriteCorrectGlobalAnalysisExample(const QString& name) override
+    {
+        if (!layout_) return {};
+        return PageExamples::WriteCorrectGlobalAnalysisExample(login_, name, *layout_);
+    }
+    Problems WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
+    {
+        if (!layout_) return {};
+        const bool classification = taskCode == 1;
+        if (!classification) {
+            const CLevelLay* frames = layout_->GetLevel(kLevelFrame2);
+            for (int i = 0; i < frames->GetCount(); ++i)
+                if (frames->GetAt(i)->GetLabelList().isEmpty())
+                    return {StopProblem(QStringLiteral("ERROR!\nSome blocks are not labelled."))};
+        }
+        CNaxoInterface writer;
+        writer.SetUser(login_);
+        writer.SetAppendFlag(1);
+        writer.SetMode(QStringLiteral("Testing"));
+        const WriteResult written = writer.WriteTestDescription(name, *layout_, classification ? kClassification : kUnderstanding,
+                                                                pageNumber, pageCount);
+        if (!written) return {StopProblem(written.error())};
+        return {};
+    }
+    Problems WriteCorrectionTestExamples(const QString& name) override
+    {
+        if (!layout_) return {};
+        return PageExamples::WriteCorrectionTestExamples(login_, name, *layout_);
+    }
+
+private:
+    QString login_;
+    std::unique_ptr<CLayout> layout_;
+};
+
 std::unique_ptr<IPrepareStore> DatabasePrepareStore()
 {
     return std::make_unique<DatabaseStore>();
+}
+
+std::unique_ptr<IPrepareWorkDocument> PageWorkDocument(const QString& login)
+{
+    return std::make_unique<PageDocument>(login);
 }
 
 CPreparePass::CPreparePass(PrepareRequest request, IPrepareStore& store, IPrepareWorkDocument& document)
@@ -89,24 +148,22 @@ bool CPreparePass::TaskFileWritten() const
     return written_ > 0 && QFileInfo::exists(request_.taskFile);
 }
 
-void CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
+Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount,
+                                 int pageNumber)
 {
     document_.SetCurrentLayout(std::move(layout));
     const QString& task = request_.task;
-    if (request_.training) {
-        if (task == kClassification) {
-            document_.WriteClassificationExample(name);
-        } else if (task == kUnderstanding) {
-            document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
-        } else if (task == kCorrectGlobal) {
-            document_.WriteCorrectGlobalAnalysisExample(name);
-        }
-    } else if (task == kClassification) {
-        document_.WriteTestExample(1, name, pageCount, pageNumber);
-    } else if (task == kUnderstanding) {
-        document_.WriteTestExample(0, name, pageCount, pageNumber);
-    }
     ++written_;
+    if (request_.training) {
+        if (task == kClassification) return document_.WriteClassificationExample(name);
+        if (task == kUnderstanding) return document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
+        if (task == kCorrectGlobal) return document_.WriteCorrectGlobalAnalysisExample(name);
+    } else if (task == kClassification) {
+        return document_.WriteTestExample(1, name, pageCount, pageNumber);
+    } else if (task == kUnderstanding) {
+        return document_.WriteTestExample(0, name, pageCount, pageNumber);
+    }
+    return {};
 }
 
 CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
@@ -114,7 +171,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
     const QString& task = request_.task;
     const bool understanding = task == kUnderstanding;
     QStringList unclassified, rejected, otherClass;
-    Problems withoutLayout;
+    Problems shown;
     const int writtenBefore = written_;
 
     for (const QString& document : documents) {
@@ -127,7 +184,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
             const QString name = ExampleName(document, page, pageCount);
             document_.ResetPages();
             if (!store_.PageHasLayout(request_.user, document, page)) {
-                withoutLayout.push_back(StopProblem(QStringLiteral("Attention! Page ") + name +
+                shown.push_back(StopProblem(QStringLiteral("Attention! Page ") + name +
                                                     QStringLiteral(" has not layout.\nThe page's description will "
                                                                    "not be generated.")));
                 continue;
@@ -147,12 +204,13 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                 otherClass.append(name);
                 continue;
             }
-            WritePage(name, std::move(layout), pageCount, page);
+            for (Problem& problem : WritePage(name, std::move(layout), pageCount, page))
+                shown.push_back(std::move(problem));
         }
     }
 
     Outcome outcome;
-    outcome.problems = std::move(withoutLayout);
+    outcome.problems = std::move(shown);
     const QString purpose = Purpose(request_.training);
     if (!rejected.isEmpty())
         outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected files\n") +

@@ -29,21 +29,24 @@ public:
 // The store of the calling thread's database connection.
 std::unique_ptr<IPrepareStore> DatabasePrepareStore();
 
-// The document object that writes one page at a time; its writers report their own
-// failures to the user.
+// The work document that writes one page at a time into the user's task files; each writer
+// answers its messages (none when all was written).
 class IPrepareWorkDocument {
 public:
     virtual ~IPrepareWorkDocument() = default;
     virtual void ResetPages() = 0;
     // The page to write; the document owns it from now on.
     virtual void SetCurrentLayout(std::unique_ptr<CLayout> layout) = 0;
-    virtual void WriteClassificationExample(const QString& exampleName) = 0;
-    virtual void WriteUnderstandingExamples(const QString& exampleName, int pageCount, int pageNumber) = 0;
-    virtual void WriteCorrectGlobalAnalysisExample(const QString& exampleName) = 0;
+    virtual Problems WriteClassificationExample(const QString& exampleName) = 0;
+    virtual Problems WriteUnderstandingExamples(const QString& exampleName, int pageCount, int pageNumber) = 0;
+    virtual Problems WriteCorrectGlobalAnalysisExample(const QString& exampleName) = 0;
     // Task code 1 classification, any other understanding.
-    virtual void WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber) = 0;
-    virtual void WriteCorrectionTestExamples(const QString& exampleName) = 0;
+    virtual Problems WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber) = 0;
+    virtual Problems WriteCorrectionTestExamples(const QString& exampleName) = 0;
 };
+// The work document of the user's stored pages: the page examples of the relational
+// descriptions, written for the login.
+std::unique_ptr<IPrepareWorkDocument> PageWorkDocument(const QString& login);
 
 struct PrepareRequest {
     // "Classification", "Understanding", "CorrectGlobalAnalysis" or "Correct Global Analysis".
@@ -61,7 +64,8 @@ public:
     CPreparePass(PrepareRequest request, IPrepareStore& store, IPrepareWorkDocument& document);
 
     struct Outcome {
-        // The reports of left-out pages, in the order to show them (stop icon).
+        // The writers' messages, then the reports of left-out pages (stop icon), in the order
+        // to show them.
         Problems problems;
         // Pages were left out as unclassified and not one page was written.
         bool allUnclassified = false;
@@ -80,7 +84,7 @@ public:
     static Status WriteDocumentList(const QStringList& documents);
 
 private:
-    void WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber);
+    Problems WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber);
 
     PrepareRequest request_;
     IPrepareStore& store_;

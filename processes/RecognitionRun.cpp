@@ -90,7 +90,9 @@ Status CRecognitionRun::BuildCorrectGlobalTestSet(const RecognitionRequest& requ
             std::unique_ptr<CLayout> layout = store_.LoadLayout(request.user, name, page, pageCount);
             if (!layout) continue;
             document->SetCurrentLayout(std::move(layout));
-            document->WriteCorrectionTestExamples(CPreparePass::ExampleName(name, page, pageCount));
+            for (Problem& problem :
+                 document->WriteCorrectionTestExamples(CPreparePass::ExampleName(name, page, pageCount)))
+                problems_.push_back(std::move(problem));
         }
         progress.StepIt();
     }

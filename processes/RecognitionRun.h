@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class IProgress;
 
@@ -38,6 +39,9 @@ public:
     Status Run(const RecognitionRequest& request, const RecogniserProcess::KeepWaiting& keepWaiting,
                IProgress* progress = nullptr, int waitMs = RecogniserProcess::kWaitMs);
 
+    // The messages of the pages the test set was built from, since the last call.
+    Problems TakeProblems() { return std::exchange(problems_, {}); }
+
     // "ClassificationProblem", "UnderstandingProblem", "Correct Global AnalysisProblem": the
     // process type of a recorded recognition run.
     static QString ProcessTypeOf(const QString& taskWord) { return taskWord + QStringLiteral("Problem"); }
@@ -47,4 +51,5 @@ private:
 
     IPrepareStore& store_;
     WorkDocumentFactory makeDocument_;
+    Problems problems_;
 };

@@ -85,6 +85,7 @@ void CRecognitionSummaryDlg::OnStartProcess()
     const Status status = run.Run(m_request, keepWaiting, progress.get(), m_context.recogniserWaitMs);
     if (progress) progress->Hide();
     progress.reset();
+    ShowProblems(run.TakeProblems());
     if (!ShowIfFailed(status)) return;
     m_list->addItems({QStringLiteral("              END OF RECOGNITION PROCESS!!!"), QString()});
 }

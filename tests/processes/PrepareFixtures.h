@@ -53,25 +53,26 @@ public:
 
     void ResetPages() override { layout_.reset(); }
     void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { layout_ = std::move(layout); }
-    void WriteClassificationExample(const QString& name) override { Note("classification " + name); }
-    void WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
+    Problems WriteClassificationExample(const QString& name) override { return Note("classification " + name); }
+    Problems WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
     {
-        Note(QStringLiteral("understanding %1 %2/%3").arg(name).arg(pageNumber).arg(pageCount));
+        return Note(QStringLiteral("understanding %1 %2/%3").arg(name).arg(pageNumber).arg(pageCount));
     }
-    void WriteCorrectGlobalAnalysisExample(const QString& name) override { Note("correction " + name); }
-    void WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
+    Problems WriteCorrectGlobalAnalysisExample(const QString& name) override { return Note("correction " + name); }
+    Problems WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
     {
-        Note(QStringLiteral("test %1 %2 %3/%4").arg(taskCode).arg(name).arg(pageNumber).arg(pageCount));
+        return Note(QStringLiteral("test %1 %2 %3/%4").arg(taskCode).arg(name).arg(pageNumber).arg(pageCount));
     }
-    void WriteCorrectionTestExamples(const QString& name) override { Note("correction test " + name); }
+    Problems WriteCorrectionTestExamples(const QString& name) override { return Note("correction test " + name); }
 
 private:
-    void Note(const QString& call)
+    Problems Note(const QString& call)
     {
         // Every write is of the page handed over just before.
         calls << call + (layout_ ? QString() : QStringLiteral(" without a page"));
         if (log_) *log_ << calls.last();
         if (!taskFile_.isEmpty()) AppendToFile(taskFile_, (call + "\n").toUtf8());
+        return {};
     }
 
     QString taskFile_;
