@@ -1,0 +1,195 @@
+// Learning and recognition as a user goes through them: stored documents become a training
+// set through the learning wizard, the real learner learns classification rules in the
+// background, the rules are imported, and the recognition wizard runs the real recogniser
+// over held-out documents whose classes are then read.
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "processes/dialogs/LearningWizards.h"
+#include "relational/RecogniserAnswers.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+#include "store/UtenteSet.h"
+#include "tests/processes/LearnerFixture.h"
+#include "tests/relational/DescriptionFixtures.h"
+#include "tests/store/ModalScript.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <deque>
+
+using namespace DescriptionFixtures;
+
+namespace {
+
+void Press(QDialog& dialog, const char* id)
+{
+    QAbstractButton* button = dialog.findChild<QAbstractButton*>(QLatin1String(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+ModalScript::Step Page(std::function<void(QDialog&)> step)
+{
+    return [step](QDialog& d) {
+        step(d);
+        d.setProperty("scripted", false);
+    };
+}
+
+void Pick(QDialog& dialog, const char* treeId, const QString& text)
+{
+    auto* tree = dialog.findChild<QTreeWidget*>(QLatin1String(treeId));
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    tree->setCurrentItem(found.first());
+}
+
+class LearningEndToEnd : public DescriptionTest {
+protected:
+    void SetUp() override
+    {
+        DescriptionTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerExecutable()));
+        WriteWholeFile(Paths::LearnerStartFile(), QString());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
+        CUtenteSet(db()).AddUser(kUser, "secret", "U", ":\\Veltra\\Users");
+        host_ = std::make_unique<FakeHost>();
+        context_.processes = &host_->ActiveProcesses();
+        context_.chooseDocument = [this](const QString& login) -> std::optional<QString> {
+            EXPECT_EQ(login, kUser);
+            if (choices_.empty()) return std::nullopt;
+            QString next = choices_.front();
+            choices_.pop_front();
+            return next;
+        };
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        DescriptionTest::TearDown();
+    }
+
+    // A stored one-page document: letters carry a picture among their text blocks, memos
+    // only text.
+    void Store(const QString& name, const QString& documentClass, int variant)
+    {
+        const QString image = "/scans/" + name + ".tif";
+        CDocumentoSet(db()).AddDocument(kUser, name, 1);
+        const qint64 pageId = CPaginaSet(db()).AddPage(kUser, name, image, 1);
+        CImmaginePaginaSet(db()).AddImage("/absent/" + name + ".tif", 2400, 3300, 300, "tif", image);
+        CLayout layout;
+        layout.SetUserName(kUser);
+        layout.SetDocumentName(name);
+        layout.SetPageNumber(1);
+        layout.SetFileName(image);
+        layout.SetImageWidth(2400);
+        layout.SetImageLength(3300);
+        layout.SetDocumentClass(documentClass);
+        const int shift = 10 * variant;
+        AddBlock(layout, kLevelBasicBlocks, {10, 10, 110, 30}, kBlockText);
+        AddBlock(layout, kLevelFrame2, {10 + shift, 10, 110 + shift, 30}, kBlockText, {"Sender"});
+        AddBlock(layout, kLevelFrame2, {10, 40 + shift, 110, 60 + shift}, kBlockText, {"Date"});
+        if (documentClass == "Letter")
+            AddBlock(layout, kLevelFrame2, {150, 10 + shift, 250, 130 + shift}, kBlockImage, {"undefined"});
+        ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId), 1);
+    }
+
+    ScopedScriptedPrompt prompt_;
+    WizardContext context_;
+    std::deque<QString> choices_;
+    std::unique_ptr<FakeHost> host_;
+};
+
+TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
+{
+    for (int i = 0; i < 3; ++i) {
+        Store(QString("letter%1").arg(i), "Letter", i);
+        Store(QString("memo%1").arg(i), "memo", i);
+    }
+    const auto user = [](QString& login) {
+        login = kUser;
+        return true;
+    };
+
+    // Learning: a classification training set of four documents, the two classes as concepts.
+    choices_ = {"letter0", "memo0", "letter1", "memo1"};
+    {
+        ModalScript learning;
+        learning
+            .Then(Page([](QDialog& d) { Press(d, "1012"); }))  // Classification: the prepare dialog opens
+            .Then(Page([](QDialog& d) {
+                for (int i = 0; i < 4; ++i) Press(d, "1121");
+                Press(d, "1");
+            }))
+            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+            .Then(Page([](QDialog& d) {
+                Pick(d, "1099", "Letter");
+                Press(d, "1100");
+                Pick(d, "1099", "memo");
+                Press(d, "1100");
+                Press(d, "1087");
+            }))
+            .Then(Page([](QDialog& d) { Press(d, "1"); }));
+        ASSERT_TRUE(RunLearningWizard(context_, user));
+        EXPECT_EQ(learning.seen().join(',').toStdString(), "176,201,177,178,179,180,181,183");
+        EXPECT_EQ(learning.unexpected(), 0);
+    }
+
+    // The run is watched while it is listed, and recorded when the learner ends.
+    ASSERT_TRUE(WaitUntil([&] { return host_->ActiveProcesses().GetCount() == 0; }, 60));
+    host_->LearnerWorkers().JoinAll();
+    ASSERT_EQ(host_->Rows().size(), 1u);
+    EXPECT_EQ(host_->Rows()[0].state, "TERMINATED");
+    EXPECT_EQ(host_->Rows()[0].type, "Classification Problem");
+    const QString training = ReadWholeFile(Paths::ClassificationTrainFile(kUser));
+    EXPECT_TRUE(training.startsWith("concept_list([class(_)=.letter,class(_)=.memo]). \r\n")) << training.toStdString();
+    const QString rules = ReadWholeFile(Paths::UserClassifDir(kUser) + "/ClassifNaxoTrain.rul");
+    ASSERT_TRUE(rules.contains("rule(")) << rules.toStdString();
+
+    // The rules are imported, and the held-out documents recognised.
+    CUtenteSet(db()).SetClassifRules(kUser, rules);
+    choices_ = {"letter2", "memo2"};
+    QStringList summary;
+    ModalScript recognition;
+    recognition.Then(Page([](QDialog& d) { Press(d, "1123"); }))
+        .Then(Page([](QDialog& d) {
+            Press(d, "1121");
+            Press(d, "1121");
+            Press(d, "1");
+        }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([&](QDialog& d) {
+            Press(d, "1");
+            auto* list = d.findChild<QListWidget*>("1126");
+            for (int i = 0; i < list->count(); ++i) summary << list->item(i)->text();
+            d.reject();
+        }));
+    RunRecognitionWizard(context_, user);
+    EXPECT_EQ(recognition.seen().join(',').toStdString(), "203,201,178,180,179,204");
+    EXPECT_TRUE(summary.contains("              END OF RECOGNITION PROCESS!!!"))
+        << prompt_.texts().join('|').toStdString();
+    ASSERT_EQ(host_->Rows().size(), 2u);
+    EXPECT_EQ(host_->Rows()[1].type, "ClassificationProblem");
+    EXPECT_EQ(host_->Rows()[1].problem, "RECOGNITION");
+
+    // The letter is recognised as a letter; nothing in the rules makes the memo a letter.
+    QString answer, error;
+    ASSERT_TRUE(RecogniserProcess::ReadAnswer(answer, error)) << error.toStdString();
+    EXPECT_EQ(RecogniserAnswers::Classes(answer), QStringList{"letter"}) << answer.toStdString();
+    const QString report = ReadWholeFile(Paths::UserClassifDir(kUser) + "/ClassifNaxoTest.out");
+    EXPECT_TRUE(report.contains(QRegularExpression("object 'letter2'[^\r\n]*\r?\n  class\\(1\\)=\\.letter")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QRegularExpression("object 'memo2'[^\r\n]*\r?\nanswers: 1"))) << report.toStdString();
+}
+
+}  // namespace
