@@ -1,0 +1,44 @@
+// The user page "Veltra++ Select User": the first page of the learning and recognition
+// wizards, and on its own the choice of the user whose rules are imported or exported. It
+// lists the ordinary users and the logged-in login; "Next >" takes the selected one.
+// Like every wizard page it keeps its fields between showings: shown again, it reselects the
+// user chosen before.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+class QPushButton;
+
+class CSelectUserDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSelectUserDlg(QWidget* parent = nullptr);
+
+    // The logged-in login, listed whatever its type.
+    void SetCurrentLogin(const QString& login) { m_currentLogin = login; }
+    QString GetUserName() const { return m_user; }
+    void SetUserName(const QString& user) { m_user = user; }
+
+    // The chosen login, kept between showings.
+    QString m_user;
+    // 1 after "Next >"; the wizards read it after the page returns (there is no Back here).
+    int m_direction = 0;
+
+    QListWidget* List() const { return m_list; }
+
+    // Runs each time the page is shown: the list filled afresh, the previous user selected.
+    void OnInitDialog();
+    void OnNext();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_currentLogin;
+    QStringList m_logins;  // in the list's order
+    QListWidget* m_list;
+    QPushButton* m_next;
+};

@@ -1,0 +1,106 @@
+#include "processes/dialogs/SelectUserDlg.h"
+#include "processes/UserSelection.h"
+#include "tests/common/TestDatabase.h"
+#include "tests/store/ModalScript.h"
+
+#include "platform/PromptService.h"
+#include "store/UtenteSet.h"
+
+#include <QListWidget>
+
+namespace {
+
+QStringList Lines(const QListWidget& list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.count(); ++i) lines.append(list.item(i)->text());
+    return lines;
+}
+
+class SelectUser : public TestEnvironment::TestDatabase {
+protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        CUtenteSet users;
+        users.AddUser("root", "pw", "A", "/Veltra/Users/root");
+        users.AddUser("zeta", "pw", "U", "/Veltra/Users/zeta");
+        users.AddUser("admin2", "pw", "a", "/Veltra/Users/admin2");
+        users.AddUser("Anna", "pw", "u", "/Veltra/Users/Anna");
+        users.AddUser("bob", "pw", "U", "/Veltra/Users/bob");
+    }
+    ScopedScriptedPrompt prompt_;
+};
+
+}  // namespace
+
+TEST(UserSelection, SortsWithoutCaseAndChecksTheChoice)
+{
+    EXPECT_EQ(UserSelection::Sorted({"zeta", "Bob", "anna", "ANNA", "bob"}),
+              (QStringList{"anna", "ANNA", "Bob", "bob", "zeta"}));
+    const QStringList logins{"anna", "bob"};
+    EXPECT_EQ(UserSelection::RowOf(logins, "bob"), 1);
+    EXPECT_EQ(UserSelection::RowOf(logins, "Bob"), -1);
+    EXPECT_EQ(UserSelection::RowOf(logins, ""), -1);
+
+    QString user = "kept";
+    const Status none = UserSelection::Next(logins, -1, user);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.problem(), (Problem{"ERROR: You must specify a User name", PromptIcon::Stop}));
+    EXPECT_EQ(user, "kept");
+    EXPECT_TRUE(UserSelection::Next(logins, 1, user).ok());
+    EXPECT_EQ(user, "bob");
+}
+
+TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowing)
+{
+    CSelectUserDlg page;
+    page.SetCurrentLogin("root");
+    page.show();
+    EXPECT_EQ(page.windowTitle(), "Veltra++ Select User");
+    EXPECT_EQ(Lines(*page.List()), (QStringList{"Anna", "bob", "root", "zeta"}));
+    EXPECT_TRUE(page.List()->selectedItems().isEmpty());
+
+    // Next without a choice keeps the page open.
+    page.OnNext();
+    EXPECT_EQ(prompt_.texts(), QStringList{"ERROR: You must specify a User name"});
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(page.m_direction, 0);
+
+    page.List()->item(1)->setSelected(true);
+    page.OnNext();
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_EQ(page.result(), QDialog::Accepted);
+    EXPECT_EQ(page.GetUserName(), "bob");
+    EXPECT_EQ(page.m_direction, 1);
+
+    // Shown again (a wizard going back), the page reselects its user.
+    page.show();
+    ASSERT_EQ(page.List()->selectedItems().size(), 1);
+    EXPECT_EQ(page.List()->selectedItems().first()->text(), "bob");
+    page.hide();
+
+    // A user no longer listed is simply not selected.
+    page.m_user = "gone";
+    page.show();
+    EXPECT_TRUE(page.List()->selectedItems().isEmpty());
+}
+
+TEST_F(SelectUser, RunsModallyAndCancelLeavesNoDirection)
+{
+    CSelectUserDlg page;
+    page.SetCurrentLogin("root");
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        d.findChild<QListWidget*>("1023")->item(0)->setSelected(true);
+        ModalScript::Click(d, "1087");
+    });
+    EXPECT_EQ(page.exec(), QDialog::Accepted);
+    EXPECT_EQ(page.GetUserName(), "Anna");
+
+    CSelectUserDlg other;
+    script.Then(ModalScript::Cancel);
+    EXPECT_EQ(other.exec(), QDialog::Rejected);
+    EXPECT_EQ(other.m_direction, 0);
+    EXPECT_EQ(script.seen(), (QStringList{"175", "175"}));
+}
