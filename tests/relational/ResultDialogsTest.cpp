@@ -1,0 +1,241 @@
+// The dialogs that show and choose a page's class and a block's labels.
+#include "relational/ClassTree.h"
+#include "relational/ResultChoices.h"
+#include "relational/dialogs/BlockUnderstandingDlg.h"
+#include "relational/dialogs/ClassificationDlgs.h"
+#include "tests/relational/DescriptionFixtures.h"
+#include "tests/store/ModalScript.h"
+
+#include "platform/PromptService.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace DescriptionFixtures;
+
+namespace {
+
+QStringList Entries(const QListWidget* list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries.append(list->item(i)->text());
+    return entries;
+}
+
+// The tree as "parent>child" lines, depth first, with "+" after an opened item.
+QStringList Shape(const QTreeWidget* tree)
+{
+    QStringList lines;
+    std::function<void(const QTreeWidgetItem*, const QString&)> walk = [&](const QTreeWidgetItem* item,
+                                                                           const QString& path) {
+        const QString here = path.isEmpty() ? item->text(0) : path + ">" + item->text(0);
+        lines.append(here + (item->isExpanded() ? "+" : ""));
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), here);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), {});
+    return lines;
+}
+
+QTreeWidgetItem* Find(const QTreeWidget* tree, const QString& text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
+
+TEST(ClassTree, PlacesEveryEntryAfterItsParentWhateverTheOrder)
+{
+    struct Case {
+        QStringList names, parents;
+        QStringList expected;  // entry:parent entry (R under root, T top level)
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, {"ROOT", "a", "b"}, {"0:R", "1:0", "2:1"}},
+        // Subclasses read before their superclass still go beneath it.
+        {{"c", "b", "a"}, {"b", "a", "ROOT"}, {"2:R", "1:2", "0:1"}},
+        // An unknown parent and a cycle leave the entries at the top level.
+        {{"x", "p", "q"}, {"nowhere", "q", "p"}, {"0:T", "1:T", "2:T"}},
+        // A name given twice: its children go under the first one.
+        {{"a", "a", "k"}, {"ROOT", "ROOT", "a"}, {"0:R", "1:R", "2:0"}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const ClassTree::Placement& p : ClassTree::Place(c.names, c.parents))
+            got.append(QString::number(p.entry) + ":" +
+                       (p.parent == ClassTree::kUnderRoot  ? QString("R")
+                        : p.parent == ClassTree::kTopLevel ? QString("T")
+                                                           : QString::number(p.parent)));
+        EXPECT_EQ(got, c.expected) << c.names.join(',').toStdString();
+    }
+}
+
+TEST(ClassChoice, NarrowsSeveralRecognisedClassesToOne)
+{
+    CClassChoice choice;
+    choice.AddClass("invoice");
+    choice.AddClass("letter");
+    choice.AddClass("invoice");
+    EXPECT_EQ(choice.Classes(), (QStringList{"invoice", "letter"}));
+    EXPECT_EQ(choice.Accept().problem(), (Problem{CClassChoice::kMultipleClasses, PromptIcon::Stop}));
+
+    // A name that begins a listed one is a class of its own.
+    choice.Pick("inv");
+    EXPECT_EQ(choice.Classes(), (QStringList{"invoice", "letter", "inv"}));
+    EXPECT_EQ(choice.Shown(), "");
+    choice.Drop(2);
+    choice.Drop(0);
+    EXPECT_EQ(choice.Shown(), "letter");
+    ASSERT_TRUE(choice.Accept().ok());
+    EXPECT_EQ(choice.Chosen(), "letter");
+
+    choice.Drop(0);
+    EXPECT_EQ(choice.Accept().problem(), (Problem{" Please select a class!", PromptIcon::Stop}));
+    choice.Pick("memo");
+    EXPECT_EQ(choice.Shown(), "memo");
+    EXPECT_TRUE(choice.Accept().ok());
+    EXPECT_EQ(choice.Chosen(), "memo");
+}
+
+TEST(LabelChoice, UndefinedBesideAnotherLabelIsRefused)
+{
+    CLabelChoice labels({"undefined"});
+    EXPECT_TRUE(labels.Accept().ok());
+    EXPECT_TRUE(labels.Pick("Sender"));
+    EXPECT_FALSE(labels.Pick("Sender"));
+    const Status refused = labels.Accept();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.text(), "ATTENTION! Invalid selection.\n'undefined' label is inconsistent with other labels");
+    labels.Drop(0);
+    EXPECT_TRUE(labels.Accept().ok());
+    EXPECT_EQ(labels.Labels(), QStringList{"Sender"});
+
+    // A label the block carried twice goes at once, and picked again it is listed once.
+    CLabelChoice twice({"Date", "Date", "Sender"});
+    twice.Drop(0);
+    EXPECT_EQ(twice.Listed(), QStringList{"Sender"});
+    EXPECT_EQ(twice.Labels(), QStringList{"Sender"});
+    EXPECT_TRUE(twice.Pick("Date"));
+    EXPECT_EQ(twice.Listed(), (QStringList{"Sender", "Date"}));
+    EXPECT_EQ(twice.Labels(), (QStringList{"Sender", "Date"}));
+}
+
+class ResultDialogs : public DescriptionTest {
+protected:
+    ScopedScriptedPrompt prompt_;
+};
+
+TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersTree)
+{
+    CClassificationResultDlg dialog;
+    dialog.SetUser(kUser);
+    dialog.AddClass("Letter");
+    dialog.AddClass("memo");
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Classification result");
+    EXPECT_EQ(Shape(dialog.Tree()),
+              (QStringList{"ROOT+", "ROOT>reject", "ROOT>memo", "ROOT>Letter+", "ROOT>Letter>Invoice"}));
+    EXPECT_EQ(Entries(dialog.List()), (QStringList{"Letter", "memo"}));
+    EXPECT_EQ(dialog.ClassEdit()->text(), "");
+
+    dialog.accept();
+    EXPECT_EQ(prompt_.texts(), QStringList{CClassChoice::kMultipleClasses});
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.OnListDoubleClick(0);
+    EXPECT_EQ(dialog.ClassEdit()->text(), "memo");
+    dialog.OnTreeDoubleClick(Find(dialog.Tree(), "ROOT"));
+    EXPECT_EQ(Entries(dialog.List()), QStringList{"memo"});
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetDocumentClass(), "memo");
+
+    // Opened on a page with its class, OK keeps that class.
+    CClassificationResultDlg preset;
+    preset.SetUser(kUser);
+    preset.SetDocumentClass("Invoice");
+    ModalScript script;
+    script.Then(ModalScript::Ok);
+    EXPECT_EQ(preset.exec(), QDialog::Accepted);
+    EXPECT_EQ(preset.GetDocumentClass(), "Invoice");
+}
+
+TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
+{
+    CUnderstandingClassesDlg dialog;
+    dialog.SetUser(kUser);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Classes for understanding rules");
+    EXPECT_EQ(Shape(dialog.Tree()).first(), "ROOT+");
+    dialog.accept();
+    dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "ROOT"));
+    dialog.accept();
+    EXPECT_EQ(prompt_.texts(), QStringList(2, "ERROR: You must specify a Document Class"));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "Invoice"));
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetClass(), "Invoice");
+}
+
+TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
+{
+    CBlockUnderstandingDlg dialog;
+    dialog.m_user = kUser;
+    dialog.m_documentClass = "Letter";
+    dialog.m_top = 40;
+    dialog.m_left = 8;
+    dialog.m_bottom = 120;
+    dialog.m_right = 400;
+    dialog.m_typeName = "Text";
+    dialog.m_ocrText = "Dear Sir";
+    dialog.SetLabels({"undefined"});
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1000")->text(), "40");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1003")->text(), "400");
+    EXPECT_EQ(dialog.TypeCombo()->currentText(), "Text");
+    EXPECT_EQ(Shape(dialog.Tree()), (QStringList{"ROOT+", "ROOT>undefined", "ROOT>Sender", "ROOT>Date"}));
+    EXPECT_EQ(Entries(dialog.List()), QStringList{"undefined"});
+    EXPECT_FALSE(dialog.RecognizeButton()->isEnabled());
+    EXPECT_EQ(dialog.m_textChanged, 0);
+
+    dialog.OnTreeDoubleClick(Find(dialog.Tree(), "Sender"));
+    dialog.accept();
+    EXPECT_EQ(prompt_.texts(),
+              QStringList{"ATTENTION! Invalid selection.\n'undefined' label is inconsistent with other labels"});
+    dialog.OnListDoubleClick(0);
+    dialog.TypeCombo()->activated(2);
+    dialog.TextEdit()->setPlainText("Dear Madam");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetLabels(), QStringList{"Sender"});
+    EXPECT_EQ(dialog.m_typeChanged, 1);
+    EXPECT_EQ(dialog.m_typeIndex, 2);
+    EXPECT_EQ(dialog.m_textChanged, 1);
+    EXPECT_EQ(dialog.m_ocrText, "Dear Madam");
+}
+
+TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
+{
+    // A block below frame2: no tree, no list; a mixed block shows its type's name.
+    CBlockUnderstandingDlg dialog;
+    dialog.m_user = kUser;
+    dialog.m_typeName = "Mixed";
+    dialog.m_recognitionAllowed = 1;
+    dialog.SetLabels({"undefined", "Date"});
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto& block = static_cast<CBlockUnderstandingDlg&>(d);
+        EXPECT_EQ(block.Tree()->topLevelItemCount(), 0);
+        EXPECT_EQ(block.TypeCombo()->currentIndex(), -1);
+        EXPECT_EQ(block.TypeCombo()->placeholderText(), "Mixed");
+        ModalScript::Click(d, "1029");
+    });
+    EXPECT_EQ(dialog.exec(), CBlockUnderstandingDlg::kRecognize);
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_EQ(dialog.m_typeChanged, 0);
+}
