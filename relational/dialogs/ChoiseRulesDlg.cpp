@@ -1,0 +1,61 @@
+#include "relational/dialogs/ChoiseRulesDlg.h"
+
+#include "platform/PromptService.h"
+#include "platform/dialogs/OkCancel.h"
+#include "relational/RuleTransfer.h"
+#include "relational/dialogs/ClassificationDlgs.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("227"));
+    setWindowTitle(QStringLiteral("Choise Rules"));
+    auto* group = new QGroupBox(this);
+    auto* groupLayout = new QVBoxLayout(group);
+    auto radio = [&](const char* id, const char* text, void (CChoiseRulesDlg::*handler)()) {
+        auto* button = new QRadioButton(QLatin1String(text), group);
+        button->setObjectName(QLatin1String(id));
+        groupLayout->addWidget(button);
+        // Checked by a click or the keyboard.
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on) (this->*handler)();
+        });
+    };
+    radio("1201", "Classification Rules", &CChoiseRulesDlg::OnClassificationRules);
+    radio("1202", "Correct Global Analysis Rules", &CChoiseRulesDlg::OnCorrectGlobalRules);
+    radio("1203", "Understanding Rules", &CChoiseRulesDlg::OnUnderstandingRules);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(OkCancelRow(this));
+}
+
+bool CChoiseRulesDlg::ChooseClass(QString& className)
+{
+    CUnderstandingClassesDlg classes(parentWidget());
+    classes.SetUser(m_user);
+    if (classes.exec() != QDialog::Accepted) return false;
+    className = classes.GetClass();
+    return true;
+}
+
+void CChoiseRulesDlg::accept()
+{
+    QDialog::accept();
+    const RuleTransfer::Kind kind = RuleTransfer::KindOf(m_kind);
+    if (kind == RuleTransfer::Kind::None) return;
+    QString className;
+    if (kind == RuleTransfer::Kind::Understanding && !ChooseClass(className)) return;
+
+    if (m_operation == QLatin1String("Import")) {
+        QString folder;
+        if (!ShowIfFailed(RuleTransfer::StartFolder(kind, m_user, className, folder))) return;
+        const std::optional<QString> chosen =
+            Prompt().OpenFileName(QStringLiteral("Open"), folder, QStringLiteral("All supported files (*.rul)"));
+        ShowIfFailed(RuleTransfer::Import(kind, m_user, className, chosen.value_or(QString())));
+    } else if (m_operation == QLatin1String("Export")) {
+        ShowIfFailed(RuleTransfer::Export(kind, m_user, className));
+    }
+}

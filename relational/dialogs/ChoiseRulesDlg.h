@@ -1,0 +1,35 @@
+// "Choise Rules": the kind of rules (classification, correct global analysis, understanding)
+// whose text moves between the database and a rule file for one user. The caller gives the
+// login and the operation word, "Import" or "Export"; OK closes the dialog and carries the
+// operation out (import asks for the file, and for understanding rules first for the class).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class CChoiseRulesDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CChoiseRulesDlg(QWidget* parent = nullptr);
+
+    void SetUser(const QString& login) { m_user = login; }
+    QString GetUser() const { return m_user; }
+    void SetOperation(const QString& operation) { m_operation = operation; }
+    // "Classification", "CorrectGlobal" or "Understanding"; empty until a kind is clicked.
+    QString GetKind() const { return m_kind; }
+
+    void OnClassificationRules() { m_kind = QStringLiteral("Classification"); }
+    void OnCorrectGlobalRules() { m_kind = QStringLiteral("CorrectGlobal"); }
+    void OnUnderstandingRules() { m_kind = QStringLiteral("Understanding"); }
+
+public slots:
+    void accept() override;
+
+private:
+    // The class of understanding rules from the class dialog; false when it was cancelled.
+    bool ChooseClass(QString& className);
+
+    QString m_user;
+    QString m_kind;
+    QString m_operation;
+};
