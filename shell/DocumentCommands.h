@@ -20,6 +20,7 @@ public:
     bool IsLayoutStorable();
 
     void SetDialogs(DocumentDialogs dialogs) { m_dialogs = std::move(dialogs); }
+    const DocumentDialogs& GetDialogs() const { return m_dialogs; }
 
 private:
     CVeltraManager& m_document;

@@ -3,6 +3,8 @@
 #include "layout/CorrectionText.h"
 #include "layout/Layout.h"
 #include "platform/PromptService.h"
+#include "relational/dialogs/BlockUnderstandingDlg.h"
+#include "relational/dialogs/ClassificationDlgs.h"
 #include "shell/BlockInfoDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/LayoutViewDocument.h"
@@ -55,6 +57,7 @@ CLayoutView::~CLayoutView()
 {
     delete m_toolBar.data();
     delete m_blockInfo.data();
+    delete m_classDlg.data();
 }
 
 QString CLayoutView::TypeName(int type)
@@ -212,6 +215,15 @@ QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
     menu->addSeparator();
     QMenu* view = menu->addMenu(QStringLiteral("View"));
     for (int id : {Cmd::ViewImage, Cmd::ViewLayout, Cmd::ViewBackground}) addFrame(view, id);
+    // The two viewers under the popup's own names, run through the command table.
+    auto addNamed = [frame](QMenu* to, int id, const char* text) {
+        if (!frame) return;
+        QAction* action = to->addAction(QString::fromLatin1(text));
+        action->setEnabled(frame->Commands().State(id).enabled);
+        connect(action, &QAction::triggered, frame, [frame, id] { frame->Commands().Run(id); });
+    };
+    addNamed(view, Cmd::ViewRuleDescription, "Rules Description");
+    addNamed(view, Cmd::ViewDocumentDescription, "Document Description");
     QMenu* levels = menu->addMenu(QStringLiteral("Levels Layout"));
     addOwn(levels, kLevelBasicBlocks, "Basic Blocks");
     addOwn(levels, kLevelLine, "Line");
@@ -524,6 +536,12 @@ void CLayoutView::mouseMoveEvent(QMouseEvent* event)
     viewport()->setCursor(over ? Qt::UpArrowCursor : Qt::ArrowCursor);
 }
 
+bool CLayoutView::OnPage(const QPoint& p) const
+{
+    const QSize page = GetZoomedSize();
+    return p.x() < page.width() && p.y() < page.height();
+}
+
 void CLayoutView::OnLButtonDown(const QPoint& p)
 {
     if (m_doc.GetReturnOnClick()) {
@@ -534,33 +552,48 @@ void CLayoutView::OnLButtonDown(const QPoint& p)
     }
     const CLayout* layout = m_doc.GetLayout();
     const ViewMode mode = m_doc.GetViewMode();
-    if (!layout || mode == ViewMode::ImageInLayoutView || mode == ViewMode::CorrectGlobalAnalysis || m_level < 0 ||
-        m_level >= kLevelCount)
-        return;
-    for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
-        const CBlock* block = layout->GetBlock(m_level, i);
-        if (!block || !PassesFilter(*block) || !Hits(block->GetRect(), p)) continue;
-        Highlight(TestRect(block->GetRect()), true);
-        if (m_infoShown) continue;
-        if (!m_blockInfo) m_blockInfo = new CBlockInfoDlg(this);
-        CBlockInfoDlg& info = *m_blockInfo;
-        info.typeName = TypeName(block->GetType());
-        info.top = block->GetTop() * 4;
-        info.left = block->GetLeft() * 4;
-        info.bottom = block->GetBottom() * 4;
-        info.right = block->GetRight() * 4;
-        info.blockNumber = i;
-        if (m_level == 4)
-            for (const QString& label : block->GetLabelList()) info.AddLabel(label);
-        info.Fill();
-        info.show();
-        m_infoShown = 1;
+    if (!layout || mode == ViewMode::CorrectGlobalAnalysis) return;
+    if (mode != ViewMode::ImageInLayoutView && m_level >= 0 && m_level < kLevelCount) {
+        for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
+            const CBlock* block = layout->GetBlock(m_level, i);
+            if (!block || !PassesFilter(*block) || !Hits(block->GetRect(), p)) continue;
+            Highlight(TestRect(block->GetRect()), true);
+            if (m_infoShown) continue;
+            if (!m_blockInfo) m_blockInfo = new CBlockInfoDlg(this);
+            CBlockInfoDlg& info = *m_blockInfo;
+            info.typeName = TypeName(block->GetType());
+            info.top = block->GetTop() * 4;
+            info.left = block->GetLeft() * 4;
+            info.bottom = block->GetBottom() * 4;
+            info.right = block->GetRight() * 4;
+            info.blockNumber = i;
+            if (m_level == 4)
+                for (const QString& label : block->GetLabelList()) info.AddLabel(label);
+            info.Fill();
+            info.show();
+            m_infoShown = 1;
+        }
+    }
+    if (!m_infoShown && OnPage(p)) {
+        // The page's class, shown while the button is held.
+        delete m_classDlg.data();
+        m_classDlg = new CDocumentClassDlg(this);
+        m_classDlg->setWindowModality(Qt::NonModal);
+        m_classDlg->SetDocumentClass(layout->GetDocumentClass());
+        m_classDlg->show();
     }
 }
 
 void CLayoutView::OnLButtonUp()
 {
-    if (!m_infoShown) return;
+    if (!m_infoShown) {
+        if (m_classDlg) {
+            m_classDlg->hide();
+            m_classDlg->deleteLater();
+            m_classDlg = nullptr;
+        }
+        return;
+    }
     if (m_blockInfo) {
         m_blockInfo->hide();
         m_blockInfo->deleteLater();
@@ -616,11 +649,94 @@ template <typename AreaList> void CLayoutView::AreaDoubleClick(const AreaList& a
 void CLayoutView::OnLButtonDblClk(const QPoint& p)
 {
     CLayout* layout = m_doc.GetLayout();
-    if (!layout || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return;
-    if (m_areaDisplay == kAreasColumns)
-        AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
-    else if (m_areaDisplay == kAreasSections)
-        AreaDoubleClick(layout->GetSections(), kRegionSections, p);
+    if (!layout) return;
+    const ViewMode mode = m_doc.GetViewMode();
+    if (mode == ViewMode::CorrectGlobalAnalysis) {
+        if (m_areaDisplay == kAreasColumns)
+            AreaDoubleClick(layout->GetColumns(), kRegionColumns, p);
+        else if (m_areaDisplay == kAreasSections)
+            AreaDoubleClick(layout->GetSections(), kRegionSections, p);
+        return;
+    }
+    bool hit = false;
+    if (mode != ViewMode::ImageInLayoutView && m_level >= 0 && m_level < kLevelCount) {
+        // Every block under the point gets its dialog in turn.
+        for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
+            const CBlock* block = layout->GetBlock(m_level, i);
+            if (!block || !PassesFilter(*block) || !Hits(block->GetRect(), p)) continue;
+            if (Highlight(TestRect(block->GetRect()), true)) hit = true;
+            UnderstandBlock(i);
+            ClearHighlights();
+            // The dialog may have changed the document: look the layout up again.
+            layout = m_doc.GetLayout();
+            if (!layout) return;
+        }
+    }
+    if (!hit && layout->GetPageNumber() == 1 && OnPage(p)) ChangeDocumentClass();
+}
+
+void CLayoutView::UnderstandBlock(int index)
+{
+    CLayout* layout = m_doc.GetLayout();
+    CBlock* block = layout ? layout->GetBlock(m_level, index) : nullptr;
+    if (!block) return;
+    const int level = m_level;
+    CBlockUnderstandingDlg dialog(this);
+    dialog.m_user = layout->GetUserName();
+    const int type = block->GetType();
+    dialog.m_typeName = type >= 1 && type <= CBlockUnderstandingDlg::TypeNames().size()
+                            ? CBlockUnderstandingDlg::TypeNames()[type - 1]
+                            : TypeName(type);
+    dialog.m_left = block->GetLeft() * 4;
+    dialog.m_top = block->GetTop() * 4;
+    dialog.m_right = block->GetRight() * 4;
+    dialog.m_bottom = block->GetBottom() * 4;
+    dialog.m_ocrText = block->GetText();
+    dialog.m_recognitionAllowed = Document().IsImageLoaded() && m_doc.IsBlockOcrAvailable() ? 1 : 0;
+    if (level == ::kLevelFrame2) {
+        dialog.m_documentClass = layout->GetDocumentClass();
+        dialog.SetLabels(block->GetLabelList());
+    }
+    const int end = dialog.exec();
+    if (end != QDialog::Accepted && end != CBlockUnderstandingDlg::kRecognize) return;
+    // The layout may not have changed under a modal dialog, but the block is looked up again.
+    layout = m_doc.GetLayout();
+    block = layout ? layout->GetBlock(level, index) : nullptr;
+    if (!block) return;
+    if (dialog.m_typeChanged) {
+        block->SetType(dialog.m_typeIndex + 1);
+        m_doc.SetLayoutModified(1);
+    }
+    if (level == ::kLevelFrame2 && LabelsDiffer(block->GetLabelList(), dialog.GetLabels())) {
+        block->SetLabels(dialog.GetLabels());
+        m_doc.SetLayoutModified(1);
+    }
+    if (dialog.m_textChanged) {
+        block->SetText(dialog.m_ocrText);
+        m_doc.SetLayoutModified(1);
+    }
+    viewport()->update();
+    if (end == CBlockUnderstandingDlg::kRecognize) m_doc.OcrBlock(level, index);
+}
+
+void CLayoutView::ChangeDocumentClass()
+{
+    CLayout* layout = m_doc.GetLayout();
+    CClassificationResultDlg dialog(this);
+    dialog.SetUser(layout->GetUserName());
+    const QString before = layout->GetDocumentClass();
+    dialog.SetDocumentClass(before);
+    if (dialog.exec() != QDialog::Accepted) return;
+    layout = m_doc.GetLayout();
+    if (!layout) return;
+    const QString chosen = dialog.GetDocumentClass();
+    layout->SetDocumentClass(chosen);
+    if (chosen == before) return;
+    m_doc.SetLayoutModified(1);
+    // The labels belonged to the old class.
+    for (int i = 0; i < layout->GetBlockCount(::kLevelFrame2); ++i)
+        if (CBlock* block = layout->GetBlock(::kLevelFrame2, i)) block->SetLabels({kUndefinedLabel});
+    viewport()->update();
 }
 
 // ---- Selection for the correction dialog ------------------------------------------------

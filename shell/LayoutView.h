@@ -12,6 +12,7 @@
 
 #include "layout/LayoutSelection.h"
 #include "platform/Rect.h"
+#include "relational/dialogs/ClassificationDlgs.h"
 #include "shell/BlockInfoDlg.h"
 #include "shell/TiffView.h"
 #include "shell/ViewMode.h"
@@ -91,6 +92,8 @@ public:
     void SetToolBarVisible(bool visible);
     // The block information window while the button is held on a block, else nullptr.
     CBlockInfoDlg* GetBlockInfo() const { return m_infoShown ? m_blockInfo.data() : nullptr; }
+    // The document class window while the button is held on the page, else nullptr.
+    CDocumentClassDlg* GetDocumentClassWindow() const { return m_classDlg.data(); }
     // The rectangles marked now, in content coordinates.
     const QList<Rect>& GetHighlights() const { return m_highlights; }
 
@@ -138,6 +141,12 @@ private:
     void OnLButtonDown(const QPoint& contentPoint);
     void OnLButtonUp();
     void OnLButtonDblClk(const QPoint& contentPoint);
+    // The block understanding dialog of block `index` of the displayed level; the changes it
+    // reports go into the block.
+    void UnderstandBlock(int index);
+    // The classification result dialog of the page; a new class resets the frame2 labels.
+    void ChangeDocumentClass();
+    bool OnPage(const QPoint& contentPoint) const;
     // The area double click of the correction mode over the columns (kind 1) or sections (kind 2).
     template <typename AreaList> void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);
 
@@ -152,6 +161,7 @@ private:
     bool m_hiddenForImage = false;
     QList<Rect> m_highlights;
     QPointer<CBlockInfoDlg> m_blockInfo;
+    QPointer<CDocumentClassDlg> m_classDlg;
     int m_infoShown = 0;
     int m_groupMode = 0;
     int m_selectedPosition = 0;

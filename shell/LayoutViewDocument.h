@@ -33,4 +33,13 @@ public:
     virtual void AddCorrection(const QString& operation) = 0;
     // Writes a status-bar pane of the main window (101 level, 102 block type).
     virtual void SetStatusPane(int paneId, const QString& text) = 0;
+    // The OCR of one block, which the block dialog's Recognize asks for: whether the
+    // document can read a block's text now, and the reading of block `index` of `level`.
+    // A document without an OCR engine keeps these defaults.
+    virtual int IsBlockOcrAvailable() const { return 0; }
+    virtual void OcrBlock(int level, int index)
+    {
+        (void)level;
+        (void)index;
+    }
 };

@@ -2,6 +2,7 @@
 #include "shell/AcquisitionCommands.h"
 #include "shell/BlockClassifierCommands.h"
 #include "shell/OcrCommands.h"
+#include "shell/ClassificationCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"

@@ -41,6 +41,7 @@ class IDocumentWindow;
 class CAcquisitionCommands;
 class CBlockClassifierCommands;
 class COcrCommands;
+class CClassificationCommands;
 namespace PageAnalysis {
 class ICorrectionByRules;
 }
@@ -180,6 +181,7 @@ public:
     // The stored layout of a page of the open document, or nullptr.
     CLayout* FindPageLayout(int pageNumber) const { return m_navigation.FindPageLayout(pageNumber); }
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentCommands.SetDialogs(std::move(dialogs)); }
+    const DocumentDialogs& GetDocumentDialogs() const { return m_documentCommands.GetDialogs(); }
 
     // ---- Correction mode (CorrectionSession.cpp) and the window (VeltraManagerWindow.cpp)
     void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
@@ -237,6 +239,9 @@ public:
     CBlockClassifierCommands& BlockClassifierCommands();
     // The OCR commands with the document's OCR driver (OcrCommands.cpp).
     COcrCommands& OcrCommands();
+    // Classification, understanding, and the layout and rule import and export commands
+    // (ClassificationCommands.cpp).
+    CClassificationCommands& ClassificationCommands();
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
@@ -254,23 +259,23 @@ public slots:
     // Clears the layout-modified flag once the layout is stored; the save questions rely on it.
     void OnSaveLayout() { m_documentCommands.OnSaveLayout(); }
     void OnCreateModifyDocument() { m_documentCommands.OnCreateModifyDocument(); }
-    void OnImportLayout() {}
-    void OnExportLayout() {}
-    void OnImportRules() {}
-    void OnExportRules() {}
+    void OnImportLayout();
+    void OnExportLayout();
+    void OnImportRules();
+    void OnExportRules();
     void OnViewImage();
     void OnViewLayout();
     void OnViewBackground();
     void OnShowLabel();
     void OnImageInfo();
     void OnLayoutInfo() { m_documentCommands.OnLayoutInfo(); }
-    void OnViewRuleDescription() {}
-    void OnViewDocumentDescription() {}
+    void OnViewRuleDescription();
+    void OnViewDocumentDescription();
     void OnEvaluateSkew() { m_skewCommands.OnEvaluateSkew(); }
     void OnRotate() { m_skewCommands.OnRotate(); }
     void OnAnalyzeLayout() { m_analysisCommands.OnAnalyzeLayout(); }
-    void OnClassify() {}
-    void OnUnderstand() {}
+    void OnClassify();
+    void OnUnderstand();
     void OnCorrectGlobalAnalysis() { m_correction.Start(); }
     void OnOcr();
     void OnGenerateXml() {}
@@ -320,4 +325,5 @@ private:
     std::unique_ptr<CAcquisitionCommands> m_acquisitionCommands;
     std::unique_ptr<CBlockClassifierCommands> m_blockClassifierCommands;
     std::unique_ptr<COcrCommands> m_ocrCommands;
+    std::unique_ptr<CClassificationCommands> m_classificationCommands;
 };

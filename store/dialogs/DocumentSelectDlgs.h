@@ -65,8 +65,9 @@ private:
     bool initialised_ = false;
 };
 
-// Export Layout: the user picks one of the login's documents in the dialog, whose stored
-// layouts are then written to the user's document folder. Errors are shown.
-void RunExportLayout(const QString& login, QWidget* parent = nullptr);
-// Import Layout: asks for a ".lay" or ".mpd" file and imports it as a document of the login.
-void RunImportLayout(const QString& login);
+// Export Layout of the document the user picked: its stored layouts are written to the
+// user's document folder. Errors are shown.
+void ExportDocumentLayouts(const QString& login, const QString& documentName, const QStringList& pageImages);
+// Import Layout: asks for a ".lay" or ".mpd" file, proposing `proposed` (a file or a folder;
+// empty: the user's document folder), and imports it as a document of the login.
+void RunImportLayout(const QString& login, const QString& proposed = QString());

@@ -8,10 +8,10 @@
 
 #include <QFileInfo>
 
-void RunImportLayout(const QString& login)
+void RunImportLayout(const QString& login, const QString& proposed)
 {
     const auto chosen = Prompt().OpenFileName(
-        QStringLiteral("Open"), Paths::UserDocDir(login),
+        QStringLiteral("Open"), proposed.isEmpty() ? Paths::UserDocDir(login) : proposed,
         QStringLiteral("All supported files (*.lay *.mpd);;Layout files(*.lay);;MultiPage files(*.mpd)"));
     if (!chosen) return;
     const QFileInfo file(*chosen);

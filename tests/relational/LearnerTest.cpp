@@ -307,12 +307,12 @@ TEST(LearnerEngine, LearnsARelationBetweenAreasThatNoSingleAreaShows)
 TEST(LearnerEngine, ParametersAndBackgroundClauses)
 {
     // The background clause the rule relies on travels with it; the unused one does not.
-    const Naxo::Result withBackground = LearnText(
-        "concept_list([title(_)=.true]).\n"
-        "bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).\n"
-        "bk(2, [unused(X)=.true], [nothing(X)=.true]).\n"
-        "object('p1',[title(2)=.true],\n[page(1)=.first,\npart_of(1,2)=.true]).\n"
-        "object('p2',[title(2)=.false],\n[page(1)=.last,\npart_of(1,2)=.true]).\n");
+    const Naxo::Result withBackground =
+        LearnText("concept_list([title(_)=.true]).\n"
+                  "bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).\n"
+                  "bk(2, [unused(X)=.true], [nothing(X)=.true]).\n"
+                  "object('p1',[title(2)=.true],\n[page(1)=.first,\npart_of(1,2)=.true]).\n"
+                  "object('p2',[title(2)=.false],\n[page(1)=.last,\npart_of(1,2)=.true]).\n");
     EXPECT_EQ(withBackground.ruleText.count("bk("), 1) << withBackground.ruleText.toStdString();
     EXPECT_TRUE(withBackground.ruleText.contains("bk(1,[at_page(X)=.first],[part_of(Y,X)=.true,page(Y)=.first]).\n"));
 

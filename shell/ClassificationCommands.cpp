@@ -1,0 +1,386 @@
+#include "shell/ClassificationCommands.h"
+
+#include "classifier/dialogs/DocumentDescriptionDlg.h"
+#include "layout/Layout.h"
+#include "pipeline/SkewValues.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "processes/dialogs/SelectUserDlg.h"
+#include "relational/LearnerFiles.h"
+#include "relational/dialogs/ChoiseRulesDlg.h"
+#include "relational/dialogs/ClassificationDlgs.h"
+#include "relational/dialogs/TextFileDlgs.h"
+#include "shell/LayoutView.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+#include "store/ClassLabelRecords.h"
+#include "store/UtenteSet.h"
+#include "store/dialogs/DocumentSelectDlgs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <memory>
+
+namespace {
+
+const QString kClassification = QStringLiteral("Classification");
+const QString kUnderstanding = QStringLiteral("Understanding");
+const QString kNoClassifRules = QStringLiteral("Classif Rules not found into Data Base");
+const QString kNoUnderRules = QStringLiteral("Under Rules not found into Data Base!");
+
+void Stop(const QString& text)
+{
+    ShowMessage(text, PromptIcon::Stop);
+}
+
+// The stored rule text, "" with the message shown when the database could not be read.
+template <typename Reader> bool ReadRules(Reader reader, QString& text)
+{
+    try {
+        text = reader();
+        return true;
+    } catch (const VeltraError& error) {
+        Stop(error.text());
+        return false;
+    }
+}
+
+// A rule file written for one run goes again once the run is over.
+void RemoveRuleFile(const QString& path)
+{
+    if (auto removed = LearnerFiles::Remove(path); !removed) Stop(removed.error());
+}
+
+// The file a viewer is to show must be readable; else it is named.
+bool Readable(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) return true;
+    Stop(path + QStringLiteral(" not found!"));
+    return false;
+}
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+    return path.left(std::max<qsizetype>(0, path.size() - 4)) + extension;
+}
+
+}  // namespace
+
+CClassificationCommands& CVeltraManager::ClassificationCommands()
+{
+    if (!m_classificationCommands) m_classificationCommands = std::make_unique<CClassificationCommands>(*this, m_app);
+    return *m_classificationCommands;
+}
+
+CClassificationCommands::CClassificationCommands(CVeltraManager& document, CVeltraApp* app)
+    : m_document(document),
+      m_app(app),
+      m_recognize(DefaultRecognizer())
+{
+}
+
+CClassificationCommands::Recognizer CClassificationCommands::DefaultRecognizer()
+{
+    return [](CNaxoInterface& naxo, const QString& name, CLayout& layout, const QString& task, int pageNumber,
+              int pageCount) {
+        return naxo.Recognize(name, layout, task, pageNumber, pageCount, [] {
+            return Prompt().MessageBox(QStringLiteral("RecogOutput.dat not generated!"), kAppCaption, PromptIcon::None,
+                                       PromptButtons::RetryCancel) == PromptAnswer::Retry;
+        });
+    };
+}
+
+QWidget* CClassificationCommands::DialogParent() const
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+}
+
+QString CClassificationCommands::ObjectName(int pageNumber, int pageCount) const
+{
+    return PageObjectName(m_document.GetDocumentName(), pageNumber, pageCount);
+}
+
+bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessage)
+{
+    const QString login = m_document.GetLogin();
+    QString rules;
+    if (!ReadRules([&] { return CUtenteSet().GetClassifRules(login); }, rules)) return false;
+    if (rules.isEmpty()) {
+        Stop(emptyMessage);
+        return false;
+    }
+    if (auto written = LearnerFiles::WriteFile(Paths::ClassificationRuleFile(login), rules); !written) {
+        Stop(written.error());
+        return false;
+    }
+    return true;
+}
+
+bool CClassificationCommands::WriteUnderstandingRules(const QString& className, bool namedMessage)
+{
+    const QString login = m_document.GetLogin();
+    QStringList chain;
+    if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) {
+        Stop(found.error());
+        return false;
+    }
+    const QString ruleFile = Paths::UnderstandingRuleFile(login, chain);
+    QString rules;
+    if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className); }, rules)) return false;
+    if (rules.isEmpty()) {
+        Stop(namedMessage ? ruleFile + QStringLiteral(" not found into Data Base!") : kNoUnderRules);
+        return false;
+    }
+    if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) {
+        Stop(written.error());
+        return false;
+    }
+    return true;
+}
+
+// ---- Classify and Understand -------------------------------------------------------------
+
+void CClassificationCommands::OnClassify()
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return;
+    const int pageCount = m_document.GetPageCount();
+    const int index = m_document.GetCurrentPageIndex();
+    const QString name = ObjectName(index + 1, pageCount);
+    if (!WriteClassificationRules(kNoClassifRules)) return;
+
+    const QString login = m_document.GetLogin();
+    CNaxoInterface naxo;
+    naxo.SetUser(login);
+    naxo.SetMode(QStringLiteral("Recog"));
+    const RecognitionResult result = m_recognize(naxo, name, *layout, kClassification, index, pageCount);
+    RemoveRuleFile(Paths::ClassificationRuleFile(login));
+    // A run that gave no answer changes nothing of the page.
+    if (!result.error.isEmpty()) {
+        Stop(result.error);
+        return;
+    }
+    if (result.classes.size() > 1) {
+        CClassificationResultDlg dialog(DialogParent());
+        dialog.SetUser(login);
+        for (const QString& className : result.classes) dialog.AddClass(className);
+        if (dialog.exec() == QDialog::Accepted) layout->SetDocumentClass(dialog.GetDocumentClass());
+    }
+    m_document.SetUnderstood(0);
+    m_document.SetLayoutModified(1);
+    m_document.UpdateAllViews();
+}
+
+void CClassificationCommands::OnUnderstand()
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return;
+    const bool stored = m_document.IsStoredDocument() != 0;
+    const int pageCount = stored ? m_document.GetPageCount() : 1;
+    // A plain image is described as the only page of its document.
+    const int index = stored ? m_document.GetCurrentPageIndex() : 0;
+    const QString name = ObjectName(index + 1, pageCount);
+    const QString className = layout->GetDocumentClass();
+    if (!WriteUnderstandingRules(className, true)) return;
+
+    const QString login = m_document.GetLogin();
+    CNaxoInterface naxo;
+    naxo.SetUser(login);
+    naxo.SetMode(QStringLiteral("Recog"));
+    const RecognitionResult result = m_recognize(naxo, name, *layout, kUnderstanding, index + 1, pageCount);
+    QStringList chain;
+    if (LearnerFiles::ClassChain(login, className, chain)) RemoveRuleFile(Paths::UnderstandingRuleFile(login, chain));
+    if (!result.error.isEmpty()) {
+        Stop(result.error);
+        return;
+    }
+    m_document.SetUnderstood(1);
+    m_document.SetLayoutModified(1);
+    m_document.SetShowLabels(1);
+    if (CLayoutView* view = m_document.ActiveLayoutView()) view->ShowFrame2Level();
+    m_document.UpdateAllViews();
+}
+
+// ---- Viewers -----------------------------------------------------------------------------
+
+void CClassificationCommands::OnViewRuleDescription()
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return;
+    const QString login = m_document.GetLogin();
+    const QString className = layout->GetDocumentClass();
+    QString path;
+    if (className.isEmpty()) {
+        // An unclassified page: the listing of the decision tree that typed its blocks.
+        QString tree = m_document.GetTrainingSettings().treeFilePath;
+        if (tree.isEmpty()) tree = Paths::UserTreeFile(login);
+        path = WithExtension(tree, QStringLiteral(".rul"));
+    } else if (m_document.IsUnderstood() == 0) {
+        if (!WriteClassificationRules(kNoClassifRules)) return;
+        path = Paths::ClassificationRuleFile(login);
+    } else {
+        if (!WriteUnderstandingRules(className, false)) return;
+        QStringList chain;
+        if (!LearnerFiles::ClassChain(login, className, chain)) return;
+        path = Paths::UnderstandingRuleFile(login, chain);
+    }
+    if (!Readable(path)) return;
+    CDescriptionFileDlg dialog(DialogParent());
+    dialog.SetFileName(path);
+    dialog.SetTitle(QStringLiteral("Rule Description"));
+    dialog.exec();
+}
+
+void CClassificationCommands::OnViewDocumentDescription()
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return;
+    const QString login = m_document.GetLogin();
+    const QString className = layout->GetDocumentClass();
+    const int understood = m_document.IsUnderstood();
+    if (className.isEmpty() || (layout->GetPageNumber() != 1 && understood == 0)) {
+        const QString path = WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
+        if (!Readable(path)) return;
+        CDocumentDescriptionDlg dialog(DialogParent());
+        dialog.SetFilePath(path);
+        dialog.exec();
+        return;
+    }
+    QString path;
+    if (understood == 0) {
+        path = Paths::ClassificationTestFile(login);
+    } else {
+        QStringList chain;
+        if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) {
+            Stop(found.error());
+            return;
+        }
+        path = Paths::UnderstandingTestFile(login, chain);
+    }
+    if (!Readable(path)) return;
+    CDescriptionFileDlg dialog(DialogParent());
+    dialog.SetFileName(path);
+    dialog.SetTitle(QStringLiteral("Document Description"));
+    dialog.exec();
+}
+
+// ---- Test examples -------------------------------------------------------------------------
+
+bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber)
+{
+    CLayout* layout = m_document.GetLayout();
+    if (!layout) return false;
+    CNaxoInterface naxo;
+    naxo.SetUser(m_document.GetLogin());
+    naxo.SetAppendFlag(1);
+    naxo.SetMode(QStringLiteral("Testing"));
+    bool written = false;
+    if (taskCode == 1) {
+        if (!WriteClassificationRules(kNoClassifRules)) return false;
+        if (auto described = naxo.WriteTestDescription(exampleName, *layout, kClassification, pageNumber, pageCount);
+            !described) {
+            Stop(described.error());
+        } else {
+            written = true;
+        }
+        m_document.SetUnderstood(0);
+    } else {
+        const CLevelLay* frames = layout->GetLevel(kLevelFrame2);
+        bool labelled = true;
+        for (int i = 0; frames && i < frames->GetCount(); ++i)
+            if (frames->GetAt(i)->GetLabelList().isEmpty()) labelled = false;
+        if (!labelled) {
+            Stop(QStringLiteral("ERROR!\nSome blocks are not labelled."));
+        } else if (auto described =
+                       naxo.WriteTestDescription(exampleName, *layout, kUnderstanding, pageNumber, pageCount);
+                   !described) {
+            Stop(described.error());
+        } else {
+            written = true;
+            m_document.SetUnderstood(1);
+        }
+    }
+    m_document.SetLayoutModified(1);
+    return written;
+}
+
+// ---- Layouts and rules ----------------------------------------------------------------------
+
+void CClassificationCommands::OnImportLayout()
+{
+    RunImportLayout(m_document.GetLogin(), m_document.GetPageFileName(true));
+}
+
+void CClassificationCommands::OnExportLayout()
+{
+    const QString login = m_document.GetLogin();
+    const DocumentDialogs& dialogs = m_document.GetDocumentDialogs();
+    const std::optional<ChosenDocument> chosen = dialogs.openOwn ? dialogs.openOwn(login) : std::nullopt;
+    if (chosen) ExportDocumentLayouts(login, chosen->name, chosen->pages);
+    m_document.UpdateAllViews();
+}
+
+void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& operation)
+{
+    CSelectUserDlg users(DialogParent());
+    users.SetCurrentLogin(loggedIn);
+    if (users.exec() != QDialog::Accepted || users.m_direction != 1) return;
+    CChoiseRulesDlg rules(DialogParent());
+    rules.SetUser(users.GetUserName());
+    rules.SetOperation(operation);
+    rules.exec();
+}
+
+void CClassificationCommands::OnImportRules()
+{
+    RulesRun(m_app ? m_app->GetLogin() : m_document.GetLogin(), QStringLiteral("Import"));
+}
+
+void CClassificationCommands::OnExportRules()
+{
+    RulesRun(m_app ? m_app->GetLogin() : m_document.GetLogin(), QStringLiteral("Export"));
+}
+
+// ---- The document's command slots ------------------------------------------------------------
+
+void CVeltraManager::OnClassify()
+{
+    ClassificationCommands().OnClassify();
+}
+
+void CVeltraManager::OnUnderstand()
+{
+    ClassificationCommands().OnUnderstand();
+}
+
+void CVeltraManager::OnViewRuleDescription()
+{
+    ClassificationCommands().OnViewRuleDescription();
+}
+
+void CVeltraManager::OnViewDocumentDescription()
+{
+    ClassificationCommands().OnViewDocumentDescription();
+}
+
+void CVeltraManager::OnImportLayout()
+{
+    ClassificationCommands().OnImportLayout();
+}
+
+void CVeltraManager::OnExportLayout()
+{
+    ClassificationCommands().OnExportLayout();
+}
+
+void CVeltraManager::OnImportRules()
+{
+    ClassificationCommands().OnImportRules();
+}
+
+void CVeltraManager::OnExportRules()
+{
+    ClassificationCommands().OnExportRules();
+}

@@ -1,0 +1,60 @@
+// The classification and understanding commands of the document: Classify and Understand
+// hand the current page to the recogniser with the user's rules from the database (written
+// out for the run and removed after it), View Rule Description and View Document Description
+// show the rules and the description behind the last result, and the test writer adds the
+// page to the recogniser's test set of a learning task. Also the commands that move layouts
+// and rules between the database and files: Import and Export Layout, Import and Export
+// Rules.
+#pragma once
+
+#include "relational/NaxoInterface.h"
+
+#include <QString>
+#include <functional>
+
+class CLayout;
+class CVeltraApp;
+class CVeltraManager;
+class QWidget;
+
+class CClassificationCommands {
+public:
+    // One recognition of the page (CNaxoInterface::Recognize with the user's answer to a run
+    // that does not end); replaceable for tests.
+    using Recognizer = std::function<RecognitionResult(CNaxoInterface& naxo, const QString& name, CLayout& layout,
+                                                       const QString& task, int pageNumber, int pageCount)>;
+
+    // `app` may be null (the document's login then stands for the logged-in one).
+    CClassificationCommands(CVeltraManager& document, CVeltraApp* app);
+
+    void OnClassify();
+    void OnUnderstand();
+    void OnViewRuleDescription();
+    void OnViewDocumentDescription();
+    void OnImportLayout();
+    void OnExportLayout();
+    void OnImportRules();
+    void OnExportRules();
+
+    // Adds the current page to the recogniser's test set of the task (1 classification, any
+    // other code understanding) under the example name; pageNumber counts from 1. False, after
+    // the message, when nothing was written.
+    bool WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber);
+
+    static Recognizer DefaultRecognizer();
+    void SetRecognizer(Recognizer recognizer) { m_recognize = std::move(recognizer); }
+
+private:
+    QWidget* DialogParent() const;
+    // The object name of the page: the document name alone for a one-page count.
+    QString ObjectName(int pageNumber, int pageCount) const;
+    // Writes the user's rules of the task to the rule file the recogniser reads; false after
+    // the message. `emptyMessage` is shown when the database holds none.
+    bool WriteClassificationRules(const QString& emptyMessage);
+    bool WriteUnderstandingRules(const QString& className, bool namedMessage);
+    void RulesRun(const QString& login, const QString& operation);
+
+    CVeltraManager& m_document;
+    CVeltraApp* m_app;
+    Recognizer m_recognize;
+};

@@ -1,0 +1,482 @@
+// Classify, Understand, the two viewers, the test writer, the layout view's class and block
+// dialogs, and the import and export of layouts and rules, on a started program over a fresh
+// database.
+#include "shell/ClassificationCommands.h"
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "relational/dialogs/BlockUnderstandingDlg.h"
+#include "relational/dialogs/ClassificationDlgs.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandTable.h"
+#include "shell/LayoutView.h"
+#include "shell/MainFrame.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+#include "shell/ViewMapping.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+#include "store/UserManager.h"
+#include "store/UtenteSet.h"
+#include "tests/common/TestDatabase.h"
+#include "tests/shell/TestPages.h"
+#include "tests/store/ModalScript.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QTreeWidgetItem* Find(const QTreeWidget* tree, const QString& text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A started program as "user1" (or the administrator "root"), over a fresh database where
+// user1 has the classes Letter (labels Sender, Date) and memo, and a stored document "post" of
+// one page whose layout has two frame2 areas.
+class Classification : public TestEnvironment::TestDatabase {
+protected:
+    void TearDown() override
+    {
+        app_.reset();
+        TestDatabase::TearDown();
+    }
+
+    void Start(const QString& login)
+    {
+        for (const char* user : {"root", "user1"}) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
+        CUtenteSet users(db());
+        users.AddUser("root", "pw", "A", "/Veltra/Users/root");
+        users.AddUser("user1", "pw", "U", "/Veltra/Users/user1");
+        CClassLabelHierarchy classes;
+        classes.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Sender", "Date"});
+        classes.AppendClass("ROOT", "memo", {"ROOT"}, {"undefined"});
+        CUserManager manager;
+        manager.SaveClassesAndLabels(classes, "user1");
+        manager.CreateClassDirectories(classes, "user1");
+        ASSERT_TRUE(QDir().mkpath(Paths::UserClassifDir("user1")));
+        ASSERT_TRUE(QDir().mkpath(Paths::UserLayoutDir("user1")));
+        ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
+
+        app_ = std::make_unique<CVeltraApp>();
+        CVeltraApp::StartupHooks hooks;
+        hooks.showSplash = [] {};
+        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> {
+            return CVeltraApp::LoginAnswer{login, "pw"};
+        };
+        hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
+            type = name == "root" ? "A" : "U";
+            home = QStringLiteral(":\\Veltra\\Users");
+            return 0;
+        };
+        app_->SetStartupHooks(hooks);
+        ASSERT_TRUE(app_->InitInstance({}));
+        DocumentDialogs dialogs;
+        dialogs.openOwn = [this](const QString&) -> std::optional<ChosenDocument> {
+            if (!chosen_) return std::nullopt;
+            return ChosenDocument{chosen_->name, "user1", pages_, false};
+        };
+        dialogs.selectAny = [this](const QString&) { return chosen_; };
+        dialogs.createModify = [this](const QString&) { return chosen_; };
+        Doc().SetDocumentDialogs(dialogs);
+    }
+
+    // A stored document of user1 with `count` pages, each with a layout of one basic block
+    // and two frame2 areas (the first labelled Sender).
+    void StoreDocument(const QString& name, int count, const QString& documentClass = QString())
+    {
+        CDocumentoSet(db()).AddDocument("user1", name, count);
+        pages_.clear();
+        for (int i = 1; i <= count; ++i) {
+            const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.png").arg(name).arg(i), 400, 300);
+            pages_.append(path);
+            const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, i);
+            CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
+            CLayout layout;
+            layout.SetUserName("user1");
+            layout.SetDocumentName(name);
+            layout.SetPageNumber(i);
+            layout.SetPageCount(count);
+            layout.SetDocumentClass(documentClass);
+            Put(layout, 0, {2, 5, 25, 10});
+            Put(layout, 4, {2, 5, 25, 10}, {"Sender"});
+            Put(layout, 4, {40, 30, 90, 50}, {"undefined"});
+            ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
+        }
+        chosen_ = ChosenDocument{name, "user1", {}, false};
+    }
+
+    static void Put(CLayout& layout, int level, const Rect& r, QStringList labels = {})
+    {
+        const int n = layout.GetBlockCount(level);
+        auto block = std::make_unique<CBlock>(n, r.left, r.top, r.right, r.bottom, kBlockText);
+        block->SetLabels(labels);
+        layout.SetBlock(level, n, std::move(block));
+        layout.SetBlockCount(level, n + 1);
+    }
+
+    // Opens the stored document on its first page, its layout shown alone.
+    void OpenDocument()
+    {
+        ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+        ASSERT_NE(Doc().GetLayout(), nullptr);
+        Doc().SetViewMode(ViewMode::Layout);
+        ASSERT_NE(View(), nullptr);
+    }
+
+    // A recogniser that records its call and the rule file it found, and answers as told.
+    void FakeRecognizer(RecognitionResult answer, std::function<void(CLayout&)> effect = {})
+    {
+        Doc().ClassificationCommands().SetRecognizer([this, answer, effect](CNaxoInterface& naxo, const QString& name,
+                                                                            CLayout& layout, const QString& task,
+                                                                            int pageNumber, int pageCount) {
+            calls_.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                              .arg(naxo.GetUser(), naxo.GetMode(), name, task)
+                              .arg(pageNumber)
+                              .arg(pageCount));
+            ruleFile_ = ReadBytes(task == "Classification"
+                                      ? Paths::ClassificationRuleFile("user1")
+                                      : Paths::UnderstandingRuleFile("user1", {layout.GetDocumentClass()}));
+            if (effect) effect(layout);
+            return answer;
+        });
+    }
+
+    CVeltraManager& Doc() { return *app_->GetDocument(); }
+    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
+    bool Enabled(int id)
+    {
+        Commands().Update();
+        return Commands().Action(id)->isEnabled();
+    }
+
+    // A press, release and double click at a point of the page (content coordinates).
+    void DoubleClick(const QPoint& contentPoint)
+    {
+        CLayoutView* view = View();
+        const QPointF p = QPointF(contentPoint - view->GetScrollPosition());
+        const QPointF global = view->viewport()->mapToGlobal(p);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, p, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The middle of a block of the displayed layout, in content coordinates.
+    QPoint MiddleOf(int level, int index)
+    {
+        const Rect r =
+            ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(level, index)->GetRect(), View()->GetZoomedSize());
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    ScopedScriptedPrompt prompt_;
+    std::unique_ptr<CVeltraApp> app_;
+    std::optional<ChosenDocument> chosen_;
+    QStringList pages_;
+    QStringList calls_;
+    QByteArray ruleFile_;
+};
+
+}  // namespace
+
+TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
+{
+    Start("user1");
+    StoreDocument("post", 1);
+    OpenDocument();
+    CUtenteSet(db()).SetClassifRules("user1", "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\nend.\n");
+    FakeRecognizer({QString(), {"Letter"}}, [](CLayout& layout) { layout.SetDocumentClass("Letter"); });
+    ASSERT_TRUE(Enabled(Cmd::Classify));
+    EXPECT_FALSE(Enabled(Cmd::Understand));
+
+    EXPECT_TRUE(Commands().Run(Cmd::Classify));
+    EXPECT_EQ(calls_, QStringList{"user1 Recog post Classification 0 1"});
+    EXPECT_EQ(ruleFile_, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
+    EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
+    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().IsUnderstood(), 0);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(Enabled(Cmd::Understand));
+}
+
+TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
+{
+    Start("user1");
+    StoreDocument("post", 1);
+    OpenDocument();
+    FakeRecognizer({QStringLiteral("/x/Naxo/recog not found!"), {}});
+    EXPECT_TRUE(Commands().Run(Cmd::Classify));
+    EXPECT_EQ(prompt_.texts(), QStringList{"Classif Rules not found into Data Base"});
+    EXPECT_TRUE(calls_.isEmpty());
+
+    CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
+    prompt_.Clear();
+    EXPECT_TRUE(Commands().Run(Cmd::Classify));
+    EXPECT_EQ(calls_.size(), 1);
+    EXPECT_EQ(prompt_.texts(), QStringList{"/x/Naxo/recog not found!"});
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
+}
+
+TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
+{
+    Start("user1");
+    StoreDocument("post", 1, "memo");
+    OpenDocument();
+    CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
+    FakeRecognizer({QString(), {"Letter", "memo"}});
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto& result = static_cast<CClassificationResultDlg&>(d);
+        EXPECT_EQ(result.GetClassCount(), 2);
+        result.OnListDoubleClick(1);
+        ModalScript::Ok(d);
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::Classify));
+    EXPECT_EQ(script.seen(), QStringList{"146"});
+    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+
+    // Cancel keeps the class the page had.
+    script.Then(ModalScript::Cancel);
+    EXPECT_TRUE(Commands().Run(Cmd::Classify));
+    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+}
+
+TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
+    // A wide area is the sender, a narrow one the date.
+    CClassesSet(db()).SetUnderRules("user1", "Letter",
+                                    "rule(1,[sender(X)=.true],[width(X)=.[40..100]]).\n"
+                                    "rule(2,[date(X)=.true],[width(X)=.[1..30]]).\n");
+    Doc().SetShowLabels(0);
+    View()->RunViewCommand(CLayoutView::kLevelBasicBlocks);
+    ASSERT_EQ(View()->GetDisplayedLevel(), 0);
+    ASSERT_TRUE(Enabled(Cmd::Understand));
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    const CLevelLay* frames = Doc().GetLayout()->GetLevel(kLevelFrame2);
+    ASSERT_EQ(frames->GetCount(), 2);
+    EXPECT_EQ(frames->GetAt(0)->GetLabelList(), QStringList{"Date"});
+    EXPECT_EQ(frames->GetAt(1)->GetLabelList(), QStringList{"Sender"});
+    EXPECT_EQ(Doc().IsUnderstood(), 1);
+    EXPECT_EQ(Doc().GetShowLabels(), 1);
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(View()->GetDisplayedLevel(), 4);
+    EXPECT_FALSE(QFile::exists(Paths::UnderstandingRuleFile("user1", {"Letter"})));
+
+    // Understand without rules names the rule file it could not write.
+    CClassesSet(db()).SetUnderRules("user1", "Letter", "");
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_EQ(prompt_.texts(),
+              QStringList{Paths::UnderstandingRuleFile("user1", {"Letter"}) + " not found into Data Base!"});
+}
+
+TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
+{
+    Start("user1");
+    StoreDocument("post", 1);
+    OpenDocument();
+    // An unclassified page shows the listing of the user's decision tree.
+    const QString listing = Paths::UserRulesDir("user1") + "/Blocks.rul";
+    WriteBytes(listing, "tree listing\r\n");
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Rule Description - [" + listing + "]");
+        d.accept();
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::ViewRuleDescription));
+    EXPECT_EQ(script.seen(), QStringList{"165"});
+
+    // Classified, not understood: the classification rules, written out and left on disk.
+    Doc().GetLayout()->SetDocumentClass("Letter");
+    CUtenteSet(db()).SetClassifRules("user1", "rule(1).\n");
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Rule Description - [" + Paths::ClassificationRuleFile("user1") + "]");
+        d.accept();
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::ViewRuleDescription));
+    EXPECT_EQ(ReadBytes(Paths::ClassificationRuleFile("user1")), "rule(1).\r\n");
+
+    // The classification test description of the page, or a message when there is none.
+    EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
+    EXPECT_EQ(prompt_.texts(), QStringList{Paths::ClassificationTestFile("user1") + " not found!"});
+    WriteBytes(Paths::ClassificationTestFile("user1"), "object.\r\n");
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Document Description - [" + Paths::ClassificationTestFile("user1") + "]");
+        d.accept();
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    CClassificationCommands& commands = Doc().ClassificationCommands();
+    Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({});
+    EXPECT_FALSE(commands.WriteTestExample(2, "post", 1, 1));
+    EXPECT_EQ(prompt_.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
+    EXPECT_FALSE(QFile::exists(Paths::UnderstandingTestFile("user1", {"Letter"})));
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+
+    Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
+    EXPECT_TRUE(commands.WriteTestExample(2, "post", 1, 1));
+    EXPECT_TRUE(ReadBytes(Paths::UnderstandingTestFile("user1", {"Letter"})).contains("object("));
+    EXPECT_EQ(Doc().IsUnderstood(), 1);
+}
+
+TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto& block = static_cast<CBlockUnderstandingDlg&>(d);
+        EXPECT_EQ(block.GetLabels(), QStringList{"undefined"});
+        EXPECT_FALSE(block.RecognizeButton()->isEnabled());
+        block.OnListDoubleClick(0);
+        block.OnTreeDoubleClick(Find(block.Tree(), "Date"));
+        ModalScript::Ok(d);
+    });
+    DoubleClick(MiddleOf(kLevelFrame2, 1));
+    EXPECT_EQ(script.seen(), QStringList{"133"});
+    EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"Date"});
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    CLayout stored;
+    stored.SetUserName("user1");
+    stored.SetDocumentName("post");
+    stored.SetPageNumber(1);
+    ASSERT_EQ(CLayoutStore(db()).Load(stored), 1);
+    QStringList labels;
+    for (int i = 0; i < stored.GetBlockCount(kLevelFrame2); ++i)
+        labels.append(stored.GetBlock(kLevelFrame2, i)->GetLabelList().join('+'));
+    EXPECT_EQ(labels, (QStringList{"Sender", "Date"}));
+}
+
+TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
+{
+    Start("user1");
+    StoreDocument("post", 1, "memo");
+    OpenDocument();
+    const QPoint empty = MiddleOf(kLevelFrame2, 1) + QPoint(0, 40);
+    // The same class again changes nothing.
+    ModalScript script;
+    script.Then(ModalScript::Ok);
+    DoubleClick(empty);
+    EXPECT_EQ(script.seen(), QStringList{"146"});
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+
+    script.Then([](QDialog& d) {
+        auto& result = static_cast<CClassificationResultDlg&>(d);
+        EXPECT_EQ(result.ClassEdit()->text(), "memo");
+        result.OnTreeDoubleClick(Find(result.Tree(), "Letter"));
+        ModalScript::Ok(d);
+    });
+    DoubleClick(empty);
+    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    ASSERT_EQ(Doc().GetLayout()->GetBlockCount(kLevelFrame2), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"}) << i;
+}
+
+TEST_F(Classification, RulesRoundTripThroughTheDatabase)
+{
+    Start("root");
+    const QString file = Paths::UserClassifDir("user1") + "/learnt.rul";
+    WriteBytes(file, "rule(1).\r\nrule(2).\r\nrule(3).\r\n");
+    auto chooseUserAndKind = [](const char* kind) {
+        return std::vector<ModalScript::Step>{[](QDialog& d) {
+                                                  auto* list = d.findChild<QListWidget*>("1023");
+                                                  list->findItems("user1", Qt::MatchExactly).first()->setSelected(true);
+                                                  ModalScript::Click(d, "1087");
+                                              },
+                                              [kind](QDialog& d) {
+                                                  ModalScript::Check(d, kind);
+                                                  ModalScript::Ok(d);
+                                              }};
+    };
+    ModalScript script;
+    for (auto& step : chooseUserAndKind("1201")) script.Then(step);
+    prompt_.Queue(file);
+    EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
+    EXPECT_EQ(CUtenteSet(db()).GetClassifRules("user1"), "rule(1).\nrule(2).\nrule(3).\n");
+
+    for (auto& step : chooseUserAndKind("1201")) script.Then(step);
+    EXPECT_TRUE(Commands().Run(Cmd::ExportRules));
+    EXPECT_EQ(ReadBytes(Paths::UserClassifDir("user1") + "/classifNaxoDB.rul"), "rule(1).\r\nrule(2).\r\nrule(3).\r\n");
+
+    // Understanding rules of a class: the class dialog comes between.
+    for (auto& step : chooseUserAndKind("1203")) script.Then(step);
+    script.Then([](QDialog& d) {
+        auto& classes = static_cast<CUnderstandingClassesDlg&>(d);
+        classes.Tree()->setCurrentItem(Find(classes.Tree(), "Letter"));
+        ModalScript::Ok(d);
+    });
+    prompt_.Queue(file);
+    EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
+    EXPECT_EQ(CClassesSet(db()).GetUnderRules("user1", "Letter"), "rule(1).\nrule(2).\nrule(3).\n");
+
+    // Correct-global rules the user has none of: named, nothing written.
+    for (auto& step : chooseUserAndKind("1202")) script.Then(step);
+    EXPECT_TRUE(Commands().Run(Cmd::ExportRules));
+    EXPECT_EQ(prompt_.texts(), QStringList{Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul not found!"});
+    EXPECT_FALSE(QFile::exists(Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul"));
+    EXPECT_EQ(script.seen(), (QStringList{"175", "227", "175", "227", "175", "227", "228", "175", "227"}));
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(Classification, LayoutsGoOutAndComeBackFromTheMenu)
+{
+    Start("user1");
+    StoreDocument("post", 2);
+    EXPECT_TRUE(Enabled(Cmd::ExportLayout));
+    EXPECT_TRUE(Commands().Run(Cmd::ExportLayout));
+    const QString list = Paths::UserDocDir("user1") + "/post.mpd";
+    ASSERT_TRUE(QFile::exists(list)) << prompt_.texts().join('|').toStdString();
+
+    prompt_.Queue(list);
+    EXPECT_TRUE(Enabled(Cmd::ImportLayout));
+    EXPECT_TRUE(Commands().Run(Cmd::ImportLayout));
+    EXPECT_EQ(prompt_.shown().front().kind, ScriptedPromptService::Kind::OpenFile);
+    EXPECT_EQ(CDocumentoSet(db()).GetPageCount("user1", "post"), 2);
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+}
