@@ -168,8 +168,8 @@ void CClassificationCommands::OnClassify()
         for (const QString& className : result.classes) dialog.AddClass(className);
         if (dialog.exec() == QDialog::Accepted) layout->SetDocumentClass(dialog.GetDocumentClass());
     }
-    m_document.SetUnderstood(0);
-    m_document.SetLayoutModified(1);
+    m_document.SetUnderstood(false);
+    m_document.SetLayoutModified(true);
     m_document.UpdateAllViews();
 }
 
@@ -177,7 +177,7 @@ void CClassificationCommands::OnUnderstand()
 {
     CLayout* layout = m_document.GetLayout();
     if (!layout) return;
-    const bool stored = m_document.IsStoredDocument() != 0;
+    const bool stored = m_document.IsStoredDocument();
     const int pageCount = stored ? m_document.GetPageCount() : 1;
     // A plain image is described as the only page of its document.
     const int index = stored ? m_document.GetCurrentPageIndex() : 0;
@@ -196,9 +196,9 @@ void CClassificationCommands::OnUnderstand()
         Stop(result.error);
         return;
     }
-    m_document.SetUnderstood(1);
-    m_document.SetLayoutModified(1);
-    m_document.SetShowLabels(1);
+    m_document.SetUnderstood(true);
+    m_document.SetLayoutModified(true);
+    m_document.SetShowLabels(true);
     if (CLayoutView* view = m_document.ActiveLayoutView()) view->ShowFrame2Level();
     m_document.UpdateAllViews();
 }
@@ -217,7 +217,7 @@ void CClassificationCommands::OnViewRuleDescription()
         QString tree = m_document.GetTrainingSettings().treeFilePath;
         if (tree.isEmpty()) tree = Paths::UserTreeFile(login);
         path = WithExtension(tree, QStringLiteral(".rul"));
-    } else if (m_document.IsUnderstood() == 0) {
+    } else if (!m_document.IsUnderstood()) {
         if (!WriteClassificationRules(kNoClassifRules)) return;
         path = Paths::ClassificationRuleFile(login);
     } else {
@@ -239,8 +239,8 @@ void CClassificationCommands::OnViewDocumentDescription()
     if (!layout) return;
     const QString login = m_document.GetLogin();
     const QString className = layout->GetDocumentClass();
-    const int understood = m_document.IsUnderstood();
-    if (className.isEmpty() || (layout->GetPageNumber() != 1 && understood == 0)) {
+    const bool understood = m_document.IsUnderstood();
+    if (className.isEmpty() || (layout->GetPageNumber() != 1 && !understood)) {
         const QString path = WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
         if (!Readable(path)) return;
         CDocumentDescriptionDlg dialog(DialogParent());
@@ -249,7 +249,7 @@ void CClassificationCommands::OnViewDocumentDescription()
         return;
     }
     QString path;
-    if (understood == 0) {
+    if (!understood) {
         path = Paths::ClassificationTestFile(login);
     } else {
         QStringList chain;
@@ -285,7 +285,7 @@ bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exam
         } else {
             written = true;
         }
-        m_document.SetUnderstood(0);
+        m_document.SetUnderstood(false);
     } else {
         const CLevelLay* frames = layout->GetLevel(kLevelFrame2);
         bool labelled = true;
@@ -299,10 +299,10 @@ bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exam
             Stop(described.error());
         } else {
             written = true;
-            m_document.SetUnderstood(1);
+            m_document.SetUnderstood(true);
         }
     }
-    m_document.SetLayoutModified(1);
+    m_document.SetLayoutModified(true);
     return written;
 }
 

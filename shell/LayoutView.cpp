@@ -705,15 +705,15 @@ void CLayoutView::UnderstandBlock(int index)
     if (!block) return;
     if (dialog.m_typeChanged) {
         block->SetType(dialog.m_typeIndex + 1);
-        m_doc.SetLayoutModified(1);
+        m_doc.SetLayoutModified(true);
     }
     if (level == ::kLevelFrame2 && LabelsDiffer(block->GetLabelList(), dialog.GetLabels())) {
         block->SetLabels(dialog.GetLabels());
-        m_doc.SetLayoutModified(1);
+        m_doc.SetLayoutModified(true);
     }
     if (dialog.m_textChanged) {
         block->SetText(dialog.m_ocrText);
-        m_doc.SetLayoutModified(1);
+        m_doc.SetLayoutModified(true);
     }
     viewport()->update();
     if (end == CBlockUnderstandingDlg::kRecognize) m_doc.OcrBlock(level, index);
@@ -732,7 +732,7 @@ void CLayoutView::ChangeDocumentClass()
     const QString chosen = dialog.GetDocumentClass();
     layout->SetDocumentClass(chosen);
     if (chosen == before) return;
-    m_doc.SetLayoutModified(1);
+    m_doc.SetLayoutModified(true);
     // The labels belonged to the old class.
     for (int i = 0; i < layout->GetBlockCount(::kLevelFrame2); ++i)
         if (CBlock* block = layout->GetBlock(::kLevelFrame2, i)) block->SetLabels({kUndefinedLabel});

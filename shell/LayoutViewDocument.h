@@ -36,7 +36,7 @@ public:
     // The OCR of one block, which the block dialog's Recognize asks for: whether the
     // document can read a block's text now, and the reading of block `index` of `level`.
     // A document without an OCR engine keeps these defaults.
-    virtual int IsBlockOcrAvailable() const { return 0; }
+    virtual bool IsBlockOcrAvailable() const { return false; }
     virtual void OcrBlock(int level, int index)
     {
         (void)level;

@@ -221,8 +221,8 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_EQ(ruleFile_, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
     EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
-    EXPECT_EQ(Doc().IsUnderstood(), 0);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_FALSE(Doc().IsUnderstood());
+    EXPECT_TRUE(Doc().IsLayoutModified());
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
     EXPECT_TRUE(Enabled(Cmd::Understand));
 }
@@ -242,7 +242,7 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
     EXPECT_EQ(calls_.size(), 1);
     EXPECT_EQ(prompt_.texts(), QStringList{"/x/Naxo/recog not found!"});
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_FALSE(Doc().IsLayoutModified());
     EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
 }
 
@@ -280,7 +280,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     CClassesSet(db()).SetUnderRules("user1", "Letter",
                                     "rule(1,[sender(X)=.true],[width(X)=.[40..100]]).\n"
                                     "rule(2,[date(X)=.true],[width(X)=.[1..30]]).\n");
-    Doc().SetShowLabels(0);
+    Doc().SetShowLabels(false);
     View()->RunViewCommand(CLayoutView::kLevelBasicBlocks);
     ASSERT_EQ(View()->GetDisplayedLevel(), 0);
     ASSERT_TRUE(Enabled(Cmd::Understand));
@@ -290,9 +290,9 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     ASSERT_EQ(frames->GetCount(), 2);
     EXPECT_EQ(frames->GetAt(0)->GetLabelList(), QStringList{"Date"});
     EXPECT_EQ(frames->GetAt(1)->GetLabelList(), QStringList{"Sender"});
-    EXPECT_EQ(Doc().IsUnderstood(), 1);
-    EXPECT_EQ(Doc().GetShowLabels(), 1);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(Doc().IsUnderstood());
+    EXPECT_TRUE(Doc().GetShowLabels());
+    EXPECT_TRUE(Doc().IsLayoutModified());
     EXPECT_EQ(View()->GetDisplayedLevel(), 4);
     EXPECT_FALSE(QFile::exists(Paths::UnderstandingRuleFile("user1", {"Letter"})));
 
@@ -352,12 +352,12 @@ TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
     EXPECT_FALSE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_EQ(prompt_.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
     EXPECT_FALSE(QFile::exists(Paths::UnderstandingTestFile("user1", {"Letter"})));
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(Doc().IsLayoutModified());
 
     Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
     EXPECT_TRUE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_TRUE(ReadBytes(Paths::UnderstandingTestFile("user1", {"Letter"})).contains("object("));
-    EXPECT_EQ(Doc().IsUnderstood(), 1);
+    EXPECT_TRUE(Doc().IsUnderstood());
 }
 
 TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
@@ -377,7 +377,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     DoubleClick(MiddleOf(kLevelFrame2, 1));
     EXPECT_EQ(script.seen(), QStringList{"133"});
     EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"Date"});
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(Doc().IsLayoutModified());
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     CLayout stored;
@@ -402,7 +402,7 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
     script.Then(ModalScript::Ok);
     DoubleClick(empty);
     EXPECT_EQ(script.seen(), QStringList{"146"});
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_FALSE(Doc().IsLayoutModified());
 
     script.Then([](QDialog& d) {
         auto& result = static_cast<CClassificationResultDlg&>(d);
@@ -412,7 +412,7 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
     });
     DoubleClick(empty);
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_TRUE(Doc().IsLayoutModified());
     ASSERT_EQ(Doc().GetLayout()->GetBlockCount(kLevelFrame2), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"}) << i;
