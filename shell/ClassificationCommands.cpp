@@ -12,7 +12,6 @@
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "relational/dialogs/TextFileDlgs.h"
 #include "shell/LayoutView.h"
-#include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
@@ -70,13 +69,12 @@ QString WithExtension(const QString& path, const QString& extension)
 
 CClassificationCommands& CVeltraManager::ClassificationCommands()
 {
-    if (!m_classificationCommands) m_classificationCommands = std::make_unique<CClassificationCommands>(*this, m_app);
+    if (!m_classificationCommands) m_classificationCommands = std::make_unique<CClassificationCommands>(*this);
     return *m_classificationCommands;
 }
 
-CClassificationCommands::CClassificationCommands(CVeltraManager& document, CVeltraApp* app)
+CClassificationCommands::CClassificationCommands(CVeltraManager& document)
     : m_document(document),
-      m_app(app),
       m_recognize(DefaultRecognizer())
 {
 }
@@ -335,12 +333,12 @@ void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& o
 
 void CClassificationCommands::OnImportRules()
 {
-    RulesRun(m_app ? m_app->GetLogin() : m_document.GetLogin(), QStringLiteral("Import"));
+    RulesRun(m_document.GetSessionLogin(), QStringLiteral("Import"));
 }
 
 void CClassificationCommands::OnExportRules()
 {
-    RulesRun(m_app ? m_app->GetLogin() : m_document.GetLogin(), QStringLiteral("Export"));
+    RulesRun(m_document.GetSessionLogin(), QStringLiteral("Export"));
 }
 
 // ---- The document's command slots ------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <functional>
 
 class CLayout;
-class CVeltraApp;
 class CVeltraManager;
 class QWidget;
 
@@ -24,8 +23,7 @@ public:
     using Recognizer = std::function<RecognitionResult(CNaxoInterface& naxo, const QString& name, CLayout& layout,
                                                        const QString& task, int pageNumber, int pageCount)>;
 
-    // `app` may be null (the document's login then stands for the logged-in one).
-    CClassificationCommands(CVeltraManager& document, CVeltraApp* app);
+    explicit CClassificationCommands(CVeltraManager& document);
 
     void OnClassify();
     void OnUnderstand();
@@ -55,6 +53,5 @@ private:
     void RulesRun(const QString& login, const QString& operation);
 
     CVeltraManager& m_document;
-    CVeltraApp* m_app;
     Recognizer m_recognize;
 };
