@@ -318,6 +318,13 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     });
     EXPECT_TRUE(Commands().Run(Cmd::ViewRuleDescription));
     EXPECT_EQ(script.seen(), QStringList{"165"});
+    // ... and the description of its basic blocks, beside the page image.
+    QString blocks = Doc().GetPathName();
+    blocks.chop(4);
+    WriteBytes(blocks + ".dat", "1 2 3\r\n");
+    script.Then([](QDialog& d) { d.accept(); });
+    EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
+    EXPECT_EQ(script.seen(), (QStringList{"165", "135"}));
 
     // Classified, not understood: the classification rules, written out and left on disk.
     Doc().GetLayout()->SetDocumentClass("Letter");
