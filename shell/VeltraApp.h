@@ -86,9 +86,9 @@ signals:
 
 public slots:
     void OnAppAbout();
-    // Learning commands whose handlers come with the learning wizards.
-    void OnStartLearningProcess() {}
-    void OnStartRecognitionProcess() {}
+    // The learning and recognition wizards, for an administrator (LearningWizardCommands.cpp).
+    void OnStartLearningProcess();
+    void OnStartRecognitionProcess();
     // Asks whether to show the running or the ended runs, and shows them.
     void OnDisplayProcesses();
 

@@ -5,11 +5,25 @@
 #include "processes/NaxoProcess.h"
 #include "processes/TrainingFileRewrite.h"
 #include "processes/dialogs/RecognitionSummaryDlg.h"
+#include "processes/dialogs/SelectUserDlg.h"
 #include "processes/dialogs/WizardPages.h"
 
 #include <memory>
 
 using LearningTasks::Task;
+
+UserPage DefaultUserPage(const WizardContext& context)
+{
+    // One page for the whole wizard run, so it reselects the user chosen before.
+    auto page = std::make_shared<CSelectUserDlg>(context.parent);
+    page->SetCurrentLogin(context.loggedIn);
+    return [page](QString& user) {
+        page->SetUserName(user);
+        if (page->exec() != QDialog::Accepted) return false;
+        user = page->GetUserName();
+        return true;
+    };
+}
 
 bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
 {

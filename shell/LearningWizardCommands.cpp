@@ -1,0 +1,48 @@
+// Start Learning Process and Start Recognition Process: the wizards get the program's
+// running learner runs, the document's Open Document dialog for the prepare-process dialog's
+// Include, and the progress window for recognition runs.
+#include "processes/dialogs/LearningWizards.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgressWindow.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+
+namespace {
+
+WizardContext ContextOf(CVeltraApp& app)
+{
+    WizardContext context;
+    context.parent = app.GetMainFrame();
+    context.loggedIn = app.GetLogin();
+    context.processes = &app.ActiveProcesses();
+    CVeltraManager* document = app.GetDocument();
+    context.chooseDocument = [document](const QString& login) -> std::optional<QString> {
+        if (!document) return std::nullopt;
+        const DocumentDialogs& dialogs = document->GetDocumentDialogs();
+        if (!dialogs.openOwn) return std::nullopt;
+        const std::optional<ChosenDocument> chosen = dialogs.openOwn(login);
+        if (!chosen) return std::nullopt;
+        return chosen->name;
+    };
+    QWidget* owner = app.GetMainFrame();
+    context.progress = [owner] {
+        return std::unique_ptr<IProgress>(std::make_unique<CProgressWindow>(owner, QStringLiteral("Recognition")));
+    };
+    return context;
+}
+
+}  // namespace
+
+void CVeltraApp::OnStartLearningProcess()
+{
+    if (!m_administrator) return;
+    const WizardContext context = ContextOf(*this);
+    RunLearningWizard(context, DefaultUserPage(context));
+}
+
+void CVeltraApp::OnStartRecognitionProcess()
+{
+    if (!m_administrator) return;
+    const WizardContext context = ContextOf(*this);
+    RunRecognitionWizard(context, DefaultUserPage(context));
+}
