@@ -58,15 +58,22 @@ void CSplashDlg::paintEvent(QPaintEvent*)
     body.setPixelSize(std::max(1, h / 19));
     body.setWeight(QFont::DemiBold);
 
-    auto line = [&](const QFont& font, const QString& text, int x, int y) {
+    // Each line centred and placed below the one before (the two last from the bottom up), so
+    // no font the system falls back to makes them overlap.
+    auto line = [&](const QFont& font, const QString& text, int top) {
+        const QFontMetrics metrics(font);
         p.setFont(font);
-        p.drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+        p.drawText(QPoint((w - metrics.horizontalAdvance(text)) / 2, top + metrics.ascent()), text);
+        return top + metrics.lineSpacing();
     };
-    line(title, QStringLiteral(" KOLPA "), int(w / 2.7), 0);
-    line(body, QStringLiteral("Laboratory of Document"), w / 11, int(h / 18.5));
-    line(body, QStringLiteral("Analysis and Learning"), w / 5, int(h / 10.5));
-    line(body, QStringLiteral("Department of Informatics"), w / 4, int(h * 0.903));
-    line(body, QStringLiteral("University"), int(w / 4.23), int(h * 0.94));
+    int top = h / 70;
+    top = line(title, QStringLiteral("KOLPA"), top);
+    top = line(body, QStringLiteral("Laboratory of Document"), top);
+    line(body, QStringLiteral("Analysis and Learning"), top);
+    const int bodySpacing = QFontMetrics(body).lineSpacing();
+    const int last = h - h / 70 - bodySpacing;
+    line(body, QStringLiteral("Department of Informatics"), last - bodySpacing);
+    line(body, QStringLiteral("University"), last);
 
     p.setFont(title);
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Veltra++"));
