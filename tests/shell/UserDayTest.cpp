@@ -8,8 +8,9 @@
 //
 // The corpus: pages drawn here in three classes (one-column letters with sender, date, body
 // and signature; articles with a title over two text columns; forms with a title over ruled
-// boxes), each drawn with its own seed, and the real magazine pages of data/pages/unlv, held
-// out as articles (their classes are reported, not required).
+// boxes), each drawn with its own seed, and the real magazine pages of data/pages/unlv as
+// articles: the single page learnt from, the two-page spread held out (its class is
+// reported, not required).
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
@@ -144,18 +145,21 @@ QImage DrawPage(Kind kind, quint32 seed)
     return page.Image();
 }
 
-// The label a user gives a frame2 block of a page of the class, by where it lies.
-QString HandLabel(Kind kind, const CBlock& block)
+// The label a user gives a frame2 block of a page of the class, by where it lies on the page.
+// Blocks are measured on the page reduced four times, the page's size in its own pixels.
+QString HandLabel(Kind kind, const CBlock& block, const CLayout& layout)
 {
-    const double top = block.GetTop() / double(Drawing::kHeight);
-    const double centre = block.GetCenterX() / double(Drawing::kWidth);
+    constexpr double kReduction = 4;
+    const double width = layout.GetImageWidth() / kReduction;
+    const double height = layout.GetImageLength() / kReduction;
+    const double top = block.GetTop() / height;
     switch (kind) {
     case Kind::Letter:
-        if (top < 0.15) return centre < 0.5 ? "Sender" : "Date";
-        if (block.GetBottom() > 0.7 * Drawing::kHeight && block.GetLeft() > 0.5 * Drawing::kWidth) return "Signature";
+        if (top < 0.15) return block.GetCenterX() < width / 2 ? "Sender" : "Date";
+        if (block.GetBottom() > 0.7 * height && block.GetLeft() > width / 2) return "Signature";
         return "Body";
-    case Kind::Article: return top < 0.08 ? "Title" : "Body";
-    case Kind::Form: return top < 0.08 ? "Title" : "Field";
+    case Kind::Article: return top < 0.1 ? "Title" : "Body";
+    case Kind::Form: return top < 0.1 ? "Title" : "Field";
     }
     return "undefined";
 }
@@ -323,13 +327,14 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
             (i < kTrainPerClass ? training : heldOut).push_back(document);
         }
     }
+    // The real magazine pages: one more article to learn from, and one held out.
     for (const char* real : {"8087_054.3B.tif", "8071_093.3B.tif"}) {
         const QString source = TestEnvironment::RealPagesDir() + "/unlv/" + real;
         ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
         Document document{QStringLiteral("unlv") + QString::fromLatin1(real).left(8).remove('_'), Kind::Article,
                           Paths::UserDocDir(kLogin) + "/" + real, false};
         ASSERT_TRUE(QFile::copy(source, document.path));
-        heldOut.push_back(document);
+        (training.back().drawn ? training : heldOut).push_back(document);
     }
     for (const auto* set : {&training, &heldOut}) {
         for (const Document& document : *set) {
@@ -352,8 +357,9 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         analysis.start();
         OpenAndAnalyze(document);
         analysing += analysis.elapsed();
-        CLayout& layout = *Doc().GetLayout();
-        if (document.kind == Kind::Article) {
+        // The photo of the real page crosses the gutter: its columns cannot be split apart.
+        if (document.kind == Kind::Article && document.drawn) {
+            const CLayout& layout = *Doc().GetLayout();
             ASSERT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
             const CSection* body = nullptr;
             for (const auto& section : layout.GetSections())
@@ -368,7 +374,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         const CLevelLay& frame2 = *corrected.GetLevel(kLevelFrame2);
         ASSERT_GT(frame2.GetCount(), 0) << document.name.toStdString();
         for (int i = 0; i < frame2.GetCount(); ++i)
-            corrected.GetBlock(kLevelFrame2, i)->SetLabel(HandLabel(document.kind, *frame2.GetAt(i)));
+            corrected.GetBlock(kLevelFrame2, i)->SetLabel(HandLabel(document.kind, *frame2.GetAt(i), corrected));
         blocksOfClass[ClassName(document.kind)] += frame2.GetCount();
         Doc().SetLayoutModified(true);
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -456,7 +462,8 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         const CLevelLay& frame2 = *layout.GetLevel(kLevelFrame2);
         for (int i = 0; i < frame2.GetCount(); ++i) {
             ++blocks;
-            labelled += frame2.GetAt(i)->GetLabelList() == QStringList{HandLabel(document.kind, *frame2.GetAt(i))};
+            labelled +=
+                frame2.GetAt(i)->GetLabelList() == QStringList{HandLabel(document.kind, *frame2.GetAt(i), layout)};
         }
     }
     steps.Done(QStringLiteral("recognition of %1 held-out documents").arg(heldOut.size()));
