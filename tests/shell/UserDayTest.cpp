@@ -15,7 +15,6 @@
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
-#include "relational/NaxoInterface.h"
 #include "relational/PageExamples.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
@@ -255,13 +254,6 @@ protected:
         return QString::fromUtf8(ruleFile.readAll());
     }
 
-    static void WriteText(const QString& path, const QString& text)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(text.toUtf8());
-    }
-
     QStringList Chain(const QString& className) const
     {
         CClassLabelHierarchy classes;
@@ -409,14 +401,12 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     ASSERT_TRUE(classification.contains("rule(")) << classification.toStdString();
     std::printf("Learnt classification rules:\n%s", qPrintable(classification));
     CUtenteSet().SetClassifRules(kLogin, classification);
-    WriteText(Paths::ClassificationRuleFile(kLogin), classification);
     steps.Done("learner: classification rules");
     for (Kind kind : kinds) {
         const QStringList chain = Chain(ClassName(kind));
         const QString rules = Learn(Paths::UnderstandingTrainFile(kLogin, chain));
         EXPECT_TRUE(rules.contains("rule(")) << ClassName(kind) << ": " << rules.toStdString();
         CClassesSet().SetUnderRules(kLogin, ClassName(kind), rules);
-        WriteText(Paths::UnderstandingRuleFile(kLogin, chain), rules);
         steps.Done(QStringLiteral("learner: understanding rules of %1").arg(ClassName(kind)));
     }
     const QString corrections = Learn(Paths::CorrectGlobalTrainFile(kLogin));
@@ -428,23 +418,22 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // labelled by the learnt rules.
     int classified = 0, drawnDocuments = 0, labelled = 0, blocks = 0, articlesSplit = 0, articles = 0;
     QStringList confusions;
-    const auto never = [] { return false; };
     for (const Document& document : heldOut) {
-        prompt_.Clear();
+        // The page before was classified and understood only to be measured: not saved.
+        if (Doc().IsLayoutModified()) prompt_.Queue(PromptAnswer::No);
         OpenAndAnalyze(document);
+        prompt_.Clear();
         CLayout& layout = *Doc().GetLayout();
         if (document.drawn && document.kind == Kind::Article) {
             ++articles;
             articlesSplit += layout.GetCorrections().size() == 1 && layout.GetSections().size() == 3;
         }
-        CNaxoInterface naxo;
-        naxo.SetUser(kLogin);
-        naxo.SetMode(QStringLiteral("Recog"));
-        const RecognitionResult classes =
-            naxo.Recognize(ObjectName(document), layout, QStringLiteral("Classification"), 1, 1, never);
-        EXPECT_EQ(classes.error, "") << document.name.toStdString();
-        const QString answer =
-            classes.classes.size() == 1 ? classes.classes.first() : "{" + classes.classes.join(',') + "}";
+        // Classify and Understand as the user runs them: the stored rules go to the recogniser.
+        // Several classes would open the result dialog: the script cancels it and counts it.
+        ModalScript script;
+        ASSERT_TRUE(Commands().Run(Cmd::Classify));
+        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        const QString answer = script.unexpected() ? QStringLiteral("{several}") : layout.GetDocumentClass();
         if (!document.drawn) {
             std::printf("Real page %s (an article) classified as %s\n", qPrintable(document.name), qPrintable(answer));
             continue;
@@ -456,9 +445,9 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
             confusions << document.name + "->" + answer;
         // Labelling is judged on the page's true class, apart from its classification.
         layout.SetDocumentClass(ClassName(document.kind));
-        const RecognitionResult labels =
-            naxo.Recognize(ObjectName(document), layout, QStringLiteral("Understanding"), 1, 1, never);
-        EXPECT_EQ(labels.error, "") << document.name.toStdString();
+        ASSERT_TRUE(Commands().Run(Cmd::Understand));
+        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_TRUE(Doc().IsUnderstood());
         const CLevelLay& frame2 = *layout.GetLevel(kLevelFrame2);
         for (int i = 0; i < frame2.GetCount(); ++i) {
             ++blocks;
