@@ -32,6 +32,11 @@ void CVeltraManager::OnSetUpOcr()
     OcrCommands().OnSetUpOcr();
 }
 
+void CVeltraManager::OcrBlock(int level, int index)
+{
+    OcrCommands().OcrBlock(level, index);
+}
+
 COcrCommands::COcrCommands(CVeltraManager& document) : m_document(document), m_driver(std::make_unique<COcrDriver>())
 {
     ShowDriverProblems();

@@ -239,6 +239,9 @@ public:
     CBlockClassifierCommands& BlockClassifierCommands();
     // The OCR commands with the document's OCR driver (OcrCommands.cpp).
     COcrCommands& OcrCommands();
+    // The block dialog's Recognize: offered wherever a page image is, read by the OCR driver.
+    bool IsBlockOcrAvailable() const override { return true; }
+    void OcrBlock(int level, int index) override;
     // Classification, understanding, and the layout and rule import and export commands
     // (ClassificationCommands.cpp).
     CClassificationCommands& ClassificationCommands();

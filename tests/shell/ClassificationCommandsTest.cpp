@@ -376,7 +376,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     script.Then([](QDialog& d) {
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
         EXPECT_EQ(block.GetLabels(), QStringList{"undefined"});
-        EXPECT_FALSE(block.RecognizeButton()->isEnabled());
+        EXPECT_TRUE(block.RecognizeButton()->isEnabled()) << "the page image is there to read";
         block.OnListDoubleClick(0);
         block.OnTreeDoubleClick(Find(block.Tree(), "Date"));
         ModalScript::Ok(d);
@@ -396,6 +396,27 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     for (int i = 0; i < stored.GetBlockCount(kLevelFrame2); ++i)
         labels.append(stored.GetBlock(kLevelFrame2, i)->GetLabelList().join('+'));
     EXPECT_EQ(labels, (QStringList{"Sender", "Date"}));
+}
+
+TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto& block = static_cast<CBlockUnderstandingDlg&>(d);
+        block.OnListDoubleClick(0);
+        block.OnTreeDoubleClick(Find(block.Tree(), "Date"));
+        ModalScript::Click(d, "1029");
+    });
+    DoubleClick(MiddleOf(kLevelFrame2, 1));
+    const CBlock* block = Doc().GetLayout()->GetBlock(kLevelFrame2, 1);
+    EXPECT_EQ(block->GetLabelList(), QStringList{"Date"});
+    // The test programs' engine library is the fake, whose text this is.
+    EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
+    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(prompt_.texts().isEmpty());
 }
 
 TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
