@@ -5,6 +5,7 @@
 #include "platform/PromptService.h"
 #include "processes/ActiveProcessList.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
+#include "relational/ClassTree.h"
 #include "relational/LearnerFiles.h"
 #include "relational/dialogs/TextFileDlgs.h"
 
@@ -149,18 +150,24 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
 {
     tree.clear();
     auto* root = new QTreeWidgetItem(&tree, QStringList(CClassLabelHierarchy::kRoot));
-    // The item of a name that is somebody's parent, found by the first entry of that name.
-    QHash<QString, QTreeWidgetItem*> items;
-    items.insert(CClassLabelHierarchy::kRoot, root);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        QTreeWidgetItem* parent = items.value(parents[i], nullptr);
-        if (!parent) parent = root;
-        auto* item = new QTreeWidgetItem(parent, QStringList(shown ? shown(names[i]) : names[i]));
-        if (!items.contains(names[i]) && parents.contains(names[i])) items.insert(names[i], item);
+    std::vector<QTreeWidgetItem*> items(static_cast<size_t>(names.size()), nullptr);
+    for (const ClassTree::Placement& placement : ClassTree::Place(names, parents)) {
+        const QString& name = names[placement.entry];
+        const QStringList text(shown ? shown(name) : name);
+        QTreeWidgetItem* item = nullptr;
+        if (placement.parent == ClassTree::kUnderRoot) {
+            item = new QTreeWidgetItem(root, text);
+        } else if (placement.parent == ClassTree::kTopLevel) {
+            item = new QTreeWidgetItem(&tree, text);
+        } else {
+            item = new QTreeWidgetItem(items[static_cast<size_t>(placement.parent)], text);
+        }
+        items[static_cast<size_t>(placement.entry)] = item;
     }
     if (!expand) return;
-    for (QTreeWidgetItem* item : std::as_const(items))
-        if (item->childCount() > 0) item->setExpanded(true);
+    root->setExpanded(root->childCount() > 0);
+    for (QTreeWidgetItem* item : items)
+        if (item && item->childCount() > 0) item->setExpanded(true);
 }
 
 // ---- CSelectProcessTypeDlg ----

@@ -49,9 +49,8 @@ private:
     bool m_withIcon;
 };
 
-// Fills a tree under a "ROOT" item from (parent, name) entries that follow their parents; an
-// entry goes under the item of the first entry that names its parent. Every item with
-// children is expanded when asked. `shown` gives the text of an entry.
+// Fills a tree under a "ROOT" item from (parent, name) entries, placed as ClassTree::Place
+// says. Every item with children is expanded when asked. `shown` gives the text of an entry.
 void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStringList& names, bool expand,
                      const std::function<QString(const QString&)>& shown = {});
 

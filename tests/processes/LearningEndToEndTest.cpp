@@ -6,6 +6,7 @@
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/dialogs/LearningWizards.h"
+#include "processes/dialogs/WizardPages.h"
 #include "relational/RecogniserAnswers.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
@@ -190,6 +191,46 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     EXPECT_TRUE(report.contains(QRegularExpression("object 'letter2'[^\r\n]*\r?\n  class\\(1\\)=\\.letter")))
         << report.toStdString();
     EXPECT_TRUE(report.contains(QRegularExpression("object 'memo2'[^\r\n]*\r?\nanswers: 1"))) << report.toStdString();
+}
+
+// The class page empties the chosen class's own file, in the class's folder below its
+// superclass, and has it rebuilt from pages of that class; shown again it keeps the class.
+TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
+{
+    const QString file = Paths::UserClassDir(kUser, {"Letter", "Invoice"}) + "/InvoiceNaxoTrain.dat";
+    WriteWholeFile(file, "an earlier training set\n");
+    std::vector<PrepareRequest> requests;
+    context_.prepare = [&](const PrepareRequest& request) {
+        EXPECT_FALSE(QFile::exists(request.taskFile));
+        requests.push_back(request);
+        return true;
+    };
+    CSpecifyDocumentClassDlg page(context_);
+    page.SetUserName(kUser);
+    ModalScript script;
+    script
+        .Then(Page([](QDialog& d) {
+            Pick(d, "1170", "ROOT");
+            Press(d, "1087");
+            Pick(d, "1170", "Invoice");
+            Press(d, "1087");
+        }))
+        .Then(Page([](QDialog& d) {
+            auto* tree = d.findChild<QTreeWidget*>("1170");
+            ASSERT_NE(tree->currentItem(), nullptr);
+            EXPECT_EQ(tree->currentItem()->text(0), "Invoice");
+            EXPECT_TRUE(tree->currentItem()->parent()->isExpanded());
+            d.reject();
+        }));
+    EXPECT_EQ(page.exec(), QDialog::Accepted);
+    EXPECT_EQ(page.exec(), QDialog::Rejected);
+    EXPECT_EQ(prompt_.texts(),
+              QStringList({"ERROR: You must specify a Document Class", "Please select some files for training!"}));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].task, "Understanding");
+    EXPECT_EQ(requests[0].className, "Invoice");
+    EXPECT_EQ(requests[0].taskFile, file);
+    EXPECT_EQ(page.m_classChain, QStringList({"Letter", "Invoice"}));
 }
 
 }  // namespace
