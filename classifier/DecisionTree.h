@@ -89,6 +89,9 @@ public:
     // 3.5; the tree is then unchanged (strings read may stay interned).
     Tree_Node* Read_Tree(CTreeInStream& in, CSymbolTable& symbols);
     Tree_Node* Read_Tree(const QByteArray& data, CSymbolTable& symbols);
+    // Writes the latest scores of the cuts kept by incremental updates into the value nodes
+    // of the subtree, as the tree file holds them.
+    void Store_Kept_Scores(Tree_Node* node);
 
     // ---- node operations ----
     Tree_Node* Get_Tree_Node();

@@ -349,7 +349,7 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
     Walk_Tree(from, [&](Variable_Node* f) {
         Variable_Node* t = nullptr;
         into = Find_Variable(into, f->name, &t);
-        t->kept.reset();
+        Drop_Kept(t);
         if (t->vartype == 4) t->vartype = f->vartype;
         t->known_total += f->known_total;
         t->all_counts = classes_.Merge_Class_Counts(t->all_counts, f->all_counts);

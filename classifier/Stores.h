@@ -45,20 +45,19 @@ struct Value_Count_Node {
 };
 
 // The cuts of a numeric variable at a decision node, kept between scorings so that an
-// added instance costs only the side entropies it changed. Values ascend; counts and below
-// hold one entry per class (in the order the variable's class counts are walked) per value.
-// hl and hr are the entropies of the instances below and above the cut before each value,
-// valid where the flags say so.
+// added instance costs one count and the next scoring one walk over flat arrays. Values
+// ascend; counts holds one entry per class (in the order the variable's class counts are
+// walked) per value. gain and split are the latest scores of the cut below each value;
+// they reach the value nodes when the scores are stored (Store_Kept_Scores).
 struct Kept_Cuts {
     std::vector<const char*> labels;
     std::vector<double> numbers;
     std::vector<Value_Count_Node*> nodes;
     std::vector<int> counts;
-    std::vector<int> below;
-    std::vector<int> nl;
-    std::vector<double> hl, hr;
-    std::vector<uint8_t> valid;  // 1: hl, 2: hr
-    int known = 0;               // the sum of every count, to notice a change made elsewhere
+    std::vector<float> gain, split;
+    int known = 0;        // the sum of every count, to notice a change made elsewhere
+    int whole_sums = -1;  // 1: each class's counts add up to its known count; -1: not yet seen
+    bool stored = true;   // the value nodes hold gain and split
 };
 
 struct Variable_Node {
@@ -226,6 +225,11 @@ public:
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
     // Counts one more instance of the label at the value into the kept cuts, if any.
     static void Keep_Count(Variable_Node* var, double number, const char* label);
+    // Writes the kept cuts' latest scores into the value nodes; Drop_Kept does so and
+    // forgets the cuts.
+    static void Store_Kept_Scores(Variable_Node* var);
+    static void Store_Kept_Scores(Kept_Cuts& cuts);
+    static void Drop_Kept(Variable_Node* var);
     static int Count_Variables(Variable_Node* tree);
 
     void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);

@@ -129,100 +129,194 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     std::vector<int> all(classes, 0);
     if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
     bool ok = true;
-    std::vector<int> running(classes, 0);
-    int nl = 0;
+    int known = 0;
     Ascending(var->values, [&](Value_Count_Node* v) {
         if (!ok) return;
         cuts.numbers.push_back(v->number);
         cuts.nodes.push_back(v);
-        cuts.below.insert(cuts.below.end(), running.begin(), running.end());
-        cuts.nl.push_back(nl);
         cuts.counts.resize(cuts.counts.size() + classes, 0);
         int* own = cuts.counts.data() + cuts.counts.size() - classes;
         ok = Whole_Counts(v->class_counts, cuts.labels, own);
-        for (size_t k = 0; k < classes; ++k) {
-            running[k] += own[k];
-            nl += own[k];
-        }
+        for (size_t k = 0; k < classes; ++k) known += own[k];
     });
-    cuts.known = nl;
-    cuts.hl.assign(cuts.numbers.size(), 0.0);
-    cuts.hr.assign(cuts.numbers.size(), 0.0);
-    cuts.valid.assign(cuts.numbers.size(), 0);
+    cuts.known = known;
+    cuts.gain.assign(cuts.numbers.size(), 0.0f);
+    cuts.split.assign(cuts.numbers.size(), 0.0f);
     return ok;
 }
 
-// The cuts of one variable scored from running class counts kept in ints. Gives exactly the
-// figures of Score_Numeric_Merged (the same terms, summed in the same order); false, with
-// nothing scored, where a count is not a whole number. With keep, the counts and the side
-// entropies stay with the variable, and the next scoring computes only the sides that
-// instances added since have changed.
-bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep)
+namespace {
+
+// x ln x for the counts a node can hold (0 for 0).
+const std::vector<double>& X_Log_X_Table()
 {
-    std::vector<const char*> labels;
-    std::vector<int> known;
+    static const std::vector<double> table = [] {
+        std::vector<double> t(1 << 16, 0.0);
+        for (size_t i = 1; i < t.size(); ++i) t[i] = static_cast<double>(i) * std::log(static_cast<double>(i));
+        return t;
+    }();
+    return table;
+}
+
+// A score computed the quick way rounds as the plain computation's does unless it lies
+// this close to a rounding boundary (the two differ by far less); then the plain way decides.
+constexpr double kRoundingMargin = 1e-5;
+
+// floor(x + 0.5) of a quick score, or -1 when the plain computation must decide.
+double Rounded_Or_Unsure(double x)
+{
+    const double y = x + 0.5;
+    const double f = std::floor(y);
+    return y - f < kRoundingMargin || f + 1.0 - y < kRoundingMargin ? -1.0 : f;
+}
+
+}  // namespace
+
+// The cuts of one variable scored from running class counts kept in ints. Stores exactly
+// the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
+// is the plain entropy formula rearranged, and where that quick figure lies too close to a
+// rounding boundary for the two to be sure to agree, the plain formula (the same terms
+// summed in the same order) gives it. False, with nothing scored, where a count is not a
+// whole number. With keep, the counts stay with the variable for the next scoring; without,
+// the scores go straight to the value nodes.
+bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, double& sum, int& counted)
+{
+    std::vector<const char*>& labels = labels_;
+    std::vector<int>& known = known_;
+    labels.clear();
+    known.clear();
     Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
         labels.push_back(c->label);
         known.push_back(R(c->count - R(CClassCounts::Class_Count(var->missing_counts, c->label))));
     });
     const int nk = R(var->known_total);
-    Kept_Cuts local;
     Kept_Cuts* cuts = var->kept.get();
-    cuts_.erase(var);
+    if (!keep && cuts) {
+        CVariableList::Drop_Kept(var);
+        cuts = nullptr;
+    }
     if (cuts && (cuts->labels != labels || cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
-        var->kept.reset();
+        CVariableList::Drop_Kept(var);
         cuts = nullptr;
     }
     if (!cuts) {
-        if (!Gather_Cuts(var, labels, local)) return false;
+        auto fresh = std::make_unique<Kept_Cuts>();
+        if (!Gather_Cuts(var, labels, *fresh)) return false;
         if (keep) {
-            var->kept = std::make_unique<Kept_Cuts>(std::move(local));
+            var->kept = std::move(fresh);
             cuts = var->kept.get();
         } else {
-            scratch_.push_back(std::make_unique<Kept_Cuts>(std::move(local)));
+            scratch_.push_back(std::move(fresh));
             cuts = scratch_.back().get();
         }
     }
     cuts_[var] = cuts;
 
     const size_t classes = labels.size();
+    if (cuts->whole_sums < 0) {
+        // The quick way needs each class's counts over the values to make its known count.
+        std::vector<int>& sums = below_;
+        sums.assign(classes, 0);
+        for (size_t j = 0; j < cuts->counts.size(); ++j) sums[j % classes] += cuts->counts[j];
+        cuts->whole_sums = sums == known ? 1 : 0;
+    }
+    const size_t count = cuts->numbers.size();
     const int N = nk + m;
     double hk = 0.0;
+    int sumT = 0;
     for (size_t k = 0; k < classes; ++k) {
         int t = known[k];
+        sumT += t;
         if (t != 0) hk -= t * (L(t) - L(nk)) / nk;
     }
-    for (size_t i = 1; i < cuts->numbers.size(); ++i) {
-        const int nl = cuts->nl[i];
-        const int nr = nk - nl;
-        const int* below = cuts->below.data() + i * classes;
-        double split = 0.0;
-        if (nl != 0) split -= nl * (L(nl) - L(N));
-        if (nr != 0) split -= nr * (L(nr) - L(N));
-        if (m != 0) split -= m * (L(m) - L(N));
-        if (!(cuts->valid[i] & 1)) {
-            double hl = 0.0;
-            for (size_t k = 0; k < classes; ++k) {
-                int u = below[k];
-                if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
-            }
-            cuts->hl[i] = hl;
-        }
-        if (!(cuts->valid[i] & 2)) {
-            double hr = 0.0;
-            for (size_t k = 0; k < classes; ++k) {
-                int w = known[k] - below[k];
-                if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
-            }
-            cuts->hr[i] = hr;
-        }
-        cuts->valid[i] = 3;
-        const double hl = cuts->hl[i], hr = cuts->hr[i];
-        double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
-        cuts->nodes[i]->gain = Scaled(gain, N);
-        cuts->nodes[i]->split_info = Scaled(split, N);
+    const std::vector<double>& xlx = X_Log_X_Table();
+    auto X = [&](int x) {
+        return x >= 0 && static_cast<size_t>(x) < xlx.size() ? xlx[static_cast<size_t>(x)]
+                                                             : (x <= 0 ? 0.0 : x * std::log(static_cast<double>(x)));
+    };
+    // The quick way needs the known counts to add up to the known total, as whole counts do.
+    const bool quick = cuts->whole_sums == 1 && sumT == nk && m >= 0 && N > 0 && N < static_cast<int>(xlx.size());
+    double fk = 0.0;
+    if (quick) {
+        fk = X(nk);
+        for (size_t k = 0; k < classes; ++k) fk -= X(known[k]);
     }
+    const double scale = N > 0 ? 100000.0 / N : 0.0;
+    const double xN = quick ? X(N) : 0.0, xm = quick ? X(m) : 0.0;
+
+    std::vector<int>& below = below_;
+    below.assign(classes, 0);
+    int nl = 0;
+    float* gainOut = cuts->gain.data();
+    float* splitOut = cuts->split.data();
+    const int* own = cuts->counts.data();
+    for (size_t i = 0; i < count; ++i, own += classes) {
+        if (i > 0) {
+            const int nr = nk - nl;
+            double g = -1.0, sp = -1.0;
+            if (quick) {
+                double fl = X(nl), fr = X(nr);
+                for (size_t k = 0; k < classes; ++k) {
+                    fl -= xlx[static_cast<size_t>(below[k])];
+                    fr -= xlx[static_cast<size_t>(known[k] - below[k])];
+                }
+                g = nk == 0 ? 0.0 : Rounded_Or_Unsure((fk - fl - fr) * scale);
+                sp = Rounded_Or_Unsure((xN - X(nl) - X(nr) - xm) * scale);
+            }
+            if (sp < 0.0) {
+                double split = 0.0;
+                if (nl != 0) split -= nl * (L(nl) - L(N));
+                if (nr != 0) split -= nr * (L(nr) - L(N));
+                if (m != 0) split -= m * (L(m) - L(N));
+                sp = Scaled(split, N);
+            }
+            if (g < 0.0) {
+                double hl = 0.0, hr = 0.0;
+                for (size_t k = 0; k < classes; ++k) {
+                    int u = below[k];
+                    int w = known[k] - u;
+                    if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
+                    if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
+                }
+                double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
+                g = Scaled(gain, N);
+            }
+            gainOut[i] = static_cast<float>(g);
+            splitOut[i] = static_cast<float>(sp);
+            if (splitOut[i] > 0.0f) {
+                ++counted;
+                sum += gainOut[i];
+            }
+        }
+        for (size_t k = 0; k < classes; ++k) {
+            below[k] += own[k];
+            nl += own[k];
+        }
+    }
+    cuts->stored = false;
+    if (!keep) CVariableList::Store_Kept_Scores(*cuts);
     return true;
+}
+
+void CVariableList::Store_Kept_Scores(Kept_Cuts& cuts)
+{
+    if (cuts.stored) return;
+    for (size_t i = 1; i < cuts.nodes.size(); ++i) {
+        cuts.nodes[i]->gain = cuts.gain[i];
+        cuts.nodes[i]->split_info = cuts.split[i];
+    }
+    cuts.stored = true;
+}
+
+void CVariableList::Store_Kept_Scores(Variable_Node* var)
+{
+    if (var->kept) Store_Kept_Scores(*var->kept);
+}
+
+void CVariableList::Drop_Kept(Variable_Node* var)
+{
+    Store_Kept_Scores(var);
+    var->kept.reset();
 }
 
 void CVariableList::Keep_Count(Variable_Node* var, double number, const char* label)
@@ -238,43 +332,28 @@ void CVariableList::Keep_Count(Variable_Node* var, double number, const char* la
     Value_Count_Node* node = fresh ? CValueCounts::Find_Numeric_Value(var->values, number) : nullptr;
     if (c == classes || (fresh && !node)) {
         // A new class changes the order the classes are summed in: gather afresh next time.
-        var->kept.reset();
+        Drop_Kept(var);
         return;
     }
     if (fresh) {
-        std::vector<int> start(classes, 0);
-        int nl = 0;
-        if (i > 0) {
-            for (size_t k = 0; k < classes; ++k)
-                start[k] = cuts->below[(i - 1) * classes + k] + cuts->counts[(i - 1) * classes + k];
-            nl = cuts->nl[i - 1];
-            for (size_t k = 0; k < classes; ++k) nl += cuts->counts[(i - 1) * classes + k];
-        }
         const auto at = static_cast<std::ptrdiff_t>(i);
-        const auto row = static_cast<std::ptrdiff_t>(i * classes);
         cuts->numbers.insert(cuts->numbers.begin() + at, number);
         cuts->nodes.insert(cuts->nodes.begin() + at, node);
-        cuts->counts.insert(cuts->counts.begin() + row, classes, 0);
-        cuts->below.insert(cuts->below.begin() + row, start.begin(), start.end());
-        cuts->nl.insert(cuts->nl.begin() + at, nl);
-        cuts->hl.insert(cuts->hl.begin() + at, 0.0);
-        cuts->hr.insert(cuts->hr.begin() + at, 0.0);
-        cuts->valid.insert(cuts->valid.begin() + at, 0);
+        cuts->counts.insert(cuts->counts.begin() + static_cast<std::ptrdiff_t>(i * classes), classes, 0);
+        cuts->gain.insert(cuts->gain.begin() + at, 0.0f);
+        cuts->split.insert(cuts->split.begin() + at, 0.0f);
     }
     cuts->counts[i * classes + c] += 1;
     cuts->known += 1;
-    // Cuts above the value gain the instance below them; the others above them.
-    for (size_t j = 0; j <= i; ++j) cuts->valid[j] &= 1;
-    for (size_t j = i + 1; j < cuts->numbers.size(); ++j) {
-        cuts->below[j * classes + c] += 1;
-        cuts->nl[j] += 1;
-        cuts->valid[j] &= 2;
-    }
 }
 
-void CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep)
+// False when the scores went to the value nodes only (see Each_Value).
+bool CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {
-    if (!Score_Numeric_Running(var, m, keep)) Score_Numeric_Merged(var, m);
+    if (Score_Numeric_Running(var, m, keep, sum, counted)) return true;
+    cuts_.erase(var);
+    Score_Numeric_Merged(var, m);
+    return false;
 }
 
 void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
@@ -311,16 +390,9 @@ void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
     store_.Delete_Class_Counts(below);
 }
 
-// Calls f(value, previous value or null) in ascending value order, from the gathered cuts
-// where the variable has them.
+// Calls f(value, previous value or null) in ascending value order.
 template <class F> void CTestMetric::Each_Value(Variable_Node* var, F&& f)
 {
-    auto found = cuts_.find(var);
-    if (found != cuts_.end()) {
-        const std::vector<Value_Count_Node*>& nodes = found->second->nodes;
-        for (size_t i = 0; i < nodes.size(); ++i) f(nodes[i], i ? nodes[i - 1] : nullptr);
-        return;
-    }
     Value_Count_Node* previous = nullptr;
     Ascending(var->values, [&](Value_Count_Node* v) {
         f(v, previous);
@@ -333,15 +405,15 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
     if (!node->variables) return nullptr;
 
     // First pass: score every test; the threshold is the mean gain of the tests that split.
+    // The gains are whole numbers, so their sum is exact in any order.
     double sum = 0.0;
     int counted = 0;
     Ascending(node->variables, [&](Variable_Node* var) {
         int m = Whole(static_cast<double>(node->total) - var->known_total);
+        if (var->vartype == NUMERIC && Score_Numeric(var, m, keepCuts, sum, counted)) return;
         if (var->vartype == SYMBOLIC)
             Score_Symbolic(var, m);
-        else if (var->vartype == NUMERIC)
-            Score_Numeric(var, m, keepCuts);
-        else
+        else if (var->vartype != NUMERIC)
             return;
         Each_Value(var, [&](Value_Count_Node* v, Value_Count_Node* previous) {
             bool holdsTest = var->vartype == SYMBOLIC || previous;
@@ -358,11 +430,30 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
     Variable_Node* best = nullptr;
     Ascending(node->variables, [&](Variable_Node* var) {
         if (var->vartype != SYMBOLIC && var->vartype != NUMERIC) return;
+        auto found = cuts_.find(var);
+        if (found != cuts_.end()) {
+            const Kept_Cuts& cuts = *found->second;
+            const size_t count = cuts.numbers.size();
+            if (count == 0) return;
+            const double lowest = cuts.numbers.front(), highest = cuts.numbers.back();
+            for (size_t i = 1; i < count; ++i) {
+                const float gain = cuts.gain[i], split = cuts.split[i];
+                if (!(gain >= threshold && split > 0.0f)) continue;
+                const float ratio = gain / split;
+                if (!(ratio > bestRatio)) continue;
+                // A float cut that rounds past every known value would send all instances
+                // one way and the node would split for ever.
+                const float cut = static_cast<float>((cuts.numbers[i - 1] + cuts.numbers[i]) / 2);
+                if (!(cut > lowest && cut <= highest)) continue;
+                bestRatio = ratio;
+                best = var;
+                var->best_cut = cut;
+            }
+            return;
+        }
         const double lowest = Lowest_Key(var->values), highest = Highest_Key(var->values);
         Each_Value(var, [&](Value_Count_Node* v, Value_Count_Node* previous) {
             bool holdsTest = var->vartype == SYMBOLIC || previous;
-            // A float cut that rounds past every known value would send all instances one
-            // way and the node would split for ever.
             if (holdsTest && var->vartype == NUMERIC) {
                 float cut = static_cast<float>((previous->number + v->number) / 2);
                 holdsTest = cut > lowest && cut <= highest;

@@ -24,8 +24,8 @@ public:
 
 private:
     void Score_Symbolic(Variable_Node* var, int missing);
-    void Score_Numeric(Variable_Node* var, int missing, bool keep);
-    bool Score_Numeric_Running(Variable_Node* var, int missing, bool keep);
+    bool Score_Numeric(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
+    bool Score_Numeric_Running(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
     static bool Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts);
     void Score_Numeric_Merged(Variable_Node* var, int missing);
     static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
@@ -36,5 +36,7 @@ private:
     // The cuts gathered in this scoring, by variable; those not kept live in scratch_.
     std::unordered_map<const Variable_Node*, const Kept_Cuts*> cuts_;
     std::vector<std::unique_ptr<Kept_Cuts>> scratch_;
+    std::vector<const char*> labels_;
+    std::vector<int> known_, below_;
     CClassCounts store_;
 };

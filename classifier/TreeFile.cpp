@@ -266,6 +266,16 @@ void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbo
     }
 }
 
+// Incremental updates leave the latest scores of numeric cuts with the kept cuts; the file
+// keeps them in the value nodes.
+void CDecisionTree::Store_Kept_Scores(Tree_Node* node)
+{
+    if (!node) return;
+    Walk_Tree(node->variables, [](Variable_Node* v) { CVariableList::Store_Kept_Scores(v); });
+    Store_Kept_Scores(node->left);
+    Store_Kept_Scores(node->right);
+}
+
 void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
 {
     if (!root) Refuse_Write();
@@ -279,6 +289,7 @@ void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
     for (int16_t h : header) out.Int16(h);
     trace_counter = 0;
     decision_node_count = 0;
+    Store_Kept_Scores(root);
     Write_Tree_Node(out, root, symbols);
 }
 

@@ -336,6 +336,34 @@ TEST_F(BlockRunsTest, ErrorCorrectionOnATreeThatKnowsEveryInstanceMakesOnePass)
     EXPECT_EQ(Shown(), QStringList({refused, refused}));
 }
 
+TEST_F(BlockRunsTest, ErrorCorrectionEndsWhenAlikeBlocksCarryDifferentTypes)
+{
+    // No tree can tell such blocks apart: each pass moves the blocks it gets wrong into the
+    // tree, so the passes end once the list holds only blocks the tree gets right.
+    const QString tree = LearnTree("train", 30);
+    auto layout = LayoutOf({{Rect(5, 20, 45, 30), 120, 29, 1, 1.0f},
+                            {Rect(5, 20, 45, 30), 120, 29, 5, 1.0f},
+                            {Rect(5, 20, 45, 30), 120, 29, 2, 1.0f},
+                            {Rect(0, 40, 250, 41), 250, 1, 2, 2.0f}});
+    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].trace.contains('*'));
+
+    QByteArray twins;
+    for (const QByteArray& line : Description(12).split('\n')) {
+        if (line.isEmpty()) continue;
+        twins += line + '\n';
+        QByteArray other = line.left(line.lastIndexOf(',') + 1) + (line.endsWith(",1.") ? "2." : "1.");
+        twins += other + '\n';
+    }
+    WriteFile(Path("twins.dat"), twins);
+    CTrainingSetup pruned = Settings(tree);
+    pruned.pruning = 1;
+    ASSERT_EQ(On("twins.dat")->LearnErrorCorrection(pruned), 1) << Shown().join("|").toStdString();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[1].trace.contains('*'));
+}
+
 TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)
 {
     const QString tree = LearnTree("train", 6);

@@ -237,6 +237,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
             local.Update_Node_Statistics(n, inst);
             delete inst;
             Variable_Node* kept = local.variableStore().Best_Variable(n, true);
+            local.Store_Kept_Scores(n);
             Walk_Tree(n->variables, [&](Variable_Node* var) {
                 int m = static_cast<int>(n->total - var->known_total);
                 std::vector<Reference_Score> expected = Reference_Numeric(var, m), got = Scored(var);
