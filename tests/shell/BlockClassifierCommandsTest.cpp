@@ -9,10 +9,18 @@
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "shell/BlockClassifierCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/LayoutView.h"
+#include "shell/MainFrame.h"
+#include "shell/VeltraApp.h"
+#include "shell/ViewMapping.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -250,13 +258,38 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
     std::vector<int> first = Types();
     ASSERT_FALSE(first.empty());
 
-    // Text becomes graphics. Blocks alike in every feature keep one type, so the tree can
-    // learn the change.
+    // Text becomes graphics, chosen block by block in the block dialog of the basic blocks'
+    // view. Blocks alike in every feature keep one type, so the tree can learn the change.
     std::vector<int> corrected = first;
     for (int& type : corrected) type = type == 1 ? 5 : type;
     ASSERT_NE(corrected, first);
-    CLayout& layout = *Doc().GetLayout();
-    for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(corrected[size_t(i)]);
+    CLayoutView* view = qobject_cast<CLayoutView*>(Frame().centralWidget());
+    ASSERT_NE(view, nullptr);
+    view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
+    ASSERT_EQ(view->GetDisplayedLevel(), 0);
+    for (int i = 0; i < Doc().GetLayout()->GetBlockCount(0); ++i) {
+        if (first[size_t(i)] != 1) continue;
+        ModalScript script;
+        script.Then([](QDialog& d) {
+            auto& block = static_cast<CBlockUnderstandingDlg&>(d);
+            // The user's choice of the fifth type in the combo.
+            block.TypeCombo()->setCurrentIndex(4);
+            emit block.TypeCombo()->activated(4);
+            ModalScript::Ok(d);
+        });
+        const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
+        const QPointF p = QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
+        const QPointF global = view->viewport()->mapToGlobal(p);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, p, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(script.seen(), QStringList{"133"}) << "block " << i;
+    }
+    ASSERT_EQ(Types(), corrected);
 
     prompt_.Clear();
     prompt_.Queue(PromptAnswer::Yes);  // substitute the decision tree
