@@ -16,6 +16,7 @@ packages=(
   libssl-dev
   libx11-dev
   xvfb xauth
+  libxml2-utils xsltproc
   fonts-dejavu-core fonts-urw-base35
 )
 

@@ -1,0 +1,257 @@
+// The page XML document (logical structure of the labelled areas, geometric structure of
+// the five levels) and the DTD of its document class.
+#include "layout/Layout.h"
+#include "output/HtmlXmlGenerator.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "store/ClassLabelHierarchy.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Num(qint64 value)
+{
+    return QString::number(value);
+}
+
+bool HasClass(const CClassLabelHierarchy* labels)
+{
+    return labels && labels->GetClassCount() > 0;
+}
+
+// The start tag of each level's element, with its count attribute, and its end tag.
+struct LevelTags {
+    const char* start;
+    const char* end;
+};
+constexpr LevelTags kLevelTags[kLevelCount] = {
+    {"<basic-block\tnumBB=\"", "</basic-block>\r\n"}, {"<line\t\t\tnumL=\"", "</line>\r\n"},
+    {"<setofline\tnumSL=\"", "</setofline>\r\n"},     {"<frame1\t\tnumF1=\"", "</frame1>\r\n"},
+    {"<frame2\t\tnumF2=\"", "</frame2>\r\n"},
+};
+
+QString BlockLine(const CBlock& block)
+{
+    QString line = QStringLiteral("<block\tindexblock=\"") + Num(block.GetNumber());
+    line += QStringLiteral("\"\ttop=\"") + Num(4LL * block.GetTop()) + u'"';
+    line += QStringLiteral("    bottom=\"") + Num(4LL * block.GetBottom());
+    line += QStringLiteral("\"\t\tleft=\"") + Num(4LL * block.GetLeft());
+    line += QStringLiteral("\"\t\tright=\"") + Num(4LL * block.GetRight()) + u'"';
+    line += QStringLiteral("\t  physical-type=\"") + Num(block.GetType());
+    const QString label = block.GetLabel();
+    line += QStringLiteral("\"\tlabel=\"") +
+            (label.isEmpty() ? kUndefinedLabel : Markup::Escape(UnderscoreToHyphen(label))) + u'"';
+    if (!block.GetSubBlocks().empty()) {
+        line += QStringLiteral("\tsubblockslist=\"");
+        for (int sub : block.GetSubBlocks()) line += Num(sub) + u' ';
+        line += u'"';
+    }
+    return line + QStringLiteral("/>\r\n");
+}
+
+}  // namespace
+
+QString CHtmlXmlGenerator::PageBase(const QString& documentName, int pageNumber, int pageCount)
+{
+    if (pageCount == 1) return documentName;
+    return documentName + u'_' + Num(pageNumber) + u'-' + Num(pageCount);
+}
+
+QString CHtmlXmlGenerator::CropBase(const QString& documentName, int pageNumber, int pageCount, int blockIndex)
+{
+    return documentName + u'_' + Num(pageNumber) + u'-' + Num(pageCount) + u'j' + Num(blockIndex);
+}
+
+bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels)
+{
+    return !label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0;
+}
+
+QStringList CHtmlXmlGenerator::GetLabelPath(const QString& label, const CClassLabelHierarchy* labels)
+{
+    QStringList path{label};
+    if (!HasClass(labels)) return path;
+    QString current = label;
+    // A parent chain that loops never reaches ROOT; it cannot be longer than the labels.
+    for (int steps = 0; steps < labels->GetLabelCount(0); ++steps) {
+        const int j = labels->FindLabel(0, current);
+        if (j < 0) break;
+        const QString parent = labels->GetParentLabel(0, j);
+        if (parent == CClassLabelHierarchy::kRoot) break;
+        path.prepend(parent);
+        current = parent;
+    }
+    return path;
+}
+
+int CHtmlXmlGenerator::CountLabel(const QString& label) const
+{
+    if (label.isEmpty()) return 0;
+    int count = 0;
+    for (const CBlock& block : m_blocks)
+        if (block.GetLabel() == label) ++count;
+    return count;
+}
+
+QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, const QString& documentClass,
+                                   const CLayout* layout, const CClassLabelHierarchy* labels) const
+{
+    const QString pageBase = PageBase(documentName, layout->GetPageNumber(), pageCount);
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
+    xml += QStringLiteral("<?xml-stylesheet href=\"") +
+           Markup::FileUrl(Paths::UserDocDir(m_userLogin) + u'/' + pageBase + QStringLiteral(".XSL")) +
+           QStringLiteral("\" type=\"text/xsl\"?>\r\n");
+    if (!documentClass.isEmpty())
+        xml += QStringLiteral("<!DOCTYPE ") + documentClass + QStringLiteral(" SYSTEM \"") +
+               Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass + QStringLiteral(".DTD")) +
+               QStringLiteral("\">\r\n");
+    xml += u'<' + documentClass + QStringLiteral(">\r\n<logic-structure>");
+
+    for (const CBlock& block : m_blocks) {
+        const QString label = block.GetLabel();
+        if (!IsStructuralLabel(label, labels)) continue;
+        const QStringList path = GetLabelPath(label, labels);
+        QString opening, closing;
+        for (const QString& name : path) opening += u'<' + UnderscoreToHyphen(name) + QStringLiteral(">\r\n");
+        for (qsizetype i = path.size() - 1; i >= 0; --i)
+            closing += QStringLiteral("</") + UnderscoreToHyphen(path[i]) + QStringLiteral(">\r\n");
+        if (CountLabel(label) >= 2) {
+            opening.chop(3);
+            opening += QStringLiteral(" ID=\"id") + Num(block.GetNumber()) + QStringLiteral("\">");
+        }
+        xml += opening + block.GetText() + closing;
+    }
+    xml += QStringLiteral("</logic-structure>\r\n");
+    xml += QStringLiteral("<geometric-structure>\r\n");
+
+    // The image record of the page; without one, the layout's own image header.
+    const QString imageUrl = m_imageBaseName;
+    CPageImageInfo info{layout->GetImageWidth(), layout->GetImageLength(), layout->GetResolution(),
+                        layout->GetImageFormat()};
+    if (m_imageInfo) {
+        CPageImageInfo stored;
+        if (m_imageInfo(imageUrl, stored)) info = stored;
+    }
+    xml += QStringLiteral("<image urlimage=\"") + Markup::Escape(imageUrl) + QStringLiteral("\"     length=\"") +
+           Num(info.length) + QStringLiteral("\"    width=\"") + Num(info.width) + u'"';
+    xml += QStringLiteral("        formatimage=\"") + Markup::Escape(info.format) +
+           QStringLiteral("\"       resolution=\"") + Num(info.resolution) + QStringLiteral("\"/>\r\n");
+    xml += QStringLiteral("<blocklevels>\r\n");
+    for (int level = 0; level < kLevelCount; ++level) {
+        const int count = layout->GetBlockCount(level);
+        xml += QLatin1String(kLevelTags[level].start) + Num(count) + QStringLiteral("\">\r\n");
+        for (int i = 0; i < count; ++i)
+            if (const CBlock* block = layout->GetBlock(level, i)) xml += BlockLine(*block);
+        xml += QLatin1String(kLevelTags[level].end);
+    }
+    xml += QStringLiteral("</blocklevels>\r\n");
+    xml += QStringLiteral("</geometric-structure>\r\n");
+    xml += QStringLiteral("</") + documentClass + QStringLiteral(">\r\n");
+    return xml;
+}
+
+QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLabelHierarchy* labels)
+{
+    QStringList names, parents;
+    if (HasClass(labels)) {
+        names = labels->GetLabels(0);
+        parents = labels->GetParentLabels(0);
+    }
+
+    QString dtd = QStringLiteral("<!-- standard DTD file for ") + documentClass + QStringLiteral(" class -->\r\n");
+    dtd +=
+        QStringLiteral("<!ELEMENT ") + documentClass + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
+    if (names.isEmpty()) {
+        // A class without labels has nothing to put in its logical structure.
+        dtd += QStringLiteral("<!ELEMENT logic-structure     EMPTY>\r\n");
+    } else {
+        dtd += QStringLiteral("<!ELEMENT logic-structure     (");
+        QString groupParent = parents.first();
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            if (parents[j] != groupParent) {
+                dtd.chop(1);
+                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + UnderscoreToHyphen(parents[j]) +
+                       QStringLiteral("  (paragraph|");
+                groupParent = parents[j];
+            }
+            dtd += UnderscoreToHyphen(names[j]) + u'|';
+        }
+        dtd.chop(1);
+        dtd += QStringLiteral(")*>\r\n");
+    }
+
+    for (const QString& name : names) {
+        if (parents.contains(name)) continue;
+        dtd += QStringLiteral("<!ELEMENT\t") + UnderscoreToHyphen(name) + QStringLiteral("  (paragraph)*>\r\n");
+        dtd +=
+            QStringLiteral("<!ATTLIST\t") + UnderscoreToHyphen(name) + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+    }
+    // A label with sub-labels may label blocks of its own too, several of them told apart
+    // by their ID like the leaves.
+    for (const QString& name : names) {
+        if (!parents.contains(name)) continue;
+        dtd +=
+            QStringLiteral("<!ATTLIST\t") + UnderscoreToHyphen(name) + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+    }
+    dtd += QStringLiteral("<!ELEMENT\tparagraph    (#PCDATA|TAB)*>\r\n");
+    dtd += QStringLiteral("<!ELEMENT   TAB    EMPTY>\r\n");
+
+    dtd += QStringLiteral("<!ELEMENT  geometric-structure   (image, blocklevels)>\r\n"
+                          "<!ELEMENT  image\t\tEMPTY>\r\n"
+                          "<!ATTLIST  image\t\turlimage\t\tCDATA\t\t#REQUIRED"
+                          "\r\n\t\t\t\tlength\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\t\twidth\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\t\tformatimage\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\t\tresolution\tNMTOKEN\t\t#REQUIRED>\r\n\r\n"
+                          "<!ELEMENT  blocklevels\t\t(basic-block, line, setofline, frame1, frame2)>\r\n"
+                          "<!ELEMENT  basic-block\t\t(block+)>\r\n"
+                          "<!ELEMENT  line\t\t\t\t(block+)>\r\n"
+                          "<!ELEMENT  setofline\t\t\t(block+)>\r\n"
+                          "<!ELEMENT  frame1\t\t\t(block+)>\r\n"
+                          "<!ELEMENT  frame2\t\t\t(block+)>\r\n\r\n");
+    dtd += QStringLiteral("<!ATTLIST\tbasic-block\t\tnumBB\tNMTOKEN\t\t#REQUIRED>\r\n"
+                          "<!ATTLIST\tline\t\t\tnumL\tNMTOKEN\t\t#REQUIRED>\r\n"
+                          "<!ATTLIST\tsetofline\t\tnumSL\tNMTOKEN\t\t#REQUIRED>\r\n"
+                          "<!ATTLIST\tframe1\t\t\tnumF1\tNMTOKEN\t\t#REQUIRED>\r\n"
+                          "<!ATTLIST\tframe2\t\t\tnumF2\tNMTOKEN\t\t#REQUIRED>\r\n\r\n");
+
+    QString enumeration = QStringLiteral("(");
+    bool hasUndefined = false;
+    for (const QString& name : names) {
+        enumeration += UnderscoreToHyphen(name) + u'|';
+        if (name.compare(kUndefinedLabel, Qt::CaseInsensitive) == 0) hasUndefined = true;
+    }
+    if (hasUndefined) {
+        enumeration.chop(1);
+        enumeration += u')';
+    } else {
+        enumeration += kUndefinedLabel + u')';
+    }
+    dtd += QStringLiteral("<!ELEMENT\tblock\tEMPTY>\r\n\r\n"
+                          "<!ATTLIST\tblock\tindexblock\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\ttop\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\tbottom\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\tleft\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\tright\t\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\tphysical-type\tNMTOKEN\t\t#REQUIRED"
+                          "\r\n\t\t\tsubblockslist\tCDATA\t#IMPLIED"
+                          "\r\n\t\t\tlabel\t") +
+           enumeration + QStringLiteral(" \"undefined\" >\r\n\r\n");
+    return dtd;
+}
+
+void CHtmlXmlGenerator::WriteXml(const QString& documentName, int pageCount, const QString& documentClass,
+                                 const CLayout* layout, const CClassLabelHierarchy* labels) const
+{
+    const QString path = Paths::UserDocDir(m_userLogin) + u'/' +
+                         PageBase(documentName, layout->GetPageNumber(), pageCount) + QStringLiteral(".XML");
+    WriteWholeFileBytes(
+        path, Markup::ToLatin1WithReferences(XmlText(documentName, pageCount, documentClass, layout, labels)));
+}
+
+void CHtmlXmlGenerator::WriteDtd(const QString& documentClass, const CClassLabelHierarchy* labels) const
+{
+    WriteWholeFile(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass + QStringLiteral(".DTD"),
+                   DtdText(documentClass, labels));
+}

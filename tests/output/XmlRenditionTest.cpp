@@ -1,0 +1,167 @@
+// The page XML, the class DTD and the stylesheet of a small invoice page, against golden
+// files, and what libxml2 and libxslt make of them.
+#include "output/HtmlXmlGenerator.h"
+#include "platform/Paths.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/output/OutputFixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace OutputFixtures;
+
+namespace {
+
+const QString kLogin = "anna";
+
+// Labels in tree order: head, body and title under ROOT; sub_title and total under head.
+CClassLabelHierarchy InvoiceLabels()
+{
+    return ClassWithLabels(
+        "invoice", {{"ROOT", "head"}, {"ROOT", "body"}, {"ROOT", "title"}, {"head", "sub_title"}, {"head", "total"}});
+}
+
+// A page of 400 x 800 image pixels: a title, a picture, a sub-title, two totals, a rule
+// and an area left undefined by understanding.
+void BuildInvoicePage(CLayout& layout)
+{
+    layout.SetPageNumber(1);
+    layout.SetImageWidth(400);
+    layout.SetImageLength(800);
+    layout.SetResolution(300);
+    layout.SetImageFormat("tif");
+    Add(layout, 0, Rect(10, 5, 50, 15));
+    Add(layout, 0, Rect(52, 5, 90, 15));
+    CBlock* line = Add(layout, 1, Rect(10, 5, 90, 15));
+    line->AddSubBlock(0);
+    line->AddSubBlock(1);
+    Add(layout, 2, Rect(10, 5, 90, 15))->AddSubBlock(0);
+    CBlock* frame1 = Add(layout, 3, Rect(10, 5, 90, 15));
+    for (int sub : {7, 8, 9}) frame1->AddSubBlock(sub);
+    Add(layout, 4, Rect(10, 5, 90, 15), kBlockText, "title", "Annual & report");
+    Add(layout, 4, Rect(10, 20, 40, 60), kBlockImage, "undefined");
+    Add(layout, 4, Rect(50, 20, 90, 30), kBlockText, "sub_title", "Sub");
+    Add(layout, 4, Rect(50, 35, 90, 45), kBlockText, "total", "T1");
+    Add(layout, 4, Rect(10, 65, 90, 67), kBlockHorizontalLine);
+    Add(layout, 4, Rect(10, 70, 90, 80), kBlockText, "total", "T2 <net>");
+    Add(layout, 4, Rect(10, 85, 90, 95), kBlockText, "undefined", "loose");
+}
+
+class XmlRendition : public TestEnvironment::FreshInstall {
+protected:
+    void SetUp() override
+    {
+        FreshInstall::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kLogin)));
+        ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir(kLogin)));
+        generator.SetUserLogin(kLogin);
+        generator.SetImageInfoLookup([](const QString& url, CPageImageInfo& info) {
+            if (!url.endsWith("scan.tif")) return false;
+            info = CPageImageInfo{400, 800, 300, "tif"};
+            return true;
+        });
+        BuildInvoicePage(layout);
+    }
+    QString Doc(const QString& name) const { return Paths::UserDocDir(kLogin) + "/" + name; }
+    QString Rules(const QString& name) const { return Paths::UserXmlHtmlDir(kLogin) + "/" + name; }
+
+    CHtmlXmlGenerator generator;
+    CLayout layout;
+    CClassLabelHierarchy labels = InvoiceLabels();
+};
+
+}  // namespace
+
+TEST_F(XmlRendition, PageXmlDtdAndStylesheetMatchTheirGoldenFiles)
+{
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    const QString user = Paths::UserDir(kLogin);
+    EXPECT_EQ(ReadBytes(Doc("scan.XML")), Golden("invoice-page.XML", user));
+    EXPECT_EQ(ReadBytes(Rules("invoice.DTD")), Golden("invoice.DTD", user));
+    EXPECT_EQ(ReadBytes(Doc("scan.XSL")), Golden("invoice-page.XSL", user));
+    EXPECT_TRUE(generator.GetProblems().empty());
+}
+
+TEST_F(XmlRendition, ThePageIsValidAgainstItsDtdAndTheStylesheetRendersItsTexts)
+{
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    ExpectValidXml(Doc("scan.XML"));
+
+    const ToolRun html = RunTool("xsltproc", {Doc("scan.XSL"), Doc("scan.XML")});
+    ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+    const QString page = QString::fromUtf8(html.out);
+    EXPECT_TRUE(page.contains("<TITLE>Annual &amp; report</TITLE>")) << page.toStdString();
+    for (const char* text : {"Annual &amp; report", "Sub", "T1", "T2 &lt;net&gt;", "loose"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+    // Each total shows its own paragraph only.
+    EXPECT_EQ(page.count("T1"), 1);
+    EXPECT_EQ(page.count("T2"), 1);
+    EXPECT_TRUE(page.contains("<IMG SRC=\"scan_1-1j1.JPG\">")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<HR>"));
+}
+
+TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)
+{
+    CClassLabelHierarchy accented = ClassWithLabels("fattura", {{"ROOT", QString::fromUtf8("citt\u00e0")}});
+    CLayout page;
+    BuildInvoicePage(page);
+    for (int i = 0; i < page.GetBlockCount(4); ++i)
+        if (!page.GetBlock(4, i)->GetLabel().isEmpty()) page.GetBlock(4, i)->SetLabel(QString::fromUtf8("citt\u00e0"));
+    page.GetBlock(4, 0)->SetText(QString::fromUtf8("Caff\u00e8 \u00e0 \"Roma\""));
+    ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir("o'neil")));
+    ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir("o'neil")));
+    generator.SetUserLogin("o'neil");
+    ASSERT_EQ(generator.GeneratePage("my scan", 1, &page, nullptr, Paths::UserDocDir("o'neil") + "/my \"scan\".tif",
+                                     "NULL", "NULL", "fattura", &accented),
+              1);
+    const QString xml = Paths::UserDocDir("o'neil") + "/my scan.XML";
+    EXPECT_TRUE(ReadBytes(xml).contains("</citt\xe0>"));
+    ExpectValidXml(xml);
+    const ToolRun html = RunTool("xsltproc", {Paths::UserDocDir("o'neil") + "/my scan.XSL", xml});
+    ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+    EXPECT_TRUE(html.out.contains("Roma")) << html.out.toStdString();
+}
+
+TEST_F(XmlRendition, ElementChainsCarryTheBlockNumberOnlyForLabelsUsedTwice)
+{
+    CHtmlXmlGenerator::ImageInfoLookup none = [](const QString&, CPageImageInfo&) { return false; };
+    generator.SetImageInfoLookup(none);
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    const QByteArray xml = ReadBytes(Doc("scan.XML"));
+    EXPECT_TRUE(xml.contains("<head>\r\n<sub-title>\r\n<paragraph>Sub\r\n</paragraph></sub-title>\r\n</head>\r\n"));
+    EXPECT_TRUE(xml.contains("<head>\r\n<total ID=\"id3\"><paragraph>T1"));
+    EXPECT_TRUE(xml.contains("<head>\r\n<total ID=\"id5\"><paragraph>T2 &lt;net&gt;"));
+    // Without an image record the layout's image header stands in.
+    EXPECT_TRUE(xml.contains("length=\"800\"    width=\"400\"        formatimage=\"tif\"       resolution=\"300\""));
+}
+
+TEST(XmlDtd, LabelEnumerationEndsWithUndefinedUnlessTheClassHasIt)
+{
+    const CClassLabelHierarchy plain = ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}});
+    const QString dtd = CHtmlXmlGenerator::DtdText("letter", &plain);
+    EXPECT_TRUE(dtd.contains("<!ELEMENT logic-structure     (title|body)*>\r\n"));
+    EXPECT_TRUE(dtd.contains("label\t(title|body|undefined) \"undefined\" >"));
+
+    const CClassLabelHierarchy own =
+        ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}, {"ROOT", "Undefined"}});
+    EXPECT_TRUE(CHtmlXmlGenerator::DtdText("letter", &own).contains("label\t(title|body|Undefined) \"undefined\" >"));
+
+    // A class without labels still declares a logical structure the page can have.
+    const CClassLabelHierarchy bare = ClassWithLabels("memo", {});
+    const QString empty = CHtmlXmlGenerator::DtdText("memo", &bare);
+    EXPECT_TRUE(empty.contains("<!ELEMENT logic-structure     EMPTY>\r\n"));
+    EXPECT_TRUE(empty.contains("label\t(undefined) \"undefined\" >"));
+}
+
+TEST(XmlDtd, LabelPathRunsFromTheTopAncestorAndStopsAtUnknownOrLoopingParents)
+{
+    const CClassLabelHierarchy labels =
+        ClassWithLabels("c", {{"ROOT", "a"}, {"a", "b"}, {"b", "c_d"}, {"x", "y"}, {"y", "x"}});
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("c_d", &labels), (QStringList{"a", "b", "c_d"}));
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("a", &labels), QStringList{"a"});
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("unknown", &labels), QStringList{"unknown"});
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("y", &labels).last(), "y");
+}
