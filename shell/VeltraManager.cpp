@@ -3,6 +3,7 @@
 #include "shell/BlockClassifierCommands.h"
 #include "shell/OcrCommands.h"
 #include "shell/ClassificationCommands.h"
+#include "shell/XmlCommands.h"
 
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"

@@ -42,6 +42,7 @@ class CAcquisitionCommands;
 class CBlockClassifierCommands;
 class COcrCommands;
 class CClassificationCommands;
+class CXmlCommands;
 namespace PageAnalysis {
 class ICorrectionByRules;
 }
@@ -245,6 +246,9 @@ public:
     // Classification, understanding, and the layout and rule import and export commands
     // (ClassificationCommands.cpp).
     CClassificationCommands& ClassificationCommands();
+    // The XML rendition commands and the document's generator (XmlCommands.cpp).
+    CXmlCommands& XmlCommands();
+    QString GetCssPath();
 
 public slots:
     // ---- Commands of this object ----------------------------------------------------
@@ -281,13 +285,13 @@ public slots:
     void OnUnderstand();
     void OnCorrectGlobalAnalysis() { m_correction.Start(); }
     void OnOcr();
-    void OnGenerateXml() {}
+    void OnGenerateXml();
     void OnSkewInfo() override { m_skewCommands.OnSkewInfo(); }
     void OnAcceptValues() override { SetViewMode(ViewMode::Image); }
     void OnSystemDefault() override { m_skewCommands.OnSystemDefault(); }
     void OnEvaluateRegion() override { m_skewCommands.OnEvaluateRegion(); }
     void OnSetUpOcr();
-    void OnSetUpXml() {}
+    void OnSetUpXml();
     void OnNextPage() { m_navigation.NextPage(); }
     void OnPreviousPage() { m_navigation.PreviousPage(); }
     void OnFirstPage() { m_navigation.FirstPage(); }
@@ -329,4 +333,5 @@ private:
     std::unique_ptr<CBlockClassifierCommands> m_blockClassifierCommands;
     std::unique_ptr<COcrCommands> m_ocrCommands;
     std::unique_ptr<CClassificationCommands> m_classificationCommands;
+    std::unique_ptr<CXmlCommands> m_xmlCommands;
 };

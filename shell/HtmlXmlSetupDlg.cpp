@@ -1,0 +1,258 @@
+#include "shell/HtmlXmlSetupDlg.h"
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "platform/dialogs/DataExchange.h"
+#include "platform/dialogs/OkCancel.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/UserManager.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCssFilter = QStringLiteral("Cascade Style Sheet files(*.css);;All files(*.*)");
+
+QStringList StoredClassLabels(const QString& login, const QString& documentClass)
+{
+    CClassLabelHierarchy hierarchy;
+    CUserManager::GetClassLabels(login, documentClass, hierarchy);
+    return hierarchy.GetClassCount() > 0 ? hierarchy.GetLabels(0) : QStringList();
+}
+
+std::optional<QFont> AskFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, nullptr, QString(), QFontDialog::FontDialogOptions());
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+}  // namespace
+
+CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
+    : QDialog(parent),
+      m_chooseFont(AskFont),
+      m_labels(StoredClassLabels)
+{
+    setObjectName(QStringLiteral("154"));
+    setWindowTitle(QStringLiteral("Html/Xml Generator Setup"));
+    // What the caller has not filled stays 0 or empty.
+    settings = CHtmlXmlSettings{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0};
+
+    auto* cssGroup = new QGroupBox(QStringLiteral("Cascade Style Sheet"), this);
+    m_css = new QPlainTextEdit(cssGroup);
+    m_css->setObjectName(QStringLiteral("1041"));
+    m_css->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* load = new QPushButton(QStringLiteral("Load CSS"), cssGroup);
+    load->setObjectName(QStringLiteral("1043"));
+    auto* save = new QPushButton(QStringLiteral("Save CSS"), cssGroup);
+    save->setObjectName(QStringLiteral("1044"));
+    auto* skeleton = new QPushButton(QStringLiteral("Generate css skeleton"), cssGroup);
+    skeleton->setObjectName(QStringLiteral("1053"));
+    auto* cssButtons = new QHBoxLayout;
+    cssButtons->addWidget(load);
+    cssButtons->addWidget(save);
+    cssButtons->addWidget(skeleton);
+    auto* cssLayout = new QVBoxLayout(cssGroup);
+    cssLayout->addWidget(m_css);
+    cssLayout->addLayout(cssButtons);
+
+    auto* marginsGroup = new QGroupBox(QStringLiteral("Margins"), this);
+    m_userMargins = new QCheckBox(QStringLiteral("User Margins"), marginsGroup);
+    m_userMargins->setObjectName(QStringLiteral("1045"));
+    m_left = AddNumber("1046", true);
+    m_right = AddNumber("1047", true);
+    m_top = AddNumber("1048", true);
+    auto* margins = new QFormLayout(marginsGroup);
+    margins->addRow(m_userMargins);
+    margins->addRow(QStringLiteral("Margin from left:"), m_left);
+    margins->addRow(QStringLiteral("Margin from right:"), m_right);
+    margins->addRow(QStringLiteral("Margin from top:"), m_top);
+
+    m_break = AddNumber("1049", true);
+    m_pixelsPerBreak = AddNumber("1050", false);
+    m_tabDistance = AddNumber("1073", true);
+    m_tabSpaces = AddNumber("1060", false);
+    auto* text = new QFormLayout;
+    text->addRow(QStringLiteral("Distance from right margin (detect break):"), m_break);
+    text->addRow(QStringLiteral("Distance from left margin (detect tab):"), m_tabDistance);
+    text->addRow(QStringLiteral("Pixels per Break:"), m_pixelsPerBreak);
+    text->addRow(QStringLiteral("Tab Spaces:"), m_tabSpaces);
+
+    auto* centreGroup = new QGroupBox(QStringLiteral("Center Text"), this);
+    m_centreDistance = AddNumber("1051", false);
+    m_centreTolerance = AddNumber("1052", false);
+    m_centreAll = AddNumber("1061", true);
+    auto* centre = new QFormLayout(centreGroup);
+    centre->addRow(QStringLiteral("Distance from margins:"), m_centreDistance);
+    centre->addRow(QStringLiteral("Tolerated difference between left/right distances:"), m_centreTolerance);
+    centre->addRow(QStringLiteral("Percentage to center all line:"), m_centreAll);
+
+    auto* renderGroup = new QGroupBox(QStringLiteral("Rendering Options"), this);
+    m_embedded = new QCheckBox(QStringLiteral("Use Embedded Style sheet"), renderGroup);
+    m_embedded->setObjectName(QStringLiteral("1072"));
+    (new QVBoxLayout(renderGroup))->addWidget(m_embedded);
+
+    m_class = new QLineEdit(this);
+    m_class->setObjectName(QStringLiteral("1068"));
+    m_cssFile = new QLineEdit(this);
+    m_cssFile->setObjectName(QStringLiteral("1070"));
+    m_login = new QLineEdit(this);
+    m_login->setObjectName(QStringLiteral("1069"));
+    auto* about = new QFormLayout;
+    for (QLineEdit* edit : {m_class, m_cssFile, m_login}) edit->setReadOnly(true);
+    about->addRow(QStringLiteral("Class:"), m_class);
+    about->addRow(QStringLiteral("Css File:"), m_cssFile);
+    about->addRow(QStringLiteral("User Login:"), m_login);
+
+    const OkCancelButtons okCancel = AddOkCancel(this);
+    auto* right = new QVBoxLayout;
+    right->addLayout(about);
+    right->addWidget(marginsGroup);
+    right->addLayout(text);
+    right->addWidget(centreGroup);
+    right->addWidget(renderGroup);
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(cssGroup, 1);
+    columns->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(OkCancelRow(okCancel));
+
+    connect(load, &QPushButton::clicked, this, &CHtmlXmlSetupDlg::OnLoadCss);
+    connect(save, &QPushButton::clicked, this, &CHtmlXmlSetupDlg::OnSaveCss);
+    connect(skeleton, &QPushButton::clicked, this, &CHtmlXmlSetupDlg::OnGenerateCssSkeleton);
+    connect(m_userMargins, &QCheckBox::clicked, this, &CHtmlXmlSetupDlg::OnUserMargins);
+}
+
+QLineEdit* CHtmlXmlSetupDlg::AddNumber(const char* id, bool digitsOnly)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(id));
+    if (digitsOnly)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+QFont CHtmlXmlSetupDlg::SkeletonStartFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(21);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+void CHtmlXmlSetupDlg::showEvent(QShowEvent* event)
+{
+    m_css->setPlainText(cssText);
+    m_userMargins->setChecked(settings.userMargins == 1);
+    const QList<QPair<QLineEdit*, int>> numbers = {{m_left, settings.leftMargin},
+                                                   {m_right, settings.rightMargin},
+                                                   {m_top, settings.topMargin},
+                                                   {m_break, settings.breakDistance},
+                                                   {m_pixelsPerBreak, settings.pixelsPerBreak},
+                                                   {m_centreDistance, settings.centringDistance},
+                                                   {m_centreTolerance, settings.centringTolerance},
+                                                   {m_tabSpaces, settings.tabSpaces},
+                                                   {m_centreAll, settings.centreAllPercent},
+                                                   {m_tabDistance, settings.tabDistance}};
+    for (const auto& [edit, value] : numbers) edit->setText(QString::number(value));
+    m_class->setText(documentClass);
+    m_cssFile->setText(cssFilePath);
+    m_login->setText(userLogin);
+    // The box opens with the generator's current choice.
+    m_embedded->setChecked(settings.embeddedStyleSheet == 1);
+    for (QLineEdit* edit : {m_left, m_right, m_top}) edit->setEnabled(settings.userMargins == 1);
+    QDialog::showEvent(event);
+}
+
+QString CHtmlXmlSetupDlg::CssEditText() const
+{
+    // The edit keeps lines, not line ends: style sheets are written with CR LF.
+    return m_css->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void CHtmlXmlSetupDlg::OnUserMargins()
+{
+    for (QLineEdit* edit : {m_left, m_right, m_top}) edit->setEnabled(m_userMargins->isChecked());
+}
+
+void CHtmlXmlSetupDlg::OnLoadCss()
+{
+    const std::optional<QString> chosen = Prompt().OpenFileName(QStringLiteral("Open"), QString(), kCssFilter);
+    if (!chosen) return;
+    Problems problems;
+    m_css->setPlainText(ReadWholeFile(*chosen, &problems));
+    ShowProblems(problems);
+}
+
+void CHtmlXmlSetupDlg::OnSaveCss()
+{
+    const std::optional<QString> chosen =
+        Prompt().SaveFileName(QStringLiteral("Save As"), Paths::UserXmlHtmlDir(userLogin), kCssFilter);
+    if (!chosen) return;
+    try {
+        WriteWholeFile(*chosen, CssEditText());
+    } catch (const FileError& error) {
+        ShowMessage(error.text(), PromptIcon::Exclamation);
+    }
+}
+
+void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
+{
+    const std::optional<QFont> font = m_chooseFont(SkeletonStartFont());
+    if (!font) return;
+    QStringList labels;
+    try {
+        labels = m_labels(userLogin, m_class->text());
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
+    m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels));
+}
+
+void CHtmlXmlSetupDlg::accept()
+{
+    struct Range {
+        QLineEdit* edit;
+        int* value;
+        int min;
+    };
+    CHtmlXmlSettings edited = settings;
+    const std::vector<Range> ranges = {{m_left, &edited.leftMargin, 0},
+                                       {m_right, &edited.rightMargin, 0},
+                                       {m_top, &edited.topMargin, 0},
+                                       {m_break, &edited.breakDistance, 0},
+                                       {m_pixelsPerBreak, &edited.pixelsPerBreak, 1},
+                                       {m_centreDistance, &edited.centringDistance, 0},
+                                       {m_centreTolerance, &edited.centringTolerance, 0},
+                                       {m_tabSpaces, &edited.tabSpaces, 0},
+                                       {m_centreAll, &edited.centreAllPercent, 0},
+                                       {m_tabDistance, &edited.tabDistance, 0}};
+    for (const Range& range : ranges) {
+        if (!DataExchange::ReadInt(range.edit, *range.value)) return;
+        if (!DataExchange::CheckIntRange(range.edit, *range.value, range.min, 100)) return;
+    }
+    edited.userMargins = m_userMargins->isChecked() ? 1 : 0;
+    edited.embeddedStyleSheet = m_embedded->isChecked() ? 1 : 0;
+    settings = edited;
+    cssText = CssEditText();
+    QDialog::accept();
+}

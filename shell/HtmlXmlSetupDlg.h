@@ -1,0 +1,72 @@
+// "Html/Xml Generator Setup": the rendering settings, the CSS text of the current document
+// class (loaded from and saved to CSS files, or started from a skeleton for a chosen font),
+// and the class, style sheet path and login it concerns, read-only.
+#pragma once
+
+#include "output/HtmlXmlGenerator.h"
+
+#include <QDialog>
+#include <QFont>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CHtmlXmlSetupDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The font dialog of the skeleton: nothing when cancelled.
+    using FontChooser = std::function<std::optional<QFont>(const QFont& initial)>;
+    // The labels of a class of a user, in the hierarchy's order; empty for an unknown class.
+    // Database errors are thrown.
+    using LabelSource = std::function<QStringList(const QString& login, const QString& documentClass)>;
+
+    explicit CHtmlXmlSetupDlg(QWidget* parent = nullptr);
+
+    // Filled before the dialog is shown; read after OK.
+    CHtmlXmlSettings settings;
+    QString cssText;
+    QString documentClass;
+    QString cssFilePath;
+    QString userLogin;
+
+    void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+    void SetLabelSource(LabelSource labels) { m_labels = std::move(labels); }
+    static QFont SkeletonStartFont();
+
+    void OnLoadCss();
+    void OnSaveCss();
+    void OnUserMargins();
+    void OnGenerateCssSkeleton();
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* AddNumber(const char* id, bool digitsOnly);
+    QString CssEditText() const;
+
+    FontChooser m_chooseFont;
+    LabelSource m_labels;
+    QPlainTextEdit* m_css;
+    QCheckBox* m_userMargins;
+    QLineEdit* m_left;
+    QLineEdit* m_right;
+    QLineEdit* m_top;
+    QLineEdit* m_break;
+    QLineEdit* m_pixelsPerBreak;
+    QLineEdit* m_centreDistance;
+    QLineEdit* m_centreTolerance;
+    QLineEdit* m_tabSpaces;
+    QLineEdit* m_centreAll;
+    QLineEdit* m_class;
+    QLineEdit* m_cssFile;
+    QLineEdit* m_login;
+    QLineEdit* m_tabDistance;
+    QCheckBox* m_embedded;
+};

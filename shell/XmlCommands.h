@@ -1,0 +1,49 @@
+// The XML rendition commands: Generate XML renders every page of the open stored document
+// from its stored layout and opens the first page; Set Up Xml edits the generator's settings
+// and the current class's style sheet. The generator lives as long as the document.
+#pragma once
+
+#include "output/HtmlXmlGenerator.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class CVeltraManager;
+class CVeltraApp;
+class CHtmlXmlSetupDlg;
+
+class CXmlCommands {
+public:
+    // Opens a local file with the desktop's handler for it; false when none could.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
+    // Runs the setup dialog modally; true for OK.
+    using SetupRunner = std::function<bool(CHtmlXmlSetupDlg& dialog)>;
+
+    // `app` may be null (the document's login then stands for the application's).
+    CXmlCommands(CVeltraManager& document, CVeltraApp* app);
+
+    void OnGenerateXml();
+    void OnSetUpXml();
+
+    // The current class's style sheet in the user's Rules/Xml-html folder: "generic.css"
+    // without a layout or a class; "" for a class that cannot be a file name.
+    QString GetCssPath() const;
+    // The XML of the first page, as Generate XML opens it.
+    static QString FirstPagePath(const QString& login, const QString& documentName, int pageCount);
+
+    CHtmlXmlGenerator& Generator() { return m_generator; }
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    void SetSetupRunner(SetupRunner runner) { m_runSetup = std::move(runner); }
+
+private:
+    // The document class of page 1 as the user stores it, after the checks and messages.
+    std::optional<QString> CheckedClass(const QString& login, QString& storedSpelling);
+
+    CVeltraManager& m_document;
+    CVeltraApp* m_app;
+    CHtmlXmlGenerator m_generator;
+    UrlOpener m_openUrl;
+    SetupRunner m_runSetup;
+};

@@ -1,0 +1,291 @@
+// Generate XML over a stored document and Set Up Xml with its dialog: the checks before a
+// rendition, the files it writes, the page it opens, and what the dialog hands back.
+#include "shell/XmlCommands.h"
+#include "layout/Layout.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/TextFile.h"
+#include "shell/HtmlXmlSetupDlg.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentRecords.h"
+#include "store/LayoutDatabase.h"
+#include "tests/common/TestDatabase.h"
+#include "tests/shell/TestPages.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kUser = "user1";
+
+class XmlCommands : public TestEnvironment::TestDatabase {
+protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kUser)));
+        ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir(kUser)));
+        app_ = std::make_unique<CVeltraApp>();
+        CVeltraApp::StartupHooks hooks;
+        hooks.showSplash = [] {};
+        hooks.askLogin = []() -> std::optional<CVeltraApp::LoginAnswer> {
+            return CVeltraApp::LoginAnswer{kUser, "pw"};
+        };
+        hooks.checkUser = [](const QString&, const QString&, QString& type, QString& home) {
+            type = "U";
+            home = QStringLiteral(":\\Veltra\\Users");
+            return 0;
+        };
+        app_->SetStartupHooks(hooks);
+        ASSERT_TRUE(app_->InitInstance({}));
+        Commands().SetUrlOpener([this](const QUrl& url) {
+            opened_.append(url);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        TestDatabase::TearDown();
+    }
+
+    CVeltraManager& Doc() { return *app_->GetDocument(); }
+    CXmlCommands& Commands() { return Doc().XmlCommands(); }
+
+    void StoreClass(const QString& name, const QStringList& labels)
+    {
+        CGerarchiaClassiSet().AddClass(kUser, name, "ROOT");
+        CLabelSet set;
+        const qint64 root = set.AddLabel(kUser, name, "ROOT");
+        for (const QString& label : labels) CGerarchiaLabelSet().AddLink(root, set.AddLabel(kUser, name, label));
+    }
+
+    // A stored document of `count` pages; the listed pages get a layout of one basic block
+    // and one labelled frame2 area with text, page 1 carrying the class.
+    void StoreDocument(const QString& name, int count, const QList<int>& withLayout, const QString& cls)
+    {
+        CDocumentoSet(db()).AddDocument(kUser, name, count);
+        QStringList pages;
+        for (int i = 1; i <= count; ++i) {
+            const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.png").arg(name).arg(i));
+            pages.append(path);
+            const qint64 id = CPaginaSet(db()).AddPage(kUser, name, path, i);
+            CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
+            if (!withLayout.contains(i)) continue;
+            CLayout layout;
+            layout.SetUserName(kUser);
+            layout.SetDocumentName(name);
+            layout.SetPageNumber(i);
+            layout.SetPageCount(count);
+            layout.SetImageWidth(160);
+            layout.SetImageLength(120);
+            layout.SetDocumentClass(cls);
+            for (int level : {0, 1, 2, 3, 4}) {
+                auto block = std::make_unique<CBlock>(0, 2, 5, 25, 10, kBlockText);
+                if (level == 4) {
+                    block->AddLabel("title");
+                    block->SetText(QStringLiteral("Page %1").arg(i));
+                }
+                layout.SetBlock(level, 0, std::move(block));
+                layout.SetBlockCount(level, 1);
+            }
+            ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
+        }
+        // Opened the way the document opens a stored document.
+        auto layouts = std::make_unique<std::vector<std::unique_ptr<CLayout>>>();
+        for (int i = 1; i <= count; ++i) {
+            if (!withLayout.contains(i)) continue;
+            auto layout = std::make_unique<CLayout>();
+            layout->SetUserName(kUser);
+            layout->SetDocumentName(name);
+            layout->SetPageNumber(i);
+            layout->SetPageCount(count);
+            ASSERT_EQ(CLayoutStore(db()).Load(*layout), 1);
+            layouts->push_back(std::move(layout));
+        }
+        Doc().SetStoredDocument(name, pages, 0);
+        Doc().SetPageLayouts(std::move(layouts));
+    }
+
+    QString DocFile(const QString& name) const { return Paths::UserDocDir(kUser) + "/" + name; }
+
+    ScopedScriptedPrompt prompt_;
+    std::unique_ptr<CVeltraApp> app_;
+    QList<QUrl> opened_;
+};
+
+}  // namespace
+
+TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
+{
+    StoreClass("invoice", {"title"});
+    StoreDocument("report", 3, {1, 2, 3}, "invoice");
+    WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/invoice.css", "TD.title {text-align: center}\r\n");
+    Doc().OnGenerateXml();
+
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
+    for (const char* page : {"report_1-3", "report_2-3", "report_3-3"}) {
+        EXPECT_TRUE(QFile::exists(DocFile(QString(page) + ".XML"))) << page;
+        EXPECT_TRUE(QFile::exists(DocFile(QString(page) + ".XSL"))) << page;
+    }
+    EXPECT_TRUE(QFile::exists(Paths::UserXmlHtmlDir(kUser) + "/invoice.DTD"));
+    EXPECT_EQ(opened_, QList<QUrl>{QUrl::fromLocalFile(DocFile("report_1-3.XML"))});
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
+    // The stored class's labels and the class style sheet took part: the title is centred.
+    const QString xml = ReadWholeFile(DocFile("report_2-3.XML"));
+    EXPECT_TRUE(xml.contains("<title>\r\n<paragraph>Page 2\r\n</paragraph></title>")) << xml.toStdString();
+    EXPECT_TRUE(ReadWholeFile(DocFile("report_2-3.XSL")).contains("invoice//title/paragraph"));
+
+    // A class written in another letter case than the user's own is the same class.
+    StoreClass("MEMO", {});
+    StoreDocument("memo", 1, {1}, "Memo");
+    Doc().OnGenerateXml();
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
+    EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
+    EXPECT_EQ(CXmlCommands::FirstPagePath(kUser, "memo", 1), DocFile("memo.XML"));
+}
+
+TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKnownClass)
+{
+    struct Case {
+        const char* name;
+        int pages;
+        QList<int> withLayout;
+        const char* storedClass;
+        const char* pageClass;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"gap",
+         3,
+         {1, 3},
+         "letter",
+         "letter",
+         "Attention! Page number 2 has not layout.\n The XML document will not generate."},
+        {"plain", 1, {1}, "letter", "", "plain is unclassified!\nCan't Rendering as XML!\n"},
+        {"stray", 1, {1}, "letter", "memo", "Class not found in DataBase!"},
+    };
+    for (const Case& c : cases) {
+        StoreClass(c.storedClass, {"title"});
+        StoreDocument(c.name, c.pages, c.withLayout, c.pageClass);
+        prompt_.Clear();
+        Doc().OnGenerateXml();
+        EXPECT_EQ(prompt_.texts(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
+        EXPECT_TRUE(opened_.isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(QDir(Paths::UserDocDir(kUser)).entryList({"*.XML", "*.XSL"}).isEmpty());
+}
+
+TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndSheet)
+{
+    std::optional<CHtmlXmlSettings> shown;
+    bool marginsEnabled = true;
+    Commands().SetSetupRunner([&](CHtmlXmlSetupDlg& dialog) {
+        dialog.show();
+        shown = dialog.settings;
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("1068")->text(), "none");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("1069")->text(), kUser);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("1070")->text(), Paths::UserXmlHtmlDir(kUser) + "/generic.css");
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("1041")->toPlainText(), "BR {font-size: 10pt;}");
+        marginsEnabled = dialog.findChild<QLineEdit*>("1046")->isEnabled();
+        dialog.findChild<QLineEdit*>("1046")->setText("12");
+        dialog.findChild<QLineEdit*>("1050")->setText("10");
+        dialog.findChild<QCheckBox*>("1072")->setChecked(true);
+        dialog.findChild<QPlainTextEdit*>("1041")->setPlainText("TD {font: 9pt Arial;}");
+        dialog.findChild<QPushButton*>("1")->click();
+        return dialog.result() == QDialog::Accepted;
+    });
+    WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css", "BR {font-size: 10pt;}");
+    Doc().OnSetUpXml();
+
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, CHtmlXmlSettings{});
+    EXPECT_FALSE(marginsEnabled);
+    CHtmlXmlSettings expected;
+    expected.leftMargin = 12;
+    expected.pixelsPerBreak = 10;
+    expected.embeddedStyleSheet = 1;
+    EXPECT_EQ(Commands().Generator().GetSettings(), expected);
+    EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css"), "TD {font: 9pt Arial;}");
+
+    // The box opens with the generator's choice; Cancel changes nothing.
+    Commands().SetSetupRunner([](CHtmlXmlSetupDlg& dialog) {
+        dialog.show();
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("1072")->isChecked());
+        dialog.findChild<QPlainTextEdit*>("1041")->setPlainText("lost");
+        return false;
+    });
+    Doc().OnSetUpXml();
+    EXPECT_EQ(Commands().Generator().GetSettings(), expected);
+    EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css"), "TD {font: 9pt Arial;}");
+}
+
+TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
+{
+    CHtmlXmlSetupDlg dialog;
+    dialog.settings = CHtmlXmlSettings{};
+    dialog.show();
+    for (const auto& [id, value, message] : {std::tuple{"1050", "0", "Please enter an integer between 1 and 100."},
+                                             std::tuple{"1050", "101", "Please enter an integer between 1 and 100."},
+                                             std::tuple{"1052", "-1", "Please enter an integer between 0 and 100."}}) {
+        dialog.findChild<QLineEdit*>("1050")->setText("8");
+        dialog.findChild<QLineEdit*>(id)->setText(value);
+        prompt_.Clear();
+        dialog.accept();
+        EXPECT_EQ(prompt_.texts(), QStringList{message}) << id << value;
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.findChild<QLineEdit*>(id)->setText("0");
+    }
+    dialog.findChild<QLineEdit*>("1050")->setText("1");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.settings.centringTolerance, 0);
+}
+
+TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCancel)
+{
+    CHtmlXmlSetupDlg dialog;
+    dialog.documentClass = "invoice";
+    dialog.userLogin = kUser;
+    dialog.cssText = "old";
+    StoreClass("invoice", {"title", "sub_title"});
+    std::optional<QFont> answer;
+    QFont offered;
+    dialog.SetFontChooser([&](const QFont& initial) {
+        offered = initial;
+        return answer;
+    });
+    dialog.show();
+    dialog.OnGenerateCssSkeleton();
+    EXPECT_EQ(offered.family(), "Times New Roman");
+    EXPECT_EQ(offered.pixelSize(), 21);
+    auto* css = dialog.findChild<QPlainTextEdit*>("1041");
+    const auto cssText = [&] { return css->toPlainText().replace("\n", "\r\n"); };
+    EXPECT_EQ(css->toPlainText(), "old");
+
+    QFont arial("Arial");
+    arial.setPointSize(12);
+    arial.setWeight(QFont::Bold);
+    answer = arial;
+    dialog.OnGenerateCssSkeleton();
+    EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {"title", "sub_title"}));
+
+    dialog.findChild<QLineEdit*>("1068")->setText("none");
+    dialog.OnGenerateCssSkeleton();
+    EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {}));
+
+    // Load CSS replaces the text with the chosen file's.
+    WriteWholeFile(driveRoot() + "/chosen.css", "TD.x {}");
+    prompt_.Queue(driveRoot() + "/chosen.css");
+    dialog.OnLoadCss();
+    EXPECT_EQ(css->toPlainText(), "TD.x {}");
+}
