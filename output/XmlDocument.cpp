@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "store/ClassLabelHierarchy.h"
+#include "store/DocumentRecords.h"
 
 namespace {
 
@@ -125,10 +126,12 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
     xml += QStringLiteral("</logic-structure>\r\n");
     xml += QStringLiteral("<geometric-structure>\r\n");
 
-    // The image record of the page; without one, the layout's own image header.
+    // The image record of the page; without one, the layout's own image header, with the
+    // image file's extension for a format the layout does not know.
     const QString imageUrl = m_imageBaseName;
     CPageImageInfo info{layout->GetImageWidth(), layout->GetImageLength(), layout->GetResolution(),
                         layout->GetImageFormat()};
+    if (info.format.isEmpty()) info.format = CImmaginePaginaSet::FormatOf(imageUrl);
     if (m_imageInfo) {
         CPageImageInfo stored;
         if (m_imageInfo(imageUrl, stored)) info = stored;

@@ -6,7 +6,6 @@
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "shell/HtmlXmlSetupDlg.h"
-#include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
@@ -39,7 +38,7 @@ bool RunModal(CHtmlXmlSetupDlg& dialog)
 
 CXmlCommands& CVeltraManager::XmlCommands()
 {
-    if (!m_xmlCommands) m_xmlCommands = std::make_unique<CXmlCommands>(*this, m_app);
+    if (!m_xmlCommands) m_xmlCommands = std::make_unique<CXmlCommands>(*this);
     return *m_xmlCommands;
 }
 
@@ -58,9 +57,8 @@ QString CVeltraManager::GetCssPath()
     return XmlCommands().GetCssPath();
 }
 
-CXmlCommands::CXmlCommands(CVeltraManager& document, CVeltraApp* app)
+CXmlCommands::CXmlCommands(CVeltraManager& document)
     : m_document(document),
-      m_app(app),
       m_openUrl(OpenWithDesktop),
       m_runSetup(RunModal)
 {
@@ -163,7 +161,7 @@ void CXmlCommands::OnGenerateXml()
 void CXmlCommands::OnSetUpXml()
 {
     const bool nothingLoaded = !m_document.IsLayoutPresent() && !m_document.IsImageLoaded();
-    const QString login = nothingLoaded && m_app ? m_app->GetLogin() : m_document.GetLogin();
+    const QString login = nothingLoaded ? m_document.GetSessionLogin() : m_document.GetLogin();
     m_generator.SetUserLogin(login);
     const CLayout* layout = m_document.GetLayout();
     const QString documentClass = layout ? layout->GetDocumentClass() : QString();

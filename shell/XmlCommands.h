@@ -11,7 +11,6 @@
 #include <optional>
 
 class CVeltraManager;
-class CVeltraApp;
 class CHtmlXmlSetupDlg;
 
 class CXmlCommands {
@@ -21,8 +20,7 @@ public:
     // Runs the setup dialog modally; true for OK.
     using SetupRunner = std::function<bool(CHtmlXmlSetupDlg& dialog)>;
 
-    // `app` may be null (the document's login then stands for the application's).
-    CXmlCommands(CVeltraManager& document, CVeltraApp* app);
+    explicit CXmlCommands(CVeltraManager& document);
 
     void OnGenerateXml();
     void OnSetUpXml();
@@ -42,7 +40,6 @@ private:
     std::optional<QString> CheckedClass(const QString& login, QString& storedSpelling);
 
     CVeltraManager& m_document;
-    CVeltraApp* m_app;
     CHtmlXmlGenerator m_generator;
     UrlOpener m_openUrl;
     SetupRunner m_runSetup;
