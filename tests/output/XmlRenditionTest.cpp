@@ -165,3 +165,19 @@ TEST(XmlDtd, LabelPathRunsFromTheTopAncestorAndStopsAtUnknownOrLoopingParents)
     EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("unknown", &labels), QStringList{"unknown"});
     EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("y", &labels).last(), "y");
 }
+
+TEST_F(XmlRendition, ALabelWithSubLabelsMayLabelSeveralAreasAndStayValid)
+{
+    const CClassLabelHierarchy nested = ClassWithLabels("memo", {{"ROOT", "head"}, {"head", "sub"}});
+    CLayout page;
+    page.SetPageNumber(1);
+    page.SetImageWidth(400);
+    page.SetImageLength(400);
+    for (int level = 0; level < 4; ++level) Add(page, level, Rect(0, 0, 90, 90));
+    Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "head", "one");
+    Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "head", "two");
+    Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "sub", "three");
+    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", "memo", &nested), 1);
+    EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("<head ID=\"id1\"><paragraph>two"));
+    ExpectValidXml(Doc("memo.XML"));
+}
