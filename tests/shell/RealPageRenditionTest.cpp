@@ -1,14 +1,18 @@
-// The XML rendition of a real page analysed by Analyze Layout with the user's decision tree:
-// the page's class, the labels of its areas and their text are given here as the
-// classification, understanding and OCR steps would leave them. The XML must be valid
-// against its DTD, the stylesheet must apply, and every picture it shows must be cropped.
+// The XML rendition of a real page analysed by Analyze Layout with the installation's default
+// decision tree and read by the OCR engine over Tesseract: the page's class and the labels of
+// its areas are given here as classification and understanding would leave them. The XML
+// must be valid against its DTD, the stylesheet must apply and show the text read, and every
+// picture it shows must be cropped.
 #include "tests/output/OutputFixtures.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
+#include "output/OcrDriver.h"
+#include "output/OcrEngineLoader.h"
 #include "shell/CommandIds.h"
+#include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
 
 #include <QFile>
@@ -18,6 +22,16 @@ namespace {
 
 class RealPageRendition : public ShellFixture {
 protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        SetEngineLibraryPath(QStringLiteral(VELTRA_OCR_ENGINE));
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetEngineLibraryPath({});
+    }
     // The installation's default tree, learnt from the blocks the project ships, as the
     // user's tree.
     void InstallClassifier(const QString& login)
@@ -46,16 +60,15 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     CLayout& layout = *Doc().GetLayout();
     ASSERT_GT(layout.GetBlockCount(4), 1);
 
-    // Classified as an article; the first text area is its title, the others its body,
-    // read as two lines each, but for the first area, which stays a picture.
+    // Classified as an article and understood: the first area is a figure, the first text
+    // area after it the title, the other text areas the body. OCR reads title and body.
     layout.SetDocumentClass("article");
     layout.SetPageNumber(1);
     const CClassLabelHierarchy labels =
-        OutputFixtures::ClassWithLabels("article", {{"ROOT", "title"}, {"ROOT", "body"}});
-    int textAreas = 0, pictures = 0;
+        OutputFixtures::ClassWithLabels("article", {{"ROOT", "title"}, {"ROOT", "body"}, {"ROOT", "figure"}});
+    bool titled = false;
     for (int i = 0; i < layout.GetBlockCount(4); ++i) {
         CBlock* area = layout.GetBlock(4, i);
-        // Read as text where most of the area's basic blocks are text, as OCR would.
         int text = 0, other = 0;
         for (int b = 0; b < layout.GetBlockCount(0); ++b) {
             const CBlock* basic = layout.GetBlock(0, b);
@@ -63,15 +76,34 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
             (basic->GetType() == kBlockText ? text : other) += 1;
         }
         if (text > other && i > 0) {
-            area->SetLabel(textAreas == 0 ? "title" : "body");
-            area->SetText(QStringLiteral("Area %1 & <more>\r\nsecond line of %1").arg(i));
+            area->SetLabel(titled ? "body" : "title");
+            titled = true;
+        } else if (area->GetType() != kBlockHorizontalLine) {
+            area->SetLabel("figure");
+        }
+    }
+    COcrDriver& ocr = Doc().OcrCommands().Driver();
+    ASSERT_EQ(ocr.IsEngineLoaded(), 1);
+    ocr.ClearLabels();
+    ocr.AddLabel("title");
+    ocr.AddLabel("body");
+    ASSERT_EQ(ocr.RecognizeLayout(&layout, Doc().GetPageImage()), 1);
+    EXPECT_TRUE(ocr.TakeProblems().empty());
+
+    int textAreas = 0, pictures = 0;
+    QString word;
+    for (int i = 0; i < layout.GetBlockCount(4); ++i) {
+        const CBlock* area = layout.GetBlock(4, i);
+        if (!area->GetText().isEmpty()) {
             ++textAreas;
+            if (word.isEmpty()) word = QRegularExpression("[A-Za-z]{5,}").match(area->GetText()).captured(0);
         } else if (area->GetType() != kBlockHorizontalLine) {
             ++pictures;
         }
     }
-    ASSERT_GT(textAreas, 1);
+    ASSERT_GT(textAreas, 0);
     ASSERT_GT(pictures, 0);
+    ASSERT_FALSE(word.isEmpty());
 
     CHtmlXmlGenerator& generator = Doc().XmlCommands().Generator();
     generator.SetUserLogin("root");
@@ -83,8 +115,7 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     OutputFixtures::ExpectValidXml(doc + "/scan.XML");
     const OutputFixtures::ToolRun html = OutputFixtures::RunTool("xsltproc", {doc + "/scan.XSL", doc + "/scan.XML"});
     ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
-    EXPECT_TRUE(html.out.contains("second line of")) << html.out.left(2000).toStdString();
-    EXPECT_TRUE(html.out.contains("&amp; &lt;more&gt;"));
+    EXPECT_TRUE(html.out.contains(word.toUtf8())) << word.toStdString() << "\n" << html.out.left(3000).toStdString();
 
     // Every picture the stylesheet shows has its crop beside the page.
     const QString xsl = QString::fromUtf8(OutputFixtures::ReadBytes(doc + "/scan.XSL"));
