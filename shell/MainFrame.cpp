@@ -357,7 +357,7 @@ void CMainFrame::CreateMenus()
 void CMainFrame::CreateToolBar()
 {
     QToolBar* bar = addToolBar(QStringLiteral("Main"));
-    bar->setObjectName(QStringLiteral("128"));
+    bar->setObjectName(QLatin1String(kIdToolBar));
     bar->setIconSize(QSize(18, 17));
     const int ids[] = {Cmd::FileOpen,
                        Cmd::FileSave,

@@ -22,6 +22,8 @@ class QMenu;
 class CMainFrame : public QMainWindow, public IDocumentWindow {
     Q_OBJECT
 public:
+    // The tool bar's object name, which tests find it by.
+    static constexpr char kIdToolBar[] = "128";
     // Builds the widget shown for a view mode.
     using ViewFactory = std::function<QWidget*(ViewMode mode, CVeltraManager& document)>;
 

@@ -43,8 +43,8 @@ CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Skew Data"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    AddValue(form, this, QStringLiteral("Image Skew :"), 1023);
-    AddValue(form, this, QStringLiteral("Sample Region :"), 1051);
+    AddValue(form, this, QStringLiteral("Image Skew :"), kIdSkewAngle);
+    AddValue(form, this, QStringLiteral("Sample Region :"), kIdRegion);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
     QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("1"));
@@ -55,8 +55,8 @@ CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
 
 void CSkewDataDlg::showEvent(QShowEvent* event)
 {
-    SetValue(*this, 1023, SkewDialogNumber(m_skewAngle));
-    SetValue(*this, 1051, m_regionText);
+    SetValue(*this, kIdSkewAngle, SkewDialogNumber(m_skewAngle));
+    SetValue(*this, kIdRegion, m_regionText);
     QDialog::showEvent(event);
 }
 
@@ -66,10 +66,10 @@ CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Skew Information"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    AddValue(form, this, QStringLiteral("Spread Factor :"), 1040);
-    AddValue(form, this, QStringLiteral("Image Skew :"), 1023);
-    AddValue(form, this, QStringLiteral("Image Region:"), 1051);
-    AddValue(form, this, QStringLiteral("Region type:"), 1053);
+    AddValue(form, this, QStringLiteral("Spread Factor :"), kIdSpreadFactor);
+    AddValue(form, this, QStringLiteral("Image Skew :"), kIdSkewAngle);
+    AddValue(form, this, QStringLiteral("Image Region:"), kIdRegion);
+    AddValue(form, this, QStringLiteral("Region type:"), kIdRegionType);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
     QPushButton* ok = AddButton(row, this, QStringLiteral("OK"), QStringLiteral("1"));
@@ -82,9 +82,9 @@ CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
 
 void CSkewInfoDlg::showEvent(QShowEvent* event)
 {
-    SetValue(*this, 1040, SkewDialogNumber(m_spreadFactor));
-    SetValue(*this, 1023, SkewDialogNumber(m_skewAngle));
-    SetValue(*this, 1051, m_regionText);
-    SetValue(*this, 1053, m_regionTypeText);
+    SetValue(*this, kIdSpreadFactor, SkewDialogNumber(m_spreadFactor));
+    SetValue(*this, kIdSkewAngle, SkewDialogNumber(m_skewAngle));
+    SetValue(*this, kIdRegion, m_regionText);
+    SetValue(*this, kIdRegionType, m_regionTypeText);
     QDialog::showEvent(event);
 }

@@ -14,6 +14,9 @@ class CSkewDataDlg : public QDialog {
 public:
     // The dialog's object name, which tests and scripts find it by.
     static constexpr char kIdDialog[] = "130";
+    // The value labels, whose object names are these numbers.
+    static constexpr int kIdSkewAngle = 1023;
+    static constexpr int kIdRegion = 1051;
     explicit CSkewDataDlg(QWidget* parent = nullptr);
     QString m_regionText;
     double m_skewAngle = 0.0;
@@ -30,6 +33,11 @@ public:
     static constexpr char kIdDialog[] = "159";
     // The Modify button's answer and object name.
     static constexpr int kModify = 1038;
+    // The value labels, whose object names are these numbers.
+    static constexpr int kIdSpreadFactor = 1040;
+    static constexpr int kIdSkewAngle = 1023;
+    static constexpr int kIdRegion = 1051;
+    static constexpr int kIdRegionType = 1053;
 
     explicit CSkewInfoDlg(QWidget* parent = nullptr);
     double m_spreadFactor = 0.0;

@@ -17,7 +17,7 @@ CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
 
     auto* label = new QLabel(QStringLiteral("Enter Skew  :"), this);
     m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QLatin1String(kIdSkew));
+    m_edit->setObjectName(QString::number(kIdSkew));
     label->setBuddy(m_edit);
 
     const OkCancelButtons okCancel = AddOkCancel(this);

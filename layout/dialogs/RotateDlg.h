@@ -11,7 +11,7 @@ class CRotateDlg : public QDialog {
 public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "148";
-    static constexpr char kIdSkew[] = "1023";
+    static constexpr int kIdSkew = 1023;  // the edit, named by this number
     explicit CRotateDlg(QWidget* parent = nullptr);
     ~CRotateDlg() override = default;
 

@@ -13,26 +13,26 @@
 
 COcrSetupDlg::COcrSetupDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("152"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("OCR Setup"));
 
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("1023"));
+    m_list->setObjectName(QLatin1String(kIdLabels));
     m_list->setSortingEnabled(true);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
 
     auto* selectAll = new QPushButton(QStringLiteral("Select All"), this);
-    selectAll->setObjectName(QStringLiteral("1026"));
+    selectAll->setObjectName(QLatin1String(kIdSelectAll));
     selectAll->setAutoDefault(false);
     connect(selectAll, &QPushButton::clicked, this, &COcrSetupDlg::OnSelectAll);
 
     auto* executableLabel = new QLabel(QStringLiteral("Ocr executable:"), this);
     executableLabel->hide();
     m_executableEdit = new QLineEdit(this);
-    m_executableEdit->setObjectName(QStringLiteral("1025"));
+    m_executableEdit->setObjectName(QLatin1String(kIdExecutable));
     m_executableEdit->hide();
     m_browse = new QPushButton(QStringLiteral("Browse..."), this);
-    m_browse->setObjectName(QStringLiteral("1073"));
+    m_browse->setObjectName(QLatin1String(kIdBrowse));
     m_browse->setAutoDefault(false);
     m_browse->hide();
     connect(m_browse, &QPushButton::clicked, this, &COcrSetupDlg::OnBrowse);

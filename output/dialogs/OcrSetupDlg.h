@@ -13,6 +13,12 @@ class QPushButton;
 class COcrSetupDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "152";
+    static constexpr char kIdLabels[] = "1023";
+    static constexpr char kIdExecutable[] = "1025";
+    static constexpr char kIdSelectAll[] = "1026";
+    static constexpr char kIdBrowse[] = "1073";
     explicit COcrSetupDlg(QWidget* parent = nullptr);
 
     // Adds the label unless it is offered already.

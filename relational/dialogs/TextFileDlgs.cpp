@@ -88,9 +88,9 @@ void CFileListDlg::resizeEvent(QResizeEvent* event)
     m_list->update();
 }
 
-CRecognizerOutputDlg::CRecognizerOutputDlg(QWidget* parent) : CFileListDlg(parent, QStringLiteral("1129"))
+CRecognizerOutputDlg::CRecognizerOutputDlg(QWidget* parent) : CFileListDlg(parent, QLatin1String(kIdList))
 {
-    setObjectName(QStringLiteral("205"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Recognizer output"));
 }
 
@@ -123,7 +123,7 @@ CFilteredFileDlg::CFilteredFileDlg(QWidget* parent, const QString& caption, cons
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->installEventFilter(this);
     m_close = new QPushButton(QStringLiteral("Close"), this);
-    m_close->setObjectName(QStringLiteral("1"));
+    m_close->setObjectName(QLatin1String(kIdClose));
     m_close->setDefault(true);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);

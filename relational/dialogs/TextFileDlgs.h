@@ -34,6 +34,9 @@ protected:
 class CRecognizerOutputDlg : public CFileListDlg {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "205";
+    static constexpr char kIdList[] = "1129";
     explicit CRecognizerOutputDlg(QWidget* parent = nullptr);
     void SetFileName(const QString& path) { m_path = path; }
 
@@ -65,6 +68,8 @@ private:
 class CFilteredFileDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdClose[] = "1";
     QListWidget* List() const { return m_list; }
     QPushButton* CloseButton() const { return m_close; }
 

@@ -46,9 +46,9 @@ struct Thresholds : CSpreadFactorDlg {
     }
     void Type(const char* ch, const char* cv, const char* ca)
     {
-        EditOf(*this, 1052)->setText(ch);
-        EditOf(*this, 1053)->setText(cv);
-        EditOf(*this, 1054)->setText(ca);
+        EditOf(*this, kIdCh)->setText(ch);
+        EditOf(*this, kIdCv)->setText(cv);
+        EditOf(*this, kIdCa)->setText(ca);
     }
 };
 
@@ -58,10 +58,10 @@ TEST(SpreadFactorDlg, ShowsItsValues)
 {
     Thresholds dialog;
     EXPECT_EQ(dialog.windowTitle(), "Spread Factor and Thresholds");
-    EXPECT_EQ(EditOf(dialog, 1040)->text(), "1.0333333");  // 8 significant digits
-    EXPECT_EQ(EditOf(dialog, 1052)->text(), "5");
-    EXPECT_EQ(EditOf(dialog, 1053)->text(), "3");
-    EXPECT_EQ(EditOf(dialog, 1054)->text(), "2");
+    EXPECT_EQ(EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor)->text(), "1.0333333");  // 8 significant digits
+    EXPECT_EQ(EditOf(dialog, CSpreadFactorDlg::kIdCh)->text(), "5");
+    EXPECT_EQ(EditOf(dialog, CSpreadFactorDlg::kIdCv)->text(), "3");
+    EXPECT_EQ(EditOf(dialog, CSpreadFactorDlg::kIdCa)->text(), "2");
 }
 
 TEST(SpreadFactorDlg, ThresholdsAreCheckedCvThenChThenCa)
@@ -126,7 +126,7 @@ TEST(SpreadFactorDlg, RecomputeChecksOnlyTheSpreadFactor)
         ScopedScriptedPrompt prompt;
         Thresholds dialog;
         dialog.Type("x", "x", "x");  // the thresholds are not read
-        EditOf(dialog, 1040)->setText(c.typed);
+        EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor)->setText(c.typed);
         Click(dialog, CSpreadFactorDlg::kRecompute);
         EXPECT_EQ(dialog.GetSpreadFactor(), c.read);  // kept even when refused
         if (c.accepted) {
@@ -145,7 +145,7 @@ TEST(SpreadFactorDlg, LargestSpreadFactorIsShownWithSevenDigits)
     ScopedScriptedPrompt prompt;
     Thresholds dialog;
     dialog.SetMaxSpreadFactor(28.123456789);
-    EditOf(dialog, 1040)->setText("30");
+    EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor)->setText("30");
     Click(dialog, CSpreadFactorDlg::kRecompute);
     EXPECT_EQ(prompt.texts(), QStringList{"Please enter a number between 0 and 28.12346   "});
 }
@@ -155,8 +155,8 @@ TEST(SpreadFactorDlg, ReturnCodesOfTheButtonsAndEnter)
     ScopedScriptedPrompt prompt;
     {
         Thresholds dialog;
-        PressEnter(EditOf(dialog, 1052));
-        PressEnter(EditOf(dialog, 1040));
+        PressEnter(EditOf(dialog, CSpreadFactorDlg::kIdCh));
+        PressEnter(EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor));
         PressEnter(&dialog);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), 0);
@@ -183,7 +183,7 @@ TEST(RotateDlg, ShowsTheSkewAndReadsItBack)
     dialog.SetSkew(-1.234);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Rotate");
-    QLineEdit* edit = EditOf(dialog, 1023);
+    QLineEdit* edit = EditOf(dialog, CRotateDlg::kIdSkew);
     EXPECT_EQ(edit->text(), "-1.234");
 
     edit->setText("abc");
@@ -201,7 +201,7 @@ TEST(RotateDlg, ShowsTheSkewAndReadsItBack)
     CRotateDlg cancelled;
     cancelled.SetSkew(3.0);
     QTimer::singleShot(0, &cancelled, [&] {
-        EditOf(cancelled, 1023)->setText("7");
+        EditOf(cancelled, CRotateDlg::kIdSkew)->setText("7");
         Click(cancelled, 2);
     });
     EXPECT_EQ(cancelled.DoModal(), 2);

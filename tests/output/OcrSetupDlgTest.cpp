@@ -10,7 +10,7 @@ namespace {
 
 QListWidget& List(QDialog& dialog)
 {
-    return *dialog.findChild<QListWidget*>(QStringLiteral("1023"));
+    return *dialog.findChild<QListWidget*>(COcrSetupDlg::kIdLabels);
 }
 
 TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
@@ -29,7 +29,7 @@ TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
         }
         list.item(1)->setSelected(false);  // "date"
         list.item(0)->setSelected(false);
-        ModalScript::Click(d, "1026");  // Select All brings both back
+        ModalScript::Click(d, COcrSetupDlg::kIdSelectAll);  // Select All brings both back
         list.item(1)->setSelected(false);
         ModalScript::Ok(d);
     });

@@ -45,7 +45,7 @@ TEST_F(TextFileDlgs, RecognizerOutputShowsEveryLineWithItsTabs)
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Recognizer output - [" + path + "]");
         EXPECT_EQ(Entries(dialog.List()), (QStringList{"a\tb", "second", "third"}));
-        EXPECT_EQ(dialog.List()->objectName(), "1129");
+        EXPECT_EQ(dialog.List()->objectName(), CRecognizerOutputDlg::kIdList);
         dialog.resize(400, 300);
         QApplication::processEvents();
         EXPECT_EQ(dialog.List()->geometry(), QRect(10, 10, 380, 280));
@@ -96,7 +96,7 @@ TEST_F(TextFileDlgs, BackgroundKnowledgeShowsTheLinesHoldingBk)
     QApplication::processEvents();
     EXPECT_FALSE(dialog.List()->hasFocus());
     EXPECT_EQ(dialog.focusWidget(), dialog.CloseButton());
-    EXPECT_EQ(dialog.CloseButton()->objectName(), "1");
+    EXPECT_EQ(dialog.CloseButton()->objectName(), CFilteredFileDlg::kIdClose);
     EXPECT_TRUE(dialog.CloseButton()->isDefault());
 }
 

@@ -62,9 +62,9 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     ModalScript script;
     script.Then([&](QDialog& d) {
         reduced = Doc().GetReducedBitmap();
-        ch = Edit(d, 1052);
-        cv = Edit(d, 1053);
-        ca = Edit(d, 1054);
+        ch = Edit(d, CSpreadFactorDlg::kIdCh);
+        cv = Edit(d, CSpreadFactorDlg::kIdCv);
+        ca = Edit(d, CSpreadFactorDlg::kIdCa);
         Press(d, 1057);
     });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
@@ -109,12 +109,12 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
 
     QString offered, afterEstimated;
     script.Then([&](QDialog& d) {
-        offered = Edit(d, 1052);
+        offered = Edit(d, CSpreadFactorDlg::kIdCh);
         d.setProperty("scripted", false);  // the same dialog shows again
         Press(d, 1055);                    // Estimated
     });
     script.Then([&](QDialog& d) {
-        afterEstimated = Edit(d, 1052);
+        afterEstimated = Edit(d, CSpreadFactorDlg::kIdCh);
         ModalScript::Cancel(d);
     });
     Doc().OnAnalyzeLayout();

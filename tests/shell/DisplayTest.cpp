@@ -226,7 +226,7 @@ TEST_F(Display, SaveLayoutOfAPageImageOnItsOwnSaysWhereLayoutsGoAndIsNotAskedAbo
 TEST_F(Display, TheAdministratorsToolbarButtonsAreEnabledRightAfterTheLogin)
 {
     auto buttonEnabled = [this](int id) {
-        auto* bar = Frame().findChild<QToolBar*>(QStringLiteral("128"));
+        auto* bar = Frame().findChild<QToolBar*>(CMainFrame::kIdToolBar);
         EXPECT_NE(bar, nullptr);
         QWidget* button = bar ? bar->widgetForAction(Commands().Action(id)) : nullptr;
         EXPECT_NE(button, nullptr);
@@ -241,7 +241,7 @@ TEST_F(Display, TheAdministratorsToolbarButtonsAreEnabledRightAfterTheLogin)
 TEST_F(Display, ToolbarButtonsHaveIconsAndTheCommandsNameAsTooltip)
 {
     ASSERT_TRUE(Start("root"));
-    auto* bar = Frame().findChild<QToolBar*>(QStringLiteral("128"));
+    auto* bar = Frame().findChild<QToolBar*>(CMainFrame::kIdToolBar);
     ASSERT_NE(bar, nullptr);
     int buttons = 0;
     for (QAction* action : bar->actions()) {

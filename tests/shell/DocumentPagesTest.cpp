@@ -355,14 +355,14 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasColumns);
     EXPECT_FALSE(Enabled(Cmd::CorrectGlobalAnalysis));
     DoubleClickColumn(0);
-    ClickCorrectionButton(1069);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
     DoubleClickColumn(1);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     EXPECT_TRUE(Doc().GetLayout()->GetCorrections()[0].startsWith("group(c"));
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 1u);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     prompt_.Queue(PromptAnswer::No);
-    ClickCorrectionButton(2);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(prompt_.texts().last(), "Is the layout correct?");
     EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
@@ -373,15 +373,15 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     // Split the first column across, keep it with Yes, save it, and find it on reopening.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
     DoubleClickColumn(0);
-    ClickCorrectionButton(1068);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
     prompt_.Queue(PromptAnswer::Cancel);
-    ClickCorrectionButton(2);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis) << "Cancel keeps the mode and the tool window";
     ASSERT_NE(Doc().GetCorrectionDialog(), nullptr);
     prompt_.Queue(PromptAnswer::Yes);
-    ClickCorrectionButton(2);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasNone);
@@ -415,10 +415,10 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis);
     ASSERT_NE(View(), nullptr);
     DoubleClickColumn(0);
-    ClickCorrectionButton(1068);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     prompt_.Queue(PromptAnswer::No);
-    ClickCorrectionButton(2);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetReturnOnClick(), 1);
     EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
@@ -508,12 +508,12 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
                 first = k;
         ASSERT_GE(first, 0) << "no column of the page can be corrected";
         DoubleClickColumn(first);
-        ClickCorrectionButton(1069);
+        ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
         DoubleClickColumn(first + 1);
     }
     ASSERT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     prompt_.Queue(PromptAnswer::Yes);
-    ClickCorrectionButton(2);
+    ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     const QStringList corrections = Doc().GetLayout()->GetCorrections();
     QStringList names;
     for (const auto& column : Doc().GetLayout()->GetColumns()) names.append(column->GetName());

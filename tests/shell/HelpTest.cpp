@@ -156,7 +156,7 @@ TEST_F(Help, F1OpensTheActiveViewsPageAndContextHelpThePageOfWhatIsClicked)
     EXPECT_EQ(Window()->CurrentTopic(), "views.html#image");
 
     // The other things a click may pick.
-    auto* bar = Frame().findChild<QToolBar*>("128");
+    auto* bar = Frame().findChild<QToolBar*>(CMainFrame::kIdToolBar);
     ASSERT_NE(bar, nullptr);
     const auto buttonTopic = [&](int id) {
         return Frame().HelpTopicAt(bar->widgetForAction(Commands().Action(id)), QPoint(1, 1));

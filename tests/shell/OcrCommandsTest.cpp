@@ -9,6 +9,7 @@
 #include "layout/Layout.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
+#include "output/dialogs/OcrSetupDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/OcrCommands.h"
 
@@ -67,7 +68,7 @@ TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
     QStringList offered;
     ModalScript script;
     script.Then([&](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>(QStringLiteral("1023"));
+        auto* list = d.findChild<QListWidget*>(COcrSetupDlg::kIdLabels);
         for (int i = 0; i < list->count(); ++i) offered.append(list->item(i)->text());
         list->findItems(QStringLiteral("footer"), Qt::MatchExactly).first()->setSelected(false);
         list->findItems(QStringLiteral("noise"), Qt::MatchExactly).first()->setSelected(false);
@@ -124,8 +125,8 @@ TEST_F(OcrCommandsTest, SetupWithoutLayoutOffersNothingAndOkReadsEveryArea)
     int offered = -1;
     ModalScript script;
     script.Then([&](QDialog& d) {
-        offered = d.findChild<QListWidget*>(QStringLiteral("1023"))->count();
-        ModalScript::SetText(d, "1025", QStringLiteral("/usr/bin/other"));
+        offered = d.findChild<QListWidget*>(COcrSetupDlg::kIdLabels)->count();
+        ModalScript::SetText(d, COcrSetupDlg::kIdExecutable, QStringLiteral("/usr/bin/other"));
         ModalScript::Ok(d);
     });
     EXPECT_EQ(Doc().OcrCommands().RunOcrSetup(), 1);

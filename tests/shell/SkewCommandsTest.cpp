@@ -34,9 +34,9 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     ModalScript script;
     script.Then([&](QDialog& d) {
         EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
-        angle = Label(d, 1023);
-        region = Label(d, 1051);
-        type = Label(d, 1053);
+        angle = Label(d, CSkewInfoDlg::kIdSkewAngle);
+        region = Label(d, CSkewInfoDlg::kIdRegion);
+        type = Label(d, CSkewInfoDlg::kIdRegionType);
         ModalScript::Ok(d);
     });
     ASSERT_TRUE(Commands().Run(Cmd::EvaluateSkew));
@@ -60,7 +60,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
 
     // Skew Info: angle to 3 decimals and the region.
     script.Then([&](QDialog& d) {
-        angle = Label(d, 1023);
+        angle = Label(d, CSkewDataDlg::kIdSkewAngle);
         ModalScript::Ok(d);
     });
     Commands().Run(Cmd::SkewInfo);
