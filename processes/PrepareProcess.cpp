@@ -95,8 +95,8 @@ public:
         writer.SetUser(login_);
         writer.SetAppendFlag(1);
         writer.SetMode(QStringLiteral("Testing"));
-        const WriteResult written = writer.WriteTestDescription(name, *layout_, classification ? kClassification : kUnderstanding,
-                                                                pageNumber, pageCount);
+        const WriteResult written = writer.WriteTestDescription(
+            name, *layout_, classification ? kClassification : kUnderstanding, pageNumber, pageCount);
         if (!written) return {StopProblem(written.error())};
         return {};
     }
@@ -148,8 +148,7 @@ bool CPreparePass::TaskFileWritten() const
     return written_ > 0 && QFileInfo::exists(request_.taskFile);
 }
 
-Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount,
-                                 int pageNumber)
+Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
 {
     document_.SetCurrentLayout(std::move(layout));
     const QString& task = request_.task;
@@ -185,8 +184,8 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
             document_.ResetPages();
             if (!store_.PageHasLayout(request_.user, document, page)) {
                 shown.push_back(StopProblem(QStringLiteral("Attention! Page ") + name +
-                                                    QStringLiteral(" has not layout.\nThe page's description will "
-                                                                   "not be generated.")));
+                                            QStringLiteral(" has not layout.\nThe page's description will "
+                                                           "not be generated.")));
                 continue;
             }
             std::unique_ptr<CLayout> layout = store_.LoadLayout(request_.user, document, page, pageCount);

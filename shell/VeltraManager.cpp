@@ -1,8 +1,8 @@
 #include "shell/VeltraManager.h"
 #include "shell/AcquisitionCommands.h"
 #include "shell/BlockClassifierCommands.h"
-#include "shell/OcrCommands.h"
 #include "shell/ClassificationCommands.h"
+#include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
 
 #include "layout/Layout.h"

@@ -25,8 +25,9 @@ struct WizardContext {
     // Include of the prepare-process dialog: one of the user's documents, nothing for Cancel.
     std::function<std::optional<QString>(const QString& login)> chooseDocument;
     // The work document that writes pages for the user; by default the stored pages' examples.
-    std::function<std::unique_ptr<IPrepareWorkDocument>(const QString& login)> workDocument =
-        [](const QString& login) { return PageWorkDocument(login); };
+    std::function<std::unique_ptr<IPrepareWorkDocument>(const QString& login)> workDocument = [](const QString& login) {
+        return PageWorkDocument(login);
+    };
     // The stored documents; by default the database's.
     std::function<std::unique_ptr<IPrepareStore>()> store = [] { return DatabasePrepareStore(); };
     // A progress display for the recognition run, shown while it runs; may answer null.

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 using LearningTasks::Task;
 
@@ -54,6 +56,41 @@ QGroupBox* Group(QWidget* parent, const QString& title, QWidget* inside, const c
 
 // Empties a task file before the prepare-process dialog rebuilds it; false after the
 // message when a running learner reads it or it cannot be removed.
+// The three task buttons of the process and task type pages in their titled group; a click
+// chooses the button's task.
+struct TaskChoiceIds {
+    const char* group;
+    const char* buttons[3];
+};
+QGroupBox* TaskChoiceGroup(QWidget* page, const QString& title, const TaskChoiceIds& ids, QRadioButton* (&buttons)[3],
+                           const std::function<void(LearningTasks::Task)>& choose)
+{
+    using Task = LearningTasks::Task;
+    auto* group = new QGroupBox(title, page);
+    group->setObjectName(QLatin1String(ids.group));
+    auto* inner = new QVBoxLayout(group);
+    const std::pair<const char*, Task> choices[] = {{"Classification", Task::Classification},
+                                                    {"Understanding", Task::Understanding},
+                                                    {"Correct Global Analysis", Task::CorrectGlobalAnalysis}};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new QRadioButton(QLatin1String(choices[i].first), group);
+        buttons[i]->setObjectName(QLatin1String(ids.buttons[i]));
+        inner->addWidget(buttons[i]);
+        const Task task = choices[i].second;
+        QObject::connect(buttons[i], &QRadioButton::clicked, page, [choose, task] { choose(task); });
+    }
+    return group;
+}
+
+// Checks the button of `task`, none for no task.
+void ShowTaskChoice(QRadioButton* (&buttons)[3], LearningTasks::Task task)
+{
+    for (QRadioButton* button : buttons) button->setAutoExclusive(false);
+    for (QRadioButton* button : buttons) button->setChecked(false);
+    for (QRadioButton* button : buttons) button->setAutoExclusive(true);
+    if (task != LearningTasks::Task::None) buttons[static_cast<int>(task) - 1]->setChecked(true);
+}
+
 bool EmptyTaskFile(const WizardContext& context, const QString& file, bool training)
 {
     if (training && context.processes && context.processes->IsTrainingSetInUse(file)) {
@@ -176,25 +213,9 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidg
     : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent),
       m_context(context)
 {
-    auto* group = new QGroupBox(QStringLiteral("Select Process Type"), this);
-    group->setObjectName(QStringLiteral("1088"));
-    auto* inner = new QVBoxLayout(group);
-    const struct {
-        const char* text;
-        const char* id;
-        Task task;
-    } choices[] = {{"Classification", "1012", Task::Classification},
-                   {"Understanding", "1013", Task::Understanding},
-                   {"Correct Global Analysis", "1014", Task::CorrectGlobalAnalysis}};
-    for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = new QRadioButton(QLatin1String(choices[i].text), group);
-        m_buttons[i]->setObjectName(QLatin1String(choices[i].id));
-        inner->addWidget(m_buttons[i]);
-        const Task task = choices[i].task;
-        connect(m_buttons[i], &QRadioButton::clicked, this, [this, task] { OnChoose(task); });
-    }
     auto* content = new QVBoxLayout;
-    content->addWidget(group);
+    content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select Process Type"), {"1088", {"1012", "1013", "1014"}},
+                                       m_buttons, [this](Task task) { OnChoose(task); }));
     Finish(content);
 }
 
@@ -207,10 +228,7 @@ void CSelectProcessTypeDlg::showEvent(QShowEvent* event)
 void CSelectProcessTypeDlg::OnInitDialog()
 {
     const Task task = LearningTasks::TaskOfProcessType(m_processType);
-    for (QRadioButton* button : m_buttons) button->setAutoExclusive(false);
-    for (QRadioButton* button : m_buttons) button->setChecked(false);
-    for (QRadioButton* button : m_buttons) button->setAutoExclusive(true);
-    if (task != Task::None) m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    ShowTaskChoice(m_buttons, task);
     m_next->setEnabled(true);
 }
 
@@ -248,25 +266,10 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* pa
     : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent),
       m_context(context)
 {
-    auto* group = new QGroupBox(QStringLiteral("Select task of recognition"), this);
-    group->setObjectName(QStringLiteral("1122"));
-    auto* inner = new QVBoxLayout(group);
-    const struct {
-        const char* text;
-        const char* id;
-        Task task;
-    } choices[] = {{"Classification", "1123", Task::Classification},
-                   {"Understanding", "1124", Task::Understanding},
-                   {"Correct Global Analysis", "1125", Task::CorrectGlobalAnalysis}};
-    for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = new QRadioButton(QLatin1String(choices[i].text), group);
-        m_buttons[i]->setObjectName(QLatin1String(choices[i].id));
-        inner->addWidget(m_buttons[i]);
-        const Task task = choices[i].task;
-        connect(m_buttons[i], &QRadioButton::clicked, this, [this, task] { OnChoose(task); });
-    }
     auto* content = new QVBoxLayout;
-    content->addWidget(group);
+    content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select task of recognition"),
+                                       {"1122", {"1123", "1124", "1125"}}, m_buttons,
+                                       [this](Task task) { OnChoose(task); }));
     Finish(content);
 }
 
@@ -279,10 +282,7 @@ void CSelectTaskTypeDlg::showEvent(QShowEvent* event)
 void CSelectTaskTypeDlg::OnInitDialog()
 {
     const Task task = LearningTasks::TaskOfProcessType(m_taskType);
-    for (QRadioButton* button : m_buttons) button->setAutoExclusive(false);
-    for (QRadioButton* button : m_buttons) button->setChecked(false);
-    for (QRadioButton* button : m_buttons) button->setAutoExclusive(true);
-    if (task != Task::None) m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    ShowTaskChoice(m_buttons, task);
     m_next->setEnabled(true);
 }
 

@@ -28,8 +28,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QString SourceDir();      // the project's source folder
-QString TestDataDir();    // tests/data
+QString SourceDir();     // the project's source folder
+QString TestDataDir();   // tests/data
 QString RealPagesDir();  // data/pages of the repository: real scans with their licences
 
 }  // namespace TestEnvironment
