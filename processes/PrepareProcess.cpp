@@ -84,21 +84,7 @@ public:
     Problems WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
     {
         if (!layout_) return {};
-        const bool classification = taskCode == 1;
-        if (!classification) {
-            const CLevelLay* frames = layout_->GetLevel(kLevelFrame2);
-            for (int i = 0; i < frames->GetCount(); ++i)
-                if (frames->GetAt(i)->GetLabelList().isEmpty())
-                    return {StopProblem(QStringLiteral("ERROR!\nSome blocks are not labelled."))};
-        }
-        CNaxoInterface writer;
-        writer.SetUser(login_);
-        writer.SetAppendFlag(1);
-        writer.SetMode(QStringLiteral("Testing"));
-        const WriteResult written = writer.WriteTestDescription(
-            name, *layout_, classification ? kClassification : kUnderstanding, pageNumber, pageCount);
-        if (!written) return {StopProblem(written.error())};
-        return {};
+        return PageExamples::WriteTestExample(login_, name, *layout_, taskCode == 1, pageNumber, pageCount);
     }
     Problems WriteCorrectionTestExamples(const QString& name) override
     {

@@ -3,6 +3,7 @@
 #include "layout/CorrectionOrderSearch.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
+#include "relational/DescriptionTexts.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
@@ -24,6 +25,19 @@ void Take(Problems from, Problems& problems)
     for (Problem& problem : from) problems.push_back(std::move(problem));
 }
 
+// Whether every frame2 block carries a label; else the message that says so.
+bool AllFramesLabelled(const CLayout& layout, Problems& problems)
+{
+    const CLevelLay* frames = layout.GetLevel(kLevelFrame2);
+    for (int i = 0; frames && i < frames->GetCount(); ++i) {
+        if (frames->GetAt(i)->GetLabelList().isEmpty()) {
+            problems.push_back({QStringLiteral("ERROR!\nSome blocks are not labelled."), PromptIcon::Stop});
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Problems WriteClassificationExample(const QString& login, const QString& name, CLayout& layout, int pageNumber,
@@ -40,13 +54,7 @@ Problems WriteUnderstandingExamples(const QString& login, const QString& name, C
                                     int pageNumber)
 {
     Problems problems;
-    const CLevelLay* frames = layout.GetLevel(kLevelFrame2);
-    for (int i = 0; i < frames->GetCount(); ++i) {
-        if (frames->GetAt(i)->GetLabelList().isEmpty()) {
-            problems.push_back({QStringLiteral("ERROR!\nSome blocks are not labelled."), PromptIcon::Stop});
-            return problems;
-        }
-    }
+    if (!AllFramesLabelled(layout, problems)) return problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
     Written(writer.WriteExample(name, layout, QStringLiteral("Understanding"), pageNumber, pageCount), problems);
@@ -96,6 +104,23 @@ Problems WriteCorrectionTestExamples(const QString& login, const QString& name, 
     }
     if (Written(naxo.WriteCorrectGlobalDescription(name, work, counter, QString()), problems))
         Written(naxo.AppendCorrectGlobalTest(), problems);
+    return problems;
+}
+
+Problems WriteTestExample(const QString& login, const QString& name, CLayout& layout, bool classification,
+                          int pageNumber, int pageCount)
+{
+    Problems problems;
+    if (!classification && !AllFramesLabelled(layout, problems)) return problems;
+    CNaxoInterface writer;
+    writer.SetUser(login);
+    writer.SetAppendFlag(1);
+    writer.SetMode(QStringLiteral("Testing"));
+    Written(writer.WriteTestDescription(name, layout,
+                                        classification ? DescriptionTexts::kTaskClassification
+                                                       : DescriptionTexts::kTaskUnderstanding,
+                                        pageNumber, pageCount),
+            problems);
     return problems;
 }
 

@@ -42,4 +42,10 @@ Problems WriteCorrectGlobalAnalysisExample(const QString& login, const QString& 
 // give n + 1 objects. The layout is only read.
 Problems WriteCorrectionTestExamples(const QString& login, const QString& name, const CLayout& layout);
 
+// Appends the page's recognition test object to the user's classification test file, or to
+// its understanding test file, where every frame2 block must carry a label (else the message
+// of WriteUnderstandingExamples and nothing is written).
+Problems WriteTestExample(const QString& login, const QString& name, CLayout& layout, bool classification,
+                          int pageNumber, int pageCount);
+
 }  // namespace PageExamples

@@ -8,6 +8,7 @@
 #include "platform/PromptService.h"
 #include "processes/dialogs/SelectUserDlg.h"
 #include "relational/LearnerFiles.h"
+#include "relational/PageExamples.h"
 #include "relational/dialogs/ChoiseRulesDlg.h"
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "relational/dialogs/TextFileDlgs.h"
@@ -270,36 +271,16 @@ bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exam
 {
     CLayout* layout = m_document.GetLayout();
     if (!layout) return false;
-    CNaxoInterface naxo;
-    naxo.SetUser(m_document.GetLogin());
-    naxo.SetAppendFlag(1);
-    naxo.SetMode(QStringLiteral("Testing"));
-    bool written = false;
-    if (taskCode == 1) {
-        if (!WriteClassificationRules(kNoClassifRules)) return false;
-        if (auto described = naxo.WriteTestDescription(exampleName, *layout, kClassification, pageNumber, pageCount);
-            !described) {
-            Stop(described.error());
-        } else {
-            written = true;
-        }
+    const bool classification = taskCode == 1;
+    if (classification && !WriteClassificationRules(kNoClassifRules)) return false;
+    const Problems problems = PageExamples::WriteTestExample(m_document.GetLogin(), exampleName, *layout,
+                                                             classification, pageNumber, pageCount);
+    ShowProblems(problems);
+    const bool written = problems.empty();
+    if (classification)
         m_document.SetUnderstood(false);
-    } else {
-        const CLevelLay* frames = layout->GetLevel(kLevelFrame2);
-        bool labelled = true;
-        for (int i = 0; frames && i < frames->GetCount(); ++i)
-            if (frames->GetAt(i)->GetLabelList().isEmpty()) labelled = false;
-        if (!labelled) {
-            Stop(QStringLiteral("ERROR!\nSome blocks are not labelled."));
-        } else if (auto described =
-                       naxo.WriteTestDescription(exampleName, *layout, kUnderstanding, pageNumber, pageCount);
-                   !described) {
-            Stop(described.error());
-        } else {
-            written = true;
-            m_document.SetUnderstood(true);
-        }
-    }
+    else if (written)
+        m_document.SetUnderstood(true);
     m_document.SetLayoutModified(true);
     return written;
 }
