@@ -352,6 +352,22 @@ void CMainFrame::CreateMenus()
     QMenu* management = AddMenu(nullptr, QStringLiteral("&Management"), {});
     AddMenu(management, QStringLiteral("&User Administration"), {Cmd::UserAdd, Cmd::UserDelete, Cmd::UserModify});
     AddMenu(nullptr, QStringLiteral("&Help"), {Cmd::HelpTopics, 0, Cmd::AppAbout});
+
+    // A top menu's Alt+letter that is also a command's key makes the key ambiguous, and then
+    // neither works: the command keeps its key (OCR's Alt+O, Show Label's Alt+H, ...), and
+    // that menu opens with F10 or the mouse.
+    const QList<QAction*> commands = m_commands->findChildren<QAction*>();
+    for (QAction* top : menuBar()->actions()) {
+        const QString title = top->text();
+        const qsizetype mark = title.indexOf(QLatin1Char('&'));
+        if (mark < 0 || mark + 1 >= title.size()) continue;
+        const QKeySequence mnemonic(QStringLiteral("Alt+") + title.at(mark + 1).toUpper());
+        for (QAction* command : commands) {
+            if (!command->shortcuts().contains(mnemonic)) continue;
+            top->setText(QString(title).remove(mark, 1));
+            break;
+        }
+    }
 }
 
 void CMainFrame::CreateToolBar()
