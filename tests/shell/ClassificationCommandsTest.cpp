@@ -21,6 +21,7 @@
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
 
@@ -82,17 +83,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
 
         app_ = std::make_unique<CVeltraApp>();
-        CVeltraApp::StartupHooks hooks;
-        hooks.showSplash = [] {};
-        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> {
-            return CVeltraApp::LoginAnswer{login, "pw"};
-        };
-        hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
-            type = name == "root" ? "A" : "U";
-            home = QStringLiteral(":\\Veltra\\Users");
-            return 0;
-        };
-        app_->SetStartupHooks(hooks);
+        app_->SetStartupHooks(ScriptedStartup(login));
         ASSERT_TRUE(app_->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString&) -> std::optional<ChosenDocument> {

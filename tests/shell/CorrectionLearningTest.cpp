@@ -16,6 +16,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/UtenteSet.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/ScriptedStartup.h"
 #include "tests/store/ModalScript.h"
 
 #include <QDir>
@@ -66,17 +67,7 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kLogin)));
         app_ = std::make_unique<CVeltraApp>();
-        CVeltraApp::StartupHooks hooks;
-        hooks.showSplash = [] {};
-        hooks.askLogin = []() -> std::optional<CVeltraApp::LoginAnswer> {
-            return CVeltraApp::LoginAnswer{kLogin, "pw"};
-        };
-        hooks.checkUser = [](const QString&, const QString&, QString& type, QString& home) {
-            type = "U";
-            home = QStringLiteral(":\\Veltra\\Users");
-            return 0;
-        };
-        app_->SetStartupHooks(hooks);
+        app_->SetStartupHooks(ScriptedStartup(kLogin));
         ASSERT_TRUE(app_->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {

@@ -14,6 +14,7 @@
 #include "shell/VeltraManager.h"
 #include "store/DocumentRecords.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/ScriptedStartup.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -47,17 +48,7 @@ protected:
         app_.reset();
         for (const char* user : {"root", "user1"}) EXPECT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
         app_ = std::make_unique<CVeltraApp>();
-        CVeltraApp::StartupHooks hooks;
-        hooks.showSplash = [] {};
-        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> {
-            return CVeltraApp::LoginAnswer{login, "pw"};
-        };
-        hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
-            type = name == "root" ? "A" : "U";
-            home = QStringLiteral(":\\Veltra\\Users");
-            return 0;
-        };
-        app_->SetStartupHooks(hooks);
+        app_->SetStartupHooks(ScriptedStartup(login));
         app_->SetExitWaitLimit(2000);
         if (!app_->InitInstance(arguments)) return false;
         DocumentDialogs dialogs;

@@ -14,6 +14,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
 
@@ -42,17 +43,7 @@ protected:
     {
         for (const char* user : {"root", "user1"}) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
         app_ = std::make_unique<CVeltraApp>();
-        CVeltraApp::StartupHooks hooks;
-        hooks.showSplash = [] {};
-        hooks.askLogin = [login]() -> std::optional<CVeltraApp::LoginAnswer> {
-            return CVeltraApp::LoginAnswer{login, "pw"};
-        };
-        hooks.checkUser = [](const QString&, const QString& name, QString& type, QString& home) {
-            type = name == "root" ? "A" : "U";
-            home = QStringLiteral(":\\Veltra\\Users");
-            return 0;
-        };
-        app_->SetStartupHooks(hooks);
+        app_->SetStartupHooks(ScriptedStartup(login));
         ASSERT_TRUE(app_->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {

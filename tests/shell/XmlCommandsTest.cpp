@@ -12,6 +12,7 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 
 #include <QCheckBox>
@@ -34,17 +35,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kUser)));
         ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir(kUser)));
         app_ = std::make_unique<CVeltraApp>();
-        CVeltraApp::StartupHooks hooks;
-        hooks.showSplash = [] {};
-        hooks.askLogin = []() -> std::optional<CVeltraApp::LoginAnswer> {
-            return CVeltraApp::LoginAnswer{kUser, "pw"};
-        };
-        hooks.checkUser = [](const QString&, const QString&, QString& type, QString& home) {
-            type = "U";
-            home = QStringLiteral(":\\Veltra\\Users");
-            return 0;
-        };
-        app_->SetStartupHooks(hooks);
+        app_->SetStartupHooks(ScriptedStartup(kUser));
         ASSERT_TRUE(app_->InitInstance({}));
         Commands().SetUrlOpener([this](const QUrl& url) {
             opened_.append(url);
