@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QLocale>
+#include <climits>
+#include <cmath>
 
 namespace Description {
 
@@ -331,7 +333,9 @@ Clause ToClause(const Term& term)
     if (term.args.size() != 3)
         Fail(term.line, QStringLiteral("%1 needs a number, a head list and a body list").arg(term.text));
     const Term& number = term.args[0];
-    if (number.kind != Term::Kind::Number || number.number != double(int(number.number)))
+    // Checked before the conversion: a number beyond int has no clause number.
+    if (number.kind != Term::Kind::Number || !(std::fabs(number.number) <= double(INT_MAX)) ||
+        number.number != std::trunc(number.number))
         Fail(number.line, QStringLiteral("the number of a %1 clause must be a whole number").arg(term.text));
     Clause clause;
     clause.number = int(number.number);

@@ -145,6 +145,8 @@ TEST(DescriptionLanguage, BrokenInputsNameTheirLine)
         {"object('a',[],[]) object('b',[],[]).", 1, "expected the \".\" that ends a clause"},
         {"\n\nrule(1,[c(X)=.a],[w(X)=.[a..3]]).", 3, "bounds of an interval"},
         {"rule(x,[c(X)=.a],[]).", 1, "whole number"},
+        {"bk(99999999999,[a(X)=.b],[]).", 1, "whole number"},
+        {"rule(2.5,[c(X)=.a],[]).", 1, "whole number"},
         {"rule(1,[],[w(X)=.1]).", 1, "needs a head"},
         {"bk(1,[a(X)=.b]).", 1, "needs a number, a head list and a body list"},
         {"object([],[],[]).", 1, "name of an object"},
