@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <climits>
 #include <cmath>
 
@@ -458,14 +459,30 @@ File Parse(QStringView text)
     return file;
 }
 
-File ParseFile(const QString& path)
+QString ReadTextFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
+    return QString::fromUtf8(bytes);
+}
+
+void WriteTextFile(const QString& path, QString text)
+{
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot create %1").arg(path));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("cannot write %1").arg(path));
+}
+
+File ParseFile(const QString& path)
+{
+    const QString text = ReadTextFile(path);
     try {
-        return Parse(QString::fromUtf8(bytes));
+        return Parse(text);
     } catch (const SyntaxError& e) {
         throw SyntaxError(path + QStringLiteral(", ") + e.text(), e.line());
     }

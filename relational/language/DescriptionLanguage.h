@@ -100,6 +100,11 @@ File Parse(QStringView text);
 // SyntaxError, naming the path, when it does not parse.
 File ParseFile(const QString& path);
 
+// A file's whole text (UTF-8). Throws FileError when it cannot be read.
+QString ReadTextFile(const QString& path);
+// Writes `text` with CR LF line ends (UTF-8), whole or not at all. Throws FileError.
+void WriteTextFile(const QString& path, QString text);
+
 // A fact term as a literal. Throws SyntaxError when the term is no predicate(arguments)=.value.
 Literal ToLiteral(const Term& term);
 

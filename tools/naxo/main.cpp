@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 
@@ -27,30 +26,10 @@ void PrintUsage(FILE* to)
                to);
 }
 
-QString ReadText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
-    return QString::fromUtf8(bytes);
-}
-
-// The text with CR LF line ends, written whole or not at all.
-void WriteText(const QString& path, QString text)
-{
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot create %1").arg(path));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("cannot write %1").arg(path));
-}
-
 // The start file holds one quoted path followed by ".": 'X:/dir/ClassifNaxoTrain.dat'.
 QString TrainingPathOf(const QString& startFile)
 {
-    const QString text = ReadText(startFile);
+    const QString text = Description::ReadTextFile(startFile);
     std::vector<Description::Term> clauses;
     try {
         clauses = Description::ParseClauses(text);
@@ -141,8 +120,8 @@ int main(int argc, char* argv[])
         const Description::File file = Description::ParseFile(training);
         const Naxo::Result result = Naxo::Learn(file, limits, [&](const QString& line) { status->Write(line); });
         report += result.report;
-        WriteText(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        WriteText(rulePath, result.ruleText);
+        Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        Description::WriteTextFile(rulePath, result.ruleText);
         status->Write(QStringLiteral("finished: %1 rules in %2").arg(result.rules).arg(rulePath));
         return 0;
     } catch (const VeltraError& e) {
@@ -152,7 +131,7 @@ int main(int argc, char* argv[])
         if (!reportPath.isEmpty()) {
             report << QStringLiteral("error: ") + e.text();
             try {
-                WriteText(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+                Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
             } catch (const VeltraError& reportError) {
                 std::fprintf(stderr, "naxo: %s\n", qPrintable(reportError.text()));
             }

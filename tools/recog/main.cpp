@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 
@@ -25,24 +24,10 @@ void PrintUsage(FILE* to)
                to);
 }
 
-QString ReadText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
-    return QString::fromUtf8(bytes);
-}
-
 // The lines with CR LF ends, written whole or not at all.
 void WriteLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot create %1").arg(path));
-    QByteArray bytes;
-    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("cannot write %1").arg(path));
+    Description::WriteTextFile(path, lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QString ReportPath(const QString& testFile)
@@ -94,8 +79,8 @@ int main(int argc, char* argv[])
         if (QFile::exists(answerPath) && !QFile::remove(answerPath))
             throw FileError(QStringLiteral("cannot remove the old %1").arg(answerPath));
 
-        const Description::RecogniserInput input =
-            Description::ParseRecogniserInput(ReadText(folder.absoluteFilePath(QStringLiteral("RecogInput.dat"))));
+        const Description::RecogniserInput input = Description::ParseRecogniserInput(
+            Description::ReadTextFile(folder.absoluteFilePath(QStringLiteral("RecogInput.dat"))));
         const QString ruleFile = folder.absoluteFilePath(input.ruleFile);
         const QString testFile = folder.absoluteFilePath(input.testFile);
         reportPath = ReportPath(testFile);
