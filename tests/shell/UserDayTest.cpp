@@ -1,26 +1,34 @@
 // A user's day on a small corpus, driven through the program as far as it is scripted: root
 // installs the default decision tree and adds a user with classes and labels; the user opens
-// stored documents, analyses them, splits the article columns apart by hand, classifies and
-// labels each page by hand and saves it; the classification, understanding and correction
+// stored documents, analyses them, sets the types of mistyped blocks in the block dialog and
+// updates the block classifier with them, splits the article columns apart by hand, classifies
+// and labels each page by hand and saves it; the classification, understanding and correction
 // examples of the saved pages go to the real learner, and its rules recognise documents that
-// were held out. The accuracy of the learnt classes and labels and the time of every step
-// are printed.
+// were held out. The held-out real page is then read by the OCR engine over Tesseract and
+// rendered as XML. The accuracy of the learnt block types, classes and labels, the words the
+// OCR read, and the time of every step are printed.
 //
 // The corpus: pages drawn here in three classes (one-column letters with sender, date, body
 // and signature; articles with a title over two text columns; forms with a title over ruled
 // boxes), each drawn with its own seed, and the real magazine pages of data/pages/unlv as
 // articles: the single page learnt from, the two-page spread held out (its class is
-// reported, not required).
+// reported, not required; its ground-truth text measures the OCR).
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
+#include "output/OcrEngineLoader.h"
+#include "output/dialogs/OcrSetupDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "relational/PageExamples.h"
+#include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/LayoutView.h"
 #include "shell/MainFrame.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
+#include "shell/ViewMapping.h"
+#include "shell/XmlCommands.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
@@ -29,14 +37,20 @@
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/output/OutputFixtures.h"
 #include "tests/store/ModalScript.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -163,6 +177,15 @@ QString HandLabel(Kind kind, const CBlock& block, const CLayout& layout)
     return "undefined";
 }
 
+// The words of a text, lower case, letters only, of four letters or more.
+QSet<QString> Words(const QString& text)
+{
+    QSet<QString> words;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("[A-Za-z]{4,}")).globalMatch(text))
+        words.insert(m.captured(0).toLower());
+    return words;
+}
+
 struct Document {
     QString name;
     Kind kind;
@@ -192,9 +215,15 @@ private:
 
 class UserDay : public TestEnvironment::TestDatabase {
 protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        SetEngineLibraryPath(QStringLiteral(VELTRA_OCR_ENGINE));
+    }
     void TearDown() override
     {
         app_.reset();
+        SetEngineLibraryPath({});
         TestDatabase::TearDown();
     }
 
@@ -233,6 +262,131 @@ protected:
         script.Then([](QDialog& d) { ModalScript::Click(d, "1057"); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join('|').toStdString();
+    }
+
+    // The basic blocks that are not of `type`.
+    std::vector<int> NotOfType(int type)
+    {
+        std::vector<int> blocks;
+        const CLayout& layout = *Doc().GetLayout();
+        for (int i = 0; i < layout.GetBlockCount(0); ++i)
+            if (layout.GetBlock(0, i)->GetType() != type) blocks.push_back(i);
+        return blocks;
+    }
+
+    // The blocks' type set in the block dialog, opened by a double click on each block in the
+    // basic blocks' view.
+    void SetTypeByHand(const std::vector<int>& blocks, int type)
+    {
+        auto* view = qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget());
+        ASSERT_NE(view, nullptr);
+        view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
+        ASSERT_EQ(view->GetDisplayedLevel(), 0);
+        for (int i : blocks) {
+            ModalScript script;
+            script.Then([type](QDialog& d) {
+                auto& block = static_cast<CBlockUnderstandingDlg&>(d);
+                block.TypeCombo()->setCurrentIndex(type - 1);
+                emit block.TypeCombo()->activated(type - 1);
+                ModalScript::Ok(d);
+            });
+            const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
+            const QPointF p =
+                QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
+            const QPointF global = view->viewport()->mapToGlobal(p);
+            for (QEvent::Type event : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                       QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                QMouseEvent mouse(event, p, global, Qt::LeftButton,
+                                  event == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view->viewport(), &mouse);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(script.seen(), QStringList{"133"}) << "block " << i;
+            ASSERT_EQ(Doc().GetLayout()->GetBlock(0, i)->GetType(), type) << "block " << i;
+        }
+    }
+
+    // Update Block Classifier on the open page, the decision tree substituted.
+    void UpdateBlockClassifier()
+    {
+        prompt_.Clear();
+        prompt_.Queue(PromptAnswer::Yes);
+        ModalScript report;
+        report.Then([](QDialog& d) { d.accept(); });
+        ASSERT_TRUE(Commands().Run(Cmd::BlockClassifierUpdate));
+        ASSERT_EQ(prompt_.texts().join('|'), "Do you want to substitute the decision tree?");
+        prompt_.Clear();
+    }
+
+    // OCR of the open page, every label of its areas chosen in the setup; the words read
+    // against the page's ground-truth text; then Save Layout and Generate XML.
+    void ReadAndRender(const Document& real, const QString& truthFile, Steps& steps)
+    {
+        CLayout& page = *Doc().GetLayout();
+        QStringList offered;
+        {
+            ModalScript setup;
+            setup.Then([&offered](QDialog& d) {
+                const auto* list = d.findChild<QListWidget*>(COcrSetupDlg::kIdLabels);
+                for (int i = 0; i < list->count(); ++i) offered.append(list->item(i)->text());
+                ModalScript::Click(d, COcrSetupDlg::kIdSelectAll);
+                ModalScript::Ok(d);
+            });
+            ASSERT_TRUE(Commands().Run(Cmd::Ocr));
+            ASSERT_EQ(setup.seen(), QStringList{COcrSetupDlg::kIdDialog});
+        }
+        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_FALSE(offered.isEmpty()) << "the understood page has labels";
+        QString read;
+        int areasRead = 0;
+        for (int i = 0; i < page.GetBlockCount(kLevelFrame2); ++i) {
+            const QString text = page.GetBlock(kLevelFrame2, i)->GetText();
+            areasRead += !text.isEmpty();
+            read += text;
+        }
+        steps.Done(QStringLiteral("OCR of %1 (%2 areas)").arg(real.name).arg(page.GetBlockCount(kLevelFrame2)));
+        const QSet<QString> truth =
+            Words(QString::fromUtf8(OutputFixtures::ReadBytes(TestEnvironment::RealPagesDir() + "/unlv/" + truthFile)));
+        ASSERT_FALSE(truth.isEmpty()) << "missing fixture " << truthFile.toStdString();
+        const QSet<QString> words = Words(read);
+        const qsizetype found = QSet<QString>(truth).intersect(words).size();
+        std::printf(
+            "OCR of %s (%d basic blocks): labels offered %s; %d of %d areas read; %lld of %lld words of the page's "
+            "text found\n",
+            qPrintable(real.name), page.GetBlockCount(kLevelBasicBlocks), qPrintable(offered.join(',')), areasRead,
+            page.GetBlockCount(kLevelFrame2), qint64(found), qint64(truth.size()));
+        EXPECT_GE(3 * found, 2 * truth.size()) << "OCR found fewer than two in three of the page's words";
+
+        // Saved, then rendered as XML by Generate XML, which opens the first page.
+        ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
+        ASSERT_FALSE(Doc().IsLayoutModified()) << prompt_.texts().join('|').toStdString();
+        QList<QUrl> opened;
+        Doc().XmlCommands().SetUrlOpener([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        ASSERT_TRUE(Commands().Run(Cmd::GenerateXml));
+        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        const QString xmlPath = CXmlCommands::FirstPagePath(kLogin, real.name, 1);
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(xmlPath)});
+        OutputFixtures::ExpectValidXml(xmlPath);
+        // The rendition joins a word hyphenated over two lines.
+        const QSet<QString> joined = Words(QString(read).remove(QRegularExpression(QStringLiteral("-\r\n"))));
+        const QSet<QString> inXml = Words(QString::fromLatin1(OutputFixtures::ReadBytes(xmlPath)));
+        const QSet<QString> missing = QSet<QString>(joined).subtract(inXml);
+        EXPECT_TRUE(missing.isEmpty()) << "words read but not in the XML: "
+                                       << QStringList(missing.values()).join(' ').toStdString();
+        // Every picture the style sheet shows has its crop beside the page.
+        const QString xsl = QString::fromLatin1(OutputFixtures::ReadBytes(xmlPath.left(xmlPath.size() - 4) + ".XSL"));
+        ASSERT_FALSE(xsl.isEmpty());
+        int crops = 0;
+        for (const QRegularExpressionMatch& m : QRegularExpression("<IMG SRC=\"([^\"]+)\"/>").globalMatch(xsl)) {
+            EXPECT_TRUE(QFile::exists(Paths::UserDocDir(kLogin) + "/" + m.captured(1))) << m.captured(1).toStdString();
+            ++crops;
+        }
+        std::printf("XML of %s: valid, %lld words read all in it, %d picture crops\n", qPrintable(real.name),
+                    qint64(joined.size()), crops);
+        steps.Done(QStringLiteral("Generate XML of %1").arg(real.name));
     }
 
     static QString ObjectName(const Document& document) { return document.name + QStringLiteral("_1-1"); }
@@ -343,12 +497,34 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     Start(kLogin, kPassword);
     ASSERT_EQ(Doc().GetLogin(), kLogin);
     QElapsedTimer analysis;
-    qint64 analysing = 0;
+    qint64 analysing = 0, typing = 0;
     std::map<QString, int> blocksOfClass;
+    // Every basic block of a drawn letter or article is text.
+    auto allText = [](const Document& document) { return document.drawn && document.kind != Kind::Form; };
+    int trainingTextBlocks = 0, trainingMistyped = 0, classifierUpdates = 0;
+    QStringList typedByPage;
     for (const Document& document : training) {
         analysis.start();
         OpenAndAnalyze(document);
         analysing += analysis.elapsed();
+        // The blocks the classifier typed otherwise are set to text by hand, and the block
+        // classifier learns from the page: the next page analysed shows what it learnt.
+        if (allText(document)) {
+            analysis.start();
+            const std::vector<int> mistyped = NotOfType(kBlockText);
+            trainingTextBlocks += Doc().GetLayout()->GetBlockCount(0);
+            trainingMistyped += int(mistyped.size());
+            typedByPage << QStringLiteral("%1 %2/%3")
+                               .arg(document.name)
+                               .arg(mistyped.size())
+                               .arg(Doc().GetLayout()->GetBlockCount(0));
+            if (!mistyped.empty()) {
+                ASSERT_NO_FATAL_FAILURE(SetTypeByHand(mistyped, kBlockText));
+                ASSERT_NO_FATAL_FAILURE(UpdateBlockClassifier());
+                ++classifierUpdates;
+            }
+            typing += analysis.elapsed();
+        }
         // The photo of the real page crosses the gutter: its columns cannot be split apart.
         if (document.kind == Kind::Article && document.drawn) {
             const CLayout& layout = *Doc().GetLayout();
@@ -374,7 +550,8 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     }
     steps.Done(QStringLiteral("user: %1 training pages analysed, corrected, classified, labelled, saved")
                    .arg(training.size()));
-    std::printf("Analysis of the training pages: %.2f s in all\n", analysing / 1000.0);
+    std::printf("Analysis of the training pages: %.2f s in all; block types set by hand and learnt: %.2f s\n",
+                analysing / 1000.0, typing / 1000.0);
 
     // The examples of the stored pages, as a learning task gathers them.
     for (const Document& document : training) {
@@ -417,6 +594,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // The held-out documents: analysed (the correction rules run inside), classified and
     // labelled by the learnt rules.
     int classified = 0, drawnDocuments = 0, labelled = 0, blocks = 0, articlesSplit = 0, articles = 0;
+    int heldOutTextBlocks = 0, heldOutMistyped = 0;
     QStringList confusions;
     for (const Document& document : heldOut) {
         // The page before was classified and understood only to be measured: not saved.
@@ -424,6 +602,10 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         OpenAndAnalyze(document);
         prompt_.Clear();
         CLayout& layout = *Doc().GetLayout();
+        if (allText(document)) {
+            heldOutTextBlocks += layout.GetBlockCount(0);
+            heldOutMistyped += int(NotOfType(kBlockText).size());
+        }
         if (document.drawn && document.kind == Kind::Article) {
             ++articles;
             articlesSplit += layout.GetCorrections().size() == 1 && layout.GetSections().size() == 3;
@@ -436,6 +618,11 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         const QString answer = script.unexpected() ? QStringLiteral("{several}") : layout.GetDocumentClass();
         if (!document.drawn) {
             std::printf("Real page %s (an article) classified as %s\n", qPrintable(document.name), qPrintable(answer));
+            // The user gives the class by hand where the rules did not find it, and the learnt
+            // rules label the page's areas for the OCR.
+            layout.SetDocumentClass(ClassName(Kind::Article));
+            ASSERT_TRUE(Commands().Run(Cmd::Understand));
+            EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
             continue;
         }
         ++drawnDocuments;
@@ -457,15 +644,39 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     }
     steps.Done(QStringLiteral("recognition of %1 held-out documents").arg(heldOut.size()));
 
+    // The real pages read by the OCR and rendered as XML, each labelled by the learnt rules:
+    // the held-out one as it was recognised, the training one opened with its stored layout.
+    const Document& realHeldOut = heldOut.back();
+    ASSERT_FALSE(realHeldOut.drawn);
+    ASSERT_EQ(Doc().GetDocumentName(), realHeldOut.name);
+    ASSERT_NO_FATAL_FAILURE(ReadAndRender(realHeldOut, "8071_093.3B.txt", steps));
+    const Document& realTraining = training.back();
+    ASSERT_FALSE(realTraining.drawn);
+    ASSERT_TRUE(Commands().Run(Cmd::FileClose));
+    opening_ = realTraining;
+    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << "the stored layout comes with the document";
+    // OCR reads an understood page: the stored class's learnt rules label it again.
+    ASSERT_EQ(Doc().GetLayout()->GetDocumentClass(), ClassName(Kind::Article));
+    ASSERT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReadAndRender(realTraining, "8087_054.3B.txt", steps));
+
     std::printf("Training blocks labelled by hand:");
     for (const auto& [name, count] : blocksOfClass) std::printf(" %s %d", qPrintable(name), count);
     std::printf("\nHeld-out classification: %d of %d drawn documents (%s)\n", classified, drawnDocuments,
                 qPrintable(confusions.join(' ')));
     std::printf("Held-out labelling: %d of %d frame2 blocks labelled as by hand\n", labelled, blocks);
     std::printf("Held-out articles split by the learnt correction rules: %d of %d\n", articlesSplit, articles);
+    std::printf("Basic blocks of drawn letters and articles typed other than text: %d of %d on the training pages "
+                "as analysed (%s; %d classifier updates), %d of %d on the held-out pages\n",
+                trainingMistyped, trainingTextBlocks, qPrintable(typedByPage.join(", ")), classifierUpdates,
+                heldOutMistyped, heldOutTextBlocks);
     steps.Print();
 
     EXPECT_EQ(articlesSplit, articles);
+    EXPECT_LE(qint64(heldOutMistyped) * trainingTextBlocks, qint64(trainingMistyped) * heldOutTextBlocks)
+        << "the learnt block types are no better than before";
     EXPECT_GE(3 * classified, 2 * drawnDocuments) << "classification no better than two in three";
     EXPECT_GE(3 * labelled, 2 * blocks) << "labelling no better than two in three";
 }
