@@ -31,10 +31,9 @@ function(veltra_test_folder folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE veltra_test_common ${ARG_LINKS} GTest::gtest GTest::gmock)
-  # One value per property only: the discovery flattens lists. Tesseract's OpenMP threads spin
-  # against the other tests running at once: one thread reads a page in seconds, many in minutes.
+  # One value per property only: the discovery flattens lists.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${folder} ENVIRONMENT OMP_THREAD_LIMIT=1)
+    PROPERTIES LABELS ${folder})
 endfunction()

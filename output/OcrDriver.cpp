@@ -27,6 +27,23 @@ void Check(int result)
     if (result != 0) throw EngineCallFailed{result};
 }
 
+// While the engine reads, its progress reports let the progress display repaint, so the
+// window shows the step being done instead of freezing on the one before.
+class PumpWhileReading {
+public:
+    PumpWhileReading(IOcrEngine* engine, IProgress& progress) : m_engine(engine)
+    {
+        m_engine->SetProgressCallback(&Pump, &progress);
+    }
+    ~PumpWhileReading() { m_engine->SetProgressCallback(nullptr, nullptr); }
+    PumpWhileReading(const PumpWhileReading&) = delete;
+    PumpWhileReading& operator=(const PumpWhileReading&) = delete;
+
+private:
+    static void Pump(void* progress, int) { static_cast<IProgress*>(progress)->PeekAndPump(); }
+    IOcrEngine* m_engine;
+};
+
 // One engine object, given back when the sequence ends however it ends.
 template <class T> class Held {
 public:
@@ -188,6 +205,7 @@ bool COcrDriver::RunEngine(IProgress& progress)
         Check(params->SetLanguages(m_languages.toUtf8().constData()));
 
         Step(progress, QStringLiteral("OCR: Reading..."));
+        const PumpWhileReading pumping(engine, progress);
         if (H < 100 || W < 300) {
             // A small area is one block of text: the engine's own block finding would lose it.
             progress.SetText(QStringLiteral("OCR: Reading small block..."));

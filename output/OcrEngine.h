@@ -6,6 +6,8 @@
 // operation hands out belongs to the caller, who gives it back with Release.
 #pragma once
 
+using OcrProgressFunction = void (*)(void* context, int percent);
+
 class IOcrObject {
 public:
     virtual void Release() = 0;
@@ -100,6 +102,10 @@ public:
     virtual int ExportLayout(IOcrLayout* layout, const char* path, int format, IOcrExportParams* params) = 0;
     // What the last failed operation of this engine or of its objects reported.
     virtual const char* GetErrorDescription() = 0;
+    // While an image or its blocks are recognised, `callback` is called on the recognising
+    // thread with `context` and the percentage read so far (0 to 100), when it grows and at
+    // least every few tenths of a second; null stops the calls.
+    virtual int SetProgressCallback(OcrProgressFunction callback, void* context) = 0;
 
 protected:
     ~IOcrEngine() = default;

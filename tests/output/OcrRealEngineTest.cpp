@@ -5,8 +5,10 @@
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +63,34 @@ TEST_F(OcrRealEngine, ReadsTheLabelledAreasOfARealPage)
     EXPECT_FALSE(text.contains(QLatin1Char('\f')));
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
     EXPECT_TRUE(caption->GetText().isEmpty());
+}
+
+// Threads of this process.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(OcrRealEngine, ReadsOnTheCallingThreadAndKeepsTheProgressPumped)
+{
+    // Tesseract's parallel regions stay inactive unless a thread limit is set from outside.
+    unsetenv("OMP_THREAD_LIMIT");
+    CPageImage page;
+    ASSERT_TRUE(page.Load(TestEnvironment::RealPagesDir() + QStringLiteral("/unlv/8087_054.3B.tif")).ok());
+    CLayout layout;
+    CBlock* column = ocrtest::AddFrame2(layout, Rect(262 / 4, 574 / 4, (262 + 999) / 4, (574 + 453) / 4));
+    COcrDriver driver;
+    ASSERT_EQ(driver.IsEngineLoaded(), 1);
+    ocrtest::RecordingProgress progress;
+    progress.SetRange(0, COcrDriver::kStepsPerBlock, 1);
+    const int threads = Threads();
+    driver.RecognizeBlock(column, &page, &progress);
+    EXPECT_EQ(Threads(), threads);
+    EXPECT_TRUE(Letters(column->GetText()).contains(QStringLiteral("dubrovnik"))) << column->GetText().toStdString();
+    // Reported as the reading starts, as the words are read and at least every few tenths of a second.
+    EXPECT_GE(progress.pumpedAt.count(QStringLiteral("OCR: Reading...")), 3)
+        << progress.pumpedAt.join('|').toStdString();
+    EXPECT_TRUE(driver.TakeProblems().empty());
 }
 
 TEST_F(OcrRealEngine, UnreadableImageIsTheEnginesError)

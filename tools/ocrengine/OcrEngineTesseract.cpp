@@ -3,15 +3,20 @@
 // is installed, English at least) and again only when another set is asked for. An image is
 // read with Leptonica and recognised at the resolution its file gives; a listed block is read
 // as one block of text inside its rectangle, a whole image with Tesseract's own page layout
-// analysis. Text is exported as UTF-8 with CR LF line ends.
+// analysis. Text is exported as UTF-8 with CR LF line ends. Tesseract reads on the calling
+// thread alone unless OMP_THREAD_LIMIT says otherwise, and reports its progress per word.
 #include "output/OcrEngine.h"
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +61,76 @@ std::string LanguageCode(std::string name)
         if (lower == word) return code;
     return lower;
 }
+
+// Tesseract's line recogniser forks a few OpenMP threads for every step along every text
+// line. On a machine whose cores are busy those threads wait for each other at each of the
+// many joins and a page takes minutes instead of seconds, so the engine keeps Tesseract's
+// parallel regions inactive while it reads, unless a thread limit is set in the environment.
+class OneThread {
+public:
+    OneThread() : m_limited(std::getenv("OMP_THREAD_LIMIT") == nullptr)
+    {
+        if (!m_limited) return;
+        m_saved = omp_get_max_active_levels();
+        omp_set_max_active_levels(0);
+    }
+    ~OneThread()
+    {
+        if (m_limited) omp_set_max_active_levels(m_saved);
+    }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+
+private:
+    bool m_limited;
+    int m_saved = 1;
+};
+
+// Passes Tesseract's progress on: the share of `part` of `parts` read, when it grows or a
+// little time has passed, so a caller can keep its window painted during a long read.
+class ProgressRelay : public tesseract::ETEXT_DESC {
+public:
+    ProgressRelay(OcrProgressFunction callback, void* context, int part, int parts)
+        : m_callback(callback),
+          m_context(context),
+          m_part(part),
+          m_parts(std::max(parts, 1))
+    {
+        progress_callback2 = &OnProgress;
+        cancel = &OnWord;
+        cancel_this = this;
+        Report(true);
+    }
+
+private:
+    static bool OnProgress(tesseract::ETEXT_DESC* monitor, int, int, int, int)
+    {
+        static_cast<ProgressRelay*>(monitor)->Report(false);
+        return true;
+    }
+    // Asked after every word whether to stop; it never stops, it only reports.
+    static bool OnWord(void* self, int)
+    {
+        static_cast<ProgressRelay*>(self)->Report(false);
+        return false;
+    }
+    void Report(bool always)
+    {
+        if (!m_callback) return;
+        const int percent = (m_part * 100 + std::clamp<int>(progress, 0, 100)) / m_parts;
+        const auto now = std::chrono::steady_clock::now();
+        if (!always && percent <= m_percent && now - m_last < std::chrono::milliseconds(200)) return;
+        m_percent = std::max(m_percent, percent);
+        m_last = now;
+        m_callback(m_context, m_percent);
+    }
+
+    OcrProgressFunction m_callback;
+    void* m_context;
+    int m_part, m_parts;
+    int m_percent = 0;
+    std::chrono::steady_clock::time_point m_last;
+};
 
 class Image;
 class Layout;
@@ -205,6 +280,13 @@ public:
 
     const char* GetErrorDescription() override { return m_error.c_str(); }
 
+    int SetProgressCallback(OcrProgressFunction callback, void* context) override
+    {
+        m_progress = callback;
+        m_progressContext = callback ? context : nullptr;
+        return 0;
+    }
+
     int Fail(int code, std::string description)
     {
         m_error = std::move(description);
@@ -231,8 +313,9 @@ public:
     }
 
     // Reads the image, or the part the rectangle gives, in the segmentation mode; the text is
-    // appended to `text`.
-    int Read(const Image& image, tesseract::PageSegMode mode, const Block::Box* box, std::string& text)
+    // appended to `text`. The read is `part` of `parts` for the progress reported.
+    int Read(const Image& image, tesseract::PageSegMode mode, const Block::Box* box, std::string& text, int part = 0,
+             int parts = 1)
     {
         tesseract::TessBaseAPI* api = Api();
         if (!api) return kFailed;
@@ -246,7 +329,12 @@ public:
             if (right < left || bottom < top) return 0;
             api->SetRectangle(left, top, right - left + 1, bottom - top + 1);
         }
-        std::unique_ptr<char[]> found(api->GetUTF8Text());
+        std::unique_ptr<char[]> found;
+        {
+            OneThread oneThread;
+            ProgressRelay relay(m_progress, m_progressContext, part, parts);
+            if (api->Recognize(&relay) == 0) found.reset(api->GetUTF8Text());
+        }
         api->Clear();
         if (!found) return Fail(kFailed, "The recognition failed");
         text += found.get();
@@ -294,6 +382,8 @@ private:
     std::vector<std::string> m_available;
     std::vector<std::string> m_wanted{"eng"};
     std::string m_error;
+    OcrProgressFunction m_progress = nullptr;
+    void* m_progressContext = nullptr;
 };
 
 int RecognizerParams::SetLanguages(const char* languages)
@@ -325,10 +415,13 @@ int BlocksRecognizer::RecognizeBlocks(IOcrImage* image, IOcrLayout* layout, IOcr
     if (!image || !layout || !g_engine) return kInvalidArgument;
     auto* own = static_cast<Layout*>(layout);
     own->text.clear();
+    int parts = 0;
+    for (const Block* block : own->Blocks()) parts += int(block->Boxes().size());
+    int part = 0;
     for (const Block* block : own->Blocks())
         for (const Block::Box& box : block->Boxes())
-            if (const int result =
-                    g_engine->Read(*static_cast<Image*>(image), tesseract::PSM_SINGLE_BLOCK, &box, own->text))
+            if (const int result = g_engine->Read(*static_cast<Image*>(image), tesseract::PSM_SINGLE_BLOCK, &box,
+                                                  own->text, part++, parts))
                 return result;
     return 0;
 }

@@ -16,6 +16,8 @@ namespace {
 FakeOcrControl g_control;
 IOcrEngine* g_engine = nullptr;
 int g_engineReferences = 0;
+OcrProgressFunction g_progress = nullptr;
+void* g_progressContext = nullptr;
 
 std::string BaseName(const char* path)
 {
@@ -29,6 +31,14 @@ int Call(const std::string& name, const std::string& arguments = {})
 {
     g_control.calls.push_back(arguments.empty() ? name : name + " " + arguments);
     return g_control.failCall == name ? g_control.failCode : 0;
+}
+
+// A recognition: its progress as the control says, then its recorded call.
+int Recognition(const std::string& name, IOcrRecognizerParams* params)
+{
+    if (g_progress)
+        for (int percent : g_control.progress) g_progress(g_progressContext, percent);
+    return Call(name, params ? "params=set" : "params=null");
 }
 
 template <class Interface> class Object : public Interface {
@@ -56,10 +66,7 @@ public:
         *height = g_control.imageHeight;
         return Call("GetHeight");
     }
-    int Recognize(IOcrLayout*, IOcrRecognizerParams* params) override
-    {
-        return Call("Recognize", params ? "params=set" : "params=null");
-    }
+    int Recognize(IOcrLayout*, IOcrRecognizerParams* params) override { return Recognition("Recognize", params); }
 };
 
 class Block final : public Object<IOcrBlock> {
@@ -86,7 +93,7 @@ class Recognizer final : public Object<IOcrBlocksRecognizer> {
 public:
     int RecognizeBlocks(IOcrImage*, IOcrLayout*, IOcrRecognizerParams* params) override
     {
-        return Call("RecognizeBlocks", params ? "params=set" : "params=null");
+        return Recognition("RecognizeBlocks", params);
     }
 };
 
@@ -151,6 +158,14 @@ public:
         return 0;
     }
     const char* GetErrorDescription() override { return g_control.failDescription.c_str(); }
+    // Not recorded among the calls: the driver may set it whenever it likes.
+    int SetProgressCallback(OcrProgressFunction callback, void* context) override
+    {
+        g_progress = callback;
+        g_progressContext = context;
+        g_control.progressCallbackSet = callback != nullptr;
+        return 0;
+    }
 
 private:
     template <class Interface, class Made = Layout> int Make(const char* name, Interface** out)

@@ -24,6 +24,9 @@ struct FakeOcrControl {
     int imageHeight = 0;
     // Objects handed out and not yet released, the engine included.
     int liveObjects = 0;
+    // The percentages Recognize and RecognizeBlocks report to the progress callback set.
+    std::vector<int> progress = {0, 40, 100};
+    bool progressCallbackSet = false;
 
     void Reset() { *this = FakeOcrControl(); }
 };
