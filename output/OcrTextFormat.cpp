@@ -32,6 +32,12 @@ QString NormaliseLineEnds(const QString& text)
     return out;
 }
 
+// Characters above Latin-1 that an XML character reference may name.
+bool IsXmlChar(char32_t code)
+{
+    return (code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
 int CssAligns(const QString& css, const QString& label, QStringView alignment)
 {
     if (label.isEmpty()) return 0;
@@ -115,23 +121,30 @@ QString FileUrl(const QString& path)
 
 QString CHtmlXmlGenerator::EscapeText(const QString& text)
 {
-    static const QList<ushort> kAccented{224, 225, 228, 232, 233, 235, 236, 237, 239, 242, 243, 246, 249, 250, 252};
+    static const QList<char32_t> kAccented{224, 225, 228, 232, 233, 235, 236, 237, 239, 242, 243, 246, 249, 250, 252};
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        const ushort code = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         switch (code) {
         case u'"': out += QStringLiteral("&quot;"); break;
         case u'&': out += QStringLiteral("&amp;"); break;
         case u'<': out += QStringLiteral("&lt;"); break;
         case u'>': out += QStringLiteral("&gt;"); break;
         default:
-            if (kAccented.contains(code))
-                out += QStringLiteral("&#") + QString::number(code) + u';';
+            // The engine reads typographic quotes, apostrophes and dashes, which lie beyond
+            // Latin-1: they are kept as references (the page is written in Latin-1), as is
+            // anything else XML can carry. Latin-1's own letters keep the narrower rule.
+            if (kAccented.contains(code) || (code > 0xFF && IsXmlChar(code)))
+                out += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
             else if (code > 127)
                 out += u' ';
             else
-                out += c;
+                out += QChar(static_cast<char16_t>(code));
         }
     }
     return out;

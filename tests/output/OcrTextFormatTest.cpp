@@ -41,10 +41,22 @@ TEST(OcrTextFormat, ModeIsTwiceTheFullestBucketOfHalvesAndTheSmallerOneOnATie)
     EXPECT_EQ(CHtmlXmlGenerator::GetMode({}), 0u);
 }
 
-TEST(OcrTextFormat, EscapesWhatXmlReservesAndKeepsOnlyTheListedAccentedLetters)
+TEST(OcrTextFormat, EscapesWhatXmlReservesAndKeepsTheListedAccentedLettersAndWhatLiesBeyondLatin1)
 {
-    EXPECT_EQ(CHtmlXmlGenerator::EscapeText(QString::fromUtf8("a&b<c>\"d\" \u00e9\u00e0\u00fc \u00df\u00c9\u20ac!")),
-              "a&amp;b&lt;c&gt;&quot;d&quot; &#233;&#224;&#252;    !");
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {QString::fromUtf8("a&b<c>\"d\" \u00e9\u00e0\u00fc \u00df\u00c9\u20ac!"),
+         "a&amp;b&lt;c&gt;&quot;d&quot; &#233;&#224;&#252;   &#8364;!"},
+        // What the engine reads for typographic quotes, apostrophes and dashes.
+        {QString::fromUtf8("\u201cdidn\u2019t\u201d \u2013 it\u2018s"),
+         "&#8220;didn&#8217;t&#8221; &#8211; it&#8216;s"},
+        // One reference for a character outside the basic plane; a lone half of a pair, or a
+        // non-character, names nothing XML can carry.
+        {QString::fromUtf8("\U0001D400") + QChar(0xD800) + "x" + QChar(0xFFFE), "&#119808; x "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CHtmlXmlGenerator::EscapeText(c.text), c.expected) << c.text.toStdString();
 }
 
 TEST(OcrTextFormat, ParagraphsFollowTheBreakTabAndCentreFlagsOfEachLine)

@@ -124,6 +124,21 @@ TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)
     EXPECT_TRUE(html.out.contains("Roma")) << html.out.toStdString();
 }
 
+TEST_F(XmlRendition, TypographicQuotesOfTheOcrTextReachThePageAndItsRendering)
+{
+    layout.GetBlock(4, 0)->SetText(QString::fromUtf8("\u201cWe didn\u2019t\u201d"));
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    EXPECT_TRUE(ReadBytes(Doc("scan.XML")).contains("&#8220;We didn&#8217;t&#8221;"));
+    ExpectValidXml(Doc("scan.XML"));
+    const ToolRun html = RunTool("xsltproc", {Doc("scan.XSL"), Doc("scan.XML")});
+    ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+    // xsltproc writes what its output encoding lacks as references again.
+    const QString page = QString::fromUtf8(html.out);
+    EXPECT_TRUE(page.contains(QString::fromUtf8("We didn\u2019t")) || page.contains("We didn&#8217;t"))
+        << page.toStdString();
+}
+
 TEST_F(XmlRendition, ElementChainsCarryTheBlockNumberOnlyForLabelsUsedTwice)
 {
     CHtmlXmlGenerator::ImageInfoLookup none = [](const QString&, CPageImageInfo&) { return false; };
