@@ -1,6 +1,8 @@
 #include "store/DesktopEntrySetup.h"
 
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
 #include <optional>
@@ -81,6 +84,14 @@ bool WriteIfChanged(const QString& path, const QByteArray& contents, Report& rep
     return true;
 }
 
+// The settings file of a workbench started without $VELTRA_SETTINGS.
+QString OwnSettingsFile()
+{
+    const QSettings own(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOLPA"),
+                        QStringLiteral("Veltra++"));
+    return QFileInfo(own.fileName()).absoluteFilePath();
+}
+
 // Lets the desktop know of the entry's file type at once; the entry works without it too.
 void UpdateDesktopDatabase(const QString& applicationsFolder)
 {
@@ -123,6 +134,27 @@ void InstallDesktopEntry(const QString& resourcesFolder, const QString& executab
     const bool entryWritten = WriteIfChanged(entryPath, EntryFor(*entryTemplate, absolute), report);
     WriteIfChanged(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/") + kIconName, *icon, report);
     if (entryWritten) UpdateDesktopDatabase(applications);
+}
+
+bool IsDesktopInstallation()
+{
+    if (QFileInfo(Settings::FilePath()).absoluteFilePath() != OwnSettingsFile()) return false;
+    const QString installPath = Settings::Text(SettingsKey::InstallPath);
+    if ((!installPath.isEmpty() && installPath != QLatin1String("NULL")) ||
+        !Settings::Text(SettingsKey::DriveRoot).isEmpty())
+        return true;
+    return Paths::DriveRoot() == QDir::cleanPath(QDir::homePath());
+}
+
+void InstallDesktopEntryIfDesktopInstallation(const QString& resourcesFolder, const QString& executable, Report& report)
+{
+    if (IsDesktopInstallation()) {
+        InstallDesktopEntry(resourcesFolder, executable, report);
+        return;
+    }
+    report.notes.append(QStringLiteral("No desktop entry: started from the desktop, the workbench would open the "
+                                       "installation %1 names, not this one.")
+                            .arg(OwnSettingsFile()));
 }
 
 }  // namespace Installation

@@ -20,4 +20,14 @@ inline constexpr const char* kDesktopEntryMark = "X-Veltra-Setup=true";
 // answers. Throws FileError when a write fails.
 void InstallDesktopEntry(const QString& resourcesFolder, const QString& executable, Report& report);
 
+// Whether the installation the settings in force point at is the one the workbench finds when
+// the desktop starts it, which it does without $VELTRA_SETTINGS or $VELTRA_DRIVE_ROOT: the
+// user's own settings file, and a drive root that file names or else the home folder.
+bool IsDesktopInstallation();
+
+// InstallDesktopEntry for the desktop's installation only; for another one (a second drive
+// root, a test's) nothing is written into the user's data folder and a note says why.
+void InstallDesktopEntryIfDesktopInstallation(const QString& resourcesFolder, const QString& executable,
+                                              Report& report);
+
 }  // namespace Installation

@@ -14,6 +14,7 @@ namespace Installation {
 struct Report {
     QStringList created;   // one line per setting, folder, file or schema made
     QStringList warnings;  // what the person should still do
+    QStringList notes;     // what was left out on purpose, and why
 };
 
 // The values a new installation's settings start with. The setup program reads them from its

@@ -16,24 +16,47 @@ struct SetupRun {
     QString out, err;
 };
 
-SetupRun RunSetup(const QString& home, const QStringList& args = {})
+// What the setup runs with in a test: a home of the test's own (so nothing reaches the real
+// one, whatever the setup does), a settings file and a drive root of their own.
+QProcessEnvironment SetupEnvironment(const QString& home)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
     env.insert("VELTRA_SETTINGS", home + "/settings.ini");
     env.insert("VELTRA_DRIVE_ROOT", home + "/drive");
     env.insert("VELTRA_BLOCK_DEFAULTS", home + "/blocks");
-    env.insert("XDG_DATA_HOME", home + "/data");
     // Any executable will do for the desktop entry.
     env.insert("VELTRA_EXECUTABLE", QStringLiteral(VELTRA_SETUP_EXECUTABLE));
     for (const char* variable : {"VELTRA_DB_USER_NAME", "VELTRA_DB_PASSWORD", "VELTRA_ROOT_PASSWORD"})
         env.remove(variable);
+    return env;
+}
+
+SetupRun RunSetup(const QProcessEnvironment& env, const QStringList& args = {})
+{
+    QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELTRA_SETUP_EXECUTABLE), args);
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+SetupRun RunSetup(const QString& home, const QStringList& args = {})
+{
+    return RunSetup(SetupEnvironment(home), args);
+}
+
+// A block defaults folder the setup takes as it is.
+void MakeBlockDefaults(const QString& home)
+{
+    ASSERT_TRUE(QDir().mkpath(home + "/blocks"));
+    for (const char* name : {"/blocks/Names", "/blocks/Blocks.dtr"}) {
+        QFile file(home + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
 }
 }  // namespace
 
@@ -41,11 +64,7 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
 {
     // A home of its own: the fixture's settings file already names a drive root.
     const QString home = driveRoot() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/blocks"));
-    for (const char* name : {"/blocks/Names", "/blocks/Blocks.dtr"}) {
-        QFile file(home + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    MakeBlockDefaults(home);
     const SetupRun first = RunSetup(home);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home + "/drive/Veltra/veltra.sqlite"));
@@ -61,8 +80,6 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     EXPECT_EQ(settings.value("Database/UserName").toString(), defaults.value("Database/UserName").toString());
     EXPECT_EQ(settings.value("Database/Driver").toString(), "QSQLITE");
     EXPECT_FALSE((first.out + first.err).contains(password));
-    EXPECT_TRUE(QFileInfo::exists(home + "/data/applications/veltra.desktop"));
-    EXPECT_TRUE(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"));
     // The recogniser the workbench starts.
     const QFileInfo recogniser(home + "/drive/Veltra/Naxo/recog");
     EXPECT_TRUE(recogniser.isFile() && recogniser.isExecutable());
@@ -77,4 +94,41 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
 
     EXPECT_EQ(RunSetup(home, {"--bogus"}).exitCode, 2);
+}
+
+TEST_F(SetupToolTest, TheDesktopEntryIsWrittenOnlyForTheInstallationTheDesktopStartsTheWorkbenchOn)
+{
+    struct Case {
+        const char* name;
+        bool ownSettingsFile;   // no $VELTRA_SETTINGS
+        bool otherDriveRoot;    // $VELTRA_DRIVE_ROOT away from home
+        bool settingsNameRoot;  // the user's settings file names a drive root
+        bool entry;
+    };
+    const Case cases[] = {
+        {"a settings file of its own", false, false, false, false},
+        {"another drive root", true, true, false, false},
+        {"the user's installation", true, false, false, true},
+        {"a drive root the user's settings name", true, true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = driveRoot() + "/home" + QString::number(++n);
+        MakeBlockDefaults(home);
+        QProcessEnvironment env = SetupEnvironment(home);
+        if (c.ownSettingsFile) env.remove("VELTRA_SETTINGS");
+        if (!c.otherDriveRoot) env.remove("VELTRA_DRIVE_ROOT");
+        if (c.settingsNameRoot) {
+            QSettings own(home + "/config/KOLPA/Veltra++.ini", QSettings::IniFormat);
+            own.setValue("Paths/DriveRoot", home + "/chosen");
+        }
+        const SetupRun run = RunSetup(env);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(home + "/data/applications/veltra.desktop"), c.entry) << run.out.toStdString();
+        EXPECT_EQ(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"), c.entry);
+        EXPECT_EQ(run.out.contains("note: No desktop entry"), !c.entry) << run.out.toStdString();
+        // The home the setup ran with holds nothing of the desktop's but what it was asked for.
+        EXPECT_FALSE(QFileInfo::exists(home + "/.local"));
+    }
 }

@@ -66,7 +66,8 @@ void PrintUsage(QTextStream& out)
            "of the installation tree, the database with its schema, the block classifier's default\n"
            "files, the root user (password from $VELTRA_ROOT_PASSWORD, else the setting\n"
            "Users/RootPassword, else veltra-setup-defaults.ini) and the desktop entry that opens\n"
-           "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it), and\n"
+           "TIFF images with the workbench ($VELTRA_EXECUTABLE, else the one built beside it; only\n"
+           "for the installation the workbench opens without $VELTRA_SETTINGS and $VELTRA_DRIVE_ROOT), and\n"
            "the recogniser ($VELTRA_RECOG_EXECUTABLE, else the one built beside it; an updated one\n"
            "replaces the installed one), and the learner with its start file ($VELTRA_NAXO_EXECUTABLE,\n"
            "else the one built beside it).\n"
@@ -110,13 +111,15 @@ int main(int argc, char* argv[])
             Installation::CreateStartFile(Paths::LearnerStartFile(), report);
         });
         steps.push_back([](Installation::Report& report) {
-            Installation::InstallDesktopEntry(QStringLiteral(VELTRA_RESOURCES_DIR), ProgramExecutable(), report);
+            Installation::InstallDesktopEntryIfDesktopInstallation(QStringLiteral(VELTRA_RESOURCES_DIR),
+                                                                   ProgramExecutable(), report);
         });
         const Installation::Report report = Installation::Run(steps);
         out << "Settings file: " << Settings::FilePath() << "\n"
             << "Installation root: " << Paths::InstallRoot() << "\n";
         for (const QString& line : report.created) out << "created " << line << "\n";
         if (report.created.isEmpty()) out << "Nothing to do: the installation is complete.\n";
+        for (const QString& line : report.notes) out << "note: " << line << "\n";
         out.flush();
         for (const QString& line : report.warnings) err << "warning: " << line << "\n";
     } catch (const VeltraError& e) {
