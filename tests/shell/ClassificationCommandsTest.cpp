@@ -410,6 +410,25 @@ TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
     EXPECT_TRUE(prompt_.texts().isEmpty());
 }
 
+TEST_F(Classification, RecognizeIsNotOfferedForALayoutWhosePageImageIsMissing)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    // The stored page's image went away: its layout opens alone, with nothing to read from.
+    ASSERT_TRUE(QFile::remove(pages_[0]));
+    OpenDocument();
+    ASSERT_FALSE(Doc().IsImageLoaded());
+    bool enabled = true;
+    ModalScript script;
+    script.Then([&enabled](QDialog& d) {
+        enabled = static_cast<CBlockUnderstandingDlg&>(d).RecognizeButton()->isEnabled();
+        ModalScript::Cancel(d);
+    });
+    DoubleClick(MiddleOf(kLevelFrame2, 1));
+    ASSERT_EQ(script.seen(), QStringList{"133"});
+    EXPECT_FALSE(enabled);
+}
+
 TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
 {
     Start("user1");
