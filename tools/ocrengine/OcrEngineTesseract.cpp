@@ -8,7 +8,6 @@
 #include "output/OcrEngine.h"
 
 #include <leptonica/allheaders.h>
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -17,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,23 +66,51 @@ std::string LanguageCode(std::string name)
 // line. On a machine whose cores are busy those threads wait for each other at each of the
 // many joins and a page takes minutes instead of seconds, so the engine keeps Tesseract's
 // parallel regions inactive while it reads, unless a thread limit is set in the environment.
+// The calls go to the OpenMP run-time that Tesseract's own library runs on, looked up through
+// that library, so whichever compiler (and run-time) built this one does not matter.
 class OneThread {
 public:
-    OneThread() : m_limited(std::getenv("OMP_THREAD_LIMIT") == nullptr)
+    OneThread()
     {
+        const OpenMp& omp = TesseractsOpenMp();
+        m_limited = omp.set && std::getenv("OMP_THREAD_LIMIT") == nullptr;
         if (!m_limited) return;
-        m_saved = omp_get_max_active_levels();
-        omp_set_max_active_levels(0);
+        m_saved = omp.get();
+        omp.set(0);
     }
     ~OneThread()
     {
-        if (m_limited) omp_set_max_active_levels(m_saved);
+        if (m_limited) TesseractsOpenMp().set(m_saved);
     }
     OneThread(const OneThread&) = delete;
     OneThread& operator=(const OneThread&) = delete;
 
 private:
-    bool m_limited;
+    struct OpenMp {
+        int (*get)() = nullptr;      // omp_get_max_active_levels
+        void (*set)(int) = nullptr;  // omp_set_max_active_levels
+    };
+    // Both calls, or neither when Tesseract was built without OpenMP.
+    static const OpenMp& TesseractsOpenMp()
+    {
+        static const OpenMp found = [] {
+            OpenMp omp;
+            Dl_info info{};
+            if (!dladdr(reinterpret_cast<void*>(&tesseract::TessBaseAPI::Version), &info) || !info.dli_fname)
+                return omp;
+            // Looked up in Tesseract's library and what it loaded, which stay while this does.
+            void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+            if (!library) return omp;
+            omp.get = reinterpret_cast<int (*)()>(dlsym(library, "omp_get_max_active_levels"));
+            omp.set = reinterpret_cast<void (*)(int)>(dlsym(library, "omp_set_max_active_levels"));
+            dlclose(library);
+            if (!omp.get || !omp.set) omp = OpenMp{};
+            return omp;
+        }();
+        return found;
+    }
+
+    bool m_limited = false;
     int m_saved = 1;
 };
 
