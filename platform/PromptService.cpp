@@ -98,17 +98,17 @@ PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QStrin
                                                PromptButtons buttons)
 {
     std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::Message, text, caption, icon, buttons});
+    shown_.push_back({Kind::Message, text, caption, icon, buttons, {}});
     if (auto a = Next()) {
         if (auto* answer = std::get_if<PromptAnswer>(&*a)) return *answer;
     }
     return FirstButton(buttons);
 }
 
-std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString& caption)
+std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString& caption, const QString& folder)
 {
     std::lock_guard lock(mutex_);
-    shown_.push_back({kind, caption, caption, PromptIcon::None, PromptButtons::Ok});
+    shown_.push_back({kind, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
     if (auto a = Next()) {
         if (auto* s = std::get_if<QString>(&*a)) return *s;
         if (auto* l = std::get_if<QStringList>(&*a)) return l->isEmpty() ? std::nullopt : std::optional(l->first());
@@ -116,15 +116,17 @@ std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString&
     return std::nullopt;
 }
 
-std::optional<QString> ScriptedPromptService::OpenFileName(const QString& caption, const QString&, const QString&)
+std::optional<QString> ScriptedPromptService::OpenFileName(const QString& caption, const QString& folder,
+                                                           const QString&)
 {
-    return NextText(Kind::OpenFile, caption);
+    return NextText(Kind::OpenFile, caption, folder);
 }
 
-std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption, const QString&, const QString&)
+std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption, const QString& folder,
+                                                                const QString&)
 {
     std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok});
+    shown_.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
     if (auto a = Next()) {
         if (auto* l = std::get_if<QStringList>(&*a)) return *l;
         if (auto* s = std::get_if<QString>(&*a)) return QStringList{*s};
@@ -132,14 +134,15 @@ std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& c
     return std::nullopt;
 }
 
-std::optional<QString> ScriptedPromptService::SaveFileName(const QString& caption, const QString&, const QString&)
+std::optional<QString> ScriptedPromptService::SaveFileName(const QString& caption, const QString& folder,
+                                                           const QString&)
 {
-    return NextText(Kind::SaveFile, caption);
+    return NextText(Kind::SaveFile, caption, folder);
 }
 
-std::optional<QString> ScriptedPromptService::ExistingFolder(const QString& caption, const QString&)
+std::optional<QString> ScriptedPromptService::ExistingFolder(const QString& caption, const QString& folder)
 {
-    return NextText(Kind::Folder, caption);
+    return NextText(Kind::Folder, caption, folder);
 }
 
 std::optional<QString> ScriptedPromptService::Text(const QString& caption, const QString& label, const QString&)
@@ -150,5 +153,5 @@ std::optional<QString> ScriptedPromptService::Text(const QString& caption, const
 void ScriptedPromptService::Beep()
 {
     std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::Beep, {}, {}, PromptIcon::None, PromptButtons::Ok});
+    shown_.push_back({Kind::Beep, {}, {}, PromptIcon::None, PromptButtons::Ok, {}});
 }

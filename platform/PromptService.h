@@ -69,6 +69,7 @@ public:
         QString caption;
         PromptIcon icon = PromptIcon::None;
         PromptButtons buttons = PromptButtons::Ok;
+        QString folder;  // the folder a chooser starts in
     };
     using Answer = std::variant<PromptAnswer, QString, QStringList, std::nullopt_t>;
 
@@ -89,7 +90,7 @@ public:
 
 private:
     std::optional<Answer> Next();
-    std::optional<QString> NextText(Kind kind, const QString& caption);
+    std::optional<QString> NextText(Kind kind, const QString& caption, const QString& folder = {});
 
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;

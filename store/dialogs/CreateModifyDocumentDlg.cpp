@@ -200,8 +200,10 @@ void CCreateModifyDocumentDlg::OnEditDocumentName()
 
 void CCreateModifyDocumentDlg::OnAddPageFromFile()
 {
+    // Pages are looked for where the user keeps them; the program's own current folder says
+    // nothing about the user.
     const auto chosen = Prompt().OpenFileName(
-        QStringLiteral("Open"), QString(),
+        QStringLiteral("Open"), Paths::UserDocDir(m_userLogin),
         QStringLiteral("All image files (*.bmp *.tif *.jpg *.gif);;Tif files (*.tif);;Jpeg Files (*.jpg);;"
                        "Gif Files (*.gif);;Bmp Files (*.bmp)"));
     if (chosen) AddPageFile(*chosen);
@@ -230,8 +232,8 @@ void CCreateModifyDocumentDlg::OnAddPageFromScanner()
 
 void CCreateModifyDocumentDlg::OnAcquisitionDone()
 {
-    const auto chosen = Prompt().SaveFileName(QStringLiteral("Insert tif name for acquiring document"), QString(),
-                                              QStringLiteral("Tif files(*.tif)"));
+    const auto chosen = Prompt().SaveFileName(QStringLiteral("Insert tif name for acquiring document"),
+                                              Paths::UserDocDir(m_userLogin), QStringLiteral("Tif files(*.tif)"));
     if (!chosen) {
         if (m_scanner.free) m_scanner.free();
         return;

@@ -159,6 +159,9 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
     EXPECT_EQ(dialog.m_pageCount, 3);
+    // The chooser starts in the user's own document folder.
+    EXPECT_EQ(prompt.shown().front().kind, ScriptedPromptService::Kind::OpenFile);
+    EXPECT_EQ(prompt.shown().front().folder, Paths::UserDocDir(kUser));
     prompt.Clear();
 
     dialog.OnOK();
@@ -215,6 +218,7 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].kind, ScriptedPromptService::Kind::SaveFile);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("Insert tif name for acquiring document"));
+    EXPECT_EQ(prompt.shown()[0].folder, Paths::UserDocDir(kUser));
 
     // A name without extension gets ".tif"; the page joins the list like a page from a file.
     const QString scans = driveRoot() + QStringLiteral("/scans");
