@@ -42,6 +42,11 @@ bool ApplyFirst(const QString& answer, CLayout& layout, Problems& problems)
 
 }  // namespace
 
+QString NoRulesText()
+{
+    return QStringLiteral("Correct Global Analysis Rules not found into Data Base");
+}
+
 QString RepeatedStateText()
 {
     return QStringLiteral("Correct Global Analysis stopped: the rules brought the layout back to a state it had "
@@ -92,8 +97,7 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
         problems.push_back({error.text(), PromptIcon::Stop});
     }
     if (rules.isEmpty()) {
-        problems.push_back(
-            {QStringLiteral("Correct Global Analysis Rules not found into Data Base"), PromptIcon::Stop});
+        problems.push_back({NoRulesText(), PromptIcon::Stop});
         // A rule file an earlier run left is never read again.
         (void)LearnerFiles::Remove(ruleFile);
         return problems;

@@ -20,6 +20,8 @@ namespace CorrectionByRules {
 // in any case after this many passes.
 inline constexpr int kMaxPasses = 200;
 
+// The message for a user who has no correct-global-analysis rules stored.
+QString NoRulesText();
 // The message of a run the layout's repeated state stopped.
 QString RepeatedStateText();
 // The message of a run the pass limit stopped.
@@ -38,8 +40,8 @@ using PassAnswer = std::function<bool(const CLayout& layout, int pass, QString& 
 // PassLimitText(maxPasses).
 Problems RunPasses(CLayout& layout, const PassAnswer& answer, int maxPasses = kMaxPasses);
 
-// Corrects the layout by the user's rules through the recogniser (RunPasses). "Correct Global
-// Analysis Rules not found into Data Base" (stop icon) for a user without rules; a recogniser
+// Corrects the layout by the user's rules through the recogniser (RunPasses). NoRulesText()
+// (stop icon) for a user without rules; a recogniser
 // run that fails is reported and ends the correction; the layout keeps the operations applied
 // so far.
 Problems Correct(const QString& login, const QString& objectName, CLayout& layout,

@@ -21,7 +21,12 @@
 #include <QApplication>
 #include <new>
 
-CAnalysisCommands::CAnalysisCommands(CVeltraManager& document) : m_document(document), m_page(document.Page()) {}
+CAnalysisCommands::CAnalysisCommands(CVeltraManager& document)
+    : m_document(document),
+      m_page(document.Page()),
+      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_document.GetLogin(); }))
+{
+}
 
 CAnalysisCommands::~CAnalysisCommands() = default;
 
@@ -188,8 +193,7 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
     build.typer = &typer;
-    CRecogniserCorrection recogniser(m_document.GetLogin());
-    build.rules = m_correctionByRules ? m_correctionByRules.get() : &recogniser;
+    build.rules = m_correctionByRules ? m_correctionByRules.get() : m_recogniser.get();
     build.objectName = objectName;
     build.progress = progress.get();
     Problems problems;

@@ -12,6 +12,7 @@
 
 class CLayout;
 class CPageState;
+class CRecogniserCorrection;
 class CVeltraManager;
 class IProgress;
 struct CTrainingSetup;
@@ -50,4 +51,6 @@ private:
     ViewMode m_returnMode = ViewMode::Image;
     BlockClassification m_classifyBlocks;
     std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
+    // Lives with the document, so what it has told the user stays told.
+    std::unique_ptr<CRecogniserCorrection> m_recogniser;
 };

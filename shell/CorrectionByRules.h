@@ -6,15 +6,22 @@
 
 #include "pipeline/PageAnalysis.h"
 
+#include <QSet>
 #include <QString>
+#include <functional>
 
 class CRecogniserCorrection : public PageAnalysis::ICorrectionByRules {
 public:
-    explicit CRecogniserCorrection(QString login);
-    // "Correct Global Analysis Rules not found into Data Base" for a user without rules,
-    // else the messages of the recogniser's runs; the layout keeps the operations applied.
+    // The rules of the user `login` names at each run.
+    explicit CRecogniserCorrection(std::function<QString()> login);
+    explicit CRecogniserCorrection(const QString& login);
+    // The messages of the recogniser's runs; the layout keeps the operations applied. A user
+    // who has never learnt such rules is told "Correct Global Analysis Rules not found into
+    // Data Base" at the first run only: every page of theirs would otherwise stop on it,
+    // though nothing is wrong with the page.
     Problems Correct(CLayout& layout, const QString& objectName) override;
 
 private:
-    QString m_login;
+    std::function<QString()> m_login;
+    QSet<QString> m_toldWithoutRules;
 };

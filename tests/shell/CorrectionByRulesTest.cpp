@@ -17,9 +17,12 @@ TEST_F(RecogniserCorrection, TheChainsCorrectionRunsTheUsersRulesThroughTheRecog
     CRecogniserCorrection correction(kUser);
     PageAnalysis::ICorrectionByRules& rules = correction;
 
+    // A user without rules is told once, not at every page.
     const auto layout = ColumnOfTwoSections();
     EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")),
               (Problems{{"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+    EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")), Problems{});
+    EXPECT_TRUE(layout->GetCorrections().isEmpty());
 
     CUtenteSet().SetCorrectGlobalRules(kUser, QStringLiteral("rule(1,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,"
                                                              "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\r\n"));
