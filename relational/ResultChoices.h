@@ -29,6 +29,9 @@ public:
     // A class picked in the tree joins the list; with one class listed it is the choice,
     // else nothing is shown as chosen.
     void Pick(const QString& className);
+    // A class selected in the tree with a single click shows as chosen, so OK takes it
+    // without its being added to the list.
+    void Select(const QString& className) { m_shown = className; }
     // A listed class is dropped; the one left, if only one is, shows as chosen.
     void Drop(int row);
     // OK: the shown class, else the only listed one; otherwise the stop message that keeps

@@ -79,6 +79,7 @@ CClassificationResultDlg::CClassificationResultDlg(QWidget* parent) : QDialog(pa
     m_list->setObjectName(QStringLiteral("1003"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnTreeDoubleClick(item); });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnTreeSelection(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnListDoubleClick(m_list->row(item)); });
 
@@ -124,6 +125,16 @@ void CClassificationResultDlg::OnTreeDoubleClick(QTreeWidgetItem* item)
     if (!item || (!item->parent() && item->text(0) == QLatin1String("ROOT"))) return;
     m_choice.Pick(item->text(0));
     ShowChoice();
+}
+
+void CClassificationResultDlg::OnTreeSelection()
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    if (selected.size() != 1) return;
+    const QTreeWidgetItem* item = selected.first();
+    if (!item->parent() && item->text(0) == QLatin1String("ROOT")) return;
+    m_choice.Select(item->text(0));
+    m_edit->setText(m_choice.Shown());
 }
 
 void CClassificationResultDlg::OnListDoubleClick(int row)

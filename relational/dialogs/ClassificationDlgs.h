@@ -39,6 +39,8 @@ public:
     // A class of the tree joins the recognised ones (the root item is no class).
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     void OnListDoubleClick(int row);
+    // A class selected in the tree becomes the one OK takes.
+    void OnTreeSelection();
 
 public slots:
     void accept() override;

@@ -164,6 +164,35 @@ TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersT
     EXPECT_EQ(preset.GetDocumentClass(), "Invoice");
 }
 
+TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
+{
+    // A page without a class and no recognised ones: one click and OK choose.
+    CClassificationResultDlg dialog;
+    dialog.SetUser(kUser);
+    dialog.show();
+    dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "memo"));
+    EXPECT_EQ(dialog.ClassEdit()->text(), "memo");
+    dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "ROOT"));
+    EXPECT_EQ(dialog.ClassEdit()->text(), "memo");
+    dialog.accept();
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetDocumentClass(), "memo");
+    EXPECT_TRUE(Entries(dialog.List()).isEmpty());
+
+    // Over a preset class and recognised ones, the class clicked last is the one taken.
+    CClassificationResultDlg preset;
+    preset.SetUser(kUser);
+    preset.SetDocumentClass("Invoice");
+    preset.AddClass("Letter");
+    preset.AddClass("memo");
+    preset.show();
+    preset.Tree()->setCurrentItem(Find(preset.Tree(), "reject"));
+    preset.accept();
+    EXPECT_EQ(preset.result(), QDialog::Accepted);
+    EXPECT_EQ(preset.GetDocumentClass(), "reject");
+}
+
 TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
 {
     CUnderstandingClassesDlg dialog;
