@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
+#include <algorithm>
 
 namespace {
 
@@ -498,9 +499,13 @@ void CMainFrame::UpdatePanes()
                                                                  : QStringLiteral("Document:Single Page"));
     QLabel* pagePane = m_panes.value(Pane::Page);
     pagePane->setEnabled(page);
-    if (page)
-        pagePane->setText(
-            QStringLiteral("Page:%1/%2").arg(m_document.GetCurrentPageIndex() + 1).arg(m_document.GetPageCount()));
+    if (page) {
+        // A lone image is no page of a stored document, but it is the one page on screen:
+        // "0/0" would read as nothing shown.
+        const int count = m_document.GetPageCount();
+        const int number = count > 0 ? m_document.GetCurrentPageIndex() + 1 : 1;
+        pagePane->setText(QStringLiteral("Page:%1/%2").arg(number).arg(std::max(count, 1)));
+    }
     const ViewMode mode = m_document.GetViewMode();
     m_panes.value(Pane::Level)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
     m_panes.value(Pane::BlockType)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);

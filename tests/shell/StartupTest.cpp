@@ -77,7 +77,7 @@ TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(Frame().windowTitle(), "page.png - Veltra++");
     EXPECT_TRUE(Frame().IsPaneEnabled(Pane::Page));
-    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:0/0");
+    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:1/1");
     EXPECT_EQ(Frame().RecentFiles().value(0), QFileInfo(page).absoluteFilePath());
 }
 
