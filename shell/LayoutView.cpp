@@ -13,11 +13,13 @@
 #include "shell/ViewMapping.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -425,26 +427,46 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
 void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
 {
     if (m_areaDisplay == kAreasNone) return;
-    const bool named = m_doc.GetViewMode() == ViewMode::CorrectGlobalAnalysis;
-    auto draw = [&](const auto& areas, const QString& prefix) {
+    auto draw = [&](const auto& areas) {
         for (const auto& area : areas) {
             Rect r = TestRect(area->GetRect());
             if (r.Width() < 1 || r.Height() < 1) continue;
             const Rect shown(r.left + 1, r.top + 1, r.right, r.bottom);
             InvertRect(painter, shown, kAreaColour);
         }
-        if (!named) return;
-        painter.setFont(LabelFont());
-        painter.setPen(kLabelColour);
+    };
+    if (m_areaDisplay == kAreasSections)
+        draw(layout.GetSections());
+    else
+        draw(layout.GetColumns());
+    const QList<AreaName> names = AreaNames();
+    if (names.isEmpty()) return;
+    painter.setFont(LabelFont());
+    painter.setPen(kLabelColour);
+    for (const AreaName& name : names) DrawTextTopLeft(painter, name.box.left(), name.box.top(), name.text);
+}
+
+QList<CLayoutView::AreaName> CLayoutView::AreaNames() const
+{
+    QList<AreaName> names;
+    const CLayout* layout = m_doc.GetLayout();
+    if (!layout || m_areaDisplay == kAreasNone || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return names;
+    const QFontMetrics metrics(LabelFont());
+    auto place = [&](const auto& areas, const QString& prefix) {
         for (const auto& area : areas) {
             const Rect r = TestRect(area->GetRect());
-            DrawTextTopLeft(painter, r.left, r.top, prefix + area->GetName());
+            const QString text = prefix + area->GetName();
+            const QRect box(r.left, r.top, metrics.horizontalAdvance(text), metrics.height());
+            const bool covers = std::any_of(names.cbegin(), names.cend(),
+                                            [&](const AreaName& placed) { return placed.box.intersects(box); });
+            if (!covers) names.append({box, text});
         }
     };
     if (m_areaDisplay == kAreasSections)
-        draw(layout.GetSections(), QStringLiteral("s"));
+        place(layout->GetSections(), QStringLiteral("s"));
     else
-        draw(layout.GetColumns(), QStringLiteral("c"));
+        place(layout->GetColumns(), QStringLiteral("c"));
+    return names;
 }
 
 void CLayoutView::DrawMarks(QPainter& painter)

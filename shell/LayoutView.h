@@ -110,6 +110,16 @@ public:
 
     static int LabelsDiffer(const QStringList& a, const QStringList& b);
 
+    // The names of the shown areas that the correction mode writes, each at the top-left
+    // corner of its area (content coordinates), in list order. Thin or narrow areas side by
+    // side would get names printed over one another and none readable: a name that would
+    // cover one placed before it is left out. Empty outside the correction mode.
+    struct AreaName {
+        QRect box;
+        QString text;
+    };
+    QList<AreaName> AreaNames() const;
+
 protected:
     void OnDraw(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;

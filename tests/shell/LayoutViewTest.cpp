@@ -333,4 +333,38 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     EXPECT_GT(red, 0);
 }
 
+TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
+{
+    // Specks at the page foot: three sections side by side, each far narrower than its name,
+    // and one below them, lower than its name is high; the page's body section above.
+    auto section = [&](int left, int top, int right, int bottom) {
+        auto area = std::make_unique<CSection>(Rect(left, top, right, bottom));
+        area->MakeName();
+        doc.layout->GetSections().push_back(std::move(area));
+    };
+    section(20, 20, 550, 780);
+    section(5, 800, 13, 807);
+    section(47, 800, 135, 806);
+    section(200, 801, 260, 806);
+    section(5, 808, 560, 812);
+    doc.viewMode = ViewMode::CorrectGlobalAnalysis;
+    auto view = MakeView();
+    view->RunViewCommand(CLayoutView::kViewSections);
+    const QList<CLayoutView::AreaName> names = view->AreaNames();
+    QStringList texts;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        texts << names[i].text;
+        for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(names[i].box.intersects(names[j].box)) << i << " over " << j;
+    }
+    // The first of the specks keeps its name; the names it would cover are left out.
+    EXPECT_EQ(texts.first(), "s_20_20_550_780");
+    EXPECT_TRUE(texts.contains("s_5_800_13_807"));
+    EXPECT_FALSE(texts.contains("s_47_800_135_806"));
+    EXPECT_FALSE(texts.contains("s_5_808_560_812"));
+
+    // Only the correction mode writes names.
+    doc.viewMode = ViewMode::Layout;
+    EXPECT_TRUE(view->AreaNames().isEmpty());
+}
+
 }  // namespace
