@@ -1,5 +1,6 @@
 #include "shell/AcquisitionCommands.h"
 
+#include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/SaneSource.h"
 #include "platform/dialogs/SelectSourceDlg.h"
@@ -20,13 +21,16 @@ const QString kSaveFilter = QStringLiteral("Tif files(*.tif)");
 CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
 {
     // Made on first use: the short-lived work objects never scan.
-    if (!m_acquisitionCommands) m_acquisitionCommands = std::make_unique<CAcquisitionCommands>();
+    if (!m_acquisitionCommands)
+        m_acquisitionCommands =
+            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(GetLogin()); });
     return *m_acquisitionCommands;
 }
 
-CAcquisitionCommands::CAcquisitionCommands(QObject* parent)
+CAcquisitionCommands::CAcquisitionCommands(std::function<QString()> startFolder, QObject* parent)
     : QObject(parent),
-      m_acquisition(std::make_unique<CAcquisition>(this, [this] { OnAcquisitionDone(); }))
+      m_acquisition(std::make_unique<CAcquisition>(this, [this] { OnAcquisitionDone(); })),
+      m_startFolder(std::move(startFolder))
 {
 }
 
@@ -56,7 +60,7 @@ void CAcquisitionCommands::OnAcquisitionSetup()
 
 void CAcquisitionCommands::OnAcquisitionDone()
 {
-    const auto chosen = Prompt().SaveFileName(kSaveCaption, QString(), kSaveFilter);
+    const auto chosen = Prompt().SaveFileName(kSaveCaption, m_startFolder ? m_startFolder() : QString(), kSaveFilter);
     if (!chosen) {
         m_acquisition->FreeDib();
         return;

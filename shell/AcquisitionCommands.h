@@ -7,6 +7,8 @@
 #include "store/dialogs/CreateModifyDocumentDlg.h"
 
 #include <QObject>
+#include <QString>
+#include <functional>
 #include <memory>
 
 class CAcquisition;
@@ -14,7 +16,8 @@ class CAcquisition;
 class CAcquisitionCommands : public QObject {
     Q_OBJECT
 public:
-    explicit CAcquisitionCommands(QObject* parent = nullptr);
+    // `startFolder` names the folder the chooser of a scanned page's file starts in.
+    explicit CAcquisitionCommands(std::function<QString()> startFolder = {}, QObject* parent = nullptr);
     ~CAcquisitionCommands() override;
 
     void OnAcquire();
@@ -28,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<CAcquisition> m_acquisition;  // the document's scanner object
+    std::function<QString()> m_startFolder;
 };
 
 // Create & Modify Document's scanner: a short-lived acquisition object for each call.

@@ -5,6 +5,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
+#include "platform/Paths.h"
 #include "shell/Acquisition.h"
 #include "shell/AcquisitionSetupDlg.h"
 #include "shell/CommandIds.h"
@@ -49,6 +50,7 @@ TEST_F(AcquisitionCommands, AcquireSavesThePageAndLeavesTheOpenDocumentAlone)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, ScriptedPromptService::Kind::SaveFile);
     EXPECT_EQ(shown[0].text, "Insert tif name for acquiring document");
+    EXPECT_EQ(shown[0].folder, Paths::UserDocDir("user1"));
     EXPECT_EQ(shown[1].text, "The document has been scanned and saved");
     EXPECT_EQ(shown[1].icon, PromptIcon::None);
     QFile file(saved);
