@@ -1,9 +1,10 @@
 // Learns a decision tree from a block description file in batch and, separately,
 // incrementally, tests both on another description file, and prints accuracy, tree size
-// and times (processor time of the thread). Then the growth table: the training instances are added one at a time in a
-// shuffled order (the incremental tree is reported after it), and at 500, 1,000, 2,000, 4,000 and all instances the mean cost of the
-// last hundred updates is set next to a batch rebuild of the same instances, with whether
-// the two trees are the same.
+// and times (processor time of the thread). Then the growth table: the training instances
+// are added one at a time in a shuffled order, eagerly and lazily (see Growth_Table; the
+// eager tree is reported after it), and at 500, 1,000, 2,000, 4,000 and all instances the
+// mean cost of the last hundred updates is set next to a batch rebuild of the same
+// instances, with whether every grown tree is the batch tree.
 //
 // Usage: bench_decision_tree [NAMES TRAIN.dat TEST.dat]
 // (default: the installation's data/blocks/Names and Blocks.dat, trained and tested on)
@@ -96,30 +97,74 @@ std::string Listing(CDecisionTree& tree)
     return out;
 }
 
+// One way of growing a tree along the stream, with the processor time of each update.
+struct Grower {
+    const char* name;
+    std::vector<Instance_Node*> stream;
+    CDecisionTree tree;
+    std::vector<double> ms;
+
+    // The mean cost of the last hundred updates before n.
+    double Mean(size_t n) const
+    {
+        const size_t window = std::min<size_t>(100, n);
+        double sum = 0.0;
+        for (size_t i = n - window; i < n; ++i) sum += ms[i];
+        return sum / static_cast<double>(window);
+    }
+};
+
 void Growth_Table(Data& data, Instance_Node* test, int testCount)
 {
     int count = 0;
-    std::vector<Instance_Node*> stream = Shuffled(data, count);
+    // Each grower gets its own copy of the same shuffled stream: a tree owns its instances.
+    // eager: Update_Tree, every test chosen again after each instance;
+    // lazy: Update_Tree_Lazily, the tree settled only where the table reads it;
+    // every 10: Update_Tree_Lazily and the whole tree settled after every tenth instance;
+    // classify: each instance classified first (which settles its way), then added lazily,
+    // as error correction does.
+    Grower eager{"eager", Shuffled(data, count), {}, {}};
+    Grower lazy{"lazy", Shuffled(data, count), {}, {}};
+    Grower every10{"every 10", Shuffled(data, count), {}, {}};
+    Grower classify{"classify", Shuffled(data, count), {}, {}};
+    const size_t total = eager.stream.size();
     std::vector<size_t> marks;
     for (size_t n : {500, 1000, 2000, 4000})
-        if (n < stream.size()) marks.push_back(n);
-    marks.push_back(stream.size());
+        if (n < total) marks.push_back(n);
+    marks.push_back(total);
 
-    std::printf("\ngrowth: instances added one at a time in a shuffled order\n");
-    std::printf("%8s %16s %16s %8s  %s\n", "n", "update (ms)", "batch (ms)", "ratio", "trees");
-    CDecisionTree incremental;
-    std::vector<double> updateMs;
+    std::printf("\ngrowth: instances added one at a time in a shuffled order; mean ms of the last 100 updates\n");
+    std::printf(
+        "(eager: every test chosen again after each instance; lazy: tests chosen again only when the tree is\n"
+        " read; every 10: lazy and the whole tree settled after every tenth instance, the settling counted in\n"
+        " the updates; classify: each instance classified before it is added lazily, as error correction does;\n"
+        " settle: settling the lazy tree at n, which was last settled at the previous row)\n");
+    std::printf("%6s %9s %9s %9s %9s %9s %10s %8s %8s  %s\n", "n", "eager", "lazy", "every 10", "classify", "settle",
+                "batch", "eager/b", "ev10/b", "trees");
     size_t next = 0;
     for (size_t n : marks) {
         for (; next < n; ++next) {
             auto t = Clock::now();
-            incremental.Update_Tree(stream[next]);
-            updateMs.push_back(Ms(t));
+            eager.tree.Update_Tree(eager.stream[next]);
+            eager.ms.push_back(Ms(t));
+
+            t = Clock::now();
+            lazy.tree.Update_Tree_Lazily(lazy.stream[next]);
+            lazy.ms.push_back(Ms(t));
+
+            t = Clock::now();
+            every10.tree.Update_Tree_Lazily(every10.stream[next]);
+            if ((next + 1) % 10 == 0) every10.tree.Ensure_Tree();
+            every10.ms.push_back(Ms(t));
+
+            t = Clock::now();
+            classify.tree.Classify_Instance(classify.stream[next]);
+            classify.tree.Update_Tree_Lazily(classify.stream[next]);
+            classify.ms.push_back(Ms(t));
         }
-        const size_t window = std::min<size_t>(100, n);
-        double mean = 0.0;
-        for (size_t i = n - window; i < n; ++i) mean += updateMs[i];
-        mean /= static_cast<double>(window);
+        auto t = Clock::now();
+        lazy.tree.Ensure_Tree();
+        const double settleMs = Ms(t);
 
         // The best of three rebuilds, each from fresh copies of the same first n instances.
         double batchMs = 1e300;
@@ -130,18 +175,26 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
             copy.resize(n);
             for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
             CDecisionTree batch;
-            auto t = Clock::now();
+            auto b = Clock::now();
             batch.Build_Tree(copy.front());
-            batchMs = std::min(batchMs, Ms(t));
+            batchMs = std::min(batchMs, Ms(b));
             if (run == 0) batchListing = Listing(batch);
         }
-        std::printf("%8zu %16.3f %16.3f %8.4f  %s\n", n, mean, batchMs, mean / batchMs,
-                    Listing(incremental) == batchListing ? "equal" : "DIFFER");
+        std::string trees;
+        for (Grower* g : {&eager, &lazy, &every10, &classify})
+            if (Listing(g->tree) != batchListing) trees += std::string(trees.empty() ? "" : ", ") + g->name;
+        std::printf("%6zu %9.3f %9.3f %9.3f %9.3f %9.3f %10.3f %8.4f %8.4f  %s\n", n, eager.Mean(n), lazy.Mean(n),
+                    every10.Mean(n), classify.Mean(n), settleMs, batchMs, eager.Mean(n) / batchMs,
+                    every10.Mean(n) / batchMs, trees.empty() ? "equal" : ("DIFFER: " + trees).c_str());
     }
-    double total = 0.0;
-    for (double ms : updateMs) total += ms;
-    std::printf("whole stream of %zu updates: %.1f ms\n", updateMs.size(), total);
-    Report("incremental, shuffled", incremental, test, testCount, total);
+    for (const Grower* g : {&eager, &lazy, &every10, &classify}) {
+        double sum = 0.0;
+        for (double ms : g->ms) sum += ms;
+        std::printf("whole stream of %zu updates, %s: %.1f ms\n", g->ms.size(), g->name, sum);
+    }
+    double sum = 0.0;
+    for (double ms : eager.ms) sum += ms;
+    Report("incremental, shuffled", eager.tree, test, testCount, sum);
 }
 
 }  // namespace

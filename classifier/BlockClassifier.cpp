@@ -489,7 +489,7 @@ void CBlockClassifier::ErrorCorrection(int pruning)
                 *link = instance->next;
                 instance->next = nullptr;
                 ++errors;
-                m_tree->Update_Tree(instance);
+                m_tree->Update_Tree_Lazily(instance);
                 if (pruning) m_tree->Prune_Tree();
             }
             if (++seen % 100 == 0) progressText.clear();

@@ -128,7 +128,7 @@ int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
             progressText += QLatin1Char('.');
             if (count % 100 == 0) progressText = QString::number(count);
             Step(progressText);
-            m_tree->Update_Tree(instance);
+            m_tree->Update_Tree_Lazily(instance);
             if (settings.pruning) m_tree->Prune_Tree();
             if (settings.unpruning) m_tree->Unprune_Tree();
         }

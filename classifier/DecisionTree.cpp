@@ -129,6 +129,7 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
 {
     for (Instance_Node* i = list; i; i = i->next) Adopt(i);
     root = Fast_Create_Node(list);
+    unsettled_ = false;
     return root;
 }
 
@@ -198,6 +199,7 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
 
 const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
 {
+    if (unsettled_) root = Settle(root);
     return classify(root, instance);
 }
 
@@ -215,10 +217,17 @@ const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance)
     }
     int branch = !node->left ? 2 : !node->right ? 1 : Apply_test(node, instance);
     if (branch == 1 || branch == 2) {
-        Tree_Node* child = branch == 1 ? node->left : node->right;
+        Tree_Node*& link = branch == 1 ? node->left : node->right;
+        // After lazy updates only the nodes an instance passes are settled.
+        if (unsettled_) link = Settle(link);
+        Tree_Node* child = link;
         classify(child, instance);
         node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
     } else if (branch == 3) {
+        if (unsettled_) {
+            node->left = Settle(node->left);
+            node->right = Settle(node->right);
+        }
         classify(node->left, instance);
         classify(node->right, instance);
         node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->left->leaf_counts);

@@ -68,6 +68,14 @@ public:
 
     // ---- incremental update (the instance becomes the tree's) ----
     Tree_Node* Update_Tree(Instance_Node* instance);
+    // Adds the instance as Update_Tree does but leaves the tests of the nodes it passed to
+    // be chosen again when the tree is next read: classifying settles the nodes on the
+    // instance's way, listing, pruning, statistics and saving settle the whole tree. A test
+    // that flips to and fro between nearly equal variables over many additions is then
+    // reshaped once. Whatever is read equals what Update_Tree would have made.
+    void Update_Tree_Lazily(Instance_Node* instance);
+    // Chooses every test left stale by lazy updates again and gives the root.
+    Tree_Node* Ensure_Tree();
 
     // ---- pruning, statistics, listing ----
     void Prune_Tree();
@@ -151,6 +159,8 @@ private:
     int Count_Nodes(Tree_Node* node);
     void print_tree_short(Tree_Node* node, std::string& out);
     Tree_Node* Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value, float cut);
+    Tree_Node* Settle(Tree_Node* node);
+    Tree_Node* Settle_All(Tree_Node* node);
 
     void Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols);
     void Write_Absent_Node(CTreeOutStream& out);
@@ -159,6 +169,8 @@ private:
     Instance_Node* Read_Saved_Instances(CTreeInStream& in, CSymbolTable& symbols);
 
     Tree_Node* free_nodes_ = nullptr;
+    // Lazy updates left stale tests somewhere in the tree, not necessarily below stale nodes.
+    bool unsettled_ = false;
     CClassCounts classes_;
     CValueCounts values_{classes_};
     CVariableList variables_{classes_, values_};

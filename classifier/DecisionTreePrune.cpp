@@ -41,6 +41,7 @@ double CDecisionTree::Subtree_Cost(Tree_Node* node)
 
 void CDecisionTree::Prune_Tree()
 {
+    Ensure_Tree();
     Prune(root);
 }
 
@@ -70,6 +71,7 @@ void CDecisionTree::Prune(Tree_Node* node)
 
 void CDecisionTree::Unprune_Tree()
 {
+    Ensure_Tree();
     Unprune(root);
 }
 
@@ -116,6 +118,7 @@ void CDecisionTree::Statistics_Walk(Tree_Node* node, int depth, double& contribu
 
 void CDecisionTree::Compute_Statistics(Instance_Node* list, int testFlag)
 {
+    Ensure_Tree();
     accuracy = -1.0f;
     if (testFlag != 0 && list) {
         int correct = 0, total = 0;
@@ -142,6 +145,7 @@ void CDecisionTree::Recompute_Class_Counts(Tree_Node* node)
 
 void CDecisionTree::Print_Tree(std::string& out)
 {
+    Ensure_Tree();
     n_mask_ = 1;
     mask_.assign(1, true);
     print_tree_short(root, out);

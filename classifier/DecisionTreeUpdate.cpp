@@ -4,6 +4,8 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
+
 namespace {
 
 Instance_Node* Take_Instances(Tree_Node* node)
@@ -13,14 +15,75 @@ Instance_Node* Take_Instances(Tree_Node* node)
     return list;
 }
 
+// True when a value counted in the tree lies in [low, high).
+bool Any_Value_Between(const Value_Count_Node* n, double low, double high)
+{
+    while (n) {
+        if (n->number < low)
+            n = n->right;
+        else if (n->number >= high)
+            n = n->left;
+        else if (n->count > 0.0f)
+            return true;
+        else
+            return Any_Value_Between(n->left, low, high) || Any_Value_Between(n->right, low, high);
+    }
+    return false;
+}
+
+// True when the node's numeric test, with its cut moved to cut, sends every instance below
+// it the way it went: no value the node counted lies between the two cuts. The subtree
+// then stays exactly as it is.
+bool Same_Partition(const Tree_Node* node, float cut)
+{
+    const Variable_Node* var = node->best_variable;
+    const double a = var->installed_cut, b = cut;
+    return !Any_Value_Between(var->values, std::min(a, b), std::max(a, b));
+}
+
 }  // namespace
 
 Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance)
 {
     Adopt(instance);
     root = Add_Instance(root, instance);
+    if (unsettled_) return Ensure_Tree();
     root = Restructure_Tree(root);
     return root;
+}
+
+void CDecisionTree::Update_Tree_Lazily(Instance_Node* instance)
+{
+    Adopt(instance);
+    root = Add_Instance(root, instance);
+    unsettled_ = true;
+}
+
+Tree_Node* CDecisionTree::Ensure_Tree()
+{
+    if (unsettled_) {
+        root = Settle_All(root);
+        unsettled_ = false;
+    }
+    return root;
+}
+
+// The node with its own test chosen again when it is stale; its children may stay stale.
+Tree_Node* CDecisionTree::Settle(Tree_Node* node)
+{
+    return Is_Decision_Node(node) && (node->flags & kStaleFlag) ? Ensure_Best_Test(node) : node;
+}
+
+// Restructure_Tree over every node: after classifying has settled some nodes, stale ones
+// may lie below settled ones.
+Tree_Node* CDecisionTree::Settle_All(Tree_Node* node)
+{
+    if (!Is_Decision_Node(node)) return node;
+    node = Settle(node);
+    node->left = Settle_All(node->left);
+    node->right = Settle_All(node->right);
+    node->link = nullptr;
+    return node;
 }
 
 Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
@@ -94,8 +157,12 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
-        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut)
-            node = Transpose_Numeric(node, var->name, var->best_cut);
+        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut) {
+            if (Same_Partition(node, var->best_cut))
+                var->installed_cut = var->best_cut;
+            else
+                node = Transpose_Numeric(node, var->name, var->best_cut);
+        }
     } else if (var->vartype == SYMBOLIC) {
         node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
     } else {
@@ -111,7 +178,13 @@ Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char
     for (Tree_Node** child : {&node->left, &node->right}) {
         Tree_Node* c = *child;
         if (!Is_Decision_Node(c)) continue;
-        const Variable_Node* var = c->best_variable;
+        Variable_Node* var = c->best_variable;
+        // A cut that moves past no value of the child's instances is the wanted test there.
+        if (var && vartype == NUMERIC && var->vartype == NUMERIC && var->name == name && var->installed_cut != cut &&
+            Same_Partition(c, cut)) {
+            var->installed_cut = cut;
+            c->flags |= kStaleFlag;
+        }
         bool same =
             var && var->vartype == vartype && var->name == name &&
             (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value : var->installed_cut == cut);

@@ -278,6 +278,7 @@ void CDecisionTree::Store_Kept_Scores(Tree_Node* node)
 
 void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
 {
+    Ensure_Tree();
     if (!root) Refuse_Write();
     out.Int16(version_major);
     out.Int16(version_minor);
@@ -388,6 +389,7 @@ Tree_Node* CDecisionTree::Read_Tree(CTreeInStream& in, CSymbolTable& symbols)
         if (in.remaining() != 0) throw CTreeFileError("data after the root record");
         symbols.Release_Index_Table();
         root = read;
+        unsettled_ = false;
         mode_label = mode;
         std::copy(std::begin(fields), std::end(fields), std::begin(header));
         return root;

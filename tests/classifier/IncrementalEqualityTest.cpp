@@ -55,3 +55,59 @@ TEST(IncrementalEquality, TheTreeGrownOneByOneIsTheBatchTreeAtEveryStep)
         }
     }
 }
+
+// Lazy updates leave tests stale until the tree is read; whatever is read of it is the batch
+// tree's: a classification settles only the nodes it passes and answers as the batch tree
+// does, and listing, saving, or an eager update settle the rest.
+TEST(IncrementalEquality, ALazilyGrownTreeReadsAsTheBatchTree)
+{
+    enum Read {
+        Listing,
+        Saving,
+        EagerUpdate
+    };
+    for (auto [seed, read] : {std::pair{4u, Listing}, std::pair{5u, Saving}, std::pair{6u, EagerUpdate}}) {
+        Stream s;
+        const unsigned missingOneIn = seed == 6 ? 5 : 0;
+        std::vector<Instance_Node*> stream = s.Make_Stream(seed, 400, missingOneIn);
+        std::vector<Instance_Node*> probes = s.Make_Stream(seed + 100, 40, missingOneIn);
+        CDecisionTree lazy;
+        std::vector<unsigned> extras;  // seeds of the instances added eagerly at the checks
+        std::mt19937 rng(seed);
+        for (size_t n = 0; n < stream.size(); ++n) {
+            // As error correction does, some instances are classified before they are added.
+            if (rng() % 3 == 0) lazy.Classify_Instance(stream[n]);
+            if (read == EagerUpdate && rng() % 7 == 0)
+                lazy.Update_Tree(stream[n]);
+            else
+                lazy.Update_Tree_Lazily(stream[n]);
+            if ((n + 1) % 50 != 0) continue;
+            const std::string at = "seed " + std::to_string(seed) + " after " + std::to_string(n + 1);
+            Stream again;
+            std::vector<Instance_Node*> copy = again.Make_Stream(seed, static_cast<int>(n + 1), missingOneIn);
+            CDecisionTree batch;
+            batch.Build_Tree(List(copy));
+            for (unsigned extra : extras) batch.Update_Tree(again.Make_Stream(extra, 1, missingOneIn).front());
+            std::vector<Instance_Node*> theirProbes = again.Make_Stream(seed + 100, 40, missingOneIn);
+            for (size_t p = 0; p < probes.size(); ++p)
+                ASSERT_STREQ(lazy.Classify_Instance(probes[p]), batch.Classify_Instance(theirProbes[p])) << at;
+            for (Instance_Node* p : theirProbes) delete p;
+            if (read == Listing) {
+                std::string mine, theirs;
+                lazy.Print_Tree(mine);
+                batch.Print_Tree(theirs);
+                ASSERT_EQ(mine, theirs) << at;
+            } else if (read == Saving) {
+                lazy.Write_Tree(s.symbols);
+            } else {
+                // One more instance through the eager update, in both trees.
+                const unsigned extra = seed + 200 + static_cast<unsigned>(n);
+                extras.push_back(extra);
+                lazy.Update_Tree(s.Make_Stream(extra, 1, missingOneIn).front());
+                batch.Update_Tree(again.Make_Stream(extra, 1, missingOneIn).front());
+            }
+            ASSERT_EQ(Shape(lazy), Shape(batch)) << at;
+        }
+        for (Instance_Node* p : probes) delete p;
+    }
+}
