@@ -121,7 +121,6 @@ QString FileUrl(const QString& path)
 
 QString CHtmlXmlGenerator::EscapeText(const QString& text)
 {
-    static const QList<char32_t> kAccented{224, 225, 228, 232, 233, 235, 236, 237, 239, 242, 243, 246, 249, 250, 252};
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -136,10 +135,11 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
         case u'<': out += QStringLiteral("&lt;"); break;
         case u'>': out += QStringLiteral("&gt;"); break;
         default:
-            // The engine reads typographic quotes, apostrophes and dashes, which lie beyond
-            // Latin-1: they are kept as references (the page is written in Latin-1), as is
-            // anything else XML can carry. Latin-1's own letters keep the narrower rule.
-            if (kAccented.contains(code) || (code > 0xFF && IsXmlChar(code)))
+            // Every letter the engine reads is kept as a reference (the page is written in
+            // Latin-1): German's ß and capitals with umlauts as much as typographic quotes,
+            // apostrophes and dashes beyond Latin-1. Only control codes and what XML cannot
+            // carry become blanks.
+            if (code >= 0xA0 && IsXmlChar(code))
                 out += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
             else if (code > 127)
                 out += u' ';

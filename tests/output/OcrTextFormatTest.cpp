@@ -41,14 +41,16 @@ TEST(OcrTextFormat, ModeIsTwiceTheFullestBucketOfHalvesAndTheSmallerOneOnATie)
     EXPECT_EQ(CHtmlXmlGenerator::GetMode({}), 0u);
 }
 
-TEST(OcrTextFormat, EscapesWhatXmlReservesAndKeepsTheListedAccentedLettersAndWhatLiesBeyondLatin1)
+TEST(OcrTextFormat, EscapesWhatXmlReservesAndKeepsEveryLetterAsAReference)
 {
     const struct {
         QString text;
         QString expected;
     } cases[] = {
-        {QString::fromUtf8("a&b<c>\"d\" \u00e9\u00e0\u00fc \u00df\u00c9\u20ac!"),
-         "a&amp;b&lt;c&gt;&quot;d&quot; &#233;&#224;&#252;   &#8364;!"},
+        {QString::fromUtf8("a&b<c>\"d\" \u00e9\u00e0\u00fc \u00df\u00c9\u00d6\u20ac!"),
+         "a&amp;b&lt;c&gt;&quot;d&quot; &#233;&#224;&#252; &#223;&#201;&#214;&#8364;!"},
+        // Control codes of the upper half name no letter.
+        {QString("a") + QChar(0x85) + QChar(0x9F) + "b", "a  b"},
         // What the engine reads for typographic quotes, apostrophes and dashes.
         {QString::fromUtf8("\u201cdidn\u2019t\u201d \u2013 it\u2018s"),
          "&#8220;didn&#8217;t&#8221; &#8211; it&#8216;s"},
