@@ -11,6 +11,7 @@
 #include "store/UserManager.h"
 
 #include <QDesktopServices>
+#include <QDir>
 
 namespace {
 
@@ -155,7 +156,13 @@ void CXmlCommands::OnGenerateXml()
         ShowProblems(m_generator.GetProblems());
     }
 
-    m_openUrl(QUrl::fromLocalFile(FirstPagePath(login, documentName, pageCount)));
+    // Without a program for XML pages on the desktop nothing would show; the user is told
+    // where the rendition lies instead of being left with no sign of it.
+    const QString firstPage = FirstPagePath(login, documentName, pageCount);
+    if (!m_openUrl(QUrl::fromLocalFile(firstPage)))
+        ShowMessage(QStringLiteral("The XML pages were written, but no program could be started to show ") +
+                        QDir::toNativeSeparators(firstPage) + u'.',
+                    PromptIcon::Information);
 }
 
 void CXmlCommands::OnSetUpXml()

@@ -142,6 +142,13 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
     EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
     EXPECT_EQ(CXmlCommands::FirstPagePath(kUser, "memo", 1), DocFile("memo.XML"));
+
+    // No program on the desktop shows XML pages: the user learns where the page lies.
+    Commands().SetUrlOpener([](const QUrl&) { return false; });
+    Doc().OnGenerateXml();
+    ASSERT_EQ(prompt_.texts().size(), 1);
+    EXPECT_TRUE(prompt_.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
+        << prompt_.texts().first().toStdString();
 }
 
 TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKnownClass)
