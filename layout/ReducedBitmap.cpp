@@ -35,6 +35,34 @@ constexpr int kFirstScanRow = 3;
 constexpr int kLastRowsSkipped = 10;
 constexpr int kFirstScanColumn = 6;
 
+// A line at a page edge this black (numerator / denominator) belongs to the dark surround.
+constexpr int kDarkLineNumerator = 9;
+constexpr int kDarkLineDenominator = 10;
+// The page's dark surround reaches at most this part of the page inward, and the blank
+// lines passed over at the very edge at most the edge band below.
+constexpr int kDarkMarginDivisor = 4;
+// Edge strips lie within this part of the page from an edge and span at least a quarter
+// of it.
+constexpr int kEdgeBandDivisor = 40;
+constexpr int kEdgeStripSpanDivisor = 4;
+
+// How many lines from an edge (in the order of `black`, counts of black pixels per line of
+// `length` pixels) form a dark margin; 0 when the edge has none.
+int DarkMarginDepth(const std::vector<int>& black, int length)
+{
+    const int extent = static_cast<int>(black.size());
+    const int blankLimit = extent / kEdgeBandDivisor;
+    const int darkLimit = extent / kDarkMarginDivisor;
+    int i = 0;
+    while (i < blankLimit && black[i] == 0) ++i;
+    const int firstDark = i;
+    while (i < darkLimit && static_cast<long long>(black[i]) * kDarkLineDenominator >=
+                                static_cast<long long>(length) * kDarkLineNumerator)
+        ++i;
+    // Black that goes on past the limit is the page's own content, not its surround.
+    return i > firstDark && i < darkLimit ? i : 0;
+}
+
 // Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, taking
 // source pixels 3 and 7 of the byte (bits 4 and 0).
 constexpr std::array<std::array<std::uint8_t, 256>, 4> kReductionTables = [] {
@@ -231,9 +259,83 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     }
 }
 
+void CReducedBitmap::ClearDarkMargins(PixelPlane& plane)
+{
+    const int rows = plane.Rows();
+    const int cols = plane.Cols();
+    if (rows == 0 || cols == 0) return;
+    // Rows first; the columns are then measured between the dark rows, which would
+    // otherwise darken every column they cross.
+    std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = plane.Row(y);
+        rowBlack[y] = static_cast<int>(std::count(row, row + cols, std::uint8_t{1}));
+    }
+    const int top = DarkMarginDepth(rowBlack, cols);
+    std::reverse(rowBlack.begin(), rowBlack.end());
+    const int bottom = DarkMarginDepth(rowBlack, cols);
+
+    std::vector<int> columnBlack(static_cast<std::size_t>(cols), 0);
+    for (int y = top; y < rows - bottom; ++y) {
+        const std::uint8_t* row = plane.Row(y);
+        for (int x = 0; x < cols; ++x) columnBlack[x] += row[x];
+    }
+    const int length = rows - top - bottom;
+    const int left = DarkMarginDepth(columnBlack, length);
+    std::reverse(columnBlack.begin(), columnBlack.end());
+    const int right = DarkMarginDepth(columnBlack, length);
+
+    // A sheet scanned askew leaves the surround's inner edge ragged: each line across the
+    // margin is cleared on through the black it meets, up to the edge band further in.
+    const int rowSlack = rows / kEdgeBandDivisor;
+    const int columnSlack = cols / kEdgeBandDivisor;
+    if (top || bottom) {
+        for (int x = 0; x < cols; ++x) {
+            if (top) {
+                int y = 0;
+                for (; y < top; ++y) plane.Set(x, y, false);
+                for (; y < std::min(top + rowSlack, rows) && plane.IsBlack(x, y); ++y) plane.Set(x, y, false);
+            }
+            if (bottom) {
+                int y = rows - 1;
+                for (; y >= rows - bottom; --y) plane.Set(x, y, false);
+                for (; y >= std::max(rows - bottom - rowSlack, 0) && plane.IsBlack(x, y); --y) plane.Set(x, y, false);
+            }
+        }
+    }
+    if (left || right) {
+        for (int y = 0; y < rows; ++y) {
+            if (left) {
+                plane.Fill(y, 0, left, false);
+                const int end = plane.FindWhite(y, left, std::min(left + columnSlack, cols));
+                plane.Fill(y, left, end, false);
+            }
+            if (right) {
+                plane.Fill(y, cols - right, cols, false);
+                int x = cols - right - 1;
+                while (x >= std::max(cols - right - columnSlack, 0) && plane.IsBlack(x, y)) --x;
+                plane.Fill(y, x + 1, cols - right, false);
+            }
+        }
+    }
+}
+
+bool CReducedBitmap::IsEdgeStrip(const Rect& rect, int rows, int cols)
+{
+    const int bandWidth = cols / kEdgeBandDivisor;
+    const int bandHeight = rows / kEdgeBandDivisor;
+    const bool tall = rect.Height() >= rows / kEdgeStripSpanDivisor;
+    const bool wide = rect.Width() >= cols / kEdgeStripSpanDivisor;
+    return (tall && (rect.right <= bandWidth || rect.left >= cols - bandWidth)) ||
+           (wide && (rect.bottom <= bandHeight || rect.top >= rows - bandHeight));
+}
+
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
 {
-    const PixelPlane reduced = ToPlane();
+    // The dark surround of a scanned sheet is paper to the segmentation: left in, it joins
+    // the content that touches it into one block.
+    PixelPlane reduced = ToPlane();
+    ClearDarkMargins(reduced);
     PixelPlane work = reduced;
     SmoothVertically(work, cv);
     SmoothHorizontally(reduced, work, ch, ca);

@@ -75,6 +75,16 @@ public:
     // Black pixels and black-to-white transitions of `reduced` inside `rect`.
     static void CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions);
 
+    // Whitens the page's dark surround in `plane`: the rows and columns at its edges that are
+    // nearly all black (the scanner's background beyond the sheet), taken from each edge
+    // inward after any blank lines at the very edge; black lines that go on for a quarter of
+    // the page are content, not a surround.
+    static void ClearDarkMargins(PixelPlane& plane);
+    // Whether a block of a page of rows x cols lies wholly within the outer fortieth of the
+    // page along one edge and stretches over at least a quarter of that edge: the edge of
+    // the sheet or of a facing page, not content.
+    static bool IsEdgeStrip(const Rect& rect, int rows, int cols);
+
     // A block found by the extraction, before the merge of overlapping blocks.
     struct Candidate {
         Rect rect;

@@ -34,6 +34,9 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
         ReturnFreedMemory();
         for (const Candidate& candidate : candidates) {
             const Rect& r = candidate.rect;
+            // The edge of the sheet or of a facing page would join, by the merge of
+            // overlapping blocks, everything it reaches along the page.
+            if (IsEdgeStrip(r, m_rows, m_cols)) continue;
             auto block = std::make_unique<CBlock>(kept, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
             block->SetBlackPix(candidate.blackPixels);
             block->SetWBTrans(candidate.transitions);

@@ -251,7 +251,7 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     Page page(4 * 60, 16);             // 128 x 60 reduced
     page.FillReduced(0, 0, 128, 3);    // rows 0 to 2
     page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
-    page.FillReduced(0, 50, 128, 60);  // the last 10 rows
+    page.FillReduced(0, 50, 100, 60);  // the last 10 rows (short of a dark surround)
     CLevelLay level;
     EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1).problem(), (Problem{kNoBlocks, PromptIcon::Exclamation}));
     EXPECT_EQ(level.GetCount(), 0);
@@ -259,7 +259,63 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     // A block that starts elsewhere grows into them.
     page.FillReduced(20, 40, 23, 60);
     EXPECT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
-    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(0, 40, 128, 60)}));
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(0, 40, 100, 60)}));
+}
+
+// A scan whose sheet lies on a dark background: a black band along the bottom with a
+// ragged upper edge, a black strip down the right short of the blank padding, and a photo
+// bleeding off the left edge. The surround is paper; left in, it joins everything into one.
+TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
+{
+    Page page(4 * 100, 16);             // 128 x 100 reduced
+    page.FillReduced(0, 20, 30, 70);    // the photo, half the page's length
+    page.FillReduced(50, 20, 110, 30);  // two lines of text
+    page.FillReduced(50, 40, 110, 50);
+    page.FillReduced(0, 85, 128, 100);   // the surround below the sheet
+    page.FillReduced(0, 84, 90, 85);     // and its ragged edge
+    page.FillReduced(120, 0, 126, 100);  // beside it; columns 126 and 127 are padding
+    const CReducedBitmap reduced = page.Reduce();
+
+    PixelPlane plane = reduced.ToPlane();
+    CReducedBitmap::ClearDarkMargins(plane);
+    int black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
+    EXPECT_EQ(black, 30 * 50 + 2 * 60 * 10);  // the content, whole
+
+    CLevelLay level;
+    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_EQ(BlockRects(level),
+              (std::vector<Rect>{Rect(0, 20, 30, 70), Rect(50, 20, 110, 30), Rect(50, 40, 110, 50)}));
+
+    // Black that fills a quarter of the page from its edge is content: a black page stays
+    // one block (below), and so does a picture filling the lower third.
+    Page tall(4 * 100, 16);
+    tall.FillReduced(0, 60, 128, 100);
+    tall.FillReduced(40, 20, 80, 30);
+    ASSERT_TRUE(tall.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(40, 20, 80, 30), Rect(0, 60, 128, 100)}));
+}
+
+TEST(ReducedBitmap, StripsAlongAnEdgeAreTheSheetsEdge)
+{
+    // A page of 800 rows x 640 columns: the edge bands are 20 rows and 16 columns deep.
+    const struct {
+        Rect rect;
+        bool strip;
+    } cases[] = {
+        {Rect(625, 0, 640, 300), true},    // down the right edge, over a quarter of it
+        {Rect(625, 0, 640, 190), false},   // too short
+        {Rect(620, 0, 640, 300), false},   // reaching in beyond the band
+        {Rect(0, 100, 16, 400), true},     // the left edge
+        {Rect(100, 785, 300, 800), true},  // along the bottom
+        {Rect(100, 0, 300, 20), true},     // along the top
+        {Rect(100, 0, 200, 20), false},    // a short rule at the top
+        {Rect(0, 0, 640, 800), false},     // the whole page
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CReducedBitmap::IsEdgeStrip(c.rect, 800, 640), c.strip)
+            << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
 }
 
 TEST(ReducedBitmap, FullBlackA4PageIsOneBlock)

@@ -87,3 +87,28 @@ TEST(RealPages, RotatingByTheEstimatedSkewStraightensThePage)
     ASSERT_EQ(page.Rotate(DegreesToRadians(-2.0)), 1);
     EXPECT_NEAR(ShearToDegrees(PageShear(page), page.GetWidth()), 2.0, 0.2);
 }
+
+// Scans whose sheet lies on a dark background (8071_093.3B: a black band below the sheet and
+// a strip down its right edge) or show the edge of the facing page (feyn.tif) segment into
+// their text, not into one block that the surround joins across the page.
+TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
+{
+    for (const char* name : {"unlv/8071_093.3B.tif", "leptonica/feyn.tif"}) {
+        SCOPED_TRACE(name);
+        const QString path = TestEnvironment::RealPagesDir() + "/" + name;
+        CPageImage page;
+        ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+        std::unique_ptr<CReducedBitmap> reduced;
+        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+        const PageAnalysis::ThresholdProposal proposal =
+            PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page));
+        std::unique_ptr<CLevelLay> blocks;
+        ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+        EXPECT_GT(blocks->GetCount(), 100);  // were 3 and 1
+        const long long pageArea = static_cast<long long>(reduced->GetRows()) * reduced->GetCols();
+        for (int i = 0; i < blocks->GetCount(); ++i) {
+            const Rect r = blocks->GetAt(i)->GetRect();
+            EXPECT_LT(static_cast<long long>(r.Width()) * r.Height(), pageArea / 3) << i;
+        }
+    }
+}
