@@ -6,6 +6,17 @@ set -euo pipefail
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+weka=/usr/share/java/weka.jar
+# Weka serves this comparison only, so it is installed here when missing, not by
+# scripts/install-deps.sh.
+if [ ! -f "$weka" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get install -y weka >/dev/null
+  else
+    echo "Weka is missing: apt-get install weka" >&2
+    exit 2
+  fi
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cmake --build "$build" --target veltra-blockdata bench_block_runs >/dev/null
@@ -20,5 +31,5 @@ echo "== decision tree (batch run, then test run on the held-out pages)"
 echo "== J48 (default options, pruned)"
 python3 "$here/dat_to_arff.py" "$out/train.dat" "$out/train.arff"
 python3 "$here/dat_to_arff.py" "$out/test.dat" "$out/test.arff"
-java -cp /usr/share/java/weka.jar weka.classifiers.trees.J48 -t "$out/train.arff" -T "$out/test.arff" \
+java -cp "$weka" weka.classifiers.trees.J48 -t "$out/train.arff" -T "$out/test.arff" \
   | grep -E "Correctly Classified|Number of Leaves|Size of the tree" || true

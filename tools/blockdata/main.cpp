@@ -83,12 +83,17 @@ std::vector<TypedBox> ReferenceBoxes(const QString& peers, const QString& stem)
     return boxes;
 }
 
-// The halftone regions of the peers and the text zones of the page's .uzn file.
-std::vector<TypedBox> ZoneBoxes(const QString& peers, const QString& uzn, const QString& stem)
+// The halftone regions of the peers and the text zones of the page's .uzn file. A halftone
+// region over half the page or more marks no picture (the peer took the scan's dark
+// surround for one) and would type the page's text as image.
+std::vector<TypedBox> ZoneBoxes(const QString& peers, const QString& uzn, const QString& stem, const PageBits& page)
 {
     std::vector<TypedBox> boxes;
-    for (const TypedBox& box : ReferenceBoxes(peers, stem))
-        if (box.type == kBlockImage) boxes.push_back(box);
+    const long long pageArea = static_cast<long long>(page.width) * page.height;
+    for (const TypedBox& box : ReferenceBoxes(peers, stem)) {
+        const long long area = static_cast<long long>(box.rect.Width()) * box.rect.Height();
+        if (box.type == kBlockImage && 2 * area < pageArea) boxes.push_back(box);
+    }
     QFile zones(uzn);
     if (zones.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&zones);
@@ -268,7 +273,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             const QString stem = QFileInfo(tiffs[i]).completeBaseName();
-            const std::vector<TypedBox> boxes = ZoneBoxes(options.peers, dir.filePath(stem + ".uzn"), stem);
+            const std::vector<TypedBox> boxes = ZoneBoxes(options.peers, dir.filePath(stem + ".uzn"), stem, page);
             AddPage(stem, page, i % 2 == 0, options, out,
                     [&](const Rect& r) { return TypeFromReferenceBoxes(r, boxes); });
         }
