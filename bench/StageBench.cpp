@@ -4,7 +4,11 @@
 // (pixGetRegionsBinary) and skew search (pixFindSkew) run in the same process on the same
 // bits, and the ratios of ours to theirs close each page.
 //
-//   veltra_stage_bench [--repeat N] [--tree TREE.dtr] [page files or folders...]
+//   veltra_stage_bench [--repeat N] [--tree TREE.dtr] [--dump FILE] [page files or folders...]
+//
+// `--dump FILE` writes every result of the chain on each page, and the skew found on the
+// page turned by a few angles, exactly (floats as hex), so that two builds can be compared
+// with diff: a change meant only to speed the stages up must leave the file as it was.
 //
 // Without pages it runs on the repository's real pages (data/pages). Blocks are typed with
 // the default tree: the one given, else the tree the setup learns from data/blocks/Blocks.dat,
@@ -28,6 +32,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <sys/resource.h>
 
@@ -231,6 +236,74 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Exact, as hexadecimal floating point.
+QString Hex(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", value);
+    return QString::fromLatin1(text);
+}
+
+QString RectText(const Rect& r)
+{
+    return QString::asprintf("%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+}
+
+// Everything the chain gives for the page, and the skew of the page turned.
+void DumpPage(QTextStream& out, const PageRun& run)
+{
+    out << "page " << QFileInfo(run.path).fileName() << "\n";
+    CLayout layout;
+    PageAnalysis::CDecisionTreeTyper typer = Typer(run);
+    PageAnalysis::CNoCorrection rules;
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    const Status analysed = PageAnalysis::AnalyzePage(*run.page, layout, typer, rules, result, problems);
+    out << "status " << analysed.ok() << "\n";
+    const SkewRegion& region = result.skew.region;
+    out << "skew " << region.firstRow << " " << region.lastRow << " " << region.mean << " " << region.type << " "
+        << result.skew.shear << "\n";
+    out << "spread " << Hex(result.spreadFactor) << "\n";
+    const PageAnalysis::ThresholdProposal& t = result.thresholds;
+    out << "thresholds " << t.bandHeight << " " << Hex(t.maxSpreadFactor) << " " << t.proposed.ch << " "
+        << t.proposed.cv << " " << t.proposed.ca << "\n";
+    for (const Problem& problem : problems) out << "problem " << problem.text << "\n";
+    for (int level = 0; level < kLevelCount; ++level) {
+        out << "level " << level << " " << layout.GetBlockCount(level) << "\n";
+        for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+            const CBlock* b = layout.GetBlock(level, i);
+            if (!b) {
+                out << " none\n";
+                continue;
+            }
+            out << " " << b->GetNumber() << " " << RectText(b->GetRect()) << " t" << b->GetType();
+            if (level == kLevelBasicBlocks)
+                out << " " << b->GetBlackPix() << " " << b->GetWBTrans() << " " << Hex(b->GetF1()) << " "
+                    << Hex(b->GetF2()) << " " << Hex(b->GetF3());
+            out << " [";
+            for (int m : b->GetSubBlocks()) out << m << " ";
+            out << "] " << b->GetLabelList().join('|') << "\n";
+        }
+    }
+    for (const auto& column : layout.GetColumns())
+        out << "column " << column->GetName() << " " << column->GetParentName() << " " << RectText(column->GetRect())
+            << " " << column->GetBlocks().size() << "\n";
+    for (const auto& section : layout.GetSections())
+        out << "section " << section->GetName() << " " << section->GetParentName() << " "
+            << RectText(section->GetRect()) << " " << section->GetBlocks().size() << "\n";
+    for (const double degrees : {-3.0, -1.2, 0.7, 2.5}) {
+        CPageImage turned;
+        if (!turned.Load(run.path).ok() || turned.Rotate(DegreesToRadians(degrees)) != 1) {
+            out << "turned " << degrees << " failed\n";
+            continue;
+        }
+        PageAnalysis::SkewEstimate skew;
+        const Status found = PageAnalysis::EstimateSkew(turned, skew);
+        out << "turned " << degrees << " " << found.ok() << " " << skew.region.firstRow << " " << skew.region.lastRow
+            << " " << skew.region.mean << " " << skew.region.type << " " << skew.shear << "\n";
+    }
+}
+
 QStringList PagesOf(const QStringList& arguments)
 {
     static const QStringList kImages{"*.tif", "*.tiff", "*.png", "*.bmp", "*.jpg", "*.gif", "*.pcx"};
@@ -278,6 +351,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the default tree could not be learnt from the default block data\n");
         return 1;
     }
+    const int dumpAt = static_cast<int>(arguments.indexOf("--dump"));
+    QFile dumpFile;
+    if (dumpAt >= 0) {
+        dumpFile.setFileName(dumpAt + 1 < arguments.size() ? arguments[dumpAt + 1] : QString());
+        arguments.remove(dumpAt, std::min<qsizetype>(2, arguments.size() - dumpAt));
+        if (dumpFile.fileName().isEmpty() || !dumpFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "--dump needs a file it can write\n");
+            return 2;
+        }
+    }
+    QTextStream dump(&dumpFile);
     setMsgSeverity(L_SEVERITY_NONE);
     if (arguments.isEmpty()) arguments << QStringLiteral(VELTRA_DEFAULT_PAGES);
     const QStringList pages = PagesOf(arguments);
@@ -338,6 +422,7 @@ int main(int argc, char** argv)
             std::printf("\n%20s FAILED: %s\n", "", error.what());
         }
         for (const Problem& message : run.messages) std::printf("%20s message: %s\n", "", qPrintable(message.text));
+        if (dumpFile.isOpen() && run.page) DumpPage(dump, run);
     }
     std::printf("peak memory %.1f MB\n", PeakMegabytes());
     return failures ? 1 : 0;
