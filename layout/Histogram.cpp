@@ -1,11 +1,13 @@
 #include "layout/Histogram.h"
 
 #include "layout/BitCounts.h"
+#include "layout/ShearScorer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,11 @@ int ScaledRows(double rows, float scale)
 }
 
 }  // namespace
+
+struct CHistogram::ShearCache {
+    std::map<int, std::int64_t> scores;
+    std::optional<CShearScorer> scorer;  // made for the first shear that needs it
+};
 
 CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow) : m_bytesPerRow(std::max(bytesPerRow, 0))
 {
@@ -184,13 +191,13 @@ Status CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegio
             candidate.firstRow = std::max(candidate.firstRow - missing / 2, 0);
             candidate.lastRow = std::min(candidate.lastRow + (missing + 1) / 2, GetRows() - 1);
         }
-        std::map<int, std::int64_t> cache;
+        ShearCache cache;
         const int found = SearchShear(cache, bits, candidate.firstRow, candidate.lastRow);
         if (found == 0) continue;
         // Text lines sheared into place stand out; a picture's rows score alike at any shear.
         const std::int64_t peak = CachedScore(cache, bits, found, candidate.firstRow, candidate.lastRow);
         std::vector<std::int64_t> coarse;
-        for (const auto& [s, score] : cache)
+        for (const auto& [s, score] : cache.scores)
             if ((s + m_bytesPerRow) % kCoarseStep == 0) coarse.push_back(score);
         if (coarse.empty()) continue;
         std::nth_element(coarse.begin(), coarse.begin() + coarse.size() / 2, coarse.end());
@@ -243,24 +250,29 @@ std::int64_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int fir
     return score;
 }
 
-std::int64_t CHistogram::CachedScore(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int shear,
-                                     int firstRow, int lastRow) const
+std::int64_t CHistogram::CachedScore(ShearCache& cache, const std::uint8_t* bits, int shear, int firstRow,
+                                     int lastRow) const
 {
-    const auto found = cache.find(shear);
-    if (found != cache.end()) return found->second;
-    const std::int64_t score = ShearScore(bits, shear, firstRow, lastRow);
-    cache.emplace(shear, score);
+    const auto found = cache.scores.find(shear);
+    if (found != cache.scores.end()) return found->second;
+    std::int64_t score = 0;
+    if (shear >= -1 && shear <= 1) {
+        score = ShearScore(bits, shear, firstRow, lastRow);
+    } else {
+        if (!cache.scorer) cache.scorer.emplace(bits, GetRows(), m_bytesPerRow, firstRow, lastRow, m_mean / 4);
+        score = cache.scorer->Score(shear);
+    }
+    cache.scores.emplace(shear, score);
     return score;
 }
 
 int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const
 {
-    std::map<int, std::int64_t> cache;
+    ShearCache cache;
     return SearchShear(cache, bits, firstRow, lastRow);
 }
 
-int CHistogram::SearchShear(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int firstRow,
-                            int lastRow) const
+int CHistogram::SearchShear(ShearCache& cache, const std::uint8_t* bits, int firstRow, int lastRow) const
 {
     const int w = m_bytesPerRow;
     auto score = [&](int shear) { return CachedScore(cache, bits, shear, firstRow, lastRow); };

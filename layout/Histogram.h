@@ -85,9 +85,10 @@ private:
     std::vector<Band> FindBands(int margin, int thin) const;
     // A tall image band narrowed to its densest window of W + 1 rows.
     SkewRegion NarrowImage(SkewRegion region, int large) const;
-    int SearchShear(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int firstRow, int lastRow) const;
-    std::int64_t CachedScore(std::map<int, std::int64_t>& cache, const std::uint8_t* bits, int shear, int firstRow,
-                             int lastRow) const;
+    // The scores one search has measured on its band, and what measures them.
+    struct ShearCache;
+    int SearchShear(ShearCache& cache, const std::uint8_t* bits, int firstRow, int lastRow) const;
+    std::int64_t CachedScore(ShearCache& cache, const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
 
     std::vector<std::uint32_t> m_counts;
     int m_bytesPerRow = 0;

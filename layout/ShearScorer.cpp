@@ -1,0 +1,103 @@
+#include "layout/ShearScorer.h"
+
+#include "layout/BitCounts.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// counts[k] += end[k] - start[k] for k < n, eight at a time where it can: this is where
+// the scoring spends its time.
+void AddDifferences(std::uint32_t* __restrict counts, const std::uint32_t* __restrict end,
+                    const std::uint32_t* __restrict start, std::size_t n)
+{
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (std::size_t i = 0; i < 8; ++i) counts[k + i] += end[k + i] - start[k + i];
+    for (; k < n; ++k) counts[k] += end[k] - start[k];
+}
+
+}  // namespace
+
+CShearScorer::CShearScorer(const std::uint8_t* bits, int rows, int bytesPerRow, int firstRow, int lastRow,
+                           std::int64_t threshold)
+    : m_bytesPerRow(std::max(bytesPerRow, 0)),
+      m_threshold(threshold)
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rows - 1);
+    if (firstRow > lastRow || m_bytesPerRow == 0) return;
+    m_firstRow = firstRow;
+    m_bandRows = lastRow - firstRow + 1;
+
+    const std::size_t bandRows = static_cast<std::size_t>(m_bandRows);
+    const std::size_t d = static_cast<std::size_t>(m_bytesPerRow);
+    m_prefix.assign((d + 1) * bandRows, 0);
+    const std::uint8_t* band = bits + static_cast<std::size_t>(firstRow) * d;
+    for (std::size_t j = 0; j < d; ++j) {
+        const std::uint32_t* before = m_prefix.data() + j * bandRows;
+        std::uint32_t* after = m_prefix.data() + (j + 1) * bandRows;
+        for (std::size_t r = 0; r < bandRows; ++r) after[r] = before[r] + kBlackPixelsOfByte[band[r * d + j]];
+    }
+}
+
+std::int64_t CShearScorer::Score(int shear) const
+{
+    if (m_bandRows == 0) return 0;
+    const int d = m_bytesPerRow;
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(shear));
+    const std::int64_t direction = shear > 0 ? 1 : -1;
+    const std::int64_t firstRow = m_firstRow;
+    const std::int64_t lastRow = m_firstRow + m_bandRows - 1;
+
+    // The runs of bytes a line crosses on one row, and how many rows it has moved by then:
+    // the line moves one more row at the first byte j with j x |shear| past the next
+    // multiple of the row width, and at most one row per byte.
+    struct Run {
+        int begin;
+        int end;
+        std::int64_t offset;
+    };
+    std::vector<Run> runs;
+    std::int64_t offset = 0;
+    std::int64_t nextStep = d;
+    int begin = 0;
+    for (int j = 0; j < d; ++j) {
+        if (j * magnitude >= nextStep) {
+            runs.push_back(Run{begin, j, offset});
+            begin = j;
+            ++offset;
+            nextStep += d;
+        }
+    }
+    runs.push_back(Run{begin, d, offset});
+
+    // Lines start on the rows startFirst..startLast; those that never reach the band count 0
+    // and score nothing.
+    const std::int64_t startFirst = shear > 0 ? firstRow - magnitude : firstRow;
+    const std::int64_t startLast = shear > 0 ? lastRow : lastRow + magnitude;
+    const std::int64_t lo = std::max(startFirst, direction > 0 ? firstRow - offset : firstRow);
+    const std::int64_t hi = std::min(startLast, direction > 0 ? lastRow : lastRow + offset);
+    if (lo > hi) return 0;
+    const std::int64_t lines = hi - lo + 1;
+
+    m_counts.assign(static_cast<std::size_t>(lines), 0);
+    std::uint32_t* counts = m_counts.data();
+    for (const Run& run : runs) {
+        // Line i (starting on row lo + i) crosses this run on band row i + shift.
+        const std::int64_t shift = lo + direction * run.offset - firstRow;
+        const std::int64_t from = std::max<std::int64_t>(0, -shift);
+        const std::int64_t to = std::min<std::int64_t>(lines, m_bandRows - shift);
+        if (from >= to) continue;
+        const std::size_t row = static_cast<std::size_t>(from + shift);
+        const std::uint32_t* end = m_prefix.data() + static_cast<std::size_t>(run.end) * m_bandRows + row;
+        const std::uint32_t* start = m_prefix.data() + static_cast<std::size_t>(run.begin) * m_bandRows + row;
+        AddDifferences(counts + from, end, start, static_cast<std::size_t>(to - from));
+    }
+
+    std::int64_t score = 0;
+    for (std::int64_t i = 0; i < lines; ++i)
+        if (counts[i] > m_threshold) score += std::int64_t{counts[i]} * counts[i];
+    return score;
+}

@@ -1,0 +1,32 @@
+// The sharpness score of one band of rows at many shears, as CHistogram::ShearScore gives
+// it, without walking the band byte by byte for every shear.
+//
+// A sheared line of the band crosses the rows in runs of whole bytes whose positions
+// depend only on the shear, never on the row the line starts at. With the black pixels of
+// every row summed over its leading bytes, the count of a run is one subtraction, and the
+// counts of all lines grow together run by run, along contiguous memory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CShearScorer {
+public:
+    // Rows firstRow..lastRow (clipped to the bitmap) of `rows` rows of `bytesPerRow` bytes
+    // (bit 0 = black); a sheared line counts when it holds more than `threshold` pixels.
+    CShearScorer(const std::uint8_t* bits, int rows, int bytesPerRow, int firstRow, int lastRow,
+                 std::int64_t threshold);
+
+    // The score of `shear` (any value); equal to CHistogram::ShearScore of the same band
+    // for every shear but -1, 0 and 1, which that scores from the row counts alone.
+    std::int64_t Score(int shear) const;
+
+private:
+    // Black pixels of band row r in its bytes [0, j) at m_prefix[j * m_bandRows + r].
+    std::vector<std::uint32_t> m_prefix;
+    int m_bytesPerRow = 0;
+    int m_firstRow = 0;
+    int m_bandRows = 0;  // 0: no row of the band lies in the bitmap
+    std::int64_t m_threshold = 0;
+    mutable std::vector<std::uint32_t> m_counts;  // the lines' counts, reused between shears
+};
