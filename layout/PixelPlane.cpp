@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -42,16 +43,40 @@ void PixelPlane::Fill(int y, int from, int to, bool black)
     if (to > from) std::memset(Row(y) + from, black ? 1 : 0, static_cast<std::size_t>(to - from));
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// The first pixel of row[from, to) whose byte, xor `flip`, is not 0. Pixels are the bytes
+// 0 and 1, so flipping by ones finds white and not flipping finds black; eight at a time
+// where the bytes of a word lie in memory order.
+int FindFlipped(const std::uint8_t* row, int from, int to, std::uint64_t flip)
+{
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= to; x += 8) {
+            std::uint64_t pixels = 0;
+            std::memcpy(&pixels, row + x, 8);
+            pixels ^= flip;
+            if (pixels) return x + std::countr_zero(pixels) / 8;
+        }
+    }
+    const auto flipByte = static_cast<std::uint8_t>(flip);
+    for (; x < to; ++x)
+        if (row[x] ^ flipByte) return x;
+    return to;
+}
+
+}  // namespace
+
 int PixelPlane::FindBlack(int y, int from, int to) const
 {
     if (from >= to) return to;
-    const void* found = std::memchr(Row(y) + from, 1, static_cast<std::size_t>(to - from));
-    return found ? static_cast<int>(static_cast<const std::uint8_t*>(found) - Row(y)) : to;
+    return FindFlipped(Row(y), from, to, 0);
 }
 
 int PixelPlane::FindWhite(int y, int from, int to) const
 {
     if (from >= to) return to;
-    const void* found = std::memchr(Row(y) + from, 0, static_cast<std::size_t>(to - from));
-    return found ? static_cast<int>(static_cast<const std::uint8_t*>(found) - Row(y)) : to;
+    return FindFlipped(Row(y), from, to, kOnes);
 }

@@ -111,33 +111,25 @@ PixelPlane CReducedBitmap::ToPlane() const
 
 void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
 {
+    // In each column, two black pixels at most Cv rows apart are joined, the top edge and the
+    // row below the last counting as black. Visited row by row, so that the plane is read
+    // along its rows; a join paints the rows just visited.
     const int rows = work.Rows();
     const int cols = work.Cols();
     const int reach = std::max(cv, 0);
-    for (int x = 0; x < cols; ++x) {
-        // The anchor starts on the top edge, which counts as black.
-        int anchor = 0;
-        while (true) {
-            if (anchor + reach >= rows) {
-                for (int r = anchor; r < rows; ++r) work.Set(x, r, true);
-                break;
-            }
-            int lastBlack = -1;
-            for (int r = anchor + reach; r > anchor; --r)
-                if (work.IsBlack(x, r)) {
-                    lastBlack = r;
-                    break;
-                }
-            if (lastBlack >= 0) {
-                for (int r = anchor; r <= lastBlack; ++r) work.Set(x, r, true);
-                anchor = lastBlack;
-                continue;
-            }
-            int r = std::max(anchor + reach, anchor + 1);
-            while (r < rows && !work.IsBlack(x, r)) ++r;
-            if (r >= rows) break;
-            anchor = r;
+    std::vector<int> lastBlack(static_cast<std::size_t>(cols), 0);  // the top edge first
+    for (int y = 1; y < rows; ++y) {
+        for (int x = work.FindBlack(y, 0, cols); x < cols; x = work.FindBlack(y, x + 1, cols)) {
+            int& last = lastBlack[static_cast<std::size_t>(x)];
+            if (y - last <= reach)
+                for (int r = last; r < y; ++r) work.Set(x, r, true);
+            last = y;
         }
+    }
+    for (int x = 0; x < cols; ++x) {
+        const int last = lastBlack[static_cast<std::size_t>(x)];
+        if (rows - last <= reach)
+            for (int r = last; r < rows; ++r) work.Set(x, r, true);
     }
 }
 
@@ -244,6 +236,10 @@ void CReducedBitmap::GrowBlock(PixelPlane& work, Rect& rect, int row, int begin,
 
 void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions)
 {
+    // Pixels are the bytes 0 and 1: eight at a time, a transition is a 1 whose right
+    // neighbour is 0, and the bytes of a word sum in its top byte when multiplied by ones.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    auto sum = [](std::uint64_t bytes) { return static_cast<int>((bytes * kOnes) >> 56); };
     blackPixels = 0;
     transitions = 0;
     const int left = std::max(rect.left, 0);
@@ -252,7 +248,16 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     const int bottom = std::min(rect.bottom, reduced.Rows());
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* row = reduced.Row(y);
-        for (int x = left; x < right; ++x) {
+        int x = left;
+        for (; x + 8 < right; x += 8) {
+            std::uint64_t pixels = 0, next = 0;
+            std::memcpy(&pixels, row + x, 8);
+            std::memcpy(&next, row + x + 1, 8);
+            pixels &= kOnes;
+            blackPixels += sum(pixels);
+            transitions += sum(pixels & ~next & kOnes);
+        }
+        for (; x < right; ++x) {
             blackPixels += row[x];
             if (x + 1 < right && row[x] && !row[x + 1]) ++transitions;
         }
