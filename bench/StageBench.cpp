@@ -4,7 +4,11 @@
 // (pixGetRegionsBinary) and skew search (pixFindSkew) run in the same process on the same
 // bits, and the ratios of ours to theirs close each page.
 //
-//   veltra_stage_bench [--repeat N] [--tree TREE.dtr] [--dump FILE] [page files or folders...]
+//   veltra_stage_bench [--repeat N] [--cpu] [--tree TREE.dtr] [--dump FILE] [page files or folders...]
+//
+// Stages are timed on the wall clock; with `--cpu`, on the CPU time of the thread that runs
+// them, which on a busy machine varies less but leaves out waiting (the classification's
+// writing of its description file to disk, for one).
 //
 // `--dump FILE` writes every result of the chain on each page, and the skew found on the
 // page turned by a few angles, exactly (floats as hex), so that two builds can be compared
@@ -35,6 +39,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -229,6 +234,19 @@ double PeakMegabytes()
     return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
+// Milliseconds of the calling thread's CPU time.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double WallMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -339,6 +357,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    const bool cpuTime = arguments.removeAll(QStringLiteral("--cpu")) > 0;
+    double (*const now)() = cpuTime ? ThreadMilliseconds : WallMilliseconds;
     const int treeAt = static_cast<int>(arguments.indexOf("--tree"));
     if (treeAt >= 0) {
         TreeFile() = treeAt + 1 < arguments.size() ? QFileInfo(arguments[treeAt + 1]).absoluteFilePath() : QString();
@@ -371,7 +391,8 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Stage> stages = Stages();
-    std::printf("median ms of %d runs per stage; peak MB after the stage in brackets\n", repeat);
+    std::printf("median ms (%s) of %d runs per stage; peak MB after the stage in brackets\n",
+                cpuTime ? "thread CPU time" : "wall clock", repeat);
     std::printf("%-20s", "page");
     for (const Stage& stage : stages) std::printf(" %16s", stage.name);
     std::printf("\n");
@@ -391,10 +412,9 @@ int main(int argc, char** argv)
                 }
                 std::vector<double> times;
                 for (int i = 0; i < repeat; ++i) {
-                    const auto start = std::chrono::steady_clock::now();
+                    const double start = now();
                     stage.run(run);
-                    const auto end = std::chrono::steady_clock::now();
-                    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                    times.push_back(now() - start);
                 }
                 medians[stage.name] = Median(times);
                 std::printf(" %8.2f [%5.0f]", medians[stage.name], PeakMegabytes());
