@@ -160,6 +160,11 @@ private:
     void print_tree_short(Tree_Node* node, std::string& out);
     Tree_Node* Transpose(Tree_Node* node, int16_t vartype, const char* name, const char* value, float cut);
     Tree_Node* Settle(Tree_Node* node);
+    struct Old_Subtree;
+    Tree_Node* Rebuild_Subtree(Tree_Node* node, Variable_Node* var);
+    void Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old);
+    Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);
+    void Release_Old(Tree_Node* node, const Old_Subtree& old);
     Tree_Node* Settle_All(Tree_Node* node);
 
     void Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols);

@@ -5,8 +5,15 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
+
+// A node over this many instances whose test changes grows its subtree again, taking over
+// the parts that stay, instead of transposing it.
+constexpr float kRebuildFrom = 64.0f;
 
 Instance_Node* Take_Instances(Tree_Node* node)
 {
@@ -154,7 +161,12 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     Variable_Node* var = variables_.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
     const Variable_Node* installed = node->best_variable;
-    if (var == installed) {
+    const bool changed =
+        var != installed || (var->vartype == SYMBOLIC && var->best_value != var->chosen_value) ||
+        (var->vartype == NUMERIC && var->best_cut != var->installed_cut && !Same_Partition(node, var->best_cut));
+    if (changed && node->total >= kRebuildFrom && (var->vartype == SYMBOLIC || var->vartype == NUMERIC)) {
+        node = Rebuild_Subtree(node, var);
+    } else if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
         else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut) {
@@ -170,6 +182,143 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     }
     node->flags &= ~kStaleFlag;
     return node;
+}
+
+// ---- a large subtree under a new test ----
+
+// The subtree as it stood: its instances numbered in preorder (a node's own instances,
+// then its left subtree, then its right), so that every old node holds one run of numbers.
+struct CDecisionTree::Old_Subtree {
+    Tree_Node* left = nullptr;
+    Tree_Node* right = nullptr;
+    std::unordered_map<const Instance_Node*, int> position;
+    std::unordered_map<const Tree_Node*, std::pair<int, int>> run;
+    std::unordered_set<const Tree_Node*> kept;
+
+    void Number(Tree_Node* node, int& next, std::vector<Instance_Node*>& all)
+    {
+        if (!node) return;
+        const int first = next;
+        for (Instance_Node* i = node->instances; i; i = i->next) {
+            position[i] = next++;
+            all.push_back(i);
+        }
+        Number(node->left, next, all);
+        Number(node->right, next, all);
+        run[node] = {first, next};
+    }
+
+    // The old subtree holding exactly these instances, if any: the tree it grew to for
+    // them is the tree they make, so it is taken over whole.
+    Tree_Node* Holding(const std::vector<Instance_Node*>& list) const
+    {
+        int low = std::numeric_limits<int>::max(), high = -1;
+        for (const Instance_Node* i : list) {
+            const int p = position.at(i);
+            low = std::min(low, p);
+            high = std::max(high, p);
+        }
+        Tree_Node* at = nullptr;
+        for (Tree_Node* next = Around(left, right, low, high); next; next = Around(next->left, next->right, low, high))
+            at = next;
+        if (!at) return nullptr;
+        const std::pair<int, int>& r = run.at(at);
+        return r.second - r.first == static_cast<int>(list.size()) ? at : nullptr;
+    }
+
+    Tree_Node* Around(Tree_Node* a, Tree_Node* b, int low, int high) const
+    {
+        for (Tree_Node* n : {a, b}) {
+            if (!n) continue;
+            const std::pair<int, int>& r = run.at(n);
+            if (r.first <= low && high < r.second) return n;
+        }
+        return nullptr;
+    }
+};
+
+// Gives the node the test of var and grows its children again as a batch build does, from
+// the instances below it; any part of the old subtree that holds exactly the instances of
+// a node to be grown is taken over instead. A test that moves between nearly equal
+// variables near the top of a long chain of tests then costs the few nodes that differ,
+// where transposing would take the whole chain apart.
+Tree_Node* CDecisionTree::Rebuild_Subtree(Tree_Node* node, Variable_Node* var)
+{
+    Old_Subtree old;
+    std::vector<Instance_Node*> all;
+    int next = 0;
+    old.Number(node, next, all);
+    old.left = node->left;
+    old.right = node->right;
+    node->left = node->right = nullptr;
+    node->instances = nullptr;
+    Install_Best_Test(node, var);
+    Rebuild_Children(node, all, old);
+    Release_Old(old.left, old);
+    Release_Old(old.right, old);
+    node->link = nullptr;
+    return node;
+}
+
+void CDecisionTree::Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old)
+{
+    std::vector<Instance_Node*> left, right;
+    for (Instance_Node* i : list) {
+        switch (Apply_test(node, i)) {
+        case 1: left.push_back(i); break;
+        case 2: right.push_back(i); break;
+        default:
+            i->next = node->instances;
+            node->instances = i;
+            break;
+        }
+    }
+    list.clear();
+    list.shrink_to_fit();
+    if (!left.empty()) node->left = Rebuild_Node(left, old);
+    if (!right.empty()) node->right = Rebuild_Node(right, old);
+}
+
+// Fast_Create_Node over a list of instances, taking over old subtrees where it can.
+Tree_Node* CDecisionTree::Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old)
+{
+    if (Tree_Node* whole = old.Holding(list)) {
+        old.kept.insert(whole);
+        // Its stale nodes (those the latest instance passed) hang below a node that was
+        // grown settled, where Restructure_Tree would not look for them.
+        return Restructure_Tree(whole);
+    }
+    Tree_Node* node = Get_Tree_Node();
+    for (Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    bool decision = false;
+    if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
+        for (Instance_Node* i : list) Update_Node_Statistics(node, i);
+        if (Variable_Node* best = variables_.Best_Variable(node, true)) {
+            if (!Install_Best_Test(node, best))
+                Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
+            decision = true;
+        } else {
+            Make_Leaf(node);
+        }
+    }
+    if (!decision) {
+        for (Instance_Node* i : list) {
+            i->next = node->instances;
+            node->instances = i;
+        }
+        return node;
+    }
+    Rebuild_Children(node, list, old);
+    return node;
+}
+
+// Releases the old nodes that were not taken over.
+void CDecisionTree::Release_Old(Tree_Node* node, const Old_Subtree& old)
+{
+    if (!node || old.kept.count(node)) return;
+    Release_Old(node->left, old);
+    Release_Old(node->right, old);
+    Release_Tree_Node(node);
 }
 
 // A child keeps its subtree when it already tests exactly what is wanted.
