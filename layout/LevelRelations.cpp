@@ -4,8 +4,10 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,19 +68,28 @@ void CLevelLay::SortByNumber()
 int CLevelLay::MergeOverlapping(int mode)
 {
     int n = std::min(m_count, GetSize());
+    // The blocks' rectangles side by side, kept in step with the entries: the search for a
+    // partner reads them far more often than a merge changes them. A missing block's
+    // rectangle is empty and meets none.
+    std::vector<Rect> rects(static_cast<std::size_t>(n));
+    std::vector<char> present(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        if (const CBlock* block = GetAt(i)) {
+            rects[i] = block->GetRect();
+            present[i] = 1;
+        }
     int start = 0;
     bool merged = true;
     while (merged) {
         merged = false;
         for (int i = start; i < n && !merged; ++i) {
-            CBlock* a = GetAt(i);
-            if (!a) {
+            if (!present[i]) {
                 start = i + 1;
                 continue;
             }
+            const Rect a = rects[i];
             for (int j = 0; j < n; ++j) {
-                CBlock* b = GetAt(j);
-                if (j == i || !b || !Rect::Intersects(a->GetRect(), b->GetRect())) continue;
+                if (j == i || !present[j] || !Rect::Intersects(a, rects[j])) continue;
 
                 const int keptAt = std::min(i, j);
                 const int droppedAt = std::max(i, j);
@@ -95,8 +106,11 @@ int CLevelLay::MergeOverlapping(int mode)
                 }
                 kept->SetWBTrans(kept->GetWBTrans() + dropped->GetWBTrans());
                 kept->SetBlackPix(kept->GetBlackPix() + dropped->GetBlackPix());
+                rects[keptAt] = kept->GetRect();
 
                 m_entries.erase(m_entries.begin() + droppedAt);
+                rects.erase(rects.begin() + droppedAt);
+                present.erase(present.begin() + droppedAt);
                 --n;
                 for (int p = droppedAt; p < n; ++p) {
                     if (CBlock* behind = GetAt(p)) behind->SetNumber(behind->GetNumber() - 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -118,13 +119,26 @@ void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
     const int cols = work.Cols();
     const int reach = std::max(cv, 0);
     std::vector<int> lastBlack(static_cast<std::size_t>(cols), 0);  // the top edge first
+    auto join = [&](int x, int y) {
+        int& last = lastBlack[static_cast<std::size_t>(x)];
+        if (y - last <= reach)
+            for (int r = last; r < y; ++r) work.Set(x, r, true);
+        last = y;
+    };
     for (int y = 1; y < rows; ++y) {
-        for (int x = work.FindBlack(y, 0, cols); x < cols; x = work.FindBlack(y, x + 1, cols)) {
-            int& last = lastBlack[static_cast<std::size_t>(x)];
-            if (y - last <= reach)
-                for (int r = last; r < y; ++r) work.Set(x, r, true);
-            last = y;
+        // A join paints rows above this one only, so the pixels read here stay as they were.
+        const std::uint8_t* row = work.Row(y);
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight pixels (bytes 0 and 1) at a time, each black one found by its set bit.
+            for (; x + 8 <= cols; x += 8) {
+                std::uint64_t pixels = 0;
+                std::memcpy(&pixels, row + x, 8);
+                for (; pixels; pixels &= pixels - 1) join(x + std::countr_zero(pixels) / 8, y);
+            }
         }
+        for (; x < cols; ++x)
+            if (row[x]) join(x, y);
     }
     for (int x = 0; x < cols; ++x) {
         const int last = lastBlack[static_cast<std::size_t>(x)];
