@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Number of 0 bits of each byte value.
 inline constexpr std::array<std::uint8_t, 256> kBlackPixelsOfByte = [] {
@@ -16,9 +17,19 @@ inline constexpr std::array<std::uint8_t, 256> kBlackPixelsOfByte = [] {
     return table;
 }();
 
+// Eight bytes at a time: the 0 bits of a word counted by halving sums within it.
 inline std::uint32_t CountBlackPixels(const std::uint8_t* bytes, std::size_t count)
 {
     std::uint32_t black = 0;
-    for (std::size_t i = 0; i < count; ++i) black += kBlackPixelsOfByte[bytes[i]];
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t white = 0;
+        std::memcpy(&white, bytes + i, 8);
+        white = white - ((white >> 1) & 0x5555555555555555ULL);
+        white = (white & 0x3333333333333333ULL) + ((white >> 2) & 0x3333333333333333ULL);
+        white = (white + (white >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        black += 64 - static_cast<std::uint32_t>((white * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < count; ++i) black += kBlackPixelsOfByte[bytes[i]];
     return black;
 }

@@ -1,0 +1,25 @@
+// Black pixels counted eight bytes at a time must be the 0 bits counted one by one, for
+// every length and offset of the bytes.
+#include "layout/BitCounts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+TEST(BitCounts, WordsCountAsTheBitsOneByOne)
+{
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> bytes(64);
+    for (int trial = 0; trial < 200; ++trial) {
+        for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random());
+        const std::size_t from = random() % 8;
+        const std::size_t count = random() % (bytes.size() - from + 1);
+        std::uint32_t expected = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            for (int bit = 0; bit < 8; ++bit) expected += ((bytes[i] >> bit) & 1) == 0;
+        EXPECT_EQ(CountBlackPixels(bytes.data() + from, count), expected) << from << " + " << count;
+    }
+    const std::vector<std::uint8_t> black(24, 0x00);
+    EXPECT_EQ(CountBlackPixels(black.data(), black.size()), 24u * 8);
+}
