@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +139,20 @@ void CCreateModifyDocumentDlg::ClearPages()
     m_pageCount = 0;
 }
 
+void CCreateModifyDocumentDlg::KeepAddedPages()
+{
+    for (int row = 0; row < list_->count();) {
+        if (m_pageIds[row] != 0) {
+            delete list_->takeItem(row);
+            m_pages.removeAt(row);
+            m_pageIds.removeAt(row);
+        } else {
+            ++row;
+        }
+    }
+    m_pageCount = static_cast<int>(m_pages.size());
+}
+
 void CCreateModifyDocumentDlg::AppendPage(const QString& path, qint64 pageId)
 {
     // Pages of one folder differ only in their file names: the list shows those, the full
@@ -164,21 +179,27 @@ void CCreateModifyDocumentDlg::OnOkNewDocument()
         ShowMessage(QStringLiteral("Insert a valid name"), PromptIcon::Stop);
         return;
     }
-    if (m_pageCount > 0) ClearPages();
+    KeepAddedPages();
     if (names_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
         ShowMessage(QStringLiteral("Document already exists"), PromptIcon::Stop);
         names_->setEditText(QString());
+        // As after clearing the name by hand: a later OK must not take the emptied list
+        // for the chosen document's pages and delete it.
+        m_documentName.clear();
+        SetPageButtons(false, false);
         return;
     }
     m_documentName = text;
     m_newDocument = true;
     list_->setFocus();
-    SetPageButtons(true, deletePages_->isEnabled());
+    SetPageButtons(true, deletePages_->isEnabled() || m_pageCount > 0);
 }
 
 void CCreateModifyDocumentDlg::OnSelectDocument(const QString& name)
 {
     m_newDocument = false;
+    KeepAddedPages();
+    const QStringList added = m_pages;
     ClearPages();
     m_documentName = name;
     try {
@@ -187,6 +208,8 @@ void CCreateModifyDocumentDlg::OnSelectDocument(const QString& name)
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
+    for (const QString& path : added)
+        if (!IsListed(path)) AppendPage(path, 0);
     list_->setFocus();
     SetPageButtons(true, m_pageCount > 0);
 }
@@ -195,7 +218,7 @@ void CCreateModifyDocumentDlg::OnEditDocumentName()
 {
     m_documentName.clear();
     SetPageButtons(false, false);
-    ClearPages();
+    KeepAddedPages();
 }
 
 void CCreateModifyDocumentDlg::OnAddPageFromFile()
@@ -209,11 +232,15 @@ void CCreateModifyDocumentDlg::OnAddPageFromFile()
     if (chosen) AddPageFile(*chosen);
 }
 
+bool CCreateModifyDocumentDlg::IsListed(const QString& path) const
+{
+    return std::any_of(m_pages.cbegin(), m_pages.cend(),
+                       [&](const QString& page) { return page.startsWith(path, Qt::CaseInsensitive); });
+}
+
 void CCreateModifyDocumentDlg::AddPageFile(const QString& path)
 {
-    bool listed = false;
-    for (const QString& page : m_pages) listed = listed || page.startsWith(path, Qt::CaseInsensitive);
-    if (!listed)
+    if (!IsListed(path))
         AppendPage(path, 0);
     else
         ShowMessage(QStringLiteral("page ") + path + QStringLiteral(" already exists in the document"),
@@ -263,7 +290,7 @@ void CCreateModifyDocumentDlg::OnOK()
     m_openWhenDone = openWhenDone_->isChecked();
     if (m_documentName.isEmpty()) {
         ShowMessage(QStringLiteral("Insert a document name or conferm document name"), PromptIcon::None);
-        ClearPages();
+        KeepAddedPages();
         names_->setEditText(QString());
         return;
     }

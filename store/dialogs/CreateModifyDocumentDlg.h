@@ -70,6 +70,12 @@ protected:
 
 private:
     void ClearPages();
+    // Leaves the listed pages of a stored document out of the list and keeps the pages added
+    // here: those are stored nowhere yet, so typing, confirming or choosing a name never
+    // throws them away; they go to the document the dialog ends on.
+    void KeepAddedPages();
+    // Whether an entry of the list begins with the path, whatever the letter case.
+    bool IsListed(const QString& path) const;
     void AppendPage(const QString& path, qint64 pageId);
     // Appends an image file unless the list holds it already; enables Delete when there are pages.
     void AddPageFile(const QString& path);

@@ -10,9 +10,12 @@
 #include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -317,4 +320,98 @@ TEST_F(DocumentDlgsTest, DocumentsWithoutPages)
                                            "The document is deleted because it has not pages"}));
     EXPECT_EQ(RowCount("\"Documento\""), 0);
     EXPECT_EQ(RowCount("\"Pagina\""), 0);
+}
+
+namespace {
+
+// Keys as the user presses them, delivered to the widget that has the focus in the dialog.
+void Press(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+void Type(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) Press(target, Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
+}
+
+}  // namespace
+
+TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChanged)
+{
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    QLineEdit* name = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->lineEdit();
+    auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
+    auto* addFile = dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile);
+
+    Type(name, QStringLiteral("leter"));
+    Press(name, Qt::Key_Return);
+    ASSERT_TRUE(addFile->isEnabled());
+    const QStringList added{MakeImage(QStringLiteral("in"), QStringLiteral("one.bmp")),
+                            MakeImage(QStringLiteral("in"), QStringLiteral("two.bmp"))};
+    for (const QString& path : added) {
+        prompt.Queue(path);
+        dialog.OnAddPageFromFile();
+    }
+    // Enter again, in the page list: the name is confirmed once more and the pages stay.
+    Press(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.m_pages, added);
+    EXPECT_EQ(dialog.m_documentName, QStringLiteral("leter"));
+
+    // The name is mended: the pages, stored nowhere yet, go with it.
+    name->setCursorPosition(3);
+    Type(name, QStringLiteral("t"));
+    EXPECT_EQ(dialog.m_pages, added);
+    EXPECT_FALSE(addFile->isEnabled());
+    Press(name, Qt::Key_Return);
+    EXPECT_EQ(dialog.m_documentName, QStringLiteral("letter"));
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdDeletePages)->isEnabled());
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QLatin1Char('|')).toStdString();
+
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QString folder = Paths::UserDocDir(kUser);
+    EXPECT_EQ(StoredImages(QStringLiteral("letter")), (QStringList{folder + "/one.tif", folder + "/two.tif"}));
+    EXPECT_EQ(RowCount("\"Documento\""), 1);
+}
+
+TEST_F(DocumentDlgsTest, ConfirmingAChosenDocumentsNameAgainNeverDeletesIt)
+{
+    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 1);
+    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    dialog.m_userLogin = kUser;
+    dialog.OnInitDialog();
+    auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
+    auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
+    auto choose = [&] {
+        names->setCurrentIndex(names->findText(QStringLiteral("memo")));
+        dialog.OnSelectDocument(QStringLiteral("memo"));
+    };
+    const QString added = MakeImage(QStringLiteral("in"), QStringLiteral("extra.bmp"));
+    choose();
+    prompt.Queue(added);
+    dialog.OnAddPageFromFile();
+    ASSERT_EQ(dialog.m_pageCount, 2);
+
+    // Enter in the page list confirms the chosen name as a new document, which exists.
+    Press(list, Qt::Key_Return);
+    dialog.OnOK();
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"Document already exists", "Insert a document name or conferm document name"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredImages(QStringLiteral("memo")), QStringList{QStringLiteral("/p1.tif")});
+    // The stored page went back to its document; the one added here is still listed.
+    EXPECT_EQ(dialog.m_pages, QStringList{added});
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
+
+    // Choosing the document again lists its page, and the added one after it.
+    choose();
+    EXPECT_EQ(dialog.m_pages, (QStringList{QStringLiteral("/p1.tif"), added}));
 }
