@@ -560,8 +560,10 @@ void CLayoutView::mouseMoveEvent(QMouseEvent* event)
 
 bool CLayoutView::OnPage(const QPoint& p) const
 {
-    const QSize page = GetZoomedSize();
-    return p.x() < page.width() && p.y() < page.height();
+    // The page as drawn: a page of other proportions than the nominal one reaches past the
+    // zoomed size or stops short of it.
+    const QSize page = GetScaledPageSize();
+    return p.x() >= 0 && p.y() >= 0 && p.x() < page.width() && p.y() < page.height();
 }
 
 void CLayoutView::OnLButtonDown(const QPoint& p)

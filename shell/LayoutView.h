@@ -156,6 +156,7 @@ private:
     void UnderstandBlock(int index);
     // The classification result dialog of the page; a new class resets the frame2 labels.
     void ChangeDocumentClass();
+    // Whether the point lies on the page as drawn at the current zoom.
     bool OnPage(const QPoint& contentPoint) const;
     // The area double click of the correction mode over the columns (kind 1) or sections (kind 2).
     template <typename AreaList> void AreaDoubleClick(const AreaList& areas, int kind, const QPoint& contentPoint);

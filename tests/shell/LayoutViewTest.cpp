@@ -247,6 +247,35 @@ TEST_F(LayoutViewTest, ReturnOnClickGoesBackToTheImageView)
     EXPECT_EQ(view->GetBlockInfo(), nullptr);
 }
 
+TEST_F(LayoutViewTest, TheClassWindowOpensOnThePageAsDrawnWhateverItsProportions)
+{
+    // At level 1 the nominal page is 707 by 1000; a page of other proportions is drawn
+    // at the same scale, wider or narrower, longer or shorter.
+    const struct {
+        int width, length;
+        QPoint at;
+        bool opens;
+    } cases[] = {
+        {2300, 3400, {700, 990}, true},   // the nominal page, bottom right
+        {3000, 3400, {850, 500}, true},   // a wide page right of the nominal width
+        {2300, 4000, {300, 1100}, true},  // a long page below the nominal height
+        {1700, 2600, {600, 500}, false},  // beside a narrow page, on the grey
+        {1700, 2600, {300, 850}, false},  // below a short page
+        {1700, 2600, {500, 750}, true},   // on it
+    };
+    for (const auto& c : cases) {
+        doc.layout->SetImageWidth(c.width);
+        doc.layout->SetImageLength(c.length);
+        auto view = MakeView();
+        ASSERT_EQ(view->GetZoomedSize(), QSize(707, 1000));
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        Mouse(*view, QEvent::MouseButtonPress, c.at - view->GetScrollPosition());
+        EXPECT_EQ(view->GetDocumentClassWindow() != nullptr, c.opens)
+            << c.width << "x" << c.length << " at " << c.at.x() << "," << c.at.y();
+        Mouse(*view, QEvent::MouseButtonRelease, c.at - view->GetScrollPosition());
+    }
+}
+
 TEST_F(LayoutViewTest, CorrectionModeGroupsTwoColumnsWithTheDialogsGroupButton)
 {
     TwoColumnPage();
