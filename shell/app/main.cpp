@@ -1,5 +1,6 @@
 // Entry point of the workbench.
 #include "classifier/dialogs/TreeReportDlg.h"
+#include "platform/dialogs/CaptionWidth.h"
 #include "platform/dialogs/QtPromptService.h"
 #include "shell/VeltraApp.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Veltra++"));
     // Closing the last window is not the end: the main window's close asks first.
     app.setQuitOnLastWindowClosed(false);
+    CaptionWidthFilter captions;
+    app.installEventFilter(&captions);
     QtPromptService prompts;
     SetPromptService(&prompts);
     InstallTreeReportDialog();
