@@ -434,7 +434,9 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
     Start("user1");
     StoreDocument("post", 1, "memo");
     OpenDocument();
-    const QPoint empty = MiddleOf(kLevelFrame2, 1) + QPoint(0, 40);
+    // Below the second block, on the small page (image pixels 240, 248 of 400 by 300).
+    const Rect spot = ScaleLayoutRectToZoom(Rect(60, 62, 61, 63), View()->GetZoomedSize());
+    const QPoint empty(spot.left, spot.top);
     // The same class again changes nothing.
     ModalScript script;
     script.Then(ModalScript::Ok);
