@@ -53,6 +53,7 @@ void CVariableList::Release_Variables(Tree_Node* node)
 
 void CDecisionTree::Make_Leaf(Tree_Node* node)
 {
+    node->alike = node->alike_head = nullptr;
     variables_.Release_Variables(node);
     classes_.Free_Class_Counts(node->decision_counts);
     node->decision_counts = nullptr;

@@ -35,6 +35,10 @@ struct Tree_Node {
     float total = 0.0f;
     float cost = 0.0f;
     int16_t flags = -4;
+    // A leaf whose instances all have the values of alike, so that no test splits them;
+    // alike_head is the list's head when that was last known (in memory only).
+    const Instance_Node* alike = nullptr;
+    const Instance_Node* alike_head = nullptr;
 };
 
 // The mode label batch training gives a tree.

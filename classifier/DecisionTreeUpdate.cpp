@@ -48,6 +48,21 @@ bool Same_Partition(const Tree_Node* node, float cut)
     return !Any_Value_Between(var->values, std::min(a, b), std::max(a, b));
 }
 
+// True when both instances have the same variables with the same values.
+bool Same_Values(const Instance_Node* a, const Instance_Node* b)
+{
+    int count = 0;
+    for (const Instance_Value* v = a->values; v; v = v->next) ++count;
+    for (const Instance_Value* w = b->values; w; w = w->next, --count) {
+        const Instance_Value* v = a->values;
+        while (v && v->name != w->name) v = v->next;
+        if (!v || v->kind != w->kind) return false;
+        if (w->kind == NUMERIC && !(v->number == w->number)) return false;
+        if (w->kind == SYMBOLIC && v->symbol != w->symbol) return false;
+    }
+    return count == 0;
+}
+
 }  // namespace
 
 Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance)
@@ -103,16 +118,25 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
         Update_Node_Statistics(node, instance);
         Route_Instance(node, instance);
     } else {
+        // A leaf whose instances all have the same values offers no test, whatever their
+        // classes: one more such instance leaves it as it is without counting them all again.
+        const bool alike = node->alike && node->instances == node->alike_head && Same_Values(node->alike, instance);
         instance->next = node->instances;
         node->instances = instance;
         node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, instance->label, 1.0f);
-        if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
+        if (alike) {
+            node->alike_head = instance;
+        } else if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
             for (Instance_Node* i = node->instances; i; i = i->next) Update_Node_Statistics(node, i);
             if (Variable_Node* var = variables_.Best_Variable(node)) {
                 Install_Best_Test(node, var);
                 Distribute_Instances(node, node);
             } else {
                 Make_Leaf(node);
+                bool all = true;
+                for (const Instance_Node* i = node->instances->next; i && all; i = i->next)
+                    all = Same_Values(node->instances, i);
+                if (all) node->alike = node->alike_head = node->instances;
             }
         }
     }

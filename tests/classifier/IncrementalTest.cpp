@@ -153,3 +153,28 @@ TEST_F(UpdateTest, ConsistentDataIsLearntWithoutError)
         if (tree.Classify_Instance(i) != i->label) ++wrong;
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(UpdateTest, ALeafOfAlikeInstancesStaysALeafUntilADifferentOneComes)
+{
+    // Instances with the same values but different classes offer no test; an instance
+    // with other values then splits the leaf as a batch build of them all does.
+    CSymbolTable batchSymbols;
+    std::vector<Instance_Node*> copies;
+    auto both = [&](const char* label, std::initializer_list<V> values) {
+        Add(label, values);
+        copies.push_back(Make(batchSymbols, label, values));
+    };
+    for (int n = 0; n < 12; ++n) {
+        both(n % 3 ? "a" : "b", {{"x", 1.0}, Missing("y"), Sym("s", "red")});
+        ASSERT_FALSE(Is_Decision_Node(tree.root)) << n;
+        ASSERT_EQ(Check_Tree(tree, added), "") << n;
+    }
+    EXPECT_EQ(Counts(tree.root->leaf_counts), (std::map<std::string, float>{{"a", 8.0f}, {"b", 4.0f}}));
+    both("b", {{"x", 2.0}, Missing("y"), Sym("s", "red")});
+    both("a", {{"x", 1.0}, Missing("y"), Sym("s", "red")});
+    ASSERT_TRUE(Is_Decision_Node(tree.root));
+    EXPECT_EQ(Check_Tree(tree, added), "");
+    CDecisionTree batch;
+    batch.Build_Tree(List(copies));
+    EXPECT_EQ(Shape(tree), Shape(batch));
+}
