@@ -26,6 +26,7 @@ namespace {
 const QColor kAreaColour(100, 0, 0);
 const QColor kHighlightColour(0, 0, 100);
 const QColor kLabelColour(255, 0, 0);
+const QColor kLabelGround(255, 255, 255, 210);
 
 // Marks are drawn inverted: XOR with the colour, so a mark shows on white and
 // black alike.
@@ -42,6 +43,15 @@ void InvertRect(QPainter& painter, const Rect& r, const QColor& colour)
 void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
 {
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
+}
+
+// Adds a text with its top-left corner at (x, y) unless it would cover a text added before.
+void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, int x, int y, const QString& text)
+{
+    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    const bool covers = std::any_of(names.cbegin(), names.cend(),
+                                    [&](const CLayoutView::PlacedName& placed) { return placed.box.intersects(box); });
+    if (!covers) names.append({box, text});
 }
 
 }  // namespace
@@ -402,26 +412,50 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
 {
     if (m_level < 0 || m_level >= kLevelCount) return;
     const ViewMode mode = m_doc.GetViewMode();
-    const bool labels = m_doc.GetShowLabels() && m_level == 4;
-    if (labels) painter.setFont(LabelFont());
     painter.setPen(QPen(Qt::black, 0));
-    for (int i = 0; i < layout.GetBlockCount(m_level); ++i) {
-        const CBlock* block = layout.GetBlock(m_level, i);
-        if (!block) continue;
-        const Rect r = TestRect(block->GetRect());
-        if (labels) {
-            QString text;
-            for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
-            painter.setPen(kLabelColour);
-            DrawTextTopLeft(painter, r.left, r.top - 4, text);
-            painter.setPen(QPen(Qt::black, 0));
-        }
-        if (mode != ViewMode::ImageInLayoutView && PassesFilter(*block)) {
+    if (mode != ViewMode::ImageInLayoutView) {
+        for (int i = 0; i < layout.GetBlockCount(m_level); ++i) {
+            const CBlock* block = layout.GetBlock(m_level, i);
+            if (!block || !PassesFilter(*block)) continue;
+            const Rect r = TestRect(block->GetRect());
             const QPoint corners[] = {
                 {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
             painter.drawPolyline(corners, 5);
         }
     }
+    // The labels come after every outline, so none is crossed by a line of another block.
+    DrawNames(painter, BlockLabels());
+}
+
+QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
+{
+    QList<PlacedName> names;
+    const CLayout* layout = m_doc.GetLayout();
+    if (!layout || !m_doc.GetShowLabels() || m_level != 4) return names;
+    const QFontMetrics metrics(LabelFont());
+    for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
+        const CBlock* block = layout->GetBlock(m_level, i);
+        if (!block) continue;
+        QString text;
+        for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
+        if (text.isEmpty()) continue;
+        const Rect r = TestRect(block->GetRect());
+        Place(names, metrics, r.left, r.top - 4, text);
+    }
+    return names;
+}
+
+void CLayoutView::DrawNames(QPainter& painter, const QList<PlacedName>& names) const
+{
+    if (names.isEmpty()) return;
+    painter.save();
+    painter.setFont(LabelFont());
+    painter.setPen(kLabelColour);
+    for (const PlacedName& name : names) {
+        painter.fillRect(name.box, kLabelGround);
+        DrawTextTopLeft(painter, name.box.left(), name.box.top(), name.text);
+    }
+    painter.restore();
 }
 
 void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
@@ -439,27 +473,19 @@ void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
         draw(layout.GetSections());
     else
         draw(layout.GetColumns());
-    const QList<AreaName> names = AreaNames();
-    if (names.isEmpty()) return;
-    painter.setFont(LabelFont());
-    painter.setPen(kLabelColour);
-    for (const AreaName& name : names) DrawTextTopLeft(painter, name.box.left(), name.box.top(), name.text);
+    DrawNames(painter, AreaNames());
 }
 
-QList<CLayoutView::AreaName> CLayoutView::AreaNames() const
+QList<CLayoutView::PlacedName> CLayoutView::AreaNames() const
 {
-    QList<AreaName> names;
+    QList<PlacedName> names;
     const CLayout* layout = m_doc.GetLayout();
     if (!layout || m_areaDisplay == kAreasNone || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return names;
     const QFontMetrics metrics(LabelFont());
     auto place = [&](const auto& areas, const QString& prefix) {
         for (const auto& area : areas) {
             const Rect r = TestRect(area->GetRect());
-            const QString text = prefix + area->GetName();
-            const QRect box(r.left, r.top, metrics.horizontalAdvance(text), metrics.height());
-            const bool covers = std::any_of(names.cbegin(), names.cend(),
-                                            [&](const AreaName& placed) { return placed.box.intersects(box); });
-            if (!covers) names.append({box, text});
+            Place(names, metrics, r.left, r.top, prefix + area->GetName());
         }
     };
     if (m_areaDisplay == kAreasSections)

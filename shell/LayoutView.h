@@ -110,15 +110,19 @@ public:
 
     static int LabelsDiffer(const QStringList& a, const QStringList& b);
 
-    // The names of the shown areas that the correction mode writes, each at the top-left
-    // corner of its area (content coordinates), in list order. Thin or narrow areas side by
-    // side would get names printed over one another and none readable: a name that would
-    // cover one placed before it is left out. Empty outside the correction mode.
-    struct AreaName {
+    // A text written over the page and the box it covers (content coordinates). Thin or
+    // narrow areas and blocks side by side would get texts printed over one another and none
+    // readable: a text that would cover one placed before it is left out.
+    struct PlacedName {
         QRect box;
         QString text;
     };
-    QList<AreaName> AreaNames() const;
+    // The names of the shown areas that the correction mode writes, each at the top-left
+    // corner of its area, in list order. Empty outside the correction mode.
+    QList<PlacedName> AreaNames() const;
+    // The labels written over the frame2 blocks while labels are shown, each block's labels
+    // from 4 pixels above its top-left corner, in block order. Empty at the other levels.
+    QList<PlacedName> BlockLabels() const;
 
 protected:
     void OnDraw(QPainter& painter) override;
@@ -138,6 +142,8 @@ private:
     void UpdateStatusPanes(const QString& levelName, const QString& typeName);
     void DrawBlocks(QPainter& painter, const CLayout& layout);
     void DrawAreas(QPainter& painter, const CLayout& layout);
+    // Red on a light ground, so that a text reads where it lies over the page's own print.
+    void DrawNames(QPainter& painter, const QList<PlacedName>& names) const;
     void DrawMarks(QPainter& painter);
 
     // The test rectangle of a block or area in content coordinates.

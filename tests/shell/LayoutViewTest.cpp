@@ -362,6 +362,40 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     EXPECT_GT(red, 0);
 }
 
+TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOutlines)
+{
+    // Thin rows of a table, each lower than its label is high, then a block well apart.
+    doc.AddBlock(4, {100, 100, 400, 103}, kBlockText, {"total"});
+    doc.AddBlock(4, {100, 104, 400, 107}, kBlockText, {"amount", "date"});
+    doc.AddBlock(4, {100, 108, 400, 111}, kBlockText, {});
+    doc.AddBlock(4, {100, 400, 400, 500}, kBlockText, {"body"});
+    doc.level = 4;
+    doc.showLabels = 1;
+    auto view = MakeView();
+    const QList<CLayoutView::PlacedName> names = view->BlockLabels();
+    QStringList texts;
+    for (const auto& name : names) texts << name.text;
+    EXPECT_EQ(texts, (QStringList{"total ", "body "}));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_FALSE(names[0].box.intersects(names[1].box));
+
+    // The body block's top outline runs through its label, which stays on its light ground.
+    const QImage image = Render(*view);
+    const int top = ScaleLayoutRectToZoom(Rect(100, 400, 400, 500), view->GetZoomedSize()).top;
+    const QRect label = names[1].box;
+    ASSERT_TRUE(label.contains(label.left() + 1, top));
+    int blackUnder = 0;
+    for (int x = label.left(); x <= label.right(); ++x) blackUnder += IsBlack(image, x, top);
+    EXPECT_EQ(blackUnder, 0);
+    EXPECT_TRUE(IsBlack(image, label.right() + 5, top)) << "the outline goes on beside the label";
+
+    doc.showLabels = 0;
+    EXPECT_TRUE(view->BlockLabels().isEmpty());
+    doc.showLabels = 1;
+    view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
+    EXPECT_TRUE(view->BlockLabels().isEmpty()) << "labels belong to frame2";
+}
+
 TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
 {
     // Specks at the page foot: three sections side by side, each far narrower than its name,
@@ -379,7 +413,7 @@ TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
     doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     auto view = MakeView();
     view->RunViewCommand(CLayoutView::kViewSections);
-    const QList<CLayoutView::AreaName> names = view->AreaNames();
+    const QList<CLayoutView::PlacedName> names = view->AreaNames();
     QStringList texts;
     for (qsizetype i = 0; i < names.size(); ++i) {
         texts << names[i].text;
