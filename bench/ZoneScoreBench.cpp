@@ -11,6 +11,7 @@
 // sections); --png writes a picture of each level of each page with its blocks coloured by
 // type and the text zones outlined in red, to look at where a page goes wrong. A page
 // without a .uzn file is analysed and drawn but not scored.
+#include "BlockPicture.h"
 #include "ZoneScore.h"
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
@@ -45,39 +46,17 @@ std::vector<Rect> LevelRects(const CLayout& layout, int level, int type)
     return rects;
 }
 
-QColor TypeColour(int type)
-{
-    switch (type) {
-    case kBlockText: return QColor(0, 90, 255);
-    case kBlockHorizontalLine: return QColor(230, 0, 0);
-    case kBlockImage: return QColor(0, 170, 0);
-    case kBlockVerticalLine: return QColor(255, 140, 0);
-    case kBlockGraphic: return QColor(170, 0, 200);
-    case kBlockMixed: return QColor(0, 190, 190);
-    default: return QColor(160, 160, 160);
-    }
-}
-
 // The reduced page with the blocks of `level` filled by type, the zones (image pixels)
 // outlined in red and, on the basic-block picture, the columns in orange.
 void WriteLevelPicture(const QString& path, const CReducedBitmap& reduced, const CLayout& layout, int level,
                        const std::vector<Rect>& zones)
 {
-    QImage image(reduced.GetCols(), reduced.GetRows(), QImage::Format_RGB32);
-    for (int y = 0; y < reduced.GetRows(); ++y)
-        for (int x = 0; x < reduced.GetCols(); ++x) {
-            const bool black = ((reduced.GetBits()[y * reduced.GetBytesPerRow() + x / 8] >> (7 - x % 8)) & 1) == 0;
-            image.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        }
+    QImage image = BlockPicture::ReducedPage(reduced);
     QPainter p(&image);
     for (int i = 0; i < layout.GetBlockCount(level); ++i) {
         const CBlock* b = layout.GetBlock(level, i);
         if (!b) continue;
-        QColor c = TypeColour(b->GetType());
-        p.setPen(QPen(c, 2));
-        c.setAlpha(60);
-        p.setBrush(c);
-        p.drawRect(b->GetLeft(), b->GetTop(), b->GetRight() - b->GetLeft(), b->GetBottom() - b->GetTop());
+        BlockPicture::PaintBlock(p, *b, b->GetType());
     }
     p.setBrush(Qt::NoBrush);
     if (level == kLevelBasicBlocks) {

@@ -11,6 +11,7 @@
 // --zones names a folder of pages with their .uzn text zones (image pixels, "left top width
 // height type"): a block is text where those zones hold most of it, and an image where
 // the peers' halftone regions do.
+#include "BlockPicture.h"
 #include "SyntheticPage.h"
 
 #include "classifier/Features.h"
@@ -118,37 +119,15 @@ bool LoadPage(const QString& path, PageBits& page)
     return true;
 }
 
-QColor TypeColour(int type)
-{
-    switch (type) {
-    case kBlockText: return QColor(0, 90, 255);
-    case kBlockHorizontalLine: return QColor(230, 0, 0);
-    case kBlockImage: return QColor(0, 170, 0);
-    case kBlockVerticalLine: return QColor(255, 140, 0);
-    case kBlockGraphic: return QColor(170, 0, 200);
-    case kBlockMixed: return QColor(0, 190, 190);
-    default: return QColor(160, 160, 160);
-    }
-}
-
 void WritePicture(const QString& path, const CReducedBitmap& reduced, const CLevelLay& blocks,
                   const std::vector<int>& types)
 {
-    QImage image(reduced.GetCols(), reduced.GetRows(), QImage::Format_RGB32);
-    for (int y = 0; y < reduced.GetRows(); ++y)
-        for (int x = 0; x < reduced.GetCols(); ++x) {
-            const bool black = ((reduced.GetBits()[y * reduced.GetBytesPerRow() + x / 8] >> (7 - x % 8)) & 1) == 0;
-            image.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        }
+    QImage image = BlockPicture::ReducedPage(reduced);
     QPainter p(&image);
     for (int i = 0; i < blocks.GetCount(); ++i) {
         const CBlock* b = blocks.GetAt(i);
         if (!b) continue;
-        QColor c = TypeColour(types[static_cast<size_t>(i)]);
-        p.setPen(QPen(c, 2));
-        c.setAlpha(60);
-        p.setBrush(c);
-        p.drawRect(b->GetLeft(), b->GetTop(), b->GetRight() - b->GetLeft(), b->GetBottom() - b->GetTop());
+        BlockPicture::PaintBlock(p, *b, types[static_cast<size_t>(i)]);
     }
     p.end();
     image.save(path);
