@@ -2,22 +2,11 @@
 
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
+#include "processes/dialogs/SummaryFrame.h"
 #include "relational/dialogs/TextFileDlgs.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-QPushButton* Button(QWidget* parent, const QString& text, const char* id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(id));
-    button->setAutoDefault(false);
-    return button;
-}
-}  // namespace
 
 CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent)
     : QDialog(parent),
@@ -27,29 +16,17 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWi
     setWindowTitle(QStringLiteral("Veltra++ Summary"));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1126"));
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* start = Button(this, QStringLiteral("Start Process"), "1");
-    start->setDefault(true);
-    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
-    auto* report = Button(this, QStringLiteral("View report"), "1127");
-    auto* test = Button(this, QStringLiteral("View test data"), "1132");
-    auto* back = Button(this, QStringLiteral("< Back"), "1023");
+    auto* start = WizardButton(this, QStringLiteral("Start Process"), "1");
+    auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
+    auto* report = WizardButton(this, QStringLiteral("View report"), "1127");
+    auto* test = WizardButton(this, QStringLiteral("View test data"), "1132");
+    auto* back = WizardButton(this, QStringLiteral("< Back"), "1023");
     connect(start, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnStartProcess);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(report, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewReport);
     connect(test, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewTestData);
     connect(back, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnBack);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(report);
-    buttons->addWidget(test);
-    buttons->addStretch();
-    buttons->addWidget(back);
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(buttons);
-    resize(560, 360);
+    LayOutSummary(this, m_list, {report, test}, back, start, cancel);
 }
 
 void CRecognitionSummaryDlg::showEvent(QShowEvent* event)

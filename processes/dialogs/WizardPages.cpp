@@ -5,6 +5,7 @@
 #include "platform/PromptService.h"
 #include "processes/ActiveProcessList.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
+#include "processes/dialogs/SummaryFrame.h"
 #include "relational/ClassTree.h"
 #include "relational/LearnerFiles.h"
 #include "relational/dialogs/TextFileDlgs.h"
@@ -28,14 +29,6 @@ using LearningTasks::Task;
 namespace {
 
 const QString kTrainingInUse = QStringLiteral("ERROR: This Training set is already in use");
-
-QPushButton* Button(QWidget* parent, const QString& text, const char* id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(id));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* id)
 {
@@ -140,10 +133,10 @@ CWizardPage::CWizardPage(const char* id, const QString& caption, bool withIcon, 
 
 void CWizardPage::Finish(QLayout* content)
 {
-    m_back = Button(this, QStringLiteral("< Back"), "3");
-    m_next = Button(this, QStringLiteral("Next >"), "1087");
+    m_back = WizardButton(this, QStringLiteral("< Back"), "3");
+    m_next = WizardButton(this, QStringLiteral("Next >"), "1087");
     m_next->setDefault(true);
-    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
+    auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
     connect(m_back, &QPushButton::clicked, this, &CWizardPage::OnBack);
     connect(m_next, &QPushButton::clicked, this, &CWizardPage::OnNext);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -397,8 +390,8 @@ CSelectTrainingSetDlg::CSelectTrainingSetDlg(QWidget* parent)
     : CWizardPage("177", QStringLiteral("Veltra++ Select Training Set"), true, parent)
 {
     m_edit = ReadOnlyEdit(this, "1001");
-    auto* browse = Button(this, QStringLiteral("Browse..."), "1004");
-    m_view = Button(this, QStringLiteral("View Training Data"), "4");
+    auto* browse = WizardButton(this, QStringLiteral("Browse..."), "1004");
+    m_view = WizardButton(this, QStringLiteral("View Training Data"), "4");
     connect(browse, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnBrowse);
     connect(m_view, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnViewTrainingData);
     auto* row = new QHBoxLayout;
@@ -462,8 +455,8 @@ CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
     : CWizardPage("178", QStringLiteral("Veltra++ Select Background Knowledge File"), true, parent)
 {
     m_edit = ReadOnlyEdit(this, "1001");
-    auto* browse = Button(this, QStringLiteral("Browse..."), "1097");
-    m_view = Button(this, QStringLiteral("View BK"), "1089");
+    auto* browse = WizardButton(this, QStringLiteral("Browse..."), "1097");
+    m_view = WizardButton(this, QStringLiteral("View BK"), "1089");
     connect(browse, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnBrowse);
     connect(m_view, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnView);
     auto* row = new QHBoxLayout;
@@ -511,7 +504,7 @@ CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& captio
       m_filter(std::move(filter))
 {
     m_edit = ReadOnlyEdit(this, editId);
-    auto* browse = Button(this, QStringLiteral("Browse..."), browseId);
+    auto* browse = WizardButton(this, QStringLiteral("Browse..."), browseId);
     connect(browse, &QPushButton::clicked, this, &CSelectOutputFileDlg::OnBrowse);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -564,8 +557,8 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(QWidget* parent)
     m_chosen = new QTreeWidget(this);
     m_chosen->setObjectName(QStringLiteral("1047"));
     m_chosen->setHeaderHidden(true);
-    auto* add = Button(this, QStringLiteral(">>"), "1100");
-    auto* remove = Button(this, QStringLiteral("<<"), "1101");
+    auto* add = WizardButton(this, QStringLiteral(">>"), "1100");
+    auto* remove = WizardButton(this, QStringLiteral("<<"), "1101");
     connect(add, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnRemove);
     auto* middle = new QVBoxLayout;
@@ -675,29 +668,17 @@ CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent), m_p
     m_list->setObjectName(QStringLiteral("1106"));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* start = Button(this, QStringLiteral("Start Process..."), "1");
-    start->setDefault(true);
-    auto* priority = Button(this, QStringLiteral("Priority"), "3");
-    auto* parameters = Button(this, QStringLiteral("Learn Parameters"), "1022");
-    auto* back = Button(this, QStringLiteral("< Back"), "1023");
-    auto* cancel = Button(this, QStringLiteral("Cancel"), "2");
+    auto* start = WizardButton(this, QStringLiteral("Start Process..."), "1");
+    auto* priority = WizardButton(this, QStringLiteral("Priority"), "3");
+    auto* parameters = WizardButton(this, QStringLiteral("Learn Parameters"), "1022");
+    auto* back = WizardButton(this, QStringLiteral("< Back"), "1023");
+    auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
     connect(start, &QPushButton::clicked, this, &CLearningSummaryDlg::OnStartProcess);
     connect(priority, &QPushButton::clicked, this, &CLearningSummaryDlg::OnPriority);
     connect(parameters, &QPushButton::clicked, this, &CLearningSummaryDlg::OnLearnParameters);
     connect(back, &QPushButton::clicked, this, &CLearningSummaryDlg::OnBack);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(priority);
-    buttons->addWidget(parameters);
-    buttons->addStretch();
-    buttons->addWidget(back);
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(buttons);
-    resize(560, 360);
+    LayOutSummary(this, m_list, {priority, parameters}, back, start, cancel);
 }
 
 void CLearningSummaryDlg::showEvent(QShowEvent* event)
