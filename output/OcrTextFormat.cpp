@@ -32,7 +32,19 @@ QString NormaliseLineEnds(const QString& text)
     return out;
 }
 
-// Characters above Latin-1 that an XML character reference may name.
+// The character at `i`, one code point for a pair of UTF-16 halves (then `i` moves onto the
+// second half); a lone half stands as it is.
+char32_t NextCodePoint(const QString& text, qsizetype& i)
+{
+    const char32_t code = text[i].unicode();
+    if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        ++i;
+        return QChar::surrogateToUcs4(text[i - 1], text[i]);
+    }
+    return code;
+}
+
+// The characters an XML character reference may name.
 bool IsXmlChar(char32_t code)
 {
     return (code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
@@ -99,11 +111,7 @@ QByteArray ToLatin1WithReferences(const QString& text)
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
+        const char32_t code = NextCodePoint(text, i);
         if (code <= 0xFF)
             out += static_cast<char>(code);
         else
@@ -124,11 +132,7 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
+        const char32_t code = NextCodePoint(text, i);
         switch (code) {
         case u'"': out += QStringLiteral("&quot;"); break;
         case u'&': out += QStringLiteral("&amp;"); break;
