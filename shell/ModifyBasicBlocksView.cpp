@@ -2,6 +2,7 @@
 
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "platform/dialogs/OkCancel.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"
 
@@ -34,10 +35,10 @@ CModifyBasicBlocksDlg::CModifyBasicBlocksDlg(CModifyBasicBlocksView& view) : QDi
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("Continue"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
+    ok->setObjectName(QLatin1String(kOkButtonId));
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setObjectName(QLatin1String(kCancelButtonId));
     connect(buttons, &QDialogButtonBox::accepted, this, &CModifyBasicBlocksDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CModifyBasicBlocksDlg::reject);
     layout->addWidget(buttons);
