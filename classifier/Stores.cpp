@@ -253,6 +253,11 @@ Value_Count_Node* CValueCounts::Find_Numeric_Value(Value_Count_Node* tree, doubl
 
 Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, double number, Value_Count_Node** found)
 {
+    // A value counted before leaves the tree as it is: no walk back up the path.
+    if (Value_Count_Node* n = Find_Numeric_Value(tree, number)) {
+        *found = n;
+        return tree;
+    }
     return Find_Or_Insert(
         tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); },
         [&] {

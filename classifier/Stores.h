@@ -45,19 +45,27 @@ struct Value_Count_Node {
 };
 
 // The cuts of a numeric variable at a decision node, kept between scorings so that an
-// added instance costs one count and the next scoring one walk over flat arrays. Values
-// ascend; counts holds one entry per class (in the order the variable's class counts are
-// walked) per value. gain and split are the latest scores of the cut below each value;
-// they reach the value nodes when the scores are stored (Store_Kept_Scores).
+// added instance costs one pass over one class's counts and the next scoring one pass over
+// flat arrays. Values ascend; position i stands for the cut below value i (0 holds none).
+// below[k][i] is class k's count over the values below position i, for i up to the number
+// of values (the last is the class's whole count), in the order the variable's class counts
+// are walked; left[i] is their sum. While exact, sums[i] is the sum over the classes of
+// x ln x of both sides' counts, in whole units of 2^-40 from a table: whole numbers, so an
+// added instance changes it by one table difference and it never drifts from a fresh sum.
+// gain and split are the latest scores of each cut; they reach the value nodes when the
+// scores are stored (Store_Kept_Scores).
 struct Kept_Cuts {
     std::vector<const char*> labels;
     std::vector<double> numbers;
     std::vector<Value_Count_Node*> nodes;
-    std::vector<int> counts;
+    std::vector<std::vector<int>> below;
+    std::vector<int> left;
+    std::vector<int64_t> sums;
     std::vector<float> gain, split;
-    int known = 0;        // the sum of every count, to notice a change made elsewhere
-    int whole_sums = -1;  // 1: each class's counts add up to its known count; -1: not yet seen
-    bool stored = true;   // the value nodes hold gain and split
+    int known = 0;            // the sum of every count, to notice a change made elsewhere
+    float most_gain = -1.0f;  // the highest gain of a cut that splits, in the latest scoring
+    bool exact = false;       // sums is kept: every count lies within the table
+    bool stored = true;       // the value nodes hold gain and split
 };
 
 struct Variable_Node {

@@ -119,32 +119,6 @@ bool CTestMetric::Whole_Counts(const Class_Count_Node* tree, std::vector<const c
     return ok;
 }
 
-// The cuts of one variable gathered from its value counts; false where a count is not a
-// whole number.
-bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts)
-{
-    const size_t classes = labels.size();
-    cuts = Kept_Cuts{};
-    cuts.labels = labels;
-    std::vector<int> all(classes, 0);
-    if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
-    bool ok = true;
-    int known = 0;
-    Ascending(var->values, [&](Value_Count_Node* v) {
-        if (!ok) return;
-        cuts.numbers.push_back(v->number);
-        cuts.nodes.push_back(v);
-        cuts.counts.resize(cuts.counts.size() + classes, 0);
-        int* own = cuts.counts.data() + cuts.counts.size() - classes;
-        ok = Whole_Counts(v->class_counts, cuts.labels, own);
-        for (size_t k = 0; k < classes; ++k) known += own[k];
-    });
-    cuts.known = known;
-    cuts.gain.assign(cuts.numbers.size(), 0.0f);
-    cuts.split.assign(cuts.numbers.size(), 0.0f);
-    return ok;
-}
-
 namespace {
 
 // x ln x for the counts a node can hold (0 for 0).
@@ -158,16 +132,115 @@ const std::vector<double>& X_Log_X_Table()
     return table;
 }
 
+// The same in whole units of 2^-40 (below 2^60 for every entry), so that sums of entries are
+// exact in any order.
+constexpr double kFixedUnit = 0x1p-40;
+
+const std::vector<int64_t>& Fixed_X_Log_X_Table()
+{
+    static const std::vector<int64_t> table = [] {
+        const std::vector<double>& x = X_Log_X_Table();
+        std::vector<int64_t> t(x.size());
+        for (size_t i = 0; i < t.size(); ++i) t[i] = std::llround(x[i] / kFixedUnit);
+        return t;
+    }();
+    return table;
+}
+
+// What one more count at x adds: fixed x ln x at x + 1 less at x.
+const std::vector<int64_t>& Fixed_Step_Table()
+{
+    static const std::vector<int64_t> table = [] {
+        const std::vector<int64_t>& x = Fixed_X_Log_X_Table();
+        std::vector<int64_t> t(x.size() - 1);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = x[i + 1] - x[i];
+        return t;
+    }();
+    return table;
+}
+
+// The counts the fixed table holds: the kept sums stop where a count could pass it.
+constexpr int kFixedLimit = (1 << 16) - 1;
+
+// The kept sum at position i from the counts.
+int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
+{
+    const std::vector<int64_t>& x = Fixed_X_Log_X_Table();
+    const size_t n = cuts.numbers.size();
+    int64_t s = 0;
+    for (const std::vector<int>& b : cuts.below)
+        s += x[static_cast<size_t>(b[i])] + x[static_cast<size_t>(b[n] - b[i])];
+    return s;
+}
+
+}  // namespace
+
+// The cuts of one variable gathered from its value counts; false where a count is not a
+// whole number.
+bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts)
+{
+    const size_t classes = labels.size();
+    cuts = Kept_Cuts{};
+    cuts.labels = labels;
+    std::vector<int> all(classes, 0);
+    if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
+    cuts.below.assign(classes, std::vector<int>(1, 0));
+    cuts.left.assign(1, 0);
+    std::vector<int> own(classes);
+    bool ok = true;
+    int known = 0;
+    Ascending(var->values, [&](Value_Count_Node* v) {
+        if (!ok) return;
+        cuts.numbers.push_back(v->number);
+        cuts.nodes.push_back(v);
+        std::fill(own.begin(), own.end(), 0);
+        ok = Whole_Counts(v->class_counts, cuts.labels, own.data());
+        for (size_t k = 0; k < classes; ++k) {
+            known += own[k];
+            cuts.below[k].push_back(cuts.below[k].back() + own[k]);
+        }
+        cuts.left.push_back(known);
+    });
+    if (!ok) return false;
+    cuts.known = known;
+    const size_t count = cuts.numbers.size();
+    cuts.exact = known <= kFixedLimit;
+    if (cuts.exact) {
+        cuts.sums.resize(count + 1);
+        for (size_t i = 0; i <= count; ++i) cuts.sums[i] = Fixed_Sum(cuts, i);
+    }
+    cuts.gain.assign(count, 0.0f);
+    cuts.split.assign(count, 0.0f);
+    return true;
+}
+
+namespace {
+
 // A score computed the quick way rounds as the plain computation's does unless it lies
 // this close to a rounding boundary (the two differ by far less); then the plain way decides.
 constexpr double kRoundingMargin = 1e-5;
+
+// The most the fixed-point quick score may differ from the exact figure through the table's
+// rounding: far below the margin, so the margin keeps covering the plain computation's own
+// rounding as it did for the quick score in doubles.
+constexpr double kFixedError = 1e-8;
 
 // floor(x + 0.5) of a quick score, or -1 when the plain computation must decide.
 double Rounded_Or_Unsure(double x)
 {
     const double y = x + 0.5;
-    const double f = std::floor(y);
-    return y - f < kRoundingMargin || f + 1.0 - y < kRoundingMargin ? -1.0 : f;
+    if (!(y >= 0.0 && y < 0x1p62)) return -1.0;
+    const double f = static_cast<double>(static_cast<int64_t>(y));
+    return std::abs(y - f - 0.5) > 0.5 - kRoundingMargin ? -1.0 : f;
+}
+
+// The same for 0 <= x < 2^51 without leaving the floating-point unit: adding and taking
+// away 2^52 leaves the nearest whole number, which is floor(x + 0.5) wherever the two could
+// differ only at a tie, and a tie is unsure.
+inline bool Rounded(double x, double& r)
+{
+    r = (x + 0x1p52) - 0x1p52;
+    return r >= 0.0 && x < 0x1p51 && std::abs(x - r) <= 0.5 - kRoundingMargin;
 }
 
 }  // namespace
@@ -213,14 +286,10 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     cuts_[var] = cuts;
 
     const size_t classes = labels.size();
-    if (cuts->whole_sums < 0) {
-        // The quick way needs each class's counts over the values to make its known count.
-        std::vector<int>& sums = below_;
-        sums.assign(classes, 0);
-        for (size_t j = 0; j < cuts->counts.size(); ++j) sums[j % classes] += cuts->counts[j];
-        cuts->whole_sums = sums == known ? 1 : 0;
-    }
     const size_t count = cuts->numbers.size();
+    // The quick way needs each class's counts over the values to make its known count.
+    bool whole = true;
+    for (size_t k = 0; k < classes; ++k) whole = whole && cuts->below[k][count] == known[k];
     const int N = nk + m;
     double hk = 0.0;
     int sumT = 0;
@@ -235,62 +304,105 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
                                                              : (x <= 0 ? 0.0 : x * std::log(static_cast<double>(x)));
     };
     // The quick way needs the known counts to add up to the known total, as whole counts do.
-    const bool quick = cuts->whole_sums == 1 && sumT == nk && m >= 0 && N > 0 && N < static_cast<int>(xlx.size());
-    double fk = 0.0;
-    if (quick) {
-        fk = X(nk);
-        for (size_t k = 0; k < classes; ++k) fk -= X(known[k]);
-    }
+    const bool quick = whole && sumT == nk && m >= 0 && N > 0 && N < static_cast<int>(xlx.size());
     const double scale = N > 0 ? 100000.0 / N : 0.0;
-    const double xN = quick ? X(N) : 0.0, xm = quick ? X(m) : 0.0;
+    // Each quick score sums at most 3 per class and 4 more table entries, each off by half a unit.
+    const bool fixed =
+        quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
-    std::vector<int>& below = below_;
-    below.assign(classes, 0);
-    int nl = 0;
     float* gainOut = cuts->gain.data();
     float* splitOut = cuts->split.data();
-    const int* own = cuts->counts.data();
-    for (size_t i = 0; i < count; ++i, own += classes) {
-        if (i > 0) {
-            const int nr = nk - nl;
+    const int* left = cuts->left.data();
+    cuts->most_gain = -1.0f;
+    // The plain formula at cut i, for the scores the quick way left unsure (below 0).
+    auto plain = [&](size_t i, double& g, double& sp) __attribute__((noinline))
+    {
+        const int nl = left[i], nr = nk - nl;
+        if (sp < 0.0) {
+            double split = 0.0;
+            if (nl != 0) split -= nl * (L(nl) - L(N));
+            if (nr != 0) split -= nr * (L(nr) - L(N));
+            if (m != 0) split -= m * (L(m) - L(N));
+            sp = Scaled(split, N);
+        }
+        if (g < 0.0) {
+            double hl = 0.0, hr = 0.0;
+            for (size_t k = 0; k < classes; ++k) {
+                int u = cuts->below[k][i];
+                int w = known[k] - u;
+                if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
+                if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
+            }
+            double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
+            g = Scaled(gain, N);
+        }
+    };
+    auto store = [&](size_t i, double g, double sp) {
+        gainOut[i] = static_cast<float>(g);
+        splitOut[i] = static_cast<float>(sp);
+        if (splitOut[i] > 0.0f) {
+            ++counted;
+            sum += gainOut[i];
+            cuts->most_gain = std::max(cuts->most_gain, gainOut[i]);
+        }
+    };
+
+    if (fixed) {
+        const int64_t* x = Fixed_X_Log_X_Table().data();
+        int64_t fk = x[nk];
+        for (size_t k = 0; k < classes; ++k) fk -= x[known[k]];
+        const int64_t xNm = x[N] - x[m];
+        const int64_t* sums = cuts->sums.data();
+        const double unit = scale * kFixedUnit;
+        // Sums kept apart from the caller's, so the loop carries them in registers; the
+        // gains are whole numbers, so the sum is the same.
+        double gains = 0.0;
+        int splitting = 0;
+        float most = -1.0f;
+        for (size_t i = 1; i < count; ++i) {
+            const int nl = left[i];
+            const int64_t xs = x[nl] + x[nk - nl];
+            double g, sp;
+            const bool sureGain = Rounded(static_cast<double>(fk - xs + sums[i]) * unit, g);
+            const bool sureSplit = Rounded(static_cast<double>(xNm - xs) * unit, sp);
+            if (!(sureGain && sureSplit)) [[unlikely]] {
+                g = sureGain ? g : -1.0;
+                sp = sureSplit ? sp : -1.0;
+                plain(i, g, sp);
+            }
+            const float gf = static_cast<float>(g), sf = static_cast<float>(sp);
+            gainOut[i] = gf;
+            splitOut[i] = sf;
+            const bool splits = sf > 0.0f;
+            splitting += splits;
+            gains += splits ? gf : 0.0f;
+            most = std::max(most, splits ? gf : -1.0f);
+        }
+        cuts->most_gain = std::max(cuts->most_gain, most);
+        sum += gains;
+        counted += splitting;
+    } else {
+        double fk = 0.0;
+        if (quick) {
+            fk = X(nk);
+            for (size_t k = 0; k < classes; ++k) fk -= X(known[k]);
+        }
+        const double xN = quick ? X(N) : 0.0, xm = quick ? X(m) : 0.0;
+        for (size_t i = 1; i < count; ++i) {
+            const int nl = left[i], nr = nk - nl;
             double g = -1.0, sp = -1.0;
             if (quick) {
                 double fl = X(nl), fr = X(nr);
                 for (size_t k = 0; k < classes; ++k) {
-                    fl -= xlx[static_cast<size_t>(below[k])];
-                    fr -= xlx[static_cast<size_t>(known[k] - below[k])];
+                    const int u = cuts->below[k][i];
+                    fl -= xlx[static_cast<size_t>(u)];
+                    fr -= xlx[static_cast<size_t>(known[k] - u)];
                 }
                 g = nk == 0 ? 0.0 : Rounded_Or_Unsure((fk - fl - fr) * scale);
                 sp = Rounded_Or_Unsure((xN - X(nl) - X(nr) - xm) * scale);
             }
-            if (sp < 0.0) {
-                double split = 0.0;
-                if (nl != 0) split -= nl * (L(nl) - L(N));
-                if (nr != 0) split -= nr * (L(nr) - L(N));
-                if (m != 0) split -= m * (L(m) - L(N));
-                sp = Scaled(split, N);
-            }
-            if (g < 0.0) {
-                double hl = 0.0, hr = 0.0;
-                for (size_t k = 0; k < classes; ++k) {
-                    int u = below[k];
-                    int w = known[k] - u;
-                    if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
-                    if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
-                }
-                double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
-                g = Scaled(gain, N);
-            }
-            gainOut[i] = static_cast<float>(g);
-            splitOut[i] = static_cast<float>(sp);
-            if (splitOut[i] > 0.0f) {
-                ++counted;
-                sum += gainOut[i];
-            }
-        }
-        for (size_t k = 0; k < classes; ++k) {
-            below[k] += own[k];
-            nl += own[k];
+            plain(i, g, sp);
+            store(i, g, sp);
         }
     }
     cuts->stored = false;
@@ -326,9 +438,9 @@ void CVariableList::Keep_Count(Variable_Node* var, double number, const char* la
     const size_t classes = cuts->labels.size();
     size_t c = 0;
     while (c < classes && cuts->labels[c] != label) ++c;
-    const size_t i = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
+    const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
                                          cuts->numbers.begin());
-    const bool fresh = i == cuts->numbers.size() || cuts->numbers[i] != number;
+    const bool fresh = p == cuts->numbers.size() || cuts->numbers[p] != number;
     Value_Count_Node* node = fresh ? CValueCounts::Find_Numeric_Value(var->values, number) : nullptr;
     if (c == classes || (fresh && !node)) {
         // A new class changes the order the classes are summed in: gather afresh next time.
@@ -336,14 +448,42 @@ void CVariableList::Keep_Count(Variable_Node* var, double number, const char* la
         return;
     }
     if (fresh) {
-        const auto at = static_cast<std::ptrdiff_t>(i);
+        // The new value holds nothing yet: its cut has the counts of the cut now at p.
+        const auto at = static_cast<std::ptrdiff_t>(p);
         cuts->numbers.insert(cuts->numbers.begin() + at, number);
         cuts->nodes.insert(cuts->nodes.begin() + at, node);
-        cuts->counts.insert(cuts->counts.begin() + static_cast<std::ptrdiff_t>(i * classes), classes, 0);
+        for (std::vector<int>& b : cuts->below) {
+            const int same = b[p];
+            b.insert(b.begin() + at, same);
+        }
+        const int same = cuts->left[p];
+        cuts->left.insert(cuts->left.begin() + at, same);
+        if (cuts->exact) {
+            const int64_t sameSum = cuts->sums[p];
+            cuts->sums.insert(cuts->sums.begin() + at, sameSum);
+        }
         cuts->gain.insert(cuts->gain.begin() + at, 0.0f);
         cuts->split.insert(cuts->split.begin() + at, 0.0f);
     }
-    cuts->counts[i * classes + c] += 1;
+    // The instance joins the left side of every cut above its value and the right side of
+    // the rest: one table step of its class on that side.
+    const size_t n = cuts->numbers.size();
+    int* b = cuts->below[c].data();
+    int* left = cuts->left.data();
+    if (cuts->exact && cuts->known < kFixedLimit) {
+        const int64_t* step = Fixed_Step_Table().data();
+        int64_t* sums = cuts->sums.data();
+        const int whole = b[n];
+        for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
+        for (size_t i = p + 1; i <= n; ++i) sums[i] += step[b[i]];
+    } else {
+        cuts->exact = false;
+        cuts->sums.clear();
+    }
+    for (size_t i = p + 1; i <= n; ++i) {
+        ++b[i];
+        ++left[i];
+    }
     cuts->known += 1;
 }
 
@@ -434,7 +574,8 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
         if (found != cuts_.end()) {
             const Kept_Cuts& cuts = *found->second;
             const size_t count = cuts.numbers.size();
-            if (count == 0) return;
+            // No cut of the variable reaches the threshold.
+            if (count == 0 || !(cuts.most_gain >= threshold)) return;
             const double lowest = cuts.numbers.front(), highest = cuts.numbers.back();
             for (size_t i = 1; i < count; ++i) {
                 const float gain = cuts.gain[i], split = cuts.split[i];

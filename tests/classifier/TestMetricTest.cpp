@@ -177,6 +177,14 @@ std::vector<Reference_Score> Scored(Variable_Node* var)
     return out;
 }
 
+void Expect_Same_Test(const Variable_Node* kept, const Variable_Node* fresh)
+{
+    ASSERT_EQ(kept == nullptr, fresh == nullptr);
+    if (!kept) return;
+    EXPECT_EQ(kept->name, fresh->name);
+    EXPECT_EQ(kept->best_cut, fresh->best_cut);
+}
+
 }  // namespace
 
 TEST_F(MetricTest, EveryCutScoresAsThePlainComputationScoresIt)
@@ -226,6 +234,9 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
     for (unsigned seed : {5u, 6u}) {
         CDecisionTree local;
         Tree_Node* n = local.Get_Tree_Node();
+        // The same instances, scored afresh every time (scoring without keeping would
+        // forget n's kept cuts).
+        Tree_Node* fresh = local.Get_Tree_Node();
         std::mt19937 rng(seed);
         const char* labels[] = {"1", "2", "3", "4", "5"};
         for (int i = 0; i < 300; ++i) {
@@ -235,6 +246,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
             Instance_Node* inst =
                 Make(symbols, label, {rng() % 5 == 0 ? Missing("few") : V{"few", few, nullptr}, {"many", many}});
             local.Update_Node_Statistics(n, inst);
+            local.Update_Node_Statistics(fresh, inst);
             delete inst;
             Variable_Node* kept = local.variableStore().Best_Variable(n, true);
             local.Store_Kept_Scores(n);
@@ -247,7 +259,39 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
                     ASSERT_EQ(got[j].split, expected[j].split) << "seed " << seed << " after " << i << " cut " << j;
                 }
             });
-            EXPECT_EQ(kept, local.variableStore().Best_Variable(n));
+            Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
         }
+    }
+}
+
+TEST_F(MetricTest, KeptCutsScoreAsFreshOnesWhereTheCountsOutgrowTheLogarithmTable)
+{
+    // A node of 65,530 instances, nearly all of one class, gains instances of that class one
+    // at a time until the class alone counts more than 65,535, the largest count the tables
+    // hold; one value on the way is new to the node.
+    CDecisionTree local;
+    Tree_Node* n = local.Get_Tree_Node();
+    Tree_Node* fresh = local.Get_Tree_Node();
+    std::mt19937 rng(7);
+    auto add = [&](const char* label, double value) {
+        Instance_Node* inst = Make(symbols, label, {{"v", value}, {"w", value * value}});
+        local.Update_Node_Statistics(n, inst);
+        local.Update_Node_Statistics(fresh, inst);
+        delete inst;
+    };
+    for (int i = 0; i < 65530; ++i) add(i % 16384 == 1 ? "2" : "1", static_cast<double>(rng() % 12));
+    for (int i = 0; i < 14; ++i) {
+        Variable_Node* kept = local.variableStore().Best_Variable(n, true);
+        local.Store_Kept_Scores(n);
+        Walk_Tree(n->variables, [&](Variable_Node* var) {
+            const std::vector<Reference_Score> expected = Reference_Numeric(var, 0), got = Scored(var);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t j = 0; j < got.size(); ++j) {
+                ASSERT_EQ(got[j].gain, expected[j].gain) << "instance " << i << " cut " << j;
+                ASSERT_EQ(got[j].split, expected[j].split) << "instance " << i << " cut " << j;
+            }
+        });
+        Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
+        add("1", i == 5 ? 5.5 : static_cast<double>(rng() % 12));
     }
 }
