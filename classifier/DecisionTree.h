@@ -166,6 +166,11 @@ private:
     Tree_Node* Settle(Tree_Node* node);
     struct Old_Subtree;
     Tree_Node* Rebuild_Subtree(Tree_Node* node, Variable_Node* var);
+    bool Move_Changed_Instances(Tree_Node* node, Variable_Node* var);
+    void Take_Out(Tree_Node* top, const std::vector<Tree_Node*>& path, Instance_Node* instance,
+                  std::vector<Tree_Node*>& released);
+    void Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance);
+    void Grow_Leaf(Tree_Node* node);
     void Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old);
     Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);
     void Release_Old(Tree_Node* node, const Old_Subtree& old);

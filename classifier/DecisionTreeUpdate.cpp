@@ -124,24 +124,32 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
         instance->next = node->instances;
         node->instances = instance;
         node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, instance->label, 1.0f);
-        if (alike) {
+        if (alike)
             node->alike_head = instance;
-        } else if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
-            for (Instance_Node* i = node->instances; i; i = i->next) Update_Node_Statistics(node, i);
-            if (Variable_Node* var = variables_.Best_Variable(node)) {
-                Install_Best_Test(node, var);
-                Distribute_Instances(node, node);
-            } else {
-                Make_Leaf(node);
-                bool all = true;
-                for (const Instance_Node* i = node->instances->next; i && all; i = i->next)
-                    all = Same_Values(node->instances, i);
-                if (all) node->alike = node->alike_head = node->instances;
-            }
-        }
+        else if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts))
+            Grow_Leaf(node);
     }
     node->link = nullptr;
     return node;
+}
+
+// A leaf of two classes or more looks for a test over its instances, as a batch build does.
+void CDecisionTree::Grow_Leaf(Tree_Node* node)
+{
+    for (Instance_Node* i = node->instances; i; i = i->next) Update_Node_Statistics(node, i);
+    if (Variable_Node* var = variables_.Best_Variable(node)) {
+        Install_Best_Test(node, var);
+        Distribute_Instances(node, node);
+        // Its children grew one instance at a time, tests chosen before the later instances
+        // came: Restructure_Tree looks at them again from here.
+        node->flags |= kStaleFlag;
+    } else {
+        Make_Leaf(node);
+        bool all = true;
+        for (const Instance_Node* i = node->instances->next; i && all; i = i->next)
+            all = Same_Values(node->instances, i);
+        if (all) node->alike = node->alike_head = node->instances;
+    }
 }
 
 // An instance the test cannot place stays at the decision node itself.
@@ -181,6 +189,8 @@ Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
 
 Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
 {
+    // Instances moved away may leave a node of one class, which a batch build makes a leaf.
+    if (CClassCounts::Fewer_Than_Two_Classes(node->decision_counts)) return Collapse_Subtree(node);
     // The node is checked again after every instance that passes it: its cuts are kept.
     Variable_Node* var = variables_.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
@@ -189,7 +199,7 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
         var != installed || (var->vartype == SYMBOLIC && var->best_value != var->chosen_value) ||
         (var->vartype == NUMERIC && var->best_cut != var->installed_cut && !Same_Partition(node, var->best_cut));
     if (changed && node->total >= kRebuildFrom && (var->vartype == SYMBOLIC || var->vartype == NUMERIC)) {
-        node = Rebuild_Subtree(node, var);
+        if (!Move_Changed_Instances(node, var)) node = Rebuild_Subtree(node, var);
     } else if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
@@ -209,6 +219,149 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
 }
 
 // ---- a large subtree under a new test ----
+
+namespace {
+
+// A node's new test moves at most this share of its instances to the other side by taking
+// them out of one child's subtree and adding them to the other's; more, and growing the
+// subtree again costs less.
+constexpr float kMoveShare = 1.0f / 4.0f;
+
+struct Mover {
+    Instance_Node* instance;
+    std::vector<Tree_Node*> path;  // the nodes below the reshaped one down to its holder
+    int to;
+};
+
+// Gathers below node, which lies on the given side of a node whose test becomes name < cut,
+// the instances the new test sends to the other side, with their ways down. False when
+// there are more than limit, or when an instance lacks the value or a node below holds
+// instances or tests a symbolic variable: a value count that drops to nothing could take a
+// test's chosen value with it while instances are still routed by it.
+bool Collect_Movers(Tree_Node* node, int side, const char* name, float cut, std::vector<Tree_Node*>& path,
+                    std::vector<Mover>& movers, size_t limit)
+{
+    if (!node) return true;
+    path.push_back(node);
+    bool ok = true;
+    if (Is_Decision_Node(node)) {
+        ok = !node->instances && node->best_variable && node->best_variable->vartype == NUMERIC &&
+             Collect_Movers(node->left, side, name, cut, path, movers, limit) &&
+             Collect_Movers(node->right, side, name, cut, path, movers, limit);
+    } else {
+        for (Instance_Node* i = node->instances; i && ok; i = i->next) {
+            const Instance_Value* v = i->values;
+            while (v && v->name != name) v = v->next;
+            if (!v || v->kind != NUMERIC) {
+                ok = false;
+            } else if (const int to = cut > v->number ? 1 : 2; to != side) {
+                movers.push_back(Mover{i, path, to});
+                ok = movers.size() <= limit;
+            }
+        }
+    }
+    path.pop_back();
+    return ok;
+}
+
+}  // namespace
+
+// Gives the node the numeric test of var by moving the instances that change side from one
+// child's subtree to the other's: each is taken out of the subtree it sat in, with its
+// counts on the way, and added to the other as a new instance. The nodes they passed are
+// left stale for Restructure_Tree, which chooses their tests again from counts that equal
+// a fresh build's. False, with nothing changed, when that would move too many instances
+// or the subtree is not made for it; the caller then grows the subtree again.
+bool CDecisionTree::Move_Changed_Instances(Tree_Node* node, Variable_Node* var)
+{
+    if (node->instances || var->vartype != NUMERIC || !node->best_variable || node->best_variable->vartype != NUMERIC)
+        return false;
+    const auto limit = static_cast<size_t>(node->total * kMoveShare);
+    std::vector<Mover> movers;
+    std::vector<Tree_Node*> path;
+    if (!Collect_Movers(node->left, 1, var->name, var->best_cut, path, movers, limit) ||
+        !Collect_Movers(node->right, 2, var->name, var->best_cut, path, movers, limit))
+        return false;
+
+    Install_Best_Test(node, var);
+    std::vector<Tree_Node*> released;
+    for (Mover& m : movers) Take_Out(node, m.path, m.instance, released);
+    // A leaf that lost instances may now split where it could not before.
+    std::unordered_set<Tree_Node*> grown;
+    for (Mover& m : movers) {
+        Tree_Node* leaf = m.path.back();
+        if (std::find(released.begin(), released.end(), leaf) != released.end() || !grown.insert(leaf).second) continue;
+        if (Is_Decision_Node(leaf) || (leaf->alike && leaf->instances == leaf->alike_head) ||
+            CClassCounts::Fewer_Than_Two_Classes(leaf->leaf_counts))
+            continue;
+        Grow_Leaf(leaf);
+    }
+    for (Mover& m : movers) {
+        Tree_Node*& child = m.to == 1 ? node->left : node->right;
+        child = Add_Instance(child, m.instance);
+    }
+    return true;
+}
+
+// Takes the instance out of the leaf at the end of path, and its counts out of the decision
+// nodes above it, which become stale. A node left with no instance goes (into released).
+void CDecisionTree::Take_Out(Tree_Node* top, const std::vector<Tree_Node*>& path, Instance_Node* instance,
+                             std::vector<Tree_Node*>& released)
+{
+    Tree_Node* leaf = path.back();
+    const bool alike = leaf->alike && leaf->instances == leaf->alike_head;
+    for (Instance_Node** i = &leaf->instances; *i; i = &(*i)->next) {
+        if (*i == instance) {
+            *i = instance->next;
+            break;
+        }
+    }
+    instance->next = nullptr;
+    if (alike) leaf->alike_head = leaf->instances;
+    leaf->leaf_counts = classes_.Subtract_Class_Count(leaf->leaf_counts, instance->label, 1.0f);
+    for (size_t k = path.size() - 1; k-- > 0;) Remove_Node_Statistics(path[k], instance);
+    for (size_t k = path.size(); k-- > 0;) {
+        Tree_Node* n = path[k];
+        const bool empty = !n->instances && !n->left && !n->right && (!Is_Decision_Node(n) || n->total <= 0.0f);
+        if (!empty) break;
+        Tree_Node* parent = k > 0 ? path[k - 1] : top;
+        (parent->left == n ? parent->left : parent->right) = nullptr;
+        Release_Tree_Node(n);
+        released.push_back(n);
+    }
+}
+
+// Update_Node_Statistics undone: every count the instance added at the node is taken off,
+// and a value no instance there has any more goes, as in a fresh build.
+void CDecisionTree::Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance)
+{
+    node->flags |= kStaleFlag;
+    node->decision_counts = classes_.Subtract_Class_Count(node->decision_counts, instance->label, 1.0f);
+    node->total -= 1.0f;
+    for (const Instance_Value* value = instance->values; value; value = value->next) {
+        Variable_Node* var = CVariableList::Lookup_Variable(node->variables, value->name);
+        if (!var) continue;
+        var->all_counts = classes_.Subtract_Class_Count(var->all_counts, instance->label, 1.0f);
+        if (value->kind == MISSING) {
+            var->missing_counts = classes_.Subtract_Class_Count(var->missing_counts, instance->label, 1.0f);
+            continue;
+        }
+        var->known_total -= 1.0f;
+        Value_Count_Node* gone = nullptr;
+        if (value->kind == SYMBOLIC) {
+            var->values = values_.Subtract_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f, &gone);
+        } else {
+            var->values = values_.Subtract_Numeric_Value(var->values, value->number, instance->label, 1.0f, &gone);
+            CVariableList::Unkeep_Count(var, value->number, instance->label, gone != nullptr);
+        }
+        if (gone) {
+            if (var->chosen_value == gone) var->chosen_value = nullptr;
+            if (var->best_value == gone) var->best_value = nullptr;
+        }
+        // A fresh count types a variable by its first known value.
+        if (!var->values && var->known_total <= 0.0f) var->vartype = MISSING;
+    }
+}
 
 // The subtree as it stood: its instances numbered in preorder (a node's own instances,
 // then its left subtree, then its right), so that every old node holds one run of numbers.

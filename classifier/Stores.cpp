@@ -78,6 +78,29 @@ template <class N> N* Remove_Largest(N* n, N** largest)
     return Balance(n);
 }
 
+// Takes the node for which order(node) is 0 out of the tree when gone(node) says so; the
+// path is rebalanced on the way back. The other nodes keep their addresses.
+template <class N, class Order, class Gone> N* Find_And_Remove(N* root, Order&& order, Gone&& gone)
+{
+    if (!root) return nullptr;
+    const int c = order(root);
+    if (c == 0) {
+        if (!gone(root)) return root;
+        if (!root->left) return root->right;
+        if (!root->right) return root->left;
+        N* largest = nullptr;
+        N* left = Remove_Largest(root->left, &largest);
+        largest->left = left;
+        largest->right = root->right;
+        return Balance(largest);
+    }
+    if (c < 0)
+        root->left = Find_And_Remove(root->left, order, gone);
+    else
+        root->right = Find_And_Remove(root->right, order, gone);
+    return Balance(root);
+}
+
 int Text_Order(const char* key, const char* nodeKey)
 {
     if (key == nodeKey) return 0;
@@ -288,6 +311,52 @@ Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double
     return tree;
 }
 
+void CValueCounts::Release_Value(Value_Count_Node* node)
+{
+    classes_.Delete_Class_Counts(node->class_counts);
+    node->class_counts = nullptr;
+    node->left = node->right = nullptr;
+    pool_.Put(node);
+}
+
+Value_Count_Node* CValueCounts::Subtract_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
+                                                        float weight, Value_Count_Node** gone)
+{
+    *gone = nullptr;
+    auto take = [&](Value_Count_Node* n) {
+        if (n->count > weight) {
+            n->count -= weight;
+            n->class_counts = classes_.Subtract_Class_Count(n->class_counts, label, weight);
+            return false;
+        }
+        *gone = n;
+        return true;
+    };
+    tree = Find_And_Remove(
+        tree, [&](Value_Count_Node* n) { return Text_Order(value, n->symbol); }, take);
+    if (*gone) Release_Value(*gone);
+    return tree;
+}
+
+Value_Count_Node* CValueCounts::Subtract_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
+                                                       float weight, Value_Count_Node** gone)
+{
+    *gone = nullptr;
+    auto take = [&](Value_Count_Node* n) {
+        if (n->count > weight) {
+            n->count -= weight;
+            n->class_counts = classes_.Subtract_Class_Count(n->class_counts, label, weight);
+            return false;
+        }
+        *gone = n;
+        return true;
+    };
+    tree = Find_And_Remove(
+        tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); }, take);
+    if (*gone) Release_Value(*gone);
+    return tree;
+}
+
 Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from)
 {
     Walk_Tree(from, [&](Value_Count_Node* f) {
@@ -347,6 +416,12 @@ Variable_Node* CVariableList::Find_Variable(Variable_Node* tree, const char* nam
             return n;
         },
         found);
+}
+
+Variable_Node* CVariableList::Lookup_Variable(Variable_Node* tree, const char* name)
+{
+    while (tree && tree->name != name) tree = Text_Order(name, tree->name) < 0 ? tree->left : tree->right;
+    return tree;
 }
 
 Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node* from)

@@ -195,6 +195,13 @@ public:
     static Value_Count_Node* Find_Numeric_Value(Value_Count_Node* tree, double number);
     Value_Count_Node* Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label, float weight);
     Value_Count_Node* Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight);
+    // Take one instance of the label at the value off the counts. A value left with no
+    // instance goes from the tree, as a fresh count would not hold it; *gone is then its
+    // node (back in the pool), else null. The other nodes keep their addresses.
+    Value_Count_Node* Subtract_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
+                                              float weight, Value_Count_Node** gone);
+    Value_Count_Node* Subtract_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight,
+                                             Value_Count_Node** gone);
     Value_Count_Node* Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from);
     Value_Count_Node* Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from);
     static int Count_Present_Values(Value_Count_Node* tree);
@@ -209,6 +216,7 @@ public:
 private:
     Value_Count_Node* Find_Numeric_Or_Insert(Value_Count_Node* tree, double number, Value_Count_Node** found);
     Value_Count_Node* Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth);
+    void Release_Value(Value_Count_Node* node);
 
     CClassCounts& classes_;
     CNodePool<Value_Count_Node> pool_;
@@ -225,6 +233,8 @@ public:
 
     // Inserts a fresh variable (vartype 4) when the name is absent.
     Variable_Node* Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found);
+    // The variable of that name, or null.
+    static Variable_Node* Lookup_Variable(Variable_Node* tree, const char* name);
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
@@ -233,6 +243,9 @@ public:
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
     // Counts one more instance of the label at the value into the kept cuts, if any.
     static void Keep_Count(Variable_Node* var, double number, const char* label);
+    // Takes one such instance off the kept cuts again; valueGone: the value left the
+    // variable's value counts, so its cut goes too.
+    static void Unkeep_Count(Variable_Node* var, double number, const char* label, bool valueGone);
     // Writes the kept cuts' latest scores into the value nodes; Drop_Kept does so and
     // forgets the cuts.
     static void Store_Kept_Scores(Variable_Node* var);

@@ -487,6 +487,55 @@ void CVariableList::Keep_Count(Variable_Node* var, double number, const char* la
     cuts->known += 1;
 }
 
+void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* label, bool valueGone)
+{
+    Kept_Cuts* cuts = var->kept.get();
+    if (!cuts) return;
+    const size_t classes = cuts->labels.size();
+    size_t c = 0;
+    while (c < classes && cuts->labels[c] != label) ++c;
+    const size_t n = cuts->numbers.size();
+    const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
+                                         cuts->numbers.begin());
+    if (c == classes || p == n || cuts->numbers[p] != number || cuts->below[c][p + 1] <= cuts->below[c][p]) {
+        // Not what the counts hold: gathered afresh at the next scoring. The value node may
+        // have gone already, so no score is written back.
+        var->kept.reset();
+        return;
+    }
+    // Keep_Count undone: the instance leaves the right side of every cut up to its value
+    // and the left side of the rest.
+    int* b = cuts->below[c].data();
+    int* left = cuts->left.data();
+    if (cuts->exact) {
+        const int64_t* step = Fixed_Step_Table().data();
+        int64_t* sums = cuts->sums.data();
+        const int whole = b[n];
+        for (size_t i = 0; i <= p; ++i) sums[i] -= step[whole - b[i] - 1];
+        for (size_t i = p + 1; i <= n; ++i) sums[i] -= step[b[i] - 1];
+    }
+    for (size_t i = p + 1; i <= n; ++i) {
+        --b[i];
+        --left[i];
+    }
+    cuts->known -= 1;
+    if (!valueGone) return;
+    // The value holds nothing now: its cut and the one above it are the same; one goes.
+    for (const std::vector<int>& below : cuts->below)
+        if (below[p + 1] != below[p]) {
+            var->kept.reset();
+            return;
+        }
+    const auto at = static_cast<std::ptrdiff_t>(p);
+    cuts->numbers.erase(cuts->numbers.begin() + at);
+    cuts->nodes.erase(cuts->nodes.begin() + at);
+    for (std::vector<int>& below : cuts->below) below.erase(below.begin() + at);
+    cuts->left.erase(cuts->left.begin() + at);
+    if (cuts->exact) cuts->sums.erase(cuts->sums.begin() + at);
+    cuts->gain.erase(cuts->gain.begin() + at);
+    cuts->split.erase(cuts->split.begin() + at);
+}
+
 // False when the scores went to the value nodes only (see Each_Value).
 bool CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {

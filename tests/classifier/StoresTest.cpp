@@ -1,6 +1,7 @@
 #include "classifier/Stores.h"
 #include "classifier/SymbolTable.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -148,4 +149,72 @@ TEST_F(ClassCountsTest, MergingVariablesTakesAKnownVartype)
     EXPECT_EQ(merged->vartype, NUMERIC);
     EXPECT_FLOAT_EQ(merged->known_total, 1.0f);
     EXPECT_NE(CValueCounts::Find_Numeric_Value(merged->values, 1.0), nullptr);
+}
+
+// Taking instances off value counts: a value keeps its node while it has instances, goes
+// when its last one does, and the tree stays ordered and balanced with every other node
+// where it was.
+TEST_F(ClassCountsTest, SubtractingValuesRemovesEmptiedValuesAndKeepsTheOthersInPlace)
+{
+    CValueCounts values(store);
+    std::mt19937 rng(11);
+    std::map<double, std::map<std::string, float>> model;
+    std::map<double, Value_Count_Node*> nodes;
+    Value_Count_Node* t = nullptr;
+    for (int step = 0; step < 3000; ++step) {
+        const double number = rng() % 80 / 4.0;
+        const std::string label = rng() % 2 ? "a" : "b";
+        if (rng() % 5 < 3 || !model.count(number) || !model[number].count(label)) {
+            t = values.Add_Numeric_Value(t, number, S(label.c_str()), 1.0f);
+            model[number][label] += 1.0f;
+            nodes[number] = CValueCounts::Find_Numeric_Value(t, number);
+        } else {
+            Value_Count_Node* gone = nullptr;
+            t = values.Subtract_Numeric_Value(t, number, S(label.c_str()), 1.0f, &gone);
+            if ((model[number][label] -= 1.0f) <= 0.0f) model[number].erase(label);
+            if (model[number].empty()) {
+                model.erase(number);
+                ASSERT_EQ(gone, nodes[number]) << step;
+                nodes.erase(number);
+            } else {
+                ASSERT_EQ(gone, nullptr) << step;
+            }
+        }
+        std::vector<const Value_Count_Node*> ordered;
+        std::function<int(const Value_Count_Node*)> check = [&](const Value_Count_Node* n) -> int {
+            if (!n) return -1;
+            const int hl = check(n->left);
+            ordered.push_back(n);
+            const int hr = check(n->right);
+            const int h = 1 + std::max(hl, hr);
+            EXPECT_EQ(n->height, h);
+            EXPECT_LE(std::abs(hl - hr), 1);
+            return h;
+        };
+        check(t);
+        ASSERT_EQ(ordered.size(), model.size()) << step;
+        auto m = model.begin();
+        for (const Value_Count_Node* n : ordered) {
+            ASSERT_EQ(n, nodes[m->first]) << step;
+            ASSERT_EQ(n->number, m->first) << step;
+            float count = 0.0f;
+            for (auto& [label, c] : m->second) {
+                count += c;
+                ASSERT_FLOAT_EQ(CClassCounts::Class_Count(n->class_counts, S(label.c_str())), c) << step;
+            }
+            ASSERT_FLOAT_EQ(n->count, count) << step;
+            ++m;
+        }
+    }
+
+    Value_Count_Node* s = values.Add_Symbolic_Value(nullptr, S("red"), S("a"), 1.0f);
+    s = values.Add_Symbolic_Value(s, S("blue"), S("a"), 2.0f);
+    Value_Count_Node* gone = nullptr;
+    s = values.Subtract_Symbolic_Value(s, S("blue"), S("a"), 1.0f, &gone);
+    EXPECT_EQ(gone, nullptr);
+    s = values.Subtract_Symbolic_Value(s, S("red"), S("a"), 1.0f, &gone);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->symbol, "blue");
+    EXPECT_EQ(CValueCounts::Count_Nodes(s), 1);
 }

@@ -1,0 +1,210 @@
+// A large node whose test changes keeps its subtrees and moves the few instances that
+// change side from one to the other. The tree stays the batch tree at every step, and every
+// statistic left after instances were taken out equals what a fresh build counts.
+#include "TreeFixtures.h"
+
+#include <functional>
+
+using namespace treetest;
+
+namespace {
+
+std::string Number(double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
+std::string Class_Text(const Class_Count_Node* tree)
+{
+    std::string out;
+    for (const auto& [label, count] : Counts(tree)) out += label + ":" + std::to_string(count) + " ";
+    return out;
+}
+
+// Cuts kept between scorings must be the variable's values and counts, whatever was taken out.
+std::string Kept_Fault(const Variable_Node* var)
+{
+    const Kept_Cuts* cuts = var->kept.get();
+    if (!cuts) return {};
+    std::vector<const Value_Count_Node*> values;
+    std::function<void(const Value_Count_Node*)> in_order = [&](const Value_Count_Node* v) {
+        if (!v) return;
+        in_order(v->left);
+        values.push_back(v);
+        in_order(v->right);
+    };
+    in_order(var->values);
+    const size_t classes = cuts->labels.size();
+    if (cuts->numbers.size() != values.size() || cuts->nodes.size() != values.size() || cuts->below.size() != classes ||
+        cuts->left.size() != values.size() + 1)
+        return std::string("kept cuts of ") + var->name + " differ in length;";
+    int known = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (cuts->nodes[i] != values[i] || cuts->numbers[i] != values[i]->number)
+            return std::string("kept cut of ") + var->name + " is not its value;";
+        int sum = 0;
+        for (size_t k = 0; k < classes; ++k) {
+            const int own = cuts->below[k][i + 1] - cuts->below[k][i];
+            sum += cuts->below[k][i + 1];
+            known += own;
+            if (own != static_cast<int>(CClassCounts::Class_Count(values[i]->class_counts, cuts->labels[k])))
+                return std::string("kept count of ") + var->name + " differs;";
+        }
+        if (cuts->left[i + 1] != sum) return std::string("kept left count of ") + var->name + " differs;";
+    }
+    return known == cuts->known ? std::string() : std::string("kept total of ") + var->name + " differs;";
+}
+
+// Every statistic of every node, preorder: totals and class counts, and per variable its
+// type, known total, class counts and every value node (a value of no instance included).
+void Statistics(const Tree_Node* node, std::string& out)
+{
+    if (!node) {
+        out += "-\n";
+        return;
+    }
+    if (!Is_Decision_Node(node)) {
+        out += "leaf " + std::to_string(Instance_List_Length(node->instances)) + " " + Class_Text(node->leaf_counts) +
+               "\n";
+        return;
+    }
+    out += "node " + std::to_string(node->total) + " " + Class_Text(node->decision_counts) + "\n";
+    std::function<void(const Variable_Node*)> variables = [&](const Variable_Node* var) {
+        if (!var) return;
+        variables(var->left);
+        out += std::string(" ") + var->name + " type " + std::to_string(var->vartype) + " known " +
+               std::to_string(var->known_total) + " all " + Class_Text(var->all_counts) + "missing " +
+               Class_Text(var->missing_counts) + "\n ";
+        std::function<void(const Value_Count_Node*)> values = [&](const Value_Count_Node* v) {
+            if (!v) return;
+            values(v->left);
+            out += (v->symbol ? std::string(v->symbol) : Number(v->number)) + "=" + std::to_string(v->count) + "{" +
+                   Class_Text(v->class_counts) + "} ";
+            values(v->right);
+        };
+        values(var->values);
+        out += "\n" + Kept_Fault(var);
+        variables(var->right);
+    };
+    variables(node->variables);
+    Statistics(node->left, out);
+    Statistics(node->right, out);
+}
+
+std::string Statistics(const CDecisionTree& tree)
+{
+    std::string out;
+    Statistics(tree.root, out);
+    return out;
+}
+
+// Instances of numeric variables made by a seeded rule; the same seed makes the same stream.
+using Rule = std::function<Instance_Node*(CSymbolTable&, std::mt19937&)>;
+
+std::vector<Instance_Node*> Stream_Of(CSymbolTable& symbols, const Rule& rule, unsigned seed, int count)
+{
+    std::mt19937 rng(seed);
+    std::vector<Instance_Node*> out;
+    for (int n = 0; n < count; ++n) out.push_back(rule(symbols, rng));
+    return out;
+}
+
+// Grows the tree one instance at a time and compares it, statistics included, with the batch
+// tree of the same instances after every step. Gives how many updates changed the root's
+// test while its children stayed the same nodes.
+int Grow_And_Compare(const Rule& rule, unsigned seed, int count)
+{
+    CSymbolTable symbols;
+    std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, seed, count);
+    CDecisionTree tree;
+    std::set<const Instance_Node*> added;
+    int kept = 0;
+    for (int n = 0; n < count; ++n) {
+        const Tree_Node* left = tree.root ? tree.root->left : nullptr;
+        const Tree_Node* right = tree.root ? tree.root->right : nullptr;
+        const std::string before = Is_Decision_Node(tree.root) ? std::string(tree.root->best_variable->name) + " " +
+                                                                     Number(tree.root->best_variable->installed_cut)
+                                                               : std::string();
+        added.insert(stream[static_cast<size_t>(n)]);
+        tree.Update_Tree(stream[static_cast<size_t>(n)]);
+        const std::string after = Is_Decision_Node(tree.root) ? std::string(tree.root->best_variable->name) + " " +
+                                                                    Number(tree.root->best_variable->installed_cut)
+                                                              : std::string();
+        if (!before.empty() && before != after && tree.root->left == left && tree.root->right == right) ++kept;
+
+        CSymbolTable again;
+        std::vector<Instance_Node*> copy = Stream_Of(again, rule, seed, n + 1);
+        CDecisionTree batch;
+        batch.Build_Tree(List(copy));
+        const std::string at = "seed " + std::to_string(seed) + " after " + std::to_string(n + 1);
+        EXPECT_EQ(Check_Tree(tree, added), "") << at;
+        EXPECT_EQ(Shape(tree), Shape(batch)) << at;
+        EXPECT_EQ(Statistics(tree), Statistics(batch)) << at;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return kept;
+}
+
+const char* Label(const char* const (&labels)[3], std::mt19937& rng, int wanted, unsigned noiseOneIn)
+{
+    return rng() % noiseOneIn == 0 ? labels[rng() % 3] : labels[wanted];
+}
+
+}  // namespace
+
+// x decides the class around a boundary that arriving instances keep shifting by a few
+// values; y and z grow the subtrees below. The root's cut moves past a few values again and
+// again and only the instances between the two cuts change side.
+TEST(IncrementalMove, ARootCutMovingPastAFewValuesMovesOnlyTheInstancesBetween)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"a", "b", "c"};
+        const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
+        // The boundary drifts with the stream: its side of the few values near it changes.
+        const double boundary = 100 + rng() % 9;
+        const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
+    };
+    int kept = 0;
+    for (unsigned seed : {1u, 2u}) kept += Grow_And_Compare(rule, seed, 360);
+    EXPECT_GT(kept, 0) << "no root cut moved with its subtrees kept";
+}
+
+// Two variables that nearly always agree compete for the same node: its test flips between
+// them, and each flip moves the few instances on which they disagree.
+TEST(IncrementalMove, ATestFlippingBetweenTwoNearlyEqualVariablesMovesTheInstancesTheyDisagreeOn)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"p", "q", "r"};
+        const double a = rng() % 300;
+        const double b = a + static_cast<double>(rng() % 41) - 20.0;
+        const double w = rng() % 50;
+        const bool high = rng() % 2 ? a >= 150 : b >= 150;
+        const int wanted = !high ? 0 : (w < 20 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
+    };
+    int kept = 0;
+    for (unsigned seed : {3u, 4u}) kept += Grow_And_Compare(rule, seed, 360);
+    EXPECT_GT(kept, 0) << "no root test changed with its subtrees kept";
+}
+
+// A small group just past the root's cut has a subtree of its own in the right child; once
+// the cut moves past the group, every instance of that subtree moves left and the emptied
+// branch goes, the node above it taking another test or becoming a leaf as a batch build
+// would have it.
+TEST(IncrementalMove, ABranchEmptiedByMovingInstancesDisappears)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"left", "group", "right"};
+        const double x = rng() % 200;
+        const double y = rng() % 100;
+        // The group lies at x in [100, 110) with a high y; the class boundary at 100 drifts
+        // up past it as the stream goes on.
+        const bool early = rng() % 3 != 0;
+        const int wanted = x < (early ? 100 : 110) ? 0 : (x < 110 && y > 70 ? 1 : 2);
+        return Make(symbols, labels[wanted], {{"x", x}, {"y", y}});
+    };
+    for (unsigned seed : {5u, 6u}) Grow_And_Compare(rule, seed, 300);
+}
