@@ -118,10 +118,9 @@ void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* insta
         var->known_total += 1.0f;
         if (var->vartype == SYMBOLIC)
             var->values = values_.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
-        else if (var->vartype == NUMERIC) {
-            var->values = values_.Add_Numeric_Value(var->values, value->number, instance->label, 1.0f);
-            CVariableList::Keep_Count(var, value->number, instance->label);
-        } else
+        else if (var->vartype == NUMERIC)
+            variables_.Count_Numeric(var, value->number, instance->label);
+        else
             Report(QStringLiteral("--> Error, unknown variable type"));
     }
 }

@@ -57,13 +57,15 @@ struct Value_Count_Node {
 struct Kept_Cuts {
     std::vector<const char*> labels;
     std::vector<double> numbers;
-    std::vector<Value_Count_Node*> nodes;
     std::vector<std::vector<int>> below;
     std::vector<int> left;
     std::vector<int64_t> sums;
     std::vector<float> gain, split;
+    // The positions of the values first counted since the latest scoring, in turn: until
+    // the next scoring, their cuts' scores are 0 and gain and split leave them out.
+    std::vector<size_t> held;
     int known = 0;            // the sum of every count, to notice a change made elsewhere
-    float most_gain = -1.0f;  // the highest gain of a cut that splits, in the latest scoring
+    float most_gain = -1.0f;  // no cut that splits gained more in the latest scoring
     bool exact = false;       // sums is kept: every count lies within the table
     bool stored = true;       // the value nodes hold gain and split
 };
@@ -241,15 +243,17 @@ public:
     // The variable whose test is best at the node, or null (see CTestMetric). keepCuts keeps
     // each numeric variable's cuts for the next scoring after an added instance.
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
-    // Counts one more instance of the label at the value into the kept cuts, if any.
-    static void Keep_Count(Variable_Node* var, double number, const char* label);
-    // Takes one such instance off the kept cuts again; valueGone: the value left the
-    // variable's value counts, so its cut goes too.
+    // Counts one more instance of the label at the value, in the value counts and in the
+    // kept cuts, if any.
+    void Count_Numeric(Variable_Node* var, double number, const char* label);
+    // Takes one instance of the label at the value off the kept cuts, if any, after it was
+    // taken off the value counts; valueGone: the value left the variable's value counts, so
+    // its cut goes too.
     static void Unkeep_Count(Variable_Node* var, double number, const char* label, bool valueGone);
     // Writes the kept cuts' latest scores into the value nodes; Drop_Kept does so and
     // forgets the cuts.
     static void Store_Kept_Scores(Variable_Node* var);
-    static void Store_Kept_Scores(Kept_Cuts& cuts);
+    static void Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values);
     static void Drop_Kept(Variable_Node* var);
     static int Count_Variables(Variable_Node* tree);
 

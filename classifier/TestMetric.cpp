@@ -192,7 +192,6 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     Ascending(var->values, [&](Value_Count_Node* v) {
         if (!ok) return;
         cuts.numbers.push_back(v->number);
-        cuts.nodes.push_back(v);
         std::fill(own.begin(), own.end(), 0);
         ok = Whole_Counts(v->class_counts, cuts.labels, own.data());
         for (size_t k = 0; k < classes; ++k) {
@@ -310,6 +309,9 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const bool fixed =
         quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
+    cuts->held.clear();
+    cuts->gain.resize(count);
+    cuts->split.resize(count);
     float* gainOut = cuts->gain.data();
     float* splitOut = cuts->split.data();
     const int* left = cuts->left.data();
@@ -359,15 +361,18 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         double gains = 0.0;
         int splitting = 0;
         float most = -1.0f;
+        // The figures stay far below 2^51 (a gain at most 10^5 ln of the classes, a split
+        // at most 10^5 ln N), where adding and taking away 2^52 rounds them.
+        const double round = 0x1p52, sure = 0.5 - kRoundingMargin;
         for (size_t i = 1; i < count; ++i) {
             const int nl = left[i];
             const int64_t xs = x[nl] + x[nk - nl];
-            double g, sp;
-            const bool sureGain = Rounded(static_cast<double>(fk - xs + sums[i]) * unit, g);
-            const bool sureSplit = Rounded(static_cast<double>(xNm - xs) * unit, sp);
-            if (!(sureGain && sureSplit)) [[unlikely]] {
-                g = sureGain ? g : -1.0;
-                sp = sureSplit ? sp : -1.0;
+            const double gx = static_cast<double>(fk - xs + sums[i]) * unit;
+            const double sx = static_cast<double>(xNm - xs) * unit;
+            double g = (gx + round) - round, sp = (sx + round) - round;
+            if (!(std::max(std::abs(gx - g), std::abs(sx - sp)) <= sure && std::min(g, sp) >= 0.0)) [[unlikely]] {
+                g = Rounded(gx, g) ? g : -1.0;
+                sp = Rounded(sx, sp) ? sp : -1.0;
                 plain(i, g, sp);
             }
             const float gf = static_cast<float>(g), sf = static_cast<float>(sp);
@@ -376,7 +381,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             const bool splits = sf > 0.0f;
             splitting += splits;
             gains += splits ? gf : 0.0f;
-            most = std::max(most, splits ? gf : -1.0f);
+            most = std::max(most, gf);
         }
         cuts->most_gain = std::max(cuts->most_gain, most);
         sum += gains;
@@ -406,23 +411,44 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         }
     }
     cuts->stored = false;
-    if (!keep) CVariableList::Store_Kept_Scores(*cuts);
+    if (!keep) CVariableList::Store_Kept_Scores(*cuts, var->values);
     return true;
 }
 
-void CVariableList::Store_Kept_Scores(Kept_Cuts& cuts)
+namespace {
+
+// The scores of the values counted since the latest scoring (0) put in their places.
+void Settle_Held(Kept_Cuts& cuts)
+{
+    for (size_t p : cuts.held) {
+        const auto at = static_cast<std::ptrdiff_t>(p);
+        cuts.gain.insert(cuts.gain.begin() + at, 0.0f);
+        cuts.split.insert(cuts.split.begin() + at, 0.0f);
+    }
+    cuts.held.clear();
+}
+
+}  // namespace
+
+void CVariableList::Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values)
 {
     if (cuts.stored) return;
-    for (size_t i = 1; i < cuts.nodes.size(); ++i) {
-        cuts.nodes[i]->gain = cuts.gain[i];
-        cuts.nodes[i]->split_info = cuts.split[i];
-    }
+    Settle_Held(cuts);
+    const size_t count = std::min(cuts.numbers.size(), cuts.gain.size());
+    size_t i = 0;
+    Ascending(values, [&](Value_Count_Node* v) {
+        while (i < count && cuts.numbers[i] < v->number) ++i;
+        if (i >= 1 && i < count && cuts.numbers[i] == v->number) {
+            v->gain = cuts.gain[i];
+            v->split_info = cuts.split[i];
+        }
+    });
     cuts.stored = true;
 }
 
 void CVariableList::Store_Kept_Scores(Variable_Node* var)
 {
-    if (var->kept) Store_Kept_Scores(*var->kept);
+    if (var->kept) Store_Kept_Scores(*var->kept, var->values);
 }
 
 void CVariableList::Drop_Kept(Variable_Node* var)
@@ -431,58 +457,67 @@ void CVariableList::Drop_Kept(Variable_Node* var)
     var->kept.reset();
 }
 
-void CVariableList::Keep_Count(Variable_Node* var, double number, const char* label)
+void CVariableList::Count_Numeric(Variable_Node* var, double number, const char* label)
 {
+    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
     Kept_Cuts* cuts = var->kept.get();
     if (!cuts) return;
-    const size_t classes = cuts->labels.size();
-    size_t c = 0;
-    while (c < classes && cuts->labels[c] != label) ++c;
     const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
                                          cuts->numbers.begin());
     const bool fresh = p == cuts->numbers.size() || cuts->numbers[p] != number;
-    Value_Count_Node* node = fresh ? CValueCounts::Find_Numeric_Value(var->values, number) : nullptr;
-    if (c == classes || (fresh && !node)) {
+    const size_t classes = cuts->labels.size();
+    size_t c = 0;
+    while (c < classes && cuts->labels[c] != label) ++c;
+    if (c == classes) {
         // A new class changes the order the classes are summed in: gather afresh next time.
         Drop_Kept(var);
         return;
     }
-    if (fresh) {
-        // The new value holds nothing yet: its cut has the counts of the cut now at p.
-        const auto at = static_cast<std::ptrdiff_t>(p);
-        cuts->numbers.insert(cuts->numbers.begin() + at, number);
-        cuts->nodes.insert(cuts->nodes.begin() + at, node);
-        for (std::vector<int>& b : cuts->below) {
-            const int same = b[p];
-            b.insert(b.begin() + at, same);
-        }
-        const int same = cuts->left[p];
-        cuts->left.insert(cuts->left.begin() + at, same);
-        if (cuts->exact) {
-            const int64_t sameSum = cuts->sums[p];
-            cuts->sums.insert(cuts->sums.begin() + at, sameSum);
-        }
-        cuts->gain.insert(cuts->gain.begin() + at, 0.0f);
-        cuts->split.insert(cuts->split.begin() + at, 0.0f);
-    }
+
     // The instance joins the left side of every cut above its value and the right side of
-    // the rest: one table step of its class on that side.
-    const size_t n = cuts->numbers.size();
-    int* b = cuts->below[c].data();
-    int* left = cuts->left.data();
-    if (cuts->exact && cuts->known < kFixedLimit) {
-        const int64_t* step = Fixed_Step_Table().data();
-        int64_t* sums = cuts->sums.data();
-        const int whole = b[n];
-        for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
-        for (size_t i = p + 1; i <= n; ++i) sums[i] += step[b[i]];
-    } else {
+    // the rest: one table step of its class on that side. A new value takes position p and
+    // the cut there has the counts of the cut now at p; the arrays of the instance's class
+    // are moved up and counted in one pass.
+    const size_t n = cuts->numbers.size() + (fresh ? 1 : 0);
+    std::vector<int>& below = cuts->below[c];
+    const int whole = below.back();
+    const bool exact = cuts->exact && cuts->known < kFixedLimit;
+    if (!exact) {
         cuts->exact = false;
         cuts->sums.clear();
     }
-    for (size_t i = p + 1; i <= n; ++i) {
-        ++b[i];
-        ++left[i];
+    if (fresh) {
+        const auto at = static_cast<std::ptrdiff_t>(p);
+        cuts->numbers.insert(cuts->numbers.begin() + at, number);
+        for (size_t k = 0; k < classes; ++k) {
+            if (k == c) continue;
+            std::vector<int>& b = cuts->below[k];
+            const int same = b[p];
+            b.insert(b.begin() + at, same);
+        }
+        if (!cuts->stored) cuts->held.push_back(p);
+        below.push_back(0);
+        cuts->left.push_back(0);
+        if (exact) cuts->sums.push_back(0);
+    }
+    int* b = below.data();
+    int* left = cuts->left.data();
+    const size_t shift = fresh ? 1 : 0;
+    if (exact) {
+        const int64_t* step = Fixed_Step_Table().data();
+        int64_t* sums = cuts->sums.data();
+        for (size_t i = n; i > p; --i) {
+            const int was = b[i - shift];
+            sums[i] = sums[i - shift] + step[was];
+            b[i] = was + 1;
+            left[i] = left[i - shift] + 1;
+        }
+        for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
+    } else {
+        for (size_t i = n; i > p; --i) {
+            b[i] = b[i - shift] + 1;
+            left[i] = left[i - shift] + 1;
+        }
     }
     cuts->known += 1;
 }
@@ -503,7 +538,7 @@ void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* 
         var->kept.reset();
         return;
     }
-    // Keep_Count undone: the instance leaves the right side of every cut up to its value
+    // Count_Numeric undone: the instance leaves the right side of every cut up to its value
     // and the left side of the rest.
     int* b = cuts->below[c].data();
     int* left = cuts->left.data();
@@ -528,12 +563,15 @@ void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* 
         }
     const auto at = static_cast<std::ptrdiff_t>(p);
     cuts->numbers.erase(cuts->numbers.begin() + at);
-    cuts->nodes.erase(cuts->nodes.begin() + at);
     for (std::vector<int>& below : cuts->below) below.erase(below.begin() + at);
     cuts->left.erase(cuts->left.begin() + at);
     if (cuts->exact) cuts->sums.erase(cuts->sums.begin() + at);
-    cuts->gain.erase(cuts->gain.begin() + at);
-    cuts->split.erase(cuts->split.begin() + at);
+    if (!cuts->stored) {
+        // The latest scores still wait to be stored: the gone cut's go with it.
+        Settle_Held(*cuts);
+        cuts->gain.erase(cuts->gain.begin() + at);
+        cuts->split.erase(cuts->split.begin() + at);
+    }
 }
 
 // False when the scores went to the value nodes only (see Each_Value).

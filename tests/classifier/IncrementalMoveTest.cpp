@@ -37,12 +37,12 @@ std::string Kept_Fault(const Variable_Node* var)
     };
     in_order(var->values);
     const size_t classes = cuts->labels.size();
-    if (cuts->numbers.size() != values.size() || cuts->nodes.size() != values.size() || cuts->below.size() != classes ||
+    if (cuts->numbers.size() != values.size() || cuts->below.size() != classes ||
         cuts->left.size() != values.size() + 1)
         return std::string("kept cuts of ") + var->name + " differ in length;";
     int known = 0;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (cuts->nodes[i] != values[i] || cuts->numbers[i] != values[i]->number)
+        if (cuts->numbers[i] != values[i]->number)
             return std::string("kept cut of ") + var->name + " is not its value;";
         int sum = 0;
         for (size_t k = 0; k < classes; ++k) {
