@@ -281,6 +281,11 @@ Value_Count_Node* CValueCounts::Find_Numeric_Or_Insert(Value_Count_Node* tree, d
         *found = n;
         return tree;
     }
+    return Insert_Numeric(tree, number, found);
+}
+
+Value_Count_Node* CValueCounts::Insert_Numeric(Value_Count_Node* tree, double number, Value_Count_Node** found)
+{
     return Find_Or_Insert(
         tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); },
         [&] {
@@ -302,10 +307,10 @@ Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const
 }
 
 Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
-                                                  float weight)
+                                                  float weight, bool likelyNew)
 {
     Value_Count_Node* node = nullptr;
-    tree = Find_Numeric_Or_Insert(tree, number, &node);
+    tree = likelyNew ? Insert_Numeric(tree, number, &node) : Find_Numeric_Or_Insert(tree, number, &node);
     node->count += weight;
     node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
     return tree;

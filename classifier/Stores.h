@@ -196,7 +196,9 @@ public:
     Value_Count_Node* Find_Symbolic_Value(Value_Count_Node* tree, const char* value, Value_Count_Node** found);
     static Value_Count_Node* Find_Numeric_Value(Value_Count_Node* tree, double number);
     Value_Count_Node* Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label, float weight);
-    Value_Count_Node* Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight);
+    // likelyNew: the value is most likely not in the tree yet, so it is not looked for first.
+    Value_Count_Node* Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight,
+                                        bool likelyNew = false);
     // Take one instance of the label at the value off the counts. A value left with no
     // instance goes from the tree, as a fresh count would not hold it; *gone is then its
     // node (back in the pool), else null. The other nodes keep their addresses.
@@ -217,6 +219,8 @@ public:
 
 private:
     Value_Count_Node* Find_Numeric_Or_Insert(Value_Count_Node* tree, double number, Value_Count_Node** found);
+    // The same, walking down once and rebalancing the path even where the value is found.
+    Value_Count_Node* Insert_Numeric(Value_Count_Node* tree, double number, Value_Count_Node** found);
     Value_Count_Node* Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth);
     void Release_Value(Value_Count_Node* node);
 

@@ -459,12 +459,15 @@ void CVariableList::Drop_Kept(Variable_Node* var)
 
 void CVariableList::Count_Numeric(Variable_Node* var, double number, const char* label)
 {
-    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
     Kept_Cuts* cuts = var->kept.get();
-    if (!cuts) return;
+    if (!cuts) {
+        var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
+        return;
+    }
     const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
                                          cuts->numbers.begin());
     const bool fresh = p == cuts->numbers.size() || cuts->numbers[p] != number;
+    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, fresh);
     const size_t classes = cuts->labels.size();
     size_t c = 0;
     while (c < classes && cuts->labels[c] != label) ++c;
