@@ -171,6 +171,7 @@ private:
                   std::vector<Tree_Node*>& released);
     void Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance);
     void Grow_Leaf(Tree_Node* node);
+    void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list);
     void Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old);
     Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);
     void Release_Old(Tree_Node* node, const Old_Subtree& old);

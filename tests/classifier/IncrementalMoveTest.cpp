@@ -85,6 +85,14 @@ void Statistics(const Tree_Node* node, std::string& out)
             values(v->right);
         };
         values(var->values);
+        // Value trees made in one go or taken apart must stay balanced with true heights.
+        std::function<int(const Value_Count_Node*)> height = [&](const Value_Count_Node* v) -> int {
+            if (!v) return -1;
+            const int l = height(v->left), r = height(v->right), h = 1 + std::max(l, r);
+            if (v->height != h || std::abs(l - r) > 1) out += "unbalanced value tree;";
+            return h;
+        };
+        height(var->values);
         out += "\n" + Kept_Fault(var);
         variables(var->right);
     };
