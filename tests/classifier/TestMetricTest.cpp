@@ -295,3 +295,54 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesWhereTheCountsOutgrowTheLogarithmTabl
         add("1", i == 5 ? 5.5 : static_cast<double>(rng() % 12));
     }
 }
+
+TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesHoldNone)
+{
+    // After a scoring, instances at new and known values are counted and the scores stored
+    // (as saving a lazily grown tree does): every value keeps its latest score, a new one 0.
+    CDecisionTree local;
+    Tree_Node* n = local.Get_Tree_Node();
+    auto add = [&](const char* label, double value) {
+        Instance_Node* inst = Make(symbols, label, {{"v", value}});
+        local.Update_Node_Statistics(n, inst);
+        delete inst;
+    };
+    for (int i = 0; i < 40; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10) * 2.0);
+    local.variableStore().Best_Variable(n, true);
+    Variable_Node* var = n->variables;
+    const std::vector<Reference_Score> latest = Reference_Numeric(var, 0);
+    for (double fresh : {7.0, -1.0, 99.0, 3.0}) add("1", fresh);
+    add("2", 4.0);
+    local.Store_Kept_Scores(n);
+    std::vector<double> numbers;
+    std::vector<Reference_Score> stored;
+    std::vector<Value_Count_Node*> stack;
+    for (Value_Count_Node* v = var->values; v || !stack.empty();) {
+        if (v) {
+            stack.push_back(v);
+            v = v->left;
+        } else {
+            v = stack.back();
+            stack.pop_back();
+            numbers.push_back(v->number);
+            stored.push_back({v->gain, v->split_info});
+            v = v->right;
+        }
+    }
+    ASSERT_EQ(numbers.size(), 14u);
+    size_t old = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const bool isNew = numbers[i] == 7.0 || numbers[i] == -1.0 || numbers[i] == 99.0 || numbers[i] == 3.0;
+        if (isNew) {
+            EXPECT_EQ(stored[i].gain, 0.0f) << numbers[i];
+            EXPECT_EQ(stored[i].split, 0.0f) << numbers[i];
+        } else {
+            // The first old value holds no cut.
+            if (old > 0) {
+                EXPECT_EQ(stored[i].gain, latest[old - 1].gain) << numbers[i];
+                EXPECT_EQ(stored[i].split, latest[old - 1].split) << numbers[i];
+            }
+            ++old;
+        }
+    }
+}
