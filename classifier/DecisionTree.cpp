@@ -2,6 +2,10 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 CDecisionTree::CDecisionTree() = default;
 
 CDecisionTree::~CDecisionTree() = default;
@@ -98,30 +102,95 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
     return result;
 }
 
+// Counts one value of the instance at the node; gives the variable of a numeric value, which
+// the caller counts its own way, and null for any other.
+Variable_Node* CDecisionTree::Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value)
+{
+    Variable_Node* var = nullptr;
+    node->variables = variables_.Find_Variable(node->variables, value->name, &var);
+    var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
+    if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
+    if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) || (value->kind == NUMERIC && var->vartype == SYMBOLIC))
+        throw VeltraError(QStringLiteral("Fatal error: inconsistent variable"));
+    if (value->kind == MISSING) {
+        var->missing_counts = classes_.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
+        return nullptr;
+    }
+    var->known_total += 1.0f;
+    if (var->vartype == NUMERIC) return var;
+    if (var->vartype == SYMBOLIC)
+        var->values = values_.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
+    else
+        Report(QStringLiteral("--> Error, unknown variable type"));
+    return nullptr;
+}
+
 void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* instance)
 {
     node->flags |= kStaleFlag;
     node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total += 1.0f;
-    for (const Instance_Value* value = instance->values; value; value = value->next) {
-        Variable_Node* var = nullptr;
-        node->variables = variables_.Find_Variable(node->variables, value->name, &var);
-        var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
-        if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
-        if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) ||
-            (value->kind == NUMERIC && var->vartype == SYMBOLIC))
-            throw VeltraError(QStringLiteral("Fatal error: inconsistent variable"));
-        if (value->kind == MISSING) {
-            var->missing_counts = classes_.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
+    for (const Instance_Value* value = instance->values; value; value = value->next)
+        if (Variable_Node* var = Count_Value(node, instance, value))
+            variables_.Count_Numeric(var, value->number, instance->label);
+}
+
+namespace {
+
+// A balanced tree of value nodes over the values of pairs, sorted by value.
+Value_Count_Node* Balanced_Values(CValueCounts& values, CClassCounts& classes,
+                                  const std::vector<std::pair<double, const char*>>& pairs,
+                                  const std::vector<size_t>& starts, size_t low, size_t high)
+{
+    if (low >= high) return nullptr;
+    const size_t mid = low + (high - low) / 2;
+    Value_Count_Node* n = values.Get_Value_Count_Node();
+    n->number = pairs[starts[mid]].first;
+    for (size_t k = starts[mid]; k < starts[mid + 1]; ++k) {
+        n->count += 1.0f;
+        n->class_counts = classes.Add_Class_Count(n->class_counts, pairs[k].second, 1.0f);
+    }
+    n->left = Balanced_Values(values, classes, pairs, starts, low, mid);
+    n->right = Balanced_Values(values, classes, pairs, starts, mid + 1, high);
+    n->height = static_cast<int16_t>(1 + std::max(Height_Of(n->left), Height_Of(n->right)));
+    return n;
+}
+
+}  // namespace
+
+// Update_Node_Statistics of every instance of the list at a node that has counted none: the
+// same statistics, but each numeric variable's values are sorted once and their tree made
+// in one go instead of one search and insertion per instance.
+void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list)
+{
+    std::unordered_map<Variable_Node*, std::vector<std::pair<double, const char*>>> pending;
+    bool bulk = !node->variables;
+    for (const Instance_Node* instance : list) {
+        node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
+        node->total += 1.0f;
+        for (const Instance_Value* value = instance->values; value; value = value->next) {
+            Variable_Node* var = Count_Value(node, instance, value);
+            if (!var) continue;
+            // A value that is not a number has no place in a sorted order.
+            if (!(value->number == value->number)) bulk = false;
+            pending[var].emplace_back(value->number, instance->label);
+        }
+    }
+    node->flags |= kStaleFlag;
+    std::vector<size_t> starts;
+    for (auto& [var, pairs] : pending) {
+        if (!bulk) {
+            for (const auto& [number, label] : pairs) variables_.Count_Numeric(var, number, label);
             continue;
         }
-        var->known_total += 1.0f;
-        if (var->vartype == SYMBOLIC)
-            var->values = values_.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
-        else if (var->vartype == NUMERIC)
-            variables_.Count_Numeric(var, value->number, instance->label);
-        else
-            Report(QStringLiteral("--> Error, unknown variable type"));
+        // Stable: each value's classes are counted in the order the instances came.
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        starts.clear();
+        for (size_t k = 0; k < pairs.size(); ++k)
+            if (k == 0 || pairs[k].first != pairs[k - 1].first) starts.push_back(k);
+        const size_t distinct = starts.size();
+        starts.push_back(pairs.size());
+        var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
     }
 }
 
@@ -155,7 +224,9 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
 
     bool decision = false;
     if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
-        for (Instance_Node* i = list; i; i = i->next) Update_Node_Statistics(node, i);
+        std::vector<Instance_Node*> all;
+        for (Instance_Node* i = list; i; i = i->next) all.push_back(i);
+        Count_Node_Statistics(node, all);
         if (Variable_Node* var = variables_.Best_Variable(node)) {
             if (!Install_Best_Test(node, var))
                 Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
