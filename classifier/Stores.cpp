@@ -324,8 +324,11 @@ void CValueCounts::Release_Value(Value_Count_Node* node)
     pool_.Put(node);
 }
 
-Value_Count_Node* CValueCounts::Subtract_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
-                                                        float weight, Value_Count_Node** gone)
+// Takes weight of label off the value that order finds; a value left with no count leaves
+// the tree and is given through gone before it is released.
+template <class Order>
+Value_Count_Node* CValueCounts::Subtract_Value(Value_Count_Node* tree, Order&& order, const char* label, float weight,
+                                               Value_Count_Node** gone)
 {
     *gone = nullptr;
     auto take = [&](Value_Count_Node* n) {
@@ -337,29 +340,24 @@ Value_Count_Node* CValueCounts::Subtract_Symbolic_Value(Value_Count_Node* tree, 
         *gone = n;
         return true;
     };
-    tree = Find_And_Remove(
-        tree, [&](Value_Count_Node* n) { return Text_Order(value, n->symbol); }, take);
+    tree = Find_And_Remove(tree, order, take);
     if (*gone) Release_Value(*gone);
     return tree;
+}
+
+Value_Count_Node* CValueCounts::Subtract_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label,
+                                                        float weight, Value_Count_Node** gone)
+{
+    return Subtract_Value(
+        tree, [&](Value_Count_Node* n) { return Text_Order(value, n->symbol); }, label, weight, gone);
 }
 
 Value_Count_Node* CValueCounts::Subtract_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
                                                        float weight, Value_Count_Node** gone)
 {
-    *gone = nullptr;
-    auto take = [&](Value_Count_Node* n) {
-        if (n->count > weight) {
-            n->count -= weight;
-            n->class_counts = classes_.Subtract_Class_Count(n->class_counts, label, weight);
-            return false;
-        }
-        *gone = n;
-        return true;
-    };
-    tree = Find_And_Remove(
-        tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); }, take);
-    if (*gone) Release_Value(*gone);
-    return tree;
+    return Subtract_Value(
+        tree, [&](Value_Count_Node* n) { return number == n->number ? 0 : (number < n->number ? -1 : 1); }, label,
+        weight, gone);
 }
 
 Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from)

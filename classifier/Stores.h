@@ -223,6 +223,9 @@ private:
     Value_Count_Node* Insert_Numeric(Value_Count_Node* tree, double number, Value_Count_Node** found);
     Value_Count_Node* Read_Numeric_Subtree(CTreeInStream& in, const CSymbolTable& symbols, int depth);
     void Release_Value(Value_Count_Node* node);
+    template <class Order>
+    Value_Count_Node* Subtract_Value(Value_Count_Node* tree, Order&& order, const char* label, float weight,
+                                     Value_Count_Node** gone);
 
     CClassCounts& classes_;
     CNodePool<Value_Count_Node> pool_;

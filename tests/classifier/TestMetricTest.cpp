@@ -107,13 +107,9 @@ struct Reference_Score {
     float gain, split;
 };
 
-std::vector<Reference_Score> Reference_Numeric(Variable_Node* var, int m)
+// The value nodes of a variable in ascending order.
+std::vector<Value_Count_Node*> Ascending_Values(Variable_Node* var)
 {
-    auto R = [](double x) { return static_cast<int>(x + 0.5); };
-    auto L = [](int x) { return std::log(static_cast<double>(x)); };
-    auto Scaled = [](double raw, int n) {
-        return n == 0 ? 0.0f : static_cast<float>(std::floor(raw / n * 100000.0 + 0.5));
-    };
     std::vector<Value_Count_Node*> values;
     std::vector<Value_Count_Node*> stack;
     for (Value_Count_Node* v = var->values; v || !stack.empty();) {
@@ -127,6 +123,17 @@ std::vector<Reference_Score> Reference_Numeric(Variable_Node* var, int m)
             v = v->right;
         }
     }
+    return values;
+}
+
+std::vector<Reference_Score> Reference_Numeric(Variable_Node* var, int m)
+{
+    auto R = [](double x) { return static_cast<int>(x + 0.5); };
+    auto L = [](int x) { return std::log(static_cast<double>(x)); };
+    auto Scaled = [](double raw, int n) {
+        return n == 0 ? 0.0f : static_cast<float>(std::floor(raw / n * 100000.0 + 0.5));
+    };
+    const std::vector<Value_Count_Node*> values = Ascending_Values(var);
     CClassCounts store;
     Class_Count_Node* below = nullptr;
     std::vector<Reference_Score> out;
@@ -316,18 +323,9 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
     local.Store_Kept_Scores(n);
     std::vector<double> numbers;
     std::vector<Reference_Score> stored;
-    std::vector<Value_Count_Node*> stack;
-    for (Value_Count_Node* v = var->values; v || !stack.empty();) {
-        if (v) {
-            stack.push_back(v);
-            v = v->left;
-        } else {
-            v = stack.back();
-            stack.pop_back();
-            numbers.push_back(v->number);
-            stored.push_back({v->gain, v->split_info});
-            v = v->right;
-        }
+    for (const Value_Count_Node* v : Ascending_Values(var)) {
+        numbers.push_back(v->number);
+        stored.push_back({v->gain, v->split_info});
     }
     ASSERT_EQ(numbers.size(), 14u);
     size_t old = 0;
