@@ -1,4 +1,4 @@
-// The block information window (resource 132): the coordinates in image pixels, the type
+// The block information window: the coordinates in image pixels, the type
 // name, the block's index in its level and its labels, shown while the left button is held
 // on a block of the layout view.
 #pragma once

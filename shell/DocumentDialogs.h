@@ -16,11 +16,11 @@ struct ChosenDocument {
 };
 
 struct DocumentDialogs {
-    // "Open Document" (226): the login's own documents.
+    // "Open Document": the login's own documents.
     std::function<std::optional<ChosenDocument>(const QString& login)> openOwn;
-    // "Select User's Document" (229): every user's documents, the logged-in login's too.
+    // "Select User's Document": every user's documents, the logged-in login's too.
     std::function<std::optional<ChosenDocument>(const QString& loggedIn)> selectAny;
-    // "Create & Modify Document" (222).
+    // "Create & Modify Document".
     std::function<std::optional<ChosenDocument>(const QString& login)> createModify;
 };
 

@@ -44,7 +44,7 @@ public:
     double m_skewAngle = 0.0;
     QString m_regionText;
     QString m_regionTypeText;
-    // 1 (OK) or 1038 (Modify).
+    // QDialog::Accepted (OK) or kModify.
     int DoModal() { return exec(); }
 
 protected:

@@ -23,7 +23,7 @@ public:
 
     QString m_treePath;
 
-    // Browse (button 1073): a ".dtr" file in any letter case that opens becomes the path.
+    // Browse: a ".dtr" file in any letter case that opens becomes the path.
     void OnBrowse();
     // Takes the edit's text; an empty path is reported and accepted all the same.
     void OnApply();

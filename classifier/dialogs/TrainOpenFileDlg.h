@@ -27,7 +27,7 @@ public:
     void SetTrainingSetup(CTrainingSetup settings);
     CTrainingSetup GetTrainingSetup() const { return m_settings; }
 
-    // Setup (button 1067): the "Setup Training" sheet on the dialog's settings.
+    // Setup: the "Setup Training" sheet on the dialog's settings.
     void OnSetupTraining();
 
     QString PruningSummary() const { return m_pruningSummary; }

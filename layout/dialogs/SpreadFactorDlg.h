@@ -1,10 +1,10 @@
 // "Spread Factor and Thresholds": the page's spread factor and the segmentation thresholds
 // Ch, Cv and Ca before a segmentation. The caller sets every value before showing it.
 // DoModal answers:
-//   1056 Recompute: the spread factor typed lies within 0 to the largest one;
-//   1055 Estimated: back to the estimates;
-//   1    OK, 134 Modify Analysis: the thresholds were read and lie within their ranges;
-//   2    Cancel.
+//   kRecompute: the spread factor typed lies within 0 to the largest one;
+//   kEstimated: back to the estimates;
+//   kOk, kModifyAnalysis: the thresholds were read and lie within their ranges;
+//   kCancel.
 // Enter does not close the dialog.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The learner's parameters (170), one criterion of an evaluation function (161) and the
-// priority of a run (172), as the learning wizard's summary page runs them.
+// The learner's parameters, one criterion of an evaluation function and the
+// priority of a run, as the learning wizard's summary page runs them.
 #pragma once
 
 #include "processes/LearnParameters.h"
@@ -38,8 +38,8 @@ public:
     QString GetTolerance() const { return tolerance_; }
     QString GetMode() const { return mode_; }
 
-    void OnStepUp();    // 1050
-    void OnStepDown();  // 1051
+    void OnStepUp();
+    void OnStepDown();
 
 public slots:
     void accept() override;
@@ -110,12 +110,12 @@ public:
     // Shows the values in the controls; runs at every opening.
     void OnInitDialog();
 
-    void OnBestLefAdd();     // 1046
-    void OnBestLefRemove();  // 1005
-    void OnPsLefAdd();       // 1007
-    void OnPsLefRemove();    // 1008
-    void OnBestLefEdit();    // double-click in 1015
-    void OnPsLefEdit();      // double-click in 1016
+    void OnBestLefAdd();
+    void OnBestLefRemove();
+    void OnPsLefAdd();
+    void OnPsLefRemove();
+    void OnBestLefEdit();  // double-click in the best criteria list
+    void OnPsLefEdit();    // double-click in the pre-selection criteria list
 
 public slots:
     void accept() override;

@@ -1,5 +1,5 @@
-// The dialogs of Display Processes: the choice between running and ended runs (171), the
-// running learner runs refreshed while open (174) and a run's status messages (186).
+// The dialogs of Display Processes: the choice between running and ended runs, the
+// running learner runs refreshed while open and a run's status messages.
 #pragma once
 
 #include <QDialog>

@@ -41,8 +41,8 @@ public:
 
     // Rebuilds the rows from the table, oldest first.
     void Fill();
-    void OnDelete();     // 1008
-    void OnDeleteAll();  // 1010
+    void OnDelete();
+    void OnDeleteAll();
 
     CFullRowListCtrl* List() const { return list_; }
 

@@ -1,8 +1,8 @@
 // The pages of the learning and recognition wizards after the user page: the process type
 // and task type pages, the document class page, the four file pages, the concepts page and
 // the learning summary. Each is a modal dialog the wizard shows again and again: its fields
-// survive between showings. "Next >" (1087) and "< Back" (3) set the direction (1 or 0) and
-// end the page as accepted; Cancel (2) rejects it.
+// survive between showings. "Next >" and "< Back" set the direction (1 or 0) and
+// end the page as accepted; Cancel rejects it.
 #pragma once
 
 #include "processes/ConceptChooser.h"
@@ -25,8 +25,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QBoxLayout;
 
-// The common frame: the application icon (128) when asked for, the content, and the row
-// "< Back" (3), "Next >" (1087), "Cancel" (2).
+// The common frame: the application icon when asked for, the content, and the row
+// "< Back", "Next >", "Cancel".
 class CWizardPage : public QDialog {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ private:
 void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStringList& names, bool expand,
                      const std::function<QString(const QString&)>& shown = {});
 
-// Process type page (176) of the learning wizard.
+// Process type page of the learning wizard.
 class CSelectProcessTypeDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -83,7 +83,7 @@ private:
     QRadioButton* m_buttons[3];
 };
 
-// Task type page (203) of the recognition wizard.
+// Task type page of the recognition wizard.
 class CSelectTaskTypeDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -113,7 +113,7 @@ private:
     QRadioButton* m_buttons[3];
 };
 
-// Document class page (182): the user's classes as a tree; Next empties the class's
+// Document class page: the user's classes as a tree; Next empties the class's
 // training (or test) file and rebuilds it through the prepare-process dialog.
 class CSpecifyDocumentClassDlg : public CWizardPage {
     Q_OBJECT
@@ -141,7 +141,7 @@ private:
     CClassLabelHierarchy m_hierarchy;
 };
 
-// Training set page (177).
+// Training set page.
 class CSelectTrainingSetDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -169,7 +169,7 @@ private:
     QPushButton* m_view;
 };
 
-// Background-knowledge page (178).
+// Background-knowledge page.
 class CSelectBackgroundKnowledgeDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -191,7 +191,7 @@ private:
     QPushButton* m_view;
 };
 
-// Report file (179) and rule file (180) pages: a path that need not exist yet.
+// Report file and rule file pages: a path that need not exist yet.
 class CSelectOutputFileDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -230,7 +230,7 @@ private:
     QString m_documentsFolder;
 };
 
-// Concepts page (181).
+// Concepts page.
 class CConceptsToLearnDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -269,8 +269,8 @@ private:
     QTreeWidget* m_chosen;
 };
 
-// Learning summary (183): the choices, the priority and the learner parameters; "Start
-// Process..." (1) ends it once no running learner uses the training set or the rule file.
+// Learning summary: the choices, the priority and the learner parameters; "Start
+// Process..." ends it once no running learner uses the training set or the rule file.
 class CLearningSummaryDlg : public QDialog {
     Q_OBJECT
 public:

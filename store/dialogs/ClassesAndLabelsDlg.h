@@ -75,10 +75,10 @@ public:
     QString login;
     CClassLabelHierarchy hierarchy;
 
-    void OnAddClass();     // 1173
-    void OnRemoveClass();  // 1174
-    void OnAddLabel();     // 1008
-    void OnRemoveLabel();  // 1172
+    void OnAddClass();
+    void OnRemoveClass();
+    void OnAddLabel();
+    void OnRemoveLabel();
 
 public slots:
     // Gives every class without "undefined" or "Undefined" the label "undefined" under ROOT.

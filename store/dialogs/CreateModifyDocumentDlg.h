@@ -51,14 +51,14 @@ public:
 
     void OnInitDialog();
     void OnOkNewDocument();                      // 1 (also Enter)
-    void OnSelectDocument(const QString& name);  // a name chosen in 1190
-    void OnEditDocumentName();                   // typing in 1190
-    void OnAddPageFromFile();                    // 1184
-    void OnAddPageFromScanner();                 // 1008
-    void OnAcquisitionDone();                    // the scanned page has arrived
+    void OnSelectDocument(const QString& name);  // a name chosen in the names box
+    void OnEditDocumentName();                   // typing in the names box
+    void OnAddPageFromFile();
+    void OnAddPageFromScanner();
+    void OnAcquisitionDone();  // the scanned page has arrived
     void SetPageScanner(PageScanner scanner) { m_scanner = std::move(scanner); }
-    void OnDeleteSelectedPages();  // 1185
-    void OnOK();                   // 1194
+    void OnDeleteSelectedPages();
+    void OnOK();
 
     // Makes the page rows agree with the page list (inside the caller's transaction).
     // Answers false, after a message, when a removed page's layout could not be deleted.

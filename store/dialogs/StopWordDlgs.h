@@ -50,8 +50,8 @@ public:
     // shown; a database error is shown and the dialog closes with Cancel. Answers success.
     bool OnInitDialog();
 
-    void OnAddStopWord();     // 1161
-    void OnRemoveStopWord();  // 1162
+    void OnAddStopWord();
+    void OnRemoveStopWord();
 
 protected:
     void showEvent(QShowEvent* event) override;
