@@ -141,8 +141,13 @@ void CCreateModifyDocumentDlg::ClearPages()
 
 void CCreateModifyDocumentDlg::KeepAddedPages()
 {
+    RemovePageRows([this](int row) { return m_pageIds[row] != 0; });
+}
+
+void CCreateModifyDocumentDlg::RemovePageRows(const std::function<bool(int)>& goes)
+{
     for (int row = 0; row < list_->count();) {
-        if (m_pageIds[row] != 0) {
+        if (goes(row)) {
             delete list_->takeItem(row);
             m_pages.removeAt(row);
             m_pageIds.removeAt(row);
@@ -273,16 +278,7 @@ void CCreateModifyDocumentDlg::OnAcquisitionDone()
 
 void CCreateModifyDocumentDlg::OnDeleteSelectedPages()
 {
-    for (int row = 0; row < list_->count();) {
-        if (list_->item(row)->isSelected()) {
-            delete list_->takeItem(row);
-            m_pages.removeAt(row);
-            m_pageIds.removeAt(row);
-        } else {
-            ++row;
-        }
-    }
-    m_pageCount = static_cast<int>(m_pages.size());
+    RemovePageRows([this](int row) { return list_->item(row)->isSelected(); });
 }
 
 void CCreateModifyDocumentDlg::OnOK()

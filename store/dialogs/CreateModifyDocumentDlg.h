@@ -74,6 +74,8 @@ private:
     // here: those are stored nowhere yet, so typing, confirming or choosing a name never
     // throws them away; they go to the document the dialog ends on.
     void KeepAddedPages();
+    // Takes the page rows for which goes(row) holds out of the list and the page lists.
+    void RemovePageRows(const std::function<bool(int)>& goes);
     // Whether an entry of the list begins with the path, whatever the letter case.
     bool IsListed(const QString& path) const;
     void AppendPage(const QString& path, qint64 pageId);

@@ -43,6 +43,20 @@ protected:
         return path;
     }
 
+    // The stored document "memo" with one page.
+    void StoreMemoWithOnePage()
+    {
+        CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 1);
+        CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+    }
+
+    // The dialog opened for the test's user.
+    static void Open(CCreateModifyDocumentDlg& dialog)
+    {
+        dialog.m_userLogin = kUser;
+        dialog.OnInitDialog();
+    }
+
     QStringList StoredImages(const QString& document)
     {
         QStringList images;
@@ -131,8 +145,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 0);
     ScopedScriptedPrompt prompt;
     CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    Open(dialog);
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     EXPECT_FALSE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
 
@@ -264,8 +277,7 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     }
     ScopedScriptedPrompt prompt;
     CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    Open(dialog);
     dialog.OnSelectDocument(doc);
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     // The pages show their file names; the full path is in the tooltip.
@@ -300,12 +312,10 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
 
 TEST_F(DocumentDlgsTest, DocumentsWithoutPages)
 {
-    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 1);
-    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+    StoreMemoWithOnePage();
     ScopedScriptedPrompt prompt;
     CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    Open(dialog);
     dialog.OnOK();
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     names->setEditText(QStringLiteral("fresh"));
@@ -343,8 +353,7 @@ TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChange
 {
     ScopedScriptedPrompt prompt;
     CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    Open(dialog);
     QLineEdit* name = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->lineEdit();
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     auto* addFile = dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile);
@@ -382,12 +391,10 @@ TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChange
 
 TEST_F(DocumentDlgsTest, ConfirmingAChosenDocumentsNameAgainNeverDeletesIt)
 {
-    CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 1);
-    CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
+    StoreMemoWithOnePage();
     ScopedScriptedPrompt prompt;
     CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    Open(dialog);
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     auto choose = [&] {
