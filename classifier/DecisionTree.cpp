@@ -216,27 +216,27 @@ bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var)
     return true;
 }
 
+bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts)
+{
+    for (const Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    if (CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) return false;
+    Count_Node_Statistics(node, list);
+    Variable_Node* var = variables_.Best_Variable(node, keepCuts);
+    if (!var) {
+        Make_Leaf(node);
+        return false;
+    }
+    if (!Install_Best_Test(node, var))
+        Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
+    return true;
+}
+
 Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
 {
     Tree_Node* node = Get_Tree_Node();
-    for (Instance_Node* i = list; i; i = i->next)
-        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
-
-    bool decision = false;
-    if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
-        std::vector<Instance_Node*> all;
-        for (Instance_Node* i = list; i; i = i->next) all.push_back(i);
-        Count_Node_Statistics(node, all);
-        if (Variable_Node* var = variables_.Best_Variable(node)) {
-            if (!Install_Best_Test(node, var))
-                Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
-            decision = true;
-        } else {
-            Make_Leaf(node);
-        }
-    }
-
-    if (!decision) {
+    std::vector<Instance_Node*> all;
+    for (Instance_Node* i = list; i; i = i->next) all.push_back(i);
+    if (!Choose_Node_Test(node, all, false)) {
         load_trace += '!';
         node->instances = list;
         return node;

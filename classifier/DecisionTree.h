@@ -114,6 +114,9 @@ public:
     int set_test(Tree_Node* node, const char* name, const char* value, float cut);
     bool Install_Best_Test(Tree_Node* node, Variable_Node* var);
     Tree_Node* Fast_Create_Node(Instance_Node* list);
+    // Counts the instances at a fresh node and gives it the best test over them; false when
+    // the node stays a leaf (one class, or no test splits them).
+    bool Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts);
     const char* classify(Tree_Node* node, Instance_Node* instance);
     const char* Pruned_Class(Tree_Node* node);
 

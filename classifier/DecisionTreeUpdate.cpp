@@ -468,19 +468,7 @@ Tree_Node* CDecisionTree::Rebuild_Node(std::vector<Instance_Node*>& list, Old_Su
         return Restructure_Tree(whole);
     }
     Tree_Node* node = Get_Tree_Node();
-    for (Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
-    bool decision = false;
-    if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) {
-        Count_Node_Statistics(node, list);
-        if (Variable_Node* best = variables_.Best_Variable(node, true)) {
-            if (!Install_Best_Test(node, best))
-                Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
-            decision = true;
-        } else {
-            Make_Leaf(node);
-        }
-    }
-    if (!decision) {
+    if (!Choose_Node_Test(node, list, true)) {
         for (Instance_Node* i : list) {
             i->next = node->instances;
             node->instances = i;
