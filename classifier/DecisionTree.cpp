@@ -57,6 +57,7 @@ void CVariableList::Release_Variables(Tree_Node* node)
 
 void CDecisionTree::Make_Leaf(Tree_Node* node)
 {
+    node->scored = false;
     node->alike = node->alike_head = nullptr;
     variables_.Release_Variables(node);
     classes_.Free_Class_Counts(node->decision_counts);
@@ -83,6 +84,7 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
     Variable_Node* var = nullptr;
     node->variables = variables_.Find_Variable(node->variables, name, &var);
     node->best_variable = var;
+    node->scored = false;
     int result;
     if (var->vartype == SYMBOLIC) {
         Value_Count_Node* chosen = nullptr;
@@ -128,6 +130,7 @@ Variable_Node* CDecisionTree::Count_Value(Tree_Node* node, const Instance_Node* 
 void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* instance)
 {
     node->flags |= kStaleFlag;
+    node->scored = false;
     node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total += 1.0f;
     for (const Instance_Value* value = instance->values; value; value = value->next)
@@ -165,6 +168,7 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
 {
     std::unordered_map<Variable_Node*, std::vector<std::pair<double, const char*>>> pending;
     bool bulk = !node->variables;
+    node->scored = false;
     for (const Instance_Node* instance : list) {
         node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
         node->total += 1.0f;
@@ -207,6 +211,7 @@ bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var)
 {
     node->best_variable = var;
     node->flags &= ~kStaleFlag;
+    node->scored = false;
     if (var->vartype == SYMBOLIC)
         var->chosen_value = var->best_value;
     else if (var->vartype == NUMERIC)
@@ -228,6 +233,7 @@ bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance
     }
     if (!Install_Best_Test(node, var))
         Report(QStringLiteral("Error in Fast_Create_Node, vartype neither SYMBOLIC nor NUMERIC"));
+    node->scored = true;
     return true;
 }
 

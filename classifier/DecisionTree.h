@@ -39,6 +39,9 @@ struct Tree_Node {
     // alike_head is the list's head when that was last known (in memory only).
     const Instance_Node* alike = nullptr;
     const Instance_Node* alike_head = nullptr;
+    // The test was chosen from the node's counts as they stand, so choosing again would give
+    // it again (in memory only).
+    bool scored = false;
 };
 
 // The mode label batch training gives a tree.

@@ -139,8 +139,10 @@ void CDecisionTree::Grow_Leaf(Tree_Node* node)
     std::vector<Instance_Node*> list;
     for (Instance_Node* i = node->instances; i; i = i->next) list.push_back(i);
     Count_Node_Statistics(node, list);
-    if (Variable_Node* var = variables_.Best_Variable(node)) {
+    // Its cuts are kept: Restructure_Tree looks at the node again after the instance.
+    if (Variable_Node* var = variables_.Best_Variable(node, true)) {
         Install_Best_Test(node, var);
+        node->scored = true;
         Distribute_Instances(node, node);
         // Its children grew one instance at a time, tests chosen before the later instances
         // came: Restructure_Tree looks at them again from here.
@@ -191,6 +193,11 @@ Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
 
 Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
 {
+    // Nothing counted since its test was chosen: the same test would be chosen again.
+    if (node->scored) {
+        node->flags &= ~kStaleFlag;
+        return node;
+    }
     // Instances moved away may leave a node of one class, which a batch build makes a leaf.
     if (CClassCounts::Fewer_Than_Two_Classes(node->decision_counts)) return Collapse_Subtree(node);
     // The node is checked again after every instance that passes it: its cuts are kept.
@@ -205,11 +212,11 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     } else if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
-        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut) {
-            if (Same_Partition(node, var->best_cut))
-                var->installed_cut = var->best_cut;
-            else
-                node = Transpose_Numeric(node, var->name, var->best_cut);
+        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut && !Same_Partition(node, var->best_cut))
+            node = Transpose_Numeric(node, var->name, var->best_cut);
+        else {
+            if (var->vartype == NUMERIC) var->installed_cut = var->best_cut;
+            node->scored = true;
         }
     } else if (var->vartype == SYMBOLIC) {
         node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
@@ -281,9 +288,21 @@ bool CDecisionTree::Move_Changed_Instances(Tree_Node* node, Variable_Node* var)
     const auto limit = static_cast<size_t>(node->total * kMoveShare);
     std::vector<Mover> movers;
     std::vector<Tree_Node*> path;
-    if (!Collect_Movers(node->left, 1, var->name, var->best_cut, path, movers, limit) ||
-        !Collect_Movers(node->right, 2, var->name, var->best_cut, path, movers, limit))
-        return false;
+    // A new test that sends nearly every instance the other way is nearly the old test with
+    // its sides exchanged: the children change places and the few that keep their side move.
+    bool found = false;
+    for (const bool exchange : {false, true}) {
+        movers.clear();
+        const int leftSide = exchange ? 2 : 1, rightSide = exchange ? 1 : 2;
+        if (Collect_Movers(node->left, leftSide, var->name, var->best_cut, path, movers, limit) &&
+            Collect_Movers(node->right, rightSide, var->name, var->best_cut, path, movers, limit)) {
+            if (exchange) std::swap(node->left, node->right);
+            found = true;
+            break;
+        }
+        path.clear();
+    }
+    if (!found) return false;
 
     Install_Best_Test(node, var);
     std::vector<Tree_Node*> released;
@@ -338,6 +357,7 @@ void CDecisionTree::Take_Out(Tree_Node* top, const std::vector<Tree_Node*>& path
 void CDecisionTree::Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance)
 {
     node->flags |= kStaleFlag;
+    node->scored = false;
     node->decision_counts = classes_.Subtract_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total -= 1.0f;
     for (const Instance_Value* value = instance->values; value; value = value->next) {
@@ -354,7 +374,7 @@ void CDecisionTree::Remove_Node_Statistics(Tree_Node* node, const Instance_Node*
             var->values = values_.Subtract_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f, &gone);
         } else {
             var->values = values_.Subtract_Numeric_Value(var->values, value->number, instance->label, 1.0f, &gone);
-            CVariableList::Unkeep_Count(var, value->number, instance->label, gone != nullptr);
+            CVariableList::Unkeep_Count(var, value->number, instance->label);
         }
         if (gone) {
             if (var->chosen_value == gone) var->chosen_value = nullptr;
@@ -500,6 +520,7 @@ Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char
             Same_Partition(c, cut)) {
             var->installed_cut = cut;
             c->flags |= kStaleFlag;
+            c->scored = false;
         }
         bool same =
             var && var->vartype == vartype && var->name == name &&

@@ -307,10 +307,11 @@ Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const
 }
 
 Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label,
-                                                  float weight, bool likelyNew)
+                                                  float weight, bool likelyNew, bool* created)
 {
     Value_Count_Node* node = nullptr;
     tree = likelyNew ? Insert_Numeric(tree, number, &node) : Find_Numeric_Or_Insert(tree, number, &node);
+    if (created) *created = node->count == 0.0f && !node->class_counts;
     node->count += weight;
     node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
     return tree;

@@ -44,6 +44,16 @@ struct Value_Count_Node {
     int16_t height = 0;
 };
 
+// A count the kept cuts have still to take in: one instance of class cls (an index into the
+// cuts' labels) at a value, added (+1) or taken off (-1). created: the value's node was made
+// for it, so its score is 0 until the next scoring.
+struct Kept_Change {
+    double number = 0.0;
+    uint32_t cls = 0;
+    int8_t delta = 0;
+    bool created = false;
+};
+
 // The cuts of a numeric variable at a decision node, kept between scorings so that an
 // added instance costs one pass over one class's counts and the next scoring one pass over
 // flat arrays. Values ascend; position i stands for the cut below value i (0 holds none).
@@ -54,6 +64,8 @@ struct Value_Count_Node {
 // added instance changes it by one table difference and it never drifts from a fresh sum.
 // gain and split are the latest scores of each cut; they reach the value nodes when the
 // scores are stored (Store_Kept_Scores).
+// Counts reach the arrays at the next scoring (pending): instances moved between subtrees
+// pass many nodes, and each node then takes them all in one pass.
 struct Kept_Cuts {
     std::vector<const char*> labels;
     std::vector<double> numbers;
@@ -61,9 +73,7 @@ struct Kept_Cuts {
     std::vector<int> left;
     std::vector<int64_t> sums;
     std::vector<float> gain, split;
-    // The positions of the values first counted since the latest scoring, in turn: until
-    // the next scoring, their cuts' scores are 0 and gain and split leave them out.
-    std::vector<size_t> held;
+    std::vector<Kept_Change> pending;
     int known = 0;            // the sum of every count, to notice a change made elsewhere
     float most_gain = -1.0f;  // no cut that splits gained more in the latest scoring
     bool exact = false;       // sums is kept: every count lies within the table
@@ -197,8 +207,9 @@ public:
     static Value_Count_Node* Find_Numeric_Value(Value_Count_Node* tree, double number);
     Value_Count_Node* Add_Symbolic_Value(Value_Count_Node* tree, const char* value, const char* label, float weight);
     // likelyNew: the value is most likely not in the tree yet, so it is not looked for first.
+    // created, if given: whether the value's node was made for this count.
     Value_Count_Node* Add_Numeric_Value(Value_Count_Node* tree, double number, const char* label, float weight,
-                                        bool likelyNew = false);
+                                        bool likelyNew = false, bool* created = nullptr);
     // Take one instance of the label at the value off the counts. A value left with no
     // instance goes from the tree, as a fresh count would not hold it; *gone is then its
     // node (back in the pool), else null. The other nodes keep their addresses.
@@ -254,9 +265,14 @@ public:
     // kept cuts, if any.
     void Count_Numeric(Variable_Node* var, double number, const char* label);
     // Takes one instance of the label at the value off the kept cuts, if any, after it was
-    // taken off the value counts; valueGone: the value left the variable's value counts, so
-    // its cut goes too.
-    static void Unkeep_Count(Variable_Node* var, double number, const char* label, bool valueGone);
+    // taken off the value counts.
+    static void Unkeep_Count(Variable_Node* var, double number, const char* label);
+    // Brings the kept cuts' counts up to date, as the next scoring does, after storing their
+    // latest scores; cuts whose changes do not fit their counts are forgotten.
+    static void Apply_Kept_Changes(Variable_Node* var);
+    // The pending counts taken into the arrays; false when they do not fit the counts. The
+    // scores are then out of step with the cuts until the next scoring.
+    static bool Take_In_Changes(Kept_Cuts& cuts);
     // Writes the kept cuts' latest scores into the value nodes; Drop_Kept does so and
     // forgets the cuts.
     static void Store_Kept_Scores(Variable_Node* var);

@@ -244,6 +244,33 @@ inline bool Rounded(double x, double& r)
 
 }  // namespace
 
+namespace {
+
+// The kept classes put in the order the scoring walks them, a class met nowhere gone; the
+// sums are of all classes, so they stay. False when a class with counts is not in labels.
+bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
+{
+    std::vector<std::vector<int>> below(labels.size());
+    std::vector<bool> taken(cuts.labels.size(), false);
+    for (size_t k = 0; k < labels.size(); ++k) {
+        const auto at = std::find(cuts.labels.begin(), cuts.labels.end(), labels[k]);
+        if (at == cuts.labels.end()) {
+            below[k].assign(cuts.left.size(), 0);
+            continue;
+        }
+        const auto j = static_cast<size_t>(at - cuts.labels.begin());
+        below[k] = std::move(cuts.below[j]);
+        taken[j] = true;
+    }
+    for (size_t j = 0; j < taken.size(); ++j)
+        if (!taken[j] && cuts.below[j].back() != 0) return false;
+    cuts.below = std::move(below);
+    cuts.labels = labels;
+    return true;
+}
+
+}  // namespace
+
 // The cuts of one variable scored from running class counts kept in ints. Stores exactly
 // the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
 // is the plain entropy formula rearranged, and where that quick figure lies too close to a
@@ -267,8 +294,17 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         CVariableList::Drop_Kept(var);
         cuts = nullptr;
     }
-    if (cuts && (cuts->labels != labels || cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
-        CVariableList::Drop_Kept(var);
+    // The scores are made again below, so the cuts need not stay in step with them.
+    if (cuts && !CVariableList::Take_In_Changes(*cuts)) {
+        var->kept.reset();
+        cuts = nullptr;
+    }
+    if (cuts && cuts->labels != labels && !Order_Classes(*cuts, labels)) {
+        var->kept.reset();
+        cuts = nullptr;
+    }
+    if (cuts && (cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
+        var->kept.reset();
         cuts = nullptr;
     }
     if (!cuts) {
@@ -309,7 +345,6 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const bool fixed =
         quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
-    cuts->held.clear();
     cuts->gain.resize(count);
     cuts->split.resize(count);
     float* gainOut = cuts->gain.data();
@@ -415,30 +450,20 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     return true;
 }
 
-namespace {
-
-// The scores of the values counted since the latest scoring (0) put in their places.
-void Settle_Held(Kept_Cuts& cuts)
-{
-    for (size_t p : cuts.held) {
-        const auto at = static_cast<std::ptrdiff_t>(p);
-        cuts.gain.insert(cuts.gain.begin() + at, 0.0f);
-        cuts.split.insert(cuts.split.begin() + at, 0.0f);
-    }
-    cuts.held.clear();
-}
-
-}  // namespace
-
 void CVariableList::Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values)
 {
     if (cuts.stored) return;
-    Settle_Held(cuts);
+    // A value whose node was made since the latest scoring keeps its score of 0.
+    std::vector<double> created;
+    for (const Kept_Change& c : cuts.pending)
+        if (c.created) created.push_back(c.number);
+    std::sort(created.begin(), created.end());
     const size_t count = std::min(cuts.numbers.size(), cuts.gain.size());
     size_t i = 0;
     Ascending(values, [&](Value_Count_Node* v) {
         while (i < count && cuts.numbers[i] < v->number) ++i;
-        if (i >= 1 && i < count && cuts.numbers[i] == v->number) {
+        if (i >= 1 && i < count && cuts.numbers[i] == v->number &&
+            !std::binary_search(created.begin(), created.end(), v->number)) {
             v->gain = cuts.gain[i];
             v->split_info = cuts.split[i];
         }
@@ -457,6 +482,13 @@ void CVariableList::Drop_Kept(Variable_Node* var)
     var->kept.reset();
 }
 
+void CVariableList::Apply_Kept_Changes(Variable_Node* var)
+{
+    if (!var->kept || var->kept->pending.empty()) return;
+    Store_Kept_Scores(var);
+    if (!Take_In_Changes(*var->kept)) var->kept.reset();
+}
+
 void CVariableList::Count_Numeric(Variable_Node* var, double number, const char* label)
 {
     Kept_Cuts* cuts = var->kept.get();
@@ -464,51 +496,74 @@ void CVariableList::Count_Numeric(Variable_Node* var, double number, const char*
         var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
         return;
     }
-    const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
-                                         cuts->numbers.begin());
-    const bool fresh = p == cuts->numbers.size() || cuts->numbers[p] != number;
-    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, fresh);
+    const bool likelyNew = !std::binary_search(cuts->numbers.begin(), cuts->numbers.end(), number);
+    bool created = false;
+    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, likelyNew, &created);
     const size_t classes = cuts->labels.size();
     size_t c = 0;
     while (c < classes && cuts->labels[c] != label) ++c;
     if (c == classes) {
-        // A new class changes the order the classes are summed in: gather afresh next time.
-        Drop_Kept(var);
-        return;
+        // A class the cuts have not met yet: it has counted nothing below any of them.
+        cuts->labels.push_back(label);
+        cuts->below.emplace_back(cuts->left.size(), 0);
     }
+    cuts->pending.push_back(Kept_Change{number, static_cast<uint32_t>(c), 1, created});
+}
 
-    // The instance joins the left side of every cut above its value and the right side of
-    // the rest: one table step of its class on that side. A new value takes position p and
-    // the cut there has the counts of the cut now at p; the arrays of the instance's class
-    // are moved up and counted in one pass.
-    const size_t n = cuts->numbers.size() + (fresh ? 1 : 0);
-    std::vector<int>& below = cuts->below[c];
+void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* label)
+{
+    Kept_Cuts* cuts = var->kept.get();
+    if (!cuts) return;
+    const size_t classes = cuts->labels.size();
+    size_t c = 0;
+    while (c < classes && cuts->labels[c] != label) ++c;
+    // Not what the counts hold: gathered afresh at the next scoring. The value node may
+    // have gone already, so no score is written back.
+    if (c == classes)
+        var->kept.reset();
+    else
+        cuts->pending.push_back(Kept_Change{number, static_cast<uint32_t>(c), -1, false});
+}
+
+namespace {
+
+// One more instance of class c at the value: it joins the left side of every cut above its
+// value and the right side of the rest, one table step of its class on that side. A new
+// value takes position p and the cut there has the counts of the cut now at p; the arrays
+// of the instance's class are moved up and counted in one pass.
+void Count_One(Kept_Cuts& cuts, double number, size_t c)
+{
+    const size_t p =
+        static_cast<size_t>(std::lower_bound(cuts.numbers.begin(), cuts.numbers.end(), number) - cuts.numbers.begin());
+    const bool fresh = p == cuts.numbers.size() || cuts.numbers[p] != number;
+    const size_t classes = cuts.labels.size();
+    const size_t n = cuts.numbers.size() + (fresh ? 1 : 0);
+    std::vector<int>& below = cuts.below[c];
     const int whole = below.back();
-    const bool exact = cuts->exact && cuts->known < kFixedLimit;
+    const bool exact = cuts.exact && cuts.known < kFixedLimit;
     if (!exact) {
-        cuts->exact = false;
-        cuts->sums.clear();
+        cuts.exact = false;
+        cuts.sums.clear();
     }
     if (fresh) {
         const auto at = static_cast<std::ptrdiff_t>(p);
-        cuts->numbers.insert(cuts->numbers.begin() + at, number);
+        cuts.numbers.insert(cuts.numbers.begin() + at, number);
         for (size_t k = 0; k < classes; ++k) {
             if (k == c) continue;
-            std::vector<int>& b = cuts->below[k];
+            std::vector<int>& b = cuts.below[k];
             const int same = b[p];
             b.insert(b.begin() + at, same);
         }
-        if (!cuts->stored) cuts->held.push_back(p);
         below.push_back(0);
-        cuts->left.push_back(0);
-        if (exact) cuts->sums.push_back(0);
+        cuts.left.push_back(0);
+        if (exact) cuts.sums.push_back(0);
     }
     int* b = below.data();
-    int* left = cuts->left.data();
+    int* left = cuts.left.data();
     const size_t shift = fresh ? 1 : 0;
     if (exact) {
         const int64_t* step = Fixed_Step_Table().data();
-        int64_t* sums = cuts->sums.data();
+        int64_t* sums = cuts.sums.data();
         for (size_t i = n; i > p; --i) {
             const int was = b[i - shift];
             sums[i] = sums[i - shift] + step[was];
@@ -522,32 +577,23 @@ void CVariableList::Count_Numeric(Variable_Node* var, double number, const char*
             left[i] = left[i - shift] + 1;
         }
     }
-    cuts->known += 1;
+    cuts.known += 1;
 }
 
-void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* label, bool valueGone)
+// Count_One undone: the instance leaves the right side of every cut up to its value and the
+// left side of the rest; a value left with nothing loses its cut. False when the counts hold
+// no such instance.
+bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
 {
-    Kept_Cuts* cuts = var->kept.get();
-    if (!cuts) return;
-    const size_t classes = cuts->labels.size();
-    size_t c = 0;
-    while (c < classes && cuts->labels[c] != label) ++c;
-    const size_t n = cuts->numbers.size();
-    const size_t p = static_cast<size_t>(std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number) -
-                                         cuts->numbers.begin());
-    if (c == classes || p == n || cuts->numbers[p] != number || cuts->below[c][p + 1] <= cuts->below[c][p]) {
-        // Not what the counts hold: gathered afresh at the next scoring. The value node may
-        // have gone already, so no score is written back.
-        var->kept.reset();
-        return;
-    }
-    // Count_Numeric undone: the instance leaves the right side of every cut up to its value
-    // and the left side of the rest.
-    int* b = cuts->below[c].data();
-    int* left = cuts->left.data();
-    if (cuts->exact) {
+    const size_t n = cuts.numbers.size();
+    const size_t p =
+        static_cast<size_t>(std::lower_bound(cuts.numbers.begin(), cuts.numbers.end(), number) - cuts.numbers.begin());
+    if (p == n || cuts.numbers[p] != number || cuts.below[c][p + 1] <= cuts.below[c][p]) return false;
+    int* b = cuts.below[c].data();
+    int* left = cuts.left.data();
+    if (cuts.exact) {
         const int64_t* step = Fixed_Step_Table().data();
-        int64_t* sums = cuts->sums.data();
+        int64_t* sums = cuts.sums.data();
         const int whole = b[n];
         for (size_t i = 0; i <= p; ++i) sums[i] -= step[whole - b[i] - 1];
         for (size_t i = p + 1; i <= n; ++i) sums[i] -= step[b[i] - 1];
@@ -556,25 +602,103 @@ void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* 
         --b[i];
         --left[i];
     }
-    cuts->known -= 1;
-    if (!valueGone) return;
+    cuts.known -= 1;
     // The value holds nothing now: its cut and the one above it are the same; one goes.
-    for (const std::vector<int>& below : cuts->below)
-        if (below[p + 1] != below[p]) {
-            var->kept.reset();
-            return;
-        }
+    for (const std::vector<int>& below : cuts.below)
+        if (below[p + 1] != below[p]) return true;
     const auto at = static_cast<std::ptrdiff_t>(p);
-    cuts->numbers.erase(cuts->numbers.begin() + at);
-    for (std::vector<int>& below : cuts->below) below.erase(below.begin() + at);
-    cuts->left.erase(cuts->left.begin() + at);
-    if (cuts->exact) cuts->sums.erase(cuts->sums.begin() + at);
-    if (!cuts->stored) {
-        // The latest scores still wait to be stored: the gone cut's go with it.
-        Settle_Held(*cuts);
-        cuts->gain.erase(cuts->gain.begin() + at);
-        cuts->split.erase(cuts->split.begin() + at);
+    cuts.numbers.erase(cuts.numbers.begin() + at);
+    for (std::vector<int>& below : cuts.below) below.erase(below.begin() + at);
+    cuts.left.erase(cuts.left.begin() + at);
+    if (cuts.exact) cuts.sums.erase(cuts.sums.begin() + at);
+    return true;
+}
+
+// Many changes at once: every value's own counts, changed, and the arrays made again from
+// them, as a fresh gathering makes them. A value left with nothing has no cut.
+bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
+{
+    const size_t classes = cuts.labels.size();
+    std::sort(changes.begin(), changes.end(),
+              [](const Kept_Change& a, const Kept_Change& b) { return a.number < b.number; });
+    std::vector<double> numbers;
+    numbers.reserve(cuts.numbers.size() + changes.size());
+    std::vector<int> own;
+    own.reserve((cuts.numbers.size() + changes.size()) * classes);
+    size_t i = 0, j = 0;
+    const size_t n = cuts.numbers.size();
+    while (i < n || j < changes.size()) {
+        const bool old = i < n && (j == changes.size() || cuts.numbers[i] <= changes[j].number);
+        const double number = old ? cuts.numbers[i] : changes[j].number;
+        const size_t base = own.size();
+        own.resize(base + classes, 0);
+        if (old) {
+            for (size_t k = 0; k < classes; ++k) own[base + k] = cuts.below[k][i + 1] - cuts.below[k][i];
+            ++i;
+        }
+        for (; j < changes.size() && changes[j].number == number; ++j) own[base + changes[j].cls] += changes[j].delta;
+        int sum = 0;
+        for (size_t k = 0; k < classes; ++k) {
+            if (own[base + k] < 0) return false;
+            sum += own[base + k];
+        }
+        if (sum == 0)
+            own.resize(base);
+        else
+            numbers.push_back(number);
     }
+    const size_t count = numbers.size();
+    cuts.numbers = std::move(numbers);
+    cuts.left.assign(count + 1, 0);
+    for (size_t k = 0; k < classes; ++k) {
+        std::vector<int>& b = cuts.below[k];
+        b.assign(count + 1, 0);
+        for (size_t v = 0; v < count; ++v) b[v + 1] = b[v] + own[v * classes + k];
+        for (size_t v = 0; v <= count; ++v) cuts.left[v] += b[v];
+    }
+    cuts.known = cuts.left[count];
+    cuts.exact = cuts.known <= kFixedLimit;
+    cuts.sums.clear();
+    if (cuts.exact) {
+        // From one cut to the next only the classes of the value between them change sides.
+        const int64_t* x = Fixed_X_Log_X_Table().data();
+        cuts.sums.resize(count + 1);
+        cuts.sums[0] = Fixed_Sum(cuts, 0);
+        for (size_t v = 0; v < count; ++v) {
+            int64_t s = cuts.sums[v];
+            for (size_t k = 0; k < classes; ++k) {
+                const int moved = own[v * classes + k];
+                if (moved == 0) continue;
+                const int was = cuts.below[k][v], whole = cuts.below[k][count];
+                s += x[was + moved] - x[was] + x[whole - was - moved] - x[whole - was];
+            }
+            cuts.sums[v + 1] = s;
+        }
+    }
+    return true;
+}
+
+// Up to this many changes are taken in one at a time; more are recounted in one pass.
+constexpr size_t kOneByOne = 4;
+
+}  // namespace
+
+bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
+{
+    std::vector<Kept_Change>& changes = cuts.pending;
+    bool ok = true;
+    if (changes.size() > kOneByOne) {
+        ok = Recount(cuts, changes);
+    } else {
+        for (const Kept_Change& c : changes) {
+            if (c.delta > 0)
+                Count_One(cuts, c.number, c.cls);
+            else
+                ok = ok && Uncount_One(cuts, c.number, c.cls);
+        }
+    }
+    changes.clear();
+    return ok;
 }
 
 // False when the scores went to the value nodes only (see Each_Value).

@@ -22,11 +22,14 @@ public:
     // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;
 
+    // The cuts of one variable gathered from its value counts, classes in the order of
+    // labels; false where a count is not a whole number.
+    static bool Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts);
+
 private:
     void Score_Symbolic(Variable_Node* var, int missing);
     bool Score_Numeric(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
     bool Score_Numeric_Running(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
-    static bool Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts);
     void Score_Numeric_Merged(Variable_Node* var, int missing);
     static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
 

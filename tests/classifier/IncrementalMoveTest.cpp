@@ -3,6 +3,8 @@
 // statistic left after instances were taken out equals what a fresh build counts.
 #include "TreeFixtures.h"
 
+#include "classifier/TestMetric.h"
+
 #include <functional>
 
 using namespace treetest;
@@ -23,38 +25,20 @@ std::string Class_Text(const Class_Count_Node* tree)
     return out;
 }
 
-// Cuts kept between scorings must be the variable's values and counts, whatever was taken out.
-std::string Kept_Fault(const Variable_Node* var)
+// Cuts kept between scorings, once their pending counts are taken in, must be what a fresh
+// gathering makes of the variable's values and counts, whatever was taken out.
+std::string Kept_Fault(Variable_Node* var)
 {
+    CVariableList::Apply_Kept_Changes(var);
     const Kept_Cuts* cuts = var->kept.get();
     if (!cuts) return {};
-    std::vector<const Value_Count_Node*> values;
-    std::function<void(const Value_Count_Node*)> in_order = [&](const Value_Count_Node* v) {
-        if (!v) return;
-        in_order(v->left);
-        values.push_back(v);
-        in_order(v->right);
-    };
-    in_order(var->values);
-    const size_t classes = cuts->labels.size();
-    if (cuts->numbers.size() != values.size() || cuts->below.size() != classes ||
-        cuts->left.size() != values.size() + 1)
-        return std::string("kept cuts of ") + var->name + " differ in length;";
-    int known = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (cuts->numbers[i] != values[i]->number)
-            return std::string("kept cut of ") + var->name + " is not its value;";
-        int sum = 0;
-        for (size_t k = 0; k < classes; ++k) {
-            const int own = cuts->below[k][i + 1] - cuts->below[k][i];
-            sum += cuts->below[k][i + 1];
-            known += own;
-            if (own != static_cast<int>(CClassCounts::Class_Count(values[i]->class_counts, cuts->labels[k])))
-                return std::string("kept count of ") + var->name + " differs;";
-        }
-        if (cuts->left[i + 1] != sum) return std::string("kept left count of ") + var->name + " differs;";
-    }
-    return known == cuts->known ? std::string() : std::string("kept total of ") + var->name + " differs;";
+    Kept_Cuts fresh;
+    if (!CTestMetric::Gather_Cuts(var, cuts->labels, fresh)) return std::string("counts of ") + var->name + " not whole;";
+    if (cuts->numbers != fresh.numbers) return std::string("kept cuts of ") + var->name + " are not its values;";
+    if (cuts->below != fresh.below || cuts->left != fresh.left || cuts->known != fresh.known)
+        return std::string("kept counts of ") + var->name + " differ;";
+    if (cuts->exact && cuts->sums != fresh.sums) return std::string("kept sums of ") + var->name + " differ;";
+    return {};
 }
 
 // Every statistic of every node, preorder: totals and class counts, and per variable its
@@ -71,7 +55,7 @@ void Statistics(const Tree_Node* node, std::string& out)
         return;
     }
     out += "node " + std::to_string(node->total) + " " + Class_Text(node->decision_counts) + "\n";
-    std::function<void(const Variable_Node*)> variables = [&](const Variable_Node* var) {
+    std::function<void(Variable_Node*)> variables = [&](Variable_Node* var) {
         if (!var) return;
         variables(var->left);
         out += std::string(" ") + var->name + " type " + std::to_string(var->vartype) + " known " +
@@ -119,16 +103,22 @@ std::vector<Instance_Node*> Stream_Of(CSymbolTable& symbols, const Rule& rule, u
     return out;
 }
 
+// Updates that changed the root's test while its children stayed the same nodes, in their
+// places or exchanged.
+struct Root_Changes {
+    int kept = 0;
+    int exchanged = 0;
+};
+
 // Grows the tree one instance at a time and compares it, statistics included, with the batch
-// tree of the same instances after every step. Gives how many updates changed the root's
-// test while its children stayed the same nodes.
-int Grow_And_Compare(const Rule& rule, unsigned seed, int count)
+// tree of the same instances after every step.
+Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count)
 {
     CSymbolTable symbols;
     std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, seed, count);
     CDecisionTree tree;
     std::set<const Instance_Node*> added;
-    int kept = 0;
+    Root_Changes changes;
     for (int n = 0; n < count; ++n) {
         const Tree_Node* left = tree.root ? tree.root->left : nullptr;
         const Tree_Node* right = tree.root ? tree.root->right : nullptr;
@@ -140,7 +130,10 @@ int Grow_And_Compare(const Rule& rule, unsigned seed, int count)
         const std::string after = Is_Decision_Node(tree.root) ? std::string(tree.root->best_variable->name) + " " +
                                                                     Number(tree.root->best_variable->installed_cut)
                                                               : std::string();
-        if (!before.empty() && before != after && tree.root->left == left && tree.root->right == right) ++kept;
+        if (!before.empty() && before != after && tree.root->left == left && tree.root->right == right)
+            ++changes.kept;
+        if (!before.empty() && before != after && tree.root->left == right && tree.root->right == left)
+            ++changes.exchanged;
 
         CSymbolTable again;
         std::vector<Instance_Node*> copy = Stream_Of(again, rule, seed, n + 1);
@@ -152,7 +145,7 @@ int Grow_And_Compare(const Rule& rule, unsigned seed, int count)
         EXPECT_EQ(Statistics(tree), Statistics(batch)) << at;
         if (::testing::Test::HasFailure()) break;
     }
-    return kept;
+    return changes;
 }
 
 const char* Label(const char* const (&labels)[3], std::mt19937& rng, int wanted, unsigned noiseOneIn)
@@ -176,7 +169,7 @@ TEST(IncrementalMove, ARootCutMovingPastAFewValuesMovesOnlyTheInstancesBetween)
         return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
     };
     int kept = 0;
-    for (unsigned seed : {1u, 2u}) kept += Grow_And_Compare(rule, seed, 360);
+    for (unsigned seed : {1u, 2u}) kept += Grow_And_Compare(rule, seed, 360).kept;
     EXPECT_GT(kept, 0) << "no root cut moved with its subtrees kept";
 }
 
@@ -194,7 +187,7 @@ TEST(IncrementalMove, ATestFlippingBetweenTwoNearlyEqualVariablesMovesTheInstanc
         return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
     };
     int kept = 0;
-    for (unsigned seed : {3u, 4u}) kept += Grow_And_Compare(rule, seed, 360);
+    for (unsigned seed : {3u, 4u}) kept += Grow_And_Compare(rule, seed, 360).kept;
     EXPECT_GT(kept, 0) << "no root test changed with its subtrees kept";
 }
 
@@ -215,4 +208,60 @@ TEST(IncrementalMove, ABranchEmptiedByMovingInstancesDisappears)
         return Make(symbols, labels[wanted], {{"x", x}, {"y", y}});
     };
     for (unsigned seed : {5u, 6u}) Grow_And_Compare(rule, seed, 300);
+}
+
+// Two variables that nearly always disagree in order (one falls as the other rises) compete
+// for the root: a flip between them sends nearly every instance the other way, so the
+// children change places and only the instances on which the two disagree move.
+TEST(IncrementalMove, ATestThatSendsNearlyEveryInstanceTheOtherWayExchangesTheChildren)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"p", "q", "r"};
+        const double a = rng() % 300;
+        const double b = 300.0 - a + static_cast<double>(rng() % 41) - 20.0;
+        const double w = rng() % 50;
+        const bool high = rng() % 2 ? a >= 150 : b < 150;
+        const int wanted = !high ? 0 : (w < 20 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
+    };
+    int exchanged = 0;
+    for (unsigned seed : {7u, 8u}) exchanged += Grow_And_Compare(rule, seed, 360).exchanged;
+    EXPECT_GT(exchanged, 0) << "no root test changed with its children exchanged";
+}
+
+// Instances added without settling the tree pile up at the nodes they pass; settling then
+// takes them all in at once. Compared with the batch tree after every settling.
+TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"a", "b", "c"};
+        const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
+        const double boundary = 100 + rng() % 9;
+        const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
+    };
+    CSymbolTable symbols;
+    const int count = 300;
+    std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, 9, count);
+    CDecisionTree tree;
+    std::set<const Instance_Node*> added;
+    for (int n = 0; n < count; ++n) {
+        added.insert(stream[static_cast<size_t>(n)]);
+        // Every tenth instance settles the tree, so most nodes meet ten at once.
+        if (n % 10 == 0) {
+            tree.Update_Tree(stream[static_cast<size_t>(n)]);
+        } else {
+            tree.Update_Tree_Lazily(stream[static_cast<size_t>(n)]);
+            if (n % 10 != 9) continue;
+            tree.Ensure_Tree();
+        }
+        CSymbolTable again;
+        std::vector<Instance_Node*> copy = Stream_Of(again, rule, 9, n + 1);
+        CDecisionTree batch;
+        batch.Build_Tree(List(copy));
+        const std::string at = "after " + std::to_string(n + 1);
+        ASSERT_EQ(Check_Tree(tree, added), "") << at;
+        ASSERT_EQ(Shape(tree), Shape(batch)) << at;
+        ASSERT_EQ(Statistics(tree), Statistics(batch)) << at;
+    }
 }
