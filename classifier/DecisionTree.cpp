@@ -38,6 +38,7 @@ Tree_Node* CDecisionTree::Get_Tree_Node()
 
 void CDecisionTree::Release_Tree_Node(Tree_Node* node)
 {
+    if (!counts_aside_.empty()) Forget_Counts(node);
     variables_.Release_Variables(node);
     classes_.Free_Class_Counts(node->decision_counts);
     classes_.Free_Class_Counts(node->leaf_counts);

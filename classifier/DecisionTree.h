@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,7 +134,8 @@ public:
     Tree_Node* Transpose_Numeric(Tree_Node* node, const char* name, float cut);
     Tree_Node* transpose_tree(Tree_Node* node, const char* name, const char* value, float cut);
     Tree_Node* Combine_Subtrees(Tree_Node* a, Tree_Node* b, const char* name, const char* value, float cut);
-    Tree_Node* Collapse_Subtree(Tree_Node* node);
+    // keepCounts: a large node keeps its counts aside for when it splits again.
+    Tree_Node* Collapse_Subtree(Tree_Node* node, bool keepCounts = false);
     void Move_Instances(Tree_Node* target, Tree_Node* source);
 
     // ---- state the classifier reads and sets ----
@@ -150,6 +152,10 @@ public:
     float expected_tests = 0.0f;
     int max_depth = 0;
     int decision_node_count = 0;
+
+    // A node of this many instances made a leaf because one class was left keeps its
+    // counts aside for when it splits again.
+    float set_aside_from = 256.0f;
 
     // The messages of inconsistencies met since the last call, oldest first.
     Problems TakeProblems() { return std::exchange(problems_, {}); }
@@ -183,6 +189,9 @@ private:
     Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);
     void Release_Old(Tree_Node* node, const Old_Subtree& old);
     Tree_Node* Settle_All(Tree_Node* node);
+    void Set_Counts_Aside(Tree_Node* node);
+    bool Restore_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list);
+    void Forget_Counts(const Tree_Node* node);
 
     void Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols);
     void Write_Absent_Node(CTreeOutStream& out);
@@ -193,6 +202,17 @@ private:
     Tree_Node* free_nodes_ = nullptr;
     // Lazy updates left stale tests somewhere in the tree, not necessarily below stale nodes.
     bool unsettled_ = false;
+    // The counts of large nodes made leaves because one class was left, with the instances
+    // they counted (sorted): a leaf of thousands of instances of one class splits whenever
+    // an instance of another class lands in it and becomes a leaf again when that one
+    // leaves, and it then counts in or out only the instances that came or went since.
+    struct Counts_Aside {
+        Variable_Node* variables = nullptr;
+        Class_Count_Node* decision_counts = nullptr;
+        float total = 0.0f;
+        std::vector<const Instance_Node*> instances;
+    };
+    std::unordered_map<const Tree_Node*, Counts_Aside> counts_aside_;
     CClassCounts classes_;
     CValueCounts values_{classes_};
     CVariableList variables_{classes_, values_};

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,9 @@ namespace {
 // A node over this many instances whose test changes grows its subtree again, taking over
 // the parts that stay, instead of transposing it.
 constexpr float kRebuildFrom = 64.0f;
+
+// So many nodes at most keep their counts aside.
+constexpr size_t kMostSetAside = 4;
 
 Instance_Node* Take_Instances(Tree_Node* node)
 {
@@ -138,7 +142,7 @@ void CDecisionTree::Grow_Leaf(Tree_Node* node)
 {
     std::vector<Instance_Node*> list;
     for (Instance_Node* i = node->instances; i; i = i->next) list.push_back(i);
-    Count_Node_Statistics(node, list);
+    if (!Restore_Counts(node, list)) Count_Node_Statistics(node, list);
     // Its cuts are kept: Restructure_Tree looks at the node again after the instance.
     if (Variable_Node* var = variables_.Best_Variable(node, true)) {
         Install_Best_Test(node, var);
@@ -199,7 +203,7 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
         return node;
     }
     // Instances moved away may leave a node of one class, which a batch build makes a leaf.
-    if (CClassCounts::Fewer_Than_Two_Classes(node->decision_counts)) return Collapse_Subtree(node);
+    if (CClassCounts::Fewer_Than_Two_Classes(node->decision_counts)) return Collapse_Subtree(node, true);
     // The node is checked again after every instance that passes it: its cuts are kept.
     Variable_Node* var = variables_.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
@@ -631,12 +635,14 @@ Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const cha
     return grown;
 }
 
-Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node)
+Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node, bool keepCounts)
 {
     if (!Is_Decision_Node(node)) return node;
     CClassCounts::Zero_Class_Counts(node->leaf_counts);
     for (Instance_Node* i = node->instances; i; i = i->next)
         node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    const bool aside = keepCounts && node->total >= set_aside_from;
+    if (aside) Set_Counts_Aside(node);
     Make_Leaf(node);
     for (Tree_Node** child : {&node->left, &node->right}) {
         if (!*child) continue;
@@ -644,6 +650,11 @@ Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node)
         Move_Instances(node, *child);
         Release_Tree_Node(*child);
         *child = nullptr;
+    }
+    if (aside) {
+        std::vector<const Instance_Node*>& counted = counts_aside_[node].instances;
+        for (const Instance_Node* i = node->instances; i; i = i->next) counted.push_back(i);
+        std::sort(counted.begin(), counted.end());
     }
     node->link = nullptr;
     return node;
@@ -658,4 +669,56 @@ void CDecisionTree::Move_Instances(Tree_Node* target, Tree_Node* source)
         target->instances = instance;
         target->leaf_counts = classes_.Add_Class_Count(target->leaf_counts, instance->label, 1.0f);
     }
+}
+
+// ---- counts set aside ----
+
+// Takes the node's counts off it into counts_aside_; the instances they counted are added
+// once the node is a leaf holding them all.
+void CDecisionTree::Set_Counts_Aside(Tree_Node* node)
+{
+    Forget_Counts(node);
+    if (counts_aside_.size() >= kMostSetAside) Forget_Counts(counts_aside_.begin()->first);
+    Counts_Aside& aside = counts_aside_[node];
+    aside.variables = std::exchange(node->variables, nullptr);
+    aside.decision_counts = std::exchange(node->decision_counts, nullptr);
+    aside.total = node->total;
+    node->best_variable = nullptr;
+}
+
+// Gives the leaf the counts it set aside, with the instances that came since counted in and
+// those that went counted out: the counts a fresh count of list makes. False, with the
+// counts aside gone, when there are none or too much changed.
+bool CDecisionTree::Restore_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list)
+{
+    const auto found = counts_aside_.find(node);
+    if (found == counts_aside_.end()) return false;
+    std::vector<Instance_Node*> now(list);
+    std::sort(now.begin(), now.end());
+    const std::vector<const Instance_Node*>& counted = found->second.instances;
+    std::vector<Instance_Node*> came;
+    std::vector<const Instance_Node*> went;
+    std::set_difference(now.begin(), now.end(), counted.begin(), counted.end(), std::back_inserter(came));
+    std::set_difference(counted.begin(), counted.end(), now.begin(), now.end(), std::back_inserter(went));
+    if (static_cast<float>(came.size() + went.size()) > kMoveShare * static_cast<float>(now.size())) {
+        Forget_Counts(node);
+        return false;
+    }
+    node->variables = found->second.variables;
+    node->decision_counts = found->second.decision_counts;
+    node->total = found->second.total;
+    counts_aside_.erase(found);
+    for (const Instance_Node* i : went) Remove_Node_Statistics(node, i);
+    for (Instance_Node* i : came) Update_Node_Statistics(node, i);
+    node->flags |= kStaleFlag;
+    return true;
+}
+
+void CDecisionTree::Forget_Counts(const Tree_Node* node)
+{
+    const auto found = counts_aside_.find(node);
+    if (found == counts_aside_.end()) return;
+    Walk_Tree(found->second.variables, [&](Variable_Node* v) { variables_.Release_Variable(v); });
+    classes_.Free_Class_Counts(found->second.decision_counts);
+    counts_aside_.erase(found);
 }

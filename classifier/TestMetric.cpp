@@ -271,6 +271,7 @@ bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
 
 }  // namespace
 
+long g_cuts = 0;
 // The cuts of one variable scored from running class counts kept in ints. Stores exactly
 // the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
 // is the plain entropy formula rearranged, and where that quick figure lies too close to a
@@ -345,6 +346,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const bool fixed =
         quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
+    { extern long g_cuts; g_cuts += count; }
     cuts->gain.resize(count);
     cuts->split.resize(count);
     float* gainOut = cuts->gain.data();

@@ -112,11 +112,12 @@ struct Root_Changes {
 
 // Grows the tree one instance at a time and compares it, statistics included, with the batch
 // tree of the same instances after every step.
-Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count)
+Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float setAsideFrom = 256.0f)
 {
     CSymbolTable symbols;
     std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, seed, count);
     CDecisionTree tree;
+    tree.set_aside_from = setAsideFrom;
     std::set<const Instance_Node*> added;
     Root_Changes changes;
     for (int n = 0; n < count; ++n) {
@@ -264,4 +265,20 @@ TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
         ASSERT_EQ(Shape(tree), Shape(batch)) << at;
         ASSERT_EQ(Statistics(tree), Statistics(batch)) << at;
     }
+}
+
+// A node made a leaf because one class was left keeps its counts aside, and when it splits
+// again it counts in or out only the instances that came or went. Most instances lie in a
+// region of one class whose edge drifts, so instances of other classes move into its leaf
+// and out again; counts are set aside from small nodes on to have that happen often.
+TEST(IncrementalMove, ALeafThatSplitsAgainCountsOnlyTheInstancesThatCameOrWent)
+{
+    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"a", "b", "c"};
+        const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
+        const double boundary = 150 + rng() % 21;
+        const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
+    };
+    for (unsigned seed : {1u, 2u}) Grow_And_Compare(rule, seed, 360, 4.0f);
 }
