@@ -17,7 +17,7 @@ namespace {
 constexpr float kRebuildFrom = 64.0f;
 
 // So many nodes at most keep their counts aside.
-constexpr size_t kMostSetAside = 4;
+constexpr size_t kMostSetAside = 8;
 
 Instance_Node* Take_Instances(Tree_Node* node)
 {
