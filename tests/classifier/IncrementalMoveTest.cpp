@@ -154,39 +154,52 @@ const char* Label(const char* const (&labels)[3], std::mt19937& rng, int wanted,
     return rng() % noiseOneIn == 0 ? labels[rng() % 3] : labels[wanted];
 }
 
-}  // namespace
-
-// x decides the class around a boundary that arriving instances keep shifting by a few
-// values; y and z grow the subtrees below. The root's cut moves past a few values again and
-// again and only the instances between the two cuts change side.
-TEST(IncrementalMove, ARootCutMovingPastAFewValuesMovesOnlyTheInstancesBetween)
+// x decides the class around a boundary drawn for each instance from [from, from + spread),
+// so that the side of the few values near it changes with the stream; y and z grow the
+// subtrees beyond it.
+Rule Drifting_Boundary(unsigned from, unsigned spread)
 {
-    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
+    return [=](CSymbolTable& symbols, std::mt19937& rng) {
         static const char* const labels[3] = {"a", "b", "c"};
         const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
-        // The boundary drifts with the stream: its side of the few values near it changes.
-        const double boundary = 100 + rng() % 9;
+        const double boundary = from + rng() % spread;
         const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
         return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
     };
+}
+
+// a and b nearly always agree on which side of 150 an instance lies, reversed: b falls as a
+// rises; either decides the class, so the two compete for the same node.
+Rule Competing_Variables(bool reversed)
+{
+    return [=](CSymbolTable& symbols, std::mt19937& rng) {
+        static const char* const labels[3] = {"p", "q", "r"};
+        const double a = rng() % 300;
+        const double b = (reversed ? 300.0 - a : a) + static_cast<double>(rng() % 41) - 20.0;
+        const double w = rng() % 50;
+        const bool high = rng() % 2 ? a >= 150 : (reversed ? b < 150 : b >= 150);
+        const int wanted = !high ? 0 : (w < 20 ? 1 : 2);
+        return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
+    };
+}
+
+}  // namespace
+
+// The root's cut moves past a few values again and again, and only the instances between the
+// two cuts change side.
+TEST(IncrementalMove, ARootCutMovingPastAFewValuesMovesOnlyTheInstancesBetween)
+{
+    const Rule rule = Drifting_Boundary(100, 9);
     int kept = 0;
     for (unsigned seed : {1u, 2u}) kept += Grow_And_Compare(rule, seed, 360).kept;
     EXPECT_GT(kept, 0) << "no root cut moved with its subtrees kept";
 }
 
-// Two variables that nearly always agree compete for the same node: its test flips between
-// them, and each flip moves the few instances on which they disagree.
+// The node's test flips between two variables that nearly always agree, and each flip moves
+// the few instances on which they disagree.
 TEST(IncrementalMove, ATestFlippingBetweenTwoNearlyEqualVariablesMovesTheInstancesTheyDisagreeOn)
 {
-    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
-        static const char* const labels[3] = {"p", "q", "r"};
-        const double a = rng() % 300;
-        const double b = a + static_cast<double>(rng() % 41) - 20.0;
-        const double w = rng() % 50;
-        const bool high = rng() % 2 ? a >= 150 : b >= 150;
-        const int wanted = !high ? 0 : (w < 20 ? 1 : 2);
-        return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
-    };
+    const Rule rule = Competing_Variables(false);
     int kept = 0;
     for (unsigned seed : {3u, 4u}) kept += Grow_And_Compare(rule, seed, 360).kept;
     EXPECT_GT(kept, 0) << "no root test changed with its subtrees kept";
@@ -211,20 +224,12 @@ TEST(IncrementalMove, ABranchEmptiedByMovingInstancesDisappears)
     for (unsigned seed : {5u, 6u}) Grow_And_Compare(rule, seed, 300);
 }
 
-// Two variables that nearly always disagree in order (one falls as the other rises) compete
-// for the root: a flip between them sends nearly every instance the other way, so the
-// children change places and only the instances on which the two disagree move.
+// With one variable falling as the other rises, a flip between them sends nearly every
+// instance the other way: the children change places and only the instances on which the
+// two disagree move.
 TEST(IncrementalMove, ATestThatSendsNearlyEveryInstanceTheOtherWayExchangesTheChildren)
 {
-    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
-        static const char* const labels[3] = {"p", "q", "r"};
-        const double a = rng() % 300;
-        const double b = 300.0 - a + static_cast<double>(rng() % 41) - 20.0;
-        const double w = rng() % 50;
-        const bool high = rng() % 2 ? a >= 150 : b < 150;
-        const int wanted = !high ? 0 : (w < 20 ? 1 : 2);
-        return Make(symbols, Label(labels, rng, wanted, 10), {{"a", a}, {"b", b}, {"w", w}});
-    };
+    const Rule rule = Competing_Variables(true);
     int exchanged = 0;
     for (unsigned seed : {7u, 8u}) exchanged += Grow_And_Compare(rule, seed, 360).exchanged;
     EXPECT_GT(exchanged, 0) << "no root test changed with its children exchanged";
@@ -234,13 +239,7 @@ TEST(IncrementalMove, ATestThatSendsNearlyEveryInstanceTheOtherWayExchangesTheCh
 // takes them all in at once. Compared with the batch tree after every settling.
 TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
 {
-    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
-        static const char* const labels[3] = {"a", "b", "c"};
-        const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
-        const double boundary = 100 + rng() % 9;
-        const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
-        return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
-    };
+    const Rule rule = Drifting_Boundary(100, 9);
     CSymbolTable symbols;
     const int count = 300;
     std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, 9, count);
@@ -273,12 +272,6 @@ TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
 // and out again; counts are set aside from small nodes on to have that happen often.
 TEST(IncrementalMove, ALeafThatSplitsAgainCountsOnlyTheInstancesThatCameOrWent)
 {
-    const Rule rule = [](CSymbolTable& symbols, std::mt19937& rng) {
-        static const char* const labels[3] = {"a", "b", "c"};
-        const double x = rng() % 400 / 2.0, y = rng() % 90, z = rng() % 13;
-        const double boundary = 150 + rng() % 21;
-        const int wanted = x < boundary ? 0 : (y > 60 || z < 2 ? 1 : 2);
-        return Make(symbols, Label(labels, rng, wanted, 12), {{"x", x}, {"y", y}, {"z", z}});
-    };
+    const Rule rule = Drifting_Boundary(150, 21);
     for (unsigned seed : {1u, 2u}) Grow_And_Compare(rule, seed, 360, 4.0f);
 }
