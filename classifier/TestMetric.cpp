@@ -71,6 +71,17 @@ double CTestMetric::L(int x) const
                                                           : std::log(static_cast<double>(x));
 }
 
+// The split information of a numeric cut with nl of the nk known counts on its left.
+float CTestMetric::Plain_Split(int nl, int nk, int m) const
+{
+    const int nr = nk - nl, N = nk + m;
+    double split = 0.0;
+    if (nl != 0) split -= nl * (L(nl) - L(N));
+    if (nr != 0) split -= nr * (L(nr) - L(N));
+    if (m != 0) split -= m * (L(m) - L(N));
+    return Scaled(split, N);
+}
+
 void CTestMetric::Score_Symbolic(Variable_Node* var, int m)
 {
     int nk = R(var->known_total);
@@ -271,7 +282,6 @@ bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
 
 }  // namespace
 
-long g_cuts = 0;
 // The cuts of one variable scored from running class counts kept in ints. Stores exactly
 // the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
 // is the plain entropy formula rearranged, and where that quick figure lies too close to a
@@ -346,7 +356,6 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const bool fixed =
         quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
-    { extern long g_cuts; g_cuts += count; }
     cuts->gain.resize(count);
     cuts->split.resize(count);
     float* gainOut = cuts->gain.data();
@@ -357,13 +366,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     auto plain = [&](size_t i, double& g, double& sp) __attribute__((noinline))
     {
         const int nl = left[i], nr = nk - nl;
-        if (sp < 0.0) {
-            double split = 0.0;
-            if (nl != 0) split -= nl * (L(nl) - L(N));
-            if (nr != 0) split -= nr * (L(nr) - L(N));
-            if (m != 0) split -= m * (L(m) - L(N));
-            sp = Scaled(split, N);
-        }
+        if (sp < 0.0) sp = Plain_Split(nl, nk, m);
         if (g < 0.0) {
             double hl = 0.0, hr = 0.0;
             for (size_t k = 0; k < classes; ++k) {
@@ -401,18 +404,34 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         // The figures stay far below 2^51 (a gain at most 10^5 ln of the classes, a split
         // at most 10^5 ln N), where adding and taking away 2^52 rounds them.
         const double round = 0x1p52, sure = 0.5 - kRoundingMargin;
+        // A cut's split information and its sides' x ln x depend on its left count only:
+        // every variable with the same known and missing counts shares them.
+        if (by_left_known_ != nk || by_left_missing_ != m) {
+            by_left_known_ = nk;
+            by_left_missing_ = m;
+            sides_by_left_.resize(static_cast<size_t>(nk) + 1);
+            split_by_left_.resize(static_cast<size_t>(nk) + 1);
+            for (int nl = 0; nl <= nk; ++nl) {
+                const int64_t xs = x[nl] + x[nk - nl];
+                const double sx = static_cast<double>(xNm - xs) * unit;
+                double sp = 0.0;
+                if (!Rounded(sx, sp)) sp = Plain_Split(nl, nk, m);
+                sides_by_left_[static_cast<size_t>(nl)] = xs;
+                split_by_left_[static_cast<size_t>(nl)] = static_cast<float>(sp);
+            }
+        }
+        const int64_t* sides = sides_by_left_.data();
+        const float* splits = split_by_left_.data();
         for (size_t i = 1; i < count; ++i) {
             const int nl = left[i];
-            const int64_t xs = x[nl] + x[nk - nl];
-            const double gx = static_cast<double>(fk - xs + sums[i]) * unit;
-            const double sx = static_cast<double>(xNm - xs) * unit;
-            double g = (gx + round) - round, sp = (sx + round) - round;
-            if (!(std::max(std::abs(gx - g), std::abs(sx - sp)) <= sure && std::min(g, sp) >= 0.0)) [[unlikely]] {
+            const double gx = static_cast<double>(fk - sides[nl] + sums[i]) * unit;
+            double g = (gx + round) - round;
+            if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]] {
+                double sp = 0.0;
                 g = Rounded(gx, g) ? g : -1.0;
-                sp = Rounded(sx, sp) ? sp : -1.0;
                 plain(i, g, sp);
             }
-            const float gf = static_cast<float>(g), sf = static_cast<float>(sp);
+            const float gf = static_cast<float>(g), sf = splits[nl];
             gainOut[i] = gf;
             splitOut[i] = sf;
             const bool splits = sf > 0.0f;

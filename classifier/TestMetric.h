@@ -31,6 +31,7 @@ private:
     bool Score_Numeric(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
     bool Score_Numeric_Running(Variable_Node* var, int missing, bool keep, double& sum, int& counted);
     void Score_Numeric_Merged(Variable_Node* var, int missing);
+    float Plain_Split(int nl, int nk, int missing) const;
     static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
 
     template <class F> void Each_Value(Variable_Node* var, F&& f);
@@ -39,6 +40,11 @@ private:
     // The cuts gathered in this scoring, by variable; those not kept live in scratch_.
     std::unordered_map<const Variable_Node*, const Kept_Cuts*> cuts_;
     std::vector<std::unique_ptr<Kept_Cuts>> scratch_;
+    // Per left count, for the known and missing counts they were made for (see
+    // Score_Numeric_Running).
+    int by_left_known_ = -1, by_left_missing_ = -1;
+    std::vector<int64_t> sides_by_left_;
+    std::vector<float> split_by_left_;
     std::vector<const char*> labels_;
     std::vector<int> known_, below_;
     CClassCounts store_;
