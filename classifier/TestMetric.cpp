@@ -422,15 +422,22 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         }
         const int64_t* sides = sides_by_left_.data();
         const float* splits = split_by_left_.data();
+        // The gain at cut i where its quick figure gx may round otherwise than the plain one.
+        auto unsure = [&](size_t i, double gx) __attribute__((noinline))
+        {
+            double g = 0.0, sp = 0.0;
+            if (!Rounded(gx, g)) {
+                g = -1.0;
+                plain(i, g, sp);
+            }
+            return g;
+        };
         for (size_t i = 1; i < count; ++i) {
             const int nl = left[i];
             const double gx = static_cast<double>(fk - sides[nl] + sums[i]) * unit;
             double g = (gx + round) - round;
-            if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]] {
-                double sp = 0.0;
-                g = Rounded(gx, g) ? g : -1.0;
-                plain(i, g, sp);
-            }
+            if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]]
+                g = unsure(i, gx);
             const float gf = static_cast<float>(g), sf = splits[nl];
             gainOut[i] = gf;
             splitOut[i] = sf;
