@@ -154,7 +154,8 @@ public:
     int decision_node_count = 0;
 
     // A node of this many instances made a leaf because one class was left keeps its
-    // counts aside for when it splits again.
+    // counts aside for when it splits again, and a leaf of this many that splits without
+    // such counts may take its parent's.
     float set_aside_from = 256.0f;
 
     // The messages of inconsistencies met since the last call, oldest first.
@@ -191,6 +192,7 @@ private:
     Tree_Node* Settle_All(Tree_Node* node);
     void Set_Counts_Aside(Tree_Node* node);
     bool Restore_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list);
+    bool Derive_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list);
     void Forget_Counts(const Tree_Node* node);
 
     void Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbolTable& symbols);
@@ -213,6 +215,9 @@ private:
         std::vector<const Instance_Node*> instances;
     };
     std::unordered_map<const Tree_Node*, Counts_Aside> counts_aside_;
+    // The decision node whose child an instance being added goes to, when every instance
+    // below that node is counted there (not while a node hands its instances out).
+    Tree_Node* counting_parent_ = nullptr;
     CClassCounts classes_;
     CValueCounts values_{classes_};
     CVariableList variables_{classes_, values_};

@@ -120,7 +120,9 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
     }
     if (Is_Decision_Node(node)) {
         Update_Node_Statistics(node, instance);
+        Tree_Node* const outer = std::exchange(counting_parent_, node);
         Route_Instance(node, instance);
+        counting_parent_ = outer;
     } else {
         // A leaf whose instances all have the same values offers no test, whatever their
         // classes: one more such instance leaves it as it is without counting them all again.
@@ -142,7 +144,7 @@ void CDecisionTree::Grow_Leaf(Tree_Node* node)
 {
     std::vector<Instance_Node*> list;
     for (Instance_Node* i = node->instances; i; i = i->next) list.push_back(i);
-    if (!Restore_Counts(node, list)) Count_Node_Statistics(node, list);
+    if (!Restore_Counts(node, list) && !Derive_Counts(node, list)) Count_Node_Statistics(node, list);
     // Its cuts are kept: Restructure_Tree looks at the node again after the instance.
     if (Variable_Node* var = variables_.Best_Variable(node, true)) {
         Install_Best_Test(node, var);
@@ -177,12 +179,15 @@ void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source)
 {
     Instance_Node* list = Take_Instances(source);
     if (!Is_Decision_Node(source)) CClassCounts::Zero_Class_Counts(source->leaf_counts);
+    // The instances still in list are counted at node but lie below none of its children.
+    Tree_Node* const outer = std::exchange(counting_parent_, nullptr);
     while (list) {
         Instance_Node* instance = list;
         list = list->next;
         instance->next = nullptr;
         Route_Instance(node, instance);
     }
+    counting_parent_ = outer;
 }
 
 Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
@@ -721,4 +726,40 @@ void CDecisionTree::Forget_Counts(const Tree_Node* node)
     Walk_Tree(found->second.variables, [&](Variable_Node* v) { variables_.Release_Variable(v); });
     classes_.Free_Class_Counts(found->second.decision_counts);
     counts_aside_.erase(found);
+}
+
+// Gives a large leaf that is about to split the counts of its parent, which counts every
+// instance below it, less those of the parent's own instances and of the other child's
+// subtree: when those are few, far less work than counting the leaf's instances afresh.
+// The kept cuts go with the counts, the instances taken off waiting in them. False when the
+// leaf is small, has no such parent, or too many would be taken off.
+bool CDecisionTree::Derive_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list)
+{
+    Tree_Node* const parent = counting_parent_;
+    if (!parent || !Is_Decision_Node(parent) || (parent->left != node && parent->right != node) ||
+        static_cast<float>(list.size()) < set_aside_from)
+        return false;
+    std::vector<const Instance_Node*> others;
+    std::vector<const Tree_Node*> pending{parent->left == node ? parent->right : parent->left};
+    for (const Instance_Node* i = parent->instances; i; i = i->next) others.push_back(i);
+    const auto most = static_cast<size_t>(kMoveShare * static_cast<float>(list.size()));
+    while (!pending.empty() && others.size() <= most) {
+        const Tree_Node* n = pending.back();
+        pending.pop_back();
+        if (!n) continue;
+        for (const Instance_Node* i = n->instances; i; i = i->next) others.push_back(i);
+        pending.push_back(n->left);
+        pending.push_back(n->right);
+    }
+    if (others.size() > most) return false;
+    node->variables = variables_.Merge_Variables(nullptr, parent->variables);
+    Walk_Tree(node->variables, [&](Variable_Node* v) {
+        const Variable_Node* from = CVariableList::Lookup_Variable(parent->variables, v->name);
+        if (from && from->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
+    });
+    node->decision_counts = classes_.Merge_Class_Counts(nullptr, parent->decision_counts);
+    node->total = parent->total;
+    for (const Instance_Node* i : others) Remove_Node_Statistics(node, i);
+    node->flags |= kStaleFlag;
+    return true;
 }

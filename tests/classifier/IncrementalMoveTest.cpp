@@ -267,9 +267,10 @@ TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
 }
 
 // A node made a leaf because one class was left keeps its counts aside, and when it splits
-// again it counts in or out only the instances that came or went. Most instances lie in a
-// region of one class whose edge drifts, so instances of other classes move into its leaf
-// and out again; counts are set aside from small nodes on to have that happen often.
+// again it counts in or out only the instances that came or went; a leaf that splits with
+// no counts aside takes its parent's, less the few instances lying elsewhere below it. Most
+// instances lie in a region of one class whose edge drifts, so instances of other classes
+// move into its leaf and out again; both apply from small nodes on to have that happen often.
 TEST(IncrementalMove, ALeafThatSplitsAgainCountsOnlyTheInstancesThatCameOrWent)
 {
     const Rule rule = Drifting_Boundary(150, 21);
