@@ -184,6 +184,24 @@ int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
     return s;
 }
 
+// The kept sums made from the counts: every class at the first cut, then from one cut to
+// the next only the classes of the value between them change sides.
+void Fill_Sums(Kept_Cuts& cuts)
+{
+    const int64_t* x = Fixed_X_Log_X_Table().data();
+    const size_t count = cuts.numbers.size();
+    cuts.sums.resize(count + 1);
+    cuts.sums[0] = Fixed_Sum(cuts, 0);
+    for (size_t v = 0; v < count; ++v) {
+        int64_t s = cuts.sums[v];
+        for (const std::vector<int>& b : cuts.below) {
+            const int was = b[v], now = b[v + 1], whole = b[count];
+            if (now != was) s += x[now] - x[was] + x[whole - now] - x[whole - was];
+        }
+        cuts.sums[v + 1] = s;
+    }
+}
+
 }  // namespace
 
 // The cuts of one variable gathered from its value counts; false where a count is not a
@@ -215,10 +233,7 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     cuts.known = known;
     const size_t count = cuts.numbers.size();
     cuts.exact = known <= kFixedLimit;
-    if (cuts.exact) {
-        cuts.sums.resize(count + 1);
-        for (size_t i = 0; i <= count; ++i) cuts.sums[i] = Fixed_Sum(cuts, i);
-    }
+    if (cuts.exact) Fill_Sums(cuts);
     cuts.gain.assign(count, 0.0f);
     cuts.split.assign(count, 0.0f);
     return true;
@@ -305,16 +320,10 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         CVariableList::Drop_Kept(var);
         cuts = nullptr;
     }
-    // The scores are made again below, so the cuts need not stay in step with them.
-    if (cuts && !CVariableList::Take_In_Changes(*cuts)) {
-        var->kept.reset();
-        cuts = nullptr;
-    }
-    if (cuts && cuts->labels != labels && !Order_Classes(*cuts, labels)) {
-        var->kept.reset();
-        cuts = nullptr;
-    }
-    if (cuts && (cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
+    // Cuts whose counts no longer fit are gathered afresh. The scores are made again below,
+    // so the cuts need not stay in step with them.
+    if (cuts && (!CVariableList::Take_In_Changes(*cuts) || (cuts->labels != labels && !Order_Classes(*cuts, labels)) ||
+                 cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
         var->kept.reset();
         cuts = nullptr;
     }
@@ -687,22 +696,7 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
     cuts.known = cuts.left[count];
     cuts.exact = cuts.known <= kFixedLimit;
     cuts.sums.clear();
-    if (cuts.exact) {
-        // From one cut to the next only the classes of the value between them change sides.
-        const int64_t* x = Fixed_X_Log_X_Table().data();
-        cuts.sums.resize(count + 1);
-        cuts.sums[0] = Fixed_Sum(cuts, 0);
-        for (size_t v = 0; v < count; ++v) {
-            int64_t s = cuts.sums[v];
-            for (size_t k = 0; k < classes; ++k) {
-                const int moved = own[v * classes + k];
-                if (moved == 0) continue;
-                const int was = cuts.below[k][v], whole = cuts.below[k][count];
-                s += x[was + moved] - x[was] + x[whole - was - moved] - x[whole - was];
-            }
-            cuts.sums[v + 1] = s;
-        }
-    }
+    if (cuts.exact) Fill_Sums(cuts);
     return true;
 }
 
