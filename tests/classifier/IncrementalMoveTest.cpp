@@ -112,7 +112,7 @@ struct Root_Changes {
 
 // Grows the tree one instance at a time and compares it, statistics included, with the batch
 // tree of the same instances after every step.
-Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float setAsideFrom = 256.0f)
+Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float setAsideFrom)
 {
     CSymbolTable symbols;
     std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, seed, count);
@@ -147,6 +147,19 @@ Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float 
         if (::testing::Test::HasFailure()) break;
     }
     return changes;
+}
+
+// The same for the stream of each seed, the root's changes summed.
+Root_Changes Grow_And_Compare(const Rule& rule, std::initializer_list<unsigned> seeds, int count,
+                              float setAsideFrom = 256.0f)
+{
+    Root_Changes sum;
+    for (unsigned seed : seeds) {
+        const Root_Changes one = Grow_And_Compare(rule, seed, count, setAsideFrom);
+        sum.kept += one.kept;
+        sum.exchanged += one.exchanged;
+    }
+    return sum;
 }
 
 const char* Label(const char* const (&labels)[3], std::mt19937& rng, int wanted, unsigned noiseOneIn)
@@ -189,20 +202,16 @@ Rule Competing_Variables(bool reversed)
 // two cuts change side.
 TEST(IncrementalMove, ARootCutMovingPastAFewValuesMovesOnlyTheInstancesBetween)
 {
-    const Rule rule = Drifting_Boundary(100, 9);
-    int kept = 0;
-    for (unsigned seed : {1u, 2u}) kept += Grow_And_Compare(rule, seed, 360).kept;
-    EXPECT_GT(kept, 0) << "no root cut moved with its subtrees kept";
+    EXPECT_GT(Grow_And_Compare(Drifting_Boundary(100, 9), {1u, 2u}, 360).kept, 0)
+        << "no root cut moved with its subtrees kept";
 }
 
 // The node's test flips between two variables that nearly always agree, and each flip moves
 // the few instances on which they disagree.
 TEST(IncrementalMove, ATestFlippingBetweenTwoNearlyEqualVariablesMovesTheInstancesTheyDisagreeOn)
 {
-    const Rule rule = Competing_Variables(false);
-    int kept = 0;
-    for (unsigned seed : {3u, 4u}) kept += Grow_And_Compare(rule, seed, 360).kept;
-    EXPECT_GT(kept, 0) << "no root test changed with its subtrees kept";
+    EXPECT_GT(Grow_And_Compare(Competing_Variables(false), {3u, 4u}, 360).kept, 0)
+        << "no root test changed with its subtrees kept";
 }
 
 // A small group just past the root's cut has a subtree of its own in the right child; once
@@ -221,7 +230,7 @@ TEST(IncrementalMove, ABranchEmptiedByMovingInstancesDisappears)
         const int wanted = x < (early ? 100 : 110) ? 0 : (x < 110 && y > 70 ? 1 : 2);
         return Make(symbols, labels[wanted], {{"x", x}, {"y", y}});
     };
-    for (unsigned seed : {5u, 6u}) Grow_And_Compare(rule, seed, 300);
+    Grow_And_Compare(rule, {5u, 6u}, 300);
 }
 
 // With one variable falling as the other rises, a flip between them sends nearly every
@@ -229,10 +238,8 @@ TEST(IncrementalMove, ABranchEmptiedByMovingInstancesDisappears)
 // two disagree move.
 TEST(IncrementalMove, ATestThatSendsNearlyEveryInstanceTheOtherWayExchangesTheChildren)
 {
-    const Rule rule = Competing_Variables(true);
-    int exchanged = 0;
-    for (unsigned seed : {7u, 8u}) exchanged += Grow_And_Compare(rule, seed, 360).exchanged;
-    EXPECT_GT(exchanged, 0) << "no root test changed with its children exchanged";
+    EXPECT_GT(Grow_And_Compare(Competing_Variables(true), {7u, 8u}, 360).exchanged, 0)
+        << "no root test changed with its children exchanged";
 }
 
 // Instances added without settling the tree pile up at the nodes they pass; settling then
@@ -273,6 +280,5 @@ TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
 // move into its leaf and out again; both apply from small nodes on to have that happen often.
 TEST(IncrementalMove, ALeafThatSplitsAgainCountsOnlyTheInstancesThatCameOrWent)
 {
-    const Rule rule = Drifting_Boundary(150, 21);
-    for (unsigned seed : {1u, 2u}) Grow_And_Compare(rule, seed, 360, 4.0f);
+    Grow_And_Compare(Drifting_Boundary(150, 21), {1u, 2u}, 360, 4.0f);
 }
