@@ -185,6 +185,18 @@ Class_Count_Node* CClassCounts::Merge_Class_Counts(Class_Count_Node* into, Class
     return into;
 }
 
+Class_Count_Node* CClassCounts::Copy_Class_Counts(const Class_Count_Node* tree)
+{
+    if (!tree) return nullptr;
+    Class_Count_Node* n = Get_Class_Count_Node();
+    n->label = tree->label;
+    n->count = tree->count;
+    n->height = tree->height;
+    n->left = Copy_Class_Counts(tree->left);
+    n->right = Copy_Class_Counts(tree->right);
+    return n;
+}
+
 bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree)
 {
     // Stops as soon as two classes above 0 are seen; the pending chain is simply dropped.
@@ -383,6 +395,20 @@ Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Val
     return into;
 }
 
+Value_Count_Node* CValueCounts::Copy_Value_Counts(const Value_Count_Node* tree)
+{
+    if (!tree) return nullptr;
+    Value_Count_Node* n = Get_Value_Count_Node();
+    n->symbol = tree->symbol;
+    n->number = tree->number;
+    n->count = tree->count;
+    n->height = tree->height;
+    n->class_counts = classes_.Copy_Class_Counts(tree->class_counts);
+    n->left = Copy_Value_Counts(tree->left);
+    n->right = Copy_Value_Counts(tree->right);
+    return n;
+}
+
 int CValueCounts::Count_Present_Values(Value_Count_Node* tree)
 {
     int n = 0;
@@ -444,6 +470,22 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
             t->values = values_.Merge_Numeric_Values(t->values, f->values);
     });
     return into;
+}
+
+Variable_Node* CVariableList::Copy_Variables(const Variable_Node* from)
+{
+    if (!from) return nullptr;
+    Variable_Node* v = Get_Variable_Node();
+    v->name = from->name;
+    v->vartype = from->vartype;
+    v->height = from->height;
+    v->known_total = from->known_total;
+    v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
+    v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
+    if (v->vartype == SYMBOLIC || v->vartype == NUMERIC) v->values = values_.Copy_Value_Counts(from->values);
+    v->left = Copy_Variables(from->left);
+    v->right = Copy_Variables(from->right);
+    return v;
 }
 
 void CVariableList::Release_Variable(Variable_Node* node)

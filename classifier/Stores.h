@@ -175,6 +175,8 @@ public:
     Class_Count_Node* Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight);
     static float Class_Count(const Class_Count_Node* tree, const char* label);
     Class_Count_Node* Merge_Class_Counts(Class_Count_Node* into, Class_Count_Node* from);
+    // A copy of the tree, node for node: what merging it into nothing holds, in one pass.
+    Class_Count_Node* Copy_Class_Counts(const Class_Count_Node* tree);
     static bool Fewer_Than_Two_Classes(Class_Count_Node* tree);
     static void Halve_Class_Counts(Class_Count_Node* tree);
     static const char* Majority_Class(Class_Count_Node* tree);
@@ -219,6 +221,9 @@ public:
                                              Value_Count_Node** gone);
     Value_Count_Node* Merge_Symbolic_Values(Value_Count_Node* into, Value_Count_Node* from);
     Value_Count_Node* Merge_Numeric_Values(Value_Count_Node* into, Value_Count_Node* from);
+    // A copy of the tree, node for node, with its counts and without scores: what merging it
+    // into nothing holds, in one pass.
+    Value_Count_Node* Copy_Value_Counts(const Value_Count_Node* tree);
     static int Count_Present_Values(Value_Count_Node* tree);
     static int Count_Nodes(Value_Count_Node* tree);
     void Delete_Value_Counts(Value_Count_Node* tree);
@@ -256,6 +261,8 @@ public:
     // The variable of that name, or null.
     static Variable_Node* Lookup_Variable(Variable_Node* tree, const char* name);
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
+    // What Merge_Variables(nullptr, from) holds, copied node for node in one pass.
+    Variable_Node* Copy_Variables(const Variable_Node* from);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
     // The variable whose test is best at the node, or null (see CTestMetric). keepCuts keeps

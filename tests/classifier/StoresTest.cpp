@@ -151,6 +151,67 @@ TEST_F(ClassCountsTest, MergingVariablesTakesAKnownVartype)
     EXPECT_NE(CValueCounts::Find_Numeric_Value(merged->values, 1.0), nullptr);
 }
 
+// A copy of a node's variables must hold what merging them into nothing holds: every
+// variable, type, total, class count and value, scores left out.
+TEST_F(ClassCountsTest, CopyingVariablesHoldsWhatMergingThemIntoNothingHolds)
+{
+    CValueCounts values(store);
+    CVariableList variables(store, values);
+    std::mt19937 rng(5);
+    Variable_Node* from = nullptr;
+    Variable_Node* found = nullptr;
+    const char* names[] = {"a", "b", "c", "d", "e", "f"};
+    for (const char* name : names) {
+        from = variables.Find_Variable(from, S(name), &found);
+        found->vartype = name[0] == 'b' ? SYMBOLIC : name[0] == 'f' ? int16_t(4) : NUMERIC;
+        if (found->vartype == 4) continue;
+        for (int i = 0; i < 40; ++i) {
+            const char* label = S(rng() % 3 ? "x" : "y");
+            if (rng() % 4 == 0) {
+                found->missing_counts = store.Add_Class_Count(found->missing_counts, label, 1.0f);
+            } else if (found->vartype == SYMBOLIC) {
+                found->values = values.Add_Symbolic_Value(found->values, S(rng() % 2 ? "red" : "blue"), label, 1.0f);
+                found->known_total += 1.0f;
+            } else {
+                found->values = values.Add_Numeric_Value(found->values, rng() % 25 / 5.0, label, 1.0f);
+                found->known_total += 1.0f;
+            }
+            found->all_counts = store.Add_Class_Count(found->all_counts, label, 1.0f);
+        }
+        found->chosen_value = found->values;
+        found->values->gain = 7.0f;
+    }
+    std::function<std::string(const Variable_Node*)> describe = [&](const Variable_Node* v) -> std::string {
+        if (!v) return "-";
+        std::string out = describe(v->left) + v->name + "/" + std::to_string(v->vartype) + "/" +
+                          std::to_string(v->known_total) + "[";
+        std::function<void(const Class_Count_Node*)> counts = [&](const Class_Count_Node* c) {
+            if (!c) return;
+            counts(c->left);
+            out += std::string(c->label) + "=" + std::to_string(c->count) + " ";
+            counts(c->right);
+        };
+        counts(v->all_counts);
+        out += "|";
+        counts(v->missing_counts);
+        std::function<void(const Value_Count_Node*)> each = [&](const Value_Count_Node* n) {
+            if (!n) return;
+            each(n->left);
+            out += (n->symbol ? std::string(n->symbol) : std::to_string(n->number)) + ":" + std::to_string(n->count) +
+                   " g" + std::to_string(n->gain) + "{";
+            counts(n->class_counts);
+            out += "}";
+            each(n->right);
+        };
+        each(v->values);
+        return out + "]" + describe(v->right);
+    };
+    std::string merged = describe(variables.Merge_Variables(nullptr, from));
+    Variable_Node* copy = variables.Copy_Variables(from);
+    EXPECT_EQ(describe(copy), merged);
+    EXPECT_EQ(copy->chosen_value, nullptr);
+}
+
 // Taking instances off value counts: a value keeps its node while it has instances, goes
 // when its last one does, and the tree stays ordered and balanced with every other node
 // where it was.
