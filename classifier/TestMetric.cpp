@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -297,6 +298,77 @@ bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
 
 }  // namespace
 
+namespace {
+
+// One added instance whose counts the scoring takes in as it passes each cut, so that the
+// arrays are walked once: the value's position is made and both ends are counted; the cuts
+// between still lack it, those up to at on their right side, the others on their left.
+struct Deferred_Count {
+    size_t at = 0;
+    size_t cls = 0;
+    int whole = 0;  // the class's whole count before the instance
+    bool active = false;
+};
+
+// Defers the single pending addition where the sums are kept and stay within the table.
+Deferred_Count Defer_Count(Kept_Cuts& cuts)
+{
+    Deferred_Count d;
+    if (cuts.pending.size() != 1 || cuts.pending[0].delta <= 0 || !cuts.exact || cuts.known >= kFixedLimit)
+        return d;
+    const Kept_Change change = cuts.pending[0];
+    cuts.pending.clear();
+    const size_t c = change.cls;
+    const size_t p = static_cast<size_t>(std::lower_bound(cuts.numbers.begin(), cuts.numbers.end(), change.number) -
+                                         cuts.numbers.begin());
+    d = Deferred_Count{p, c, cuts.below[c].back(), true};
+    if (p == cuts.numbers.size() || cuts.numbers[p] != change.number) {
+        // The new value's cut starts as a copy of the cut at its position.
+        const auto at = static_cast<std::ptrdiff_t>(p);
+        cuts.numbers.insert(cuts.numbers.begin() + at, change.number);
+        for (std::vector<int>& b : cuts.below) b.insert(b.begin() + at, b[p]);
+        cuts.left.insert(cuts.left.begin() + at, cuts.left[p]);
+        cuts.sums.insert(cuts.sums.begin() + at, cuts.sums[p]);
+    }
+    const int64_t* step = Fixed_Step_Table().data();
+    const size_t n = cuts.numbers.size();
+    std::vector<int>& b = cuts.below[c];
+    cuts.sums[0] += step[d.whole - b[0]];
+    cuts.sums[n] += step[b[n]];
+    ++b[n];
+    ++cuts.left[n];
+    cuts.known += 1;
+    return d;
+}
+
+// The deferred counts taken in at the cuts from..to (excluded) of one side.
+template <bool Left> void Count_Deferred(Kept_Cuts& cuts, const Deferred_Count& d, size_t from, size_t to)
+{
+    const int64_t* step = Fixed_Step_Table().data();
+    int* b = cuts.below[d.cls].data();
+    int64_t* sums = cuts.sums.data();
+    if constexpr (Left) {
+        int* left = cuts.left.data();
+        for (size_t i = from; i < to; ++i) {
+            sums[i] += step[b[i]];
+            ++b[i];
+            ++left[i];
+        }
+    } else {
+        for (size_t i = from; i < to; ++i) sums[i] += step[d.whole - b[i]];
+    }
+}
+
+void Finish_Deferred(Kept_Cuts& cuts, Deferred_Count& d)
+{
+    if (!d.active) return;
+    Count_Deferred<false>(cuts, d, 1, d.at + 1);
+    Count_Deferred<true>(cuts, d, d.at + 1, cuts.numbers.size());
+    d.active = false;
+}
+
+}  // namespace
+
 // The cuts of one variable scored from running class counts kept in ints. Stores exactly
 // the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
 // is the plain entropy formula rearranged, and where that quick figure lies too close to a
@@ -322,8 +394,11 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     }
     // Cuts whose counts no longer fit are gathered afresh. The scores are made again below,
     // so the cuts need not stay in step with them.
+    Deferred_Count deferred;
+    if (cuts && cuts->labels == labels) deferred = Defer_Count(*cuts);
     if (cuts && (!CVariableList::Take_In_Changes(*cuts) || (cuts->labels != labels && !Order_Classes(*cuts, labels)) ||
                  cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
+        deferred.active = false;
         var->kept.reset();
         cuts = nullptr;
     }
@@ -398,16 +473,16 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         }
     };
 
+    if (!fixed) Finish_Deferred(*cuts, deferred);
     if (fixed) {
         const int64_t* x = Fixed_X_Log_X_Table().data();
         int64_t fk = x[nk];
         for (size_t k = 0; k < classes; ++k) fk -= x[known[k]];
         const int64_t xNm = x[N] - x[m];
-        const int64_t* sums = cuts->sums.data();
         const double unit = scale * kFixedUnit;
-        // Sums kept apart from the caller's, so the loop carries them in registers; the
-        // gains are whole numbers, so the sum is the same.
-        double gains = 0.0;
+        // Sums kept apart from the caller's and in whole numbers, as the gains are, so the
+        // loop carries them in registers without waiting on floating-point additions.
+        int64_t gains = 0;
         int splitting = 0;
         float most = -1.0f;
         // The figures stay far below 2^51 (a gain at most 10^5 ln of the classes, a split
@@ -441,22 +516,55 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             }
             return g;
         };
-        for (size_t i = 1; i < count; ++i) {
-            const int nl = left[i];
-            const double gx = static_cast<double>(fk - sides[nl] + sums[i]) * unit;
-            double g = (gx + round) - round;
-            if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]]
-                g = unsure(i, gx);
-            const float gf = static_cast<float>(g), sf = splits[nl];
-            gainOut[i] = gf;
-            splitOut[i] = sf;
-            const bool splits = sf > 0.0f;
-            splitting += splits;
-            gains += splits ? gf : 0.0f;
-            most = std::max(most, gf);
+        // The cuts from..to (excluded) scored; with a deferred count, each first takes it in
+        // on the side given.
+        enum Side { kNeither, kRight, kLeft };
+        int* const deferredBelow = deferred.active ? cuts->below[deferred.cls].data() : nullptr;
+        int* const lefts = cuts->left.data();
+        int64_t* const sumsAt = cuts->sums.data();
+        const int64_t* step = Fixed_Step_Table().data();
+        auto score = [&](size_t from, size_t to, auto side) {
+            constexpr Side kSide = decltype(side)::value;
+            int64_t gainsHere = 0;
+            int splittingHere = 0;
+            float mostHere = -1.0f;
+            for (size_t i = from; i < to; ++i) {
+                int64_t si = sumsAt[i];
+                if constexpr (kSide == kRight) {
+                    si += step[deferred.whole - deferredBelow[i]];
+                    sumsAt[i] = si;
+                } else if constexpr (kSide == kLeft) {
+                    const int was = deferredBelow[i];
+                    si += step[was];
+                    sumsAt[i] = si;
+                    deferredBelow[i] = was + 1;
+                    ++lefts[i];
+                }
+                const int nl = lefts[i];
+                const double gx = static_cast<double>(fk - sides[nl] + si) * unit;
+                double g = (gx + round) - round;
+                if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]]
+                    g = unsure(i, gx);
+                const float gf = static_cast<float>(g), sf = splits[nl];
+                gainOut[i] = gf;
+                splitOut[i] = sf;
+                const bool splitsHere = sf > 0.0f;
+                splittingHere += splitsHere;
+                gainsHere += splitsHere ? static_cast<int64_t>(g) : 0;
+                mostHere = std::max(mostHere, gf);
+            }
+            gains += gainsHere;
+            splitting += splittingHere;
+            most = std::max(most, mostHere);
+        };
+        if (deferred.active) {
+            score(1, deferred.at + 1, std::integral_constant<Side, kRight>{});
+            score(deferred.at + 1, count, std::integral_constant<Side, kLeft>{});
+        } else {
+            score(1, count, std::integral_constant<Side, kNeither>{});
         }
         cuts->most_gain = std::max(cuts->most_gain, most);
-        sum += gains;
+        sum += static_cast<double>(gains);
         counted += splitting;
     } else {
         double fk = 0.0;
