@@ -103,6 +103,8 @@ struct Grower {
     std::vector<Instance_Node*> stream;
     CDecisionTree tree;
     std::vector<double> ms;
+    std::vector<bool> equal;      // at each row, whether the tree was the batch tree
+    std::vector<double> settled;  // at each row, the time the whole tree took to settle
 
     // The mean cost of the last hundred updates before n.
     double Mean(size_t n) const
@@ -114,6 +116,8 @@ struct Grower {
     }
 };
 
+// The instances are added to one tree after another, each grown along the whole stream on its
+// own, so that no tree's figures carry another's use of the caches.
 void Growth_Table(Data& data, Instance_Node* test, int testCount)
 {
     int count = 0;
@@ -123,52 +127,22 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
     // every 10: Update_Tree_Lazily and the whole tree settled after every tenth instance;
     // classify: each instance classified first (which settles its way), then added lazily,
     // as error correction does.
-    Grower eager{"eager", Shuffled(data, count), {}, {}};
-    Grower lazy{"lazy", Shuffled(data, count), {}, {}};
-    Grower every10{"every 10", Shuffled(data, count), {}, {}};
-    Grower classify{"classify", Shuffled(data, count), {}, {}};
+    Grower eager{"eager", Shuffled(data, count), {}, {}, {}, {}};
+    Grower lazy{"lazy", Shuffled(data, count), {}, {}, {}, {}};
+    Grower every10{"every 10", Shuffled(data, count), {}, {}, {}, {}};
+    Grower classify{"classify", Shuffled(data, count), {}, {}, {}, {}};
     const size_t total = eager.stream.size();
     std::vector<size_t> marks;
     for (size_t n : {500, 1000, 2000, 4000})
         if (n < total) marks.push_back(n);
     marks.push_back(total);
 
-    std::printf("\ngrowth: instances added one at a time in a shuffled order; mean ms of the last 100 updates\n");
-    std::printf(
-        "(eager: every test chosen again after each instance; lazy: tests chosen again only when the tree is\n"
-        " read; every 10: lazy and the whole tree settled after every tenth instance, the settling counted in\n"
-        " the updates; classify: each instance classified before it is added lazily, as error correction does;\n"
-        " settle: settling the lazy tree at n, which was last settled at the previous row)\n");
-    std::printf("%6s %9s %9s %9s %9s %9s %10s %8s %8s  %s\n", "n", "eager", "lazy", "every 10", "classify", "settle",
-                "batch", "eager/b", "ev10/b", "trees");
-    size_t next = 0;
+    // The best of three rebuilds at each row, each from fresh copies of the same first n
+    // instances, and the batch tree's listing.
+    std::vector<double> batchMs;
+    std::vector<std::string> batchListing;
     for (size_t n : marks) {
-        for (; next < n; ++next) {
-            auto t = Clock::now();
-            eager.tree.Update_Tree(eager.stream[next]);
-            eager.ms.push_back(Ms(t));
-
-            t = Clock::now();
-            lazy.tree.Update_Tree_Lazily(lazy.stream[next]);
-            lazy.ms.push_back(Ms(t));
-
-            t = Clock::now();
-            every10.tree.Update_Tree_Lazily(every10.stream[next]);
-            if ((next + 1) % 10 == 0) every10.tree.Ensure_Tree();
-            every10.ms.push_back(Ms(t));
-
-            t = Clock::now();
-            classify.tree.Classify_Instance(classify.stream[next]);
-            classify.tree.Update_Tree_Lazily(classify.stream[next]);
-            classify.ms.push_back(Ms(t));
-        }
-        auto t = Clock::now();
-        lazy.tree.Ensure_Tree();
-        const double settleMs = Ms(t);
-
-        // The best of three rebuilds, each from fresh copies of the same first n instances.
-        double batchMs = 1e300;
-        std::string batchListing;
+        double best = 1e300;
         for (int run = 0; run < 3; ++run) {
             std::vector<Instance_Node*> copy = Shuffled(data, count);
             for (size_t i = n; i < copy.size(); ++i) delete copy[i];
@@ -177,15 +151,54 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
             CDecisionTree batch;
             auto b = Clock::now();
             batch.Build_Tree(copy.front());
-            batchMs = std::min(batchMs, Ms(b));
-            if (run == 0) batchListing = Listing(batch);
+            best = std::min(best, Ms(b));
+            if (run == 0) batchListing.push_back(Listing(batch));
         }
+        batchMs.push_back(best);
+    }
+
+    auto grow = [&](Grower& g, auto&& update) {
+        size_t next = 0;
+        for (size_t row = 0; row < marks.size(); ++row) {
+            for (; next < marks[row]; ++next) {
+                auto t = Clock::now();
+                update(g.tree, g.stream[next], next);
+                g.ms.push_back(Ms(t));
+            }
+            auto t = Clock::now();
+            g.tree.Ensure_Tree();
+            g.settled.push_back(Ms(t));
+            g.equal.push_back(Listing(g.tree) == batchListing[row]);
+        }
+    };
+    grow(eager, [](CDecisionTree& tree, Instance_Node* i, size_t) { tree.Update_Tree(i); });
+    grow(lazy, [](CDecisionTree& tree, Instance_Node* i, size_t) { tree.Update_Tree_Lazily(i); });
+    grow(every10, [](CDecisionTree& tree, Instance_Node* i, size_t next) {
+        tree.Update_Tree_Lazily(i);
+        if ((next + 1) % 10 == 0) tree.Ensure_Tree();
+    });
+    grow(classify, [](CDecisionTree& tree, Instance_Node* i, size_t) {
+        tree.Classify_Instance(i);
+        tree.Update_Tree_Lazily(i);
+    });
+
+    std::printf("\ngrowth: instances added one at a time in a shuffled order; mean ms of the last 100 updates\n");
+    std::printf(
+        "(eager: every test chosen again after each instance; lazy: tests chosen again only when the tree is\n"
+        " read; every 10: lazy and the whole tree settled after every tenth instance, the settling counted in\n"
+        " the updates; classify: each instance classified before it is added lazily, as error correction does;\n"
+        " settle: settling the lazy tree at n, which was last settled at the previous row; each tree grown\n"
+        " along the whole stream on its own, one after another)\n");
+    std::printf("%6s %9s %9s %9s %9s %9s %10s %8s %8s  %s\n", "n", "eager", "lazy", "every 10", "classify", "settle",
+                "batch", "eager/b", "ev10/b", "trees");
+    for (size_t row = 0; row < marks.size(); ++row) {
+        const size_t n = marks[row];
         std::string trees;
-        for (Grower* g : {&eager, &lazy, &every10, &classify})
-            if (Listing(g->tree) != batchListing) trees += std::string(trees.empty() ? "" : ", ") + g->name;
+        for (const Grower* g : {&eager, &lazy, &every10, &classify})
+            if (!g->equal[row]) trees += std::string(trees.empty() ? "" : ", ") + g->name;
         std::printf("%6zu %9.3f %9.3f %9.3f %9.3f %9.3f %10.3f %8.4f %8.4f  %s\n", n, eager.Mean(n), lazy.Mean(n),
-                    every10.Mean(n), classify.Mean(n), settleMs, batchMs, eager.Mean(n) / batchMs,
-                    every10.Mean(n) / batchMs, trees.empty() ? "equal" : ("DIFFER: " + trees).c_str());
+                    every10.Mean(n), classify.Mean(n), lazy.settled[row], batchMs[row], eager.Mean(n) / batchMs[row],
+                    every10.Mean(n) / batchMs[row], trees.empty() ? "equal" : ("DIFFER: " + trees).c_str());
     }
     for (const Grower* g : {&eager, &lazy, &every10, &classify}) {
         double sum = 0.0;
