@@ -495,13 +495,17 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             by_left_missing_ = m;
             sides_by_left_.resize(static_cast<size_t>(nk) + 1);
             split_by_left_.resize(static_cast<size_t>(nk) + 1);
-            for (int nl = 0; nl <= nk; ++nl) {
-                const int64_t xs = x[nl] + x[nk - nl];
+            // Both sides' figures are the same for nl and nk - nl; the plain split, where
+            // needed, is taken for each.
+            for (int nl = 0; nl <= nk - nl; ++nl) {
+                const int nr = nk - nl;
+                const int64_t xs = x[nl] + x[nr];
                 const double sx = static_cast<double>(xNm - xs) * unit;
                 double sp = 0.0;
-                if (!Rounded(sx, sp)) sp = Plain_Split(nl, nk, m);
-                sides_by_left_[static_cast<size_t>(nl)] = xs;
-                split_by_left_[static_cast<size_t>(nl)] = static_cast<float>(sp);
+                const bool rounded = Rounded(sx, sp);
+                sides_by_left_[static_cast<size_t>(nl)] = sides_by_left_[static_cast<size_t>(nr)] = xs;
+                split_by_left_[static_cast<size_t>(nl)] = static_cast<float>(rounded ? sp : Plain_Split(nl, nk, m));
+                split_by_left_[static_cast<size_t>(nr)] = static_cast<float>(rounded ? sp : Plain_Split(nr, nk, m));
             }
         }
         const int64_t* sides = sides_by_left_.data();
