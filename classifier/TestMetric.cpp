@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <type_traits>
 
 namespace {
@@ -369,6 +372,184 @@ void Finish_Deferred(Kept_Cuts& cuts, Deferred_Count& d)
 
 }  // namespace
 
+namespace {
+
+// Which side of the cuts a deferred count goes to as the scoring passes them.
+enum Deferred_Side { kNeither, kRight, kLeft };
+
+// What the scoring of a run of cuts reads and writes (see Score_Numeric_Running).
+struct Cut_Run {
+    int64_t fk = 0;  // the node's known counts' part of every gain, fixed point
+    double unit = 0.0;
+    const int64_t* sides = nullptr;  // by left count
+    const float* splits = nullptr;   // by left count
+    const int64_t* step = nullptr;
+    int64_t* sums = nullptr;
+    int* lefts = nullptr;
+    int* deferred_below = nullptr;
+    int whole = 0;
+    float* gain = nullptr;
+    float* split = nullptr;
+    // Sums of the run's scores, kept in whole numbers as the gains are.
+    int64_t gains = 0;
+    int splitting = 0;
+    float most = -1.0f;
+};
+
+// The figures stay far below 2^51 (a gain at most 10^5 ln of the classes, a split at most
+// 10^5 ln N), where adding and taking away 2^52 rounds them.
+constexpr double kRoundAway = 0x1p52;
+constexpr double kSure = 0.5 - kRoundingMargin;
+
+// One cut: the deferred count taken in, the gain scored (unsure(i, quick figure) where the
+// quick figure may round otherwise than the plain one) and the run's sums kept.
+template <Deferred_Side kSide, class Unsure> inline void Score_Cut(Cut_Run& r, size_t i, Unsure& unsure)
+{
+    int64_t si = r.sums[i];
+    if constexpr (kSide == kRight) {
+        si += r.step[r.whole - r.deferred_below[i]];
+        r.sums[i] = si;
+    } else if constexpr (kSide == kLeft) {
+        const int was = r.deferred_below[i];
+        si += r.step[was];
+        r.sums[i] = si;
+        r.deferred_below[i] = was + 1;
+        ++r.lefts[i];
+    }
+    const int nl = r.lefts[i];
+    const double gx = static_cast<double>(r.fk - r.sides[nl] + si) * r.unit;
+    double g = (gx + kRoundAway) - kRoundAway;
+    if (!(std::abs(gx - g) <= kSure && g >= 0.0)) [[unlikely]]
+        g = unsure(i, gx);
+    const float gf = static_cast<float>(g), sf = r.splits[nl];
+    r.gain[i] = gf;
+    r.split[i] = sf;
+    const bool splitsHere = sf > 0.0f;
+    r.splitting += splitsHere;
+    r.gains += splitsHere ? static_cast<int64_t>(g) : 0;
+    r.most = std::max(r.most, gf);
+}
+
+template <Deferred_Side kSide, class Unsure> void Score_Cuts(Cut_Run& r, size_t from, size_t to, Unsure& unsure)
+{
+    Cut_Run local = r;  // in registers, not written through the arrays' pointers
+    for (size_t i = from; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
+    r.gains = local.gains;
+    r.splitting = local.splitting;
+    r.most = local.most;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELTRA_FOUR_CUTS_AT_ONCE 1
+
+// Score_Cuts four cuts at a time with the wider vector unit; every figure is the one
+// Score_Cut makes: the fixed-point sum becomes a double in one rounding, as a plain
+// conversion does, and the same operations follow in the same order (no fused
+// multiply-add). A cut whose quick figure is unsure goes to unsure as there.
+template <Deferred_Side kSide, class Unsure>
+__attribute__((target("avx2"))) void Score_Cuts_Four(Cut_Run& r, size_t from, size_t to, Unsure& unsure)
+{
+    Cut_Run local = r;
+    const __m256i fk = _mm256_set1_epi64x(local.fk);
+    const __m256d unit = _mm256_set1_pd(local.unit);
+    const __m256d away = _mm256_set1_pd(kRoundAway);
+    const __m256d sure = _mm256_set1_pd(kSure);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256i lowBits = _mm256_set1_epi64x(0xffffffffLL);
+    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // 2^52 as a double
+    const __m256d twoTo32 = _mm256_set1_pd(0x1p32);
+    const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i whole = _mm_set1_epi32(local.whole);
+    __m256d gains = _mm256_setzero_pd();  // whole numbers below 2^53: exact in any order
+    __m128 most = _mm_set1_ps(-1.0f);
+    int splitting = 0;
+    size_t i = from;
+    for (; i + 4 <= to; i += 4) {
+        __m256i si = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.sums + i));
+        __m128i nl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(local.lefts + i));
+        if constexpr (kSide != kNeither) {
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(local.deferred_below + i));
+            const __m128i at = kSide == kRight ? _mm_sub_epi32(whole, was) : was;
+            si = _mm256_add_epi64(si, _mm256_i32gather_epi64(reinterpret_cast<const long long*>(local.step), at, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.sums + i), si);
+            if constexpr (kSide == kLeft) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.deferred_below + i), _mm_add_epi32(was, one));
+                nl = _mm_add_epi32(nl, one);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.lefts + i), nl);
+            }
+        }
+        const __m256i sides = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(local.sides), nl, 8);
+        const __m256i v = _mm256_add_epi64(_mm256_sub_epi64(fk, sides), si);
+        // v = high * 2^32 + low, high signed and low unsigned, each a double exactly; their
+        // sum rounds once.
+        const __m128i high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, highHalves));
+        const __m256d highD = _mm256_mul_pd(_mm256_cvtepi32_pd(high), twoTo32);
+        const __m256d lowD =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(v, lowBits), magic)), away);
+        const __m256d gx = _mm256_mul_pd(_mm256_add_pd(highD, lowD), unit);
+        __m256d g = _mm256_sub_pd(_mm256_add_pd(gx, away), away);
+        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(gx, g), signless), sure, _CMP_LE_OQ),
+                                         _mm256_cmp_pd(g, zero, _CMP_GE_OQ));
+        if (_mm256_movemask_pd(ok) != 0xf) [[unlikely]] {
+            alignas(32) double lanes[4], quick[4];
+            _mm256_store_pd(lanes, g);
+            _mm256_store_pd(quick, gx);
+            const int sureLanes = _mm256_movemask_pd(ok);
+            for (int k = 0; k < 4; ++k)
+                if (!(sureLanes >> k & 1)) lanes[k] = unsure(i + static_cast<size_t>(k), quick[k]);
+            g = _mm256_load_pd(lanes);
+        }
+        const __m128 gf = _mm256_cvtpd_ps(g);
+        const __m128 sf = _mm_i32gather_ps(local.splits, nl, 4);
+        _mm_storeu_ps(local.gain + i, gf);
+        _mm_storeu_ps(local.split + i, sf);
+        const __m128 splitsHere = _mm_cmpgt_ps(sf, _mm_setzero_ps());
+        splitting += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(splitsHere)));
+        gains = _mm256_add_pd(gains, _mm256_and_pd(g, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(splitsHere)))));
+        most = _mm_max_ps(gf, most);
+    }
+    alignas(32) double gainLanes[4];
+    _mm256_store_pd(gainLanes, gains);
+    alignas(16) float mostLanes[4];
+    _mm_store_ps(mostLanes, most);
+    for (int k = 0; k < 4; ++k) {
+        local.gains += static_cast<int64_t>(gainLanes[k]);
+        local.most = std::max(local.most, mostLanes[k]);
+    }
+    local.splitting += splitting;
+    for (; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
+    r.gains = local.gains;
+    r.splitting = local.splitting;
+    r.most = local.most;
+}
+#endif
+
+// Whether the cuts may be scored four at a time on this processor.
+bool Four_At_Once()
+{
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && CTestMetric::four_at_once;
+#else
+    return false;
+#endif
+}
+
+template <Deferred_Side kSide, class Unsure> void Score_Run(Cut_Run& r, size_t from, size_t to, Unsure& unsure)
+{
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+    if (Four_At_Once()) {
+        Score_Cuts_Four<kSide>(r, from, to, unsure);
+        return;
+    }
+#endif
+    Score_Cuts<kSide>(r, from, to, unsure);
+}
+
+}  // namespace
+
 // The cuts of one variable scored from running class counts kept in ints. Stores exactly
 // the figures of Score_Numeric_Merged: each score is taken as a sum of n ln n terms, which
 // is the plain entropy formula rearranged, and where that quick figure lies too close to a
@@ -485,9 +666,6 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         int64_t gains = 0;
         int splitting = 0;
         float most = -1.0f;
-        // The figures stay far below 2^51 (a gain at most 10^5 ln of the classes, a split
-        // at most 10^5 ln N), where adding and taking away 2^52 rounds them.
-        const double round = 0x1p52, sure = 0.5 - kRoundingMargin;
         // A cut's split information and its sides' x ln x depend on its left count only:
         // every variable with the same known and missing counts shares them.
         if (by_left_known_ != nk || by_left_missing_ != m) {
@@ -520,53 +698,28 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             }
             return g;
         };
-        // The cuts from..to (excluded) scored; with a deferred count, each first takes it in
-        // on the side given.
-        enum Side { kNeither, kRight, kLeft };
-        int* const deferredBelow = deferred.active ? cuts->below[deferred.cls].data() : nullptr;
-        int* const lefts = cuts->left.data();
-        int64_t* const sumsAt = cuts->sums.data();
-        const int64_t* step = Fixed_Step_Table().data();
-        auto score = [&](size_t from, size_t to, auto side) {
-            constexpr Side kSide = decltype(side)::value;
-            int64_t gainsHere = 0;
-            int splittingHere = 0;
-            float mostHere = -1.0f;
-            for (size_t i = from; i < to; ++i) {
-                int64_t si = sumsAt[i];
-                if constexpr (kSide == kRight) {
-                    si += step[deferred.whole - deferredBelow[i]];
-                    sumsAt[i] = si;
-                } else if constexpr (kSide == kLeft) {
-                    const int was = deferredBelow[i];
-                    si += step[was];
-                    sumsAt[i] = si;
-                    deferredBelow[i] = was + 1;
-                    ++lefts[i];
-                }
-                const int nl = lefts[i];
-                const double gx = static_cast<double>(fk - sides[nl] + si) * unit;
-                double g = (gx + round) - round;
-                if (!(std::abs(gx - g) <= sure && g >= 0.0)) [[unlikely]]
-                    g = unsure(i, gx);
-                const float gf = static_cast<float>(g), sf = splits[nl];
-                gainOut[i] = gf;
-                splitOut[i] = sf;
-                const bool splitsHere = sf > 0.0f;
-                splittingHere += splitsHere;
-                gainsHere += splitsHere ? static_cast<int64_t>(g) : 0;
-                mostHere = std::max(mostHere, gf);
-            }
-            gains += gainsHere;
-            splitting += splittingHere;
-            most = std::max(most, mostHere);
-        };
+        // The cuts scored; with a deferred count, each first takes it in on its side.
+        Cut_Run run;
+        run.fk = fk;
+        run.unit = unit;
+        run.sides = sides;
+        run.splits = splits;
+        run.step = Fixed_Step_Table().data();
+        run.sums = cuts->sums.data();
+        run.lefts = cuts->left.data();
+        run.deferred_below = deferred.active ? cuts->below[deferred.cls].data() : nullptr;
+        run.whole = deferred.whole;
+        run.gain = gainOut;
+        run.split = splitOut;
         if (deferred.active) {
-            score(1, deferred.at + 1, std::integral_constant<Side, kRight>{});
-            score(deferred.at + 1, count, std::integral_constant<Side, kLeft>{});
+            Score_Run<kRight>(run, 1, deferred.at + 1, unsure);
+            Score_Run<kLeft>(run, deferred.at + 1, count, unsure);
         } else {
-            score(1, count, std::integral_constant<Side, kNeither>{});
+            Score_Run<kNeither>(run, 1, count, unsure);
         }
+        gains = run.gains;
+        splitting = run.splitting;
+        most = run.most;
         cuts->most_gain = std::max(cuts->most_gain, most);
         sum += static_cast<double>(gains);
         counted += splitting;

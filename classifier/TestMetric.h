@@ -19,6 +19,10 @@ public:
     // (NUMERIC) set; null when no test qualifies or the node has no variables.
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
 
+    // Whether the kept cuts are scored four at a time where the processor can; the scores
+    // are the same either way (tests compare the two).
+    static inline bool four_at_once = true;
+
     // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;
 

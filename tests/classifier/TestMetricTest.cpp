@@ -1,4 +1,5 @@
 #include "classifier/TestMetric.h"
+#include "BlockFixtures.h"
 #include "TreeFixtures.h"
 
 #include <cmath>
@@ -343,4 +344,44 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
             ++old;
         }
     }
+}
+
+// Scoring the kept cuts four at a time must give every score one at a time gives: the tree
+// files, which hold every value's gain and split information, are the same byte for byte,
+// for a batch build of the installation's blocks and for a tree grown from them one block at
+// a time.
+TEST(TestMetricRuns, ScoringFourCutsAtOnceGivesTheScoresOfOneAtATime)
+{
+    const QByteArray blocks = blocktest::ReadFile(TestEnvironment::SourceDir() + "/data/blocks/Blocks.dat");
+    ASSERT_FALSE(blocks.isEmpty());
+    auto files = [&](bool fourAtOnce) {
+        CTestMetric::four_at_once = fourAtOnce;
+        CBlockClassifier reader(QStringLiteral("four.dat"), blocktest::InstalledNamesFile());
+        CSymbolTable& symbols = reader.GetSymbols();
+        Instance_Node* list = nullptr;
+        int count = 0;
+        EXPECT_TRUE(reader.ParseInstances(blocks, list, count));
+        CDecisionTree batch;
+        batch.mode_label = symbols.Symbol_Address(kNormalModeLabel);
+        batch.Build_Tree(list);
+        QByteArray out = batch.Write_Tree(symbols);
+
+        EXPECT_TRUE(reader.ParseInstances(blocks, list, count));
+        CDecisionTree grown;
+        grown.mode_label = batch.mode_label;
+        for (int n = 0; list; ++n) {
+            Instance_Node* next = list->next;
+            list->next = nullptr;
+            if (n < 600)
+                grown.Update_Tree(list);
+            else
+                Delete_Instance_List(list);
+            list = next;
+        }
+        out += grown.Write_Tree(symbols);
+        CTestMetric::four_at_once = true;
+        return out;
+    };
+    const QByteArray four = files(true), one = files(false);
+    EXPECT_TRUE(four == one);
 }
