@@ -68,6 +68,18 @@ template <class N, class Order, class Make> N* Find_Or_Insert(N* root, Order&& o
     return Balance(root);
 }
 
+// A copy of a tree node for node, shape and heights kept; make(node) gives a new node with
+// the node's own fields.
+template <class N, class Make> N* Copy_Tree(const N* tree, Make&& make)
+{
+    if (!tree) return nullptr;
+    N* n = make(tree);
+    n->height = tree->height;
+    n->left = Copy_Tree(tree->left, make);
+    n->right = Copy_Tree(tree->right, make);
+    return n;
+}
+
 template <class N> N* Remove_Largest(N* n, N** largest)
 {
     if (!n->right) {
@@ -187,14 +199,12 @@ Class_Count_Node* CClassCounts::Merge_Class_Counts(Class_Count_Node* into, Class
 
 Class_Count_Node* CClassCounts::Copy_Class_Counts(const Class_Count_Node* tree)
 {
-    if (!tree) return nullptr;
-    Class_Count_Node* n = Get_Class_Count_Node();
-    n->label = tree->label;
-    n->count = tree->count;
-    n->height = tree->height;
-    n->left = Copy_Class_Counts(tree->left);
-    n->right = Copy_Class_Counts(tree->right);
-    return n;
+    return Copy_Tree(tree, [&](const Class_Count_Node* from) {
+        Class_Count_Node* n = Get_Class_Count_Node();
+        n->label = from->label;
+        n->count = from->count;
+        return n;
+    });
 }
 
 bool CClassCounts::Fewer_Than_Two_Classes(Class_Count_Node* tree)
@@ -397,16 +407,14 @@ Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Val
 
 Value_Count_Node* CValueCounts::Copy_Value_Counts(const Value_Count_Node* tree)
 {
-    if (!tree) return nullptr;
-    Value_Count_Node* n = Get_Value_Count_Node();
-    n->symbol = tree->symbol;
-    n->number = tree->number;
-    n->count = tree->count;
-    n->height = tree->height;
-    n->class_counts = classes_.Copy_Class_Counts(tree->class_counts);
-    n->left = Copy_Value_Counts(tree->left);
-    n->right = Copy_Value_Counts(tree->right);
-    return n;
+    return Copy_Tree(tree, [&](const Value_Count_Node* from) {
+        Value_Count_Node* n = Get_Value_Count_Node();
+        n->symbol = from->symbol;
+        n->number = from->number;
+        n->count = from->count;
+        n->class_counts = classes_.Copy_Class_Counts(from->class_counts);
+        return n;
+    });
 }
 
 int CValueCounts::Count_Present_Values(Value_Count_Node* tree)
@@ -472,20 +480,18 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
     return into;
 }
 
-Variable_Node* CVariableList::Copy_Variables(const Variable_Node* from)
+Variable_Node* CVariableList::Copy_Variables(const Variable_Node* tree)
 {
-    if (!from) return nullptr;
-    Variable_Node* v = Get_Variable_Node();
-    v->name = from->name;
-    v->vartype = from->vartype;
-    v->height = from->height;
-    v->known_total = from->known_total;
-    v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
-    v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
-    if (v->vartype == SYMBOLIC || v->vartype == NUMERIC) v->values = values_.Copy_Value_Counts(from->values);
-    v->left = Copy_Variables(from->left);
-    v->right = Copy_Variables(from->right);
-    return v;
+    return Copy_Tree(tree, [&](const Variable_Node* from) {
+        Variable_Node* v = Get_Variable_Node();
+        v->name = from->name;
+        v->vartype = from->vartype;
+        v->known_total = from->known_total;
+        v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
+        v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
+        if (v->vartype == SYMBOLIC || v->vartype == NUMERIC) v->values = values_.Copy_Value_Counts(from->values);
+        return v;
+    });
 }
 
 void CVariableList::Release_Variable(Variable_Node* node)

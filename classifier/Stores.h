@@ -261,8 +261,8 @@ public:
     // The variable of that name, or null.
     static Variable_Node* Lookup_Variable(Variable_Node* tree, const char* name);
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
-    // What Merge_Variables(nullptr, from) holds, copied node for node in one pass.
-    Variable_Node* Copy_Variables(const Variable_Node* from);
+    // What Merge_Variables(nullptr, tree) holds, copied node for node in one pass.
+    Variable_Node* Copy_Variables(const Variable_Node* tree);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
     // The variable whose test is best at the node, or null (see CTestMetric). keepCuts keeps
