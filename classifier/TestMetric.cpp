@@ -317,8 +317,7 @@ struct Deferred_Count {
 Deferred_Count Defer_Count(Kept_Cuts& cuts)
 {
     Deferred_Count d;
-    if (cuts.pending.size() != 1 || cuts.pending[0].delta <= 0 || !cuts.exact || cuts.known >= kFixedLimit)
-        return d;
+    if (cuts.pending.size() != 1 || cuts.pending[0].delta <= 0 || !cuts.exact || cuts.known >= kFixedLimit) return d;
     const Kept_Change change = cuts.pending[0];
     cuts.pending.clear();
     const size_t c = change.cls;
@@ -370,12 +369,12 @@ void Finish_Deferred(Kept_Cuts& cuts, Deferred_Count& d)
     d.active = false;
 }
 
-}  // namespace
-
-namespace {
-
 // Which side of the cuts a deferred count goes to as the scoring passes them.
-enum Deferred_Side { kNeither, kRight, kLeft };
+enum Deferred_Side {
+    kNeither,
+    kRight,
+    kLeft
+};
 
 // What the scoring of a run of cuts reads and writes (see Score_Numeric_Running).
 struct Cut_Run {
@@ -507,7 +506,8 @@ __attribute__((target("avx2"))) void Score_Cuts_Four(Cut_Run& r, size_t from, si
         _mm_storeu_ps(local.split + i, sf);
         const __m128 splitsHere = _mm_cmpgt_ps(sf, _mm_setzero_ps());
         splitting += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(splitsHere)));
-        gains = _mm256_add_pd(gains, _mm256_and_pd(g, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(splitsHere)))));
+        gains = _mm256_add_pd(
+            gains, _mm256_and_pd(g, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(splitsHere)))));
         most = _mm_max_ps(gf, most);
     }
     alignas(32) double gainLanes[4];

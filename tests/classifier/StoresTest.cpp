@@ -183,8 +183,8 @@ TEST_F(ClassCountsTest, CopyingVariablesHoldsWhatMergingThemIntoNothingHolds)
     }
     std::function<std::string(const Variable_Node*)> describe = [&](const Variable_Node* v) -> std::string {
         if (!v) return "-";
-        std::string out = describe(v->left) + v->name + "/" + std::to_string(v->vartype) + "/" +
-                          std::to_string(v->known_total) + "[";
+        std::string out =
+            describe(v->left) + v->name + "/" + std::to_string(v->vartype) + "/" + std::to_string(v->known_total) + "[";
         std::function<void(const Class_Count_Node*)> counts = [&](const Class_Count_Node* c) {
             if (!c) return;
             counts(c->left);
