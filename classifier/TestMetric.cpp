@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -537,6 +538,33 @@ bool Four_At_Once()
 #endif
 }
 
+// The first cut from i on (before count) whose gain reaches low and whose ratio of gain to a
+// split above 0 exceeds best, or count: with low no more than the threshold, the cuts the
+// choice of the best test has to look at.
+size_t Next_Candidate_Plain(const float* gain, const float* split, size_t i, size_t count, float low, float best)
+{
+    for (; i < count; ++i)
+        if (gain[i] >= low && split[i] > 0.0f && gain[i] / split[i] > best) return i;
+    return count;
+}
+
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+// The same eight cuts at a time.
+__attribute__((target("avx2"))) size_t Next_Candidate_Eight(const float* gain, const float* split, size_t i,
+                                                            size_t count, float low, float best)
+{
+    const __m256 lowV = _mm256_set1_ps(low), bestV = _mm256_set1_ps(best), zero = _mm256_setzero_ps();
+    for (; i + 8 <= count; i += 8) {
+        const __m256 g = _mm256_loadu_ps(gain + i), s = _mm256_loadu_ps(split + i);
+        const __m256 reach = _mm256_and_ps(_mm256_cmp_ps(g, lowV, _CMP_GE_OQ), _mm256_cmp_ps(s, zero, _CMP_GT_OQ));
+        const __m256 better = _mm256_cmp_ps(_mm256_div_ps(g, s), bestV, _CMP_GT_OQ);
+        const int lanes = _mm256_movemask_ps(_mm256_and_ps(reach, better));
+        if (lanes) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(lanes)));
+    }
+    return Next_Candidate_Plain(gain, split, i, count, low, best);
+}
+#endif
+
 template <Deferred_Side kSide, class Unsure> void Score_Run(Cut_Run& r, size_t from, size_t to, Unsure& unsure)
 {
 #ifdef VELTRA_FOUR_CUTS_AT_ONCE
@@ -546,6 +574,21 @@ template <Deferred_Side kSide, class Unsure> void Score_Run(Cut_Run& r, size_t f
     }
 #endif
     Score_Cuts<kSide>(r, from, to, unsure);
+}
+
+size_t Next_Candidate(const float* gain, const float* split, size_t i, size_t count, float low, float best)
+{
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+    if (Four_At_Once()) return Next_Candidate_Eight(gain, split, i, count, low, best);
+#endif
+    return Next_Candidate_Plain(gain, split, i, count, low, best);
+}
+
+// The largest float no greater than x.
+float Float_At_Most(double x)
+{
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
 }  // namespace
@@ -1078,8 +1121,12 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
             // No cut of the variable reaches the threshold.
             if (count == 0 || !(cuts.most_gain >= threshold)) return;
             const double lowest = cuts.numbers.front(), highest = cuts.numbers.back();
-            for (size_t i = 1; i < count; ++i) {
-                const float gain = cuts.gain[i], split = cuts.split[i];
+            const float* gains = cuts.gain.data();
+            const float* splits = cuts.split.data();
+            const float low = Float_At_Most(threshold);
+            for (size_t i = Next_Candidate(gains, splits, 1, count, low, bestRatio); i < count;
+                 i = Next_Candidate(gains, splits, i + 1, count, low, bestRatio)) {
+                const float gain = gains[i], split = splits[i];
                 if (!(gain >= threshold && split > 0.0f)) continue;
                 const float ratio = gain / split;
                 if (!(ratio > bestRatio)) continue;
