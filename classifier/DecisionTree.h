@@ -106,7 +106,8 @@ public:
     Tree_Node* Read_Tree(CTreeInStream& in, CSymbolTable& symbols);
     Tree_Node* Read_Tree(const QByteArray& data, CSymbolTable& symbols);
     // Writes the latest scores of the cuts kept by incremental updates into the value nodes
-    // of the subtree, as the tree file holds them.
+    // of the subtree, as the tree file holds them; value trees let go for kept cuts that
+    // hold them are made again first.
     void Store_Kept_Scores(Tree_Node* node);
 
     // ---- node operations ----

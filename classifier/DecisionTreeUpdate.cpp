@@ -45,11 +45,17 @@ bool Any_Value_Between(const Value_Count_Node* n, double low, double high)
 // True when the node's numeric test, with its cut moved to cut, sends every instance below
 // it the way it went: no value the node counted lies between the two cuts. The subtree
 // then stays exactly as it is.
-bool Same_Partition(const Tree_Node* node, float cut)
+bool Same_Partition(CVariableList& variables, const Tree_Node* node, float cut)
 {
-    const Variable_Node* var = node->best_variable;
-    const double a = var->installed_cut, b = cut;
-    return !Any_Value_Between(var->values, std::min(a, b), std::max(a, b));
+    Variable_Node* var = node->best_variable;
+    const double a = var->installed_cut, b = cut, low = std::min(a, b), high = std::max(a, b);
+    if (const Kept_Cuts* cuts = var->kept.get(); cuts && cuts->holds_values && cuts->pending.empty()) {
+        // The cuts hold exactly the values counted.
+        const auto at = std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), low);
+        return at == cuts->numbers.end() || !(*at < high);
+    }
+    variables.Sync_Values(var);
+    return !Any_Value_Between(var->values, low, high);
 }
 
 // True when both instances have the same variables with the same values.
@@ -213,15 +219,16 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     Variable_Node* var = variables_.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
     const Variable_Node* installed = node->best_variable;
-    const bool changed =
-        var != installed || (var->vartype == SYMBOLIC && var->best_value != var->chosen_value) ||
-        (var->vartype == NUMERIC && var->best_cut != var->installed_cut && !Same_Partition(node, var->best_cut));
+    const bool changed = var != installed || (var->vartype == SYMBOLIC && var->best_value != var->chosen_value) ||
+                         (var->vartype == NUMERIC && var->best_cut != var->installed_cut &&
+                          !Same_Partition(variables_, node, var->best_cut));
     if (changed && node->total >= kRebuildFrom && (var->vartype == SYMBOLIC || var->vartype == NUMERIC)) {
         if (!Move_Changed_Instances(node, var)) node = Rebuild_Subtree(node, var);
     } else if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
-        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut && !Same_Partition(node, var->best_cut))
+        else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut &&
+                 !Same_Partition(variables_, node, var->best_cut))
             node = Transpose_Numeric(node, var->name, var->best_cut);
         else {
             if (var->vartype == NUMERIC) var->installed_cut = var->best_cut;
@@ -382,8 +389,7 @@ void CDecisionTree::Remove_Node_Statistics(Tree_Node* node, const Instance_Node*
         if (value->kind == SYMBOLIC) {
             var->values = values_.Subtract_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f, &gone);
         } else {
-            var->values = values_.Subtract_Numeric_Value(var->values, value->number, instance->label, 1.0f, &gone);
-            CVariableList::Unkeep_Count(var, value->number, instance->label);
+            variables_.Uncount_Numeric(var, value->number, instance->label, &gone);
         }
         if (gone) {
             if (var->chosen_value == gone) var->chosen_value = nullptr;
@@ -526,7 +532,7 @@ Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char
         Variable_Node* var = c->best_variable;
         // A cut that moves past no value of the child's instances is the wanted test there.
         if (var && vartype == NUMERIC && var->vartype == NUMERIC && var->name == name && var->installed_cut != cut &&
-            Same_Partition(c, cut)) {
+            Same_Partition(variables_, c, cut)) {
             var->installed_cut = cut;
             c->flags |= kStaleFlag;
             c->scored = false;
@@ -755,7 +761,7 @@ bool CDecisionTree::Derive_Counts(Tree_Node* node, const std::vector<Instance_No
     node->variables = variables_.Copy_Variables(parent->variables);
     Walk_Tree(node->variables, [&](Variable_Node* v) {
         const Variable_Node* from = CVariableList::Lookup_Variable(parent->variables, v->name);
-        if (from && from->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
+        if (from && from->kept && !v->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
     });
     node->decision_counts = classes_.Copy_Class_Counts(parent->decision_counts);
     node->total = parent->total;

@@ -468,6 +468,7 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
         Variable_Node* t = nullptr;
         into = Find_Variable(into, f->name, &t);
         Drop_Kept(t);
+        Sync_Values(f);
         if (t->vartype == 4) t->vartype = f->vartype;
         t->known_total += f->known_total;
         t->all_counts = classes_.Merge_Class_Counts(t->all_counts, f->all_counts);
@@ -489,7 +490,10 @@ Variable_Node* CVariableList::Copy_Variables(const Variable_Node* tree)
         v->known_total = from->known_total;
         v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
         v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
-        if (v->vartype == SYMBOLIC || v->vartype == NUMERIC) v->values = values_.Copy_Value_Counts(from->values);
+        if (from->kept && from->kept->holds_values)
+            v->kept = std::make_unique<Kept_Cuts>(*from->kept);
+        else if (v->vartype == SYMBOLIC || v->vartype == NUMERIC)
+            v->values = values_.Copy_Value_Counts(from->values);
         return v;
     });
 }

@@ -66,6 +66,9 @@ struct Kept_Change {
 // scores are stored (Store_Kept_Scores).
 // Counts reach the arrays at the next scoring (pending): instances moved between subtrees
 // pass many nodes, and each node then takes them all in one pass.
+// Once scored, the cuts hold every value's counts, so the variable lets its value tree go
+// (holds_values) and counts only here; the tree is made again from the arrays and the
+// pending changes where something reads it (CVariableList::Sync_Values).
 struct Kept_Cuts {
     std::vector<const char*> labels;
     std::vector<double> numbers;
@@ -74,10 +77,11 @@ struct Kept_Cuts {
     std::vector<int64_t> sums;
     std::vector<float> gain, split;
     std::vector<Kept_Change> pending;
-    int known = 0;            // the sum of every count, to notice a change made elsewhere
-    float most_gain = -1.0f;  // no cut that splits gained more in the latest scoring
-    bool exact = false;       // sums is kept: every count lies within the table
-    bool stored = true;       // the value nodes hold gain and split
+    int known = 0;              // the sum of every count, to notice a change made elsewhere
+    float most_gain = -1.0f;    // no cut that splits gained more in the latest scoring
+    bool exact = false;         // sums is kept: every count lies within the table
+    bool stored = true;         // the value nodes hold gain and split
+    bool holds_values = false;  // the variable's value tree is let go: these are its counts
 };
 
 struct Variable_Node {
@@ -261,7 +265,8 @@ public:
     // The variable of that name, or null.
     static Variable_Node* Lookup_Variable(Variable_Node* tree, const char* name);
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
-    // What Merge_Variables(nullptr, tree) holds, copied node for node in one pass.
+    // What Merge_Variables(nullptr, tree) holds, copied node for node in one pass; a
+    // variable whose kept cuts hold its values has them copied instead of a value tree.
     Variable_Node* Copy_Variables(const Variable_Node* tree);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
@@ -271,20 +276,23 @@ public:
     // Counts one more instance of the label at the value, in the value counts and in the
     // kept cuts, if any.
     void Count_Numeric(Variable_Node* var, double number, const char* label);
-    // Takes one instance of the label at the value off the kept cuts, if any, after it was
-    // taken off the value counts.
-    static void Unkeep_Count(Variable_Node* var, double number, const char* label);
+    // Takes one instance of the label at the value off the value counts and the kept cuts;
+    // *gone is the value node that went with it, if any (see Subtract_Numeric_Value).
+    void Uncount_Numeric(Variable_Node* var, double number, const char* label, Value_Count_Node** gone);
+    // Gives back the value tree of a variable whose kept cuts hold its values, made from
+    // them with their latest scores stored; the cuts stay as they are.
+    void Sync_Values(Variable_Node* var);
     // Brings the kept cuts' counts up to date, as the next scoring does, after storing their
     // latest scores; cuts whose changes do not fit their counts are forgotten.
-    static void Apply_Kept_Changes(Variable_Node* var);
+    void Apply_Kept_Changes(Variable_Node* var);
     // The pending counts taken into the arrays; false when they do not fit the counts. The
     // scores are then out of step with the cuts until the next scoring.
     static bool Take_In_Changes(Kept_Cuts& cuts);
-    // Writes the kept cuts' latest scores into the value nodes; Drop_Kept does so and
-    // forgets the cuts.
-    static void Store_Kept_Scores(Variable_Node* var);
+    // Writes the kept cuts' latest scores into the value nodes, the value tree given back
+    // first; Drop_Kept does so and forgets the cuts.
+    void Store_Kept_Scores(Variable_Node* var);
     static void Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values);
-    static void Drop_Kept(Variable_Node* var);
+    void Drop_Kept(Variable_Node* var);
     static int Count_Variables(Variable_Node* tree);
 
     void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);
@@ -294,6 +302,10 @@ public:
     CValueCounts& valueCounts() { return values_; }
 
 private:
+    // Lets the value tree of a variable go where its freshly scored kept cuts hold it.
+    void Let_Values_Go(Variable_Node* var);
+    Value_Count_Node* Values_From_Cuts(const Kept_Cuts& cuts, size_t low, size_t high);
+
     CClassCounts& classes_;
     CValueCounts& values_;
     CNodePool<Variable_Node> pool_;

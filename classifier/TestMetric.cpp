@@ -68,7 +68,7 @@ const std::vector<double>& Log_Table()
 
 }  // namespace
 
-CTestMetric::CTestMetric() : log_(Log_Table()) {}
+CTestMetric::CTestMetric(CVariableList* owner) : owner_(owner), log_(Log_Table()) {}
 
 double CTestMetric::L(int x) const
 {
@@ -281,20 +281,18 @@ namespace {
 // sums are of all classes, so they stay. False when a class with counts is not in labels.
 bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
 {
+    // Looked at before anything moves: the cuts may be all there is of the counts.
+    for (size_t j = 0; j < cuts.labels.size(); ++j)
+        if (cuts.below[j].back() != 0 && std::find(labels.begin(), labels.end(), cuts.labels[j]) == labels.end())
+            return false;
     std::vector<std::vector<int>> below(labels.size());
-    std::vector<bool> taken(cuts.labels.size(), false);
     for (size_t k = 0; k < labels.size(); ++k) {
         const auto at = std::find(cuts.labels.begin(), cuts.labels.end(), labels[k]);
-        if (at == cuts.labels.end()) {
+        if (at == cuts.labels.end())
             below[k].assign(cuts.left.size(), 0);
-            continue;
-        }
-        const auto j = static_cast<size_t>(at - cuts.labels.begin());
-        below[k] = std::move(cuts.below[j]);
-        taken[j] = true;
+        else
+            below[k] = std::move(cuts.below[static_cast<size_t>(at - cuts.labels.begin())]);
     }
-    for (size_t j = 0; j < taken.size(); ++j)
-        if (!taken[j] && cuts.below[j].back() != 0) return false;
     cuts.below = std::move(below);
     cuts.labels = labels;
     return true;
@@ -613,7 +611,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const int nk = R(var->known_total);
     Kept_Cuts* cuts = var->kept.get();
     if (!keep && cuts) {
-        CVariableList::Drop_Kept(var);
+        Forget_Kept(var);
         cuts = nullptr;
     }
     // Cuts whose counts no longer fit are gathered afresh. The scores are made again below,
@@ -622,8 +620,10 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     if (cuts && cuts->labels == labels) deferred = Defer_Count(*cuts);
     if (cuts && (!CVariableList::Take_In_Changes(*cuts) || (cuts->labels != labels && !Order_Classes(*cuts, labels)) ||
                  cuts->known != nk || static_cast<float>(nk) != var->known_total)) {
-        deferred.active = false;
-        var->kept.reset();
+        // The arrays hold the counts, but the scores are not theirs.
+        Finish_Deferred(*cuts, deferred);
+        cuts->stored = true;
+        Forget_Kept(var);
         cuts = nullptr;
     }
     if (!cuts) {
@@ -818,6 +818,7 @@ void CVariableList::Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values)
 
 void CVariableList::Store_Kept_Scores(Variable_Node* var)
 {
+    Sync_Values(var);
     if (var->kept) Store_Kept_Scores(*var->kept, var->values);
 }
 
@@ -825,6 +826,70 @@ void CVariableList::Drop_Kept(Variable_Node* var)
 {
     Store_Kept_Scores(var);
     var->kept.reset();
+}
+
+void CTestMetric::Forget_Kept(Variable_Node* var)
+{
+    if (owner_) {
+        owner_->Drop_Kept(var);
+        return;
+    }
+    if (var->kept) CVariableList::Store_Kept_Scores(*var->kept, var->values);
+    var->kept.reset();
+}
+
+// A balanced tree of the values at positions low..high (excluded) of the cuts.
+Value_Count_Node* CVariableList::Values_From_Cuts(const Kept_Cuts& cuts, size_t low, size_t high)
+{
+    if (low >= high) return nullptr;
+    const size_t mid = low + (high - low) / 2;
+    Value_Count_Node* n = values_.Get_Value_Count_Node();
+    n->number = cuts.numbers[mid];
+    for (size_t k = 0; k < cuts.labels.size(); ++k) {
+        const int own = cuts.below[k][mid + 1] - cuts.below[k][mid];
+        if (own == 0) continue;
+        n->count += static_cast<float>(own);
+        n->class_counts = classes_.Add_Class_Count(n->class_counts, cuts.labels[k], static_cast<float>(own));
+    }
+    n->left = Values_From_Cuts(cuts, low, mid);
+    n->right = Values_From_Cuts(cuts, mid + 1, high);
+    n->height = static_cast<int16_t>(1 + std::max(Height_Of(n->left), Height_Of(n->right)));
+    return n;
+}
+
+void CVariableList::Sync_Values(Variable_Node* var)
+{
+    Kept_Cuts* cuts = var->kept.get();
+    if (!cuts || !cuts->holds_values) return;
+    // The arrays count the values as they stood at the latest scoring, whose scores they
+    // keep; the changes since are counted into the tree as they would have been.
+    cuts->holds_values = false;
+    values_.Delete_Value_Counts(var->values);
+    var->values = Values_From_Cuts(*cuts, 0, cuts->numbers.size());
+    Store_Kept_Scores(*cuts, var->values);
+    for (const Kept_Change& c : cuts->pending) {
+        const char* label = cuts->labels[c.cls];
+        if (c.delta > 0) {
+            var->values = values_.Add_Numeric_Value(var->values, c.number, label, 1.0f);
+        } else {
+            Value_Count_Node* gone = nullptr;
+            var->values = values_.Subtract_Numeric_Value(var->values, c.number, label, 1.0f, &gone);
+        }
+    }
+}
+
+void CVariableList::Let_Values_Go(Variable_Node* var)
+{
+    Kept_Cuts* cuts = var->kept.get();
+    if (!cuts || cuts->holds_values || var->vartype != NUMERIC || !cuts->pending.empty() || var->chosen_value ||
+        var->best_value || static_cast<float>(cuts->known) != var->known_total)
+        return;
+    // Only where every value counts something: the arrays then hold the tree whole.
+    for (size_t i = 0; i < cuts->numbers.size(); ++i)
+        if (cuts->left[i + 1] <= cuts->left[i]) return;
+    values_.Delete_Value_Counts(var->values);
+    var->values = nullptr;
+    cuts->holds_values = true;
 }
 
 void CVariableList::Apply_Kept_Changes(Variable_Node* var)
@@ -841,9 +906,11 @@ void CVariableList::Count_Numeric(Variable_Node* var, double number, const char*
         var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
         return;
     }
-    const bool likelyNew = !std::binary_search(cuts->numbers.begin(), cuts->numbers.end(), number);
     bool created = false;
-    var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, likelyNew, &created);
+    if (!cuts->holds_values) {
+        const bool likelyNew = !std::binary_search(cuts->numbers.begin(), cuts->numbers.end(), number);
+        var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, likelyNew, &created);
+    }
     const size_t classes = cuts->labels.size();
     size_t c = 0;
     while (c < classes && cuts->labels[c] != label) ++c;
@@ -855,16 +922,26 @@ void CVariableList::Count_Numeric(Variable_Node* var, double number, const char*
     cuts->pending.push_back(Kept_Change{number, static_cast<uint32_t>(c), 1, created});
 }
 
-void CVariableList::Unkeep_Count(Variable_Node* var, double number, const char* label)
+void CVariableList::Uncount_Numeric(Variable_Node* var, double number, const char* label, Value_Count_Node** gone)
 {
+    *gone = nullptr;
     Kept_Cuts* cuts = var->kept.get();
-    if (!cuts) return;
-    const size_t classes = cuts->labels.size();
     size_t c = 0;
-    while (c < classes && cuts->labels[c] != label) ++c;
+    if (cuts) {
+        const size_t classes = cuts->labels.size();
+        while (c < classes && cuts->labels[c] != label) ++c;
+        if (cuts->holds_values && c < classes) {
+            cuts->pending.push_back(Kept_Change{number, static_cast<uint32_t>(c), -1, false});
+            return;
+        }
+        // A class the cuts never counted: the tree takes the change as it would any other.
+        if (c == classes) Sync_Values(var);
+    }
+    var->values = values_.Subtract_Numeric_Value(var->values, number, label, 1.0f, gone);
+    if (!cuts) return;
     // Not what the counts hold: gathered afresh at the next scoring. The value node may
     // have gone already, so no score is written back.
-    if (c == classes)
+    if (c == cuts->labels.size())
         var->kept.reset();
     else
         cuts->pending.push_back(Kept_Change{number, static_cast<uint32_t>(c), -1, false});
@@ -1016,9 +1093,14 @@ constexpr size_t kOneByOne = 4;
 bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
 {
     std::vector<Kept_Change>& changes = cuts.pending;
+    // Cuts that hold the values change all at once or not at all: when the changes do not
+    // fit, the value tree is made again from the arrays as they stood and the changes.
+    const bool whole = cuts.holds_values &&
+                       std::any_of(changes.begin(), changes.end(), [](const Kept_Change& c) { return c.delta < 0; });
     bool ok = true;
-    if (changes.size() > kOneByOne) {
+    if (changes.size() > kOneByOne || whole) {
         ok = Recount(cuts, changes);
+        if (!ok && cuts.holds_values) return false;
     } else {
         for (const Kept_Change& c : changes) {
             if (c.delta > 0)
@@ -1165,6 +1247,8 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
 
 Variable_Node* CVariableList::Best_Variable(Tree_Node* node, bool keepCuts)
 {
-    CTestMetric metric;
-    return metric.Best_Variable(node, keepCuts);
+    CTestMetric metric(this);
+    Variable_Node* best = metric.Best_Variable(node, keepCuts);
+    if (keepCuts) Walk_Tree(node->variables, [&](Variable_Node* var) { Let_Values_Go(var); });
+    return best;
 }

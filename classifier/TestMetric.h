@@ -12,7 +12,9 @@
 
 class CTestMetric {
 public:
-    CTestMetric();
+    // owner gives back the value trees of variables whose kept cuts hold them, where the
+    // cuts have to be forgotten.
+    explicit CTestMetric(CVariableList* owner = nullptr);
     virtual ~CTestMetric() = default;
 
     // The variable of the best test at the node, with its best value (SYMBOLIC) or best cut
@@ -39,6 +41,9 @@ private:
     static bool Whole_Counts(const Class_Count_Node* tree, std::vector<const char*>& labels, int* out);
 
     template <class F> void Each_Value(Variable_Node* var, F&& f);
+    void Forget_Kept(Variable_Node* var);
+
+    CVariableList* owner_;
 
     const std::vector<double>& log_;
     // The cuts gathered in this scoring, by variable; those not kept live in scratch_.

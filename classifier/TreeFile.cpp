@@ -266,12 +266,12 @@ void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbo
     }
 }
 
-// Incremental updates leave the latest scores of numeric cuts with the kept cuts; the file
-// keeps them in the value nodes.
+// Incremental updates leave the latest scores of numeric cuts, and where they hold them the
+// values themselves, with the kept cuts; the file keeps them in the value trees.
 void CDecisionTree::Store_Kept_Scores(Tree_Node* node)
 {
     if (!node) return;
-    Walk_Tree(node->variables, [](Variable_Node* v) { CVariableList::Store_Kept_Scores(v); });
+    Walk_Tree(node->variables, [&](Variable_Node* v) { variables_.Store_Kept_Scores(v); });
     Store_Kept_Scores(node->left);
     Store_Kept_Scores(node->right);
 }

@@ -27,13 +27,14 @@ std::string Class_Text(const Class_Count_Node* tree)
 
 // Cuts kept between scorings, once their pending counts are taken in, must be what a fresh
 // gathering makes of the variable's values and counts, whatever was taken out.
-std::string Kept_Fault(Variable_Node* var)
+std::string Kept_Fault(CVariableList& store, Variable_Node* var)
 {
-    CVariableList::Apply_Kept_Changes(var);
+    store.Apply_Kept_Changes(var);
     const Kept_Cuts* cuts = var->kept.get();
     if (!cuts) return {};
     Kept_Cuts fresh;
-    if (!CTestMetric::Gather_Cuts(var, cuts->labels, fresh)) return std::string("counts of ") + var->name + " not whole;";
+    if (!CTestMetric::Gather_Cuts(var, cuts->labels, fresh))
+        return std::string("counts of ") + var->name + " not whole;";
     if (cuts->numbers != fresh.numbers) return std::string("kept cuts of ") + var->name + " are not its values;";
     if (cuts->below != fresh.below || cuts->left != fresh.left || cuts->known != fresh.known)
         return std::string("kept counts of ") + var->name + " differ;";
@@ -43,7 +44,7 @@ std::string Kept_Fault(Variable_Node* var)
 
 // Every statistic of every node, preorder: totals and class counts, and per variable its
 // type, known total, class counts and every value node (a value of no instance included).
-void Statistics(const Tree_Node* node, std::string& out)
+void Statistics(CVariableList& store, const Tree_Node* node, std::string& out)
 {
     if (!node) {
         out += "-\n";
@@ -77,18 +78,20 @@ void Statistics(const Tree_Node* node, std::string& out)
             return h;
         };
         height(var->values);
-        out += "\n" + Kept_Fault(var);
+        out += "\n" + Kept_Fault(store, var);
         variables(var->right);
     };
     variables(node->variables);
-    Statistics(node->left, out);
-    Statistics(node->right, out);
+    Statistics(store, node->left, out);
+    Statistics(store, node->right, out);
 }
 
-std::string Statistics(const CDecisionTree& tree)
+// Value trees let go for kept cuts are made again first, as a tree file is written.
+std::string Statistics(CDecisionTree& tree)
 {
+    tree.Store_Kept_Scores(tree.root);
     std::string out;
-    Statistics(tree.root, out);
+    Statistics(tree.variableStore(), tree.root, out);
     return out;
 }
 
@@ -131,8 +134,7 @@ Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float 
         const std::string after = Is_Decision_Node(tree.root) ? std::string(tree.root->best_variable->name) + " " +
                                                                     Number(tree.root->best_variable->installed_cut)
                                                               : std::string();
-        if (!before.empty() && before != after && tree.root->left == left && tree.root->right == right)
-            ++changes.kept;
+        if (!before.empty() && before != after && tree.root->left == left && tree.root->right == right) ++changes.kept;
         if (!before.empty() && before != after && tree.root->left == right && tree.root->right == left)
             ++changes.exchanged;
 
