@@ -1088,6 +1088,26 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
 // Up to this many changes are taken in one at a time; more are recounted in one pass.
 constexpr size_t kOneByOne = 4;
 
+// Whether every removal among the changes, taken in one at a time, finds an instance of its
+// class at its value.
+bool Removals_Fit(const Kept_Cuts& cuts, const std::vector<Kept_Change>& changes)
+{
+    for (size_t j = 0; j < changes.size(); ++j) {
+        const Kept_Change& removal = changes[j];
+        if (removal.delta > 0) continue;
+        int count = 0;
+        for (size_t i = 0; i < j; ++i)
+            if (changes[i].number == removal.number && changes[i].cls == removal.cls) count += changes[i].delta;
+        const auto at = std::lower_bound(cuts.numbers.begin(), cuts.numbers.end(), removal.number);
+        if (at != cuts.numbers.end() && *at == removal.number) {
+            const auto p = static_cast<size_t>(at - cuts.numbers.begin());
+            count += cuts.below[removal.cls][p + 1] - cuts.below[removal.cls][p];
+        }
+        if (count < 1) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
@@ -1095,10 +1115,9 @@ bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
     std::vector<Kept_Change>& changes = cuts.pending;
     // Cuts that hold the values change all at once or not at all: when the changes do not
     // fit, the value tree is made again from the arrays as they stood and the changes.
-    const bool whole = cuts.holds_values &&
-                       std::any_of(changes.begin(), changes.end(), [](const Kept_Change& c) { return c.delta < 0; });
+    if (cuts.holds_values && changes.size() <= kOneByOne && !Removals_Fit(cuts, changes)) return false;
     bool ok = true;
-    if (changes.size() > kOneByOne || whole) {
+    if (changes.size() > kOneByOne) {
         ok = Recount(cuts, changes);
         if (!ok && cuts.holds_values) return false;
     } else {
