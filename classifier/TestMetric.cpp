@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -1036,49 +1037,102 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     return true;
 }
 
-// Many changes at once: every value's own counts, changed, and the arrays made again from
-// them, as a fresh gathering makes them. A value left with nothing has no cut.
+// Many changes at once, in one pass over the arrays: between the values the changes meet,
+// each cut keeps its counts, every class's moved by the changes below it, and those values
+// are counted anew; a value left with nothing has no cut. False, with the cuts as they
+// were, where a change takes off more than its value holds.
 bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
 {
     const size_t classes = cuts.labels.size();
+    const size_t n = cuts.numbers.size();
     std::sort(changes.begin(), changes.end(),
               [](const Kept_Change& a, const Kept_Change& b) { return a.number < b.number; });
-    std::vector<double> numbers;
-    numbers.reserve(cuts.numbers.size() + changes.size());
+    // The values the changes meet: where each stands among the old values, whether it is one
+    // of them, and its counts after the changes (classes per value).
+    struct Met {
+        double number;
+        size_t at;
+        bool old;
+        int sum;
+    };
+    std::vector<Met> met;
     std::vector<int> own;
-    own.reserve((cuts.numbers.size() + changes.size()) * classes);
-    size_t i = 0, j = 0;
-    const size_t n = cuts.numbers.size();
-    while (i < n || j < changes.size()) {
-        const bool old = i < n && (j == changes.size() || cuts.numbers[i] <= changes[j].number);
-        const double number = old ? cuts.numbers[i] : changes[j].number;
+    std::vector<int> whole(classes);
+    for (size_t k = 0; k < classes; ++k) whole[k] = cuts.below[k][n];
+    size_t at = 0, count = n;
+    for (size_t j = 0; j < changes.size();) {
+        const double number = changes[j].number;
+        at = static_cast<size_t>(
+            std::lower_bound(cuts.numbers.begin() + static_cast<std::ptrdiff_t>(at), cuts.numbers.end(), number) -
+            cuts.numbers.begin());
+        const bool old = at < n && cuts.numbers[at] == number;
         const size_t base = own.size();
         own.resize(base + classes, 0);
-        if (old) {
-            for (size_t k = 0; k < classes; ++k) own[base + k] = cuts.below[k][i + 1] - cuts.below[k][i];
-            ++i;
+        if (old)
+            for (size_t k = 0; k < classes; ++k) own[base + k] = cuts.below[k][at + 1] - cuts.below[k][at];
+        for (; j < changes.size() && changes[j].number == number; ++j) {
+            own[base + changes[j].cls] += changes[j].delta;
+            whole[changes[j].cls] += changes[j].delta;
         }
-        for (; j < changes.size() && changes[j].number == number; ++j) own[base + changes[j].cls] += changes[j].delta;
         int sum = 0;
         for (size_t k = 0; k < classes; ++k) {
             if (own[base + k] < 0) return false;
             sum += own[base + k];
         }
-        if (sum == 0)
-            own.resize(base);
-        else
-            numbers.push_back(number);
+        met.push_back(Met{number, at, old, sum});
+        if (old && sum == 0) --count;
+        if (!old && sum != 0) ++count;
     }
-    const size_t count = numbers.size();
+
+    std::vector<double> numbers(count);
+    std::vector<std::vector<int>> below(classes, std::vector<int>(count + 1));
+    std::vector<int> left(count + 1);
+    // Every class's shift below the cut being made, and their sum.
+    std::vector<int> shift(classes, 0);
+    int shifted = 0;
+    // New cuts from the old ones, run of them: to (on) from from (on).
+    auto copy = [&](size_t to, size_t from, size_t run) {
+        for (size_t k = 0; k < classes; ++k) {
+            const int* b = cuts.below[k].data() + from;
+            int* out = below[k].data() + to;
+            const int by = shift[k];
+            for (size_t t = 0; t < run; ++t) out[t] = b[t] + by;
+        }
+        const int* l = cuts.left.data() + from;
+        for (size_t t = 0; t < run; ++t) left[to + t] = l[t] + shifted;
+    };
+    // The old values o on that no change meets, up to end, keep their counts.
+    size_t j = 0, o = 0;  // values placed so far: new cut j stands for old cut o, shifted
+    auto keep = [&](size_t end) {
+        std::copy(cuts.numbers.begin() + static_cast<std::ptrdiff_t>(o),
+                  cuts.numbers.begin() + static_cast<std::ptrdiff_t>(end),
+                  numbers.begin() + static_cast<std::ptrdiff_t>(j));
+        copy(j + 1, o + 1, end - o);
+        j += end - o;
+        o = end;
+    };
+    copy(0, 0, 1);
+    for (size_t g = 0; g < met.size(); ++g) {
+        const Met& m = met[g];
+        keep(m.at);
+        for (size_t k = 0; k < classes; ++k) {
+            const int by = own[g * classes + k] - (m.old ? cuts.below[k][o + 1] - cuts.below[k][o] : 0);
+            shift[k] += by;
+            shifted += by;
+        }
+        // A value left with nothing takes its cut with it: the cut below it, shifted by its
+        // changes, is the cut above it.
+        if (m.old) ++o;
+        if (m.sum == 0) continue;
+        numbers[j] = m.number;
+        ++j;
+        copy(j, o, 1);
+    }
+    keep(n);
     cuts.numbers = std::move(numbers);
-    cuts.left.assign(count + 1, 0);
-    for (size_t k = 0; k < classes; ++k) {
-        std::vector<int>& b = cuts.below[k];
-        b.assign(count + 1, 0);
-        for (size_t v = 0; v < count; ++v) b[v + 1] = b[v] + own[v * classes + k];
-        for (size_t v = 0; v <= count; ++v) cuts.left[v] += b[v];
-    }
-    cuts.known = cuts.left[count];
+    cuts.below = std::move(below);
+    cuts.left = std::move(left);
+    cuts.known = std::accumulate(whole.begin(), whole.end(), 0);
     cuts.exact = cuts.known <= kFixedLimit;
     cuts.sums.clear();
     if (cuts.exact) Fill_Sums(cuts);
