@@ -353,38 +353,44 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
 
 TEST_F(MetricTest, CutsHoldingTheValuesLoseNoCountToAChangeTheyCannotTakeIn)
 {
-    // Two nodes count the same instances; the kept cuts of one hold its values. An instance
-    // is taken off both, and one at a value neither counted: the value tree keeps every
-    // other count, and so must the cuts, which cannot take the second change in.
-    CDecisionTree local;
-    Tree_Node* held = local.Get_Tree_Node();
-    Tree_Node* plain = local.Get_Tree_Node();
-    for (int i = 0; i < 30; ++i) {
-        Instance_Node* inst = Make(symbols, i % 3 == 0 ? "1" : "2", {{"v", static_cast<double>(i % 7)}});
-        local.Update_Node_Statistics(held, inst);
-        local.Update_Node_Statistics(plain, inst);
-        delete inst;
-    }
-    CVariableList& store = local.variableStore();
-    store.Best_Variable(held, true);
-    ASSERT_TRUE(held->variables->kept && held->variables->kept->holds_values);
-    for (Variable_Node* var : {held->variables, plain->variables}) {
-        for (double number : {3.0, 55.0}) {
-            Value_Count_Node* gone = nullptr;
-            store.Uncount_Numeric(var, number, symbols.Symbol_Address("1"), &gone);
+    // Two nodes count the same instances; the kept cuts of one hold its values. Instances
+    // are taken off both, one at a value neither counted: the value tree keeps every other
+    // count, and so must the cuts, which cannot take that change in. A few changes are taken
+    // in one at a time, many in one pass.
+    for (const bool many : {false, true}) {
+        CDecisionTree local;
+        Tree_Node* held = local.Get_Tree_Node();
+        Tree_Node* plain = local.Get_Tree_Node();
+        for (int i = 0; i < 30; ++i) {
+            Instance_Node* inst = Make(symbols, i % 3 == 0 ? "1" : "2", {{"v", static_cast<double>(i % 7)}});
+            local.Update_Node_Statistics(held, inst);
+            local.Update_Node_Statistics(plain, inst);
+            delete inst;
         }
+        CVariableList& store = local.variableStore();
+        store.Best_Variable(held, true);
+        ASSERT_TRUE(held->variables->kept && held->variables->kept->holds_values);
+        std::vector<std::pair<double, const char*>> removals{{3.0, "1"}, {55.0, "1"}};
+        if (many)
+            for (double number : {1.0, 2.0, 4.0, 5.0}) removals.emplace_back(number, "2");
+        for (Variable_Node* var : {held->variables, plain->variables}) {
+            for (const auto& [number, label] : removals) {
+                Value_Count_Node* gone = nullptr;
+                store.Uncount_Numeric(var, number, symbols.Symbol_Address(label), &gone);
+            }
+        }
+        const Variable_Node* chosen = store.Best_Variable(held, true);
+        local.Store_Kept_Scores(held);
+        std::vector<std::string> got, expected;
+        for (auto [var, out] : {std::pair{held->variables, &got}, std::pair{plain->variables, &expected}})
+            for (const Value_Count_Node* v : Ascending_Values(var))
+                out->push_back(std::to_string(v->number) + ": " +
+                               std::to_string(CClassCounts::Class_Count(v->class_counts, symbols.Symbol_Address("1"))) +
+                               " " +
+                               std::to_string(CClassCounts::Class_Count(v->class_counts, symbols.Symbol_Address("2"))));
+        EXPECT_EQ(got, expected) << (many ? "many" : "few");
+        Expect_Same_Test(chosen, store.Best_Variable(plain));
     }
-    const Variable_Node* chosen = store.Best_Variable(held, true);
-    local.Store_Kept_Scores(held);
-    std::vector<std::string> got, expected;
-    for (auto [var, out] : {std::pair{held->variables, &got}, std::pair{plain->variables, &expected}})
-        for (const Value_Count_Node* v : Ascending_Values(var))
-            out->push_back(std::to_string(v->number) + ": " +
-                           std::to_string(CClassCounts::Class_Count(v->class_counts, symbols.Symbol_Address("1"))) +
-                           " " +
-                           std::to_string(CClassCounts::Class_Count(v->class_counts, symbols.Symbol_Address("2"))));
-    EXPECT_EQ(got, expected);
-    Expect_Same_Test(chosen, store.Best_Variable(plain));
 }
 
 // Scoring the kept cuts four at a time must give every score one at a time gives: the tree
