@@ -638,7 +638,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             cuts = scratch_.back().get();
         }
     }
-    cuts_[var] = cuts;
+    cuts_.emplace_back(var, cuts);
 
     const size_t classes = labels.size();
     const size_t count = cuts->numbers.size();
@@ -1190,7 +1190,8 @@ bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
 bool CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {
     if (Score_Numeric_Running(var, m, keep, sum, counted)) return true;
-    cuts_.erase(var);
+    cuts_.erase(std::remove_if(cuts_.begin(), cuts_.end(), [&](const auto& c) { return c.first == var; }),
+                cuts_.end());
     Score_Numeric_Merged(var, m);
     return false;
 }
@@ -1227,6 +1228,13 @@ void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
         below = store_.Merge_Class_Counts(below, v->class_counts);
     });
     store_.Delete_Class_Counts(below);
+}
+
+const Kept_Cuts* CTestMetric::Cuts_Of(const Variable_Node* var) const
+{
+    for (const auto& [of, cuts] : cuts_)
+        if (of == var) return cuts;
+    return nullptr;
 }
 
 // Calls f(value, previous value or null) in ascending value order.
@@ -1269,9 +1277,8 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
     Variable_Node* best = nullptr;
     Ascending(node->variables, [&](Variable_Node* var) {
         if (var->vartype != SYMBOLIC && var->vartype != NUMERIC) return;
-        auto found = cuts_.find(var);
-        if (found != cuts_.end()) {
-            const Kept_Cuts& cuts = *found->second;
+        if (const Kept_Cuts* found = Cuts_Of(var)) {
+            const Kept_Cuts& cuts = *found;
             const size_t count = cuts.numbers.size();
             // No cut of the variable reaches the threshold.
             if (count == 0 || !(cuts.most_gain >= threshold)) return;

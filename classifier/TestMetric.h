@@ -7,7 +7,7 @@
 #include "classifier/Stores.h"
 
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CTestMetric {
@@ -46,8 +46,10 @@ private:
     CVariableList* owner_;
 
     const std::vector<double>& log_;
-    // The cuts gathered in this scoring, by variable; those not kept live in scratch_.
-    std::unordered_map<const Variable_Node*, const Kept_Cuts*> cuts_;
+    // The cuts gathered in this scoring, by variable (a node has few); those not kept live
+    // in scratch_.
+    std::vector<std::pair<const Variable_Node*, const Kept_Cuts*>> cuts_;
+    const Kept_Cuts* Cuts_Of(const Variable_Node* var) const;
     std::vector<std::unique_ptr<Kept_Cuts>> scratch_;
     // Per left count, for the known and missing counts they were made for (see
     // Score_Numeric_Running).
