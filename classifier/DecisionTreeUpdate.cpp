@@ -254,36 +254,55 @@ constexpr float kMoveShare = 1.0f / 4.0f;
 
 struct Mover {
     Instance_Node* instance;
-    std::vector<Tree_Node*> path;  // the nodes below the reshaped one down to its holder
+    size_t path;  // of the leaf holding it: the nodes below the reshaped one down to it
     int to;
 };
 
+// The instances a node's new test sends to the other side, for its children as they stand
+// (straight) and for its children exchanged, each kept while it holds at most limit.
+struct Movers {
+    std::vector<std::vector<Tree_Node*>> paths;
+    std::vector<Mover> straight, exchanged;
+    size_t limit = 0;
+    bool straightFits = true, exchangedFits = true;
+};
+
 // Gathers below node, which lies on the given side of a node whose test becomes name < cut,
-// the instances the new test sends to the other side, with their ways down. False when
-// there are more than limit, or when an instance lacks the value or a node below holds
-// instances or tests a symbolic variable: a value count that drops to nothing could take a
-// test's chosen value with it while instances are still routed by it.
+// the instances the new test moves, with their ways down. False when neither way fits, or
+// when an instance lacks the value or a node below holds instances or tests a symbolic
+// variable: a value count that drops to nothing could take a test's chosen value with it
+// while instances are still routed by it.
 bool Collect_Movers(Tree_Node* node, int side, const char* name, float cut, std::vector<Tree_Node*>& path,
-                    std::vector<Mover>& movers, size_t limit)
+                    Movers& movers)
 {
     if (!node) return true;
     path.push_back(node);
     bool ok = true;
     if (Is_Decision_Node(node)) {
         ok = !node->instances && node->best_variable && node->best_variable->vartype == NUMERIC &&
-             Collect_Movers(node->left, side, name, cut, path, movers, limit) &&
-             Collect_Movers(node->right, side, name, cut, path, movers, limit);
+             Collect_Movers(node->left, side, name, cut, path, movers) &&
+             Collect_Movers(node->right, side, name, cut, path, movers);
     } else {
+        const size_t paths = movers.paths.size();
+        bool moving = false;
         for (Instance_Node* i = node->instances; i && ok; i = i->next) {
             const Instance_Value* v = i->values;
             while (v && v->name != name) v = v->next;
             if (!v || v->kind != NUMERIC) {
                 ok = false;
-            } else if (const int to = cut > v->number ? 1 : 2; to != side) {
-                movers.push_back(Mover{i, path, to});
-                ok = movers.size() <= limit;
+                break;
             }
+            // With the children exchanged, an instance that stays on its side moves.
+            const int to = cut > v->number ? 1 : 2;
+            bool& fits = to != side ? movers.straightFits : movers.exchangedFits;
+            if (!fits) continue;
+            std::vector<Mover>& list = to != side ? movers.straight : movers.exchanged;
+            list.push_back(Mover{i, paths, to});
+            moving = true;
+            fits = list.size() <= movers.limit;
+            ok = movers.straightFits || movers.exchangedFits;
         }
+        if (moving) movers.paths.push_back(path);
     }
     path.pop_back();
     return ok;
@@ -301,39 +320,32 @@ bool CDecisionTree::Move_Changed_Instances(Tree_Node* node, Variable_Node* var)
 {
     if (node->instances || var->vartype != NUMERIC || !node->best_variable || node->best_variable->vartype != NUMERIC)
         return false;
-    const auto limit = static_cast<size_t>(node->total * kMoveShare);
-    std::vector<Mover> movers;
+    Movers movers;
+    movers.limit = static_cast<size_t>(node->total * kMoveShare);
     std::vector<Tree_Node*> path;
     // A new test that sends nearly every instance the other way is nearly the old test with
     // its sides exchanged: the children change places and the few that keep their side move.
-    bool found = false;
-    for (const bool exchange : {false, true}) {
-        movers.clear();
-        const int leftSide = exchange ? 2 : 1, rightSide = exchange ? 1 : 2;
-        if (Collect_Movers(node->left, leftSide, var->name, var->best_cut, path, movers, limit) &&
-            Collect_Movers(node->right, rightSide, var->name, var->best_cut, path, movers, limit)) {
-            if (exchange) std::swap(node->left, node->right);
-            found = true;
-            break;
-        }
-        path.clear();
-    }
-    if (!found) return false;
+    if (!Collect_Movers(node->left, 1, var->name, var->best_cut, path, movers) ||
+        !Collect_Movers(node->right, 2, var->name, var->best_cut, path, movers))
+        return false;
+    const bool exchange = !movers.straightFits;
+    if (exchange) std::swap(node->left, node->right);
+    std::vector<Mover>& moving = exchange ? movers.exchanged : movers.straight;
 
     Install_Best_Test(node, var);
     std::vector<Tree_Node*> released;
-    for (Mover& m : movers) Take_Out(node, m.path, m.instance, released);
+    for (Mover& m : moving) Take_Out(node, movers.paths[m.path], m.instance, released);
     // A leaf that lost instances may now split where it could not before.
     std::unordered_set<Tree_Node*> grown;
-    for (Mover& m : movers) {
-        Tree_Node* leaf = m.path.back();
+    for (Mover& m : moving) {
+        Tree_Node* leaf = movers.paths[m.path].back();
         if (std::find(released.begin(), released.end(), leaf) != released.end() || !grown.insert(leaf).second) continue;
         if (Is_Decision_Node(leaf) || (leaf->alike && leaf->instances == leaf->alike_head) ||
             CClassCounts::Fewer_Than_Two_Classes(leaf->leaf_counts))
             continue;
         Grow_Leaf(leaf);
     }
-    for (Mover& m : movers) {
+    for (Mover& m : moving) {
         Tree_Node*& child = m.to == 1 ? node->left : node->right;
         child = Add_Instance(child, m.instance);
     }
