@@ -524,16 +524,98 @@ __attribute__((target("avx2"))) void Score_Cuts_Four(Cut_Run& r, size_t from, si
     r.splitting = local.splitting;
     r.most = local.most;
 }
+
+// Score_Cuts_Four eight cuts at a time with the widest vector unit, which converts the
+// fixed-point sums to doubles directly, in the one rounding a plain conversion makes.
+#if !defined(__clang__)
+// The unit's gather and narrowing start from a deliberately unset register.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <Deferred_Side kSide, class Unsure>
+__attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void Score_Cuts_Eight(Cut_Run& r, size_t from, size_t to,
+                                                                                Unsure& unsure)
+{
+    Cut_Run local = r;
+    const __m512i fk = _mm512_set1_epi64(local.fk);
+    const __m512d unit = _mm512_set1_pd(local.unit);
+    const __m512d away = _mm512_set1_pd(kRoundAway);
+    const __m512d sure = _mm512_set1_pd(kSure);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i whole = _mm256_set1_epi32(local.whole);
+    __m512d gains = _mm512_setzero_pd();  // whole numbers below 2^53: exact in any order
+    __m256 most = _mm256_set1_ps(-1.0f);
+    int splitting = 0;
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        __m512i si = _mm512_loadu_si512(local.sums + i);
+        __m256i nl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.lefts + i));
+        if constexpr (kSide != kNeither) {
+            const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.deferred_below + i));
+            const __m256i at = kSide == kRight ? _mm256_sub_epi32(whole, was) : was;
+            si = _mm512_add_epi64(si, _mm512_i32gather_epi64(at, local.step, 8));
+            _mm512_storeu_si512(local.sums + i, si);
+            if constexpr (kSide == kLeft) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.deferred_below + i), _mm256_add_epi32(was, one));
+                nl = _mm256_add_epi32(nl, one);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.lefts + i), nl);
+            }
+        }
+        const __m512i sides = _mm512_i32gather_epi64(nl, local.sides, 8);
+        const __m512i v = _mm512_add_epi64(_mm512_sub_epi64(fk, sides), si);
+        const __m512d gx = _mm512_mul_pd(_mm512_cvtepi64_pd(v), unit);
+        __m512d g = _mm512_sub_pd(_mm512_add_pd(gx, away), away);
+        const __mmask8 sureLanes = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(gx, g)), sure, _CMP_LE_OQ) &
+                                   _mm512_cmp_pd_mask(g, zero, _CMP_GE_OQ);
+        if (sureLanes != 0xff) [[unlikely]] {
+            alignas(64) double lanes[8], quick[8];
+            _mm512_store_pd(lanes, g);
+            _mm512_store_pd(quick, gx);
+            for (int k = 0; k < 8; ++k)
+                if (!(sureLanes >> k & 1)) lanes[k] = unsure(i + static_cast<size_t>(k), quick[k]);
+            g = _mm512_load_pd(lanes);
+        }
+        const __m256 gf = _mm512_cvtpd_ps(g);
+        const __m256 sf = _mm256_i32gather_ps(local.splits, nl, 4);
+        _mm256_storeu_ps(local.gain + i, gf);
+        _mm256_storeu_ps(local.split + i, sf);
+        const __mmask8 splitsHere = _mm256_cmp_ps_mask(sf, _mm256_setzero_ps(), _CMP_GT_OQ);
+        splitting += __builtin_popcount(static_cast<unsigned>(splitsHere));
+        gains = _mm512_mask_add_pd(gains, splitsHere, gains, g);
+        most = _mm256_max_ps(gf, most);
+    }
+    alignas(64) double gainLanes[8];
+    _mm512_store_pd(gainLanes, gains);
+    alignas(32) float mostLanes[8];
+    _mm256_store_ps(mostLanes, most);
+    for (int k = 0; k < 8; ++k) {
+        local.gains += static_cast<int64_t>(gainLanes[k]);
+        local.most = std::max(local.most, mostLanes[k]);
+    }
+    local.splitting += splitting;
+    for (; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
+    r.gains = local.gains;
+    r.splitting = local.splitting;
+    r.most = local.most;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
-// Whether the cuts may be scored four at a time on this processor.
-bool Four_At_Once()
+// The most cuts this processor may score at once (see CTestMetric::cuts_at_once).
+int Cuts_At_Once()
 {
 #ifdef VELTRA_FOUR_CUTS_AT_ONCE
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && CTestMetric::four_at_once;
+    static const int widest =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")
+            ? 8
+        : __builtin_cpu_supports("avx2") ? 4
+                                         : 1;
+    return std::min(widest, CTestMetric::cuts_at_once);
 #else
-    return false;
+    return 1;
 #endif
 }
 
@@ -567,9 +649,10 @@ __attribute__((target("avx2"))) size_t Next_Candidate_Eight(const float* gain, c
 template <Deferred_Side kSide, class Unsure> void Score_Run(Cut_Run& r, size_t from, size_t to, Unsure& unsure)
 {
 #ifdef VELTRA_FOUR_CUTS_AT_ONCE
-    if (Four_At_Once()) {
-        Score_Cuts_Four<kSide>(r, from, to, unsure);
-        return;
+    switch (Cuts_At_Once()) {
+    case 8: Score_Cuts_Eight<kSide>(r, from, to, unsure); return;
+    case 4: Score_Cuts_Four<kSide>(r, from, to, unsure); return;
+    default: break;
     }
 #endif
     Score_Cuts<kSide>(r, from, to, unsure);
@@ -578,7 +661,7 @@ template <Deferred_Side kSide, class Unsure> void Score_Run(Cut_Run& r, size_t f
 size_t Next_Candidate(const float* gain, const float* split, size_t i, size_t count, float low, float best)
 {
 #ifdef VELTRA_FOUR_CUTS_AT_ONCE
-    if (Four_At_Once()) return Next_Candidate_Eight(gain, split, i, count, low, best);
+    if (Cuts_At_Once() >= 4) return Next_Candidate_Eight(gain, split, i, count, low, best);
 #endif
     return Next_Candidate_Plain(gain, split, i, count, low, best);
 }
@@ -1190,8 +1273,7 @@ bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
 bool CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {
     if (Score_Numeric_Running(var, m, keep, sum, counted)) return true;
-    cuts_.erase(std::remove_if(cuts_.begin(), cuts_.end(), [&](const auto& c) { return c.first == var; }),
-                cuts_.end());
+    cuts_.erase(std::remove_if(cuts_.begin(), cuts_.end(), [&](const auto& c) { return c.first == var; }), cuts_.end());
     Score_Numeric_Merged(var, m);
     return false;
 }

@@ -21,9 +21,9 @@ public:
     // (NUMERIC) set; null when no test qualifies or the node has no variables.
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
 
-    // Whether the kept cuts are scored four at a time where the processor can; the scores
-    // are the same either way (tests compare the two).
-    static inline bool four_at_once = true;
+    // The most kept cuts scored at once (1, 4 or 8), as far as the processor can; the scores
+    // are the same either way (tests compare them).
+    static inline int cuts_at_once = 8;
 
     // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;

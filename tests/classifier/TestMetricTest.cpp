@@ -393,16 +393,16 @@ TEST_F(MetricTest, CutsHoldingTheValuesLoseNoCountToAChangeTheyCannotTakeIn)
     }
 }
 
-// Scoring the kept cuts four at a time must give every score one at a time gives: the tree
-// files, which hold every value's gain and split information, are the same byte for byte,
-// for a batch build of the installation's blocks and for a tree grown from them one block at
-// a time.
-TEST(TestMetricRuns, ScoringFourCutsAtOnceGivesTheScoresOfOneAtATime)
+// Scoring the kept cuts four or eight at a time must give every score one at a time gives: the
+// tree files, which hold every value's gain and split information, are the same byte for
+// byte, for a batch build of the installation's blocks and for a tree grown from them one
+// block at a time. A processor without the wider units scores fewer at once.
+TEST(TestMetricRuns, ScoringManyCutsAtOnceGivesTheScoresOfOneAtATime)
 {
     const QByteArray blocks = blocktest::ReadFile(TestEnvironment::SourceDir() + "/data/blocks/Blocks.dat");
     ASSERT_FALSE(blocks.isEmpty());
-    auto files = [&](bool fourAtOnce) {
-        CTestMetric::four_at_once = fourAtOnce;
+    auto files = [&](int atOnce) {
+        CTestMetric::cuts_at_once = atOnce;
         CBlockClassifier reader(QStringLiteral("four.dat"), blocktest::InstalledNamesFile());
         CSymbolTable& symbols = reader.GetSymbols();
         Instance_Node* list = nullptr;
@@ -426,9 +426,9 @@ TEST(TestMetricRuns, ScoringFourCutsAtOnceGivesTheScoresOfOneAtATime)
             list = next;
         }
         out += grown.Write_Tree(symbols);
-        CTestMetric::four_at_once = true;
+        CTestMetric::cuts_at_once = 8;
         return out;
     };
-    const QByteArray four = files(true), one = files(false);
-    EXPECT_TRUE(four == one);
+    const QByteArray one = files(1);
+    for (int atOnce : {4, 8}) EXPECT_TRUE(files(atOnce) == one) << atOnce << " at once";
 }
