@@ -1120,6 +1120,16 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     return true;
 }
 
+// An array made anew with room for the values that added instances bring one at a time,
+// so that the next ones do not move it at once.
+template <class T> std::vector<T> With_Room(size_t size)
+{
+    std::vector<T> v;
+    v.reserve(size + size / 8 + 8);
+    v.resize(size);
+    return v;
+}
+
 // Many changes at once, in one pass over the arrays: between the values the changes meet,
 // each cut keeps its counts, every class's moved by the changes below it, and those values
 // are counted anew; a value left with nothing has no cut. False, with the cuts as they
@@ -1167,9 +1177,10 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
         if (!old && sum != 0) ++count;
     }
 
-    std::vector<double> numbers(count);
-    std::vector<std::vector<int>> below(classes, std::vector<int>(count + 1));
-    std::vector<int> left(count + 1);
+    std::vector<double> numbers = With_Room<double>(count);
+    std::vector<std::vector<int>> below(classes);
+    for (std::vector<int>& b : below) b = With_Room<int>(count + 1);
+    std::vector<int> left = With_Room<int>(count + 1);
     // Every class's shift below the cut being made, and their sum.
     std::vector<int> shift(classes, 0);
     int shifted = 0;
