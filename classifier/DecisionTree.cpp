@@ -164,8 +164,10 @@ Value_Count_Node* Balanced_Values(CValueCounts& values, CClassCounts& classes,
 
 // Update_Node_Statistics of every instance of the list at a node that has counted none: the
 // same statistics, but each numeric variable's values are sorted once and their tree made
-// in one go instead of one search and insertion per instance.
-void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list)
+// in one go instead of one search and insertion per instance. With keepCuts, the values go
+// straight into kept cuts that hold them, as the first scoring that keeps them would leave
+// them.
+void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts)
 {
     std::unordered_map<Variable_Node*, std::vector<std::pair<double, const char*>>> pending;
     bool bulk = !node->variables;
@@ -195,6 +197,7 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             if (k == 0 || pairs[k].first != pairs[k - 1].first) starts.push_back(k);
         const size_t distinct = starts.size();
         starts.push_back(pairs.size());
+        if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
         var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
     }
 }
@@ -226,7 +229,7 @@ bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance
 {
     for (const Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
     if (CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) return false;
-    Count_Node_Statistics(node, list);
+    Count_Node_Statistics(node, list, keepCuts);
     Variable_Node* var = variables_.Best_Variable(node, keepCuts);
     if (!var) {
         Make_Leaf(node);

@@ -185,7 +185,7 @@ private:
                   std::vector<Tree_Node*>& released);
     void Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance);
     void Grow_Leaf(Tree_Node* node);
-    void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list);
+    void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts = false);
     Variable_Node* Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value);
     void Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old);
     Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);

@@ -150,7 +150,7 @@ void CDecisionTree::Grow_Leaf(Tree_Node* node)
 {
     std::vector<Instance_Node*> list;
     for (Instance_Node* i = node->instances; i; i = i->next) list.push_back(i);
-    if (!Restore_Counts(node, list) && !Derive_Counts(node, list)) Count_Node_Statistics(node, list);
+    if (!Restore_Counts(node, list) && !Derive_Counts(node, list)) Count_Node_Statistics(node, list, true);
     // Its cuts are kept: Restructure_Tree looks at the node again after the instance.
     if (Variable_Node* var = variables_.Best_Variable(node, true)) {
         Install_Best_Test(node, var);

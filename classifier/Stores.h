@@ -282,6 +282,11 @@ public:
     // Gives back the value tree of a variable whose kept cuts hold its values, made from
     // them with their latest scores stored; the cuts stay as they are.
     void Sync_Values(Variable_Node* var);
+    // Gives a variable that counted no value yet kept cuts that hold the values of pairs,
+    // sorted by value, each value's run starting at starts (the last entry ends them);
+    // false, with nothing kept, where a label is not among the variable's classes.
+    bool Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
+                            const std::vector<size_t>& starts);
     // Brings the kept cuts' counts up to date, as the next scoring does, after storing their
     // latest scores; cuts whose changes do not fit their counts are forgotten.
     void Apply_Kept_Changes(Variable_Node* var);

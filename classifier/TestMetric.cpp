@@ -962,6 +962,41 @@ void CVariableList::Sync_Values(Variable_Node* var)
     }
 }
 
+bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
+                                       const std::vector<size_t>& starts)
+{
+    auto cuts = std::make_unique<Kept_Cuts>();
+    // The classes in the order the scoring walks them.
+    Walk_Tree(var->all_counts, [&](Class_Count_Node* c) { cuts->labels.push_back(c->label); });
+    const size_t classes = cuts->labels.size(), count = starts.size() - 1;
+    cuts->numbers.reserve(count);
+    cuts->below.assign(classes, std::vector<int>());
+    for (std::vector<int>& b : cuts->below) {
+        b.reserve(count + 1);
+        b.push_back(0);
+    }
+    cuts->left.reserve(count + 1);
+    cuts->left.push_back(0);
+    for (size_t v = 0; v < count; ++v) {
+        cuts->numbers.push_back(pairs[starts[v]].first);
+        for (std::vector<int>& b : cuts->below) b.push_back(b.back());
+        for (size_t p = starts[v]; p < starts[v + 1]; ++p) {
+            const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
+            if (at == cuts->labels.end()) return false;
+            ++cuts->below[static_cast<size_t>(at - cuts->labels.begin())].back();
+        }
+        cuts->left.push_back(cuts->left.back() + static_cast<int>(starts[v + 1] - starts[v]));
+    }
+    cuts->known = cuts->left.back();
+    cuts->exact = cuts->known <= kFixedLimit;
+    if (cuts->exact) Fill_Sums(*cuts);
+    cuts->gain.assign(count, 0.0f);
+    cuts->split.assign(count, 0.0f);
+    cuts->holds_values = true;
+    var->kept = std::move(cuts);
+    return true;
+}
+
 void CVariableList::Let_Values_Go(Variable_Node* var)
 {
     Kept_Cuts* cuts = var->kept.get();
