@@ -441,6 +441,23 @@ template <Deferred_Side kSide, class Unsure> void Score_Cuts(Cut_Run& r, size_t 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VELTRA_FOUR_CUTS_AT_ONCE 1
 
+// The end of a run scored many cuts at a time: the lanes' sums taken in, the cuts left over
+// scored one at a time, and the run's sums handed back.
+template <Deferred_Side kSide, class Unsure, size_t kLanes>
+void Finish_Run(Cut_Run& r, Cut_Run& local, const double (&gainLanes)[kLanes], const float (&mostLanes)[kLanes],
+                int splitting, size_t i, size_t to, Unsure& unsure)
+{
+    for (size_t k = 0; k < kLanes; ++k) {
+        local.gains += static_cast<int64_t>(gainLanes[k]);
+        local.most = std::max(local.most, mostLanes[k]);
+    }
+    local.splitting += splitting;
+    for (; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
+    r.gains = local.gains;
+    r.splitting = local.splitting;
+    r.most = local.most;
+}
+
 // Score_Cuts four cuts at a time with the wider vector unit; every figure is the one
 // Score_Cut makes: the fixed-point sum becomes a double in one rounding, as a plain
 // conversion does, and the same operations follow in the same order (no fused
@@ -514,15 +531,7 @@ __attribute__((target("avx2"))) void Score_Cuts_Four(Cut_Run& r, size_t from, si
     _mm256_store_pd(gainLanes, gains);
     alignas(16) float mostLanes[4];
     _mm_store_ps(mostLanes, most);
-    for (int k = 0; k < 4; ++k) {
-        local.gains += static_cast<int64_t>(gainLanes[k]);
-        local.most = std::max(local.most, mostLanes[k]);
-    }
-    local.splitting += splitting;
-    for (; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
-    r.gains = local.gains;
-    r.splitting = local.splitting;
-    r.most = local.most;
+    Finish_Run<kSide>(r, local, gainLanes, mostLanes, splitting, i, to, unsure);
 }
 
 // Score_Cuts_Four eight cuts at a time with the widest vector unit, which converts the
@@ -589,15 +598,7 @@ __attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void Score_Cuts_Eight(
     _mm512_store_pd(gainLanes, gains);
     alignas(32) float mostLanes[8];
     _mm256_store_ps(mostLanes, most);
-    for (int k = 0; k < 8; ++k) {
-        local.gains += static_cast<int64_t>(gainLanes[k]);
-        local.most = std::max(local.most, mostLanes[k]);
-    }
-    local.splitting += splitting;
-    for (; i < to; ++i) Score_Cut<kSide>(local, i, unsure);
-    r.gains = local.gains;
-    r.splitting = local.splitting;
-    r.most = local.most;
+    Finish_Run<kSide>(r, local, gainLanes, mostLanes, splitting, i, to, unsure);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
