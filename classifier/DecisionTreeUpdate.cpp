@@ -58,6 +58,15 @@ bool Same_Partition(CVariableList& variables, const Tree_Node* node, float cut)
     return !Any_Value_Between(var->values, low, high);
 }
 
+// True when the decision node tests the variable of that name: at the value (SYMBOLIC) or
+// the cut (NUMERIC).
+bool Tests(const Tree_Node* node, int16_t vartype, const char* name, const char* value, float cut)
+{
+    const Variable_Node* var = node->best_variable;
+    return var && var->vartype == vartype && var->name == name &&
+           (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value : var->installed_cut == cut);
+}
+
 // True when both instances have the same variables with the same values.
 bool Same_Values(const Instance_Node* a, const Instance_Node* b)
 {
@@ -549,10 +558,7 @@ Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char
             c->flags |= kStaleFlag;
             c->scored = false;
         }
-        bool same =
-            var && var->vartype == vartype && var->name == name &&
-            (vartype == SYMBOLIC ? var->chosen_value && var->chosen_value->symbol == value : var->installed_cut == cut);
-        if (!same) *child = Transpose(c, vartype, name, value, cut);
+        if (!Tests(c, vartype, name, value, cut)) *child = Transpose(c, vartype, name, value, cut);
     }
     return transpose_tree(node, name, value, cut);
 }
@@ -583,6 +589,12 @@ Tree_Node* CDecisionTree::transpose_tree(Tree_Node* node, const char* name, cons
     } else if (!L || !R) {
         result = Absorb_Node(L ? L : R, node);
     } else {
+        // A child left testing something else (one whose transposition found a single child
+        // below it takes that child's place) may hold its instances anywhere below: they are
+        // gathered into it, to be sent down the new test as a leaf's are.
+        const int16_t vartype = value ? SYMBOLIC : NUMERIC;
+        for (Tree_Node* child : {L, R})
+            if (Is_Decision_Node(child) && !Tests(child, vartype, name, value, cut)) Collapse_Subtree(child);
         Tree_Node* LL = Is_Decision_Node(L) ? L->left : nullptr;
         Tree_Node* LR = Is_Decision_Node(L) ? L->right : nullptr;
         Tree_Node* RL = Is_Decision_Node(R) ? R->left : nullptr;

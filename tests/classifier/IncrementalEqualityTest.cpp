@@ -39,14 +39,15 @@ struct Stream {
 
 TEST(IncrementalEquality, TheTreeGrownOneByOneIsTheBatchTreeAtEveryStep)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    // In the last stream, missing values leave a small node with a single child, which takes
+    // its place when a transposition reaches it.
+    for (auto [seed, missingOneIn] : {std::pair{1u, 0u}, std::pair{2u, 0u}, std::pair{3u, 5u}, std::pair{54u, 6u}}) {
         Stream s;
-        const unsigned missingOneIn = seed == 3 ? 5 : 0;
         std::vector<Instance_Node*> stream = s.Make_Stream(seed, 400, missingOneIn);
         CDecisionTree incremental;
         for (size_t n = 0; n < stream.size(); ++n) {
             incremental.Update_Tree(stream[n]);
-            if ((n + 1) % 50 != 0) continue;
+            if ((n + 1) % 25 != 0) continue;
             Stream again;
             std::vector<Instance_Node*> copy = again.Make_Stream(seed, static_cast<int>(n + 1), missingOneIn);
             CDecisionTree batch;
