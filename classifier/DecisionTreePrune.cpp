@@ -26,8 +26,7 @@ double CDecisionTree::Subtree_Cost(Tree_Node* node)
 {
     int s = 0;
     Walk_Tree(node->variables, [&](Variable_Node* v) {
-        variables_.Sync_Values(v);
-        int present = CValueCounts::Count_Present_Values(v->values);
+        int present = CVariableList::Count_Present_Values(v);
         if (v->vartype == NUMERIC)
             s += present - 1;
         else

@@ -299,6 +299,9 @@ public:
     static void Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values);
     void Drop_Kept(Variable_Node* var);
     static int Count_Variables(Variable_Node* tree);
+    // How many of the variable's values count something, from its kept cuts where they hold
+    // the values (their tree is not made again for it).
+    static int Count_Present_Values(const Variable_Node* var);
 
     void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);
     Variable_Node* Read_Variables(CTreeInStream& in, const CSymbolTable& symbols);

@@ -998,6 +998,31 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
     return true;
 }
 
+int CVariableList::Count_Present_Values(const Variable_Node* var)
+{
+    const Kept_Cuts* cuts = var->kept.get();
+    if (!cuts || !cuts->holds_values) return CValueCounts::Count_Present_Values(var->values);
+    // Every value of the arrays counts something; the pending changes may bring values or
+    // take them away.
+    std::vector<Kept_Change> changes = cuts->pending;
+    std::sort(changes.begin(), changes.end(),
+              [](const Kept_Change& a, const Kept_Change& b) { return a.number < b.number; });
+    int present = static_cast<int>(cuts->numbers.size());
+    for (size_t j = 0; j < changes.size();) {
+        const double number = changes[j].number;
+        int delta = 0;
+        for (; j < changes.size() && changes[j].number == number; ++j) delta += changes[j].delta;
+        const auto at = std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), number);
+        int was = 0;
+        if (at != cuts->numbers.end() && *at == number) {
+            const auto p = static_cast<size_t>(at - cuts->numbers.begin());
+            was = cuts->left[p + 1] - cuts->left[p];
+        }
+        present += (was + delta > 0 ? 1 : 0) - (was > 0 ? 1 : 0);
+    }
+    return present;
+}
+
 void CVariableList::Let_Values_Go(Variable_Node* var)
 {
     Kept_Cuts* cuts = var->kept.get();

@@ -393,6 +393,37 @@ TEST_F(MetricTest, CutsHoldingTheValuesLoseNoCountToAChangeTheyCannotTakeIn)
     }
 }
 
+TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
+{
+    // Pruning counts a variable's values without making its tree again: with changes pending
+    // that bring new values, take one away and leave another as it was.
+    CDecisionTree local;
+    Tree_Node* n = local.Get_Tree_Node();
+    auto add = [&](const char* label, double value) {
+        Instance_Node* inst = Make(symbols, label, {{"v", value}});
+        local.Update_Node_Statistics(n, inst);
+        delete inst;
+    };
+    for (int i = 0; i < 30; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10));
+    local.variableStore().Best_Variable(n, true);
+    Variable_Node* var = n->variables;
+    ASSERT_TRUE(var->kept && var->kept->holds_values);
+    EXPECT_EQ(CVariableList::Count_Present_Values(var), 10);
+    add("1", 20.0);
+    add("2", 21.0);
+    for (int i = 0; i < 30; i += 10) {
+        Value_Count_Node* gone = nullptr;
+        local.variableStore().Uncount_Numeric(var, 4.0, symbols.Symbol_Address(i % 3 == 0 ? "1" : "2"), &gone);
+    }
+    Value_Count_Node* gone = nullptr;
+    local.variableStore().Uncount_Numeric(var, 5.0, symbols.Symbol_Address("2"), &gone);
+    add("2", 5.0);
+    const int held = CVariableList::Count_Present_Values(var);
+    local.Store_Kept_Scores(n);
+    EXPECT_EQ(held, CValueCounts::Count_Present_Values(var->values));
+    EXPECT_EQ(held, 11);
+}
+
 // Scoring the kept cuts four or eight at a time must give every score one at a time gives: the
 // tree files, which hold every value's gain and split information, are the same byte for
 // byte, for a batch build of the installation's blocks and for a tree grown from them one
