@@ -308,25 +308,19 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
 {
     // After a scoring, instances at new and known values are counted and the scores stored
     // (as saving a lazily grown tree does): every value keeps its latest score, a new one 0.
-    CDecisionTree local;
-    Tree_Node* n = local.Get_Tree_Node();
-    auto add = [&](const char* label, double value) {
-        Instance_Node* inst = Make(symbols, label, {{"v", value}});
-        local.Update_Node_Statistics(n, inst);
-        delete inst;
-    };
+    auto add = [&](const char* label, double value) { Count(label, {{"v", value}}); };
     for (int i = 0; i < 40; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10) * 2.0);
-    local.variableStore().Best_Variable(n, true);
-    Variable_Node* var = n->variables;
+    tree.variableStore().Best_Variable(node, true);
+    Variable_Node* var = node->variables;
     // The value tree, let go for the kept cuts, is made again to be read.
-    local.Store_Kept_Scores(n);
+    tree.Store_Kept_Scores(node);
     const std::vector<Reference_Score> latest = Reference_Numeric(var, 0);
     // Scored again, the cuts hold the values once more and count the new ones alone.
-    local.variableStore().Best_Variable(n, true);
+    tree.variableStore().Best_Variable(node, true);
     ASSERT_TRUE(var->kept && var->kept->holds_values);
     for (double fresh : {7.0, -1.0, 99.0, 3.0}) add("1", fresh);
     add("2", 4.0);
-    local.Store_Kept_Scores(n);
+    tree.Store_Kept_Scores(node);
     std::vector<double> numbers;
     std::vector<Reference_Score> stored;
     for (const Value_Count_Node* v : Ascending_Values(var)) {
@@ -397,29 +391,23 @@ TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
 {
     // Pruning counts a variable's values without making its tree again: with changes pending
     // that bring new values, take one away and leave another as it was.
-    CDecisionTree local;
-    Tree_Node* n = local.Get_Tree_Node();
-    auto add = [&](const char* label, double value) {
-        Instance_Node* inst = Make(symbols, label, {{"v", value}});
-        local.Update_Node_Statistics(n, inst);
-        delete inst;
-    };
+    auto add = [&](const char* label, double value) { Count(label, {{"v", value}}); };
     for (int i = 0; i < 30; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10));
-    local.variableStore().Best_Variable(n, true);
-    Variable_Node* var = n->variables;
+    tree.variableStore().Best_Variable(node, true);
+    Variable_Node* var = node->variables;
     ASSERT_TRUE(var->kept && var->kept->holds_values);
     EXPECT_EQ(CVariableList::Count_Present_Values(var), 10);
     add("1", 20.0);
     add("2", 21.0);
     for (int i = 0; i < 30; i += 10) {
         Value_Count_Node* gone = nullptr;
-        local.variableStore().Uncount_Numeric(var, 4.0, symbols.Symbol_Address(i % 3 == 0 ? "1" : "2"), &gone);
+        tree.variableStore().Uncount_Numeric(var, 4.0, symbols.Symbol_Address(i % 3 == 0 ? "1" : "2"), &gone);
     }
     Value_Count_Node* gone = nullptr;
-    local.variableStore().Uncount_Numeric(var, 5.0, symbols.Symbol_Address("2"), &gone);
+    tree.variableStore().Uncount_Numeric(var, 5.0, symbols.Symbol_Address("2"), &gone);
     add("2", 5.0);
     const int held = CVariableList::Count_Present_Values(var);
-    local.Store_Kept_Scores(n);
+    tree.Store_Kept_Scores(node);
     EXPECT_EQ(held, CValueCounts::Count_Present_Values(var->values));
     EXPECT_EQ(held, 11);
 }
