@@ -783,10 +783,6 @@ bool CDecisionTree::Derive_Counts(Tree_Node* node, const std::vector<Instance_No
     }
     if (others.size() > most) return false;
     node->variables = variables_.Copy_Variables(parent->variables);
-    Walk_Tree(node->variables, [&](Variable_Node* v) {
-        const Variable_Node* from = CVariableList::Lookup_Variable(parent->variables, v->name);
-        if (from && from->kept && !v->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
-    });
     node->decision_counts = classes_.Copy_Class_Counts(parent->decision_counts);
     node->total = parent->total;
     for (const Instance_Node* i : others) Remove_Node_Statistics(node, i);

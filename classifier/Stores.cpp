@@ -490,9 +490,8 @@ Variable_Node* CVariableList::Copy_Variables(const Variable_Node* tree)
         v->known_total = from->known_total;
         v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
         v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
-        if (from->kept && from->kept->holds_values)
-            v->kept = std::make_unique<Kept_Cuts>(*from->kept);
-        else if (v->vartype == SYMBOLIC || v->vartype == NUMERIC)
+        if (from->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
+        if ((v->vartype == SYMBOLIC || v->vartype == NUMERIC) && !(v->kept && v->kept->holds_values))
             v->values = values_.Copy_Value_Counts(from->values);
         return v;
     });

@@ -265,8 +265,8 @@ public:
     // The variable of that name, or null.
     static Variable_Node* Lookup_Variable(Variable_Node* tree, const char* name);
     Variable_Node* Merge_Variables(Variable_Node* into, Variable_Node* from);
-    // What Merge_Variables(nullptr, tree) holds, copied node for node in one pass; a
-    // variable whose kept cuts hold its values has them copied instead of a value tree.
+    // What Merge_Variables(nullptr, tree) holds, copied node for node in one pass, with the
+    // kept cuts, which stand for the value tree where they hold the values.
     Variable_Node* Copy_Variables(const Variable_Node* tree);
     void Release_Variable(Variable_Node* node);
     void Release_Variables(Tree_Node* node);
