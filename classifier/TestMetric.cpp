@@ -667,6 +667,82 @@ size_t Next_Candidate(const float* gain, const float* split, size_t i, size_t co
     return Next_Candidate_Plain(gain, split, i, count, low, best);
 }
 
+// What a cut shows by its left count nl alone, for every nl from 0 to nk: both sides' fixed
+// x ln x (sides) and the split information (splits), the quick figure where it surely rounds
+// as the plain one does and plain(nl) where it may not.
+template <class Plain>
+void Fill_By_Left_Plain(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits, int from,
+                        Plain& plain)
+{
+    // Both sides' figures are the same for nl and nk - nl; the plain split, where needed,
+    // is taken for each.
+    for (int nl = from; nl <= nk - nl; ++nl) {
+        const int nr = nk - nl;
+        const int64_t xs = x[nl] + x[nr];
+        const double sx = static_cast<double>(xNm - xs) * unit;
+        double sp = 0.0;
+        const bool rounded = Rounded(sx, sp);
+        sides[nl] = sides[nr] = xs;
+        splits[nl] = rounded ? static_cast<float>(sp) : plain(nl);
+        splits[nr] = rounded ? static_cast<float>(sp) : plain(nr);
+    }
+}
+
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+// The same eight left counts at a time, from both ends of the table towards its middle.
+#if !defined(__clang__)
+// The unit's narrowing starts from a deliberately unset register.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <class Plain>
+__attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void
+Fill_By_Left_Eight(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits, Plain& plain)
+{
+    const __m512i reverse = _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i xNmV = _mm512_set1_epi64(xNm);
+    const __m512d unitV = _mm512_set1_pd(unit);
+    const __m512d away = _mm512_set1_pd(kRoundAway);
+    const __m512d sure = _mm512_set1_pd(0.5 - kRoundingMargin);
+    const __m512d limit = _mm512_set1_pd(0x1p51);
+    const __m512d zero = _mm512_setzero_pd();
+    int nl = 0;
+    for (; nl + 7 <= nk - nl - 7; nl += 8) {
+        const int nr = nk - nl - 7;  // the lowest of the eight right counts
+        const __m512i xs = _mm512_add_epi64(_mm512_loadu_si512(x + nl),
+                                            _mm512_permutexvar_epi64(reverse, _mm512_loadu_si512(x + nr)));
+        const __m512d sx = _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_sub_epi64(xNmV, xs)), unitV);
+        const __m512d r = _mm512_sub_pd(_mm512_add_pd(sx, away), away);
+        const __mmask8 ok = _mm512_cmp_pd_mask(r, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(sx, limit, _CMP_LT_OQ) &
+                            _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(sx, r)), sure, _CMP_LE_OQ);
+        const __m256 sp = _mm512_cvtpd_ps(r);
+        _mm512_storeu_si512(sides + nl, xs);
+        _mm512_storeu_si512(sides + nr, _mm512_permutexvar_epi64(reverse, xs));
+        _mm256_storeu_ps(splits + nl, sp);
+        _mm256_storeu_ps(splits + nr, _mm256_permutevar8x32_ps(sp, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+        if (ok != 0xff) [[unlikely]]
+            for (int k = 0; k < 8; ++k)
+                if (!(ok >> k & 1)) {
+                    splits[nl + k] = plain(nl + k);
+                    splits[nk - nl - k] = plain(nk - nl - k);
+                }
+    }
+    Fill_By_Left_Plain(x, nk, xNm, unit, sides, splits, nl, plain);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+template <class Plain>
+void Fill_By_Left(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits, Plain&& plain)
+{
+#ifdef VELTRA_FOUR_CUTS_AT_ONCE
+    if (Cuts_At_Once() == 8) return Fill_By_Left_Eight(x, nk, xNm, unit, sides, splits, plain);
+#endif
+    Fill_By_Left_Plain(x, nk, xNm, unit, sides, splits, 0, plain);
+}
+
 // The largest float no greater than x.
 float Float_At_Most(double x)
 {
@@ -801,18 +877,8 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             by_left_missing_ = m;
             sides_by_left_.resize(static_cast<size_t>(nk) + 1);
             split_by_left_.resize(static_cast<size_t>(nk) + 1);
-            // Both sides' figures are the same for nl and nk - nl; the plain split, where
-            // needed, is taken for each.
-            for (int nl = 0; nl <= nk - nl; ++nl) {
-                const int nr = nk - nl;
-                const int64_t xs = x[nl] + x[nr];
-                const double sx = static_cast<double>(xNm - xs) * unit;
-                double sp = 0.0;
-                const bool rounded = Rounded(sx, sp);
-                sides_by_left_[static_cast<size_t>(nl)] = sides_by_left_[static_cast<size_t>(nr)] = xs;
-                split_by_left_[static_cast<size_t>(nl)] = static_cast<float>(rounded ? sp : Plain_Split(nl, nk, m));
-                split_by_left_[static_cast<size_t>(nr)] = static_cast<float>(rounded ? sp : Plain_Split(nr, nk, m));
-            }
+            Fill_By_Left(x, nk, xNm, unit, sides_by_left_.data(), split_by_left_.data(),
+                         [&](int nl) { return Plain_Split(nl, nk, m); });
         }
         const int64_t* sides = sides_by_left_.data();
         const float* splits = split_by_left_.data();
