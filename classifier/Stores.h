@@ -9,6 +9,7 @@
 #pragma once
 
 #include "classifier/Instances.h"
+#include "classifier/SlackVector.h"
 #include <cstdint>
 
 #include <algorithm>
@@ -71,10 +72,10 @@ struct Kept_Change {
 // pending changes where something reads it (CVariableList::Sync_Values).
 struct Kept_Cuts {
     std::vector<const char*> labels;
-    std::vector<double> numbers;
-    std::vector<std::vector<int>> below;
-    std::vector<int> left;
-    std::vector<int64_t> sums;
+    Slack_Vector<double> numbers;
+    std::vector<Slack_Vector<int>> below;
+    Slack_Vector<int> left;
+    Slack_Vector<int64_t> sums;
     std::vector<float> gain, split;
     std::vector<Kept_Change> pending;
     int known = 0;              // the sum of every count, to notice a change made elsewhere

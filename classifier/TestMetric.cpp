@@ -185,7 +185,7 @@ int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
     const std::vector<int64_t>& x = Fixed_X_Log_X_Table();
     const size_t n = cuts.numbers.size();
     int64_t s = 0;
-    for (const std::vector<int>& b : cuts.below)
+    for (const Slack_Vector<int>& b : cuts.below)
         s += x[static_cast<size_t>(b[i])] + x[static_cast<size_t>(b[n] - b[i])];
     return s;
 }
@@ -200,7 +200,7 @@ void Fill_Sums(Kept_Cuts& cuts)
     cuts.sums[0] = Fixed_Sum(cuts, 0);
     for (size_t v = 0; v < count; ++v) {
         int64_t s = cuts.sums[v];
-        for (const std::vector<int>& b : cuts.below) {
+        for (const Slack_Vector<int>& b : cuts.below) {
             const int was = b[v], now = b[v + 1], whole = b[count];
             if (now != was) s += x[now] - x[was] + x[whole - now] - x[whole - was];
         }
@@ -219,7 +219,7 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     cuts.labels = labels;
     std::vector<int> all(classes, 0);
     if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
-    cuts.below.assign(classes, std::vector<int>(1, 0));
+    cuts.below.assign(classes, Slack_Vector<int>(1, 0));
     cuts.left.assign(1, 0);
     std::vector<int> own(classes);
     bool ok = true;
@@ -286,7 +286,7 @@ bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
     for (size_t j = 0; j < cuts.labels.size(); ++j)
         if (cuts.below[j].back() != 0 && std::find(labels.begin(), labels.end(), cuts.labels[j]) == labels.end())
             return false;
-    std::vector<std::vector<int>> below(labels.size());
+    std::vector<Slack_Vector<int>> below(labels.size());
     for (size_t k = 0; k < labels.size(); ++k) {
         const auto at = std::find(cuts.labels.begin(), cuts.labels.end(), labels[k]);
         if (at == cuts.labels.end())
@@ -328,13 +328,13 @@ Deferred_Count Defer_Count(Kept_Cuts& cuts)
         // The new value's cut starts as a copy of the cut at its position.
         const auto at = static_cast<std::ptrdiff_t>(p);
         cuts.numbers.insert(cuts.numbers.begin() + at, change.number);
-        for (std::vector<int>& b : cuts.below) b.insert(b.begin() + at, b[p]);
+        for (Slack_Vector<int>& b : cuts.below) b.insert(b.begin() + at, b[p]);
         cuts.left.insert(cuts.left.begin() + at, cuts.left[p]);
         cuts.sums.insert(cuts.sums.begin() + at, cuts.sums[p]);
     }
     const int64_t* step = Fixed_Step_Table().data();
     const size_t n = cuts.numbers.size();
-    std::vector<int>& b = cuts.below[c];
+    Slack_Vector<int>& b = cuts.below[c];
     cuts.sums[0] += step[d.whole - b[0]];
     cuts.sums[n] += step[b[n]];
     ++b[n];
@@ -1037,8 +1037,8 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
     Walk_Tree(var->all_counts, [&](Class_Count_Node* c) { cuts->labels.push_back(c->label); });
     const size_t classes = cuts->labels.size(), count = starts.size() - 1;
     cuts->numbers.reserve(count);
-    cuts->below.assign(classes, std::vector<int>());
-    for (std::vector<int>& b : cuts->below) {
+    cuts->below.assign(classes, Slack_Vector<int>());
+    for (Slack_Vector<int>& b : cuts->below) {
         b.reserve(count + 1);
         b.push_back(0);
     }
@@ -1046,7 +1046,7 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
     cuts->left.push_back(0);
     for (size_t v = 0; v < count; ++v) {
         cuts->numbers.push_back(pairs[starts[v]].first);
-        for (std::vector<int>& b : cuts->below) b.push_back(b.back());
+        for (Slack_Vector<int>& b : cuts->below) b.push_back(b.back());
         for (size_t p = starts[v]; p < starts[v + 1]; ++p) {
             const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
             if (at == cuts->labels.end()) return false;
@@ -1171,7 +1171,7 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
     const bool fresh = p == cuts.numbers.size() || cuts.numbers[p] != number;
     const size_t classes = cuts.labels.size();
     const size_t n = cuts.numbers.size() + (fresh ? 1 : 0);
-    std::vector<int>& below = cuts.below[c];
+    Slack_Vector<int>& below = cuts.below[c];
     const int whole = below.back();
     const bool exact = cuts.exact && cuts.known < kFixedLimit;
     if (!exact) {
@@ -1183,7 +1183,7 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
         cuts.numbers.insert(cuts.numbers.begin() + at, number);
         for (size_t k = 0; k < classes; ++k) {
             if (k == c) continue;
-            std::vector<int>& b = cuts.below[k];
+            Slack_Vector<int>& b = cuts.below[k];
             const int same = b[p];
             b.insert(b.begin() + at, same);
         }
@@ -1237,24 +1237,14 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     }
     cuts.known -= 1;
     // The value holds nothing now: its cut and the one above it are the same; one goes.
-    for (const std::vector<int>& below : cuts.below)
+    for (const Slack_Vector<int>& below : cuts.below)
         if (below[p + 1] != below[p]) return true;
     const auto at = static_cast<std::ptrdiff_t>(p);
     cuts.numbers.erase(cuts.numbers.begin() + at);
-    for (std::vector<int>& below : cuts.below) below.erase(below.begin() + at);
+    for (Slack_Vector<int>& below : cuts.below) below.erase(below.begin() + at);
     cuts.left.erase(cuts.left.begin() + at);
     if (cuts.exact) cuts.sums.erase(cuts.sums.begin() + at);
     return true;
-}
-
-// An array made anew with room for the values that added instances bring one at a time,
-// so that the next ones do not move it at once.
-template <class T> std::vector<T> With_Room(size_t size)
-{
-    std::vector<T> v;
-    v.reserve(size + size / 8 + 8);
-    v.resize(size);
-    return v;
 }
 
 // Many changes at once, in one pass over the arrays: between the values the changes meet,
@@ -1304,10 +1294,11 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
         if (!old && sum != 0) ++count;
     }
 
-    std::vector<double> numbers = With_Room<double>(count);
-    std::vector<std::vector<int>> below(classes);
-    for (std::vector<int>& b : below) b = With_Room<int>(count + 1);
-    std::vector<int> left = With_Room<int>(count + 1);
+    // Made anew, with room for the values that added instances bring one at a time.
+    Slack_Vector<double> numbers(count);
+    std::vector<Slack_Vector<int>> below(classes);
+    for (Slack_Vector<int>& b : below) b.resize(count + 1);
+    Slack_Vector<int> left(count + 1);
     // Every class's shift below the cut being made, and their sum.
     std::vector<int> shift(classes, 0);
     int shifted = 0;
