@@ -55,6 +55,12 @@ struct Kept_Change {
     bool created = false;
 };
 
+// The counts of kept cuts: the cuts are kept for nodes of at most kMaxKeptCount known
+// instances, where the scoring's fixed-point tables reach, so that the arrays the scoring
+// streams through stay small.
+using Cut_Count = uint16_t;
+constexpr int kMaxKeptCount = (1 << 16) - 1;
+
 // The cuts of a numeric variable at a decision node, kept between scorings so that an
 // added instance costs one pass over one class's counts and the next scoring one pass over
 // flat arrays. Values ascend; position i stands for the cut below value i (0 holds none).
@@ -73,8 +79,8 @@ struct Kept_Change {
 struct Kept_Cuts {
     std::vector<const char*> labels;
     Slack_Vector<double> numbers;
-    std::vector<Slack_Vector<int>> below;
-    Slack_Vector<int> left;
+    std::vector<Slack_Vector<Cut_Count>> below;
+    Slack_Vector<Cut_Count> left;
     Slack_Vector<int64_t> sums;
     std::vector<float> gain, split;
     std::vector<Kept_Change> pending;

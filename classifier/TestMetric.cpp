@@ -177,7 +177,7 @@ const std::vector<int64_t>& Fixed_Step_Table()
 }
 
 // The counts the fixed table holds: the kept sums stop where a count could pass it.
-constexpr int kFixedLimit = (1 << 16) - 1;
+constexpr int kFixedLimit = kMaxKeptCount;
 
 // The kept sum at position i from the counts.
 int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
@@ -185,7 +185,7 @@ int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
     const std::vector<int64_t>& x = Fixed_X_Log_X_Table();
     const size_t n = cuts.numbers.size();
     int64_t s = 0;
-    for (const Slack_Vector<int>& b : cuts.below)
+    for (const Slack_Vector<Cut_Count>& b : cuts.below)
         s += x[static_cast<size_t>(b[i])] + x[static_cast<size_t>(b[n] - b[i])];
     return s;
 }
@@ -200,7 +200,7 @@ void Fill_Sums(Kept_Cuts& cuts)
     cuts.sums[0] = Fixed_Sum(cuts, 0);
     for (size_t v = 0; v < count; ++v) {
         int64_t s = cuts.sums[v];
-        for (const Slack_Vector<int>& b : cuts.below) {
+        for (const Slack_Vector<Cut_Count>& b : cuts.below) {
             const int was = b[v], now = b[v + 1], whole = b[count];
             if (now != was) s += x[now] - x[was] + x[whole - now] - x[whole - was];
         }
@@ -211,7 +211,7 @@ void Fill_Sums(Kept_Cuts& cuts)
 }  // namespace
 
 // The cuts of one variable gathered from its value counts; false where a count is not a
-// whole number.
+// whole number or the counts are more than the cuts hold.
 bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts)
 {
     const size_t classes = labels.size();
@@ -219,7 +219,7 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     cuts.labels = labels;
     std::vector<int> all(classes, 0);
     if (!Whole_Counts(var->all_counts, cuts.labels, all.data())) return false;
-    cuts.below.assign(classes, Slack_Vector<int>(1, 0));
+    cuts.below.assign(classes, Slack_Vector<Cut_Count>(1, 0));
     cuts.left.assign(1, 0);
     std::vector<int> own(classes);
     bool ok = true;
@@ -230,10 +230,15 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
         std::fill(own.begin(), own.end(), 0);
         ok = Whole_Counts(v->class_counts, cuts.labels, own.data());
         for (size_t k = 0; k < classes; ++k) {
+            ok = ok && own[k] >= 0;
             known += own[k];
-            cuts.below[k].push_back(cuts.below[k].back() + own[k]);
         }
-        cuts.left.push_back(known);
+        // The arrays hold the counts of nodes the kept cuts are made for.
+        ok = ok && known <= kMaxKeptCount;
+        if (!ok) return;
+        for (size_t k = 0; k < classes; ++k)
+            cuts.below[k].push_back(static_cast<Cut_Count>(cuts.below[k].back() + own[k]));
+        cuts.left.push_back(static_cast<Cut_Count>(known));
     });
     if (!ok) return false;
     cuts.known = known;
@@ -286,7 +291,7 @@ bool Order_Classes(Kept_Cuts& cuts, const std::vector<const char*>& labels)
     for (size_t j = 0; j < cuts.labels.size(); ++j)
         if (cuts.below[j].back() != 0 && std::find(labels.begin(), labels.end(), cuts.labels[j]) == labels.end())
             return false;
-    std::vector<Slack_Vector<int>> below(labels.size());
+    std::vector<Slack_Vector<Cut_Count>> below(labels.size());
     for (size_t k = 0; k < labels.size(); ++k) {
         const auto at = std::find(cuts.labels.begin(), cuts.labels.end(), labels[k]);
         if (at == cuts.labels.end())
@@ -328,13 +333,13 @@ Deferred_Count Defer_Count(Kept_Cuts& cuts)
         // The new value's cut starts as a copy of the cut at its position.
         const auto at = static_cast<std::ptrdiff_t>(p);
         cuts.numbers.insert(cuts.numbers.begin() + at, change.number);
-        for (Slack_Vector<int>& b : cuts.below) b.insert(b.begin() + at, b[p]);
+        for (Slack_Vector<Cut_Count>& b : cuts.below) b.insert(b.begin() + at, b[p]);
         cuts.left.insert(cuts.left.begin() + at, cuts.left[p]);
         cuts.sums.insert(cuts.sums.begin() + at, cuts.sums[p]);
     }
     const int64_t* step = Fixed_Step_Table().data();
     const size_t n = cuts.numbers.size();
-    Slack_Vector<int>& b = cuts.below[c];
+    Slack_Vector<Cut_Count>& b = cuts.below[c];
     cuts.sums[0] += step[d.whole - b[0]];
     cuts.sums[n] += step[b[n]];
     ++b[n];
@@ -347,10 +352,10 @@ Deferred_Count Defer_Count(Kept_Cuts& cuts)
 template <bool Left> void Count_Deferred(Kept_Cuts& cuts, const Deferred_Count& d, size_t from, size_t to)
 {
     const int64_t* step = Fixed_Step_Table().data();
-    int* b = cuts.below[d.cls].data();
+    Cut_Count* b = cuts.below[d.cls].data();
     int64_t* sums = cuts.sums.data();
     if constexpr (Left) {
-        int* left = cuts.left.data();
+        Cut_Count* left = cuts.left.data();
         for (size_t i = from; i < to; ++i) {
             sums[i] += step[b[i]];
             ++b[i];
@@ -384,8 +389,8 @@ struct Cut_Run {
     const float* splits = nullptr;   // by left count
     const int64_t* step = nullptr;
     int64_t* sums = nullptr;
-    int* lefts = nullptr;
-    int* deferred_below = nullptr;
+    Cut_Count* lefts = nullptr;
+    Cut_Count* deferred_below = nullptr;
     int whole = 0;
     float* gain = nullptr;
     float* split = nullptr;
@@ -412,7 +417,7 @@ template <Deferred_Side kSide, class Unsure> inline void Score_Cut(Cut_Run& r, s
         const int was = r.deferred_below[i];
         si += r.step[was];
         r.sums[i] = si;
-        r.deferred_below[i] = was + 1;
+        r.deferred_below[i] = static_cast<Cut_Count>(was + 1);
         ++r.lefts[i];
     }
     const int nl = r.lefts[i];
@@ -458,6 +463,17 @@ void Finish_Run(Cut_Run& r, Cut_Run& local, const double (&gainLanes)[kLanes], c
     r.most = local.most;
 }
 
+// Four counts widened to 32 bits, and back.
+__attribute__((target("avx2"))) inline __m128i Load_Four_Counts(const Cut_Count* at)
+{
+    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+__attribute__((target("avx2"))) inline void Store_Four_Counts(Cut_Count* at, __m128i counts)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi32(counts, counts));
+}
+
 // Score_Cuts four cuts at a time with the wider vector unit; every figure is the one
 // Score_Cut makes: the fixed-point sum becomes a double in one rounding, as a plain
 // conversion does, and the same operations follow in the same order (no fused
@@ -484,16 +500,16 @@ __attribute__((target("avx2"))) void Score_Cuts_Four(Cut_Run& r, size_t from, si
     size_t i = from;
     for (; i + 4 <= to; i += 4) {
         __m256i si = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.sums + i));
-        __m128i nl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(local.lefts + i));
+        __m128i nl = Load_Four_Counts(local.lefts + i);
         if constexpr (kSide != kNeither) {
-            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(local.deferred_below + i));
+            const __m128i was = Load_Four_Counts(local.deferred_below + i);
             const __m128i at = kSide == kRight ? _mm_sub_epi32(whole, was) : was;
             si = _mm256_add_epi64(si, _mm256_i32gather_epi64(reinterpret_cast<const long long*>(local.step), at, 8));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.sums + i), si);
             if constexpr (kSide == kLeft) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.deferred_below + i), _mm_add_epi32(was, one));
+                Store_Four_Counts(local.deferred_below + i, _mm_add_epi32(was, one));
                 nl = _mm_add_epi32(nl, one);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.lefts + i), nl);
+                Store_Four_Counts(local.lefts + i, nl);
             }
         }
         const __m256i sides = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(local.sides), nl, 8);
@@ -559,16 +575,18 @@ __attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void Score_Cuts_Eight(
     size_t i = from;
     for (; i + 8 <= to; i += 8) {
         __m512i si = _mm512_loadu_si512(local.sums + i);
-        __m256i nl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.lefts + i));
+        __m256i nl = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(local.lefts + i)));
         if constexpr (kSide != kNeither) {
-            const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(local.deferred_below + i));
+            const __m256i was =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(local.deferred_below + i)));
             const __m256i at = kSide == kRight ? _mm256_sub_epi32(whole, was) : was;
             si = _mm512_add_epi64(si, _mm512_i32gather_epi64(at, local.step, 8));
             _mm512_storeu_si512(local.sums + i, si);
             if constexpr (kSide == kLeft) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.deferred_below + i), _mm256_add_epi32(was, one));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.deferred_below + i),
+                                 _mm256_cvtepi32_epi16(_mm256_add_epi32(was, one)));
                 nl = _mm256_add_epi32(nl, one);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(local.lefts + i), nl);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(local.lefts + i), _mm256_cvtepi32_epi16(nl));
             }
         }
         const __m512i sides = _mm512_i32gather_epi64(nl, local.sides, 8);
@@ -829,7 +847,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     cuts->split.resize(count);
     float* gainOut = cuts->gain.data();
     float* splitOut = cuts->split.data();
-    const int* left = cuts->left.data();
+    const Cut_Count* left = cuts->left.data();
     cuts->most_gain = -1.0f;
     // The plain formula at cut i, for the scores the quick way left unsure (below 0).
     auto plain = [&](size_t i, double& g, double& sp) __attribute__((noinline))
@@ -1032,13 +1050,14 @@ void CVariableList::Sync_Values(Variable_Node* var)
 bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
                                        const std::vector<size_t>& starts)
 {
+    if (pairs.size() > static_cast<size_t>(kMaxKeptCount)) return false;
     auto cuts = std::make_unique<Kept_Cuts>();
     // The classes in the order the scoring walks them.
     Walk_Tree(var->all_counts, [&](Class_Count_Node* c) { cuts->labels.push_back(c->label); });
     const size_t classes = cuts->labels.size(), count = starts.size() - 1;
     cuts->numbers.reserve(count);
-    cuts->below.assign(classes, Slack_Vector<int>());
-    for (Slack_Vector<int>& b : cuts->below) {
+    cuts->below.assign(classes, Slack_Vector<Cut_Count>());
+    for (Slack_Vector<Cut_Count>& b : cuts->below) {
         b.reserve(count + 1);
         b.push_back(0);
     }
@@ -1046,13 +1065,13 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
     cuts->left.push_back(0);
     for (size_t v = 0; v < count; ++v) {
         cuts->numbers.push_back(pairs[starts[v]].first);
-        for (Slack_Vector<int>& b : cuts->below) b.push_back(b.back());
+        for (Slack_Vector<Cut_Count>& b : cuts->below) b.push_back(b.back());
         for (size_t p = starts[v]; p < starts[v + 1]; ++p) {
             const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
             if (at == cuts->labels.end()) return false;
             ++cuts->below[static_cast<size_t>(at - cuts->labels.begin())].back();
         }
-        cuts->left.push_back(cuts->left.back() + static_cast<int>(starts[v + 1] - starts[v]));
+        cuts->left.push_back(static_cast<Cut_Count>(cuts->left.back() + (starts[v + 1] - starts[v])));
     }
     cuts->known = cuts->left.back();
     cuts->exact = cuts->known <= kFixedLimit;
@@ -1171,7 +1190,7 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
     const bool fresh = p == cuts.numbers.size() || cuts.numbers[p] != number;
     const size_t classes = cuts.labels.size();
     const size_t n = cuts.numbers.size() + (fresh ? 1 : 0);
-    Slack_Vector<int>& below = cuts.below[c];
+    Slack_Vector<Cut_Count>& below = cuts.below[c];
     const int whole = below.back();
     const bool exact = cuts.exact && cuts.known < kFixedLimit;
     if (!exact) {
@@ -1183,7 +1202,7 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
         cuts.numbers.insert(cuts.numbers.begin() + at, number);
         for (size_t k = 0; k < classes; ++k) {
             if (k == c) continue;
-            Slack_Vector<int>& b = cuts.below[k];
+            Slack_Vector<Cut_Count>& b = cuts.below[k];
             const int same = b[p];
             b.insert(b.begin() + at, same);
         }
@@ -1191,8 +1210,8 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
         cuts.left.push_back(0);
         if (exact) cuts.sums.push_back(0);
     }
-    int* b = below.data();
-    int* left = cuts.left.data();
+    Cut_Count* b = below.data();
+    Cut_Count* left = cuts.left.data();
     const size_t shift = fresh ? 1 : 0;
     if (exact) {
         const int64_t* step = Fixed_Step_Table().data();
@@ -1200,14 +1219,14 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
         for (size_t i = n; i > p; --i) {
             const int was = b[i - shift];
             sums[i] = sums[i - shift] + step[was];
-            b[i] = was + 1;
-            left[i] = left[i - shift] + 1;
+            b[i] = static_cast<Cut_Count>(was + 1);
+            left[i] = static_cast<Cut_Count>(left[i - shift] + 1);
         }
         for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
     } else {
         for (size_t i = n; i > p; --i) {
-            b[i] = b[i - shift] + 1;
-            left[i] = left[i - shift] + 1;
+            b[i] = static_cast<Cut_Count>(b[i - shift] + 1);
+            left[i] = static_cast<Cut_Count>(left[i - shift] + 1);
         }
     }
     cuts.known += 1;
@@ -1222,8 +1241,8 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     const size_t p =
         static_cast<size_t>(std::lower_bound(cuts.numbers.begin(), cuts.numbers.end(), number) - cuts.numbers.begin());
     if (p == n || cuts.numbers[p] != number || cuts.below[c][p + 1] <= cuts.below[c][p]) return false;
-    int* b = cuts.below[c].data();
-    int* left = cuts.left.data();
+    Cut_Count* b = cuts.below[c].data();
+    Cut_Count* left = cuts.left.data();
     if (cuts.exact) {
         const int64_t* step = Fixed_Step_Table().data();
         int64_t* sums = cuts.sums.data();
@@ -1237,11 +1256,11 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     }
     cuts.known -= 1;
     // The value holds nothing now: its cut and the one above it are the same; one goes.
-    for (const Slack_Vector<int>& below : cuts.below)
+    for (const Slack_Vector<Cut_Count>& below : cuts.below)
         if (below[p + 1] != below[p]) return true;
     const auto at = static_cast<std::ptrdiff_t>(p);
     cuts.numbers.erase(cuts.numbers.begin() + at);
-    for (Slack_Vector<int>& below : cuts.below) below.erase(below.begin() + at);
+    for (Slack_Vector<Cut_Count>& below : cuts.below) below.erase(below.begin() + at);
     cuts.left.erase(cuts.left.begin() + at);
     if (cuts.exact) cuts.sums.erase(cuts.sums.begin() + at);
     return true;
@@ -1296,22 +1315,22 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
 
     // Made anew, with room for the values that added instances bring one at a time.
     Slack_Vector<double> numbers(count);
-    std::vector<Slack_Vector<int>> below(classes);
-    for (Slack_Vector<int>& b : below) b.resize(count + 1);
-    Slack_Vector<int> left(count + 1);
+    std::vector<Slack_Vector<Cut_Count>> below(classes);
+    for (Slack_Vector<Cut_Count>& b : below) b.resize(count + 1);
+    Slack_Vector<Cut_Count> left(count + 1);
     // Every class's shift below the cut being made, and their sum.
     std::vector<int> shift(classes, 0);
     int shifted = 0;
     // New cuts from the old ones, run of them: to (on) from from (on).
     auto copy = [&](size_t to, size_t from, size_t run) {
         for (size_t k = 0; k < classes; ++k) {
-            const int* b = cuts.below[k].data() + from;
-            int* out = below[k].data() + to;
+            const Cut_Count* b = cuts.below[k].data() + from;
+            Cut_Count* out = below[k].data() + to;
             const int by = shift[k];
-            for (size_t t = 0; t < run; ++t) out[t] = b[t] + by;
+            for (size_t t = 0; t < run; ++t) out[t] = static_cast<Cut_Count>(b[t] + by);
         }
-        const int* l = cuts.left.data() + from;
-        for (size_t t = 0; t < run; ++t) left[to + t] = l[t] + shifted;
+        const Cut_Count* l = cuts.left.data() + from;
+        for (size_t t = 0; t < run; ++t) left[to + t] = static_cast<Cut_Count>(l[t] + shifted);
     };
     // The old values o on that no change meets, up to end, keep their counts.
     size_t j = 0, o = 0;  // values placed so far: new cut j stands for old cut o, shifted
@@ -1382,6 +1401,10 @@ bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
     // Cuts that hold the values change all at once or not at all: when the changes do not
     // fit, the value tree is made again from the arrays as they stood and the changes.
     if (cuts.holds_values && changes.size() <= kOneByOne && !Removals_Fit(cuts, changes)) return false;
+    // Nor do they take in counts past what they hold, on the way or at the end.
+    int running = cuts.known, most = cuts.known;
+    for (const Kept_Change& c : changes) most = std::max(most, running += c.delta);
+    if (most > kMaxKeptCount) return false;
     bool ok = true;
     if (changes.size() > kOneByOne) {
         ok = Recount(cuts, changes);

@@ -29,7 +29,8 @@ public:
     double L(int x) const;
 
     // The cuts of one variable gathered from its value counts, classes in the order of
-    // labels; false where a count is not a whole number.
+    // labels; false where a count is not a whole number or the counts are more than the
+    // cuts hold (kMaxKeptCount).
     static bool Gather_Cuts(Variable_Node* var, const std::vector<const char*>& labels, Kept_Cuts& cuts);
 
 private:
