@@ -25,95 +25,91 @@ public:
     Slack_Vector& operator=(const Slack_Vector& other)
     {
         if (this != &other) {
-            size_ = 0;
-            if (front_ + other.size_ > capacity_) Respace(other.size_);
-            std::copy(other.begin(), other.end(), data());
-            size_ = other.size_;
+            end_ = begin_;
+            if (begin_ + other.size() > room_end_) Respace(other.size());
+            end_ = std::copy(other.begin(), other.end(), begin_);
         }
         return *this;
     }
     Slack_Vector& operator=(Slack_Vector&& other) noexcept
     {
         store_ = std::move(other.store_);
-        capacity_ = std::exchange(other.capacity_, 0);
-        front_ = std::exchange(other.front_, 0);
-        size_ = std::exchange(other.size_, 0);
+        begin_ = std::exchange(other.begin_, nullptr);
+        end_ = std::exchange(other.end_, nullptr);
+        room_end_ = std::exchange(other.room_end_, nullptr);
         return *this;
     }
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    T* data() { return store_.get() + front_; }
-    const T* data() const { return store_.get() + front_; }
-    T* begin() { return data(); }
-    T* end() { return data() + size_; }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size_; }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[size_ - 1]; }
-    const T& back() const { return data()[size_ - 1]; }
+    size_t size() const { return static_cast<size_t>(end_ - begin_); }
+    bool empty() const { return end_ == begin_; }
+    T* data() { return begin_; }
+    const T* data() const { return begin_; }
+    T* begin() { return begin_; }
+    T* end() { return end_; }
+    const T* begin() const { return begin_; }
+    const T* end() const { return end_; }
+    T& operator[](size_t i) { return begin_[i]; }
+    const T& operator[](size_t i) const { return begin_[i]; }
+    T& front() { return *begin_; }
+    const T& front() const { return *begin_; }
+    T& back() { return end_[-1]; }
+    const T& back() const { return end_[-1]; }
 
-    void clear() { size_ = 0; }
+    void clear() { end_ = begin_; }
 
     // Room for count values, with spare room at both ends.
     void reserve(size_t count)
     {
-        if (front_ + count <= capacity_) return;
-        Respace(count);
+        if (begin_ + count > room_end_) Respace(count);
     }
 
     void assign(size_t count, T value)
     {
-        size_ = 0;
+        end_ = begin_;
         resize(count, value);
     }
 
     void resize(size_t count, T value = T())
     {
-        if (count > size_) {
-            if (front_ + count > capacity_) Respace(count);
-            std::fill(data() + size_, data() + count, value);
-        }
-        size_ = count;
+        if (begin_ + count > room_end_) Respace(count);
+        if (begin_ + count > end_) std::fill(end_, begin_ + count, value);
+        end_ = begin_ + count;
     }
 
     void push_back(T value)
     {
-        if (front_ + size_ == capacity_) Respace(2 * size_ + 1);
-        data()[size_++] = value;
+        if (end_ == room_end_) Respace(2 * size() + 1);
+        *end_++ = value;
     }
 
     // The value is taken before anything moves: it may lie in this array.
     T* insert(const T* at, T value)
     {
-        size_t i = static_cast<size_t>(at - data());
-        const bool headShorter = i < size_ - i;
-        if ((headShorter && front_ == 0) || (!headShorter && front_ + size_ == capacity_)) Respace(size_ + 1);
-        if (headShorter && front_ > 0) {
-            std::memmove(data() - 1, data(), i * sizeof(T));
-            --front_;
+        const size_t i = static_cast<size_t>(at - begin_), n = size();
+        const bool headShorter = i < n - i;
+        if ((headShorter && begin_ == store_.get()) || (!headShorter && end_ == room_end_)) Respace(n + 1);
+        if (headShorter && begin_ != store_.get()) {
+            std::memmove(begin_ - 1, begin_, i * sizeof(T));
+            --begin_;
         } else {
-            std::memmove(data() + i + 1, data() + i, (size_ - i) * sizeof(T));
+            std::memmove(begin_ + i + 1, begin_ + i, (n - i) * sizeof(T));
+            ++end_;
         }
-        ++size_;
-        data()[i] = value;
-        return data() + i;
+        begin_[i] = value;
+        return begin_ + i;
     }
 
     T* erase(const T* at)
     {
-        const size_t i = static_cast<size_t>(at - data());
-        if (i < size_ - 1 - i) {
-            std::memmove(data() + 1, data(), i * sizeof(T));
-            ++front_;
+        const size_t i = static_cast<size_t>(at - begin_), n = size();
+        if (i < n - 1 - i) {
+            std::memmove(begin_ + 1, begin_, i * sizeof(T));
+            ++begin_;
         } else {
-            std::memmove(data() + i, data() + i + 1, (size_ - 1 - i) * sizeof(T));
+            std::memmove(begin_ + i, begin_ + i + 1, (n - 1 - i) * sizeof(T));
+            --end_;
         }
-        --size_;
-        return data() + i;
+        return begin_ + i;
     }
 
     friend bool operator==(const Slack_Vector& a, const Slack_Vector& b)
@@ -127,14 +123,17 @@ private:
     // The room is left unset: whatever comes into it is written first.
     void Respace(size_t count)
     {
-        const size_t room = count / 8 + 8;
+        const size_t room = count / 8 + 8, n = size();
         std::unique_ptr<T[]> store(new T[count + 2 * room]);
-        if (size_) std::copy(data(), data() + size_, store.get() + room);
+        if (n) std::copy(begin_, end_, store.get() + room);
         store_ = std::move(store);
-        capacity_ = count + 2 * room;
-        front_ = room;
+        begin_ = store_.get() + room;
+        end_ = begin_ + n;
+        room_end_ = store_.get() + count + 2 * room;
     }
 
     std::unique_ptr<T[]> store_;
-    size_t capacity_ = 0, front_ = 0, size_ = 0;
+    T* begin_ = nullptr;
+    T* end_ = nullptr;
+    T* room_end_ = nullptr;
 };

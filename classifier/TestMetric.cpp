@@ -229,16 +229,15 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
         cuts.numbers.push_back(v->number);
         std::fill(own.begin(), own.end(), 0);
         ok = Whole_Counts(v->class_counts, cuts.labels, own.data());
+        bool negative = false;
         for (size_t k = 0; k < classes; ++k) {
-            ok = ok && own[k] >= 0;
+            negative = negative || own[k] < 0;
             known += own[k];
-        }
-        // The arrays hold the counts of nodes the kept cuts are made for.
-        ok = ok && known <= kMaxKeptCount;
-        if (!ok) return;
-        for (size_t k = 0; k < classes; ++k)
             cuts.below[k].push_back(static_cast<Cut_Count>(cuts.below[k].back() + own[k]));
+        }
         cuts.left.push_back(static_cast<Cut_Count>(known));
+        // The arrays hold the counts of nodes the kept cuts are made for.
+        ok = ok && !negative && known <= kMaxKeptCount;
     });
     if (!ok) return false;
     cuts.known = known;
