@@ -2,7 +2,7 @@
 // incrementally, tests both on another description file, and prints accuracy, tree size
 // and times (processor time of the thread). Then the growth table: the training instances
 // are added one at a time in a shuffled order, eagerly and lazily (see Growth_Table; the
-// eager tree is reported after it), and at 500, 1,000, 2,000, 4,000 and all instances the
+// eager tree is reported after it), and at 500, 1,000, 2,000, 4,000, 5,000 and all instances the
 // mean cost of the last hundred updates is set next to a batch rebuild of the same
 // instances, with whether every grown tree is the batch tree.
 //
@@ -133,7 +133,7 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
     Grower classify{"classify", Shuffled(data, count), {}, {}, {}, {}};
     const size_t total = eager.stream.size();
     std::vector<size_t> marks;
-    for (size_t n : {500, 1000, 2000, 4000})
+    for (size_t n : {500, 1000, 2000, 4000, 5000})
         if (n < total) marks.push_back(n);
     marks.push_back(total);
 
