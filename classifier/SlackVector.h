@@ -55,8 +55,6 @@ public:
     T& back() { return end_[-1]; }
     const T& back() const { return end_[-1]; }
 
-    void clear() { end_ = begin_; }
-
     // Room for count values, with spare room at both ends.
     void reserve(size_t count)
     {

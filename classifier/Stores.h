@@ -66,7 +66,7 @@ constexpr int kMaxKeptCount = (1 << 16) - 1;
 // flat arrays. Values ascend; position i stands for the cut below value i (0 holds none).
 // below[k][i] is class k's count over the values below position i, for i up to the number
 // of values (the last is the class's whole count), in the order the variable's class counts
-// are walked; left[i] is their sum. While exact, sums[i] is the sum over the classes of
+// are walked; left[i] is their sum. sums[i] is the sum over the classes of
 // x ln x of both sides' counts, in whole units of 2^-40 from a table: whole numbers, so an
 // added instance changes it by one table difference and it never drifts from a fresh sum.
 // gain and split are the latest scores of each cut; they reach the value nodes when the
@@ -86,7 +86,6 @@ struct Kept_Cuts {
     std::vector<Kept_Change> pending;
     int known = 0;              // the sum of every count, to notice a change made elsewhere
     float most_gain = -1.0f;    // no cut that splits gained more in the latest scoring
-    bool exact = false;         // sums is kept: every count lies within the table
     bool stored = true;         // the value nodes hold gain and split
     bool holds_values = false;  // the variable's value tree is let go: these are its counts
 };

@@ -176,9 +176,6 @@ const std::vector<int64_t>& Fixed_Step_Table()
     return table;
 }
 
-// The counts the fixed table holds: the kept sums stop where a count could pass it.
-constexpr int kFixedLimit = kMaxKeptCount;
-
 // The kept sum at position i from the counts.
 int64_t Fixed_Sum(const Kept_Cuts& cuts, size_t i)
 {
@@ -242,8 +239,7 @@ bool CTestMetric::Gather_Cuts(Variable_Node* var, const std::vector<const char*>
     if (!ok) return false;
     cuts.known = known;
     const size_t count = cuts.numbers.size();
-    cuts.exact = known <= kFixedLimit;
-    if (cuts.exact) Fill_Sums(cuts);
+    Fill_Sums(cuts);
     cuts.gain.assign(count, 0.0f);
     cuts.split.assign(count, 0.0f);
     return true;
@@ -321,7 +317,7 @@ struct Deferred_Count {
 Deferred_Count Defer_Count(Kept_Cuts& cuts)
 {
     Deferred_Count d;
-    if (cuts.pending.size() != 1 || cuts.pending[0].delta <= 0 || !cuts.exact || cuts.known >= kFixedLimit) return d;
+    if (cuts.pending.size() != 1 || cuts.pending[0].delta <= 0 || cuts.known >= kMaxKeptCount) return d;
     const Kept_Change change = cuts.pending[0];
     cuts.pending.clear();
     const size_t c = change.cls;
@@ -840,7 +836,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     const double scale = N > 0 ? 100000.0 / N : 0.0;
     // Each quick score sums at most 3 per class and 4 more table entries, each off by half a unit.
     const bool fixed =
-        quick && cuts->exact && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
+        quick && static_cast<double>(3 * classes + 4) * (kFixedUnit / 2) * scale <= kFixedError;
 
     cuts->gain.resize(count);
     cuts->split.resize(count);
@@ -1073,8 +1069,7 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
         cuts->left.push_back(static_cast<Cut_Count>(cuts->left.back() + (starts[v + 1] - starts[v])));
     }
     cuts->known = cuts->left.back();
-    cuts->exact = cuts->known <= kFixedLimit;
-    if (cuts->exact) Fill_Sums(*cuts);
+    Fill_Sums(*cuts);
     cuts->gain.assign(count, 0.0f);
     cuts->split.assign(count, 0.0f);
     cuts->holds_values = true;
@@ -1181,7 +1176,8 @@ namespace {
 // One more instance of class c at the value: it joins the left side of every cut above its
 // value and the right side of the rest, one table step of its class on that side. A new
 // value takes position p and the cut there has the counts of the cut now at p; the arrays
-// of the instance's class are moved up and counted in one pass.
+// of the instance's class are moved up and counted in one pass. The cuts hold fewer than
+// kMaxKeptCount counts before it (Take_In_Changes sees to it), so every step is in the table.
 void Count_One(Kept_Cuts& cuts, double number, size_t c)
 {
     const size_t p =
@@ -1191,11 +1187,6 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
     const size_t n = cuts.numbers.size() + (fresh ? 1 : 0);
     Slack_Vector<Cut_Count>& below = cuts.below[c];
     const int whole = below.back();
-    const bool exact = cuts.exact && cuts.known < kFixedLimit;
-    if (!exact) {
-        cuts.exact = false;
-        cuts.sums.clear();
-    }
     if (fresh) {
         const auto at = static_cast<std::ptrdiff_t>(p);
         cuts.numbers.insert(cuts.numbers.begin() + at, number);
@@ -1207,27 +1198,20 @@ void Count_One(Kept_Cuts& cuts, double number, size_t c)
         }
         below.push_back(0);
         cuts.left.push_back(0);
-        if (exact) cuts.sums.push_back(0);
+        cuts.sums.push_back(0);
     }
     Cut_Count* b = below.data();
     Cut_Count* left = cuts.left.data();
     const size_t shift = fresh ? 1 : 0;
-    if (exact) {
-        const int64_t* step = Fixed_Step_Table().data();
-        int64_t* sums = cuts.sums.data();
-        for (size_t i = n; i > p; --i) {
-            const int was = b[i - shift];
-            sums[i] = sums[i - shift] + step[was];
-            b[i] = static_cast<Cut_Count>(was + 1);
-            left[i] = static_cast<Cut_Count>(left[i - shift] + 1);
-        }
-        for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
-    } else {
-        for (size_t i = n; i > p; --i) {
-            b[i] = static_cast<Cut_Count>(b[i - shift] + 1);
-            left[i] = static_cast<Cut_Count>(left[i - shift] + 1);
-        }
+    const int64_t* step = Fixed_Step_Table().data();
+    int64_t* sums = cuts.sums.data();
+    for (size_t i = n; i > p; --i) {
+        const int was = b[i - shift];
+        sums[i] = sums[i - shift] + step[was];
+        b[i] = static_cast<Cut_Count>(was + 1);
+        left[i] = static_cast<Cut_Count>(left[i - shift] + 1);
     }
+    for (size_t i = 0; i <= p; ++i) sums[i] += step[whole - b[i]];
     cuts.known += 1;
 }
 
@@ -1242,13 +1226,11 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     if (p == n || cuts.numbers[p] != number || cuts.below[c][p + 1] <= cuts.below[c][p]) return false;
     Cut_Count* b = cuts.below[c].data();
     Cut_Count* left = cuts.left.data();
-    if (cuts.exact) {
-        const int64_t* step = Fixed_Step_Table().data();
-        int64_t* sums = cuts.sums.data();
-        const int whole = b[n];
-        for (size_t i = 0; i <= p; ++i) sums[i] -= step[whole - b[i] - 1];
-        for (size_t i = p + 1; i <= n; ++i) sums[i] -= step[b[i] - 1];
-    }
+    const int64_t* step = Fixed_Step_Table().data();
+    int64_t* sums = cuts.sums.data();
+    const int whole = b[n];
+    for (size_t i = 0; i <= p; ++i) sums[i] -= step[whole - b[i] - 1];
+    for (size_t i = p + 1; i <= n; ++i) sums[i] -= step[b[i] - 1];
     for (size_t i = p + 1; i <= n; ++i) {
         --b[i];
         --left[i];
@@ -1261,7 +1243,7 @@ bool Uncount_One(Kept_Cuts& cuts, double number, size_t c)
     cuts.numbers.erase(cuts.numbers.begin() + at);
     for (Slack_Vector<Cut_Count>& below : cuts.below) below.erase(below.begin() + at);
     cuts.left.erase(cuts.left.begin() + at);
-    if (cuts.exact) cuts.sums.erase(cuts.sums.begin() + at);
+    cuts.sums.erase(cuts.sums.begin() + at);
     return true;
 }
 
@@ -1363,9 +1345,7 @@ bool Recount(Kept_Cuts& cuts, std::vector<Kept_Change>& changes)
     cuts.below = std::move(below);
     cuts.left = std::move(left);
     cuts.known = std::accumulate(whole.begin(), whole.end(), 0);
-    cuts.exact = cuts.known <= kFixedLimit;
-    cuts.sums.clear();
-    if (cuts.exact) Fill_Sums(cuts);
+    Fill_Sums(cuts);
     return true;
 }
 

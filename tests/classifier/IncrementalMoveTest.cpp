@@ -38,7 +38,7 @@ std::string Kept_Fault(CVariableList& store, Variable_Node* var)
     if (cuts->numbers != fresh.numbers) return std::string("kept cuts of ") + var->name + " are not its values;";
     if (cuts->below != fresh.below || cuts->left != fresh.left || cuts->known != fresh.known)
         return std::string("kept counts of ") + var->name + " differ;";
-    if (cuts->exact && cuts->sums != fresh.sums) return std::string("kept sums of ") + var->name + " differ;";
+    if (cuts->sums != fresh.sums) return std::string("kept sums of ") + var->name + " differ;";
     return {};
 }
 
