@@ -22,6 +22,7 @@ struct Tree_Node;
 class CTreeOutStream;
 class CTreeInStream;
 class CSymbolTable;
+class CTestMetric;
 
 struct Class_Count_Node {
     Class_Count_Node* left = nullptr;
@@ -259,8 +260,8 @@ private:
 
 class CVariableList {
 public:
-    CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts) : classes_(classCounts), values_(valueCounts) {}
-    virtual ~CVariableList() = default;
+    CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts);
+    virtual ~CVariableList();
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
 
@@ -323,6 +324,8 @@ private:
     CClassCounts& classes_;
     CValueCounts& values_;
     CNodePool<Variable_Node> pool_;
+    // Kept from one choice of a test to the next, with its tables by left count.
+    std::unique_ptr<CTestMetric> metric_;
 };
 
 // Height of a subtree: -1 when absent.

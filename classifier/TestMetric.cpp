@@ -1462,6 +1462,9 @@ template <class F> void CTestMetric::Each_Value(Variable_Node* var, F&& f)
 
 Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
 {
+    // The cuts of the previous choice are done with.
+    cuts_.clear();
+    scratch_.clear();
     if (!node->variables) return nullptr;
 
     // First pass: score every test; the threshold is the mean gain of the tests that split.
@@ -1538,10 +1541,17 @@ Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
     return best;
 }
 
+CVariableList::CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts)
+    : classes_(classCounts), values_(valueCounts)
+{
+}
+
+CVariableList::~CVariableList() = default;
+
 Variable_Node* CVariableList::Best_Variable(Tree_Node* node, bool keepCuts)
 {
-    CTestMetric metric(this);
-    Variable_Node* best = metric.Best_Variable(node, keepCuts);
+    if (!metric_) metric_ = std::make_unique<CTestMetric>(this);
+    Variable_Node* best = metric_->Best_Variable(node, keepCuts);
     if (keepCuts) Walk_Tree(node->variables, [&](Variable_Node* var) { Let_Values_Go(var); });
     return best;
 }
