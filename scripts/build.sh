@@ -9,6 +9,10 @@ case "$kind" in
   *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
 esac
 jobs="${VELTRA_JOBS:-$(nproc)}"
+# A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+if command -v ccache >/dev/null; then
+  flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 # Sources are globbed: a header that newly declares Q_OBJECT is only seen by moc once the
 # targets' moc stamps are gone, so an updated checkout still links.
