@@ -64,7 +64,125 @@ std::vector<Rect> Intersections(const std::vector<Rect>& a, const std::vector<Re
     return pieces;
 }
 
+// Pairs of found rectangles and zones matched one-to-one at IoU >= 0.5, best IoU first:
+// for each zone the index of its found rectangle, or -1.
+std::vector<int> MatchOneToOne(const std::vector<Rect>& found, const std::vector<Rect>& zones)
+{
+    struct Pair {
+        double iou;
+        int f, z;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < static_cast<int>(found.size()); ++i)
+        for (int j = 0; j < static_cast<int>(zones.size()); ++j) {
+            const long long common = Overlap(found[i], zones[j]);
+            if (common == 0) continue;
+            const double iou = static_cast<double>(common) / (AreaOf(found[i]) + AreaOf(zones[j]) - common);
+            if (iou >= 0.5) pairs.push_back({iou, i, j});
+        }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.iou > b.iou; });
+    std::vector<bool> foundUsed(found.size());
+    std::vector<int> match(zones.size(), -1);
+    for (const Pair& p : pairs) {
+        if (foundUsed[p.f] || match[p.z] >= 0) continue;
+        foundUsed[p.f] = true;
+        match[p.z] = p.f;
+    }
+    return match;
+}
+
+QString RoleOfKind(const QString& kind)
+{
+    static const std::map<QString, QString> roles = {
+        {"Text:paragraph", "body"},          {"Text", "body"},
+        {"Text:heading", "heading"},         {"Text:header", "running-head"},
+        {"Header/Footer", "running-head"},   {"Text:page-number", "page-number"},
+        {"Text:footnote", "footnote"},       {"Text:footnote-continued", "footnote"},
+        {"Text:marginalia", "marginal-note"}, {"Text:caption", "caption"},
+        {"Caption", "caption"},              {"Text:signature-mark", "signature-mark"},
+        {"Text:catch-word", "signature-mark"}, {"Separator", "separator"},
+        {"Table", "table"}};
+    const auto it = roles.find(kind);
+    if (it != roles.end()) return it->second;
+    if (kind.startsWith("Graphic") || kind.startsWith("Image")) return QStringLiteral("picture");
+    if (kind.startsWith("Text")) return QStringLiteral("body");
+    return QStringLiteral("other");
+}
+
 }  // namespace
+
+bool RoleZone::IsText() const
+{
+    return role != QLatin1String("picture") && role != QLatin1String("separator") && role != QLatin1String("table") &&
+           role != QLatin1String("other");
+}
+
+std::vector<RoleZone> ReadRoleZones(const QString& path)
+{
+    std::vector<RoleZone> zones;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return zones;
+    const bool inclusive = !path.endsWith(QLatin1String(".uzn"));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 5) continue;
+        const int left = f[0].toInt(), top = f[1].toInt();
+        const int width = f[2].toInt() + (inclusive ? 1 : 0), height = f[3].toInt() + (inclusive ? 1 : 0);
+        if (width > 0 && height > 0) zones.push_back({Rect(left, top, left + width, top + height), RoleOfKind(f[4])});
+    }
+    return zones;
+}
+
+std::vector<Rect> ReadPeerRegions(const QString& path)
+{
+    std::vector<Rect> blocks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return blocks;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 5) continue;
+        const int a = f[1].toInt(), b = f[2].toInt(), c = f[3].toInt(), d = f[4].toInt();
+        const QString& kind = f[0];
+        if (kind == QLatin1String("textblock") || kind == QLatin1String("halftone"))
+            blocks.emplace_back(a, b, a + c, b + d);  // x y w h
+        else if (kind != QLatin1String("textline") && !kind.endsWith(QLatin1String("_LINE")) &&
+                 kind != QLatin1String("NOISE"))
+            blocks.emplace_back(a, b, c, d);  // x0 y0 x1 y1
+    }
+    return blocks;
+}
+
+RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& textFound,
+                     const std::vector<RoleZone>& zones)
+{
+    RoleScore score;
+    std::vector<Rect> rects, textRects;
+    for (const RoleZone& z : zones) {
+        rects.push_back(z.rect);
+        if (z.IsText()) textRects.push_back(z.rect);
+    }
+    const std::vector<int> match = MatchOneToOne(found, rects);
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        ++score.regions[zones[i].role];
+        if (match[i] >= 0) ++score.matched[zones[i].role];
+    }
+    for (const Rect& f : found) {
+        std::vector<QString> held;
+        for (const RoleZone& z : zones)
+            if (z.role != QLatin1String("separator") && Overlap(f, z.rect) * 2 >= AreaOf(z.rect) &&
+                std::find(held.begin(), held.end(), z.role) == held.end())
+                held.push_back(z.role);
+        std::sort(held.begin(), held.end());
+        for (std::size_t a = 0; a < held.size(); ++a)
+            for (std::size_t b = a + 1; b < held.size(); ++b) ++score.joins[held[a] + " + " + held[b]];
+    }
+    const ZoneScore text = ScoreAgainstZones(textFound, textRects);
+    score.coverage = ScoreAgainstZones(found, textRects).coverage;
+    score.textF1 = text.f1;
+    return score;
+}
 
 std::vector<Rect> ReadUznZones(const QString& path)
 {
@@ -107,27 +225,8 @@ ZoneScore ScoreAgainstZones(const std::vector<Rect>& found, const std::vector<Re
     const long long zoneArea = UnionArea(zones);
     if (zoneArea > 0) s.coverage = static_cast<double>(UnionArea(Intersections(found, zones))) / zoneArea;
 
-    // One-to-one matches, best IoU first.
-    struct Pair {
-        double iou;
-        int f, z;
-    };
-    std::vector<Pair> pairs;
-    for (int i = 0; i < s.found; ++i)
-        for (int j = 0; j < s.zones; ++j) {
-            const long long common = Overlap(found[i], zones[j]);
-            if (common == 0) continue;
-            const double iou = static_cast<double>(common) / (AreaOf(found[i]) + AreaOf(zones[j]) - common);
-            if (iou >= 0.5) pairs.push_back({iou, i, j});
-        }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.iou > b.iou; });
-    std::vector<bool> foundUsed(found.size()), zoneUsed(zones.size());
     int matches = 0;
-    for (const Pair& p : pairs) {
-        if (foundUsed[p.f] || zoneUsed[p.z]) continue;
-        foundUsed[p.f] = zoneUsed[p.z] = true;
-        ++matches;
-    }
+    for (int m : MatchOneToOne(found, zones)) matches += m >= 0;
     s.precision = s.found ? static_cast<double>(matches) / s.found : 0;
     s.recall = s.zones ? static_cast<double>(matches) / s.zones : 0;
     s.f1 = s.precision + s.recall > 0 ? 2 * s.precision * s.recall / (s.precision + s.recall) : 0;

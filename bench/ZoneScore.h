@@ -10,6 +10,7 @@
 #include "platform/Rect.h"
 
 #include <QString>
+#include <map>
 #include <vector>
 
 struct ZoneScore {
@@ -31,3 +32,36 @@ std::vector<Rect> ReadUznZones(const QString& path);
 std::vector<Rect> ReadPeerTextBlocks(const QString& path);
 
 ZoneScore ScoreAgainstZones(const std::vector<Rect>& found, const std::vector<Rect>& zones);
+
+// ---- Scoring by role ---------------------------------------------------------------------
+
+// A ground-truth region with the role a reader gives it: "body", "heading", "running-head",
+// "page-number", "footnote", "marginal-note", "caption", "signature-mark", "picture",
+// "separator", "table", "other".
+struct RoleZone {
+    Rect rect;
+    QString role;
+    bool IsText() const;
+};
+
+// The regions of a page's ground truth: a structure file ("left top width height
+// KIND[:type]", inclusive boxes) or a .uzn file ("left top width height type": Text is body,
+// Header/Footer running-head, Caption caption). Empty when neither can be read.
+std::vector<RoleZone> ReadRoleZones(const QString& path);
+// Every block of a peer's reference output that stands for a region: all of Tesseract's
+// blocks but rules and noise; Leptonica's text blocks and halftones.
+std::vector<Rect> ReadPeerRegions(const QString& path);
+
+// What the found rectangles of one page make of its roles.
+struct RoleScore {
+    std::map<QString, int> regions;  // regions of each role
+    std::map<QString, int> matched;  // of them, matched one-to-one at IoU >= 0.5
+    // Found rectangles that hold at least half of each of two regions of different roles
+    // (separators aside), by the pair of roles ("body + footnote", names in order).
+    std::map<QString, int> joins;
+    double coverage = 0;  // share of the text regions' area that the found rectangles cover
+    double textF1 = 0;    // F1 of the found rectangles against the text regions
+};
+// `found` in image pixels; `textFound` the found rectangles taken for text (for the F1).
+RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& textFound,
+                     const std::vector<RoleZone>& zones);

@@ -1,12 +1,26 @@
-// Scores a layout level of our analysis against the UNLV pages' text zones (.uzn), next to
-// the Tesseract and Leptonica reference outputs kept in data/pages/peers.
+// Scores a layout level of our analysis against the pages' ground-truth regions, next to
+// the Tesseract and Leptonica reference outputs of the same pages (the folder peers/ beside
+// the pages, else data/pages/peers).
 //
 //   veltra_zone_score [--tree TREE.dtr] [--level N] [--all-types] [--stages] [--png DIR]
-//                     [pages...]
+//                     [--boxes DIR] [pages or folders...]
 //
 // Without --tree the default tree is learnt from data/blocks/Blocks.dat exactly as the
-// setup learns the installation's; without pages, the UNLV pages of data/pages/unlv. The
-// level defaults to 4 (frame2) and its text areas; --all-types scores every area.
+// setup learns the installation's; without pages, the UNLV pages of data/pages/unlv and the
+// book pages of data/structure-gt. The level defaults to 4 (frame2).
+//
+// Pages with text zones (.uzn) get the zone table: the level's text areas (every area with
+// --all-types) against the text zones. Every page with regions (NAME.zones, else NAME.uzn)
+// gets into the role table of its folder: for each role, the regions matched one-to-one by
+// an area of the level (any type) at IoU >= 0.5; areas holding at least half of each of two
+// regions of different roles, by pair of roles; coverage of the text regions and the mean F1
+// of the text areas against them; and the pages whose largest basic block covers more than
+// half of the page.
+//
+// --boxes DIR writes DIR/NAME.boxes for every page: one "kind left top right bottom" line per
+// box of every level, in image pixels (right and bottom exclusive), kinds bb-T, line-T,
+// setline-T, frame1-T and frame2-T with T the block's type word (unclassified, text,
+// horizontal-line, image, vertical-line, graphic, mixed), then column and section.
 // --stages prints what each stage made of the page (blocks of each level by type, columns,
 // sections); --png writes a picture of each level of each page with its blocks coloured by
 // type and the text zones outlined in red, to look at where a page goes wrong. A page
@@ -83,6 +97,108 @@ QString TypeCounts(const CLayout& layout, int level)
     return QStringLiteral("%1 [%2]").arg(layout.GetBlockCount(level)).arg(parts.join(' '));
 }
 
+const char* TypeWord(int type)
+{
+    static const char* const kWords[] = {"unclassified", "text",  "horizontal-line", "image",
+                                         "vertical-line", "graphic", "mixed"};
+    return type >= 0 && type <= 6 ? kWords[type] : "unclassified";
+}
+
+// Every level's boxes, the columns and the sections, in image pixels.
+bool WriteBoxes(const QString& path, const CLayout& layout)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) return false;
+    QTextStream out(&file);
+    static const char* const kLevels[] = {"bb", "line", "setline", "frame1", "frame2"};
+    auto line = [&out](const QString& kind, const Rect& r) {
+        out << kind << ' ' << 4 * r.left << ' ' << 4 * r.top << ' ' << 4 * r.right << ' ' << 4 * r.bottom << '\n';
+    };
+    for (int level = kLevelBasicBlocks; level <= kLevelFrame2; ++level)
+        for (int i = 0; i < layout.GetBlockCount(level); ++i)
+            if (const CBlock* b = layout.GetBlock(level, i))
+                line(QStringLiteral("%1-%2").arg(kLevels[level], TypeWord(b->GetType())), b->GetRect());
+    for (const auto& column : layout.GetColumns()) line(QStringLiteral("column"), column->GetRect());
+    for (const auto& section : layout.GetSections()) line(QStringLiteral("section"), section->GetRect());
+    return out.status() == QTextStream::Ok && file.flush();
+}
+
+// The largest basic block's share of the page.
+double LargestBlockShare(const CLayout& layout, const CReducedBitmap& reduced)
+{
+    long long largest = 0;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+        if (const CBlock* b = layout.GetBlock(kLevelBasicBlocks, i)) {
+            const Rect r = b->GetRect();
+            largest = std::max(largest, static_cast<long long>(r.Width()) * r.Height());
+        }
+    const long long page = static_cast<long long>(reduced.GetRows()) * reduced.GetCols();
+    return page > 0 ? static_cast<double>(largest) / page : 0;
+}
+
+// The role scores of one folder of pages, by who found the areas.
+struct RoleTotals {
+    int pages = 0;
+    int singleBlockPages = 0;  // ours only
+    std::map<QString, int> regions, matched, joins;
+    double coverage = 0, textF1 = 0;
+
+    void Add(const RoleScore& s)
+    {
+        ++pages;
+        for (const auto& [role, n] : s.regions) regions[role] += n;
+        for (const auto& [role, n] : s.matched) matched[role] += n;
+        for (const auto& [pair, n] : s.joins) joins[pair] += n;
+        coverage += s.coverage;
+        textF1 += s.textF1;
+    }
+};
+
+void PrintRoleTable(const QString& set, const std::map<QString, RoleTotals>& byWho)
+{
+    static const char* const kWho[] = {"ours", "tesseract", "leptonica"};
+    const RoleTotals& ours = byWho.at("ours");
+    std::printf("\n== roles of %s (%d pages); recall at IoU >= 0.5: ours / tesseract / leptonica\n",
+                qPrintable(set), ours.pages);
+    auto cell = [&byWho](const char* who, auto value) -> QString {
+        const auto it = byWho.find(who);
+        return it == byWho.end() || it->second.pages == 0 ? QStringLiteral("-") : value(it->second);
+    };
+    for (const auto& [role, n] : ours.regions) {
+        QStringList cells;
+        for (const char* who : kWho)
+            cells << cell(who, [&role = role](const RoleTotals& t) {
+                const auto m = t.matched.find(role);
+                const auto r = t.regions.find(role);
+                const int regions = r == t.regions.end() ? 0 : r->second;
+                return QString::number(regions ? (m == t.matched.end() ? 0 : m->second) / double(regions) : 0, 'f', 3);
+            });
+        std::printf("  %-16s %4d regions  %s\n", qPrintable(role), n, qPrintable(cells.join(" / ")));
+    }
+    std::map<QString, bool> pairs;
+    for (const char* who : kWho)
+        if (byWho.count(who))
+            for (const auto& [pair, n] : byWho.at(who).joins) pairs[pair] = true;
+    std::printf("  joins of two roles in one area: ours / tesseract / leptonica\n");
+    for (const auto& [pair, unused] : pairs) {
+        QStringList cells;
+        for (const char* who : kWho)
+            cells << cell(who, [&pair = pair](const RoleTotals& t) {
+                const auto j = t.joins.find(pair);
+                return QString::number(j == t.joins.end() ? 0 : j->second);
+            });
+        std::printf("    %-30s %s\n", qPrintable(pair), qPrintable(cells.join(" / ")));
+    }
+    QStringList coverage, f1;
+    for (const char* who : kWho) {
+        coverage << cell(who, [](const RoleTotals& t) { return QString::number(t.coverage / t.pages, 'f', 3); });
+        f1 << cell(who, [](const RoleTotals& t) { return QString::number(t.textF1 / t.pages, 'f', 3); });
+    }
+    std::printf("  coverage of text regions      %s\n", qPrintable(coverage.join(" / ")));
+    std::printf("  mean F1 of text regions       %s\n", qPrintable(f1.join(" / ")));
+    std::printf("  pages with one basic block over half the page: %d\n", ours.singleBlockPages);
+}
+
 void Print(const char* who, const char* page, const ZoneScore& s)
 {
     std::printf("%-16s %-14s %6d %6d %9.2f %9.2f %6.2f %6.2f %6d %6d\n", page, who, s.found, s.zones, s.coverage,
@@ -102,6 +218,7 @@ int main(int argc, char** argv)
     int type = kBlockText;
     bool stages = false;
     QString png;
+    QString boxes;
     for (int i = 0; i < arguments.size();) {
         if (arguments[i] == "--tree" && i + 1 < arguments.size()) {
             tree = arguments[i + 1];
@@ -111,6 +228,9 @@ int main(int argc, char** argv)
             arguments.remove(i, 2);
         } else if (arguments[i] == "--png" && i + 1 < arguments.size()) {
             png = arguments[i + 1];
+            arguments.remove(i, 2);
+        } else if (arguments[i] == "--boxes" && i + 1 < arguments.size()) {
+            boxes = arguments[i + 1];
             arguments.remove(i, 2);
         } else if (arguments[i] == "--stages") {
             stages = true;
@@ -143,12 +263,21 @@ int main(int argc, char** argv)
         tree = work.filePath("Blocks.dtr");
     }
     if (!png.isEmpty()) QDir().mkpath(png);
+    if (!boxes.isEmpty()) QDir().mkpath(boxes);
     QStringList pages;
-    for (const QString& a : arguments) pages << QFileInfo(a).absoluteFilePath();
-    if (pages.isEmpty()) {
-        const QDir unlv(QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv"));
-        for (const QString& name : unlv.entryList({"*.tif"}, QDir::Files, QDir::Name)) pages << unlv.filePath(name);
+    if (arguments.isEmpty())
+        arguments << QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv") << QStringLiteral(VELTRA_STRUCTURE_PAGES);
+    for (const QString& a : arguments) {
+        const QFileInfo info(a);
+        if (!info.isDir()) {
+            pages << info.absoluteFilePath();
+            continue;
+        }
+        const QDir folder(info.absoluteFilePath());
+        for (const QString& name : folder.entryList({"*.tif", "*.tiff", "*.png"}, QDir::Files, QDir::Name))
+            pages << folder.filePath(name);
     }
+    std::map<QString, std::map<QString, RoleTotals>> roleTotals;  // by folder, then by who
 
     std::printf("level %d, %s; text zones of the .uzn files; F1 at IoU >= 0.5\n", level,
                 type ? "text areas" : "all areas");
@@ -161,7 +290,13 @@ int main(int argc, char** argv)
         const QString stem = QFileInfo(path).completeBaseName();
         const std::vector<Rect> zones = ReadUznZones(base + ".uzn");
         const bool scored = !zones.empty();
-        if (!scored && !stages && png.isEmpty()) {
+        std::vector<RoleZone> roleZones = ReadRoleZones(base + ".zones");
+        if (roleZones.empty()) roleZones = ReadRoleZones(base + ".uzn");
+        const QString set = QFileInfo(path).absoluteDir().dirName();
+        QString peers = QFileInfo(path).absolutePath() + "/peers/" + stem;
+        if (!QFileInfo::exists(peers + ".tesseract-blocks.txt"))
+            peers = QStringLiteral(VELTRA_DEFAULT_PAGES "/peers/") + stem;
+        if (!scored && roleZones.empty() && !stages && png.isEmpty() && boxes.isEmpty()) {
             std::printf("%-16s no zones in %s.uzn\n", qPrintable(stem), qPrintable(stem));
             ++failures;
             continue;
@@ -186,6 +321,13 @@ int main(int argc, char** argv)
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!analysed) throw std::runtime_error(analysed.problem().text.toStdString());
+            if (!roleZones.empty()) {
+                RoleTotals& totals = roleTotals[set]["ours"];
+                totals.Add(ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), roleZones));
+                totals.singleBlockPages += LargestBlockShare(layout, *result.reduced) > 0.5;
+            }
+            if (!boxes.isEmpty() && !WriteBoxes(QStringLiteral("%1/%2.boxes").arg(boxes, stem), layout))
+                std::printf("%-16s cannot write its boxes\n", qPrintable(stem));
             if (scored) {
                 const ZoneScore ours = ScoreAgainstZones(LevelRects(layout, level, type), zones);
                 Print("ours", qPrintable(stem), ours);
@@ -221,8 +363,14 @@ int main(int argc, char** argv)
             std::printf("%-16s ours FAILED: %s\n", qPrintable(stem), e.what());
             ++failures;
         }
+        if (!roleZones.empty())
+            for (const auto& [who, suffix] : {std::pair{"tesseract", ".tesseract-blocks.txt"},
+                                              std::pair{"leptonica", ".leptonica-regions.txt"}}) {
+                const std::vector<Rect> regions = ReadPeerRegions(peers + suffix);
+                if (regions.empty()) continue;
+                roleTotals[set][who].Add(ScoreRoles(regions, ReadPeerTextBlocks(peers + suffix), roleZones));
+            }
         if (!scored) continue;
-        const QString peers = QStringLiteral(VELTRA_DEFAULT_PAGES "/peers/") + stem;
         for (const auto& [who, suffix] :
              {std::pair{"tesseract", ".tesseract-blocks.txt"}, std::pair{"leptonica", ".leptonica-regions.txt"}}) {
             const std::vector<Rect> blocks = ReadPeerTextBlocks(peers + suffix);
@@ -246,5 +394,6 @@ int main(int argc, char** argv)
         }
         Print(qPrintable(who), "mean", mean);
     }
+    for (const auto& [set, byWho] : roleTotals) PrintRoleTable(set, byWho);
     return failures ? 1 : 0;
 }
