@@ -39,6 +39,9 @@ constexpr int kFirstScanColumn = 6;
 // A line at a page edge this black (numerator / denominator) belongs to the dark surround.
 constexpr int kDarkLineNumerator = 9;
 constexpr int kDarkLineDenominator = 10;
+// Lines this black go on a surround that has begun (numerator / denominator).
+constexpr int kMostlyDarkNumerator = 1;
+constexpr int kMostlyDarkDenominator = 2;
 // The page's dark surround reaches at most this part of the page inward, and the blank
 // lines passed over at the very edge at most the edge band below.
 constexpr int kDarkMarginDivisor = 4;
@@ -61,7 +64,14 @@ int DarkMarginDepth(const std::vector<int>& black, int length)
                                 static_cast<long long>(length) * kDarkLineNumerator)
         ++i;
     // Black that goes on past the limit is the page's own content, not its surround.
-    return i > firstDark && i < darkLimit ? i : 0;
+    if (i == firstDark || i >= darkLimit) return 0;
+    // The surround goes on inward through lines that stay mostly black: the striped edges
+    // of the leaves of a book, or a surround that the sheet's own edge cuts askew.
+    int j = i;
+    while (j < darkLimit && static_cast<long long>(black[j]) * kMostlyDarkDenominator >=
+                                static_cast<long long>(length) * kMostlyDarkNumerator)
+        ++j;
+    return j < darkLimit ? j : i;
 }
 
 // Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, taking

@@ -77,8 +77,9 @@ public:
 
     // Whitens the page's dark surround in `plane`: the rows and columns at its edges that are
     // nearly all black (the scanner's background beyond the sheet), taken from each edge
-    // inward after any blank lines at the very edge; black lines that go on for a quarter of
-    // the page are content, not a surround.
+    // inward after any blank lines at the very edge, and on through the lines after them that
+    // stay at least half black (the striped edges of a book's leaves); black lines that go on
+    // for a quarter of the page are content, not a surround.
     static void ClearDarkMargins(PixelPlane& plane);
     // Whether a block of a page of rows x cols lies wholly within the outer fortieth of the
     // page along one edge and stretches over at least a quarter of that edge: the edge of

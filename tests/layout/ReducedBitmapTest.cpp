@@ -297,6 +297,42 @@ TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(40, 20, 80, 30), Rect(0, 60, 128, 100)}));
 }
 
+// The leaves of a book seen edge-on beside the sheet: a black band along the left edge, then
+// a band of stripes more than half black reaching inward, then the text. The whole of both
+// bands is the surround; left in, the stripes join the text beside them into one block.
+// Stripes less than half black after the band are content again.
+TEST(ReducedBitmap, TheStripedEdgesOfABooksLeavesArePaper)
+{
+    Page page(4 * 100, 16);  // 128 x 100 reduced
+    page.FillReduced(0, 0, 10, 100);  // the surround
+    for (int x = 10; x < 30; ++x)  // leaves: each column black in two of three stretches
+        for (int y = 0; y < 100; y += 4)
+            if ((y / 4 + x) % 3 != 0) page.FillReduced(x, y, x + 1, y + 4);
+    page.FillReduced(31, 20, 110, 30);  // two lines of text touching the leaves' band
+    page.FillReduced(31, 40, 110, 50);
+    PixelPlane plane = page.Reduce().ToPlane();
+    CReducedBitmap::ClearDarkMargins(plane);
+    int black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
+    EXPECT_EQ(black, 2 * 79 * 10);  // the text, whole
+    CLevelLay level;
+    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(31, 20, 110, 30), Rect(31, 40, 110, 50)}));
+
+    // Stripes only one third black after the band stay as they are.
+    Page sparse(4 * 100, 16);
+    sparse.FillReduced(0, 0, 10, 100);
+    for (int x = 14; x < 30; ++x)
+        for (int y = 0; y < 100; y += 4)
+            if ((y / 4 + x) % 3 == 0) sparse.FillReduced(x, y, x + 1, y + 4);
+    const PixelPlane before = sparse.Reduce().ToPlane();
+    PixelPlane kept = before;
+    CReducedBitmap::ClearDarkMargins(kept);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 14; x < 30; ++x) EXPECT_EQ(kept.IsBlack(x, y), before.IsBlack(x, y)) << x << "," << y;
+}
+
 TEST(ReducedBitmap, StripsAlongAnEdgeAreTheSheetsEdge)
 {
     // A page of 800 rows x 640 columns: the edge bands are 20 rows and 16 columns deep.

@@ -89,13 +89,16 @@ TEST(RealPages, RotatingByTheEstimatedSkewStraightensThePage)
 }
 
 // Scans whose sheet lies on a dark background (8071_093.3B: a black band below the sheet and
-// a strip down its right edge) or show the edge of the facing page (feyn.tif) segment into
+// a strip down its right edge), show the edge of the facing page (feyn.tif) or the striped
+// edges of the book's leaves beside a black surround (the two book pages) segment into
 // their text, not into one block that the surround joins across the page.
 TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
 {
-    for (const char* name : {"unlv/8071_093.3B.tif", "leptonica/feyn.tif"}) {
-        SCOPED_TRACE(name);
-        const QString path = TestEnvironment::RealPagesDir() + "/" + name;
+    const QString books = TestEnvironment::SourceDir() + "/data/structure-gt/";
+    for (const QString& path : {TestEnvironment::RealPagesDir() + "/unlv/8071_093.3B.tif",
+                                TestEnvironment::RealPagesDir() + "/leptonica/feyn.tif",
+                                books + "ruempler_gartenbau_1882_1012.tif", books + "ruempler_gartenbau_1882_1156.tif"}) {
+        SCOPED_TRACE(qPrintable(path));
         CPageImage page;
         ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
         std::unique_ptr<CReducedBitmap> reduced;
@@ -104,7 +107,7 @@ TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
             PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page));
         std::unique_ptr<CLevelLay> blocks;
         ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
-        EXPECT_GT(blocks->GetCount(), 100);  // were 3 and 1
+        EXPECT_GT(blocks->GetCount(), 100);
         const long long pageArea = static_cast<long long>(reduced->GetRows()) * reduced->GetCols();
         for (int i = 0; i < blocks->GetCount(); ++i) {
             const Rect r = blocks->GetAt(i)->GetRect();

@@ -1,0 +1,85 @@
+// Layouts users have stored, with their correction operations, load and replay as they were
+// stored, whatever the analysis of new pages does: levels are read as written, regions are
+// cut from the stored basic blocks, and every stored operation still finds its regions.
+#include "layout/Layout.h"
+#include "layout/LayoutFiles.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kStored = QStringLiteral("/layout/stored/8087_054");
+
+// The levels of a layout file: everything from the line of the level count on.
+QByteArray Levels(const QByteArray& file)
+{
+    return file.mid(file.indexOf("frameLevel"));
+}
+
+QStringList RegionNames(const CLayout& layout)
+{
+    QStringList names;
+    for (const auto& column : layout.GetColumns()) names << "c" + column->GetName();
+    for (const auto& section : layout.GetSections()) names << "s" + section->GetName();
+    return names;
+}
+
+// The names listed under `# heading` in the regions file.
+QStringList ExpectedRegions(const QString& heading)
+{
+    QFile file(TestEnvironment::TestDataDir() + kStored + ".regions");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QStringList names;
+    bool inside = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith('#'))
+            inside = line == "# " + heading;
+        else if (inside)
+            names << line;
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
+{
+    const QString base = TestEnvironment::TestDataDir() + kStored;
+    QFile lay(base + ".lay");
+    ASSERT_TRUE(lay.open(QIODevice::ReadOnly)) << "missing fixture " << qPrintable(base);
+    const QByteArray stored = lay.readAll();
+
+    CLayout layout;
+    ASSERT_EQ(ReadLayFile(layout, base + ".lay"), 1);
+    EXPECT_EQ(Levels(FormatLayoutFile(layout, 1)), Levels(stored));  // every level as written
+    EXPECT_EQ(RegionNames(layout), ExpectedRegions("loaded"));
+
+    ASSERT_EQ(ReadOpFile(layout, base + ".op"), 1);
+    const QStringList operations = layout.GetCorrections();
+    ASSERT_EQ(operations.size(), 2);
+    for (const QString& operation : operations) {
+        EXPECT_EQ(layout.CanApplyCorrection(operation), 1) << qPrintable(operation);
+        EXPECT_TRUE(layout.ApplyCorrection(0, operation, layout.GetRegionRows(), layout.GetRegionCols()).empty());
+    }
+    EXPECT_EQ(RegionNames(layout), ExpectedRegions("replayed"));
+    EXPECT_EQ(Levels(FormatLayoutFile(layout, 1)), Levels(stored));  // replaying without analysis keeps them
+
+    // Replayed with a new local analysis, as a correction made by hand: the regions are the
+    // same and every frame1 area belongs to exactly one frame2 area.
+    CLayout again;
+    ASSERT_EQ(ReadLayFile(again, base + ".lay"), 1);
+    for (const QString& operation : operations)
+        EXPECT_TRUE(again.ApplyCorrection(1, operation, again.GetRegionRows(), again.GetRegionCols()).empty());
+    EXPECT_EQ(RegionNames(again), ExpectedRegions("replayed"));
+    std::vector<int> owners(static_cast<size_t>(again.GetBlockCount(kLevelFrame1)), 0);
+    for (int i = 0; i < again.GetBlockCount(kLevelFrame2); ++i)
+        for (int member : again.GetBlock(kLevelFrame2, i)->GetSubBlocks()) {
+            ASSERT_GE(member, 0);
+            ASSERT_LT(member, static_cast<int>(owners.size()));
+            ++owners[static_cast<size_t>(member)];
+        }
+    for (int n : owners) EXPECT_EQ(n, 1);
+}
