@@ -90,6 +90,7 @@ QString LevelCode(int level)
 void DeleteLayoutRows(const QSqlDatabase& db, qint64 pageId)
 {
     Db::Transaction transaction(db);
+    CPaginaSet(db).LockForLayoutWrite(pageId);
     CBlockSet(db).DeletePageBlocks(pageId);
     COpCorrectionSet(db).DeleteOperations(pageId);
     transaction.Commit();
@@ -150,6 +151,7 @@ int CLayoutStore::Save(CLayout& layout, qint64 pageId)
     m_progress->SetRange(0, 3, 1);
     Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
     Db::Transaction transaction(m_db);
+    CPaginaSet(m_db).LockForLayoutWrite(pageId);
 
     m_progress->StepIt();
     m_progress->SetText(PhaseText(layout, "\nSave Section, Column, Basic Block"));
@@ -161,6 +163,7 @@ int CLayoutStore::Save(CLayout& layout, qint64 pageId)
     m_progress->SetText(PhaseText(layout, "\nSave Line, SetOfLine, Frame1, Frame2"));
     m_progress->PeekAndPump();
     if (!layout.GetCorrections().isEmpty()) COpCorrectionSet(m_db).SaveOperations(pageId, layout.GetCorrections());
+    FaultPoint::Reach("layout-save:levels");
     SaveLevels(layout, m_db, pageId, m_problems);
 
     const qint64 storedId =

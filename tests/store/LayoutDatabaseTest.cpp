@@ -8,6 +8,10 @@
 #include "tests/common/FaultInjection.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kUser = QStringLiteral("ann");
@@ -254,6 +258,79 @@ TEST_F(LayoutDatabaseTest, ALoadReadsOneSaveWhileAnotherConnectionSaves)
     EXPECT_EQ(after->GetCorrections(), second.GetCorrections());
     EXPECT_EQ(after->GetBlock(0, 0)->GetText(), QStringLiteral("uno"));
     EXPECT_EQ(after->GetBlockCount(4), 0);
+}
+
+TEST_F(LayoutDatabaseTest, TwoOverlappingSavesOfOnePageFollowEachOther)
+{
+    // Only a server lets two connections write at once; SQLite's writer holds the whole file.
+    if (backend() != TestEnvironment::Backend::OdbcPostgreSQL) GTEST_SKIP() << "needs two writers at once";
+    CLayout first;
+    BuildLayout(first);
+    ASSERT_EQ(CLayoutStore(db()).Save(first, pageId_), 1);
+    const auto generation = [this](const QString& tag) {
+        auto layout = std::make_unique<CLayout>();
+        BuildLayout(*layout);
+        for (int i = 0; i < 3; ++i) layout->GetBlock(0, i)->SetText(tag + QString::number(i));
+        layout->GetCorrections() = QStringList{tag};
+        return layout;
+    };
+    const std::unique_ptr<CLayout> mine = generation(QStringLiteral("mine"));
+    const std::unique_ptr<CLayout> theirs = generation(QStringLiteral("theirs"));
+
+    // Another workbench saves the page while this save is between its deletion and its new rows.
+    Db::Connection watcher;
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<qint64> theirBackend{0};
+    std::atomic<bool> theirsEnded{false};
+    Status theirResult = Status::Failed(QStringLiteral("not reached"));
+    std::thread other;
+    Status myResult;
+    {
+        ScopedFaultAction meanwhile("layout-save:levels", [&] {
+            if (std::this_thread::get_id() != testThread || other.joinable()) return;
+            other = std::thread([&] {
+                Db::Connection own;
+                theirBackend = Db::Scalar(own.db(), QStringLiteral("SELECT pg_backend_pid()"), {}).toLongLong();
+                theirResult = CLayoutStore(own.db()).Resave(*theirs);
+                theirsEnded = true;
+            });
+            // Until the other save has ended or waits for a lock this one holds.
+            while (!theirsEnded) {
+                if (theirBackend != 0 &&
+                    Db::Scalar(watcher.db(), QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted"),
+                               {qint64(theirBackend)})
+                            .toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        myResult = CLayoutStore(db()).Resave(*mine);
+    }
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    ASSERT_TRUE(myResult.ok()) << myResult.text().toStdString();
+    ASSERT_TRUE(theirResult.ok()) << theirResult.text().toStdString();
+
+    // The later save replaced the earlier one whole: no rows of a block that is gone.
+    for (const auto& [table, column] : {std::pair{"\"Testo\"", "BLOCCO"},
+                                        {"\"Associazione Label\"", "BLOCCO"},
+                                        {"\"Composizione Blocco\"", "BLOCCOCOMPOSTO"},
+                                        {"\"Composizione Blocco\"", "BLOCCOCOMPONENTE"}})
+        EXPECT_EQ(Db::Scalar(db(),
+                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT IDBLOCCO FROM \"Blocco\")")
+                                 .arg(QLatin1String(table), QLatin1String(column)),
+                             {})
+                      .toInt(),
+                  0)
+            << table << "." << column;
+    EXPECT_EQ(RowCount("\"Blocco\""), 7);
+    EXPECT_EQ(RowCount("\"Testo\""), 4);
+    EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 1);
+    auto loaded = Load();
+    EXPECT_EQ(loaded->GetCorrections(), theirs->GetCorrections());
+    ASSERT_EQ(loaded->GetBlockCount(0), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(loaded->GetBlock(0, i)->GetText(), theirs->GetBlock(0, i)->GetText());
+    EXPECT_EQ(loaded->GetBlock(4, 0)->GetLabelList(), QStringList{QStringLiteral("address")});
 }
 
 TEST_F(LayoutDatabaseTest, ResavesLeaveNoRowsOfTheReplacedBlocksBehind)
