@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
+#include <future>
 #include <list>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,25 @@ std::list<Entry>& Entries()
     return entries;
 }
 
+struct Read_Result {
+    std::shared_ptr<CKeptTree> tree;
+    QString refusal;
+};
+
+// A read under way: a run wanting the same state of the file waits for it.
+struct Reading {
+    QString path;
+    FileState state;
+    std::shared_future<Read_Result> result;
+    unsigned long long id = 0;
+};
+
+std::list<Reading>& Readings()
+{
+    static std::list<Reading> readings;
+    return readings;
+}
+
 const QString kCannotOpen = QStringLiteral("Decision tree file could not be opened");
 
 // Reads the file; null with the refusal when it cannot be read. A file replaced between the
@@ -87,6 +109,9 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
         Entries().remove_if([&](const Entry& e) { return e.path == key; });
         return nullptr;
     }
+    std::promise<Read_Result> promise;
+    std::shared_future<Read_Result> pending;
+    unsigned long long id = 0;
     {
         std::lock_guard lock(CacheMutex());
         auto& entries = Entries();
@@ -99,20 +124,62 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
             entries.erase(it);
             break;
         }
+        for (const Reading& r : Readings())
+            if (r.path == key && r.state == state) pending = r.result;
+        if (!pending.valid()) {
+            static unsigned long long lastId = 0;
+            id = ++lastId;
+            Readings().push_back(Reading{key, state, promise.get_future().share(), id});
+        }
+    }
+    if (pending.valid()) {
+        const Read_Result& result = pending.get();
+        refusal = result.refusal;
+        return result.tree;
     }
     // Read outside the lock: another file's runs need not wait for this one.
-    std::shared_ptr<CKeptTree> kept = ReadTree(key, refusal);
-    if (!kept) return nullptr;
+    Read_Result result;
+    try {
+        result.tree = ReadTree(key, result.refusal);
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+        std::lock_guard lock(CacheMutex());
+        Readings().remove_if([&](const Reading& r) { return r.id == id; });
+        throw;
+    }
+    promise.set_value(result);
+    refusal = result.refusal;
     std::lock_guard lock(CacheMutex());
+    Readings().remove_if([&](const Reading& r) { return r.id == id; });
+    if (!result.tree) return nullptr;
     auto& entries = Entries();
     entries.remove_if([&](const Entry& e) { return e.path == key; });
-    entries.push_front(Entry{key, state, kept});
+    entries.push_front(Entry{key, state, result.tree});
     while (entries.size() > kMaxKeptTrees) entries.pop_back();
-    return kept;
+    return result.tree;
+}
+
+void PreloadTree(const QString& path)
+{
+    // The global pool's threads are waited for before the application goes.
+    QThreadPool::globalInstance()->start([path] {
+        QString refusal;
+        try {
+            CachedTree(path, refusal);
+        } catch (...) {
+            // The run that needs the tree reads it again and reports what goes wrong.
+        }
+    });
 }
 
 void ForgetCachedTrees()
 {
+    std::vector<std::shared_future<Read_Result>> underWay;
+    {
+        std::lock_guard lock(CacheMutex());
+        for (const Reading& r : Readings()) underWay.push_back(r.result);
+    }
+    for (const auto& r : underWay) r.wait();
     std::lock_guard lock(CacheMutex());
     Entries().clear();
 }

@@ -23,5 +23,11 @@ struct CKeptTree {
 // of an earlier state of the file is then dropped. Safe to call from several threads.
 std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal);
 
-// Drops every kept tree (runs holding one keep theirs until they end).
+// Starts reading the tree of the file at `path` on a thread of its own, unless it is kept
+// already, so that the first run using it finds it read or waits only for the rest of the
+// read. A file that cannot be read is left for that run to report.
+void PreloadTree(const QString& path);
+
+// Drops every kept tree (runs holding one keep theirs until they end); waits for the reads
+// under way.
 void ForgetCachedTrees();

@@ -5,7 +5,11 @@
 #include "tests/common/FaultInjection.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 #include <clocale>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace blocktest;
 
@@ -215,6 +219,52 @@ TEST_F(BlockRunsTest, ClassifyKeepsTheTreeUntilItsFileChanges)
     EXPECT_FALSE(CachedTree(tree, refusal));
     EXPECT_EQ(refusal, "Decision tree file could not be opened");
     EXPECT_FALSE(CachedTree(QString(), refusal));
+}
+
+TEST_F(BlockRunsTest, APreloadedTreeIsTheOneTheRunsFind)
+{
+    const QString tree = LearnTree("train");
+    ForgetCachedTrees();
+    // Runs that start while the preload reads wait for its tree instead of reading their own.
+    PreloadTree(tree);
+    std::shared_ptr<CKeptTree> found[2];
+    std::thread other([&] {
+        QString refusal;
+        found[1] = CachedTree(tree, refusal);
+    });
+    QString refusal;
+    found[0] = CachedTree(tree, refusal);
+    other.join();
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(found[0]) << refusal.toStdString();
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(CachedTree(tree, refusal), found[0]);
+
+    // Read once at the preload: the bytes are damaged afterwards, the file's state kept, and
+    // the first run still classifies with the tree read before.
+    ForgetCachedTrees();
+    PreloadTree(tree);
+    QThreadPool::globalInstance()->waitForDone();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(tree).constData(), &before), 0);
+    {
+        QFile file(tree);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree).constData(), times, 0), 0);
+    auto layout = ThreeBlocks();
+    ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+    EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
+
+    // A preload of a file that cannot be read leaves it to the run to report.
+    Shown();
+    ForgetCachedTrees();
+    PreloadTree(Path("absent.dtr"));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("absent.dtr"))), 0);
+    EXPECT_EQ(Shown(), QStringList({"Decision tree file could not be opened"}));
 }
 
 TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)
