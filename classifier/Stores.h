@@ -328,6 +328,15 @@ private:
     std::unique_ptr<CTestMetric> metric_;
 };
 
+// Calls f(node) for every node in ascending key order.
+template <class Node, class F> void Walk_Ascending(Node* n, F&& f)
+{
+    if (!n) return;
+    Walk_Ascending(n->left, f);
+    f(n);
+    Walk_Ascending(n->right, f);
+}
+
 // Height of a subtree: -1 when absent.
 template <class Node> int16_t Height_Of(const Node* n)
 {

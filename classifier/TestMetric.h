@@ -21,9 +21,9 @@ public:
     // (NUMERIC) set; null when no test qualifies or the node has no variables.
     Variable_Node* Best_Variable(Tree_Node* node, bool keepCuts = false);
 
-    // The most kept cuts scored at once (1, 4 or 8), as far as the processor can; the scores
-    // are the same either way (tests compare them).
-    static inline int cuts_at_once = 8;
+    // Kept cuts are scored by the vector kernel where the processor has it (CutScorer.h);
+    // the scores are the same either way (tests compare them).
+    static inline bool vector_kernel = true;
 
     // ln(x), from a table for the counts of nodes up to 65,535 instances.
     double L(int x) const;

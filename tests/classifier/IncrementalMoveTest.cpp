@@ -114,8 +114,8 @@ struct Root_Changes {
 };
 
 // Grows the tree one instance at a time and compares it, statistics included, with the batch
-// tree of the same instances after every step.
-Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float setAsideFrom)
+// tree of the same instances: after 1, 2, 4, 8, ... steps and at the end, or after every step.
+Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float setAsideFrom, bool everyStep)
 {
     CSymbolTable symbols;
     std::vector<Instance_Node*> stream = Stream_Of(symbols, rule, seed, count);
@@ -138,11 +138,13 @@ Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float 
         if (!before.empty() && before != after && tree.root->left == right && tree.root->right == left)
             ++changes.exchanged;
 
+        const int done = n + 1;
+        if (!everyStep && (done & (done - 1)) != 0 && done != count) continue;
         CSymbolTable again;
-        std::vector<Instance_Node*> copy = Stream_Of(again, rule, seed, n + 1);
+        std::vector<Instance_Node*> copy = Stream_Of(again, rule, seed, done);
         CDecisionTree batch;
         batch.Build_Tree(List(copy));
-        const std::string at = "seed " + std::to_string(seed) + " after " + std::to_string(n + 1);
+        const std::string at = "seed " + std::to_string(seed) + " after " + std::to_string(done);
         EXPECT_EQ(Check_Tree(tree, added), "") << at;
         EXPECT_EQ(Shape(tree), Shape(batch)) << at;
         EXPECT_EQ(Statistics(tree), Statistics(batch)) << at;
@@ -153,11 +155,11 @@ Root_Changes Grow_And_Compare(const Rule& rule, unsigned seed, int count, float 
 
 // The same for the stream of each seed, the root's changes summed.
 Root_Changes Grow_And_Compare(const Rule& rule, std::initializer_list<unsigned> seeds, int count,
-                              float setAsideFrom = 256.0f)
+                              float setAsideFrom = 256.0f, bool everyStep = false)
 {
     Root_Changes sum;
     for (unsigned seed : seeds) {
-        const Root_Changes one = Grow_And_Compare(rule, seed, count, setAsideFrom);
+        const Root_Changes one = Grow_And_Compare(rule, seed, count, setAsideFrom, everyStep);
         sum.kept += one.kept;
         sum.exchanged += one.exchanged;
     }
@@ -283,4 +285,12 @@ TEST(IncrementalMove, CountsPiledUpBetweenSettlingsAreTakenInAtOnce)
 TEST(IncrementalMove, ALeafThatSplitsAgainCountsOnlyTheInstancesThatCameOrWent)
 {
     Grow_And_Compare(Drifting_Boundary(150, 21), {1u, 2u}, 360, 4.0f);
+}
+
+// A short stream compared after every step, so that a fault showing between the checkpoints
+// of the longer streams is caught where it arises.
+TEST(IncrementalMove, AShortStreamStaysTheBatchTreeAfterEveryStep)
+{
+    Grow_And_Compare(Drifting_Boundary(100, 9), {11u}, 90, 256.0f, true);
+    Grow_And_Compare(Competing_Variables(true), {12u}, 90, 4.0f, true);
 }

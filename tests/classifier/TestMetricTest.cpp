@@ -3,6 +3,8 @@
 #include "TreeFixtures.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace treetest;
 
@@ -102,11 +104,45 @@ TEST_F(MetricTest, CutsThatRoundPastEveryValueAreNotTaken)
 
 namespace {
 
-// The scores of every cut of a numeric variable the plain way: class counts below the cut
-// merged value by value, every class looked up by name, every logarithm taken afresh.
+// The scores a cut should have, from the textbook gain ratio with C4.5's treatment of
+// missing values: the gain is the information the cut gains over the instances with a
+// value, times their share of the node; the split information counts the instances without
+// a value as a third branch. In units of 10^-5 nat, as the tree keeps them, unrounded.
 struct Reference_Score {
-    float gain, split;
+    double gain, split;
 };
+
+// -sum c/n ln(c/n) over the counts c of a branch of n instances.
+double Entropy(const std::vector<int>& counts, double n)
+{
+    double h = 0.0;
+    for (int c : counts)
+        if (c > 0) h -= c / n * std::log(c / n);
+    return h;
+}
+
+// The counts by class left and right of the cut among the nk instances with a value (nl of
+// them left), and the instances without one.
+Reference_Score Textbook_Gain_Ratio(const std::vector<int>& left, const std::vector<int>& right, int nk, int missing)
+{
+    std::vector<int> known(left.size());
+    double nl = 0.0;
+    for (size_t k = 0; k < left.size(); ++k) {
+        known[k] = left[k] + right[k];
+        nl += left[k];
+    }
+    const double nr = nk - nl, n = nk + missing;
+    double gain = 0.0, split = 0.0;
+    if (nk > 0) {
+        double after = 0.0;
+        if (nl > 0) after += nl / nk * Entropy(left, nl);
+        if (nr > 0) after += nr / nk * Entropy(right, nr);
+        gain = nk / n * (Entropy(known, nk) - after);
+    }
+    for (double branch : {nl, nr, static_cast<double>(missing)})
+        if (branch > 0) split -= branch / n * std::log(branch / n);
+    return {gain * 100000.0, split * 100000.0};
+}
 
 // The value nodes of a variable in ascending order.
 std::vector<Value_Count_Node*> Ascending_Values(Variable_Node* var)
@@ -127,47 +163,54 @@ std::vector<Value_Count_Node*> Ascending_Values(Variable_Node* var)
     return values;
 }
 
+// The textbook scores of every cut of a numeric variable from its raw counts: each class's
+// count below the cut summed over the values, its count over the known values, and the
+// variable's known total; counts become whole numbers (x + 0.5, fraction dropped) once summed.
 std::vector<Reference_Score> Reference_Numeric(Variable_Node* var, int m)
 {
-    auto R = [](double x) { return static_cast<int>(x + 0.5); };
-    auto L = [](int x) { return std::log(static_cast<double>(x)); };
-    auto Scaled = [](double raw, int n) {
-        return n == 0 ? 0.0f : static_cast<float>(std::floor(raw / n * 100000.0 + 0.5));
-    };
+    auto whole = [](double x) { return static_cast<int>(x + 0.5); };
+    std::vector<const char*> labels;
+    std::vector<int> known;
+    Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
+        labels.push_back(c->label);
+        known.push_back(whole(c->count - whole(CClassCounts::Class_Count(var->missing_counts, c->label))));
+    });
     const std::vector<Value_Count_Node*> values = Ascending_Values(var);
-    CClassCounts store;
-    Class_Count_Node* below = nullptr;
+    std::vector<double> below(labels.size(), 0.0);
     std::vector<Reference_Score> out;
-    const int nk = R(var->known_total);
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) {
-            int nl = 0;
-            Walk_Tree(below, [&](Class_Count_Node* c) { nl += R(c->count); });
-            int nr = nk - nl, N = nk + m;
-            double split = 0.0;
-            if (nl != 0) split -= nl * (L(nl) - L(N));
-            if (nr != 0) split -= nr * (L(nr) - L(N));
-            if (m != 0) split -= m * (L(m) - L(N));
-            double hk = 0.0, hl = 0.0, hr = 0.0;
-            Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
-                int t = R(c->count - R(CClassCounts::Class_Count(var->missing_counts, c->label)));
-                int u = R(CClassCounts::Class_Count(below, c->label));
-                int w = t - u;
-                if (t != 0) hk -= t * (L(t) - L(nk)) / nk;
-                if (nl != 0 && u != 0) hl -= u * (L(u) - L(nl)) / nl;
-                if (nr != 0 && w != 0) hr -= w * (L(w) - L(nr)) / nr;
-            });
-            double gain = nk == 0 ? 0.0 : nk * (hk - (nl * hl + nr * hr) / nk);
-            out.push_back({Scaled(gain, N), Scaled(split, N)});
+            std::vector<int> left(labels.size()), right(labels.size());
+            for (size_t k = 0; k < labels.size(); ++k) {
+                left[k] = whole(below[k]);
+                right[k] = known[k] - left[k];
+            }
+            out.push_back(Textbook_Gain_Ratio(left, right, whole(var->known_total), m));
         }
-        below = store.Merge_Class_Counts(below, values[i]->class_counts);
+        for (size_t k = 0; k < labels.size(); ++k) below[k] += CClassCounts::Class_Count(values[i]->class_counts, labels[k]);
     }
     return out;
 }
 
-std::vector<Reference_Score> Scored(Variable_Node* var)
+// The tree keeps each score rounded to a whole number (x + 0.5, fraction dropped); where the
+// textbook figure lies a hair from halfway, its other order of operations may round it to
+// the other neighbour.
+std::string Score_Fault(float stored, double textbook)
 {
-    std::vector<Reference_Score> out;
+    const double rounded = std::floor(textbook + 0.5);
+    const bool nearHalfway = std::abs(textbook + 0.5 - rounded - 0.5) > 0.5 - 1e-6;
+    if (stored == rounded || (nearHalfway && std::abs(stored - textbook) <= 0.5 + 1e-6)) return {};
+    return "stored " + std::to_string(stored) + ", textbook " + std::to_string(textbook);
+}
+
+// The scores the tree stored for every cut of a numeric variable.
+struct Stored_Score {
+    float gain, split;
+};
+
+std::vector<Stored_Score> Scored(Variable_Node* var)
+{
+    std::vector<Stored_Score> out;
     bool first = true;
     std::vector<Value_Count_Node*> stack;
     for (Value_Count_Node* v = var->values; v || !stack.empty();) {
@@ -195,7 +238,7 @@ void Expect_Same_Test(const Variable_Node* kept, const Variable_Node* fresh)
 
 }  // namespace
 
-TEST_F(MetricTest, EveryCutScoresAsThePlainComputationScoresIt)
+TEST_F(MetricTest, EveryCutScoresAsTheTextbookGainRatioHasIt)
 {
     // Seeded nodes from a handful to thousands of instances: few and many values, up to six
     // classes, missing values.
@@ -227,11 +270,12 @@ TEST_F(MetricTest, EveryCutScoresAsThePlainComputationScoresIt)
         local.variableStore().Best_Variable(n);
         Walk_Tree(n->variables, [&](Variable_Node* var) {
             int m = static_cast<int>(n->total - var->known_total);
-            std::vector<Reference_Score> expected = Reference_Numeric(var, m), got = Scored(var);
+            const std::vector<Reference_Score> expected = Reference_Numeric(var, m);
+            const std::vector<Stored_Score> got = Scored(var);
             ASSERT_EQ(got.size(), expected.size());
             for (size_t i = 0; i < got.size(); ++i) {
-                ASSERT_EQ(got[i].gain, expected[i].gain) << "seed " << seed << " " << var->name << " cut " << i;
-                ASSERT_EQ(got[i].split, expected[i].split) << "seed " << seed << " " << var->name << " cut " << i;
+                ASSERT_EQ(Score_Fault(got[i].gain, expected[i].gain), "") << "seed " << seed << " " << var->name << " cut " << i;
+                ASSERT_EQ(Score_Fault(got[i].split, expected[i].split), "") << "seed " << seed << " " << var->name << " cut " << i;
             }
         });
     }
@@ -260,11 +304,12 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
             local.Store_Kept_Scores(n);
             Walk_Tree(n->variables, [&](Variable_Node* var) {
                 int m = static_cast<int>(n->total - var->known_total);
-                std::vector<Reference_Score> expected = Reference_Numeric(var, m), got = Scored(var);
+                const std::vector<Reference_Score> expected = Reference_Numeric(var, m);
+                const std::vector<Stored_Score> got = Scored(var);
                 ASSERT_EQ(got.size(), expected.size());
                 for (size_t j = 0; j < got.size(); ++j) {
-                    ASSERT_EQ(got[j].gain, expected[j].gain) << "seed " << seed << " after " << i << " cut " << j;
-                    ASSERT_EQ(got[j].split, expected[j].split) << "seed " << seed << " after " << i << " cut " << j;
+                    ASSERT_EQ(Score_Fault(got[j].gain, expected[j].gain), "") << "seed " << seed << " after " << i << " cut " << j;
+                    ASSERT_EQ(Score_Fault(got[j].split, expected[j].split), "") << "seed " << seed << " after " << i << " cut " << j;
                 }
             });
             Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
@@ -292,11 +337,12 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesWhereTheCountsOutgrowTheLogarithmTabl
         Variable_Node* kept = local.variableStore().Best_Variable(n, true);
         local.Store_Kept_Scores(n);
         Walk_Tree(n->variables, [&](Variable_Node* var) {
-            const std::vector<Reference_Score> expected = Reference_Numeric(var, 0), got = Scored(var);
+            const std::vector<Reference_Score> expected = Reference_Numeric(var, 0);
+            const std::vector<Stored_Score> got = Scored(var);
             ASSERT_EQ(got.size(), expected.size());
             for (size_t j = 0; j < got.size(); ++j) {
-                ASSERT_EQ(got[j].gain, expected[j].gain) << "instance " << i << " cut " << j;
-                ASSERT_EQ(got[j].split, expected[j].split) << "instance " << i << " cut " << j;
+                ASSERT_EQ(Score_Fault(got[j].gain, expected[j].gain), "") << "instance " << i << " cut " << j;
+                ASSERT_EQ(Score_Fault(got[j].split, expected[j].split), "") << "instance " << i << " cut " << j;
             }
         });
         Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
@@ -322,7 +368,7 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
     add("2", 4.0);
     tree.Store_Kept_Scores(node);
     std::vector<double> numbers;
-    std::vector<Reference_Score> stored;
+    std::vector<Stored_Score> stored;
     for (const Value_Count_Node* v : Ascending_Values(var)) {
         numbers.push_back(v->number);
         stored.push_back({v->gain, v->split_info});
@@ -337,8 +383,8 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
         } else {
             // The first old value holds no cut.
             if (old > 0) {
-                EXPECT_EQ(stored[i].gain, latest[old - 1].gain) << numbers[i];
-                EXPECT_EQ(stored[i].split, latest[old - 1].split) << numbers[i];
+                EXPECT_EQ(Score_Fault(stored[i].gain, latest[old - 1].gain), "") << numbers[i];
+                EXPECT_EQ(Score_Fault(stored[i].split, latest[old - 1].split), "") << numbers[i];
             }
             ++old;
         }
@@ -412,16 +458,16 @@ TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
     EXPECT_EQ(held, 11);
 }
 
-// Scoring the kept cuts four or eight at a time must give every score one at a time gives: the
-// tree files, which hold every value's gain and split information, are the same byte for
-// byte, for a batch build of the installation's blocks and for a tree grown from them one
-// block at a time. A processor without the wider units scores fewer at once.
-TEST(TestMetricRuns, ScoringManyCutsAtOnceGivesTheScoresOfOneAtATime)
+// The vector kernel must give every score the plain scorer gives: the tree files, which hold
+// every value's gain and split information, are the same byte for byte, for a batch build of
+// the installation's blocks and for a tree grown from them one block at a time. A processor
+// without the vector unit compares the plain scorer with itself.
+TEST(TestMetricRuns, TheVectorKernelGivesThePlainScorersScores)
 {
     const QByteArray blocks = blocktest::ReadFile(TestEnvironment::SourceDir() + "/data/blocks/Blocks.dat");
     ASSERT_FALSE(blocks.isEmpty());
-    auto files = [&](int atOnce) {
-        CTestMetric::cuts_at_once = atOnce;
+    auto files = [&](bool vector) {
+        CTestMetric::vector_kernel = vector;
         CBlockClassifier reader(QStringLiteral("four.dat"), blocktest::InstalledNamesFile());
         CSymbolTable& symbols = reader.GetSymbols();
         Instance_Node* list = nullptr;
@@ -445,9 +491,8 @@ TEST(TestMetricRuns, ScoringManyCutsAtOnceGivesTheScoresOfOneAtATime)
             list = next;
         }
         out += grown.Write_Tree(symbols);
-        CTestMetric::cuts_at_once = 8;
+        CTestMetric::vector_kernel = true;
         return out;
     };
-    const QByteArray one = files(1);
-    for (int atOnce : {4, 8}) EXPECT_TRUE(files(atOnce) == one) << atOnce << " at once";
+    EXPECT_TRUE(files(true) == files(false));
 }
