@@ -14,9 +14,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 struct Tree_Node;
 class CTreeOutStream;
@@ -111,9 +117,25 @@ struct Variable_Node {
 };
 
 // Nodes of one kind: reused from the free list, else newly made and kept until the pool
-// goes. New nodes come from chunks, so a large tree file reads without a heap call per node.
+// goes. New nodes come from chunks of raw memory, each node made where it is handed out, so
+// a large tree file reads without a heap call per node and without clearing memory ahead of
+// its use. Large chunks ask for huge pages, which a large tree's first read would otherwise
+// spend much of its time faulting in page by page.
 template <class Node> class CNodePool {
 public:
+    CNodePool() = default;
+    CNodePool(const CNodePool&) = delete;
+    CNodePool& operator=(const CNodePool&) = delete;
+    ~CNodePool()
+    {
+        for (size_t k = 0; k < chunks_.size(); ++k) {
+            const size_t made = k + 1 == chunks_.size() ? usedInLast_ : chunks_[k].size;
+            if constexpr (!std::is_trivially_destructible_v<Node>)
+                for (size_t i = 0; i < made; ++i) std::destroy_at(chunks_[k].nodes + i);
+            Release_Chunk(chunks_[k]);
+        }
+    }
+
     Node* Get()
     {
         Node* n = free_;
@@ -122,14 +144,15 @@ public:
             *n = Node{};
             return n;
         }
-        if (chunks_.empty() || usedInLast_ == chunkSize_) {
+        if (chunks_.empty() || usedInLast_ == chunks_.back().size) {
             // Chunks grow with the pool, from a few nodes for a small tree up to a cap.
-            chunkSize_ = chunks_.empty() ? kFirstChunk : std::min(chunkSize_ * 2, kLargestChunk);
-            chunks_.push_back(std::make_unique<Node[]>(chunkSize_));
+            const size_t size = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
+            chunks_.reserve(chunks_.size() + 1);
+            chunks_.push_back(New_Chunk(size));
             usedInLast_ = 0;
         }
         ++allocated_;
-        return &chunks_.back()[usedInLast_++];
+        return ::new (static_cast<void*>(chunks_.back().nodes + usedInLast_++)) Node{};
     }
     void Put(Node* n)
     {
@@ -139,10 +162,43 @@ public:
     size_t allocated() const { return allocated_; }
 
 private:
+    struct Chunk {
+        Node* nodes = nullptr;
+        size_t size = 0;
+        bool huge = false;
+    };
     static constexpr size_t kFirstChunk = 16;
-    static constexpr size_t kLargestChunk = 16384;
-    std::vector<std::unique_ptr<Node[]>> chunks_;
-    size_t chunkSize_ = 0;
+    static constexpr size_t kHugePage = size_t{2} << 20;
+    static constexpr size_t kLargestChunk = kHugePage / sizeof(Node);
+
+    static Chunk New_Chunk(size_t size)
+    {
+        Chunk chunk;
+        chunk.size = size;
+        const size_t bytes = size * sizeof(Node);
+#if defined(__linux__)
+        if (bytes >= kHugePage / 2) {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+                ::madvise(memory, rounded, MADV_HUGEPAGE);
+                chunk.nodes = static_cast<Node*>(memory);
+                chunk.huge = true;
+                return chunk;
+            }
+        }
+#endif
+        chunk.nodes = static_cast<Node*>(::operator new(bytes, std::align_val_t(alignof(Node))));
+        return chunk;
+    }
+    static void Release_Chunk(const Chunk& chunk)
+    {
+        if (chunk.huge)
+            std::free(chunk.nodes);
+        else
+            ::operator delete(chunk.nodes, std::align_val_t(alignof(Node)));
+    }
+
+    std::vector<Chunk> chunks_;
     size_t usedInLast_ = 0;
     size_t allocated_ = 0;
     Node* free_ = nullptr;
