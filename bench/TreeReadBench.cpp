@@ -1,5 +1,6 @@
 // Reading a decision tree file: the reader alone, and a classifier's tree load through the
-// cache that keeps a read tree while its file is unchanged.
+// cache that keeps a read tree while its file is unchanged: read at the run, or read ahead
+// at the login (PreloadTree) with the run coming after it, as the first analysis does.
 //
 // Usage: bench_tree_read TREE.dtr [REPEAT]
 #include "classifier/DecisionTree.h"
@@ -8,11 +9,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,7 +49,7 @@ int main(int argc, char** argv)
     }
     const QByteArray bytes = file.readAll();
 
-    std::vector<double> parse, cold, warm;
+    std::vector<double> parse, cold, warm, preloaded;
     for (int i = 0; i < repeat; ++i) {
         const auto start = std::chrono::steady_clock::now();
         {
@@ -69,9 +73,19 @@ int main(int argc, char** argv)
         begin = std::chrono::steady_clock::now();
         CachedTree(path, refusal);
         warm.push_back(Milliseconds(begin));
+
+        ForgetCachedTrees();
+        PreloadTree(path);
+        QThreadPool::globalInstance()->waitForDone();
+        begin = std::chrono::steady_clock::now();
+        CachedTree(path, refusal);
+        preloaded.push_back(Milliseconds(begin));
     }
-    std::printf(
-        "%s: %lld bytes; median of %d: read and free %.1f ms, first load %.1f ms, load while unchanged %.3f ms\n",
-        argv[1], static_cast<long long>(bytes.size()), repeat, Median(parse), Median(cold), Median(warm));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: %lld bytes; median of %d: read and free %.1f ms, first load %.1f ms, load while unchanged %.3f "
+                "ms, first load after a preload %.3f ms; peak memory %.1f MB\n",
+                argv[1], static_cast<long long>(bytes.size()), repeat, Median(parse), Median(cold), Median(warm),
+                Median(preloaded), static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }
