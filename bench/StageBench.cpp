@@ -4,7 +4,8 @@
 // (pixGetRegionsBinary) and skew search (pixFindSkew) run in the same process on the same
 // bits, and the ratios of ours to theirs close each page.
 //
-//   veltra_stage_bench [--repeat N] [--cpu] [--tree TREE.dtr] [--dump FILE] [page files or folders...]
+//   veltra_stage_bench [--repeat N] [--cpu] [--tree TREE.dtr] [--rules RULES.rul] [--dump FILE]
+//                      [page files or folders...]
 //
 // Stages are timed on the wall clock; with `--cpu`, on the CPU time of the thread that runs
 // them, which on a busy machine varies less but leaves out waiting (the classification's
@@ -17,6 +18,10 @@
 // Without pages it runs on the repository's real pages (data/pages). Blocks are typed with
 // the default tree: the one given, else the tree the setup learns from data/blocks/Blocks.dat,
 // learnt here the same way; like the program, the classification keeps the tree it read.
+// The sections and columns are corrected by rules as Analyze Layout corrects them, through
+// the real recogniser (tools/recog, run from an installation made in a temporary folder):
+// with `--rules`, by the correct-global-analysis rules of that file; without, as for a user
+// who has learnt none, which applies nothing and says so once.
 // Every stage is the page-analysis pipeline's own; to time a new one, add it to Stages()
 // after the stages whose results it needs, keeping its results in PageRun. The "chain"
 // column times the whole analysis of a loaded page at once (PageAnalysis::AnalyzePage).
@@ -29,6 +34,9 @@
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "pipeline/PageAnalysis.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "relational/CorrectionByRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,7 +74,8 @@ struct PageRun {
     std::unique_ptr<CLayout> classified;  // the basic blocks with their types
     std::unique_ptr<CLayout> layout;
     int chainBlocks = 0;
-    PixPtr pix;  // the page for Leptonica, made outside the timed stages
+    qsizetype chainCorrections = 0;  // operations the rules applied in the chain
+    PixPtr pix;                      // the page for Leptonica, made outside the timed stages
     double leptonicaSkew = 0.0;
     int leptonicaTextRegions = 0;
     Problems messages;  // what the stages had to report, shown once per page
@@ -86,6 +95,31 @@ QString& TreeFile()
 {
     static QString tree;
     return tree;
+}
+
+// The correction by rules of every analysis of the run, one object as in the program, so a
+// missing rule set is told once.
+const QString kLogin = QStringLiteral("bench");
+std::unique_ptr<CRecogniserCorrection>& Correction()
+{
+    static std::unique_ptr<CRecogniserCorrection> correction;
+    return correction;
+}
+
+// An installation in the work folder, with the recogniser where the program starts it and
+// the user's rule folder; `rules` are the user's rules ("" for none).
+bool InstallCorrection(const QString& rules)
+{
+    const QString root = WorkDir().filePath(QStringLiteral("drive"));
+    Settings::SetFile(WorkDir().filePath(QStringLiteral("settings.ini")));
+    if (!Settings::SetValue(SettingsKey::DriveRoot, root)) return false;
+    for (const QString& folder : {Paths::UserLayoutDir(kLogin), Paths::RecogDir()})
+        if (!QDir().mkpath(folder)) return false;
+    if (!QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable())) return false;
+    // A recogniser that has not answered within a wait is stopped, as Cancel stops it.
+    Correction() = std::make_unique<CRecogniserCorrection>(
+        kLogin, [] { return false; }, [rules](const QString&) { return rules; });
+    return true;
 }
 
 // The default tree as the setup makes it: the batch run over the default block data.
@@ -199,11 +233,11 @@ std::vector<Stage> Stages()
          [](PageRun& run) {
              CLayout layout;
              PageAnalysis::CDecisionTreeTyper typer = Typer(run);
-             PageAnalysis::CNoCorrection rules;
              PageAnalysis::PageAnalysisResult result;
-             Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, rules, result, run.messages).ok(),
+             Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, *Correction(), result, run.messages).ok(),
                      "the page does not analyse");
              run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
+             run.chainCorrections = layout.GetCorrections().size();
          }},
         // Leptonica on the same bits: its halftone, text-line and text-block masks.
         {"lept regions",
@@ -273,10 +307,9 @@ void DumpPage(QTextStream& out, const PageRun& run)
     out << "page " << QFileInfo(run.path).fileName() << "\n";
     CLayout layout;
     PageAnalysis::CDecisionTreeTyper typer = Typer(run);
-    PageAnalysis::CNoCorrection rules;
     PageAnalysis::PageAnalysisResult result;
     Problems problems;
-    const Status analysed = PageAnalysis::AnalyzePage(*run.page, layout, typer, rules, result, problems);
+    const Status analysed = PageAnalysis::AnalyzePage(*run.page, layout, typer, *Correction(), result, problems);
     out << "status " << analysed.ok() << "\n";
     const SkewRegion& region = result.skew.region;
     out << "skew " << region.firstRow << " " << region.lastRow << " " << region.mean << " " << region.type << " "
@@ -303,6 +336,7 @@ void DumpPage(QTextStream& out, const PageRun& run)
             out << "] " << b->GetLabelList().join('|') << "\n";
         }
     }
+    for (const QString& operation : layout.GetCorrections()) out << "correction " << operation << "\n";
     for (const auto& column : layout.GetColumns())
         out << "column " << column->GetName() << " " << column->GetParentName() << " " << RectText(column->GetRect())
             << " " << column->GetBlocks().size() << "\n";
@@ -371,6 +405,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the default tree could not be learnt from the default block data\n");
         return 1;
     }
+    QString rules;
+    const int rulesAt = static_cast<int>(arguments.indexOf("--rules"));
+    if (rulesAt >= 0) {
+        QFile rulesFile(rulesAt + 1 < arguments.size() ? arguments[rulesAt + 1] : QString());
+        arguments.remove(rulesAt, std::min<qsizetype>(2, arguments.size() - rulesAt));
+        if (rulesFile.fileName().isEmpty() || !rulesFile.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "--rules needs a rule file it can read\n");
+            return 2;
+        }
+        rules = QString::fromUtf8(rulesFile.readAll());
+        if (rules.trimmed().isEmpty()) {
+            std::fprintf(stderr, "the rule file holds no rules\n");
+            return 2;
+        }
+    }
+    if (!InstallCorrection(rules)) {
+        std::fprintf(stderr, "the recogniser could not be installed in a temporary folder\n");
+        return 1;
+    }
     const int dumpAt = static_cast<int>(arguments.indexOf("--dump"));
     QFile dumpFile;
     if (dumpAt >= 0) {
@@ -432,6 +485,8 @@ int main(int argc, char** argv)
                         layout.GetColumns().size(), layout.GetSections().size(), layout.GetBlockCount(kLevelLines),
                         layout.GetBlockCount(kLevelSetsOfLines), layout.GetBlockCount(kLevelFrame1),
                         layout.GetBlockCount(kLevelFrame2));
+            std::printf("%20s chain: %lld corrections by rules, %d frame2\n", "",
+                        static_cast<long long>(run.chainCorrections), run.chainBlocks);
             std::printf("%20s Leptonica: %d text regions, skew %.3f deg; chain / pixGetRegionsBinary %.2f,"
                         " skew / pixFindSkew %.2f\n",
                         "", run.leptonicaTextRegions, run.leptonicaSkew,

@@ -102,7 +102,9 @@ private:
 Status RunGlobalAnalysis(CLayout& layout, int rows, int cols);
 
 // Corrects a new layout's sections and columns by the user's rules, between the global and
-// the local analysis. The shell supplies the recogniser's runs; a test may supply its own.
+// the local analysis. CRecogniserCorrection (relational/CorrectionByRules.h) runs the user's
+// rules through the recogniser for the program, the stage benchmark and the tests alike; a
+// test of the stages may supply its own.
 class ICorrectionByRules {
 public:
     virtual ~ICorrectionByRules() = default;

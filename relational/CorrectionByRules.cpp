@@ -8,6 +8,8 @@
 #include "relational/RecogniserAnswers.h"
 #include "store/UtenteSet.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace CorrectionByRules {
@@ -85,14 +87,19 @@ Problems RunPasses(CLayout& layout, const PassAnswer& answer, int maxPasses)
     return problems;
 }
 
+QString StoredRules(const QString& login)
+{
+    return CUtenteSet().GetCorrectGlobalRules(login);
+}
+
 Problems Correct(const QString& login, const QString& objectName, CLayout& layout,
-                 const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses)
+                 const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses, const RulesSource& rulesSource)
 {
     Problems problems;
     const QString ruleFile = Paths::CorrectGlobalRuleFile(login);
     QString rules;
     try {
-        rules = CUtenteSet().GetCorrectGlobalRules(login);
+        rules = rulesSource ? rulesSource(login) : StoredRules(login);
     } catch (const VeltraError& error) {
         problems.push_back({error.text(), PromptIcon::Stop});
     }
@@ -130,3 +137,37 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
 }
 
 }  // namespace CorrectionByRules
+
+CRecogniserCorrection::CRecogniserCorrection(std::function<QString()> login, RecogniserProcess::KeepWaiting keepWaiting,
+                                             CorrectionByRules::RulesSource rules)
+    : m_login(std::move(login)),
+      m_keepWaiting(std::move(keepWaiting)),
+      m_rules(std::move(rules))
+{
+}
+
+CRecogniserCorrection::CRecogniserCorrection(const QString& login, RecogniserProcess::KeepWaiting keepWaiting,
+                                             CorrectionByRules::RulesSource rules)
+    : CRecogniserCorrection([login] { return login; }, std::move(keepWaiting), std::move(rules))
+{
+}
+
+Problems CRecogniserCorrection::Correct(CLayout& layout, const QString& objectName)
+{
+    const QString login = m_login();
+    Problems problems =
+        CorrectionByRules::Correct(login, objectName, layout, m_keepWaiting, CorrectionByRules::kMaxPasses, m_rules);
+    const auto noRules = std::find_if(problems.begin(), problems.end(), [](const Problem& problem) {
+        return problem.text == CorrectionByRules::NoRulesText();
+    });
+    if (noRules != problems.end()) {
+        if (m_toldWithoutRules.contains(login))
+            problems.erase(noRules);
+        else
+            m_toldWithoutRules.insert(login);
+    } else {
+        // Rules stored later, and removed again, are worth telling about once more.
+        m_toldWithoutRules.remove(login);
+    }
+    return problems;
+}

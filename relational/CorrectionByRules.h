@@ -2,12 +2,19 @@
 // rules, between the global and the local analysis: the rules go to the rule file, and pass
 // after pass the recogniser is run on the layout's description and the first operation of
 // its answer that applies is applied, until an answer brings none. The rule file is removed
-// again. Never prompts: the messages are handed back.
+// again. Never prompts: the messages are handed back, and whether to wait longer for a slow
+// recogniser is asked of the caller's KeepWaiting.
+//
+// CRecogniserCorrection is this correction as the analysis chain runs it: Analyze Layout,
+// the stage benchmark and the tests all hand the same object to the pipeline; the shell only
+// supplies the question that keeps waiting.
 #pragma once
 
+#include "pipeline/PageAnalysis.h"
 #include "platform/Problem.h"
 #include "relational/RecogniserProcess.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -40,11 +47,40 @@ using PassAnswer = std::function<bool(const CLayout& layout, int pass, QString& 
 // PassLimitText(maxPasses).
 Problems RunPasses(CLayout& layout, const PassAnswer& answer, int maxPasses = kMaxPasses);
 
-// Corrects the layout by the user's rules through the recogniser (RunPasses). NoRulesText()
-// (stop icon) for a user without rules; a recogniser
+// Where a run's rules come from: the text of the user's correct-global-analysis rules, ""
+// when there are none. May throw VeltraError, whose text is reported.
+using RulesSource = std::function<QString(const QString& login)>;
+// The rules stored for the user in the database.
+QString StoredRules(const QString& login);
+
+// Corrects the layout by the user's rules (those of `rules`, else the stored ones) through
+// the recogniser (RunPasses). NoRulesText() (stop icon) for a user without rules; a recogniser
 // run that fails is reported and ends the correction; the layout keeps the operations applied
 // so far.
 Problems Correct(const QString& login, const QString& objectName, CLayout& layout,
-                 const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses = kMaxPasses);
+                 const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses = kMaxPasses,
+                 const RulesSource& rules = {});
 
 }  // namespace CorrectionByRules
+
+// The analysis chain's correction by rules, one object for as long as its user works.
+class CRecogniserCorrection : public PageAnalysis::ICorrectionByRules {
+public:
+    // The rules of the user `login` names at each run, read from `rules` (null: the stored
+    // ones); `keepWaiting` is asked whenever the recogniser has not ended within a wait.
+    CRecogniserCorrection(std::function<QString()> login, RecogniserProcess::KeepWaiting keepWaiting,
+                          CorrectionByRules::RulesSource rules = {});
+    CRecogniserCorrection(const QString& login, RecogniserProcess::KeepWaiting keepWaiting,
+                          CorrectionByRules::RulesSource rules = {});
+    // The messages of the recogniser's runs; the layout keeps the operations applied. A user
+    // who has never learnt such rules is told "Correct Global Analysis Rules not found into
+    // Data Base" at the first run only: every page of theirs would otherwise stop on it,
+    // though nothing is wrong with the page.
+    Problems Correct(CLayout& layout, const QString& objectName) override;
+
+private:
+    std::function<QString()> m_login;
+    RecogniserProcess::KeepWaiting m_keepWaiting;
+    CorrectionByRules::RulesSource m_rules;
+    QSet<QString> m_toldWithoutRules;
+};

@@ -13,8 +13,9 @@
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
-#include "shell/CorrectionByRules.h"
+#include "relational/CorrectionByRules.h"
 #include "shell/ProgressWindow.h"
+#include "shell/RecogniserWait.h"
 #include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 
@@ -24,7 +25,8 @@
 CAnalysisCommands::CAnalysisCommands(CVeltraManager& document)
     : m_document(document),
       m_page(document.Page()),
-      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_document.GetLogin(); }))
+      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_document.GetLogin(); },
+                                                           AskToKeepWaitingForRecogniser))
 {
 }
 

@@ -13,6 +13,7 @@
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "relational/dialogs/TextFileDlgs.h"
 #include "shell/LayoutView.h"
+#include "shell/RecogniserWait.h"
 #include "shell/VeltraManager.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
@@ -84,10 +85,7 @@ CClassificationCommands::Recognizer CClassificationCommands::DefaultRecognizer()
 {
     return [](CNaxoInterface& naxo, const QString& name, CLayout& layout, const QString& task, int pageNumber,
               int pageCount) {
-        return naxo.Recognize(name, layout, task, pageNumber, pageCount, [] {
-            return Prompt().MessageBox(QStringLiteral("RecogOutput.dat not generated!"), kAppCaption, PromptIcon::None,
-                                       PromptButtons::RetryCancel) == PromptAnswer::Retry;
-        });
+        return naxo.Recognize(name, layout, task, pageNumber, pageCount, AskToKeepWaitingForRecogniser);
     };
 }
 

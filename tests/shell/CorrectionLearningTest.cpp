@@ -3,9 +3,12 @@
 // writes them, rules learnt by the real learner and stored as the user's, and then Analyze
 // Layout on a new page, where the real recogniser applies them.
 #include "layout/Layout.h"
+#include "layout/PageImage.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "pipeline/PageAnalysis.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "relational/CorrectionByRules.h"
 #include "relational/PageExamples.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
@@ -55,6 +58,16 @@ QImage ColumnsPage(int variant, int columns = 2)
     }
     return image;
 }
+
+// The test's block classification for the headless chain: every basic block is text.
+class AllText : public PageAnalysis::IBlockTyper {
+public:
+    bool TypeBlocks(CLayout& layout, IProgress*, Problems&) override
+    {
+        for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
+        return true;
+    }
+};
 
 class CorrectionLearning : public TestEnvironment::TestDatabase {
 protected:
@@ -203,4 +216,20 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     EXPECT_EQ(corrected.GetSections().size(), 3u) << Regions(corrected).join(' ').toStdString();
     EXPECT_GT(corrected.GetBlockCount(kLevelFrame2), 0) << "the local analysis ran on the corrected page";
     EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kLogin)));
+
+    // The headless chain, as the stage benchmark runs it, corrects the page the same way.
+    CPageImage image;
+    ASSERT_TRUE(image.Load(fresh).ok());
+    CLayout headless;
+    AllText typer;
+    CRecogniserCorrection correction(kLogin, [] { return false; });
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    ASSERT_TRUE(PageAnalysis::AnalyzePage(image, headless, typer, correction, result, problems).ok());
+    EXPECT_EQ(problems, Problems{});
+    EXPECT_EQ(headless.GetCorrections(), corrected.GetCorrections());
+    EXPECT_EQ(Regions(headless), Regions(corrected));
+    ASSERT_EQ(headless.GetBlockCount(kLevelFrame2), corrected.GetBlockCount(kLevelFrame2));
+    for (int i = 0; i < corrected.GetBlockCount(kLevelFrame2); ++i)
+        EXPECT_EQ(headless.GetBlock(kLevelFrame2, i)->GetRect(), corrected.GetBlock(kLevelFrame2, i)->GetRect()) << i;
 }
