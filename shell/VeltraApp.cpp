@@ -1,5 +1,6 @@
 #include "shell/VeltraApp.h"
 
+#include "classifier/TreeCache.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -110,7 +111,12 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     m_document->SetLogin(m_login);
     const bool ok = CheckLoginAndFolder(answer->password);
     answer->password.fill(QChar());
-    if (ok) emit SessionChanged();
+    if (ok) {
+        // The first analysis finds the user's tree read, or waits only for the rest of it.
+        const QString tree = m_document->GetTrainingSettings().treeFilePath;
+        PreloadTree(tree.isEmpty() ? Paths::UserTreeFile(m_login) : tree);
+        emit SessionChanged();
+    }
     return ok;
 }
 
