@@ -4,6 +4,7 @@
 #include "layout/LocalAnalysisSteps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 using namespace LocalAnalysisSteps;
@@ -17,6 +18,22 @@ constexpr int kFrame1Tolerance = 4;
 constexpr int kFrame2EdgeTolerance = 6;
 // Added to the mean gap plus deviation of the lines to admit a vertical gap in frame2.
 constexpr int kFrame2GapAllowance = 5;
+
+// A reader keeps apart text of another type size or line pitch: areas whose line pitches
+// differ by more than a quarter (numerator / denominator of the larger over the smaller),
+// or a single line this much taller than the lines of the area it would join.
+constexpr int kPitchRatioNumerator = 5;
+constexpr int kPitchRatioDenominator = 4;
+constexpr int kHeadingRatioNumerator = 3;
+constexpr int kHeadingRatioDenominator = 2;
+// A rule between areas is at most this many layout units high, at least this many long and
+// this many times as long as it is high, whatever type the classifier gave it; a dash is
+// shorter.
+constexpr int kRuleMaxHeight = 2;
+constexpr int kRuleMinLength = 24;
+constexpr int kRuleMinLengthRatio = 8;
+// Pieces of one line lie at most this many line heights apart.
+constexpr int kPieceGapRatio = 3;
 
 bool Within(int value, int reference, int tolerance)
 {
@@ -49,6 +66,119 @@ struct Candidates {
     bool IsFreeIn(int index, int columnNumber) const { return free[index] && column[index] == columnNumber; }
 };
 
+struct LineGaps {
+    int mean = 0;
+    int deviation = 0;
+    // The text rows of the area: its lines lying wholly inside it, those that overlap
+    // vertically taken as one row (the pieces of a line that the lines build kept apart).
+    int rows = 0;
+    int rowHeight = 0;  // the median height of the rows
+    int pitch = 0;      // the median distance from the top of a row to the top of the next
+};
+
+int Median(std::vector<int> values)
+{
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
+// rows, not between lines in level order: two pieces of one row would give a negative gap
+// and a deviation that admits any gap.
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect)
+{
+    CAreaBitmap area(rect);
+    area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
+    std::vector<Rect> lines;
+    for (const CBlock* line : area.GetBlocks()) lines.push_back(line->GetRect());
+    std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    std::vector<Rect> rows;
+    for (const Rect& line : lines) {
+        if (!rows.empty() && line.top < rows.back().bottom)
+            rows.back() = Union(rows.back(), line);
+        else
+            rows.push_back(line);
+    }
+    LineGaps gaps;
+    gaps.rows = static_cast<int>(rows.size());
+    std::vector<int> heights, pitches;
+    long long sum = 0;
+    int count = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        heights.push_back(rows[k].Height());
+        if (k == 0) continue;
+        pitches.push_back(rows[k].top - rows[k - 1].top);
+        sum += rows[k].top - rows[k - 1].bottom;
+        ++count;
+    }
+    gaps.rowHeight = Median(heights);
+    gaps.pitch = Median(pitches);
+    if (count == 0) return gaps;
+    gaps.mean = static_cast<int>(sum / count);
+    long long squares = 0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const long long d = static_cast<long long>(rows[k].top) - rows[k - 1].bottom - gaps.mean;
+        squares += d * d;
+    }
+    gaps.deviation = static_cast<int>(std::sqrt(static_cast<double>(squares / count)));
+    return gaps;
+}
+
+bool Exceeds(int larger, int smaller, int numerator, int denominator)
+{
+    return static_cast<long long>(larger) * denominator > static_cast<long long>(smaller) * numerator;
+}
+
+// Whether the text of two areas differs as a reader sees it: both with two or more pitches
+// that differ by more than a quarter, or one a single row much taller than the other's rows
+// (a heading over its text).
+bool DifferentText(const LineGaps& a, const LineGaps& b)
+{
+    if (a.rows >= 3 && b.rows >= 3 && a.pitch > 0 && b.pitch > 0)
+        return Exceeds(std::max(a.pitch, b.pitch), std::min(a.pitch, b.pitch), kPitchRatioNumerator,
+                       kPitchRatioDenominator);
+    if (a.rows == 1 && b.rows >= 2) return Exceeds(a.rowHeight, b.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    if (b.rows == 1 && a.rows >= 2) return Exceeds(b.rowHeight, a.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    return false;
+}
+
+// A horizontal rule between areas: of type 2, or thin and long whatever its type.
+bool IsRule(const CBlock& block)
+{
+    const Rect r = block.GetRect();
+    return block.GetType() == kBlockHorizontalLine ||
+           (r.Height() <= kRuleMaxHeight && r.Width() >= kRuleMinLength &&
+            r.Width() >= kRuleMinLengthRatio * std::max(r.Height(), 1));
+}
+
+// Whether a rule of the level lies between `upper` and `lower`, under the one and over the
+// other and across both: a reader never reads on over it (the rule over the footnotes).
+bool RuleBetween(const CLayout& layout, int level, const Rect& upper, const Rect& lower)
+{
+    for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+        const CBlock* block = layout.GetBlock(level, i);
+        if (!block || !IsRule(*block)) continue;
+        const Rect r = block->GetRect();
+        if (upper.bottom <= r.top && r.bottom <= lower.top && OverlapHorizontally(r, upper) &&
+            OverlapHorizontally(r, lower))
+            return true;
+    }
+    return false;
+}
+
+// Two single rows on one line with no more than three times a line's height between them
+// (the spaced dashes around a page number are that far apart): the pieces
+// of one line of text (a page number between dashes, a running head cut by the lines
+// build), which a reader reads as one.
+bool PiecesOfOneLine(const Rect& a, const LineGaps& ga, const Rect& b, const LineGaps& gb)
+{
+    if (ga.rows != 1 || gb.rows != 1) return false;
+    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const int lower = std::min(a.Height(), b.Height());
+    return overlap > 0 && 2 * overlap >= lower && HorizontalGap(a, b) <= kPieceGapRatio * std::max(a.Height(), b.Height());
+}
+
 // One scan of the frame1 build: the area under construction (index n of level 3) and the
 // sets it may take in.
 class Frame1Scan {
@@ -70,6 +200,8 @@ public:
         const Rect c = area.GetRect();
         const Rect r = s.GetRect();
         if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap) return j + 1;
+        // A heading over its text, or text of another line pitch, starts an area of its own.
+        if (DifferentText(LineGapsIn(m_layout, c), LineGapsIn(m_layout, r))) return j + 1;
 
         const bool leftAligned = Within(r.left, c.left, kFrame1Tolerance);
         const bool rightAligned = Within(r.right, c.right, kFrame1Tolerance);
@@ -176,22 +308,6 @@ private:
     const int m_column;
 };
 
-struct LineGaps {
-    int mean = 0;
-    int deviation = 0;
-};
-
-// Gap statistics of the lines lying wholly inside `rect`.
-LineGaps LineGapsIn(const CLayout& layout, const Rect& rect)
-{
-    CAreaBitmap area(rect);
-    area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
-    LineGaps gaps;
-    gaps.mean = area.GetMeanGap();
-    gaps.deviation = area.GetGapDeviation(gaps.mean);
-    return gaps;
-}
-
 // Statistics of two areas together: the mean of the non-zero means, and their deviations.
 LineGaps Combine(const LineGaps& a, const LineGaps& b)
 {
@@ -266,12 +382,14 @@ Problems CLayout::BuildFrame2()
                 const CBlock& area = *GetBlock(kLevelFrame2, n);
                 const Rect a = area.GetRect();
                 const Rect r = g.GetRect();
-                const LineGaps gaps = Combine(own, LineGapsIn(*this, r));
-                const bool joins = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
-                                   a.bottom <= r.top && EdgesAgreeForFrame2(a, r) &&
-                                   area.GetType() != kBlockHorizontalLine && g.GetType() != kBlockHorizontalLine;
-                if (!joins) continue;
-                const Rect grown(std::min(a.left, r.left), a.top, std::max(a.right, r.right), r.bottom);
+                const LineGaps theirs = LineGapsIn(*this, r);
+                const LineGaps gaps = Combine(own, theirs);
+                if (IsRule(area) || IsRule(g)) continue;
+                const bool below = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
+                                   a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
+                                   !RuleBetween(*this, kLevelFrame1, a, r);
+                if (!below && !PiecesOfOneLine(a, own, r, theirs)) continue;
+                const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
                 frames.free[j] = 0;
                 own = LineGapsIn(*this, grown);
@@ -306,9 +424,19 @@ Problems CLayout::BuildFrame2()
                     const Rect c = GetBlock(kLevelFrame2, current)->GetRect();
                     const Rect r = b->GetRect();
                     const int gap = r.top - c.bottom;
-                    const bool aligned = c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
-                                         EdgesAgreeForFrame2(c, r) && b->GetType() != kBlockHorizontalLine;
-                    const bool sideBySide = OverlapVertically(c, r) && HorizontalGap(c, r) < maxHorizontalGap;
+                    // The column's statistics admit what the two areas' own lines do not: a
+                    // running head over its text, a footnote under it.
+                    const LineGaps own = LineGapsIn(*this, c);
+                    const LineGaps theirs = LineGapsIn(*this, r);
+                    const LineGaps both = Combine(own, theirs);
+                    const bool measured = own.rows >= 2 || theirs.rows >= 2;
+                    const bool apart = IsRule(*b) || DifferentText(own, theirs) ||
+                                       (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
+                    const bool aligned = !apart && c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
+                                         (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
+                                         EdgesAgreeForFrame2(c, r);
+                    const bool sideBySide =
+                        !apart && OverlapVertically(c, r) && HorizontalGap(c, r) < maxHorizontalGap;
                     if (!aligned && !sideBySide) {
                         current = IndexInLevel(*this, kLevelFrame2, b);
                         continue;

@@ -268,6 +268,28 @@ TEST(BuildFrame1, ASetTakenEarlierIsNotTakenAgainByALookAhead)
     EXPECT_EQ(members, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// A heading line 12 high, 5 over a set of three lines 6 high: wider on both sides (rule 5)
+// and near enough, but of another type size; the heading keeps an area of its own.
+TEST(BuildFrame1, AHeadingOverItsTextKeepsAnAreaOfItsOwn)
+{
+    CLayout layout;
+    Add(layout, kLevelSetsOfLines, {20, 0, 80, 12}, kBlockText, 1);
+    Add(layout, kLevelSetsOfLines, {0, 17, 100, 41}, kBlockText, 3);
+    for (const Rect& line : std::vector<Rect>{{20, 0, 80, 12}, {0, 17, 100, 23}, {0, 26, 100, 32}, {0, 35, 100, 41}})
+        Add(layout, kLevelLines, line);
+    layout.BuildFrame1();
+    EXPECT_EQ(Rects(layout, kLevelFrame1), (std::vector<Rect>{{20, 0, 80, 12}, {0, 17, 100, 41}}));
+
+    // Lines of the heading's size make one area with it, as rule 5 says.
+    CLayout same;
+    Add(same, kLevelSetsOfLines, {20, 0, 80, 7}, kBlockText, 1);
+    Add(same, kLevelSetsOfLines, {0, 12, 100, 36}, kBlockText, 3);
+    for (const Rect& line : std::vector<Rect>{{20, 0, 80, 7}, {0, 12, 100, 18}, {0, 21, 100, 27}, {0, 30, 100, 36}})
+        Add(same, kLevelLines, line);
+    same.BuildFrame1();
+    EXPECT_EQ(Rects(same, kLevelFrame1), (std::vector<Rect>{{0, 0, 100, 36}}));
+}
+
 TEST(BuildFrame1, EmptyLevelGivesEmptyLevel)
 {
     CLayout layout;
@@ -306,21 +328,45 @@ TEST_P(BuildFrame2, FirstPassJoinsByTheGapsOfTheLines)
 namespace {
 
 // Two frame1 areas 17 + shift apart whose lines have mean gaps 8 and 12 and deviations
-// 2 and 3: the largest gap admitted is 10 + 2 + 5 = 17.
+// 2 and 3: the largest gap admitted is 10 + 2 + 5 = 17. Their lines are 9 and 5 high, so
+// both have a line pitch of about 17 (rows 15 and 19 apart, and 14 and 20).
 Frame2Case WithLineStatistics(const char* name, int shift, std::vector<Rect> areas)
 {
     const int s = shift;
     std::vector<int> types(areas.size(), kBlockText);
     return Frame2Case{name,
-                      {{{0, 0, 100, 31}}, {{0, 48 + s, 100, 87 + s}}},
-                      {{0, 0, 100, 5},
-                       {0, 11, 100, 16},
-                       {0, 26, 100, 31},
-                       {0, 48 + s, 100, 53 + s},
-                       {0, 62 + s, 100, 67 + s},
-                       {0, 82 + s, 100, 87 + s}},
+                      {{{0, 0, 100, 43}}, {{0, 60 + s, 100, 99 + s}}},
+                      {{0, 0, 100, 9},
+                       {0, 15, 100, 24},
+                       {0, 34, 100, 43},
+                       {0, 60 + s, 100, 65 + s},
+                       {0, 74 + s, 100, 79 + s},
+                       {0, 94 + s, 100, 99 + s}},
                       std::move(areas),
                       std::move(types)};
+}
+
+// Text of another line pitch below, within the gap the statistics admit: lines 5 high with
+// gaps of 8 (pitch 13) over lines 5 high with gaps of 12 (pitch 17), as small type over
+// larger; a reader keeps them apart.
+Frame2Case OtherLinePitch()
+{
+    return Frame2Case{"OtherLinePitchStaysApart",
+                      {{{0, 0, 100, 31}}, {{0, 48, 100, 87}}},
+                      {{0, 0, 100, 5}, {0, 11, 100, 16}, {0, 26, 100, 31}, {0, 48, 100, 53}, {0, 62, 100, 67},
+                       {0, 82, 100, 87}},
+                      {{0, 0, 100, 31}, {0, 48, 100, 87}},
+                      {kBlockText, kBlockText}};
+}
+
+// A heading line 12 high, 5 over three lines 6 high: within the gap, of another size.
+Frame2Case HeadingOverText()
+{
+    return Frame2Case{"HeadingOverItsTextStaysApart",
+                      {{{20, 0, 80, 12}}, {{0, 17, 100, 41}}},
+                      {{20, 0, 80, 12}, {0, 17, 100, 23}, {0, 26, 100, 32}, {0, 35, 100, 41}},
+                      {{20, 0, 80, 12}, {0, 17, 100, 41}},
+                      {kBlockText, kBlockText}};
 }
 
 }  // namespace
@@ -338,8 +384,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {{100, 0, 200, 10}, {100, 16, 200, 25}},
                    {kBlockText, kBlockText}},
-        WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 87}}),
-        WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 31}, {0, 49, 100, 88}}),
+        WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 99}}),
+        WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 43}, {0, 61, 100, 100}}),
+        OtherLinePitch(), HeadingOverText(),
+        // "- 13 -": three single rows on one line, the dashes 12 and 18 units from the number
+        // 6 high (within three line heights): one area. 19 units apart they stay two.
+        Frame2Case{"PiecesOfOneLineJoin",
+                   {{{100, 3, 110, 4}, kBlockGraphic}, {{122, 0, 130, 6}}, {{148, 3, 158, 4}, kBlockGraphic}},
+                   {{100, 3, 110, 4}, {122, 0, 130, 6}, {148, 3, 158, 4}},
+                   {{100, 0, 158, 6}},
+                   {kBlockMixed}},
+        Frame2Case{"PiecesFurtherApartStayApart",
+                   {{{100, 0, 110, 6}}, {{129, 0, 137, 6}}},
+                   {{100, 0, 110, 6}, {129, 0, 137, 6}},
+                   {{100, 0, 110, 6}, {129, 0, 137, 6}},
+                   {kBlockText, kBlockText}},
+        // A rule the classifier took for a graphic, between text and a footnote: it neither
+        // joins nor takes in.
+        Frame2Case{"ThinRuleOfAnyTypeStaysAlone",
+                   {{{100, 0, 200, 10}}, {{100, 12, 140, 13}, kBlockGraphic}, {{100, 15, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 140, 13}, {100, 15, 200, 25}},
+                   {kBlockText, kBlockGraphic, kBlockText}},
         Frame2Case{
             "LeftEdgesSixApart", {{{100, 0, 200, 10}}, {{106, 12, 207, 20}}}, {}, {{100, 0, 207, 20}}, {kBlockText}},
         Frame2Case{
@@ -442,6 +508,31 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{10, 0, 100, 200}, {310, 10, 350, 20}},
                                      {kBlockMixed, kBlockText}}),
     [](const auto& info) { return info.param.name; });
+
+// A running head 12 units over its text: the column's mean gap (12, its maxgap 210 / 15 = 14)
+// would admit it, but the text's own lines are at most 3 apart (mean 2, deviation 1, so at
+// most 8 between the areas), and a reader keeps the head apart.
+TEST(Frame2SecondPass, TheAreasOwnLinesLimitTheGapTheColumnAdmits)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelFrame1, {10, 0, 100, 8});
+    Add(layout, kLevelFrame1, {10, 20, 100, 60});
+    Add(layout, kLevelFrame1, {10, 200, 100, 210});
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    for (const Rect& line : std::vector<Rect>{{10, 0, 100, 8},
+                                              {10, 20, 100, 26},
+                                              {10, 29, 100, 35},
+                                              {10, 38, 100, 44},
+                                              {10, 47, 100, 53},
+                                              {10, 54, 100, 60}})
+        Add(layout, kLevelLines, line);
+    layout.BuildFrame2();
+    EXPECT_EQ(Rects(layout, kLevelFrame2),
+              (std::vector<Rect>{{10, 0, 100, 8}, {10, 20, 100, 60}, {10, 200, 100, 210}, {310, 10, 350, 20}}));
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+}
 
 TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)
 {

@@ -9,6 +9,8 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/layout/AnalysisFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -152,4 +154,88 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
         EXPECT_NE(shear, 0);
         EXPECT_NEAR(ShearToDegrees(shear, page.GetWidth()), c.turned + c.ownSkew, c.tolerance);
     }
+}
+
+namespace {
+
+struct Region {
+    Rect rect;  // layout units
+    QString kind;
+};
+
+// A book page's ground-truth regions ("left top width height KIND[:type]", inclusive image
+// pixels) in layout units.
+std::vector<Region> ReadRegions(const QString& path)
+{
+    std::vector<Region> regions;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return regions;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 5) continue;
+        const int left = f[0].toInt(), top = f[1].toInt();
+        const int right = left + f[2].toInt() + 1, bottom = top + f[3].toInt() + 1;
+        regions.push_back({Rect(left / 4, top / 4, (right + 3) / 4, (bottom + 3) / 4), f[4]});
+    }
+    return regions;
+}
+
+long long Area(const Rect& r)
+{
+    return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0;
+}
+
+long long Common(const Rect& a, const Rect& b)
+{
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
+}
+
+}  // namespace
+
+// The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
+// No area holds half of a footnote, a running head or a page number together with half of
+// a body paragraph, and most page numbers get an area of their own (IoU at least 0.5).
+TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    int pageNumbers = 0, pageNumbersApart = 0;
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        ShapeTyper typer;
+        PageAnalysis::CNoCorrection rules;
+        PageAnalysis::PageAnalysisResult result;
+        Problems problems;
+        CLayout layout;
+        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        ASSERT_FALSE(regions.empty());
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            std::set<QString> held;
+            for (const Region& r : regions)
+                if (2 * Common(area, r.rect) >= Area(r.rect)) held.insert(r.kind);
+            if (!held.count("Text:paragraph")) continue;
+            for (const char* apart : {"Text:footnote", "Text:header", "Text:page-number"})
+                EXPECT_FALSE(held.count(apart)) << "area " << i << " holds a paragraph and " << apart;
+        }
+        for (const Region& r : regions) {
+            if (r.kind != "Text:page-number") continue;
+            ++pageNumbers;
+            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+                const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+                const long long common = Common(area, r.rect);
+                if (2 * common >= Area(area) + Area(r.rect) - common) {
+                    ++pageNumbersApart;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
 }
