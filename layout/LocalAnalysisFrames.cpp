@@ -425,11 +425,12 @@ Problems CLayout::BuildFrame2()
                     const Rect r = b->GetRect();
                     const int gap = r.top - c.bottom;
                     // The column's statistics admit what the two areas' own lines do not: a
-                    // running head over its text, a footnote under it.
+                    // running head over its text, a footnote under it, two marginal notes.
+                    // Areas without lines (none of the level below) have only the column's.
                     const LineGaps own = LineGapsIn(*this, c);
                     const LineGaps theirs = LineGapsIn(*this, r);
                     const LineGaps both = Combine(own, theirs);
-                    const bool measured = own.rows >= 2 || theirs.rows >= 2;
+                    const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart = IsRule(*b) || DifferentText(own, theirs) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && c.bottom <= r.top && gap <= meanGap && gap < maxGap &&

@@ -288,6 +288,48 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     }
 }
 
+namespace {
+
+// Stretches each edge is cut into for the surround that covers only part of it.
+constexpr int kEdgeStretches = 8;
+
+// The surround along part of one edge: the edge is cut into stretches, each measured as a
+// whole edge is; the stretches with a dark margin that follow each other from a corner of
+// the page are the scanner's background where the sheet does not cover it (a sheet smaller
+// than the scan, a curled or askew page, a book edge on part of the page). A dark area
+// touching the edge away from the corners is left: a picture bled off the page.
+// `at(d, l)` gives the pixel at depth d from the edge and position l along it.
+template <typename Pixel>
+void ClearPartialMargin(int depthExtent, int length, Pixel at)
+{
+    if (depthExtent <= 0 || length < kEdgeStretches) return;
+    std::vector<int> depth(kEdgeStretches, 0);
+    std::vector<int> black(static_cast<std::size_t>(depthExtent), 0);
+    const int reach = depthExtent / kDarkMarginDivisor + 1;
+    for (int s = 0; s < kEdgeStretches; ++s) {
+        const int from = s * length / kEdgeStretches, to = (s + 1) * length / kEdgeStretches;
+        std::fill(black.begin(), black.end(), 0);
+        for (int d = 0; d < std::min(reach, depthExtent); ++d)
+            for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
+        depth[s] = DarkMarginDepth(black, to - from);
+    }
+    std::vector<char> clear(kEdgeStretches, 0);
+    for (int s = 0; s < kEdgeStretches && depth[s] > 0; ++s) clear[s] = 1;
+    for (int s = kEdgeStretches - 1; s >= 0 && depth[s] > 0; --s) clear[s] = 1;
+    const int slack = depthExtent / kEdgeBandDivisor;
+    for (int s = 0; s < kEdgeStretches; ++s) {
+        if (!clear[s]) continue;
+        const int from = s * length / kEdgeStretches, to = (s + 1) * length / kEdgeStretches;
+        for (int l = from; l < to; ++l) {
+            int d = 0;
+            for (; d < depth[s]; ++d) at(d, l) = 0;
+            for (; d < std::min(depth[s] + slack, depthExtent) && at(d, l); ++d) at(d, l) = 0;
+        }
+    }
+}
+
+}  // namespace
+
 void CReducedBitmap::ClearDarkMargins(PixelPlane& plane)
 {
     const int rows = plane.Rows();
@@ -347,6 +389,12 @@ void CReducedBitmap::ClearDarkMargins(PixelPlane& plane)
             }
         }
     }
+
+    auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
+    ClearPartialMargin(cols, rows, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
+    ClearPartialMargin(cols, rows, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
+    ClearPartialMargin(rows, cols, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
+    ClearPartialMargin(rows, cols, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
 }
 
 bool CReducedBitmap::IsEdgeStrip(const Rect& rect, int rows, int cols)

@@ -532,6 +532,19 @@ TEST(Frame2SecondPass, TheAreasOwnLinesLimitTheGapTheColumnAdmits)
     EXPECT_EQ(Rects(layout, kLevelFrame2),
               (std::vector<Rect>{{10, 0, 100, 8}, {10, 20, 100, 60}, {10, 200, 100, 210}, {310, 10, 350, 20}}));
     EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+
+    // Two marginal notes of one line each, 12 apart (the column's mean gap): single lines
+    // admit no more than 5.
+    CLayout notes;
+    AddColumn(notes, {0, 0, 200, 300});
+    AddColumn(notes, {300, 0, 500, 300});
+    for (const Rect& note : std::vector<Rect>{{10, 0, 60, 8}, {10, 20, 60, 28}, {10, 200, 60, 210}}) {
+        Add(notes, kLevelFrame1, note);
+        Add(notes, kLevelLines, note);
+    }
+    Add(notes, kLevelFrame1, {310, 10, 350, 20});
+    notes.BuildFrame2();
+    EXPECT_EQ(notes.GetBlockCount(kLevelFrame2), 4);
 }
 
 TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)

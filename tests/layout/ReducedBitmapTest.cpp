@@ -251,7 +251,7 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     Page page(4 * 60, 16);             // 128 x 60 reduced
     page.FillReduced(0, 0, 128, 3);    // rows 0 to 2
     page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
-    page.FillReduced(0, 50, 100, 60);  // the last 10 rows (short of a dark surround)
+    page.FillReduced(10, 50, 110, 60);  // the last 10 rows (off the corners: no surround)
     CLevelLay level;
     EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1).problem(), (Problem{kNoBlocks, PromptIcon::Exclamation}));
     EXPECT_EQ(level.GetCount(), 0);
@@ -259,7 +259,7 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     // A block that starts elsewhere grows into them.
     page.FillReduced(20, 40, 23, 60);
     EXPECT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
-    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(0, 40, 100, 60)}));
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(10, 40, 110, 60)}));
 }
 
 // A scan whose sheet lies on a dark background: a black band along the bottom with a
@@ -331,6 +331,28 @@ TEST(ReducedBitmap, TheStripedEdgesOfABooksLeavesArePaper)
     CReducedBitmap::ClearDarkMargins(kept);
     for (int y = 0; y < 100; ++y)
         for (int x = 14; x < 30; ++x) EXPECT_EQ(kept.IsBlack(x, y), before.IsBlack(x, y)) << x << "," << y;
+}
+
+// A sheet that covers only part of the scan: black along the lower half of the left edge,
+// its inner edge ragged, and in the top right corner; two lines of text lie right beside the
+// left one. Both are surround, though no whole line of the page is dark, and the text stays
+// whole.
+TEST(ReducedBitmap, ASurroundOnPartOfAnEdgeFromACornerIsPaper)
+{
+    Page page(4 * 100, 16);  // 128 x 100 reduced
+    for (int y = 50; y < 100; ++y) page.FillReduced(0, y, 12 + (y % 3), y + 1);
+    page.FillReduced(96, 0, 128, 24);  // the top right corner
+    page.FillReduced(16, 60, 90, 68);  // text beside the ragged edge
+    page.FillReduced(16, 72, 90, 80);
+    PixelPlane plane = page.Reduce().ToPlane();
+    CReducedBitmap::ClearDarkMargins(plane);
+    int black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
+    EXPECT_EQ(black, 2 * 74 * 8);
+    CLevelLay level;
+    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(16, 60, 90, 68), Rect(16, 72, 90, 80)}));
 }
 
 TEST(ReducedBitmap, StripsAlongAnEdgeAreTheSheetsEdge)
