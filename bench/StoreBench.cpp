@@ -403,7 +403,8 @@ int Dump(const QString& file)
     for (int page = 1; page <= 3; ++page) {
         CLayout layout;
         BuildLayout(layout, page, page == 3 ? 0 : 120 * page + 7, 17u * page);
-        CLayoutStore(Db::ThreadConnection()).Resave(layout);
+        const Status saved = CLayoutStore(Db::ThreadConnection()).Resave(layout);
+        if (!saved.ok()) throw DbError(saved.text());
     }
     AddStrayRows(pageIds[2], pageIds[1]);
     QString out;
@@ -412,10 +413,7 @@ int Dump(const QString& file)
     CClassificazioneSet().DeleteDocumentClass(kUser, kDoc);
     CDocumentoSet().SetNotClassified(kUser, kDoc);
     out += DumpLayout(*LoadPage(2));
-    if (!WriteWholeFile(file, out)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return 1;
-    }
+    WriteWholeFile(file, out);
     std::printf("dump of %d pages written to %s\n", 5, qPrintable(file));
     return 0;
 }

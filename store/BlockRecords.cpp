@@ -6,6 +6,8 @@
 namespace {
 const QString kNull = QStringLiteral("NULL");
 const QString kPageBlocks = QStringLiteral("IDBlocco<>? AND Pagina=? AND TipoBlocco<>?");
+// The keys of the page's blocks, for reads of the rows that hang on them; binds the page id.
+const QString kPageBlockIds = QStringLiteral("(SELECT IDBLOCCO FROM \"Blocco\" WHERE PAGINA=?)");
 }  // namespace
 
 // ---- CBlockSet ----
@@ -48,6 +50,21 @@ void CBlockSet::LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBl
     }
 }
 
+std::vector<CStoredBlock> CBlockSet::LoadPageBlocks(qint64 pageId)
+{
+    std::vector<CStoredBlock> rows;
+    QSqlQuery q = Read(QStringLiteral("MARGSX, MARGSUP, MARGDX, MARGINF, TIPOCONTENUTO, IDBLOCCO, TIPOBLOCCO"),
+                       QStringLiteral("IDBlocco<>? AND Pagina=?"), {0, pageId});
+    while (q.next()) {
+        auto block = std::make_unique<CBlock>();
+        block->SetRect(FromStored(q.value(0).toInt()), FromStored(q.value(1).toInt()), FromStored(q.value(2).toInt()),
+                       FromStored(q.value(3).toInt()));
+        block->SetType(q.value(4).toInt());
+        rows.push_back({q.value(5).toLongLong(), q.value(6).toString(), std::move(block)});
+    }
+    return rows;
+}
+
 void CBlockSet::DeletePageBlocks(qint64 pageId)
 {
     // The texts, labels and compositions of the blocks go with them: no reader reaches them
@@ -84,6 +101,15 @@ void CCompBlockSet::AddComposition(qint64 componentId, qint64 compositeId)
     InsertWhenAbsent(QStringLiteral("BloccoComponente=? AND BloccoComposto=?"), {componentId, compositeId},
                      {QStringLiteral("BLOCCOCOMPONENTE"), QStringLiteral("BLOCCOCOMPOSTO")},
                      {componentId, compositeId});
+}
+
+CKeyPairs CCompBlockSet::LoadPageCompositions(qint64 pageId)
+{
+    CKeyPairs links;
+    QSqlQuery q = Read(QStringLiteral("BLOCCOCOMPONENTE, BLOCCOCOMPOSTO"),
+                       QStringLiteral("BLOCCOCOMPOSTO IN ") + kPageBlockIds, {pageId});
+    while (q.next()) links.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+    return links;
 }
 
 // ---- CSubordinateBlockSet ----
@@ -129,6 +155,14 @@ QString CTestoBlockSet::GetText(qint64 blockId)
     return ReadFirst(QStringLiteral("TESTOBLOCCO"), QStringLiteral("BLOCCO=?"), {blockId}).toString();
 }
 
+CKeyTexts CTestoBlockSet::LoadPageTexts(qint64 pageId)
+{
+    CKeyTexts texts;
+    QSqlQuery q = Read(QStringLiteral("BLOCCO, TESTOBLOCCO"), QStringLiteral("BLOCCO IN ") + kPageBlockIds, {pageId});
+    while (q.next()) texts.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    return texts;
+}
+
 // ---- CAssociazioneLabelSet ----
 
 CAssociazioneLabelSet::CAssociazioneLabelSet(const QSqlDatabase& db)
@@ -151,6 +185,23 @@ void CAssociazioneLabelSet::LoadBlockLabels(qint64 blockId, CBlock& block)
         const QString name = labels.GetLabelName(id.toLongLong());
         if (!name.isEmpty()) block.AddLabel(name);
     }
+}
+
+CKeyTexts CAssociazioneLabelSet::LoadPageLabels(qint64 pageId)
+{
+    CKeyTexts labels;
+    QSqlQuery q = JoinRead(
+        QStringLiteral("SELECT \"Associazione Label\".BLOCCO, \"ComponenteLogica\".NOMELABEL FROM \"Associazione Label\", "
+                       "\"ComponenteLogica\""),
+        QStringLiteral("\"ComponenteLogica\".IDLABEL = \"Associazione Label\".LABEL AND \"Associazione Label\".LABEL<>? "
+                       "AND \"Associazione Label\".BLOCCO IN ") +
+            kPageBlockIds,
+        {0, pageId}, QStringLiteral("\"Associazione Label\".ROWKEY"));
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (!name.isEmpty()) labels.emplace_back(q.value(0).toLongLong(), name);
+    }
+    return labels;
 }
 
 // ---- COpCorrectionSet ----

@@ -15,6 +15,16 @@ class CBlock;
 // Blocks the caller owns (the layout model's CBlockList only refers to blocks).
 using COwnedBlockList = std::vector<std::unique_ptr<CBlock>>;
 
+// One block row of a page: its key, its level code and a new block with its rectangle and type.
+struct CStoredBlock {
+    qint64 id = 0;
+    QString levelTag;
+    std::unique_ptr<CBlock> block;
+};
+// Pairs of keys, or of a key and a text, read for a whole page at once.
+using CKeyPairs = std::vector<std::pair<qint64, qint64>>;
+using CKeyTexts = std::vector<std::pair<qint64, QString>>;
+
 class CBlockSet : public RecordSet {
 public:
     explicit CBlockSet(const QSqlDatabase& db = {});
@@ -29,6 +39,8 @@ public:
     // at the same position.
     void LoadLevelBlocks(qint64 pageId, const QString& levelTag, COwnedBlockList& list,
                          std::vector<qint64>* ids = nullptr);
+    // Every block row of the page, of all levels, in the order the rows were added.
+    std::vector<CStoredBlock> LoadPageBlocks(qint64 pageId);
     // Deletes the page's blocks with their texts, label associations and compositions, in
     // one transaction.
     void DeletePageBlocks(qint64 pageId);
@@ -45,6 +57,9 @@ public:
     explicit CCompBlockSet(const QSqlDatabase& db = {});
     // Stores the pair once.
     void AddComposition(qint64 componentId, qint64 compositeId);
+    // (component, composite) of every link whose composite is a block of the page, in the
+    // order the links were stored.
+    CKeyPairs LoadPageCompositions(qint64 pageId);
 };
 
 // The components of a composite block with their rectangles (a join of [Blocco] and
@@ -63,6 +78,8 @@ public:
     void AddText(qint64 blockId, const QString& text);
     // The first text of the block, or "".
     QString GetText(qint64 blockId);
+    // (block, text) of every text row of the page's blocks, in the order the rows were added.
+    CKeyTexts LoadPageTexts(qint64 pageId);
 };
 
 class CAssociazioneLabelSet : public RecordSet {
@@ -73,6 +90,9 @@ public:
     // Appends to the block the name of each of its labels, in the order they were stored;
     // labels whose row no longer exists are skipped.
     void LoadBlockLabels(qint64 blockId, CBlock& block);
+    // (block, label name) of every association of the page's blocks, in the order they were
+    // stored; as above, associations whose label row is gone or has no name are left out.
+    CKeyTexts LoadPageLabels(qint64 pageId);
 };
 
 class COpCorrectionSet : public RecordSet {

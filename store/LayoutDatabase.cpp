@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -26,38 +27,45 @@ QString PhaseText(const CLayout& layout, const char* phase)
 
 void LoadLevels(CLayout& layout, const QSqlDatabase& db, qint64 pageId)
 {
-    CBlockSet blockSet(db);
-    CTestoBlockSet texts(db);
-    CAssociazioneLabelSet labels(db);
-    CSubordinateBlockSet components(db);
-    std::unordered_map<qint64, int> lowerNumberOfId;  // the level below: row id -> block number
-    for (int level = 0; level < kLevelCount; ++level) {
-        const QString code = LevelCode(level);
-        COwnedBlockList blocks;
-        std::vector<qint64> ids;
-        blockSet.LoadLevelBlocks(pageId, code, blocks, &ids);
-        std::unordered_map<qint64, int> numberOfId;
-        for (std::size_t n = 0; n < blocks.size(); ++n) {
-            std::unique_ptr<CBlock> block = std::move(blocks[n]);
-            const qint64 id = ids[n];
-            block->SetNumber(static_cast<int>(n));
-            block->SetText(texts.GetText(id));
-            labels.LoadBlockLabels(id, *block);
-            if (level > 0) {
-                COwnedBlockList parts;
-                std::vector<qint64> partIds;
-                components.LoadComponents(id, parts, &partIds);
-                for (qint64 partId : partIds) {
-                    const auto found = lowerNumberOfId.find(partId);
-                    if (found != lowerNumberOfId.end()) block->AddSubBlock(found->second);
-                }
-            }
-            numberOfId.emplace(id, static_cast<int>(n));
-            layout.SetBlock(level, static_cast<int>(n), std::move(block));
-            layout.SetBlockCount(level, static_cast<int>(n) + 1);
-        }
-        lowerNumberOfId = std::move(numberOfId);
+    // The page's rows come in a few set-based reads, not one read per block. Each level's
+    // blocks keep the order of their rows, and a link counts only from a block to one of the
+    // level just below it on this page.
+    struct Place {
+        CBlock* block;
+        int level;
+    };
+    std::vector<CStoredBlock> rows = CBlockSet(db).LoadPageBlocks(pageId);
+    std::unordered_map<qint64, Place> placeOfId;
+    placeOfId.reserve(rows.size());
+    std::vector<int> counts(kLevelCount, 0);
+    for (CStoredBlock& row : rows) {
+        int level = 0;
+        while (level < kLevelCount && row.levelTag != QLatin1String(kLevelTable[level].databaseCode)) ++level;
+        if (level == kLevelCount) continue;
+        const int number = counts[level]++;
+        row.block->SetNumber(number);
+        placeOfId.emplace(row.id, Place{row.block.get(), level});
+        layout.SetBlock(level, number, std::move(row.block));
     }
+    // A block's text is the first of its text rows.
+    std::unordered_set<qint64> hasText;
+    for (const auto& [blockId, text] : CTestoBlockSet(db).LoadPageTexts(pageId)) {
+        const auto found = placeOfId.find(blockId);
+        if (found != placeOfId.end() && hasText.insert(blockId).second) found->second.block->SetText(text);
+    }
+    for (const auto& [blockId, name] : CAssociazioneLabelSet(db).LoadPageLabels(pageId)) {
+        const auto found = placeOfId.find(blockId);
+        if (found != placeOfId.end()) found->second.block->AddLabel(name);
+    }
+    for (const auto& [componentId, compositeId] : CCompBlockSet(db).LoadPageCompositions(pageId)) {
+        const auto composite = placeOfId.find(compositeId);
+        const auto component = placeOfId.find(componentId);
+        if (composite == placeOfId.end() || component == placeOfId.end()) continue;
+        if (component->second.level != composite->second.level - 1) continue;
+        composite->second.block->AddSubBlock(component->second.block->GetNumber());
+    }
+    for (int level = 0; level < kLevelCount; ++level)
+        if (counts[level] > 0) layout.SetBlockCount(level, counts[level]);
 }
 
 void SaveDocumentClass(const CLayout& layout, const QSqlDatabase& db)

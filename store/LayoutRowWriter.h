@@ -1,7 +1,8 @@
 // Writes the block rows of one page fast enough for pages of tens of thousands of basic
-// blocks: the block insert is prepared once and run per block (each block needs its key),
-// and the texts, label associations and compositions, which need none, go in multi-row
-// batches. Also the wait of a save for a database that another program is writing.
+// blocks. On SQLite the block insert is prepared once and run per block, answering each
+// block's key; on a server, where each statement is a round trip, the page's keys are taken
+// from the table's sequence in one statement and the blocks go in multi-row batches with
+// them. The texts, label associations and compositions go in multi-row batches. Also the wait of a save for a database that another program is writing.
 #pragma once
 
 #include "platform/Database.h"
@@ -20,7 +21,9 @@ class CLayout;
 // statement of a full batch is prepared once.
 class CRowBatch {
 public:
-    CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement = 100);
+    // `overriding`: the rows bring values of the table's generated key (PostgreSQL).
+    CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement = 100,
+              bool overriding = false);
     // Queues one row (one value per column); a full batch is sent at once. Throws DbError.
     void Add(const QVariantList& row);
     // Sends what is queued. Throws DbError.
@@ -33,6 +36,7 @@ private:
     QString table_;
     QStringList columns_;
     int rowsPerStatement_;
+    bool overriding_;
     QVariantList pending_;
     std::unique_ptr<Db::Statement> full_;
 };
@@ -48,10 +52,13 @@ public:
 
 private:
     qint64 LabelId(const CLayout& layout, const QString& label);
+    // The keys of the layout's blocks, level after level in number order (0 for a missing
+    // block), the blocks' rows written with them.
+    std::vector<std::vector<qint64>> WriteBlocks(const CLayout& layout);
 
     QSqlDatabase db_;
     qint64 pageId_;
-    Db::Statement blocks_;
+    bool server_;
     CRowBatch texts_;
     CRowBatch associations_;
     CRowBatch compositions_;
