@@ -297,7 +297,8 @@ void PlainInsert(const CLayout& layout, qint64 pageId)
         if (inBatch > 0) Db::Statement(db, sql(inBatch)).Run(pending);
     };
     std::vector<QVariantList> blocks, texts, labels, links;
-    qint64 fakeId = 1;
+    // Keys no block has, so the rows hang on none of the measured page's blocks.
+    qint64 fakeId = -1;
     for (int level = 0; level < kLevelCount; ++level) {
         for (int j = 0; j < layout.GetBlockCount(level); ++j) {
             const CBlock* b = layout.GetBlock(level, j);
@@ -306,7 +307,7 @@ void PlainInsert(const CLayout& layout, qint64 pageId)
             if (!b->GetText().isEmpty()) texts.push_back({fakeId, b->GetText()});
             for (int k = 0; k < b->GetLabelList().size(); ++k) labels.push_back({qint64(1), fakeId});
             for (std::size_t k = 0; k < b->GetSubBlocks().size(); ++k) links.push_back({fakeId, fakeId});
-            ++fakeId;
+            --fakeId;
         }
     }
     insert(QStringLiteral("\"Blocco\" (PAGINA, TIPOBLOCCO, TIPOCONTENUTO, MARGSUP, MARGINF, MARGDX, MARGSX)"), 7, blocks);
