@@ -2,10 +2,10 @@
 // of a variable) and of variables (one per variable seen at a tree node), each with a store
 // that hands out, links, merges, counts and frees their nodes.
 //
-// Every walk over all nodes (merge, count, majority, halve, zero, free, write) visits a
-// node, then its right subtree, then its left subtree; that order decides majority ties
-// and the order of records in tree files. Printing and the test metric walk in ascending
-// order. Each store owns every node it ever allocated; freed nodes wait on its free list.
+// Every walk over all nodes (merge, count, halve, zero, free, write) visits a node, then its
+// right subtree, then its left subtree; that order decides the order of records in tree
+// files. Printing, the majority and the test metric walk in ascending order: among equal
+// largest counts the smallest label is the majority. Each store owns every node it ever allocated; freed nodes wait on its free list.
 #pragma once
 
 #include "classifier/Instances.h"

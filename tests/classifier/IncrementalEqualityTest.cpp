@@ -112,3 +112,40 @@ TEST(IncrementalEquality, ALazilyGrownTreeReadsAsTheBatchTree)
         for (Instance_Node* p : probes) delete p;
     }
 }
+
+// A leaf whose classes tie names the same class in both trees, though each tree counted its
+// instances in another order: the smallest label.
+TEST(IncrementalEquality, TiedLeavesNameTheSameClassInBothTrees)
+{
+    struct Example {
+        double x;
+        const char* label;
+    };
+    const struct {
+        std::vector<Example> stream;
+        double probe;
+        const char* expected;
+    } cases[] = {
+        {{{0, "1"}, {0, "1"}, {5, "3"}, {5, "2"}}, 5, "2"},
+        {{{0, "4"}, {0, "4"}, {5, "2"}, {5, "3"}, {5, "3"}, {5, "2"}}, 5, "2"},
+        {{{5, "3"}, {5, "2"}, {5, "1"}}, 5, "1"},
+        {{{5, "2"}, {0, "3"}, {0, "2"}, {5, "1"}}, 0, "2"},
+    };
+    for (const auto& c : cases) {
+        CSymbolTable symbols;
+        auto make = [&](const Example& e) { return Make(symbols, e.label, {V{"x", e.x, nullptr}}); };
+        CDecisionTree incremental, batch;
+        std::vector<Instance_Node*> copy;
+        for (const Example& e : c.stream) {
+            incremental.Update_Tree(make(e));
+            copy.push_back(make(e));
+        }
+        batch.Build_Tree(List(copy));
+        const std::string at = "probe " + std::to_string(c.probe) + " after " + std::to_string(c.stream.size());
+        ASSERT_EQ(Shape(incremental), Shape(batch)) << at;
+        Instance_Node* probe = make({c.probe, "1"});
+        EXPECT_STREQ(incremental.Classify_Instance(probe), c.expected) << at;
+        EXPECT_STREQ(batch.Classify_Instance(probe), c.expected) << at;
+        delete probe;
+    }
+}

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,14 +36,20 @@ std::string Check(const Class_Count_Node* n, int& height, std::string& ordered)
 
 }  // namespace
 
-TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheWalkOrder)
+TEST_F(ClassCountsTest, ThreeLabelsMakeABalancedTreeAndTiesGoToTheSmallestLabel)
 {
     Class_Count_Node* t = nullptr;
     for (const char* l : {"1", "2", "3"}) t = store.Add_Class_Count(t, S(l), 1.0f);
     EXPECT_STREQ(t->label, "2");
     EXPECT_EQ(t->height, 1);
     for (const char* l : {"1", "2", "3"}) t = store.Add_Class_Count(t, S(l), 2.0f);
-    EXPECT_STREQ(CClassCounts::Majority_Class(t), "2");  // the root, met first
+    EXPECT_STREQ(CClassCounts::Majority_Class(t), "1");  // not the root, met first in the walk
+    // Whatever order the tied labels arrive in, and so whatever the tree's shape.
+    for (const auto& order : {std::vector<const char*>{"3", "2", "1"}, {"2", "3", "1"}, {"3", "1", "2"}}) {
+        Class_Count_Node* other = nullptr;
+        for (const char* l : order) other = store.Add_Class_Count(other, S(l), 3.0f);
+        EXPECT_STREQ(CClassCounts::Majority_Class(other), "1") << order[0] << order[1] << order[2];
+    }
     EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("3")), 3.0f);
     EXPECT_FLOAT_EQ(CClassCounts::Class_Count(t, S("4")), 0.0f);
 
