@@ -3,6 +3,7 @@
 //
 // Usage: bench_block_runs NAMES TRAIN.dat TEST.dat   (writes TRAIN.dtr and TRAIN.rul)
 #include "classifier/BlockClassifier.h"
+#include "platform/Paths.h"
 #include "platform/PromptService.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     }
     std::printf("learn %.1f ms\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    settings.treeFilePath = CBlockClassifier::CutExtension(train) + QStringLiteral(".dtr");
+    settings.treeFilePath = Paths::WithoutExtension(train) + QStringLiteral(".dtr");
     std::printf("== test run on the held-out data\n");
     if (!CBlockClassifier(QString::fromLocal8Bit(argv[3]), names).TestInstances(settings)) {
         std::fprintf(stderr, "%s\n", qPrintable(prompts.texts().join("\n")));

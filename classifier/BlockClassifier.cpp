@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FaultPoint.h"
 #include "platform/FileReplace.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +125,7 @@ TreeReportViewer SetTreeReportViewer(TreeReportViewer viewer)
 }
 
 CBlockClassifier::CBlockClassifier(QString path, QString namesFilePath, IProgress* progress)
-    : m_basePath(CutExtension(path)),
+    : m_basePath(Paths::WithoutExtension(path)),
       m_namesFilePath(std::move(namesFilePath)),
       m_symbols(std::make_unique<CSymbolTable>()),
       m_tree(std::make_unique<CDecisionTree>()),
@@ -146,14 +147,6 @@ void CBlockClassifier::ReleaseInstances()
 {
     if (!m_listGivenAway) Delete_Instance_List(m_instances);
     m_instances = nullptr;
-}
-
-QString CBlockClassifier::CutExtension(const QString& path)
-{
-    // Only a full stop in the last path part starts an extension: "Doc/abc" has none.
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? path.left(dot) : path;
 }
 
 void CBlockClassifier::ErrorBox(const QString& message)
@@ -385,7 +378,7 @@ void CBlockClassifier::WriteRules(const QString& treeFilePath)
         if (c == '\n') text += '\r';
         text += c;
     }
-    QSaveFile file(CutExtension(treeFilePath) + QStringLiteral(".rul"));
+    QSaveFile file(Paths::WithExtension(treeFilePath, QStringLiteral(".rul")));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         m_progress->Hide();
         ErrorBox(QStringLiteral("Tree.rul could not be saved"));
@@ -432,7 +425,7 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
         m_progress->SetRange(0, 8, 1);
         m_progress->Show();
-        const QString t = CutExtension(settings.treeFilePath);
+        const QString t = Paths::WithoutExtension(settings.treeFilePath);
         const QString treeFile = t + QStringLiteral(".dtr");
         Step(QStringLiteral("Load decision tree"));
         const QString refusal = LoadTree(treeFile);
@@ -533,7 +526,7 @@ QString CBlockClassifier::RecoverTree(const QString& treeFilePath)
     if (treeFilePath.isEmpty() || QFileInfo(treeFilePath).isFile()) return QString();
     // A replacement that an earlier version stopped half-way leaves the tree missing with its
     // update or its previous version beside it; the newer one that reads whole comes back.
-    const QString base = CutExtension(treeFilePath);
+    const QString base = Paths::WithoutExtension(treeFilePath);
     for (const QString& candidate : {base + QStringLiteral("Upd.dtr"), base + QStringLiteral(".old")}) {
         QFile file(candidate);
         if (!file.open(QIODevice::ReadOnly)) continue;

@@ -74,9 +74,6 @@ public:
     int TestInstances(CTrainingSetup settings);
 
     // ---- members the runs use ----
-    // The path without the extension of its last part ("a/page.tiff" gives "a/page"); a path
-    // whose last part has no extension is returned whole.
-    static QString CutExtension(const QString& path);
     // Keeps a Stop message for the caller to show.
     void ErrorBox(const QString& message);
     // Everything the runs had to report since the last call, oldest first: the tree's

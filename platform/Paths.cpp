@@ -218,6 +218,19 @@ QString OcrEngineLibrary()
     return Join(QCoreApplication::applicationDirPath(), QStringLiteral("Bin/libocrengine.so"));
 }
 
+QString WithoutExtension(const QString& path)
+{
+    // Only a full stop in the last path part starts an extension: "Doc/abc" has none.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.left(dot) : path;
+}
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+    return WithoutExtension(path) + extension;
+}
+
 bool IsValidNamePart(const QString& name, bool refuseReserved)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;

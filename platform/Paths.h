@@ -64,6 +64,13 @@ QString DatabaseFile();  // <root>/veltra.sqlite
 // The OCR engine library below the folder of the running executable.
 QString OcrEngineLibrary();
 
+// The path without the extension of its last part ("a/scan.tiff" gives "a/scan"); a path
+// whose last part has no full stop is returned whole ("a.b/scan" stays).
+QString WithoutExtension(const QString& path);
+// The path with the extension of its last part replaced by `extension` (given with its full
+// stop): "a/scan.tiff" and ".dat" give "a/scan.dat"; a last part without one gets it added.
+QString WithExtension(const QString& path, const QString& extension);
+
 // A name typed by a user that becomes a path part or a learner atom: not empty, no path
 // separator, not "." or "..", no quote, control character or lone UTF-16 surrogate, and (when reserved words are
 // refused) not "ROOT" or "NULL".

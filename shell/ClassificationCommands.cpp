@@ -62,11 +62,6 @@ bool Readable(const QString& path)
     return false;
 }
 
-QString WithExtension(const QString& path, const QString& extension)
-{
-    return path.left(std::max<qsizetype>(0, path.size() - 4)) + extension;
-}
-
 }  // namespace
 
 CClassificationCommands& CVeltraManager::ClassificationCommands()
@@ -213,7 +208,7 @@ void CClassificationCommands::OnViewRuleDescription()
         // An unclassified page: the listing of the decision tree that typed its blocks.
         QString tree = m_document.GetTrainingSettings().treeFilePath;
         if (tree.isEmpty()) tree = Paths::UserTreeFile(login);
-        path = WithExtension(tree, QStringLiteral(".rul"));
+        path = Paths::WithExtension(tree, QStringLiteral(".rul"));
     } else if (!m_document.IsUnderstood()) {
         if (!WriteClassificationRules(kNoClassifRules)) return;
         path = Paths::ClassificationRuleFile(login);
@@ -238,7 +233,7 @@ void CClassificationCommands::OnViewDocumentDescription()
     const QString className = layout->GetDocumentClass();
     const bool understood = m_document.IsUnderstood();
     if (className.isEmpty() || (layout->GetPageNumber() != 1 && !understood)) {
-        const QString path = WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
+        const QString path = Paths::WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
         if (!Readable(path)) return;
         CDocumentDescriptionDlg dialog(DialogParent());
         dialog.SetFilePath(path);

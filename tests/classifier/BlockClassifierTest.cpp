@@ -95,23 +95,6 @@ TEST_F(BlockClassifierTest, NamesFileNeedsExactlyElevenNamesOfAtMost99Characters
     EXPECT_EQ(bad->TakeProblems(), (Problems{refusal, refusal}));
 }
 
-TEST(BlockClassifierPathsTest, ExtensionIsReplacedNotCut)
-{
-    const struct {
-        const char* path;
-        const char* base;
-    } cases[] = {
-        {"/d/page.tif", "/d/page"},
-        {"/d/page.tiff", "/d/page"},
-        {"/d/Doc/abc", "/d/Doc/abc"},  // no extension: the ending is appended
-        {"/d/a.b/page", "/d/a.b/page"},
-        {"/d/train.dat", "/d/train"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CBlockClassifier::CutExtension(QString::fromLatin1(c.path)), QString::fromLatin1(c.base)) << c.path;
-}
-
 TEST_F(BlockClassifierTest, DescriptionFileReader)
 {
     struct Case {

@@ -92,3 +92,25 @@ TEST_F(PathsTest, OnlyPathsStrictlyInsideTheUsersFolderPass)
     EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/a/../../x"));
     EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "Other/anna"));
 }
+
+TEST(PathsExtension, TheLastPartsExtensionIsReplacedWhateverItsLength)
+{
+    const struct {
+        const char* path;
+        const char* base;
+        const char* dat;
+    } cases[] = {
+        {"/d/page.tif", "/d/page", "/d/page.dat"},
+        {"/d/scan.tiff", "/d/scan", "/d/scan.dat"},
+        {"/d/scan.jpeg", "/d/scan", "/d/scan.dat"},
+        {"/d/a.b", "/d/a", "/d/a.dat"},
+        {"/d/archive.tar.gz", "/d/archive.tar", "/d/archive.tar.dat"},
+        {"/d/Doc/abc", "/d/Doc/abc", "/d/Doc/abc.dat"},  // no extension: the ending is added
+        {"/d/a.b/page", "/d/a.b/page", "/d/a.b/page.dat"},
+        {"", "", ".dat"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Paths::WithoutExtension(QString::fromLatin1(c.path)), QString::fromLatin1(c.base)) << c.path;
+        EXPECT_EQ(Paths::WithExtension(QString::fromLatin1(c.path), ".dat"), QString::fromLatin1(c.dat)) << c.path;
+    }
+}

@@ -96,13 +96,14 @@ protected:
     }
 
     // A stored document of user1 with `count` pages, each with a layout of one basic block
-    // and two frame2 areas (the first labelled Sender).
-    void StoreDocument(const QString& name, int count, const QString& documentClass = QString())
+    // and two frame2 areas (the first labelled Sender); the page images are `suffix` files.
+    void StoreDocument(const QString& name, int count, const QString& documentClass = QString(),
+                       const QString& suffix = QStringLiteral("png"))
     {
         CDocumentoSet(db()).AddDocument("user1", name, count);
         pages_.clear();
         for (int i = 1; i <= count; ++i) {
-            const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.png").arg(name).arg(i), 400, 300);
+            const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.%3").arg(name).arg(i).arg(suffix), 400, 300);
             pages_.append(path);
             const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, i);
             CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
@@ -338,6 +339,21 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(script.unexpected(), 0);
+}
+
+// The description beside a page image replaces the image's extension, however long it is.
+TEST_F(Classification, TheBlockDescriptionOfAPageReplacesItsExtension)
+{
+    Start("user1");
+    StoreDocument("scan", 1, QString(), "tiff");
+    OpenDocument();
+    ASSERT_TRUE(Doc().GetPathName().endsWith("/scan1.tiff"));
+    WriteBytes(driveRoot() + "/scan1.dat", "1 2 3\r\n");
+    ModalScript script;
+    script.Then([](QDialog& d) { d.accept(); });
+    EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
+    EXPECT_EQ(script.seen(), QStringList{"135"});
+    EXPECT_EQ(prompt_.texts(), QStringList{});
 }
 
 TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)

@@ -1,4 +1,5 @@
-// A small one-bit page as a PNG file, for the shell's tests.
+// A small one-bit page in the format its name's extension names (PNG, TIFF, ...), for the
+// shell's tests.
 #pragma once
 
 #include <QImage>
@@ -13,6 +14,6 @@ inline QString MakeTestPage(const QString& folder, const QString& name, int widt
     for (int y = 20; y < 40; ++y)
         for (int x = 10; x < 100; ++x) image.setPixel(x, y, 0);
     const QString path = folder + QLatin1Char('/') + name;
-    EXPECT_TRUE(image.save(path, "PNG"));
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
     return path;
 }
