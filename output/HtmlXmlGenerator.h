@@ -165,7 +165,8 @@ QString CssSkeleton(int pointSize, const QString& face, bool bold, const QString
 
 // Markup escapes for each place a text goes.
 namespace Markup {
-// &, <, > and the double quote as entities: fit for element content and attribute values.
+// &, <, > and the double quote as entities, and control codes other than tab, line feed and
+// carriage return as blanks: fit for element content and attribute values.
 QString Escape(const QString& text);
 // ISO-8859-1 bytes; characters beyond it as decimal character references.
 QByteArray ToLatin1WithReferences(const QString& text);

@@ -50,6 +50,13 @@ bool IsXmlChar(char32_t code)
     return (code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
+// Control codes other than tab, line feed and carriage return: XML 1.0 cannot carry them,
+// not even as references.
+bool IsForbiddenControl(char32_t code)
+{
+    return code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r';
+}
+
 int CssAligns(const QString& css, const QString& label, QStringView alignment)
 {
     if (label.isEmpty()) return 0;
@@ -100,7 +107,7 @@ QString Escape(const QString& text)
         case u'<': out += QStringLiteral("&lt;"); break;
         case u'>': out += QStringLiteral("&gt;"); break;
         case u'"': out += QStringLiteral("&quot;"); break;
-        default: out += c;
+        default: out += IsForbiddenControl(c.unicode()) ? QChar(u' ') : c;
         }
     }
     return out;
@@ -145,7 +152,7 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
             // carry become blanks.
             if (code >= 0xA0 && IsXmlChar(code))
                 out += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
-            else if (code > 127)
+            else if (code > 127 || IsForbiddenControl(code))
                 out += u' ';
             else
                 out += QChar(static_cast<char16_t>(code));

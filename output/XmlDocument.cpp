@@ -32,7 +32,27 @@ constexpr LevelTags kLevelTags[kLevelCount] = {
     {"<frame2\t\tnumF2=\"", "</frame2>\r\n"},
 };
 
-QString BlockLine(const CBlock& block)
+// "undefined" as the class spells it, when one of its labels is that word in another letter
+// case: the DTD's enumeration then holds only that spelling.
+QString UndefinedSpelling(const CClassLabelHierarchy* labels)
+{
+    if (HasClass(labels))
+        for (const QString& name : labels->GetLabels(0))
+            if (name.compare(kUndefinedLabel, Qt::CaseInsensitive) == 0) return UnderscoreToHyphen(name);
+    return kUndefinedLabel;
+}
+
+// The value of a block's label attribute: its label when the class has it, else "undefined",
+// since the DTD enumerates the class's labels only.
+QString LabelValue(const CBlock& block, const CClassLabelHierarchy* labels)
+{
+    const QString label = block.GetLabel();
+    if (!label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0)
+        return Markup::Escape(UnderscoreToHyphen(label));
+    return UndefinedSpelling(labels);
+}
+
+QString BlockLine(const CBlock& block, const CClassLabelHierarchy* labels)
 {
     QString line = QStringLiteral("<block\tindexblock=\"") + Num(block.GetNumber());
     line += QStringLiteral("\"\ttop=\"") + Num(4LL * block.GetTop()) + u'"';
@@ -40,9 +60,7 @@ QString BlockLine(const CBlock& block)
     line += QStringLiteral("\"\t\tleft=\"") + Num(4LL * block.GetLeft());
     line += QStringLiteral("\"\t\tright=\"") + Num(4LL * block.GetRight()) + u'"';
     line += QStringLiteral("\t  physical-type=\"") + Num(block.GetType());
-    const QString label = block.GetLabel();
-    line += QStringLiteral("\"\tlabel=\"") +
-            (label.isEmpty() ? kUndefinedLabel : Markup::Escape(UnderscoreToHyphen(label))) + u'"';
+    line += QStringLiteral("\"\tlabel=\"") + LabelValue(block, labels) + u'"';
     if (!block.GetSubBlocks().empty()) {
         line += QStringLiteral("\tsubblockslist=\"");
         for (int sub : block.GetSubBlocks()) line += Num(sub) + u' ';
@@ -145,7 +163,7 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
         const int count = layout->GetBlockCount(level);
         xml += QLatin1String(kLevelTags[level].start) + Num(count) + QStringLiteral("\">\r\n");
         for (int i = 0; i < count; ++i)
-            if (const CBlock* block = layout->GetBlock(level, i)) xml += BlockLine(*block);
+            if (const CBlock* block = layout->GetBlock(level, i)) xml += BlockLine(*block, labels);
         xml += QLatin1String(kLevelTags[level].end);
     }
     xml += QStringLiteral("</blocklevels>\r\n");
@@ -208,11 +226,12 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
                           "\r\n\t\t\t\tformatimage\tNMTOKEN\t\t#REQUIRED"
                           "\r\n\t\t\t\tresolution\tNMTOKEN\t\t#REQUIRED>\r\n\r\n"
                           "<!ELEMENT  blocklevels\t\t(basic-block, line, setofline, frame1, frame2)>\r\n"
-                          "<!ELEMENT  basic-block\t\t(block+)>\r\n"
-                          "<!ELEMENT  line\t\t\t\t(block+)>\r\n"
-                          "<!ELEMENT  setofline\t\t\t(block+)>\r\n"
-                          "<!ELEMENT  frame1\t\t\t(block+)>\r\n"
-                          "<!ELEMENT  frame2\t\t\t(block+)>\r\n\r\n");
+                          // A level may hold no block: a page of pictures has no lines.
+                          "<!ELEMENT  basic-block\t\t(block*)>\r\n"
+                          "<!ELEMENT  line\t\t\t\t(block*)>\r\n"
+                          "<!ELEMENT  setofline\t\t\t(block*)>\r\n"
+                          "<!ELEMENT  frame1\t\t\t(block*)>\r\n"
+                          "<!ELEMENT  frame2\t\t\t(block*)>\r\n\r\n");
     dtd += QStringLiteral("<!ATTLIST\tbasic-block\t\tnumBB\tNMTOKEN\t\t#REQUIRED>\r\n"
                           "<!ATTLIST\tline\t\t\tnumL\tNMTOKEN\t\t#REQUIRED>\r\n"
                           "<!ATTLIST\tsetofline\t\tnumSL\tNMTOKEN\t\t#REQUIRED>\r\n"
@@ -240,7 +259,7 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
                           "\r\n\t\t\tphysical-type\tNMTOKEN\t\t#REQUIRED"
                           "\r\n\t\t\tsubblockslist\tCDATA\t#IMPLIED"
                           "\r\n\t\t\tlabel\t") +
-           enumeration + QStringLiteral(" \"undefined\" >\r\n\r\n");
+           enumeration + QStringLiteral(" \"") + UndefinedSpelling(labels) + QStringLiteral("\" >\r\n\r\n");
     return dtd;
 }
 

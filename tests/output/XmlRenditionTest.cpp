@@ -162,7 +162,8 @@ TEST(XmlDtd, LabelEnumerationEndsWithUndefinedUnlessTheClassHasIt)
 
     const CClassLabelHierarchy own =
         ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}, {"ROOT", "Undefined"}});
-    EXPECT_TRUE(CHtmlXmlGenerator::DtdText("letter", &own).contains("label\t(title|body|Undefined) \"undefined\" >"));
+    // The default is one of the enumerated values, as a valid DTD needs.
+    EXPECT_TRUE(CHtmlXmlGenerator::DtdText("letter", &own).contains("label\t(title|body|Undefined) \"Undefined\" >"));
 
     // A class without labels still declares a logical structure the page can have.
     const CClassLabelHierarchy bare = ClassWithLabels("memo", {});
@@ -195,4 +196,40 @@ TEST_F(XmlRendition, ALabelWithSubLabelsMayLabelSeveralAreasAndStayValid)
     ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", "memo", &nested), 1);
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("<head ID=\"id1\"><paragraph>two"));
     ExpectValidXml(Doc("memo.XML"));
+}
+
+// Control codes that XML 1.0 cannot carry (here a form feed, an escape, a start-of-heading),
+// levels without blocks and labels the page's class does not have: the page stays valid
+// against its DTD and the stylesheet well formed.
+TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
+{
+    CLayout page;
+    page.SetPageNumber(1);
+    page.SetImageWidth(400);
+    page.SetImageLength(400);
+    Add(page, 0, Rect(0, 0, 90, 20), kBlockText, "stamp");
+    Add(page, 3, Rect(0, 0, 90, 90));  // no lines and no sets of lines
+    Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "title", QString::fromLatin1("Annual\freport\x01"));
+    Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "total", QString::fromLatin1("T1\x1b\tnet\r\nT2"));
+    Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "stamp", QString::fromLatin1("Paid\x0b"));
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    ExpectValidXml(Doc("scan.XML"));
+    const QByteArray xml = ReadBytes(Doc("scan.XML"));
+    EXPECT_TRUE(xml.contains("<line\t\t\tnumL=\"0\">\r\n</line>")) << xml.toStdString();
+    EXPECT_EQ(xml.count("label=\"stamp\""), 0) << xml.toStdString();
+
+    const ToolRun xsl = RunTool("xmllint", {"--noout", Doc("scan.XSL")});
+    EXPECT_EQ(xsl.exitCode, 0) << xsl.err.toStdString();
+    const ToolRun html = RunTool("xsltproc", {Doc("scan.XSL"), Doc("scan.XML")});
+    ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+    const QString rendered = QString::fromUtf8(html.out);
+    EXPECT_TRUE(rendered.contains("<TITLE>Annual report </TITLE>")) << rendered.toStdString();
+    for (const char* text : {"T1", "net", "T2", "Paid"}) EXPECT_TRUE(rendered.contains(text)) << text;
+
+    // A class whose own "Undefined" stands for blocks without a label of the class.
+    const CClassLabelHierarchy own = ClassWithLabels("memo", {{"ROOT", "title"}, {"ROOT", "Undefined"}});
+    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", "memo", &own), 1);
+    ExpectValidXml(Doc("memo.XML"));
+    EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("label=\"Undefined\""));
 }
