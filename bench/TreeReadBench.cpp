@@ -16,13 +16,27 @@
 #include <cstdio>
 #include <vector>
 
+#include <time.h>
+
 #include <sys/resource.h>
 
 namespace {
 
-double Milliseconds(std::chrono::steady_clock::time_point since)
+// The processor time of this thread, page faults included: the figures stay comparable on a
+// busy machine. A load after a preload is timed on the wall clock, since it would wait for
+// the preload's thread.
+double Now(bool wall = false)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+    if (wall)
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Milliseconds(double since, bool wall = false)
+{
+    return Now(wall) - since;
 }
 
 double Median(std::vector<double> values)
@@ -51,7 +65,7 @@ int main(int argc, char** argv)
 
     std::vector<double> parse, cold, warm, preloaded;
     for (int i = 0; i < repeat; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Now();
         {
             CSymbolTable symbols;
             CDecisionTree tree;
@@ -64,26 +78,26 @@ int main(int argc, char** argv)
 
         ForgetCachedTrees();
         QString refusal;
-        auto begin = std::chrono::steady_clock::now();
+        double begin = Now();
         if (!CachedTree(path, refusal)) {
             std::fprintf(stderr, "%s\n", qPrintable(refusal));
             return 1;
         }
         cold.push_back(Milliseconds(begin));
-        begin = std::chrono::steady_clock::now();
+        begin = Now();
         CachedTree(path, refusal);
         warm.push_back(Milliseconds(begin));
 
         ForgetCachedTrees();
         PreloadTree(path);
         QThreadPool::globalInstance()->waitForDone();
-        begin = std::chrono::steady_clock::now();
+        begin = Now(true);
         CachedTree(path, refusal);
-        preloaded.push_back(Milliseconds(begin));
+        preloaded.push_back(Milliseconds(begin, true));
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %lld bytes; median of %d: read and free %.1f ms, first load %.1f ms, load while unchanged %.3f "
+    std::printf("%s: %lld bytes; median of %d, thread CPU: read and free %.1f ms, first load %.1f ms, load while unchanged %.3f "
                 "ms, first load after a preload %.3f ms; peak memory %.1f MB\n",
                 argv[1], static_cast<long long>(bytes.size()), repeat, Median(parse), Median(cold), Median(warm),
                 Median(preloaded), static_cast<double>(usage.ru_maxrss) / 1024.0);
