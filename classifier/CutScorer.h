@@ -7,6 +7,7 @@
 
 #include "classifier/Stores.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,16 @@ enum Deferred_Side {
     kNeither,
     kRight,
     kLeft
+};
+
+// The split information of a cut with nl known instances on its left by the plain formula,
+// where the quick figure may round otherwise.
+class CPlainSplits {
+public:
+    virtual float Split(int nl) = 0;
+
+protected:
+    ~CPlainSplits() = default;
 };
 
 // What the scoring of a run of cuts reads and writes.
@@ -56,6 +67,15 @@ constexpr double kRoundingMargin = 1e-5;
 constexpr double kRoundAway = 0x1p52;
 constexpr double kSure = 0.5 - kRoundingMargin;
 
+// floor(x + 0.5) of a quick figure 0 <= x < 2^51 in r, without leaving the floating-point
+// unit: adding and taking away 2^52 leaves the nearest whole number, which is floor(x + 0.5)
+// wherever the two could differ only at a tie, and a tie is unsure (false).
+inline bool Rounded(double x, double& r)
+{
+    r = (x + kRoundAway) - kRoundAway;
+    return r >= 0.0 && x < 0x1p51 && std::abs(x - r) <= kSure;
+}
+
 class CCutScorer {
 public:
     virtual ~CCutScorer() = default;
@@ -67,8 +87,18 @@ public:
     // to a split above 0 exceeds best, or count.
     virtual size_t Next_Candidate(const float* gain, const float* split, size_t i, size_t count, float low,
                                   float best) const = 0;
+    // What a cut shows by its left count nl alone, for every nl from 0 to nk: both sides'
+    // fixed x ln x (sides, from the table x) and the split information (splits), the quick
+    // figure (xNm less both sides, times unit) where it surely rounds as the plain one does.
+    virtual void Fill_By_Left(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits,
+                              CPlainSplits& plain) const = 0;
 
     static const CCutScorer& Plain();
-    // Null where the processor lacks the vector unit.
+    // Null where the processor lacks the vector unit (AVX-512).
     static const CCutScorer* Vector();
 };
+
+// The plain scorer's Fill_By_Left for the left counts from..nk - from, where a vector kernel
+// leaves off.
+void Fill_By_Left_From(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits,
+                       CPlainSplits& plain, int from);

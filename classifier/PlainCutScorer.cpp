@@ -43,6 +43,27 @@ template <Deferred_Side kSide> void Score_Each(Cut_Run& r, size_t from, size_t t
     r.most = local.most;
 }
 
+}  // namespace
+
+// Both sides' figures are the same for nl and nk - nl; the plain split, where needed, is
+// taken for each.
+void Fill_By_Left_From(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits,
+                       CPlainSplits& plain, int from)
+{
+    for (int nl = from; nl <= nk - nl; ++nl) {
+        const int nr = nk - nl;
+        const int64_t xs = x[nl] + x[nr];
+        const double sx = static_cast<double>(xNm - xs) * unit;
+        double sp = 0.0;
+        const bool rounded = Rounded(sx, sp);
+        sides[nl] = sides[nr] = xs;
+        splits[nl] = rounded ? static_cast<float>(sp) : plain.Split(nl);
+        splits[nr] = rounded ? static_cast<float>(sp) : plain.Split(nr);
+    }
+}
+
+namespace {
+
 class CPlainCutScorer final : public CCutScorer {
 public:
     void Score_Cuts(Cut_Run& run, size_t from, size_t to, Deferred_Side side) const override
@@ -60,6 +81,12 @@ public:
         for (; i < count; ++i)
             if (gain[i] >= low && split[i] > 0.0f && gain[i] / split[i] > best) return i;
         return count;
+    }
+
+    void Fill_By_Left(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits,
+                      CPlainSplits& plain) const override
+    {
+        Fill_By_Left_From(x, nk, xNm, unit, sides, splits, plain, 0);
     }
 };
 

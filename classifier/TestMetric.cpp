@@ -179,14 +179,6 @@ double Rounded_Or_Unsure(double x)
     return std::abs(y - f - 0.5) > 0.5 - kRoundingMargin ? -1.0 : f;
 }
 
-// The same for 0 <= x < 2^51 without leaving the floating-point unit: adding and taking
-// away 2^52 leaves the nearest whole number, which is floor(x + 0.5) wherever the two could
-// differ only at a tie, and a tie is unsure.
-inline bool Rounded(double x, double& r)
-{
-    r = (x + 0x1p52) - 0x1p52;
-    return r >= 0.0 && x < 0x1p51 && std::abs(x - r) <= 0.5 - kRoundingMargin;
-}
 
 
 // The kept classes put in the order the scoring walks them, a class met nowhere gone; the
@@ -284,25 +276,6 @@ const CCutScorer& Cut_Scorer()
     return vector ? *vector : CCutScorer::Plain();
 }
 
-// What a cut shows by its left count nl alone, for every nl from 0 to nk: both sides' fixed
-// x ln x (sides) and the split information (splits), the quick figure where it surely rounds
-// as the plain one does and plain(nl) where it may not.
-template <class Plain>
-void Fill_By_Left(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits, Plain&& plain)
-{
-    // Both sides' figures are the same for nl and nk - nl; the plain split, where needed,
-    // is taken for each.
-    for (int nl = 0; nl <= nk - nl; ++nl) {
-        const int nr = nk - nl;
-        const int64_t xs = x[nl] + x[nr];
-        const double sx = static_cast<double>(xNm - xs) * unit;
-        double sp = 0.0;
-        const bool rounded = Rounded(sx, sp);
-        sides[nl] = sides[nr] = xs;
-        splits[nl] = rounded ? static_cast<float>(sp) : plain(nl);
-        splits[nr] = rounded ? static_cast<float>(sp) : plain(nr);
-    }
-}
 
 // The largest float no greater than x.
 float Float_At_Most(double x)
@@ -438,8 +411,13 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             by_left_missing_ = m;
             sides_by_left_.resize(static_cast<size_t>(nk) + 1);
             split_by_left_.resize(static_cast<size_t>(nk) + 1);
-            Fill_By_Left(x, nk, xNm, unit, sides_by_left_.data(), split_by_left_.data(),
-                         [&](int nl) { return Plain_Split(nl, nk, m); });
+            struct Splits final : CPlainSplits {
+                const CTestMetric& metric;
+                int nk, m;
+                Splits(const CTestMetric& t, int k, int missing) : metric(t), nk(k), m(missing) {}
+                float Split(int nl) override { return metric.Plain_Split(nl, nk, m); }
+            } plainSplits(*this, nk, m);
+            Cut_Scorer().Fill_By_Left(x, nk, xNm, unit, sides_by_left_.data(), split_by_left_.data(), plainSplits);
         }
         const int64_t* sides = sides_by_left_.data();
         const float* splits = split_by_left_.data();

@@ -5,104 +5,129 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
+#define VELTRA_VECTOR_UNIT "avx2,avx512f,avx512dq,avx512vl"
+
 namespace {
 
-// Four counts widened to 32 bits, and back.
-__attribute__((target("avx2"))) inline __m128i Load_Four_Counts(const Cut_Count* at)
-{
-    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
-}
+#if !defined(__clang__)
+// The unit's gathers and narrowings start from a deliberately unset register.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
-__attribute__((target("avx2"))) inline void Store_Four_Counts(Cut_Count* at, __m128i counts)
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi32(counts, counts));
-}
-
-// The plain scorer's figures four cuts at a time: the fixed-point sum becomes a double in
-// one rounding, as a plain conversion does, and the same operations follow in the same
-// order. A cut whose quick figure is unsure goes to the plain formula as there; the cuts
-// left over at the end go to the plain scorer.
+// The plain scorer's figures eight cuts at a time: the fixed-point sums become doubles in the
+// one rounding a plain conversion makes, and the same operations follow in the same order.
+// A cut whose quick figure is unsure goes to the plain formula as there; the cuts left over
+// at the end go to the plain scorer.
 template <Deferred_Side kSide>
-__attribute__((target("avx2"))) void Score_Four_At_Once(Cut_Run& r, size_t from, size_t to)
+__attribute__((target(VELTRA_VECTOR_UNIT))) void Score_Eight_At_Once(Cut_Run& run, size_t from, size_t to)
 {
-    const __m256i fk = _mm256_set1_epi64x(r.fk);
-    const __m256d unit = _mm256_set1_pd(r.unit);
-    const __m256d away = _mm256_set1_pd(kRoundAway);
-    const __m256d sure = _mm256_set1_pd(kSure);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    const __m256i lowBits = _mm256_set1_epi64x(0xffffffffLL);
-    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // 2^52 as a double
-    const __m256d twoTo32 = _mm256_set1_pd(0x1p32);
-    const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0);
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i whole = _mm_set1_epi32(r.whole);
-    const int64_t* sums = r.sums;
-    Cut_Count* lefts = r.lefts;
-    Cut_Count* deferredBelow = r.deferred_below;
-    __m256d gains = _mm256_setzero_pd();  // whole numbers below 2^53: exact in any order
-    __m128 most = _mm_set1_ps(-1.0f);
+    const Cut_Run r = run;  // in registers, not read again through the arrays' pointers
+    const __m512i fk = _mm512_set1_epi64(r.fk);
+    const __m512d unit = _mm512_set1_pd(r.unit);
+    const __m512d away = _mm512_set1_pd(kRoundAway);
+    const __m512d sure = _mm512_set1_pd(kSure);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i whole = _mm256_set1_epi32(r.whole);
+    __m512d gains = _mm512_setzero_pd();  // whole numbers below 2^53: exact in any order
+    __m256 most = _mm256_set1_ps(-1.0f);
     int splitting = 0;
     size_t i = from;
-    for (; i + 4 <= to; i += 4) {
-        __m256i si = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
-        __m128i nl = Load_Four_Counts(lefts + i);
+    for (; i + 8 <= to; i += 8) {
+        __m512i si = _mm512_loadu_si512(r.sums + i);
+        __m256i nl = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lefts + i)));
         if constexpr (kSide != kNeither) {
-            const __m128i was = Load_Four_Counts(deferredBelow + i);
-            const __m128i at = kSide == kRight ? _mm_sub_epi32(whole, was) : was;
-            si = _mm256_add_epi64(si, _mm256_i32gather_epi64(reinterpret_cast<const long long*>(r.step), at, 8));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.sums + i), si);
+            const __m256i was =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.deferred_below + i)));
+            const __m256i at = kSide == kRight ? _mm256_sub_epi32(whole, was) : was;
+            si = _mm512_add_epi64(si, _mm512_i32gather_epi64(at, r.step, 8));
+            _mm512_storeu_si512(r.sums + i, si);
             if constexpr (kSide == kLeft) {
-                Store_Four_Counts(deferredBelow + i, _mm_add_epi32(was, one));
-                nl = _mm_add_epi32(nl, one);
-                Store_Four_Counts(lefts + i, nl);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(r.deferred_below + i),
+                                 _mm256_cvtepi32_epi16(_mm256_add_epi32(was, one)));
+                nl = _mm256_add_epi32(nl, one);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(r.lefts + i), _mm256_cvtepi32_epi16(nl));
             }
         }
-        const __m256i sides = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(r.sides), nl, 8);
-        const __m256i v = _mm256_add_epi64(_mm256_sub_epi64(fk, sides), si);
-        // v = high * 2^32 + low, high signed and low unsigned, each a double exactly; their
-        // sum rounds once.
-        const __m128i high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, highHalves));
-        const __m256d highD = _mm256_mul_pd(_mm256_cvtepi32_pd(high), twoTo32);
-        const __m256d lowD =
-            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(v, lowBits), magic)), away);
-        const __m256d gx = _mm256_mul_pd(_mm256_add_pd(highD, lowD), unit);
-        __m256d g = _mm256_sub_pd(_mm256_add_pd(gx, away), away);
-        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(gx, g), signless), sure, _CMP_LE_OQ),
-                                         _mm256_cmp_pd(g, zero, _CMP_GE_OQ));
-        if (_mm256_movemask_pd(ok) != 0xf) [[unlikely]] {
-            alignas(32) double lanes[4], quick[4];
-            _mm256_store_pd(lanes, g);
-            _mm256_store_pd(quick, gx);
-            const int sureLanes = _mm256_movemask_pd(ok);
-            for (int k = 0; k < 4; ++k)
+        const __m512i sides = _mm512_i32gather_epi64(nl, r.sides, 8);
+        const __m512i v = _mm512_add_epi64(_mm512_sub_epi64(fk, sides), si);
+        const __m512d gx = _mm512_mul_pd(_mm512_cvtepi64_pd(v), unit);
+        __m512d g = _mm512_sub_pd(_mm512_add_pd(gx, away), away);
+        const __mmask8 sureLanes = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(gx, g)), sure, _CMP_LE_OQ) &
+                                   _mm512_cmp_pd_mask(g, zero, _CMP_GE_OQ);
+        if (sureLanes != 0xff) [[unlikely]] {
+            alignas(64) double lanes[8], quick[8];
+            _mm512_store_pd(lanes, g);
+            _mm512_store_pd(quick, gx);
+            for (int k = 0; k < 8; ++k)
                 if (!(sureLanes >> k & 1)) lanes[k] = r.unsure->Gain(i + static_cast<size_t>(k), quick[k]);
-            g = _mm256_load_pd(lanes);
+            g = _mm512_load_pd(lanes);
         }
-        const __m128 gf = _mm256_cvtpd_ps(g);
-        const __m128 sf = _mm_i32gather_ps(r.splits, nl, 4);
-        _mm_storeu_ps(r.gain + i, gf);
-        _mm_storeu_ps(r.split + i, sf);
-        const __m128 splitsHere = _mm_cmpgt_ps(sf, _mm_setzero_ps());
-        splitting += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(splitsHere)));
-        gains = _mm256_add_pd(
-            gains, _mm256_and_pd(g, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(splitsHere)))));
-        most = _mm_max_ps(gf, most);
+        const __m256 gf = _mm512_cvtpd_ps(g);
+        const __m256 sf = _mm256_i32gather_ps(r.splits, nl, 4);
+        _mm256_storeu_ps(r.gain + i, gf);
+        _mm256_storeu_ps(r.split + i, sf);
+        const __mmask8 splitsHere = _mm256_cmp_ps_mask(sf, _mm256_setzero_ps(), _CMP_GT_OQ);
+        splitting += __builtin_popcount(static_cast<unsigned>(splitsHere));
+        gains = _mm512_mask_add_pd(gains, splitsHere, gains, g);
+        most = _mm256_max_ps(gf, most);
     }
-    alignas(32) double gainLanes[4];
-    _mm256_store_pd(gainLanes, gains);
-    alignas(16) float mostLanes[4];
-    _mm_store_ps(mostLanes, most);
-    for (size_t k = 0; k < 4; ++k) {
-        r.gains += static_cast<int64_t>(gainLanes[k]);
-        r.most = std::max(r.most, mostLanes[k]);
+    alignas(64) double gainLanes[8];
+    _mm512_store_pd(gainLanes, gains);
+    alignas(32) float mostLanes[8];
+    _mm256_store_ps(mostLanes, most);
+    for (size_t k = 0; k < 8; ++k) {
+        run.gains += static_cast<int64_t>(gainLanes[k]);
+        run.most = std::max(run.most, mostLanes[k]);
     }
-    r.splitting += splitting;
-    CCutScorer::Plain().Score_Cuts(r, i, to, kSide);
+    run.splitting += splitting;
+    CCutScorer::Plain().Score_Cuts(run, i, to, kSide);
 }
 
-__attribute__((target("avx2"))) size_t Next_Eight_At_Once(const float* gain, const float* split, size_t i,
-                                                          size_t count, float low, float best)
+// Fill_By_Left eight left counts at a time from both ends of the tables towards their middle,
+// with the plain scorer's figures; the middle is left to the plain scorer.
+__attribute__((target(VELTRA_VECTOR_UNIT))) void Fill_Eight_At_Once(const int64_t* x, int nk, int64_t xNm,
+                                                                    double unit, int64_t* sides, float* splits,
+                                                                    CPlainSplits& plain)
+{
+    const __m512i reverse = _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i xNmV = _mm512_set1_epi64(xNm);
+    const __m512d unitV = _mm512_set1_pd(unit);
+    const __m512d away = _mm512_set1_pd(kRoundAway);
+    const __m512d sure = _mm512_set1_pd(kSure);
+    const __m512d limit = _mm512_set1_pd(0x1p51);
+    const __m512d zero = _mm512_setzero_pd();
+    int nl = 0;
+    for (; nl + 7 <= nk - nl - 7; nl += 8) {
+        const int nr = nk - nl - 7;  // the lowest of the eight right counts
+        const __m512i xs = _mm512_add_epi64(_mm512_loadu_si512(x + nl),
+                                            _mm512_permutexvar_epi64(reverse, _mm512_loadu_si512(x + nr)));
+        const __m512d sx = _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_sub_epi64(xNmV, xs)), unitV);
+        const __m512d r = _mm512_sub_pd(_mm512_add_pd(sx, away), away);
+        const __mmask8 ok = _mm512_cmp_pd_mask(r, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(sx, limit, _CMP_LT_OQ) &
+                            _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(sx, r)), sure, _CMP_LE_OQ);
+        const __m256 sp = _mm512_cvtpd_ps(r);
+        _mm512_storeu_si512(sides + nl, xs);
+        _mm512_storeu_si512(sides + nr, _mm512_permutexvar_epi64(reverse, xs));
+        _mm256_storeu_ps(splits + nl, sp);
+        _mm256_storeu_ps(splits + nr, _mm256_permutevar8x32_ps(sp, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+        if (ok != 0xff) [[unlikely]]
+            for (int k = 0; k < 8; ++k)
+                if (!(ok >> k & 1)) {
+                    splits[nl + k] = plain.Split(nl + k);
+                    splits[nk - nl - k] = plain.Split(nk - nl - k);
+                }
+    }
+    Fill_By_Left_From(x, nk, xNm, unit, sides, splits, plain, nl);
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+__attribute__((target(VELTRA_VECTOR_UNIT))) size_t Next_Eight_At_Once(const float* gain, const float* split, size_t i,
+                                                                     size_t count, float low, float best)
 {
     const __m256 lowV = _mm256_set1_ps(low), bestV = _mm256_set1_ps(best), zero = _mm256_setzero_ps();
     for (; i + 8 <= count; i += 8) {
@@ -120,9 +145,9 @@ public:
     void Score_Cuts(Cut_Run& run, size_t from, size_t to, Deferred_Side side) const override
     {
         switch (side) {
-        case kNeither: Score_Four_At_Once<kNeither>(run, from, to); return;
-        case kRight: Score_Four_At_Once<kRight>(run, from, to); return;
-        case kLeft: Score_Four_At_Once<kLeft>(run, from, to); return;
+        case kNeither: Score_Eight_At_Once<kNeither>(run, from, to); return;
+        case kRight: Score_Eight_At_Once<kRight>(run, from, to); return;
+        case kLeft: Score_Eight_At_Once<kLeft>(run, from, to); return;
         }
     }
 
@@ -131,6 +156,12 @@ public:
     {
         return Next_Eight_At_Once(gain, split, i, count, low, best);
     }
+
+    void Fill_By_Left(const int64_t* x, int nk, int64_t xNm, double unit, int64_t* sides, float* splits,
+                      CPlainSplits& plain) const override
+    {
+        Fill_Eight_At_Once(x, nk, xNm, unit, sides, splits, plain);
+    }
 };
 
 }  // namespace
@@ -138,7 +169,8 @@ public:
 const CCutScorer* CCutScorer::Vector()
 {
     static const CVectorCutScorer vector;
-    static const bool runs = __builtin_cpu_supports("avx2");
+    static const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
     return runs ? &vector : nullptr;
 }
 
