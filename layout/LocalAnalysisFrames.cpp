@@ -32,6 +32,9 @@ constexpr int kHeadingRatioDenominator = 2;
 constexpr int kRuleMaxHeight = 2;
 constexpr int kRuleMinLength = 24;
 constexpr int kRuleMinLengthRatio = 8;
+// A first line indented by at least half a line's height (and this many units) from the
+// lines after it starts a paragraph.
+constexpr int kLeastParagraphIndent = 2;
 // Pieces of one line lie at most this many line heights apart.
 constexpr int kPieceGapRatio = 3;
 
@@ -74,6 +77,7 @@ struct LineGaps {
     int rows = 0;
     int rowHeight = 0;  // the median height of the rows
     int pitch = 0;      // the median distance from the top of a row to the top of the next
+    int firstIndent = 0;  // how far the first row starts right of the area's other rows
 };
 
 int Median(std::vector<int> values)
@@ -113,6 +117,11 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect)
         ++count;
     }
     gaps.rowHeight = Median(heights);
+    if (rows.size() >= 2) {
+        int otherLeft = rows[1].left;
+        for (size_t k = 2; k < rows.size(); ++k) otherLeft = std::min(otherLeft, rows[k].left);
+        gaps.firstIndent = rows[0].left - otherLeft;
+    }
     gaps.pitch = Median(pitches);
     if (count == 0) return gaps;
     gaps.mean = static_cast<int>(sum / count);
@@ -141,6 +150,13 @@ bool DifferentText(const LineGaps& a, const LineGaps& b)
     if (a.rows == 1 && b.rows >= 2) return Exceeds(a.rowHeight, b.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
     if (b.rows == 1 && a.rows >= 2) return Exceeds(b.rowHeight, a.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
     return false;
+}
+
+// Whether the area's first row is indented from the rows after it by half a line's height or
+// more: a paragraph begins there, which a reader keeps apart from the text above it.
+bool StartsParagraph(const LineGaps& gaps)
+{
+    return gaps.rows >= 2 && gaps.firstIndent >= std::max(kLeastParagraphIndent, gaps.rowHeight / 2);
 }
 
 // A horizontal rule between areas: of type 2, or thin and long whatever its type.
@@ -387,7 +403,7 @@ Problems CLayout::BuildFrame2()
                 if (IsRule(area) || IsRule(g)) continue;
                 const bool below = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
-                                   !RuleBetween(*this, kLevelFrame1, a, r);
+                                   !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 if (!below && !PiecesOfOneLine(a, own, r, theirs)) continue;
                 const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
@@ -433,7 +449,8 @@ Problems CLayout::BuildFrame2()
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart = IsRule(*b) || DifferentText(own, theirs) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
-                    const bool aligned = !apart && c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
+                    const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
+                                         gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
                                          EdgesAgreeForFrame2(c, r);
                     const bool sideBySide =

@@ -387,6 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
         WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 99}}),
         WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 43}, {0, 61, 100, 100}}),
         OtherLinePitch(), HeadingOverText(),
+        // Lines 6 high, 3 apart; the area below starts with a line indented by 3 (half a
+        // line's height): a new paragraph. Indented by 2 it goes on the text above.
+        Frame2Case{"IndentedFirstLineStartsAParagraph",
+                   {{{0, 0, 100, 15}}, {{0, 18, 100, 33}}},
+                   {{0, 0, 100, 6}, {0, 9, 100, 15}, {3, 18, 100, 24}, {0, 27, 100, 33}},
+                   {{0, 0, 100, 15}, {0, 18, 100, 33}},
+                   {kBlockText, kBlockText}},
+        Frame2Case{"SlightlyIndentedFirstLineGoesOn",
+                   {{{0, 0, 100, 15}}, {{0, 18, 100, 33}}},
+                   {{0, 0, 100, 6}, {0, 9, 100, 15}, {2, 18, 100, 24}, {0, 27, 100, 33}},
+                   {{0, 0, 100, 33}},
+                   {kBlockText}},
         // "- 13 -": three single rows on one line, the dashes 12 and 18 units from the number
         // 6 high (within three line heights): one area. 19 units apart they stay two.
         Frame2Case{"PiecesOfOneLineJoin",
