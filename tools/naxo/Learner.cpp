@@ -1,7 +1,7 @@
 #include "tools/naxo/Learner.h"
 
-#include <QElapsedTimer>
-#include <QHash>
+#include "relational/rules/RuleEngine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -18,7 +18,7 @@ using Description::Clause;
 using Description::Literal;
 using Description::Term;
 
-constexpr int kNone = -1;
+constexpr int kNone = Rules::kUnbound;
 const char* const kVariableNames[] = {"X", "Y", "Z", "U", "V", "W", "A", "B", "C", "D", "E", "F", "G", "H"};
 constexpr int kVariableNameCount = int(sizeof(kVariableNames) / sizeof(kVariableNames[0]));
 const char* const kCriteria[] = {"poscov", "negcov", "cost", "domain", "numlet", "perneg", "posiniz", "range"};
@@ -37,115 +37,19 @@ QString NumberText(double value)
     return text;
 }
 
-// Every constant once; numbers are keyed by their value, so 42 and 42.0 are one constant.
-class Symbols {
-public:
-    int Of(const Term& term)
-    {
-        const QString key = term.kind == Term::Kind::Number ? NumberText(term.number) : term.text;
-        auto it = ids_.constFind(key);
-        if (it != ids_.constEnd()) return *it;
-        const int id = int(texts_.size());
-        ids_.insert(key, id);
-        texts_.push_back(term.kind == Term::Kind::Number ? key : term.ToText());
-        numbers_.push_back(term.kind == Term::Kind::Number ? term.number : std::numeric_limits<double>::quiet_NaN());
-        return id;
-    }
-    int OfName(const QString& name)
-    {
-        Term term;
-        term.text = name;
-        return Of(term);
-    }
-    const QString& Text(int id) const { return texts_[size_t(id)]; }
-    double Number(int id) const { return numbers_[size_t(id)]; }
-    bool IsNumber(int id) const { return !std::isnan(numbers_[size_t(id)]); }
+// Using aliases kept short: the clause search speaks of literals and slots all the time.
+using Rules::Slot;
+using Lit = Rules::CompiledLiteral;
 
-private:
-    QHash<QString, int> ids_;
-    std::vector<QString> texts_;
-    std::vector<double> numbers_;
-};
-
-struct Slot {
-    enum class Kind {
-        Variable,
-        Constant,
-        Interval
-    };
-    Kind kind = Kind::Constant;
-    int id = 0;  // variable index or constant id
-    double low = 0;
-    double high = 0;
-
-    bool operator==(const Slot& o) const
-    {
-        return kind == o.kind && id == o.id && (kind != Kind::Interval || (low == o.low && high == o.high));
-    }
-};
-
-Slot Variable(int index)
-{
-    Slot slot;
-    slot.kind = Slot::Kind::Variable;
-    slot.id = index;
-    return slot;
-}
-
-struct Lit {
-    int predicate = 0;  // index into the predicate table
-    std::vector<Slot> args;
-    Slot value;
-
-    bool operator==(const Lit& o) const { return predicate == o.predicate && args == o.args && value == o.value; }
-};
-
-// The facts of one predicate in one object: rows of the arguments then the value.
-struct Relation {
-    int width = 0;  // arity + 1
-    std::vector<int> data;
-    std::vector<std::unordered_map<int, std::vector<int>>> byArgument;
-    std::set<std::vector<int>> seen;
-
-    int Rows() const { return width == 0 ? 0 : int(data.size()) / width; }
-    const int* Row(int r) const { return data.data() + size_t(r) * size_t(width); }
-    bool Add(const std::vector<int>& row)
-    {
-        if (width == 0) {
-            width = int(row.size());
-            byArgument.resize(size_t(width - 1));
-        }
-        if (!seen.insert(row).second) return false;
-        const int index = Rows();
-        data.insert(data.end(), row.begin(), row.end());
-        for (int i = 0; i + 1 < width; ++i) byArgument[size_t(i)][row[size_t(i)]].push_back(index);
-        return true;
-    }
-};
-
-// The facts of one object, by predicate index.
+// The facts of one object.
 struct World {
     QString name;
     int line = 0;
-    std::vector<Relation> relations;
-    std::int64_t count = 0;
+    Rules::Facts facts;
     std::int64_t given = 0;
-
-    const Relation* Find(int predicate) const
-    {
-        return size_t(predicate) < relations.size() && relations[size_t(predicate)].width > 0
-                   ? &relations[size_t(predicate)]
-                   : nullptr;
-    }
-    bool Add(int predicate, const std::vector<int>& row)
-    {
-        if (size_t(predicate) >= relations.size()) relations.resize(size_t(predicate) + 1);
-        if (!relations[size_t(predicate)].Add(row)) return false;
-        ++count;
-        return true;
-    }
 };
 
+// What the search knows of a predicate of the engine's table.
 struct Predicate {
     QString name;
     int arity = 0;
@@ -162,117 +66,6 @@ struct Predicate {
     double DomainHigh() const { return declared ? std::max(declaredHigh, observedHigh) : std::max(1e6, observedHigh); }
 };
 
-struct StepLimit {};
-
-class Clock {
-public:
-    explicit Clock(int maxSeconds) : maxMs_(qint64(maxSeconds) * 1000) { timer_.start(); }
-    void Check() const
-    {
-        if (timer_.elapsed() > maxMs_)
-            throw LearnError(QStringLiteral("time limit of %1 seconds exceeded").arg(maxMs_ / 1000));
-    }
-    qint64 Elapsed() const { return timer_.elapsed(); }
-
-private:
-    QElapsedTimer timer_;
-    qint64 maxMs_;
-};
-
-// Backtracking over literals in the order written, within a budget of facts tried.
-class Solver {
-public:
-    Solver(const Symbols& symbols, const Clock& clock) : symbols_(symbols), clock_(clock) {}
-
-    void Reset(std::int64_t steps)
-    {
-        left_ = steps;
-        trail_.clear();  // what a match cut short by its budget left
-    }
-
-    // Calls onSolution for each solution until it answers true; true when it did.
-    bool Solve(const World& world, const std::vector<Lit>& body, std::vector<int>& binding,
-               const std::function<bool()>& onSolution)
-    {
-        return SolveFrom(world, body, 0, binding, onSolution);
-    }
-
-private:
-    bool SolveFrom(const World& world, const std::vector<Lit>& body, size_t at, std::vector<int>& binding,
-                   const std::function<bool()>& onSolution)
-    {
-        if (at == body.size()) return onSolution();
-        const Lit& literal = body[at];
-        const Relation* relation = world.Find(literal.predicate);
-        if (!relation || relation->width != int(literal.args.size()) + 1) return false;
-        const std::vector<int>* rows = nullptr;
-        for (size_t i = 0; i < literal.args.size(); ++i) {
-            const int bound = Bound(literal.args[i], binding);
-            if (bound == kNone) continue;
-            auto it = relation->byArgument[i].find(bound);
-            if (it == relation->byArgument[i].end()) return false;
-            if (!rows || it->second.size() < rows->size()) rows = &it->second;
-        }
-        auto tryRow = [&](int r) {
-            if (--left_ < 0) throw StepLimit{};
-            if ((++ticks_ & 0xfff) == 0) clock_.Check();
-            const int* row = relation->Row(r);
-            const size_t mark = trail_.size();
-            bool ok = true;
-            for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding);
-            if (ok) ok = Unify(literal.value, row[literal.args.size()], binding);
-            const bool solved = ok && SolveFrom(world, body, at + 1, binding, onSolution);
-            while (trail_.size() > mark) {
-                binding[size_t(trail_.back())] = kNone;
-                trail_.pop_back();
-            }
-            return solved;
-        };
-        if (rows) {
-            for (int r : *rows)
-                if (tryRow(r)) return true;
-            return false;
-        }
-        for (int r = 0; r < relation->Rows(); ++r)
-            if (tryRow(r)) return true;
-        return false;
-    }
-
-    static int Bound(const Slot& slot, const std::vector<int>& binding)
-    {
-        if (slot.kind == Slot::Kind::Constant) return slot.id;
-        if (slot.kind == Slot::Kind::Variable) return binding[size_t(slot.id)];
-        return kNone;
-    }
-
-    bool Unify(const Slot& slot, int value, std::vector<int>& binding)
-    {
-        switch (slot.kind) {
-        case Slot::Kind::Constant: return slot.id == value;
-        case Slot::Kind::Interval: {
-            const double n = symbols_.Number(value);
-            return n >= slot.low && n <= slot.high;  // false for a value that is no number
-        }
-        case Slot::Kind::Variable: {
-            int& bound = binding[size_t(slot.id)];
-            if (bound == kNone) {
-                bound = value;
-                trail_.push_back(slot.id);
-                return true;
-            }
-            return bound == value;
-        }
-        }
-        return false;
-    }
-
-    const Symbols& symbols_;
-    const Clock& clock_;
-    std::int64_t left_ = 0;
-    std::uint64_t ticks_ = 0;
-    std::vector<int> trail_;  // variables bound on the way down, undone on the way back
-};
-
 struct Concept {
     Literal item;  // as the concept list gives it
     int predicateName = 0;
@@ -280,12 +73,14 @@ struct Concept {
     int value = 0;
 };
 
-struct CompiledClause {
+struct LearntClause {
     int number = 0;
-    int line = 0;
-    std::vector<Lit> head;
     std::vector<Lit> body;
-    int variables = 0;
+    QString text;
+};
+
+struct Background {
+    Rules::CompiledClause clause;
     QString text;
 };
 
@@ -343,8 +138,8 @@ public:
         : training_(training),
           limits_(limits),
           status_(status),
-          clock_(limits.maxSeconds),
-          solver_(symbols_, clock_)
+          budget_(limits.maxSeconds),
+          matcher_(symbols_, budget_)
     {
     }
 
@@ -363,11 +158,11 @@ public:
         Prepare();
         WriteHeaderReport();
         int number = 0;
-        std::vector<std::pair<const Concept*, CompiledClause>> rules;
+        std::vector<std::pair<const Concept*, LearntClause>> rules;
         for (size_t c = 0; c < concepts_.size(); ++c) {
             Status(
                 QStringLiteral("concept %1 of %2: %3").arg(c + 1).arg(concepts_.size()).arg(ConceptText(concepts_[c])));
-            for (CompiledClause& clause : LearnConcept(concepts_[c])) {
+            for (LearntClause& clause : LearnConcept(concepts_[c])) {
                 clause.number = ++number;
                 rules.emplace_back(&concepts_[c], std::move(clause));
             }
@@ -391,16 +186,20 @@ private:
 
     int PredicateIndex(const QString& name, int arity)
     {
-        const auto key = std::make_pair(name, arity);
-        auto it = predicateIndex_.find(key);
-        if (it != predicateIndex_.end()) return it->second;
-        const int index = int(predicates_.size());
-        Predicate predicate;
-        predicate.name = name;
-        predicate.arity = arity;
-        predicates_.push_back(predicate);
-        predicateIndex_.emplace(key, index);
+        const int index = table_.Of(name, arity);
+        SyncPredicates();
         return index;
+    }
+
+    // Search data for every predicate of the engine's table.
+    void SyncPredicates()
+    {
+        while (int(predicates_.size()) < table_.Count()) {
+            Predicate predicate;
+            predicate.name = table_.Name(int(predicates_.size()));
+            predicate.arity = table_.Arity(int(predicates_.size()));
+            predicates_.push_back(predicate);
+        }
     }
 
     static QString ConceptText(const Concept& c) { return c.item.ToText(); }
@@ -450,67 +249,25 @@ private:
         }
     }
 
-    class VariableTable {
-    public:
-        Slot Of(const Term& term)
-        {
-            if (term.text != QLatin1String("_"))
-                for (size_t i = 0; i < names.size(); ++i)
-                    if (names[i] == term.text) return Variable(int(i));
-            names.push_back(term.text);
-            return Variable(int(names.size()) - 1);
-        }
-        std::vector<QString> names;
-    };
-
-    Lit CompileLiteral(const Literal& literal, VariableTable& variables, bool head, const Clause& clause)
-    {
-        Lit compiled;
-        compiled.predicate = PredicateIndex(literal.predicate, int(literal.arguments.size()));
-        for (const Term& argument : literal.arguments)
-            compiled.args.push_back(argument.kind == Term::Kind::Variable ? variables.Of(argument)
-                                                                          : ConstantSlot(argument));
-        if (literal.value.kind == Term::Kind::Interval) {
-            if (head)
-                Fail(clause.line,
-                     QStringLiteral("bk %1: an interval cannot be the value of a head").arg(clause.number));
-            compiled.value.kind = Slot::Kind::Interval;
-            compiled.value.low = literal.value.args[0].number;
-            compiled.value.high = literal.value.args[1].number;
-        } else {
-            compiled.value =
-                literal.value.kind == Term::Kind::Variable ? variables.Of(literal.value) : ConstantSlot(literal.value);
-        }
-        return compiled;
-    }
-
-    Slot ConstantSlot(const Term& term)
-    {
-        Slot slot;
-        slot.id = symbols_.Of(term);
-        return slot;
-    }
-
     void CompileBackground()
     {
         for (const Clause& clause : training_.background) {
-            VariableTable variables;
-            CompiledClause compiled;
-            compiled.number = clause.number;
-            compiled.line = clause.line;
-            for (const Literal& literal : clause.body)
-                compiled.body.push_back(CompileLiteral(literal, variables, false, clause));
-            const size_t bodyVariables = variables.names.size();
-            for (const Literal& literal : clause.head) {
-                compiled.head.push_back(CompileLiteral(literal, variables, true, clause));
-                if (variables.names.size() > bodyVariables)
-                    Fail(clause.line, QStringLiteral("bk %1: the variable %2 of the head does not occur in the body")
-                                          .arg(clause.number)
-                                          .arg(variables.names.back()));
-                Predicate& predicate = predicates_[size_t(compiled.head.back().predicate)];
+            Background compiled;
+            try {
+                compiled.clause = Rules::Compile(clause, Rules::ClauseKind::Background, symbols_, table_);
+            } catch (const Rules::ClauseError& e) {
+                if (e.fault() == Rules::ClauseError::Fault::IntervalInHead)
+                    Fail(clause.line,
+                         QStringLiteral("bk %1: an interval cannot be the value of a head").arg(clause.number));
+                Fail(clause.line, QStringLiteral("bk %1: the variable %2 of the head does not occur in the body")
+                                      .arg(clause.number)
+                                      .arg(e.variable()));
+            }
+            SyncPredicates();
+            for (const Lit& head : compiled.clause.head) {
+                Predicate& predicate = predicates_[size_t(head.predicate)];
                 if (predicate.derivedBy == kNone) predicate.derivedBy = int(background_.size());
             }
-            compiled.variables = int(variables.names.size());
             QString head, body;
             for (const Literal& literal : clause.head)
                 head += (head.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
@@ -518,14 +275,8 @@ private:
                 body += (body.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
             compiled.text = QStringLiteral("bk(%1,[%2],[%3]).").arg(clause.number).arg(head, body);
             background_.push_back(std::move(compiled));
+            backgroundClauses_.push_back(background_.back().clause);
         }
-    }
-
-    static bool Ground(const Literal& literal)
-    {
-        for (const Term& argument : literal.arguments)
-            if (!argument.IsConstant()) return false;
-        return literal.value.IsConstant();
     }
 
     void ReadObjects()
@@ -534,23 +285,16 @@ private:
             World world;
             world.name = object.name;
             world.line = object.line;
-            for (const Literal& fact : object.facts) {
-                if (!Ground(fact)) {
-                    warnings_
-                        << QStringLiteral("line %1: %2 is no ground fact; left out").arg(fact.line).arg(fact.ToText());
-                    continue;
-                }
-                std::vector<int> row;
-                for (const Term& argument : fact.arguments) row.push_back(symbols_.Of(argument));
-                row.push_back(symbols_.Of(fact.value));
-                world.Add(PredicateIndex(fact.predicate, int(fact.arguments.size())), row);
-            }
-            world.given = world.count;
-            Chain(world);
+            Rules::AddObjectFacts(object, symbols_, table_, world.facts, warnings_);
+            SyncPredicates();
+            world.given = world.facts.Count();
+            Rules::Chain(world.facts, backgroundClauses_, matcher_, budget_, limits_.maxSteps, limits_.maxFacts,
+                         world.name);
+            SyncPredicates();
             const int index = int(worlds_.size());
             worlds_.push_back(std::move(world));
             for (const Literal& target : object.targets) {
-                if (!Ground(target)) {
+                if (!Rules::IsGround(target)) {
                     warnings_ << QStringLiteral("line %1: the target %2 is not ground; left out")
                                      .arg(target.line)
                                      .arg(target.ToText());
@@ -560,13 +304,13 @@ private:
             }
         }
         for (const World& world : worlds_)
-            for (size_t p = 0; p < world.relations.size(); ++p) {
-                const Relation& relation = world.relations[p];
-                if (relation.width == 0) continue;
-                Predicate& predicate = predicates_[p];
+            for (int p = 0; p < world.facts.PredicateSlots(); ++p) {
+                const Rules::Relation* relation = world.facts.Find(p);
+                if (!relation) continue;
+                Predicate& predicate = predicates_[size_t(p)];
                 predicate.seen = true;
-                for (int r = 0; r < relation.Rows(); ++r) {
-                    const int value = relation.Row(r)[relation.width - 1];
+                for (int r = 0; r < relation->Rows(); ++r) {
+                    const int value = relation->Row(r)[relation->Width() - 1];
                     if (!symbols_.IsNumber(value)) {
                         predicate.numeric = false;
                         continue;
@@ -578,43 +322,6 @@ private:
         // A predicate of no argument cannot take a variable of the clause.
         for (Predicate& predicate : predicates_)
             if (predicate.arity == 0) predicate.seen = false;
-    }
-
-    // Forward chaining of the background clauses to a fixed point.
-    void Chain(World& world)
-    {
-        if (background_.empty()) return;
-        solver_.Reset(limits_.maxSteps);
-        try {
-            for (bool changed = true; changed;) {
-                changed = false;
-                for (const CompiledClause& clause : background_) {
-                    std::vector<std::pair<int, std::vector<int>>> derived;
-                    std::vector<int> binding(size_t(clause.variables), kNone);
-                    solver_.Solve(world, clause.body, binding, [&] {
-                        for (const Lit& head : clause.head) {
-                            std::vector<int> row;
-                            for (const Slot& slot : head.args)
-                                row.push_back(slot.kind == Slot::Kind::Constant ? slot.id : binding[size_t(slot.id)]);
-                            row.push_back(head.value.kind == Slot::Kind::Constant ? head.value.id
-                                                                                  : binding[size_t(head.value.id)]);
-                            derived.emplace_back(head.predicate, std::move(row));
-                        }
-                        return false;  // every solution
-                    });
-                    for (auto& [predicate, row] : derived)
-                        if (world.Add(predicate, row)) changed = true;
-                    if (world.count > limits_.maxFacts)
-                        throw LearnError(QStringLiteral("object '%1': the background clauses derive more than %2 facts")
-                                             .arg(world.name)
-                                             .arg(limits_.maxFacts));
-                }
-            }
-        } catch (const StepLimit&) {
-            throw LearnError(QStringLiteral("object '%1': the background clauses need more than %2 steps")
-                                 .arg(world.name)
-                                 .arg(limits_.maxSteps));
-        }
     }
 
     // ---- report ----
@@ -656,7 +363,7 @@ private:
         std::int64_t facts = 0, derived = 0;
         for (const World& world : worlds_) {
             facts += world.given;
-            derived += world.count - world.given;
+            derived += world.facts.Count() - world.given;
         }
         report_ << QStringLiteral("objects: %1, facts: %2, derived by background clauses: %3, background clauses: %4")
                        .arg(worlds_.size())
@@ -669,14 +376,14 @@ private:
                                .arg(world.name)
                                .arg(world.line)
                                .arg(world.given)
-                               .arg(world.count - world.given);
+                               .arg(world.facts.Count() - world.given);
         for (const QString& warning : warnings_) report_ << QStringLiteral("  warning: ") + warning;
         Status(QStringLiteral("read %1 objects").arg(worlds_.size()));
     }
 
     // ---- learning ----
 
-    std::vector<CompiledClause> LearnConcept(const Concept& c)
+    std::vector<LearntClause> LearnConcept(const Concept& c)
     {
         examples_.clear();
         for (const auto& [world, target] : targets_) {
@@ -699,14 +406,14 @@ private:
                        .arg(negatives_);
         if (parameters_.verbosity[1])
             for (const Example& e : examples_) report_ << QStringLiteral("  %1 %2").arg(e.positive ? "+" : "-", e.text);
-        std::vector<CompiledClause> clauses;
+        std::vector<LearntClause> clauses;
         if (positives == 0) {
             report_ << QStringLiteral("  no positive example: no rule");
             return clauses;
         }
         int left = positives;
         while (left > 0) {
-            clock_.Check();
+            budget_.CheckTime();
             std::vector<Lit> body;
             if (!FindClause(c, body)) {
                 report_ << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
@@ -735,7 +442,7 @@ private:
                 break;
             }
             left -= newlyCovered;
-            CompiledClause clause;
+            LearntClause clause;
             clause.body = body;
             clause.text = ClauseText(c, body);
             report_ << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
@@ -763,10 +470,10 @@ private:
                 if (slot.kind == Slot::Kind::Variable) variables = std::max(variables, slot.id + 1);
         std::vector<int> binding(size_t(variables), kNone);
         for (int i = 0; i < c.arity; ++i) binding[size_t(i)] = e.args[size_t(i)];
-        solver_.Reset(limits_.maxSteps);
+        budget_.Reset(limits_.maxSteps);
         try {
-            return solver_.Solve(worlds_[size_t(e.world)], body, binding, [] { return true; });
-        } catch (const StepLimit&) {
+            return matcher_.Solve(worlds_[size_t(e.world)].facts, body, binding, [] { return true; });
+        } catch (const Rules::StepLimit&) {
             return !positive;
         }
     }
@@ -860,20 +567,20 @@ private:
             const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
             std::set<std::vector<int>> tuples;
             bool full = false;
-            solver_.Reset(limits_.maxSteps);
+            budget_.Reset(limits_.maxSteps);
             try {
                 std::vector<int> binding;
                 for (size_t t = 0; t + width <= cover.tuples.size() && !full; t += width) {
                     binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
                                    cover.tuples.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(state.variables), kNone);
-                    solver_.Solve(world, body, binding, [&] {
+                    matcher_.Solve(world.facts, body, binding, [&] {
                         tuples.insert(binding);
                         full = int(tuples.size()) >= limits_.maxTuples;
                         return full;
                     });
                 }
-            } catch (const StepLimit&) {
+            } catch (const Rules::StepLimit&) {
                 full = true;
             }
             if (full) state.truncated = true;
@@ -907,13 +614,13 @@ private:
             const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
             double low = std::numeric_limits<double>::infinity(), high = -low;
             seen.clear();
-            solver_.Reset(limits_.maxSteps);
+            budget_.Reset(limits_.maxSteps);
             try {
                 for (size_t t = 0; t + width <= cover.tuples.size(); t += width) {
                     binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
                                    cover.tuples.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(variables), kNone);
-                    solver_.Solve(world, body, binding, [&] {
+                    matcher_.Solve(world.facts, body, binding, [&] {
                         const int value = binding[size_t(shape.value.id)];
                         if (numeric) {
                             const double n = symbols_.Number(value);
@@ -925,7 +632,7 @@ private:
                         return false;
                     });
                 }
-            } catch (const StepLimit&) {
+            } catch (const Rules::StepLimit&) {
             }
             if (numeric && low <= high) values.extremes.emplace_back(int(ci), low, high);
             std::sort(seen.begin(), seen.end());
@@ -1005,9 +712,9 @@ private:
         Lit shape;
         shape.predicate = pi;
         int next = fresh;
-        for (int choice : placement) shape.args.push_back(Variable(choice == fresh ? next++ : choice));
+        for (int choice : placement) shape.args.push_back(Rules::VariableSlot(choice == fresh ? next++ : choice));
         const int variables = next + 1;
-        shape.value = Variable(next);
+        shape.value = Rules::VariableSlot(next);
         if (++candidatesTried_ > limits_.maxCandidatesPerSearch) return;
         const ShapeValues values = EvaluateShape(state, shape, variables, predicate.numeric);
         if (!predicate.numeric) {
@@ -1279,11 +986,17 @@ private:
 
     static QString VariableName(int index) { return QLatin1String(kVariableNames[index]); }
 
+    // Numbers as the rule files write them.
+    QString ConstantText(int id) const
+    {
+        return symbols_.IsNumber(id) ? NumberText(symbols_.Number(id)) : symbols_.Text(id);
+    }
+
     QString SlotText(const Slot& slot) const
     {
         switch (slot.kind) {
         case Slot::Kind::Variable: return VariableName(slot.id);
-        case Slot::Kind::Constant: return symbols_.Text(slot.id);
+        case Slot::Kind::Constant: return ConstantText(slot.id);
         case Slot::Kind::Interval:
             return QLatin1Char('[') + NumberText(slot.low) + QStringLiteral("..") + NumberText(slot.high) +
                    QLatin1Char(']');
@@ -1308,7 +1021,7 @@ private:
         QStringList args;
         for (int i = 0; i < c.arity; ++i) args << VariableName(i);
         return c.item.predicate + QLatin1Char('(') + args.join(QLatin1Char(',')) + QStringLiteral(")=.") +
-               symbols_.Text(c.value);
+               ConstantText(c.value);
     }
 
     QString ClauseText(const Concept& c, const std::vector<Lit>& body) const
@@ -1318,7 +1031,7 @@ private:
         return QStringLiteral("[%1],[%2]").arg(HeadText(c), literals.join(QLatin1Char(',')));
     }
 
-    QString RuleText(const std::vector<std::pair<const Concept*, CompiledClause>>& rules) const
+    QString RuleText(const std::vector<std::pair<const Concept*, LearntClause>>& rules) const
     {
         QString text = QStringLiteral("concept_list([");
         QStringList items;
@@ -1330,7 +1043,7 @@ private:
         auto need = [&](const std::vector<Lit>& body) {
             for (const Lit& literal : body)
                 for (size_t b = 0; b < background_.size(); ++b)
-                    for (const Lit& head : background_[b].head)
+                    for (const Lit& head : background_[b].clause.head)
                         if (head.predicate == literal.predicate && !used[b]) {
                             used[b] = true;
                             pending.push_back(int(b));
@@ -1340,7 +1053,7 @@ private:
         while (!pending.empty()) {
             const int b = pending.back();
             pending.pop_back();
-            need(background_[size_t(b)].body);
+            need(background_[size_t(b)].clause.body);
         }
         bool any = false;
         for (size_t b = 0; b < background_.size(); ++b)
@@ -1357,14 +1070,16 @@ private:
     const Description::File& training_;
     Limits limits_;
     StatusSink status_;
-    Clock clock_;
-    Symbols symbols_;
-    Solver solver_;
+    Rules::Budget budget_;
+    Rules::Symbols symbols_;
+    Rules::Predicates table_;
+    Rules::Matcher matcher_;
     Parameters parameters_;
     std::vector<Concept> concepts_;
     std::vector<Predicate> predicates_;
     std::map<std::pair<QString, int>, int> predicateIndex_;
-    std::vector<CompiledClause> background_;
+    std::vector<Background> background_;
+    std::vector<Rules::CompiledClause> backgroundClauses_;
     std::vector<World> worlds_;
     std::vector<std::pair<int, Literal>> targets_;
     std::vector<Example> examples_;
@@ -1443,12 +1158,20 @@ Parameters ReadParameters(const Description::File& training)
 
 void CheckTraining(const Description::File& training, const Limits& limits)
 {
-    Learner(training, limits, {}).Prepare();
+    try {
+        Learner(training, limits, {}).Prepare();
+    } catch (const Rules::RuleError& e) {
+        throw LearnError(e.text());
+    }
 }
 
 Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status)
 {
-    return Learner(training, limits, status).Run();
+    try {
+        return Learner(training, limits, status).Run();
+    } catch (const Rules::RuleError& e) {
+        throw LearnError(e.text());
+    }
 }
 
 }  // namespace Naxo

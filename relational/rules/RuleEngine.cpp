@@ -1,0 +1,399 @@
+#include "relational/rules/RuleEngine.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Rules {
+
+using Description::Clause;
+using Description::Literal;
+using Description::Term;
+
+// ---- symbols ----
+
+int Symbols::Of(const Term& constant)
+{
+    if (constant.kind == Term::Kind::Number) {
+        const double n = constant.number == 0 ? 0.0 : constant.number;  // -0 is 0
+        auto it = numberIds_.constFind(n);
+        if (it != numberIds_.constEnd()) return *it;
+        const int id = int(texts_.size());
+        numberIds_.insert(n, id);
+        texts_.push_back((n == std::floor(n) && std::fabs(n) < 1e15) ? QString::number(qint64(n))
+                                                                     : QString::number(n, 'g', 17));
+        numbers_.push_back(n);
+        return id;
+    }
+    auto it = names_.constFind(constant.text);
+    if (it != names_.constEnd()) return *it;
+    const int id = int(texts_.size());
+    names_.insert(constant.text, id);
+    texts_.push_back(constant.ToText());
+    numbers_.push_back(std::numeric_limits<double>::quiet_NaN());
+    return id;
+}
+
+int Symbols::OfName(const QString& name)
+{
+    Term term;
+    term.text = name;
+    return Of(term);
+}
+
+int Symbols::Find(const QString& name) const
+{
+    return names_.value(name, kUnbound);
+}
+
+bool Symbols::IsNumber(int id) const
+{
+    return !std::isnan(numbers_[size_t(id)]);
+}
+
+// ---- predicates ----
+
+int Predicates::Of(const QString& name, int arity)
+{
+    const auto key = std::make_pair(name, arity);
+    auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    const int index = int(names_.size());
+    names_.push_back(name);
+    arities_.push_back(arity);
+    index_.emplace(key, index);
+    return index;
+}
+
+int Predicates::Find(const QString& name, int arity) const
+{
+    auto it = index_.find(std::make_pair(name, arity));
+    return it == index_.end() ? kUnbound : it->second;
+}
+
+// ---- facts ----
+
+Relation::Relation(int width)
+    : width_(width),
+      entries_(size_t(std::max(0, width - 1))),
+      entriesUsed_(size_t(std::max(0, width - 1)), 0),
+      next_(size_t(std::max(0, width - 1)))
+{
+}
+
+size_t Relation::Hash(const int* values, int count)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < count; ++i) {
+        h ^= std::uint32_t(values[i]);
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
+
+size_t Relation::FindRow(const int* row) const
+{
+    const size_t mask = rowTable_.size() - 1;
+    for (size_t at = Hash(row, width_) & mask;; at = (at + 1) & mask) {
+        const int r = rowTable_[at];
+        if (r == kUnbound || std::equal(row, row + width_, Row(r))) return at;
+    }
+}
+
+void Relation::GrowRows()
+{
+    std::vector<int> old(std::max<size_t>(16, rowTable_.size() * 2), kUnbound);
+    old.swap(rowTable_);
+    const size_t mask = rowTable_.size() - 1;
+    for (int r : old) {
+        if (r == kUnbound) continue;
+        size_t at = Hash(Row(r), width_) & mask;
+        while (rowTable_[at] != kUnbound) at = (at + 1) & mask;
+        rowTable_[at] = r;
+    }
+}
+
+size_t Relation::FindEntry(int position, int value) const
+{
+    const std::vector<Entry>& table = entries_[size_t(position)];
+    const size_t mask = table.size() - 1;
+    for (size_t at = Hash(&value, 1) & mask;; at = (at + 1) & mask)
+        if (table[at].first == kUnbound || table[at].value == value) return at;
+}
+
+void Relation::GrowEntries(int position)
+{
+    std::vector<Entry>& table = entries_[size_t(position)];
+    std::vector<Entry> old(std::max<size_t>(8, table.size() * 2));
+    old.swap(table);
+    for (const Entry& entry : old)
+        if (entry.first != kUnbound) table[FindEntry(position, entry.value)] = entry;
+}
+
+bool Relation::Add(const int* row)
+{
+    if (size_t(Rows() + 1) * 2 > rowTable_.size()) GrowRows();
+    const size_t slot = FindRow(row);
+    if (rowTable_[slot] != kUnbound) return false;
+    const int index = Rows();
+    rowTable_[slot] = index;
+    data_.insert(data_.end(), row, row + width_);
+    for (int position = 0; position + 1 < width_; ++position) {
+        if (size_t(entriesUsed_[size_t(position)] + 1) * 2 > entries_[size_t(position)].size()) GrowEntries(position);
+        Entry& entry = entries_[size_t(position)][FindEntry(position, row[position])];
+        std::vector<int>& next = next_[size_t(position)];
+        next.push_back(kUnbound);
+        if (entry.first == kUnbound) {
+            entry.value = row[position];
+            entry.first = index;
+            ++entriesUsed_[size_t(position)];
+        } else {
+            next[size_t(entry.last)] = index;
+        }
+        entry.last = index;
+        ++entry.count;
+    }
+    return true;
+}
+
+Relation::Chain Relation::RowsWith(int position, int value) const
+{
+    if (entries_[size_t(position)].empty()) return {};
+    const Entry& entry = entries_[size_t(position)][FindEntry(position, value)];
+    if (entry.first == kUnbound) return {};
+    return {entry.first, entry.count};
+}
+
+bool Facts::Add(int predicate, const std::vector<int>& row)
+{
+    if (size_t(predicate) >= relations_.size()) relations_.resize(size_t(predicate) + 1);
+    Relation& relation = relations_[size_t(predicate)];
+    if (relation.Width() == 0) relation = Relation(int(row.size()));
+    if (!relation.Add(row.data())) return false;
+    ++count_;
+    return true;
+}
+
+// ---- clauses ----
+
+Slot VariableSlot(int index)
+{
+    Slot slot;
+    slot.kind = Slot::Kind::Variable;
+    slot.id = index;
+    return slot;
+}
+
+namespace {
+
+class ClauseCompiler {
+public:
+    ClauseCompiler(Symbols& symbols, Predicates& predicates) : symbols_(symbols), predicates_(predicates) {}
+
+    CompiledClause Compile(const Clause& clause, ClauseKind kind)
+    {
+        CompiledClause compiled;
+        compiled.number = clause.number;
+        compiled.line = clause.line;
+        for (const Literal& literal : clause.body) compiled.body.push_back(CompileLiteral(literal, true));
+        const size_t bodyVariables = names_.size();
+        for (const Literal& literal : clause.head) {
+            compiled.head.push_back(CompileLiteral(literal, false));
+            if (kind == ClauseKind::Background && names_.size() > bodyVariables)
+                throw ClauseError(ClauseError::Fault::HeadVariableNotInBody, names_[bodyVariables]);
+        }
+        compiled.variableNames = names_;
+        return compiled;
+    }
+
+private:
+    CompiledLiteral CompileLiteral(const Literal& literal, bool inBody)
+    {
+        CompiledLiteral compiled;
+        compiled.predicate = predicates_.Of(literal.predicate, int(literal.arguments.size()));
+        for (const Term& argument : literal.arguments) compiled.args.push_back(SlotOf(argument));
+        if (literal.value.kind == Term::Kind::Interval) {
+            if (!inBody) throw ClauseError(ClauseError::Fault::IntervalInHead, QString());
+            compiled.value.kind = Slot::Kind::Interval;
+            compiled.value.low = literal.value.args[0].number;
+            compiled.value.high = literal.value.args[1].number;
+        } else {
+            compiled.value = SlotOf(literal.value);
+        }
+        return compiled;
+    }
+
+    Slot SlotOf(const Term& term)
+    {
+        if (term.kind != Term::Kind::Variable) {
+            Slot slot;
+            slot.id = symbols_.Of(term);
+            return slot;
+        }
+        // Every "_" is a variable of its own.
+        if (term.text != QLatin1String("_"))
+            for (size_t i = 0; i < names_.size(); ++i)
+                if (names_[i] == term.text) return VariableSlot(int(i));
+        names_.push_back(term.text);
+        return VariableSlot(int(names_.size()) - 1);
+    }
+
+    Symbols& symbols_;
+    Predicates& predicates_;
+    std::vector<QString> names_;
+};
+
+}  // namespace
+
+CompiledClause Compile(const Clause& clause, ClauseKind kind, Symbols& symbols, Predicates& predicates)
+{
+    return ClauseCompiler(symbols, predicates).Compile(clause, kind);
+}
+
+bool IsGround(const Literal& literal)
+{
+    for (const Term& argument : literal.arguments)
+        if (!argument.IsConstant()) return false;
+    return literal.value.IsConstant();
+}
+
+void AddObjectFacts(const Description::Object& object, Symbols& symbols, Predicates& predicates, Facts& facts,
+                    QStringList& warnings)
+{
+    std::vector<int> row;
+    for (const Literal& fact : object.facts) {
+        if (!IsGround(fact)) {
+            warnings << QStringLiteral("line %1: %2 is no ground fact; left out").arg(fact.line).arg(fact.ToText());
+            continue;
+        }
+        row.clear();
+        for (const Term& argument : fact.arguments) row.push_back(symbols.Of(argument));
+        row.push_back(symbols.Of(fact.value));
+        facts.Add(predicates.Of(fact.predicate, int(fact.arguments.size())), row);
+    }
+}
+
+// ---- matching ----
+
+Budget::Budget(int maxSeconds) : maxMs_(qint64(maxSeconds) * 1000)
+{
+    clock_.start();
+}
+
+void Budget::CheckTime() const
+{
+    if (clock_.elapsed() > maxMs_) throw RuleError(QStringLiteral("time limit of %1 seconds exceeded").arg(maxMs_ / 1000));
+}
+
+bool Matcher::Solve(const Facts& facts, const std::vector<CompiledLiteral>& body, std::vector<int>& binding,
+                    const std::function<bool()>& onSolution)
+{
+    trail_.clear();  // what a match cut short by its budget left
+    return SolveFrom(facts, body, 0, binding, onSolution);
+}
+
+bool Matcher::SolveFrom(const Facts& facts, const std::vector<CompiledLiteral>& body, size_t at,
+                        std::vector<int>& binding, const std::function<bool()>& onSolution)
+{
+    if (at == body.size()) return onSolution();
+    const CompiledLiteral& literal = body[at];
+    const Relation* relation = facts.Find(literal.predicate);
+    if (!relation || relation->Width() != int(literal.args.size()) + 1) return false;
+    // The shortest chain of rows among the bound arguments, or every row.
+    int position = kUnbound;
+    Relation::Chain chain;
+    for (size_t i = 0; i < literal.args.size(); ++i) {
+        const Slot& slot = literal.args[i];
+        const int bound = slot.kind == Slot::Kind::Constant   ? slot.id
+                          : slot.kind == Slot::Kind::Variable ? binding[size_t(slot.id)]
+                                                              : kUnbound;
+        if (bound == kUnbound) continue;
+        const Relation::Chain rows = relation->RowsWith(int(i), bound);
+        if (rows.count == 0) return false;
+        if (position == kUnbound || rows.count < chain.count) {
+            position = int(i);
+            chain = rows;
+        }
+    }
+    auto tryRow = [&](int r) {
+        budget_.Step();
+        const int* row = relation->Row(r);
+        const size_t mark = trail_.size();
+        bool ok = true;
+        for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding);
+        if (ok) ok = Unify(literal.value, row[literal.args.size()], binding);
+        const bool solved = ok && SolveFrom(facts, body, at + 1, binding, onSolution);
+        while (trail_.size() > mark) {
+            binding[size_t(trail_.back())] = kUnbound;
+            trail_.pop_back();
+        }
+        return solved;
+    };
+    if (position != kUnbound) {
+        for (int r = chain.first; r != kUnbound; r = relation->NextWith(position, r))
+            if (tryRow(r)) return true;
+        return false;
+    }
+    for (int r = 0; r < relation->Rows(); ++r)
+        if (tryRow(r)) return true;
+    return false;
+}
+
+bool Matcher::Unify(const Slot& slot, int value, std::vector<int>& binding)
+{
+    switch (slot.kind) {
+    case Slot::Kind::Constant: return slot.id == value;
+    case Slot::Kind::Interval: {
+        const double n = symbols_.Number(value);
+        return n >= slot.low && n <= slot.high;  // false for a value that is no number
+    }
+    case Slot::Kind::Variable: {
+        int& bound = binding[size_t(slot.id)];
+        if (bound == kUnbound) {
+            bound = value;
+            trail_.push_back(slot.id);
+            return true;
+        }
+        return bound == value;
+    }
+    }
+    return false;
+}
+
+void Chain(Facts& facts, const std::vector<CompiledClause>& background, Matcher& matcher, Budget& budget,
+           std::int64_t maxSteps, std::int64_t maxFacts, const QString& objectName)
+{
+    if (background.empty()) return;
+    budget.Reset(maxSteps);
+    try {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const CompiledClause& clause : background) {
+                std::vector<std::pair<int, std::vector<int>>> derived;
+                std::vector<int> binding(clause.variableNames.size(), kUnbound);
+                matcher.Solve(facts, clause.body, binding, [&] {
+                    for (const CompiledLiteral& head : clause.head) {
+                        std::vector<int> row;
+                        for (const Slot& slot : head.args)
+                            row.push_back(slot.kind == Slot::Kind::Constant ? slot.id : binding[size_t(slot.id)]);
+                        row.push_back(head.value.kind == Slot::Kind::Constant ? head.value.id
+                                                                              : binding[size_t(head.value.id)]);
+                        derived.emplace_back(head.predicate, std::move(row));
+                    }
+                    return false;  // every solution
+                });
+                for (const auto& [predicate, row] : derived)
+                    if (facts.Add(predicate, row)) changed = true;
+                if (facts.Count() > maxFacts)
+                    throw RuleError(QStringLiteral("object '%1': the background clauses derive more than %2 facts")
+                                        .arg(objectName)
+                                        .arg(maxFacts));
+            }
+        }
+    } catch (const StepLimit&) {
+        throw RuleError(
+            QStringLiteral("object '%1': the background clauses need more than %2 steps").arg(objectName).arg(maxSteps));
+    }
+}
+
+}  // namespace Rules

@@ -1,0 +1,252 @@
+// The rules engine the recogniser and the learner share: constants as small numbers, the facts
+// of one object with an index on every argument, background and rule clauses compiled to
+// slots, matching by backtracking within a budget of facts tried and a time limit, and
+// forward chaining of background clauses to a fixed point (docs/rule-language.md).
+//
+// Errors are exceptions inside the engine (RuleError, and StepLimit for one match past its
+// budget); the programs built on it turn them into their own reports.
+#pragma once
+
+#include "relational/language/DescriptionLanguage.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace Rules {
+
+constexpr int kUnbound = -1;
+
+// A run the engine cannot finish: a limit passed, a clause it cannot use.
+class RuleError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};
+
+// One match tried more facts than its budget allows.
+struct StepLimit {};
+
+// Every constant once, so facts are rows of small numbers. Numbers are keyed by their value,
+// so 42 and 42.0 are one constant.
+class Symbols {
+public:
+    int Of(const Description::Term& constant);
+    int OfName(const QString& name);
+    // The id of a name already known, or kUnbound.
+    int Find(const QString& name) const;
+    // The constant as the language writes it (a number whole when it is whole, else with
+    // every digit it needs).
+    const QString& Text(int id) const { return texts_[size_t(id)]; }
+    double Number(int id) const { return numbers_[size_t(id)]; }
+    bool IsNumber(int id) const;
+
+private:
+    QHash<QString, int> names_;
+    QHash<double, int> numberIds_;
+    std::vector<QString> texts_;
+    std::vector<double> numbers_;
+};
+
+// Predicates by name and arity, numbered in the order they are first met.
+class Predicates {
+public:
+    int Of(const QString& name, int arity);
+    // The index of a predicate already known, or kUnbound.
+    int Find(const QString& name, int arity) const;
+    const QString& Name(int predicate) const { return names_[size_t(predicate)]; }
+    int Arity(int predicate) const { return arities_[size_t(predicate)]; }
+    int Count() const { return int(names_.size()); }
+
+private:
+    std::map<std::pair<QString, int>, int> index_;
+    std::vector<QString> names_;
+    std::vector<int> arities_;
+};
+
+// The facts of one predicate in one object: rows of its arguments then its value, in the
+// order they were added, each once, with the rows of every argument value chained in order.
+class Relation {
+public:
+    explicit Relation(int width = 0);
+    int Width() const { return width_; }
+    int Rows() const { return width_ == 0 ? 0 : int(data_.size()) / width_; }
+    const int* Row(int r) const { return data_.data() + size_t(r) * size_t(width_); }
+    // Adds a row of Width() values; false when it was there already.
+    bool Add(const int* row);
+
+    // The rows whose argument `position` holds `value`: the first (or kUnbound), how many,
+    // and the one after a row.
+    struct Chain {
+        int first = kUnbound;
+        int count = 0;
+    };
+    Chain RowsWith(int position, int value) const;
+    int NextWith(int position, int row) const { return next_[size_t(position)][size_t(row)]; }
+
+private:
+    struct Entry {
+        int value = kUnbound;
+        int first = kUnbound;
+        int last = kUnbound;
+        int count = 0;
+    };
+    static size_t Hash(const int* values, int count);
+    size_t FindRow(const int* row) const;
+    void GrowRows();
+    size_t FindEntry(int position, int value) const;
+    void GrowEntries(int position);
+
+    int width_ = 0;
+    std::vector<int> data_;
+    std::vector<int> rowTable_;  // open addressing over row indexes, kUnbound where free
+    std::vector<std::vector<Entry>> entries_;  // per argument, open addressing by value
+    std::vector<int> entriesUsed_;
+    std::vector<std::vector<int>> next_;  // per argument, the next row with the same value
+};
+
+// The facts of one object, by predicate index.
+class Facts {
+public:
+    const Relation* Find(int predicate) const
+    {
+        return size_t(predicate) < relations_.size() && relations_[size_t(predicate)].Width() > 0
+                   ? &relations_[size_t(predicate)]
+                   : nullptr;
+    }
+    // Adds a fact; false when it was there already.
+    bool Add(int predicate, const std::vector<int>& row);
+    std::int64_t Count() const { return count_; }
+    int PredicateSlots() const { return int(relations_.size()); }
+
+private:
+    std::vector<Relation> relations_;
+    std::int64_t count_ = 0;
+};
+
+struct Slot {
+    enum class Kind {
+        Variable,
+        Constant,
+        Interval
+    };
+    Kind kind = Kind::Constant;
+    int id = 0;  // variable index or constant id
+    double low = 0;
+    double high = 0;
+
+    bool operator==(const Slot& o) const
+    {
+        return kind == o.kind && id == o.id && (kind != Kind::Interval || (low == o.low && high == o.high));
+    }
+};
+
+Slot VariableSlot(int index);
+
+struct CompiledLiteral {
+    int predicate = 0;  // index into Predicates
+    std::vector<Slot> args;
+    Slot value;
+
+    bool operator==(const CompiledLiteral& o) const
+    {
+        return predicate == o.predicate && args == o.args && value == o.value;
+    }
+};
+
+struct CompiledClause {
+    int number = 0;
+    int line = 0;
+    std::vector<CompiledLiteral> head;
+    std::vector<CompiledLiteral> body;
+    std::vector<QString> variableNames;
+};
+
+// A clause the engine cannot use; what names the fault, the program words it.
+class ClauseError : public RuleError {
+public:
+    enum class Fault {
+        IntervalInHead,
+        HeadVariableNotInBody
+    };
+    ClauseError(Fault fault, const QString& variable)
+        : RuleError(QStringLiteral("unusable clause")),
+          fault_(fault),
+          variable_(variable)
+    {
+    }
+    Fault fault() const { return fault_; }
+    const QString& variable() const { return variable_; }
+
+private:
+    Fault fault_;
+    QString variable_;
+};
+
+enum class ClauseKind {
+    Background,  // every head variable comes from the body
+    Rule         // head variables are bound to the candidate
+};
+
+// Throws ClauseError.
+CompiledClause Compile(const Description::Clause& clause, ClauseKind kind, Symbols& symbols, Predicates& predicates);
+
+// Every argument and the value are constants.
+bool IsGround(const Description::Literal& literal);
+
+// The ground facts of an object into `facts`; each fact that is not ground is left out with a
+// warning line.
+void AddObjectFacts(const Description::Object& object, Symbols& symbols, Predicates& predicates, Facts& facts,
+                    QStringList& warnings);
+
+// Facts tried within one match, and the time of the whole run.
+class Budget {
+public:
+    explicit Budget(int maxSeconds);
+    void Reset(std::int64_t steps) { left_ = steps; }
+    void Step()
+    {
+        if (--left_ < 0) throw StepLimit{};
+        if ((++ticks_ & 0xfff) == 0) CheckTime();
+    }
+    // Throws RuleError past the time limit.
+    void CheckTime() const;
+
+private:
+    QElapsedTimer clock_;
+    qint64 maxMs_;
+    std::int64_t left_ = 0;
+    std::uint64_t ticks_ = 0;
+};
+
+// Backtracking over literals in the order written; an argument bound on the way narrows the
+// rows tried to those of its value.
+class Matcher {
+public:
+    Matcher(const Symbols& symbols, Budget& budget) : symbols_(symbols), budget_(budget) {}
+
+    // Calls onSolution for each solution until it answers true; true when it did. Throws
+    // StepLimit past the budget.
+    bool Solve(const Facts& facts, const std::vector<CompiledLiteral>& body, std::vector<int>& binding,
+               const std::function<bool()>& onSolution);
+
+private:
+    bool SolveFrom(const Facts& facts, const std::vector<CompiledLiteral>& body, size_t at, std::vector<int>& binding,
+                   const std::function<bool()>& onSolution);
+    bool Unify(const Slot& slot, int value, std::vector<int>& binding);
+
+    const Symbols& symbols_;
+    Budget& budget_;
+    std::vector<int> trail_;  // variables bound on the way down, undone on the way back
+};
+
+// Forward chaining of the background clauses to a fixed point within maxSteps facts tried
+// and maxFacts facts. Throws RuleError naming the object past either.
+void Chain(Facts& facts, const std::vector<CompiledClause>& background, Matcher& matcher, Budget& budget,
+           std::int64_t maxSteps, std::int64_t maxFacts, const QString& objectName);
+
+}  // namespace Rules
