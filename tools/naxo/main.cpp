@@ -6,6 +6,7 @@
 // rule file is written last, under a temporary name renamed into place, so a rule file that
 // exists is complete; on an error there is none, the report and the standard error say what
 // went wrong, and the exit status is 1.
+#include "relational/rules/ProgramOptions.h"
 #include "tools/naxo/Learner.h"
 
 #include <QDir>
@@ -68,26 +69,13 @@ int main(int argc, char* argv[])
 {
     Naxo::Limits limits;
     QString trainingArgument;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        bool ok = false;
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == QLatin1String("--max-seconds") && i + 1 < argc) {
-            const int seconds = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
-            if (!ok || seconds < 1 || seconds > 86400) {
-                PrintUsage(stderr);
-                return 2;
-            }
-            limits.maxSeconds = seconds;
-        } else if (!arg.startsWith(QLatin1Char('-')) && trainingArgument.isEmpty()) {
-            trainingArgument = arg;
-        } else {
-            PrintUsage(stderr);
-            return 2;
-        }
+    long long maxSeconds = limits.maxSeconds;
+    switch (Rules::ReadCommandLine(argc, argv, {{"--max-seconds", 1, 86400, &maxSeconds}}, trainingArgument)) {
+    case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
+    case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
+    case Rules::CommandLine::Run: break;
     }
+    limits.maxSeconds = int(maxSeconds);
 
     QString training, rulePath, reportPath;
     QStringList report;

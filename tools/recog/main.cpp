@@ -4,6 +4,7 @@
 // for ".dat"). Both are written under a temporary name and renamed, so a file that exists is
 // complete. On an error there is no answer file, the report (when the test file is known)
 // and the standard error say what went wrong, and the exit status is 1.
+#include "relational/rules/ProgramOptions.h"
 #include "tools/recog/Recogniser.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -37,38 +39,24 @@ QString ReportPath(const QString& testFile)
     return testFile + QStringLiteral(".out");
 }
 
-bool ParseCount(const QString& text, long long minimum, long long& value)
-{
-    bool ok = false;
-    value = text.toLongLong(&ok);
-    return ok && value >= minimum;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     Recog::Limits limits;
     QString folderArgument;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        long long value = 0;
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == QLatin1String("--max-steps") && i + 1 < argc &&
-                   ParseCount(QString::fromLocal8Bit(argv[++i]), 1, value)) {
-            limits.maxSteps = value;
-        } else if (arg == QLatin1String("--max-seconds") && i + 1 < argc &&
-                   ParseCount(QString::fromLocal8Bit(argv[++i]), 1, value) && value <= 86400) {
-            limits.maxSeconds = int(value);
-        } else if (!arg.startsWith(QLatin1Char('-')) && folderArgument.isEmpty()) {
-            folderArgument = arg;
-        } else {
-            PrintUsage(stderr);
-            return 2;
-        }
+    long long maxSeconds = limits.maxSeconds;
+    long long maxSteps = limits.maxSteps;
+    switch (Rules::ReadCommandLine(argc, argv,
+                                   {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps},
+                                    {"--max-seconds", 1, 86400, &maxSeconds}},
+                                   folderArgument)) {
+    case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
+    case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
+    case Rules::CommandLine::Run: break;
     }
+    limits.maxSeconds = int(maxSeconds);
+    limits.maxSteps = maxSteps;
 
     const QDir folder(folderArgument.isEmpty() ? QDir::currentPath() : folderArgument);
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));

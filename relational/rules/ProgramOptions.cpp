@@ -1,0 +1,28 @@
+#include "relational/rules/ProgramOptions.h"
+
+namespace Rules {
+
+CommandLine ReadCommandLine(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) return CommandLine::Help;
+        const CountOption* option = nullptr;
+        for (const CountOption& candidate : options)
+            if (arg == QLatin1String(candidate.name)) option = &candidate;
+        if (option) {
+            if (i + 1 >= argc) return CommandLine::Wrong;
+            bool ok = false;
+            const long long value = QString::fromLocal8Bit(argv[++i]).toLongLong(&ok);
+            if (!ok || value < option->minimum || value > option->maximum) return CommandLine::Wrong;
+            *option->value = value;
+        } else if (!arg.startsWith(QLatin1Char('-')) && operand.isEmpty()) {
+            operand = arg;
+        } else {
+            return CommandLine::Wrong;
+        }
+    }
+    return CommandLine::Run;
+}
+
+}  // namespace Rules
