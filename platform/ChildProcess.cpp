@@ -36,7 +36,7 @@ QString Reason(const char* step, int code)
 
 }  // namespace
 
-qint64 Spawn(const QString& program, const QString& workingFolder, QString* error)
+qint64 Spawn(const QString& program, const QString& workingFolder, QString* error, Streams streams)
 {
     const QByteArray path = QFile::encodeName(program);
     const QByteArray folder = QFile::encodeName(workingFolder);
@@ -46,8 +46,12 @@ qint64 Spawn(const QString& program, const QString& workingFolder, QString* erro
         settings.actionsMade = true;
         code = posix_spawn_file_actions_addchdir_np(&settings.actions, folder.constData());
     }
-    if (code == 0) code = posix_spawn_file_actions_addopen(&settings.actions, 0, "/dev/null", O_RDONLY, 0);
-    if (code == 0) code = posix_spawn_file_actions_addopen(&settings.actions, 1, "/dev/null", O_WRONLY, 0);
+    if (code == 0)
+        code = streams.input >= 0 ? posix_spawn_file_actions_adddup2(&settings.actions, streams.input, 0)
+                                  : posix_spawn_file_actions_addopen(&settings.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (code == 0)
+        code = streams.output >= 0 ? posix_spawn_file_actions_adddup2(&settings.actions, streams.output, 1)
+                                   : posix_spawn_file_actions_addopen(&settings.actions, 1, "/dev/null", O_WRONLY, 0);
     if (code == 0) code = posix_spawn_file_actions_addopen(&settings.actions, 2, "/dev/null", O_WRONLY, 0);
     if (code == 0) code = posix_spawn_file_actions_addclosefrom_np(&settings.actions, 3);
     if (code == 0) {

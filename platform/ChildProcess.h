@@ -1,6 +1,6 @@
 // Starting another program as a process of its own and waiting for it, without a shell.
 // The child leads a new process group, works in the folder it is given, reads and writes
-// /dev/null on its standard streams and inherits no other descriptor. Waiting does not reap
+// /dev/null on its standard streams (unless given others) and inherits no other descriptor. Waiting does not reap
 // it: until Reap its id stays the child's, so a signal sent meanwhile cannot reach a
 // stranger that was given a recycled id.
 #pragma once
@@ -9,9 +9,16 @@
 
 namespace ChildProcess {
 
+// Descriptors the child gets as its standard input and output in place of /dev/null (-1
+// keeps /dev/null). They may be one descriptor, such as one end of a socket pair.
+struct Streams {
+    int input = -1;
+    int output = -1;
+};
+
 // Starts the program with no argument but its own path. Answers the child's process id, or
 // 0 with the reason in `error`.
-qint64 Spawn(const QString& program, const QString& workingFolder, QString* error = nullptr);
+qint64 Spawn(const QString& program, const QString& workingFolder, QString* error = nullptr, Streams streams = {});
 
 // Blocks until the child has ended, leaving it unreaped. Answers false when there is no such
 // child of this process (then there is nothing to reap either).

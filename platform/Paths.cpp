@@ -218,6 +218,11 @@ QString OcrEngineLibrary()
     return Join(QCoreApplication::applicationDirPath(), QStringLiteral("Bin/libocrengine.so"));
 }
 
+QString ScanHelperExecutable()
+{
+    return Join(QCoreApplication::applicationDirPath(), QStringLiteral("veltra-scan"));
+}
+
 QString WithoutExtension(const QString& path)
 {
     // Only a full stop in the last path part starts an extension: "Doc/abc" has none.

@@ -63,6 +63,8 @@ QString LearnerStartFile();   // <root>/naxo/Naxo Application/in_data.nxo
 QString DatabaseFile();  // <root>/veltra.sqlite
 // The OCR engine library below the folder of the running executable.
 QString OcrEngineLibrary();
+// The scanner helper beside the running executable.
+QString ScanHelperExecutable();
 
 // The path without the extension of its last part ("a/scan.tiff" gives "a/scan"); a path
 // whose last part has no full stop is returned whole ("a.b/scan" stays).

@@ -1,349 +1,338 @@
 #include "platform/SaneSource.h"
 
+#include "platform/ChildProcess.h"
+#include "platform/Paths.h"
+#include "platform/ScanHelperProtocol.h"
 #include "platform/Settings.h"
 
-#include <sane/sane.h>
-#include <sane/saneopts.h>
-
 #include <QByteArray>
-#include <algorithm>
+#include <QFileInfo>
 #include <atomic>
-#include <cmath>
-#include <cstdint>
+#include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-// A page larger than this is not read into memory.
-constexpr std::size_t kMaxScanBytes = std::size_t(1) << 30;
-
-// Backends that protect a device ask here for a login: none is supplied, so such a device
-// simply refuses to open. Nothing of the request is kept or logged.
-void NoCredentials(SANE_String_Const, SANE_Char* username, SANE_Char* password)
-{
-    if (username) username[0] = '\0';
-    if (password) password[0] = '\0';
-}
+using Clock = std::chrono::steady_clock;
+using namespace ScanHelperProtocol;
 
 std::atomic<std::uint64_t> g_sessions{0};
 
-// ---- Options ---------------------------------------------------------------------------
-
-struct Option {
-    int index = -1;
-    const SANE_Option_Descriptor* descriptor = nullptr;
-    explicit operator bool() const { return descriptor != nullptr; }
-    bool active() const { return descriptor && SANE_OPTION_IS_ACTIVE(descriptor->cap); }
-    bool settable() const { return active() && SANE_OPTION_IS_SETTABLE(descriptor->cap); }
-};
-
-Option FindOption(SANE_Handle handle, const char* name)
+QString Seconds(std::chrono::milliseconds wait)
 {
-    SANE_Int count = 0;
-    if (sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return {};
-    for (int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
-        if (d && d->name && std::strcmp(d->name, name) == 0) return {i, d};
-    }
-    return {};
+    return QString::number((wait.count() + 999) / 1000);
 }
 
-// A number option's (first) value; nothing when it cannot be read.
-std::optional<double> NumberValue(SANE_Handle handle, const Option& option)
-{
-    if (!option.active()) return std::nullopt;
-    const SANE_Option_Descriptor& d = *option.descriptor;
-    if ((d.type != SANE_TYPE_INT && d.type != SANE_TYPE_FIXED) || d.size < SANE_Int(sizeof(SANE_Word)))
-        return std::nullopt;
-    std::vector<SANE_Word> value(std::size_t(d.size) / sizeof(SANE_Word));
-    if (sane_control_option(handle, option.index, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
-        return std::nullopt;
-    return d.type == SANE_TYPE_FIXED ? SANE_UNFIX(value[0]) : double(value[0]);
-}
-
-bool SetNumber(SANE_Handle handle, const Option& option, int number)
-{
-    if (!option.settable()) return false;
-    const SANE_Option_Descriptor& d = *option.descriptor;
-    if ((d.type != SANE_TYPE_INT && d.type != SANE_TYPE_FIXED) || d.size < SANE_Int(sizeof(SANE_Word))) return false;
-    std::vector<SANE_Word> value(std::size_t(d.size) / sizeof(SANE_Word),
-                                 d.type == SANE_TYPE_FIXED ? SANE_FIX(number) : SANE_Word(number));
-    return sane_control_option(handle, option.index, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
-}
-
-bool SetText(SANE_Handle handle, const Option& option, const char* text)
-{
-    if (!option.settable() || option.descriptor->type != SANE_TYPE_STRING) return false;
-    const std::size_t size = std::size_t(option.descriptor->size);
-    if (size <= std::strlen(text)) return false;
-    std::vector<char> value(size, '\0');
-    std::memcpy(value.data(), text, std::strlen(text));
-    return sane_control_option(handle, option.index, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
-}
-
-bool Offers(const Option& option, const char* text)
-{
-    if (!option || option.descriptor->constraint_type != SANE_CONSTRAINT_STRING_LIST) return false;
-    for (const SANE_String_Const* s = option.descriptor->constraint.string_list; s && *s; ++s)
-        if (std::strcmp(*s, text) == 0) return true;
-    return false;
-}
-
-bool Allows(const Option& option, int number)
-{
-    if (!option) return false;
-    const SANE_Option_Descriptor& d = *option.descriptor;
-    const SANE_Word word = d.type == SANE_TYPE_FIXED ? SANE_FIX(number) : SANE_Word(number);
-    switch (d.constraint_type) {
-    case SANE_CONSTRAINT_WORD_LIST:
-        for (SANE_Int i = 1; d.constraint.word_list && i <= d.constraint.word_list[0]; ++i)
-            if (d.constraint.word_list[i] == word) return true;
-        return false;
-    case SANE_CONSTRAINT_RANGE: return d.constraint.range->min <= word && word <= d.constraint.range->max;
-    default: return true;
-    }
-}
-
-// The option that holds the resolution of one direction.
-Option ResolutionOption(SANE_Handle handle, bool vertical)
-{
-    const Option own = FindOption(handle, vertical ? SANE_NAME_SCAN_Y_RESOLUTION : SANE_NAME_SCAN_X_RESOLUTION);
-    if (own.active()) return own;
-    return FindOption(handle, SANE_NAME_SCAN_RESOLUTION);
-}
-
-bool SetPixelType(SANE_Handle handle, int type)
-{
-    const Option mode = FindOption(handle, SANE_NAME_SCAN_MODE);
-    if (type == ScanValue::PixelBlackWhite) {
-        if (Offers(mode, SANE_VALUE_SCAN_MODE_LINEART)) return SetText(handle, mode, SANE_VALUE_SCAN_MODE_LINEART);
-        // Devices without a line-art mode scan one-bit grey.
-        if (!Offers(mode, SANE_VALUE_SCAN_MODE_GRAY) || !SetText(handle, mode, SANE_VALUE_SCAN_MODE_GRAY)) return false;
-        const Option depth = FindOption(handle, SANE_NAME_BIT_DEPTH);
-        return Allows(depth, 1) && SetNumber(handle, depth, 1);
-    }
-    if (type == ScanValue::PixelGray) {
-        if (!Offers(mode, SANE_VALUE_SCAN_MODE_GRAY) || !SetText(handle, mode, SANE_VALUE_SCAN_MODE_GRAY)) return false;
-        const Option depth = FindOption(handle, SANE_NAME_BIT_DEPTH);
-        if (depth.settable() && Allows(depth, 8)) return SetNumber(handle, depth, 8);
-        return true;
-    }
-    return false;
-}
-
-bool SetResolution(SANE_Handle handle, bool vertical, int dpi)
-{
-    const Option option = ResolutionOption(handle, vertical);
-    if (!SetNumber(handle, option, dpi)) return false;
-    const std::optional<double> now = NumberValue(handle, option);
-    return now && std::lround(*now) == dpi;
-}
-
-// ---- Reading a page --------------------------------------------------------------------
-
-struct Frame {
-    SANE_Parameters parameters{};
-    std::vector<std::uint8_t> data;
-};
-
+// How a scan ended, as the helper or the watchdog told it.
 struct Outcome {
-    SANE_Status status = SANE_STATUS_GOOD;
+    ScanCode code = ScanCode::Failure;
     std::unique_ptr<ScanImage> image;
+    QString problem;
 };
 
-SANE_Status ReadFrame(SANE_Handle handle, Frame& frame, std::size_t& total)
-{
-    const SANE_Status got = sane_get_parameters(handle, &frame.parameters);
-    if (got != SANE_STATUS_GOOD) return got;
-    const SANE_Parameters& p = frame.parameters;
-    if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || p.lines == 0 || p.depth <= 0 || p.depth > 16)
-        return SANE_STATUS_IO_ERROR;
-    std::vector<SANE_Byte> buffer(std::size_t(1) << 16);
-    for (;;) {
-        SANE_Int length = 0;
-        const SANE_Status status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
-        if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
-        if (status != SANE_STATUS_GOOD) return status;
-        if (length < 0 || std::size_t(length) > buffer.size()) return SANE_STATUS_IO_ERROR;
-        total += std::size_t(length);
-        if (total > kMaxScanBytes) return SANE_STATUS_NO_MEM;
-        frame.data.insert(frame.data.end(), buffer.begin(), buffer.begin() + length);
-    }
-}
+// The running helper: the socket to its standard input and output, and a thread that reads
+// everything it says. Answers to requests queue up for the caller; a page ends the scan
+// under way and is announced to the application as the source's event. While a scan runs,
+// the thread also watches that the helper keeps saying something.
+class Helper {
+public:
+    Helper(const ScanHelperLimits& limits) : limits_(limits) {}
 
-// The rows a frame holds in full: the announced lines, or for devices that do not know the
-// length beforehand what arrived.
-int FrameLines(const Frame& frame)
-{
-    const SANE_Parameters& p = frame.parameters;
-    const std::size_t arrived = frame.data.size() / std::size_t(p.bytes_per_line);
-    if (p.lines < 0) return int(std::min<std::size_t>(arrived, std::size_t(INT32_MAX)));
-    return int(std::min<std::size_t>(arrived, std::size_t(p.lines)));
-}
+    ~Helper() { Stop(); }
 
-// The frames of one page in the ScanImage contract; nullptr when they do not make a page.
-std::unique_ptr<ScanImage> Assemble(const std::vector<Frame>& frames)
-{
-    const SANE_Parameters& p = frames.front().parameters;
-    const int width = p.pixels_per_line;
-    int height = FrameLines(frames.front());
-    for (const Frame& f : frames) height = std::min(height, FrameLines(f));
-    if (height <= 0) return nullptr;
-
-    auto image = std::make_unique<ScanImage>();
-    image->width = width;
-    image->height = height;
-    const bool colour = p.format == SANE_FRAME_RGB || frames.size() == 3;
-    if (frames.size() == 3) {
-        // One frame each of red, green and blue, alike in size and depth.
-        int seen = 0;
-        for (const Frame& f : frames) {
-            if (f.parameters.pixels_per_line != width || f.parameters.depth != p.depth) return nullptr;
-            if (f.parameters.format == SANE_FRAME_RED) seen |= 1;
-            if (f.parameters.format == SANE_FRAME_GREEN) seen |= 2;
-            if (f.parameters.format == SANE_FRAME_BLUE) seen |= 4;
-        }
-        if (seen != 7) return nullptr;
-    } else if (frames.size() != 1 || (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)) {
-        return nullptr;
-    }
-    image->bitsPerPixel = colour ? 3 * p.depth : p.depth;
-    const std::int64_t stride = ScanImage::RowBytes(image->bitsPerPixel, width);
-    const std::int64_t needed = (std::int64_t(image->bitsPerPixel) * width + 7) / 8;
-    if (stride <= 0 || std::size_t(stride) * std::size_t(height) > kMaxScanBytes) return nullptr;
-    for (const Frame& f : frames)
-        if (f.parameters.bytes_per_line < (frames.size() == 3 ? (std::int64_t(p.depth) * width + 7) / 8 : needed))
-            return nullptr;
-    image->bits.assign(std::size_t(stride) * std::size_t(height), 0);
-
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = image->bits.data() + std::size_t(stride) * std::size_t(y);
-        if (colour && p.depth == 8) {
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t rgb[3] = {0, 0, 0};
-                if (frames.size() == 3) {
-                    for (const Frame& f : frames) {
-                        const std::uint8_t v = f.data[std::size_t(f.parameters.bytes_per_line) * y + x];
-                        if (f.parameters.format == SANE_FRAME_RED) rgb[0] = v;
-                        if (f.parameters.format == SANE_FRAME_GREEN) rgb[1] = v;
-                        if (f.parameters.format == SANE_FRAME_BLUE) rgb[2] = v;
-                    }
-                } else {
-                    std::memcpy(rgb, frames[0].data.data() + std::size_t(p.bytes_per_line) * y + 3 * std::size_t(x), 3);
-                }
-                out[3 * x] = rgb[2];
-                out[3 * x + 1] = rgb[1];
-                out[3 * x + 2] = rgb[0];
-            }
-        } else if (colour) {
-            // Other colour depths are handed over as they came; the acquisition refuses them.
-            if (frames.size() == 3) return nullptr;
-            std::memcpy(out, frames[0].data.data() + std::size_t(p.bytes_per_line) * y, std::size_t(needed));
-        } else {
-            std::memcpy(out, frames[0].data.data() + std::size_t(p.bytes_per_line) * y, std::size_t(needed));
-            // SANE's one-bit pixels are 1 for black.
-            if (p.depth == 1)
-                for (std::int64_t i = 0; i < needed; ++i) out[i] = std::uint8_t(~out[i]);
-        }
-    }
-    return image;
-}
-
-// How the user-interface thread stops a scan under way. A scan is cancelled only while the
-// device reads: cancelled while it starts, some backends leave their reader running.
-struct ScanControl {
-    std::mutex mutex;
-    bool stop = false;
-    bool reading = false;
-};
-
-// sane_start, unless the scan is being stopped; then Cancelled.
-SANE_Status StartFrame(SANE_Handle handle, ScanControl& control)
-{
+    // Starts the helper and waits for it to be ready; false with the reason in `problem`.
+    bool Start(const QString& program, QString& problem)
     {
-        const std::lock_guard lock(control.mutex);
-        if (control.stop) return SANE_STATUS_CANCELLED;
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            problem = QStringLiteral("The scanner helper could not be started: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        QString reason;
+        pid_ = ChildProcess::Spawn(program, QFileInfo(program).absolutePath(), &reason, {ends[1], ends[1]});
+        ::close(ends[1]);
+        socket_ = ends[0];
+        if (pid_ == 0) {
+            ::close(socket_);
+            socket_ = -1;
+            problem = QStringLiteral("The scanner helper could not be started: %1").arg(reason);
+            return false;
+        }
+        reader_ = std::thread([this] { Read(); });
+        const std::optional<QByteArray> ready = Answer(limits_.answer, problem);
+        if (ready == "ready") return true;
+        if (ready) problem = QStringLiteral("SANE could not be initialised.");
+        return false;
     }
-    const SANE_Status status = sane_start(handle);
-    const std::lock_guard lock(control.mutex);
-    if (control.stop) {
-        if (status == SANE_STATUS_GOOD) sane_cancel(handle);
-        return SANE_STATUS_CANCELLED;
-    }
-    control.reading = status == SANE_STATUS_GOOD;
-    return status;
-}
 
-Outcome ReadPage(SANE_Handle handle, ScanControl& control)
-{
-    Outcome outcome;
-    const std::optional<double> xdpi = NumberValue(handle, ResolutionOption(handle, false));
-    const std::optional<double> ydpi = NumberValue(handle, ResolutionOption(handle, true));
-    std::vector<Frame> frames;
-    std::size_t total = 0;
-    for (;;) {
-        outcome.status = StartFrame(handle, control);
-        if (outcome.status != SANE_STATUS_GOOD) return outcome;
-        frames.emplace_back();
-        outcome.status = ReadFrame(handle, frames.back(), total);
+    // Lets the helper close everything and end; kills it when it does not end in time.
+    void Stop()
+    {
+        if (pid_ == 0) return;
+        ::shutdown(socket_, SHUT_WR);
         {
-            const std::lock_guard lock(control.mutex);
-            control.reading = false;
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_for(lock, limits_.stop, [this] { return Gone(); }))
+                KillLocked(QStringLiteral("The scanner helper did not end within %1 seconds and was stopped.")
+                               .arg(Seconds(limits_.stop)));
         }
-        if (outcome.status != SANE_STATUS_GOOD) return outcome;
-        if (frames.back().parameters.last_frame) break;
-        if (frames.size() == 3) {
-            outcome.status = SANE_STATUS_IO_ERROR;
-            return outcome;
-        }
+        // Whatever the helper still holds, the reading ends here.
+        ::shutdown(socket_, SHUT_RDWR);
+        reader_.join();
+        ::close(socket_);
+        socket_ = -1;
+        ChildProcess::Reap(pid_);
+        pid_ = 0;
     }
-    outcome.image = Assemble(frames);
-    if (!outcome.image) {
-        outcome.status = SANE_STATUS_IO_ERROR;
-        return outcome;
-    }
-    outcome.image->xPelsPerMeter = xdpi ? ScanImage::PelsPerMeter(*xdpi) : 0;
-    outcome.image->yPelsPerMeter = ydpi ? ScanImage::PelsPerMeter(*ydpi) : 0;
-    return outcome;
-}
 
-// ---- The manager -----------------------------------------------------------------------
+    // Sends a request and waits for its answer; nothing when the helper did not answer in
+    // time (it is then killed) or has ended, with the reason in `problem`.
+    std::optional<QByteArray> Request(const QByteArray& request, std::chrono::milliseconds wait, QString& problem)
+    {
+        const QByteArray line = request + '\n';
+        for (qsizetype sent = 0; sent < line.size();) {
+            const ssize_t n = ::send(socket_, line.constData() + sent, std::size_t(line.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                problem = EndedProblem();
+                return std::nullopt;
+            }
+            sent += n;
+        }
+        return Answer(wait, problem);
+    }
+
+    // The next answer line, waiting at most `wait`.
+    std::optional<QByteArray> Answer(std::chrono::milliseconds wait, QString& problem)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, wait, [this] { return !answers_.empty() || Gone(); });
+        if (!answers_.empty()) {
+            QByteArray answer = std::move(answers_.front());
+            answers_.pop_front();
+            return answer;
+        }
+        if (!Gone())
+            KillLocked(QStringLiteral("The scanner did not answer within %1 seconds; its helper was stopped.")
+                           .arg(Seconds(wait)));
+        problem = killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_;
+        return std::nullopt;
+    }
+
+    // A scan is about to be asked for: its end is posted as an event of `session`.
+    void ExpectPage(std::uint64_t session)
+    {
+        const std::lock_guard lock(mutex_);
+        page_.reset();
+        session_ = session;
+        scanning_ = true;
+        watching_ = false;
+    }
+
+    // The helper has taken the scan on: from now on it has to keep showing signs of life.
+    void WatchScan()
+    {
+        const std::lock_guard lock(mutex_);
+        watching_ = true;
+        heard_ = Clock::now();
+    }
+
+    bool Scanning()
+    {
+        const std::lock_guard lock(mutex_);
+        return scanning_;
+    }
+
+    // The scan's outcome once it has ended (the watchdog sees that it does); nothing when no
+    // scan was asked for.
+    std::optional<Outcome> TakePage()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !scanning_; });
+        std::optional<Outcome> page = std::move(page_);
+        page_.reset();
+        return page;
+    }
+
+    // Forgets a scan: its late end is neither kept nor announced.
+    void DropPage()
+    {
+        const std::lock_guard lock(mutex_);
+        scanning_ = false;
+        page_.reset();
+    }
+
+    // Waits at most `wait` for the scan under way to end; kills the helper when it does not.
+    void AwaitScanEnd(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, wait, [this] { return !scanning_; }))
+            KillLocked(QStringLiteral("The scanner did not stop within %1 seconds; its helper was stopped.")
+                           .arg(Seconds(wait)));
+    }
+
+private:
+    // The helper has ended, or has been killed and is as good as ended.
+    bool Gone() const { return ended_ || !killedBecause_.isEmpty(); }
+
+    QString EndedProblem()
+    {
+        const std::lock_guard lock(mutex_);
+        return killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_;
+    }
+
+    // Kills the helper and fails the scan under way, without waiting for the helper's end.
+    void KillLocked(const QString& why)
+    {
+        if (Gone()) return;
+        killedBecause_ = why;
+        // The helper is not reaped before Stop, so its id is still its own.
+        ChildProcess::KillGroup(pid_);
+        EndScanLocked({ScanCode::Failure, nullptr, why});
+        changed_.notify_all();
+    }
+
+    void EndScanLocked(Outcome outcome)
+    {
+        if (!scanning_) return;
+        page_ = std::move(outcome);
+        scanning_ = false;
+        PostScanSourceEvent(ScanMessage::XferReady, session_);
+    }
+
+    // The reading thread: every line and page the helper sends, until its output ends.
+    void Read()
+    {
+        QByteArray buffer;
+        std::optional<PageHeader> awaited;  // a good page whose bytes are still coming
+        std::vector<char> chunk(std::size_t(1) << 16);
+        for (;;) {
+            int waitMs = -1;
+            {
+                const std::lock_guard lock(mutex_);
+                if (scanning_ && !watching_) {
+                    // The watch starts when the helper's answer has reached the caller.
+                    waitMs = 50;
+                } else if (scanning_ && killedBecause_.isEmpty()) {
+                    const auto left = limits_.silence - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard_);
+                    if (left.count() <= 0)
+                        KillLocked(QStringLiteral("The scanner sent nothing for %1 seconds; its helper was stopped.")
+                                       .arg(Seconds(limits_.silence)));
+                    else
+                        waitMs = int(std::min<qint64>(left.count() + 1, 60000));
+                }
+            }
+            pollfd wanted{socket_, POLLIN, 0};
+            const int ready = ::poll(&wanted, 1, waitMs);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) continue;
+            const ssize_t n = ::recv(socket_, chunk.data(), chunk.size(), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            buffer.append(chunk.data(), qsizetype(n));
+            const std::lock_guard lock(mutex_);
+            heard_ = Clock::now();
+            for (;;) {
+                if (awaited) {
+                    if (std::size_t(buffer.size()) < awaited->bytes) break;
+                    auto image = std::make_unique<ScanImage>(awaited->shape);
+                    image->bits.assign(buffer.begin(), buffer.begin() + qsizetype(awaited->bytes));
+                    buffer.remove(0, qsizetype(awaited->bytes));
+                    awaited.reset();
+                    EndScanLocked({ScanCode::XferDone, std::move(image), {}});
+                    continue;
+                }
+                const qsizetype end = buffer.indexOf('\n');
+                if (end < 0) break;
+                const QByteArray line = buffer.left(end);
+                buffer.remove(0, end + 1);
+                if (line == "reading") continue;
+                if (line.startsWith("page ")) {
+                    const std::optional<PageHeader> header = ParsePageLine(line);
+                    if (!header) {
+                        EndScanLocked({ScanCode::Failure, nullptr, QStringLiteral("The scanner helper sent a page that makes no sense.")});
+                        KillLocked(QStringLiteral("The scanner helper sent a page that makes no sense."));
+                    } else if (header->end == PageEnd::Good) {
+                        awaited = header;
+                    } else if (header->end == PageEnd::Cancelled) {
+                        EndScanLocked({ScanCode::Cancel, nullptr, {}});
+                    } else {
+                        EndScanLocked({ScanCode::Failure, nullptr, header->reason});
+                    }
+                    continue;
+                }
+                answers_.push_back(line);
+            }
+            changed_.notify_all();
+        }
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        EndScanLocked({ScanCode::Failure, nullptr,
+                       killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_});
+        changed_.notify_all();
+    }
+
+    const ScanHelperLimits limits_;
+    qint64 pid_ = 0;
+    int socket_ = -1;
+    std::thread reader_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QByteArray> answers_;
+    bool ended_ = false;
+    QString killedBecause_;
+    bool scanning_ = false;
+    bool watching_ = false;
+    std::uint64_t session_ = 0;
+    Clock::time_point heard_;
+    std::optional<Outcome> page_;
+};
 
 class SaneSourceManager final : public IScanSourceManager {
 public:
-    explicit SaneSourceManager(ScanSourceChooser chooser) : chooser_(std::move(chooser)) {}
+    SaneSourceManager(ScanSourceChooser chooser, ScanHelperLimits limits)
+        : chooser_(std::move(chooser)),
+          limits_(std::move(limits))
+    {
+        if (limits_.program.isEmpty()) limits_.program = Paths::ScanHelperExecutable();
+    }
 
     ~SaneSourceManager() override
     {
         if (enabled_) DisableSource();
-        if (handle_) sane_close(handle_);
-        if (open_) sane_exit();
     }
 
     ScanCode OpenManager() override
     {
-        if (open_) return ScanCode::Failure;
-        SANE_Int version = 0;
-        if (sane_init(&version, NoCredentials) != SANE_STATUS_GOOD) return ScanCode::Failure;
-        open_ = true;
+        problem_.clear();
+        if (helper_) return ScanCode::Failure;
+        auto helper = std::make_unique<Helper>(limits_);
+        if (!helper->Start(limits_.program, problem_)) return ScanCode::Failure;
+        helper_ = std::move(helper);
         return ScanCode::Success;
     }
 
     ScanCode CloseManager() override
     {
-        if (!open_) return ScanCode::Failure;
+        problem_.clear();
+        if (!helper_) return ScanCode::Failure;
         if (enabled_) DisableSource();
-        if (handle_) sane_close(handle_);
-        handle_ = nullptr;
-        sane_exit();
-        open_ = false;
+        helper_.reset();
+        sourceOpen_ = false;
         return ScanCode::Success;
     }
 
     ScanCode GetDefaultSource(ScanSourceIdentity& source) override
     {
+        problem_.clear();
         const QList<ScanSourceIdentity> sources = Sources();
         if (sources.isEmpty()) return ScanCode::Failure;
         const int chosen = IndexOf(sources, Settings::Text(SettingsKey::ScanSource));
@@ -353,6 +342,7 @@ public:
 
     ScanCode UserSelectSource(ScanSourceIdentity& source) override
     {
+        problem_.clear();
         const QList<ScanSourceIdentity> sources = Sources();
         if (sources.isEmpty()) return ScanCode::Failure;
         if (!chooser_) return ScanCode::Cancel;
@@ -366,75 +356,64 @@ public:
 
     ScanCode OpenSource(ScanSourceIdentity& source) override
     {
-        if (!open_ || handle_) return ScanCode::Failure;
-        const QByteArray name = source.name.toUtf8();
-        if (sane_open(name.constData(), &handle_) != SANE_STATUS_GOOD) {
-            handle_ = nullptr;
-            return ScanCode::Failure;
-        }
+        problem_.clear();
+        if (!helper_ || sourceOpen_) return ScanCode::Failure;
+        if (Request("open " + EncodeText(source.name), limits_.answer) != "ok") return ScanCode::Failure;
+        sourceOpen_ = true;
         return ScanCode::Success;
     }
 
     ScanCode CloseSource(const ScanSourceIdentity&) override
     {
-        if (!handle_ || enabled_) return ScanCode::Failure;
-        sane_close(handle_);
-        handle_ = nullptr;
+        problem_.clear();
+        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
+        // A helper that had to be killed has closed the device with it.
+        Request("close", limits_.stop);
+        problem_.clear();
+        sourceOpen_ = false;
         return ScanCode::Success;
     }
 
     ScanCode SetCapability(ScanCapability capability, int value) override
     {
-        if (!handle_ || enabled_) return ScanCode::Failure;
-        bool done = false;
-        switch (capability) {
-        // SANE hands every page over in memory: that is the native transfer.
-        case ScanCapability::XferMech: done = value == ScanValue::XferNative; break;
-        case ScanCapability::PixelType: done = SetPixelType(handle_, value); break;
-        case ScanCapability::XResolution: done = SetResolution(handle_, false, value); break;
-        case ScanCapability::YResolution: done = SetResolution(handle_, true, value); break;
-        }
-        return done ? ScanCode::Success : ScanCode::Failure;
+        problem_.clear();
+        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
+        const QByteArray request =
+            "set " + QByteArray::number(static_cast<int>(capability)) + ' ' + QByteArray::number(value);
+        return Request(request, limits_.answer) == "ok" ? ScanCode::Success : ScanCode::Failure;
     }
 
     // SANE devices have no user interface of their own: the page is scanned at once with
     // the options set, whatever `showUI` says.
     ScanCode EnableSource(bool) override
     {
-        if (!handle_ || enabled_) return ScanCode::Failure;
-        enabled_ = true;
+        problem_.clear();
+        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
         session_ = ++g_sessions;
-        control_ = std::make_unique<ScanControl>();
-        {
-            const std::lock_guard lock(mutex_);
-            outcome_.reset();
+        helper_->ExpectPage(session_);
+        if (Request("scan", limits_.answer) != "ok") {
+            helper_->DropPage();
+            return ScanCode::Failure;
         }
-        worker_ = std::thread([this, handle = handle_, session = session_, control = control_.get()] {
-            Outcome outcome = ReadPage(handle, *control);
-            {
-                const std::lock_guard lock(mutex_);
-                outcome_ = std::move(outcome);
-            }
-            PostScanSourceEvent(ScanMessage::XferReady, session);
-        });
+        helper_->WatchScan();
+        enabled_ = true;
         return ScanCode::Success;
     }
 
     ScanCode DisableSource() override
     {
+        problem_.clear();
         if (!enabled_) return ScanCode::Failure;
-        if (worker_.joinable()) {
-            {
-                const std::lock_guard lock(control_->mutex);
-                control_->stop = true;
-                if (control_->reading) sane_cancel(handle_);
-            }
-            worker_.join();
+        if (helper_->Scanning()) {
+            // The helper answers once the scan has stopped and its page message has gone.
+            Request("cancel", limits_.stop);
+            helper_->AwaitScanEnd(limits_.stop);
+        } else {
+            Request("end", limits_.stop);
         }
-        sane_cancel(handle_);
+        helper_->DropPage();
+        problem_.clear();
         enabled_ = false;
-        const std::lock_guard lock(mutex_);
-        outcome_.reset();
         return ScanCode::Success;
     }
 
@@ -449,49 +428,61 @@ public:
 
     ScanCode NativeTransfer(std::unique_ptr<ScanImage>& image) override
     {
+        problem_.clear();
         if (!enabled_) return ScanCode::Failure;
-        if (worker_.joinable()) worker_.join();
-        const std::lock_guard lock(mutex_);
-        if (!outcome_) return ScanCode::Failure;
-        const SANE_Status status = outcome_->status;
-        image = std::move(outcome_->image);
-        outcome_.reset();
-        if (status == SANE_STATUS_CANCELLED) return ScanCode::Cancel;
-        if (status != SANE_STATUS_GOOD || !image) {
-            image.reset();
-            return ScanCode::Failure;
+        std::optional<Outcome> page = helper_->TakePage();
+        if (!page) return ScanCode::Failure;
+        problem_ = page->problem;
+        if (page->code == ScanCode::XferDone && page->image) {
+            image = std::move(page->image);
+            return ScanCode::XferDone;
         }
-        return ScanCode::XferDone;
+        return page->code == ScanCode::Cancel ? ScanCode::Cancel : ScanCode::Failure;
     }
 
     // One page per acquisition: ending its transfer ends the scan, further pages of a
     // document feeder included.
     ScanCode EndTransfer(int& pending) override
     {
+        problem_.clear();
         pending = 0;
         if (!enabled_) return ScanCode::Failure;
-        sane_cancel(handle_);
+        Request("end", limits_.stop);
+        problem_.clear();
         return ScanCode::Success;
     }
 
     ScanCode ResetTransfers() override
     {
+        problem_.clear();
         if (!enabled_) return ScanCode::Failure;
-        sane_cancel(handle_);
+        Request("end", limits_.stop);
+        problem_.clear();
         return ScanCode::Success;
     }
 
+    QString Problem() const override { return problem_; }
+
 private:
-    static QList<ScanSourceIdentity> Sources()
+    std::optional<QByteArray> Request(const QByteArray& request, std::chrono::milliseconds wait)
+    {
+        if (!helper_) return std::nullopt;
+        return helper_->Request(request, wait, problem_);
+    }
+
+    QList<ScanSourceIdentity> Sources()
     {
         QList<ScanSourceIdentity> sources;
-        const SANE_Device** devices = nullptr;
-        if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices) return sources;
-        for (const SANE_Device** d = devices; *d; ++d) {
-            if (!(*d)->name) continue;
-            const QString vendor = QString::fromUtf8((*d)->vendor ? (*d)->vendor : "");
-            const QString model = QString::fromUtf8((*d)->model ? (*d)->model : "");
-            sources.append({QString::fromUtf8((*d)->name), (vendor + QLatin1Char(' ') + model).trimmed()});
+        const std::optional<QByteArray> head = Request("devices", limits_.answer);
+        if (!head || !head->startsWith("ok ")) return sources;
+        bool read = false;
+        const int count = head->mid(3).toInt(&read);
+        for (int i = 0; read && i < count; ++i) {
+            const std::optional<QByteArray> line = helper_->Answer(limits_.answer, problem_);
+            if (!line) return {};
+            const QList<QByteArray> words = line->split(' ');
+            if (words.size() != 2) return {};
+            sources.append({DecodeText(words[0]), DecodeText(words[1])});
         }
         return sources;
     }
@@ -505,19 +496,17 @@ private:
     }
 
     ScanSourceChooser chooser_;
-    bool open_ = false;
-    SANE_Handle handle_ = nullptr;
+    ScanHelperLimits limits_;
+    std::unique_ptr<Helper> helper_;
+    bool sourceOpen_ = false;
     bool enabled_ = false;
     std::uint64_t session_ = 0;
-    std::thread worker_;
-    std::unique_ptr<ScanControl> control_;
-    std::mutex mutex_;
-    std::optional<Outcome> outcome_;
+    QString problem_;
 };
 
 }  // namespace
 
-std::unique_ptr<IScanSourceManager> CreateSaneSourceManager(ScanSourceChooser chooser)
+std::unique_ptr<IScanSourceManager> CreateSaneSourceManager(ScanSourceChooser chooser, ScanHelperLimits limits)
 {
-    return std::make_unique<SaneSourceManager>(std::move(chooser));
+    return std::make_unique<SaneSourceManager>(std::move(chooser), std::move(limits));
 }

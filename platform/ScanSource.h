@@ -119,6 +119,9 @@ public:
     virtual ScanCode EndTransfer(int& pending) = 0;
     // Drops every page still pending.
     virtual ScanCode ResetTransfers() = 0;
+    // Why the latest operation failed, in words, when the manager knows more than its code
+    // says (a scanner that stopped answering, the device's own error); else empty.
+    virtual QString Problem() const { return {}; }
 };
 
 // The manager in force, or nullptr when none is installed (then every scanner operation fails).

@@ -61,6 +61,14 @@ ScanCode Call(const std::function<ScanCode(IScanSourceManager&)>& call)
     return manager ? call(*manager) : ScanCode::Failure;
 }
 
+// The message, followed by why the manager's latest operation failed when it knows.
+QString WithCause(const QString& text)
+{
+    IScanSourceManager* manager = ScanSourceManager();
+    const QString cause = manager ? manager->Problem() : QString();
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
 constexpr int kResolution = 300;
 constexpr int kPelsPerMeter300 = 11811;
 constexpr int kHeaderSize = 178;
@@ -233,12 +241,12 @@ int CAcquisition::Acquire()
     m_ui.showUI = State().showUI;
     m_ui.modalUI = 0;
     if (!OpenSourceManager()) {
-        Error(QStringLiteral("Failed to open Data Source Manager"));
+        Error(WithCause(QStringLiteral("Failed to open Data Source Manager")));
         return 0;
     }
     GetDefaultSource();
     if (!OpenSource()) {
-        Error(QStringLiteral("Failed to open Data Source"));
+        Error(WithCause(QStringLiteral("Failed to open Data Source")));
         CloseSourceManager();
         return 0;
     }
@@ -264,7 +272,7 @@ int CAcquisition::Acquire()
     if (EnableSource()) return 1;
     State().receiver.clear();
     State().onDone = nullptr;
-    Error(QStringLiteral("Failed to enable Source"));
+    Error(WithCause(QStringLiteral("Failed to enable Source")));
     CloseSource();
     CloseSourceManager();
     return 0;
@@ -273,7 +281,7 @@ int CAcquisition::Acquire()
 int CAcquisition::SelectSource()
 {
     if (!OpenSourceManager()) {
-        Error(QStringLiteral("Failed to open Data Source Manager"));
+        Error(WithCause(QStringLiteral("Failed to open Data Source Manager")));
         return 0;
     }
     int result = 1;
@@ -345,10 +353,13 @@ void CAcquisition::TransferImage()
         EndTransfer();
         Plain(QStringLiteral("File transfer CANCELLED by User"), QStringLiteral("Veltra++ Info"));
         break;
-    case ScanCode::Failure:
+    case ScanCode::Failure: {
+        // The cause is taken before ending the transfer, which answers for itself.
+        const QString text = WithCause(QStringLiteral("Fallita Scansione"));
         EndTransfer();
-        Plain(QStringLiteral("Fallita Scansione"), kErrorCaption);
+        Plain(text, kErrorCaption);
         break;
+    }
     default:
         Plain(QStringLiteral("Fallimento generale"), kErrorCaption);
         EndTransfer();

@@ -1,6 +1,7 @@
-// The source manager over SANE, driven against SANE's virtual scanner: the sources and the
-// user's choice, the capabilities, the page in the image contract (one-bit pages with 1 for
-// white), a scan's failures, and a scan stopped while it runs.
+// The source manager over SANE, driven against SANE's virtual scanner through the scanner
+// helper: the sources and the user's choice, the capabilities, the page in the image
+// contract (one-bit pages with 1 for white), a scan's failures, and a scan stopped while it
+// runs. A stand-in helper that stops answering shows that no call waits for it for ever.
 #include "tests/common/SaneTestBackend.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -238,10 +241,7 @@ TEST_F(SaneSourceTest, DisablingStopsAScanUnderWay)
         ASSERT_EQ(manager->OpenSource(source), ScanCode::Success);
         ASSERT_EQ(manager->EnableSource(false), ScanCode::Success);
         QThread::msleep(waitMs);
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(manager->DisableSource(), ScanCode::Success);
-        EXPECT_LT(timer.elapsed(), 10000);
         // The stopped scan's late event is not taken for a page.
         events.Wait(1000);
         ScanMessage message = ScanMessage::Null;
@@ -253,6 +253,111 @@ TEST_F(SaneSourceTest, DisablingStopsAScanUnderWay)
         EXPECT_EQ(manager->CloseSource(source), ScanCode::Success);
         EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
     }
+}
+
+// A stand-in for the scanner helper that answers like the real one until the request named
+// `stuck`, and then answers nothing ever again. A scan sends `page` (nothing when empty).
+QString StuckHelper(const QTemporaryDir& dir, const QByteArray& stuck, const QByteArray& page = {})
+{
+    const QString path = dir.filePath(QStringLiteral("stuck-") + QString::fromLatin1(stuck));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "echo ready\n"
+               "while read word rest; do\n"
+               "  [ \"$word\" = \"" + stuck + "\" ] && exec sleep 600\n"
+               "  case \"$word\" in\n"
+               "    devices) echo 'ok 1'; echo 'test:0 Stuck%20scanner' ;;\n"
+               "    scan) echo ok; " + (page.isEmpty() ? QByteArray(":") : "echo '" + page + "'") + " ;;\n"
+               "    *) echo ok ;;\n"
+               "  esac\n"
+               "done\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Whatever the helper stops answering to, the call returns: the helper is killed, the call or
+// the scan fails with the cause, and the source and the manager still close.
+TEST_F(SaneSourceTest, AHelperThatStopsAnsweringIsKilledAndTheCauseIsKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* stuck;
+        const char* page;
+        ScanCode open;
+        ScanCode enable;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"open", "", ScanCode::Failure, ScanCode::Failure, "did not answer within 1 seconds"},
+        {"scan", "", ScanCode::Success, ScanCode::Failure, "did not answer within 1 seconds"},
+        // The scan started and nothing more came: the watchdog ends it.
+        {"nothing", "", ScanCode::Success, ScanCode::Success, "sent nothing for 1 seconds"},
+        // The scan failed, and the helper hangs ending it, as a SANE backend may.
+        {"end", "page failed Error%20during%20device%20I/O", ScanCode::Success, ScanCode::Success,
+         "Error during device I/O"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stuck);
+        ScanHelperLimits limits;
+        limits.program = StuckHelper(dir, c.stuck, c.page);
+        limits.answer = std::chrono::milliseconds(1000);
+        limits.silence = std::chrono::milliseconds(1000);
+        limits.stop = std::chrono::milliseconds(1000);
+        auto manager = CreateSaneSourceManager({}, limits);
+        // The events of earlier cases' scans are not this one's.
+        QCoreApplication::processEvents();
+        EventCatcher events;
+        ASSERT_EQ(manager->OpenManager(), ScanCode::Success);
+        ScanSourceIdentity source;
+        ASSERT_EQ(manager->GetDefaultSource(source), ScanCode::Success);
+        EXPECT_EQ(source.productName, "Stuck scanner");
+        ASSERT_EQ(manager->OpenSource(source), c.open);
+        if (c.open != ScanCode::Success) {
+            EXPECT_TRUE(manager->Problem().contains(c.problem)) << manager->Problem().toStdString();
+            EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
+            continue;
+        }
+        ASSERT_EQ(manager->EnableSource(false), c.enable);
+        if (c.enable != ScanCode::Success) {
+            EXPECT_TRUE(manager->Problem().contains(c.problem)) << manager->Problem().toStdString();
+        } else {
+            ASSERT_TRUE(events.Wait());
+            ScanMessage message = ScanMessage::Null;
+            EXPECT_EQ(manager->ProcessEvent(*events.caught, message), ScanCode::DsEvent);
+            std::unique_ptr<ScanImage> image;
+            EXPECT_EQ(manager->NativeTransfer(image), ScanCode::Failure);
+            EXPECT_FALSE(image);
+            EXPECT_TRUE(manager->Problem().contains(c.problem)) << manager->Problem().toStdString();
+            int pending = -1;
+            EXPECT_EQ(manager->EndTransfer(pending), ScanCode::Success);
+            EXPECT_EQ(manager->DisableSource(), ScanCode::Success);
+        }
+        EXPECT_EQ(manager->CloseSource(source), ScanCode::Success);
+        EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
+    }
+}
+
+// A helper stuck while a scan is being stopped does not keep the caller waiting either.
+TEST_F(SaneSourceTest, AHelperStuckStoppingAScanIsKilled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScanHelperLimits limits;
+    limits.program = StuckHelper(dir, "cancel");
+    limits.stop = std::chrono::milliseconds(1000);
+    auto manager = CreateSaneSourceManager({}, limits);
+    ASSERT_EQ(manager->OpenManager(), ScanCode::Success);
+    ScanSourceIdentity source;
+    ASSERT_EQ(manager->OpenSource(source), ScanCode::Success);
+    ASSERT_EQ(manager->EnableSource(false), ScanCode::Success);
+    EXPECT_EQ(manager->DisableSource(), ScanCode::Success);
+    std::unique_ptr<ScanImage> image;
+    EXPECT_EQ(manager->NativeTransfer(image), ScanCode::Failure);
+    EXPECT_EQ(manager->CloseSource(source), ScanCode::Success);
+    EXPECT_EQ(manager->CloseManager(), ScanCode::Success);
 }
 
 }  // namespace

@@ -450,6 +450,29 @@ TEST_F(AcquisitionTest, TransferEnds)
     }
 }
 
+// Where the source knows why it failed, the cause follows the message.
+TEST_F(AcquisitionTest, FailuresNameTheirCauseAfterTheMessage)
+{
+    const QString cause = "The scanner sent nothing for 120 seconds; its helper was stopped.";
+    {
+        FakeScanSource fake;
+        fake.problem = cause;
+        fake.answers = {{"OpenManager", ScanCode::Failure}};
+        ScopedScriptedPrompt prompt;
+        EXPECT_EQ(CAcquisition().Acquire(), 0);
+        EXPECT_EQ(Messages(prompt), QStringList{E + "Failed to open Data Source Manager\n" + cause});
+    }
+    FakeScanSource fake;
+    fake.problem = cause;
+    fake.transferCode = ScanCode::Failure;
+    ScopedScriptedPrompt prompt;
+    CAcquisition acquisition;
+    ASSERT_EQ(acquisition.Acquire(), 1);
+    ASSERT_TRUE(PumpUntil([] { return !CAcquisition::IsSourceEnabled(); }));
+    Pump();
+    EXPECT_EQ(Messages(prompt), QStringList{E + "Fallita Scansione\n" + cause});
+}
+
 TEST_F(AcquisitionTest, OtherEventsPassAndAPageWhoseStarterIsGoneIsFreed)
 {
     FakeScanSource fake;

@@ -26,6 +26,7 @@ public:
     bool holdEvent = false;                        // the test posts the event itself (PostEvent)
     std::deque<std::unique_ptr<ScanImage>> pages;  // what the transfers deliver, in order
     ScanSourceIdentity defaultSource{QStringLiteral("fake:0"), QStringLiteral("Fake Scanner")};
+    QString problem;  // what Problem says after every call
 
     void PostEvent() { PostScanSourceEvent(message, session_); }
 
@@ -101,6 +102,8 @@ public:
         pages.clear();
         return Answer(QStringLiteral("ResetTransfers"));
     }
+
+    QString Problem() const override { return problem; }
 
     bool enabled() const { return enabled_; }
 
