@@ -191,11 +191,18 @@ public:
     std::vector<Term> Clauses()
     {
         std::vector<Term> clauses;
-        while (lexer_.token() != Token::Eof) {
-            clauses.push_back(ParseTerm(0));
-            Expect(Token::End);
-        }
+        ForEachClause([&](Term&& clause) { clauses.push_back(std::move(clause)); });
         return clauses;
+    }
+
+    template <typename Visit>
+    void ForEachClause(Visit visit)
+    {
+        while (lexer_.token() != Token::Eof) {
+            Term clause = ParseTerm(0);
+            Expect(Token::End);
+            visit(std::move(clause));
+        }
     }
 
 private:
@@ -430,13 +437,13 @@ Literal ToLiteral(const Term& term)
     return literal;
 }
 
-File Parse(QStringView text)
+File Parse(QStringView text, const ObjectSink& onObject)
 {
     File file;
-    for (const Term& clause : ParseClauses(text)) {
+    Parser(text).ForEachClause([&](Term&& clause) {
         if (clause.kind != Term::Kind::Compound) {
-            file.others.push_back(clause);
-            continue;
+            file.others.push_back(std::move(clause));
+            return;
         }
         const QString& name = clause.text;
         if (name == QLatin1String("concept_list")) {
@@ -445,17 +452,25 @@ File Parse(QStringView text)
                 file.concepts.push_back(std::move(item));
             file.hasConceptList = true;
         } else if (name == QLatin1String("object")) {
-            file.objects.push_back(ToObject(clause));
+            onObject(ToObject(clause));
         } else if (name == QLatin1String("bk")) {
             file.background.push_back(ToClause(clause));
         } else if (name == QLatin1String("rule")) {
             file.rules.push_back(ToClause(clause));
         } else if (name == QLatin1String("descriptor")) {
-            file.descriptors.push_back(clause);
+            file.descriptors.push_back(std::move(clause));
         } else {
-            file.others.push_back(clause);
+            file.others.push_back(std::move(clause));
         }
-    }
+    });
+    return file;
+}
+
+File Parse(QStringView text)
+{
+    std::vector<Object> objects;
+    File file = Parse(text, [&](Object&& object) { objects.push_back(std::move(object)); });
+    file.objects = std::move(objects);
     return file;
 }
 
@@ -480,9 +495,17 @@ void WriteTextFile(const QString& path, QString text)
 
 File ParseFile(const QString& path)
 {
+    std::vector<Object> objects;
+    File file = ParseFile(path, [&](Object&& object) { objects.push_back(std::move(object)); });
+    file.objects = std::move(objects);
+    return file;
+}
+
+File ParseFile(const QString& path, const ObjectSink& onObject)
+{
     const QString text = ReadTextFile(path);
     try {
-        return Parse(text);
+        return Parse(text, onObject);
     } catch (const SyntaxError& e) {
         throw SyntaxError(path + QStringLiteral(", ") + e.text(), e.line());
     }

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 namespace Description {
@@ -96,9 +97,14 @@ private:
 std::vector<Term> ParseClauses(QStringView text);
 // A whole description or rule file. Throws SyntaxError.
 File Parse(QStringView text);
+// The same with each object handed to onObject as soon as it is read instead of kept in the
+// file, so a large description need not be held whole.
+using ObjectSink = std::function<void(Object&&)>;
+File Parse(QStringView text, const ObjectSink& onObject);
 // The same from a file on disk (UTF-8). Throws FileError when it cannot be read and
 // SyntaxError, naming the path, when it does not parse.
 File ParseFile(const QString& path);
+File ParseFile(const QString& path, const ObjectSink& onObject);
 
 // A file's whole text (UTF-8). Throws FileError when it cannot be read.
 QString ReadTextFile(const QString& path);

@@ -200,3 +200,28 @@ TEST(DescriptionLanguage, RecogniserInput)
          {"'/a.rul'.\n", "/a.rul\n/b.dat\n", "'/a.rul'.\n'/b.dat'\n", "''.\n'/b'.\n", "'/a'.\n'/b'.\n'/c'.\n"})
         EXPECT_THROW(ParseRecogniserInput(QString::fromUtf8(broken)), SyntaxError) << broken;
 }
+
+TEST(DescriptionLanguage, ObjectsHandedOverOneByOneAreThoseTheWholeFileHolds)
+{
+    const QString text = QStringLiteral("concept_list([class(_)=.a]).\n"
+                                        "object('p1',[class(1)=.a],[width(1)=.10,part_of(2,1)=.true]).\n"
+                                        "bk(1,[wide(X)=.true],[width(X)=.W]).\n"
+                                        "object(p2,[class(1)=.b],[]).\n");
+    const Description::File whole = Description::Parse(text);
+    std::vector<Description::Object> handed;
+    const Description::File rest =
+        Description::Parse(text, [&](Description::Object&& object) { handed.push_back(std::move(object)); });
+    EXPECT_TRUE(rest.objects.empty());
+    EXPECT_EQ(rest.background.size(), 1u);
+    EXPECT_TRUE(rest.hasConceptList);
+    ASSERT_EQ(handed.size(), 2u);
+    ASSERT_EQ(whole.objects.size(), 2u);
+    for (size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_EQ(handed[i].name, whole.objects[i].name);
+        EXPECT_EQ(handed[i].line, whole.objects[i].line);
+        ASSERT_EQ(handed[i].facts.size(), whole.objects[i].facts.size());
+        for (size_t f = 0; f < handed[i].facts.size(); ++f)
+            EXPECT_EQ(handed[i].facts[f].ToText(), whole.objects[i].facts[f].ToText());
+    }
+    EXPECT_EQ(handed[0].facts[1].ToText(), "part_of(2,1)=.true");
+}

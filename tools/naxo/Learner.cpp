@@ -134,8 +134,10 @@ double Gain(int p, int n, int p0, int n0)
 
 class Learner {
 public:
-    Learner(const Description::File& training, const Limits& limits, const StatusSink& status)
+    Learner(const Description::File& training, const ObjectSource& objects, const Limits& limits,
+            const StatusSink& status)
         : training_(training),
+          objects_(objects),
           limits_(limits),
           status_(status),
           budget_(limits.maxSeconds),
@@ -281,7 +283,7 @@ private:
 
     void ReadObjects()
     {
-        for (const Description::Object& object : training_.objects) {
+        objects_([this](const Description::Object& object) {
             World world;
             world.name = object.name;
             world.line = object.line;
@@ -302,7 +304,7 @@ private:
                 }
                 targets_.push_back({index, target});
             }
-        }
+        });
         for (const World& world : worlds_)
             for (int p = 0; p < world.facts.PredicateSlots(); ++p) {
                 const Rules::Relation* relation = world.facts.Find(p);
@@ -1068,6 +1070,7 @@ private:
     }
 
     const Description::File& training_;
+    ObjectSource objects_;
     Limits limits_;
     StatusSink status_;
     Rules::Budget budget_;
@@ -1124,6 +1127,13 @@ int ReadCount(const Term& clause, int lowest, int highest)
     return int(std::clamp(n, double(lowest), double(highest)));
 }
 
+ObjectSource ObjectsOf(const Description::File& training)
+{
+    return [&training](const ObjectVisitor& visit) {
+        for (const Description::Object& object : training.objects) visit(object);
+    };
+}
+
 }  // namespace
 
 Parameters ReadParameters(const Description::File& training)
@@ -1156,10 +1166,20 @@ Parameters ReadParameters(const Description::File& training)
     return parameters;
 }
 
+Result Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
+             const StatusSink& status)
+{
+    try {
+        return Learner(training, objects, limits, status).Run();
+    } catch (const Rules::RuleError& e) {
+        throw LearnError(e.text());
+    }
+}
+
 void CheckTraining(const Description::File& training, const Limits& limits)
 {
     try {
-        Learner(training, limits, {}).Prepare();
+        Learner(training, ObjectsOf(training), limits, {}).Prepare();
     } catch (const Rules::RuleError& e) {
         throw LearnError(e.text());
     }
@@ -1168,7 +1188,7 @@ void CheckTraining(const Description::File& training, const Limits& limits)
 Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status)
 {
     try {
-        return Learner(training, limits, status).Run();
+        return Learner(training, ObjectsOf(training), limits, status).Run();
     } catch (const Rules::RuleError& e) {
         throw LearnError(e.text());
     }

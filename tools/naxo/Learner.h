@@ -74,4 +74,11 @@ void CheckTraining(const Description::File& training, const Limits& limits);
 // Learns the rules of every concept. Throws LearnError.
 Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status);
 
+// The same with the training file's objects read one at a time: `objects` hands each to its
+// visitor in file order, so the file's text need not be held whole as terms.
+using ObjectVisitor = std::function<void(const Description::Object&)>;
+using ObjectSource = std::function<void(const ObjectVisitor&)>;
+Result Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
+             const StatusSink& status);
+
 }  // namespace Naxo

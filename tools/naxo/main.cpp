@@ -105,8 +105,15 @@ int main(int argc, char* argv[])
         report << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
         status->Write(QStringLiteral("reading ") + training);
 
-        const Description::File file = Description::ParseFile(training);
-        const Naxo::Result result = Naxo::Learn(file, limits, [&](const QString& line) { status->Write(line); });
+        // The training file is read twice so its objects, the bulk of a large description, are
+        // never held whole as terms: once for what comes with them, once for the objects.
+        const Description::File file = Description::ParseFile(training, [](Description::Object&&) {});
+        const Naxo::Result result = Naxo::Learn(
+            file,
+            [&](const Naxo::ObjectVisitor& visit) {
+                Description::ParseFile(training, [&](Description::Object&& object) { visit(object); });
+            },
+            limits, [&](const QString& line) { status->Write(line); });
         report += result.report;
         Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         Description::WriteTextFile(rulePath, result.ruleText);

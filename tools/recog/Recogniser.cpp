@@ -45,9 +45,8 @@ QString ArgumentsText(const Literal& literal)
 
 class Engine {
 public:
-    Engine(const Description::File& rules, const Description::File& test, const Limits& limits)
-        : test_(test),
-          limits_(limits),
+    Engine(const Description::File& rules, const Description::File& test, size_t objectCount, const Limits& limits)
+        : limits_(limits),
           budget_(limits.maxSeconds)
     {
         for (const Clause& clause : rules.background)
@@ -59,13 +58,13 @@ public:
         result_.report << QStringLiteral("rules: %1, background clauses: %2, objects: %3")
                               .arg(rules_.size())
                               .arg(background_.size())
-                              .arg(test.objects.size());
+                              .arg(objectCount);
     }
 
-    Result Run()
+    Result Run(const ObjectSource& objects)
     {
         try {
-            for (const Description::Object& object : test_.objects) RunObject(object);
+            objects([this](const Description::Object& object) { RunObject(object); });
         } catch (const Rules::RuleError& e) {
             throw RunError(e.text());
         }
@@ -150,7 +149,6 @@ private:
         return value;
     }
 
-    const Description::File& test_;
     Limits limits_;
     Rules::Budget budget_;
     Rules::Symbols symbols_;
@@ -164,7 +162,17 @@ private:
 
 Result Recognise(const Description::File& rules, const Description::File& test, const Limits& limits)
 {
-    return Engine(rules, test, limits).Run();
+    return Recognise(rules, test, test.objects.size(),
+                     [&](const ObjectVisitor& visit) {
+                         for (const Description::Object& object : test.objects) visit(object);
+                     },
+                     limits);
+}
+
+Result Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
+                 const ObjectSource& objects, const Limits& limits)
+{
+    return Engine(rules, test, objectCount, limits).Run(objects);
 }
 
 }  // namespace Recog

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace Recog {
 
@@ -36,5 +37,12 @@ public:
 // Applies the rules (and the background clauses of both files) to the test file's objects.
 // Throws RunError.
 Result Recognise(const Description::File& rules, const Description::File& test, const Limits& limits);
+
+// The same with the test file's objects read one at a time: `objects` hands each of the
+// objectCount objects to its visitor in file order, so only one is held at once.
+using ObjectVisitor = std::function<void(const Description::Object&)>;
+using ObjectSource = std::function<void(const ObjectVisitor&)>;
+Result Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
+                 const ObjectSource& objects, const Limits& limits);
 
 }  // namespace Recog

@@ -75,8 +75,17 @@ int main(int argc, char* argv[])
         report << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
 
         const Description::File rules = Description::ParseFile(ruleFile);
-        const Description::File test = Description::ParseFile(testFile);
-        const Recog::Result result = Recog::Recognise(rules, test, limits);
+        // The test file is read twice so its objects, the bulk of a large description, are
+        // held one at a time: once for what comes with them and how many there are, once for
+        // the objects themselves.
+        size_t objectCount = 0;
+        const Description::File test = Description::ParseFile(testFile, [&](Description::Object&&) { ++objectCount; });
+        const Recog::Result result = Recog::Recognise(
+            rules, test, objectCount,
+            [&](const Recog::ObjectVisitor& visit) {
+                Description::ParseFile(testFile, [&](Description::Object&& object) { visit(object); });
+            },
+            limits);
         report += result.report;
         WriteLines(answerPath, result.answers);
         try {
