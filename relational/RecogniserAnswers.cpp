@@ -33,7 +33,8 @@ QStringList LinesToFirstEmpty(const QString& answer)
 
 QStringList Classes(const QString& answer)
 {
-    static const QRegularExpression record(QStringLiteral("^[^0-9]+[0-9]+[^A-Za-z0-9\\s]+([a-z]\\S*)$"));
+    // Letters are any script's, as class names allow: "class(1)=.écrit" names "écrit".
+    static const QRegularExpression record(QStringLiteral("^[^0-9]+[0-9]+[^\\p{L}\\p{N}\\s]+(\\p{Ll}\\S*)$"));
     QStringList classes;
     for (const QString& line : Lines(answer)) {
         const QRegularExpressionMatch match = record.match(line.trimmed());

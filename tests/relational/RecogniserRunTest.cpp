@@ -125,6 +125,8 @@ TEST(RecogniserAnswers, Classes)
         {"class(1)=.null\nclass(1)=.false\n", {}},
         {"class(1)=.Invoice\nclass()=.memo\n\nnonsense\nclass(1)=.\n", {}},
         {"class(1)=.invoice_2\n", {"invoice_2"}},
+        {"class(1)=.\u00e9crit\n", {QString::fromUtf8("\u00e9crit")}},  // an accented first letter stays
+        {"class(1)=.\u00c9crit\n", {}},  // a capital begins no class, accented or not
     };
     for (const auto& c : cases) EXPECT_EQ(RecogniserAnswers::Classes(c.answer), c.classes) << c.answer;
 
