@@ -25,7 +25,6 @@ VELTRA_ODBC_SQLITE_DRIVER="$(odbc_driver libsqliteodbc libsqlite3odbc.so)"
 VELTRA_ODBC_PG_DRIVER="$(odbc_driver odbc-postgresql psqlodbcw.so)"
 
 failed=()
-retried=()
 skips="$(mktemp)"
 run_suite() {
   local name="$1"; shift
@@ -34,18 +33,7 @@ run_suite() {
   log="$(mktemp)"
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@" 2>&1 | tee "$log" || true
   grep '(Skipped)' "$log" | sed "s/^/  [$name] /" >> "$skips" || true
-  if ! grep -q '^100% tests passed' "$log"; then
-    # SANE's virtual scanner cancels its reader thread asynchronously, which once in a few
-    # dozen scans leaves the allocator locked and the test hung: a failed test runs once more,
-    # alone, and the retry is reported.
-    echo "=== $name: the failed tests once more"
-    ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 300 "$@" 2>&1 | tee "$log" || true
-    if grep -q '^100% tests passed' "$log"; then
-      retried+=("$name")
-    else
-      failed+=("$name")
-    fi
-  fi
+  grep -q '^100% tests passed' "$log" || failed+=("$name")
   rm -f "$log"
 }
 
@@ -91,9 +79,6 @@ fi
 echo "Skipped tests: $(wc -l < "$skips")"
 cat "$skips"
 rm -f "$skips"
-if [ ${#retried[@]} -gt 0 ]; then
-  printf 'Passed on the second run: %s\n' "${retried[@]}"
-fi
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
