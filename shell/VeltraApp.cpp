@@ -17,8 +17,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace {
 CVeltraApp* g_app = nullptr;
@@ -75,15 +77,28 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
 {
     // Every event is offered to the scanner source first, from the first one on.
     m_scanner = std::make_unique<CScannerConnection>();
+    const auto buildMainWindow = [this] {
+        m_document = std::make_unique<CVeltraManager>(this);
+        m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
+    };
     if (m_hooks.showSplash) {
         m_hooks.showSplash();
     } else {
+        // The main window is built while the splash is up, so the login follows its click at
+        // once; a click during the building waits for it in the splash's queue.
         CSplashDlg splash;
+        std::exception_ptr failure;
+        QTimer::singleShot(0, &splash, [&] {
+            try {
+                buildMainWindow();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
         splash.exec();
+        if (failure) std::rethrow_exception(failure);
     }
-
-    m_document = std::make_unique<CVeltraManager>(this);
-    m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
+    if (!m_mainFrame) buildMainWindow();
 
     // A page image named on the command line opens before the login.
     const auto file = std::find_if(arguments.begin(), arguments.end(),
