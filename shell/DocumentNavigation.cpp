@@ -71,14 +71,33 @@ void CDocumentNavigation::SetDocument(const QString& name, const QStringList& pa
 void CDocumentNavigation::SetPageLayouts(std::unique_ptr<PageLayouts> layouts)
 {
     m_pageLayouts = std::move(layouts);
+    m_unreadPages.clear();
 }
 
-CLayout* CDocumentNavigation::FindPageLayout(int pageNumber) const
+CLayout* CDocumentNavigation::FindPageLayout(int pageNumber)
 {
+    ReadStoredLayout(pageNumber);
     if (!m_pageLayouts) return nullptr;
     for (const auto& layout : *m_pageLayouts)
         if (layout->GetDocumentName() == m_documentName && layout->GetPageNumber() == pageNumber) return layout.get();
     return nullptr;
+}
+
+void CDocumentNavigation::ReadStoredLayout(int pageNumber)
+{
+    const std::size_t index = static_cast<std::size_t>(pageNumber - 1);
+    if (pageNumber < 1 || index >= m_unreadPages.size() || !m_unreadPages[index] || !m_pageLayouts) return;
+    m_unreadPages[index] = false;
+    const QString login = m_document.GetLogin();
+    try {
+        if (CPaginaSet(Db::ThreadConnection()).PageHasLayout(login, m_documentName, pageNumber) != 1) return;
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+        return;
+    }
+    // A layout that cannot be loaded leaves its page without one.
+    if (auto layout = LoadPageLayout(login, m_documentName, pageNumber, GetPageCount()))
+        m_pageLayouts->push_back(std::move(layout));
 }
 
 void CDocumentNavigation::Open(const QString& name, const QStringList& pages)
@@ -92,23 +111,19 @@ void CDocumentNavigation::Open(const QString& name, const QStringList& pages)
 
 void CDocumentNavigation::LoadStoredPages()
 {
+    // A page's stored layout is read when the page is shown or a command needs it, so a long
+    // document opens at the speed of its first page.
     const QString login = m_document.GetLogin();
     const int pageCount = GetPageCount();
-    auto layouts = std::make_unique<PageLayouts>();
+    m_pageLayouts = std::make_unique<PageLayouts>();
+    m_unreadPages.assign(static_cast<std::size_t>(pageCount), true);
     try {
         const QSqlDatabase db = Db::ThreadConnection();
         if (CDocumentoSet(db).IsClassified(login, m_documentName))
             m_carriedClass = CClassificazioneSet(db).GetDocumentClass(login, m_documentName);
-        for (int i = 0; i < pageCount; ++i) {
-            if (CPaginaSet(db).PageHasLayout(login, m_documentName, i + 1) != 1) continue;
-            // A layout that cannot be loaded leaves its page without one.
-            if (auto layout = LoadPageLayout(login, m_documentName, i + 1, pageCount))
-                layouts->push_back(std::move(layout));
-        }
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
-    m_pageLayouts = std::move(layouts);
     // An empty layout is no layout until a page's own is shown.
     m_document.Page().SetLayout(std::make_unique<CLayout>());
     m_document.Page().InvalidateLayout();
@@ -191,6 +206,9 @@ void CDocumentNavigation::ApplyShowLabelsRule()
 void CDocumentNavigation::KeepSavedLayout(const CLayout& saved)
 {
     const int pageNumber = m_currentPage + 1;
+    // The saved copy replaces whatever the database held for the page.
+    if (pageNumber >= 1 && static_cast<std::size_t>(pageNumber) <= m_unreadPages.size())
+        m_unreadPages[static_cast<std::size_t>(pageNumber - 1)] = false;
     if (m_pageLayouts) {
         auto& list = *m_pageLayouts;
         for (auto it = list.begin(); it != list.end(); ++it) {

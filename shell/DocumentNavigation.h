@@ -1,6 +1,6 @@
 // The open stored document and the moves among its pages: its name and page list, the
-// current page, one stored layout per page (loaded with its corrections applied again when
-// the document opens), the document class that page 1 gives the other pages, and Next,
+// current page, one stored layout per page (read with its corrections applied again when the
+// page is first shown or a command first needs it), the document class that page 1 gives the other pages, and Next,
 // Previous, First and Last page, which bring back the kind of view that was showing.
 #pragma once
 
@@ -50,17 +50,20 @@ public:
     void FirstPage() { GoToPage(0); }
     void LastPage() { GoToPage(GetPageCount() - 1); }
 
-    // The stored layouts of the document's pages.
+    // The stored layouts of the document's pages read so far.
     const PageLayouts* GetPageLayouts() const { return m_pageLayouts.get(); }
+    // Layouts that stand for the pages' stored ones; no other page's is read any more.
     void SetPageLayouts(std::unique_ptr<PageLayouts> layouts);
-    // The stored layout of a page of the open document, or nullptr.
-    CLayout* FindPageLayout(int pageNumber) const;
+    // The stored layout of a page of the open document (read on first asking), or nullptr.
+    CLayout* FindPageLayout(int pageNumber);
     // A copy of the current page's layout, just saved, replaces its stored one; page 1's
     // class becomes every page's.
     void KeepSavedLayout(const CLayout& saved);
 
 private:
     void LoadStoredPages();
+    // Reads the page's stored layout into the list unless it was looked for already.
+    void ReadStoredLayout(int pageNumber);
     void ApplyShowLabelsRule();
 
     CVeltraManager& m_document;
@@ -69,5 +72,6 @@ private:
     QStringList m_pages;
     int m_currentPage = -1;
     std::unique_ptr<PageLayouts> m_pageLayouts;
+    std::vector<bool> m_unreadPages;  // by page number - 1: stored layout not looked for yet
     QString m_carriedClass;
 };

@@ -180,7 +180,7 @@ public:
     // (LayoutOverImage), alone otherwise (Layout). 0 when the save question was cancelled.
     int OpenLayout(const QString& path, const CLayout& stored) { return m_navigation.OpenLayout(path, stored); }
     // The stored layout of a page of the open document, or nullptr.
-    CLayout* FindPageLayout(int pageNumber) const { return m_navigation.FindPageLayout(pageNumber); }
+    CLayout* FindPageLayout(int pageNumber) { return m_navigation.FindPageLayout(pageNumber); }
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentCommands.SetDialogs(std::move(dialogs)); }
     const DocumentDialogs& GetDocumentDialogs() const { return m_documentCommands.GetDialogs(); }
 

@@ -189,8 +189,9 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    // Page 2's stored layout is read only when page 2 is shown.
     ASSERT_NE(Doc().GetPageLayouts(), nullptr);
-    EXPECT_EQ(Doc().GetPageLayouts()->size(), 1u);
+    EXPECT_EQ(Doc().GetPageLayouts()->size(), 0u);
     EXPECT_FALSE(Enabled(Cmd::PreviousPage));
     EXPECT_FALSE(Enabled(Cmd::FirstPage));
     EXPECT_TRUE(Enabled(Cmd::NextPage));
@@ -201,6 +202,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
     EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
+    EXPECT_EQ(Doc().GetPageLayouts()->size(), 1u);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
 
     // From the image in the layout view to the layout over the page, then page 3 (no layout).
