@@ -1,6 +1,7 @@
 #include "shell/VeltraApp.h"
 
 #include "classifier/TreeCache.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -11,6 +12,8 @@
 #include "shell/StartupDialogs.h"
 #include "shell/UserCheck.h"
 #include "shell/VeltraManager.h"
+#include "store/UserManager.h"
+#include "store/dialogs/UserAdminDlgs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +127,8 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
 
     m_login = answer->login;
     m_document->SetLogin(m_login);
-    const bool ok = CheckLoginAndFolder(answer->password);
+    bool ok = CheckLoginAndFolder(answer->password);
+    if (ok && CUserManager::MustChooseRootPassword(m_login)) ok = ChooseRootPassword(answer->password);
     answer->password.fill(QChar());
     if (ok) {
         // The first analysis finds the user's tree read, or waits only for the rest of it.
@@ -155,6 +159,30 @@ bool CVeltraApp::CheckLoginAndFolder(const QString& password)
     if (m_userFolder.isEmpty() || !QFileInfo(m_userFolder).isDir()) {
         m_userFolder.clear();
         ShowMessage(QStringLiteral("User's directory not found.ERROR!"), PromptIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+bool CVeltraApp::ChooseRootPassword(const QString& current)
+{
+    std::optional<QString> chosen;
+    if (m_hooks.chooseNewPassword) {
+        chosen = m_hooks.chooseNewPassword(m_login, current);
+    } else {
+        CNewPasswordDlg dialog(m_login, current, m_mainFrame.get());
+        if (dialog.exec() == QDialog::Accepted) chosen = dialog.Password();
+    }
+    if (!chosen) {
+        ShowMessage(QStringLiteral("The installation's default password can't be kept: log in again and choose a "
+                                   "new password."),
+                    PromptIcon::Stop);
+        return false;
+    }
+    try {
+        CUserManager::SetRootPassword(*chosen);
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
         return false;
     }
     return true;

@@ -37,6 +37,9 @@ public:
         std::function<void()> showSplash;
         std::function<std::optional<LoginAnswer>()> askLogin;  // nothing: Cancel
         UserCheck checkUser;
+        // The new password of a root user still on the installation's default (the one just
+        // typed is `current`); nothing: Cancel.
+        std::function<std::optional<QString>(const QString& login, const QString& current)> chooseNewPassword;
     };
 
     CVeltraApp();
@@ -94,6 +97,9 @@ public slots:
 
 private:
     bool CheckLoginAndFolder(const QString& password);
+    // The root user's first login with the installation's default password chooses another;
+    // false (after the message) when the user cancels or the new one cannot be stored.
+    bool ChooseRootPassword(const QString& current);
 
     QString m_login;
     int m_administrator = 0;

@@ -42,6 +42,12 @@ void StoreProtected(const QString& password)
         throw FileError(QStringLiteral("Cannot write the settings file %1.").arg(Settings::FilePath()));
 }
 
+void MarkDefaultPassword(bool isDefault)
+{
+    if (!Settings::SetValue(CUserManager::kRootPasswordIsDefaultKey, isDefault))
+        throw FileError(QStringLiteral("Cannot write the settings file %1.").arg(Settings::FilePath()));
+}
+
 }  // namespace
 
 void InstallBlockDefaults(const QString& defaultsFolder, Report& report)
@@ -102,13 +108,30 @@ void CreateRootUser(const RootUserDefaults& defaults, Report& report)
         users.AddUser(login, password, QStringLiteral("A"), CUserManager::kHomeDirectory);
         report.created.append(QStringLiteral("root user %1").arg(login));
         StoreProtected(password);
+        MarkDefaultPassword(fromDefaults);
         if (fromDefaults)
-            report.warnings.append(QStringLiteral("The root user's password is the installation's default: log in "
-                                                  "as %1 and change it with Modify User.")
-                                       .arg(login));
-    } else if (settingInClear) {
-        StoreProtected(setting);
+            report.warnings.append(QStringLiteral("The root user's password is the installation's default: the first "
+                                                  "login as %1 chooses a new one (or run the setup with %2 set).")
+                                       .arg(login, QLatin1String(kRootPasswordVariable)));
+        return;
     }
+    if (settingInClear) StoreProtected(setting);
+    // A root user still on the defaults' password is asked for a new one at its next login,
+    // unless the setup is given one now. Only a new password lifts the mark.
+    const bool stillDefault = Settings::Value(CUserManager::kRootPasswordIsDefaultKey, false).toBool() ||
+                              (!defaults.password.isEmpty() && PasswordHash::Matches(defaults.password, stored));
+    if (!stillDefault) return;
+    const QString given = qEnvironmentVariable(kRootPasswordVariable);
+    if (!given.isEmpty() && !PasswordHash::Matches(given, stored)) {
+        CUserManager::SetRootPassword(given);
+        report.created.append(
+            QStringLiteral("root user %1's password from %2").arg(login, QLatin1String(kRootPasswordVariable)));
+        return;
+    }
+    if (!Settings::Value(CUserManager::kRootPasswordIsDefaultKey, false).toBool()) MarkDefaultPassword(true);
+    report.warnings.append(QStringLiteral("The root user's password is still the installation's default: the next "
+                                          "login as %1 chooses a new one (or run the setup with %2 set).")
+                               .arg(login, QLatin1String(kRootPasswordVariable)));
 }
 
 }  // namespace Installation

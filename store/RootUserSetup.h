@@ -28,8 +28,10 @@ void InstallBlockDefaults(const QString& defaultsFolder, Report& report);
 // The password is taken from $VELTRA_ROOT_PASSWORD, else from the root password setting
 // while that still holds a clear value, else from the defaults; afterwards the setting holds
 // only its protected form (a clear value left there is protected even when the user exists).
-// Warns when the defaults' password was used. Throws FileError (also when no password is
-// given anywhere) or DbError.
+// When the defaults' password was used, or an existing root user still has it, the setup
+// warns and marks it, so the root user's next login must choose another; an existing root
+// user still on it takes $VELTRA_ROOT_PASSWORD when that is set. Throws FileError (also when
+// no password is given anywhere) or DbError.
 void CreateRootUser(const RootUserDefaults& defaults, Report& report);
 
 }  // namespace Installation

@@ -1,11 +1,13 @@
 #include "store/UserManager.h"
 
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
+#include "store/PasswordHash.h"
 #include "store/ProcessTable.h"
 #include "store/SessionContext.h"
 #include "store/StopWordSet.h"
@@ -264,6 +266,26 @@ bool CUserManager::IsRootLogin(const QString& login)
 {
     const QString root = RootLogin();
     return login == root || login == root.toUpper();
+}
+
+bool CUserManager::MustChooseRootPassword(const QString& login)
+{
+    return IsRootLogin(login) && Settings::Value(CUserManager::kRootPasswordIsDefaultKey, false).toBool();
+}
+
+void CUserManager::SetRootPassword(const QString& password)
+{
+    const QString login = RootLogin();
+    CUtenteSet users;
+    QString stored;
+    QString type;
+    QString home;
+    if (users.FindUser(login, stored, type, home, true) != 0)
+        throw DbError(QStringLiteral("The root user %1 is not in the database.").arg(login));
+    users.UpdateUser(login, login, password, type);
+    if (!Settings::SetValue(SettingsKey::RootPassword, PasswordHash::Protect(password)) ||
+        !Settings::SetValue(CUserManager::kRootPasswordIsDefaultKey, false))
+        throw FileError(QStringLiteral("Cannot write the settings file %1.").arg(Settings::FilePath()));
 }
 
 bool CUserManager::IsUsableLogin(const QString& login)

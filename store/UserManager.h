@@ -76,6 +76,15 @@ public:
     // or with it in capitals.
     static QString RootLogin();
     static bool IsRootLogin(const QString& login);
+    // True when `login` is the root user's and that user still has the password of the
+    // installation's defaults: such a login must choose another password before it goes on.
+    static bool MustChooseRootPassword(const QString& login);
+    // The setting that is true while the root user still has the defaults' password.
+    static inline const QString kRootPasswordIsDefaultKey = QStringLiteral("Users/RootPasswordIsDefault");
+    // Gives the root user `password`, which becomes the installation's root password (the
+    // setting keeps its protected form), and lifts the demand for a new one. Throws DbError
+    // or FileError.
+    static void SetRootPassword(const QString& password);
     // A login that can name a folder inside the users' folder.
     static bool IsUsableLogin(const QString& login);
     // Shows a refusal and answers false unless the session is an administrator's.

@@ -4,6 +4,7 @@
 #include "platform/dialogs/DialogUnits.h"
 #include "platform/dialogs/OkCancel.h"
 #include "store/PasswordHash.h"
+#include "store/SessionContext.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
 
@@ -121,10 +122,11 @@ void CUpdateUsersDlg::accept()
             return;
         }
     } else {
-        // The root user is the one with the root login; its password can be typed again
-        // but not changed.
+        // The root user is the one with the root login; its password is the installation's
+        // secret: another administrator can type it again but not change it, the root user
+        // logged in can.
         const bool root = CUserManager::IsRootLogin(m_login);
-        if (root && !PasswordHash::Matches(password, m_storedPassword)) {
+        if (root && !PasswordHash::Matches(password, m_storedPassword) && Session().GetLogin() != m_login) {
             Refuse(QStringLiteral("Root user's password can't be modified. "));
             return;
         }
@@ -161,7 +163,8 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(this));
-    resize(DialogUnitsToPixels(*this, 186, 95));
+    // The width of the design; the height of the few rows, without empty bands around them.
+    resize(DialogUnitsToPixels(*this, 186, 95).width(), sizeHint().height());
 }
 
 void CUserLoginDlg::showEvent(QShowEvent* event)
@@ -188,4 +191,55 @@ CDeleteUserDlg::CDeleteUserDlg(QWidget* parent)
 CModifyUserDlg::CModifyUserDlg(QWidget* parent)
     : CUserLoginDlg(kIdDialog, QStringLiteral("Veltra++ - Modify User"), parent)
 {
+}
+
+// ---- new root password ----
+
+CNewPasswordDlg::CNewPasswordDlg(const QString& login, const QString& current, QWidget* parent)
+    : QDialog(parent),
+      m_current(current)
+{
+    setObjectName(QLatin1String(kIdDialog));
+    setWindowTitle(QStringLiteral("Veltra++ - New Password"));
+    password_ = Edit(kIdPassword, kMaxPassword, this);
+    password_->setEchoMode(QLineEdit::Password);
+    again_ = Edit(kIdAgain, kMaxPassword, this);
+    again_->setEchoMode(QLineEdit::Password);
+    auto* text = new QLabel(QStringLiteral("The user %1 still has the installation's default password, which "
+                                           "others may know.\nChoose a new password (at most %2 characters).")
+                                .arg(login)
+                                .arg(kMaxPassword),
+                            this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("New password:"), this), 0, 0);
+    grid->addWidget(password_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Type it again:"), this), 1, 0);
+    grid->addWidget(again_, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addLayout(grid);
+    layout->addLayout(OkCancelRow(this));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString CNewPasswordDlg::Password() const
+{
+    return password_->text();
+}
+
+void CNewPasswordDlg::accept()
+{
+    if (password_->text().isEmpty()) {
+        Refuse(QStringLiteral("Please enter a value in empty fields."));
+        return;
+    }
+    if (password_->text() != again_->text()) {
+        Refuse(QStringLiteral("The two passwords differ: type the same password twice."));
+        return;
+    }
+    if (password_->text() == m_current) {
+        Refuse(QStringLiteral("The new password must differ from the default one."));
+        return;
+    }
+    QDialog::accept();
 }

@@ -88,3 +88,26 @@ public:
     static constexpr char kIdDialog[] = "141";
     explicit CModifyUserDlg(QWidget* parent = nullptr);
 };
+
+// "Veltra++ - New Password": the root user's first login with the installation's default
+// password chooses its own. OK refuses an empty password, two typings that differ and the
+// password the login was made with; the caller stores the new one.
+class CNewPasswordDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr char kIdDialog[] = "NewPassword";
+    static constexpr char kIdPassword[] = "NewPasswordEdit";
+    static constexpr char kIdAgain[] = "NewPasswordAgain";
+
+    // `current` is the password just typed at the login, which the new one must differ from.
+    explicit CNewPasswordDlg(const QString& login, const QString& current, QWidget* parent = nullptr);
+    QString Password() const;
+
+public slots:
+    void accept() override;
+
+private:
+    QString m_current;
+    QLineEdit* password_;
+    QLineEdit* again_;
+};

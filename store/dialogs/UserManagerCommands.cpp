@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "store/ClassLabelHierarchy.h"
+#include "store/PasswordHash.h"
 #include "store/SessionContext.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/ClassesAndLabelsDlg.h"
@@ -19,12 +20,12 @@ bool AskYesNo(const QString& question)
     return ShowMessage(question, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
-// A database error ends the command with its text, as every command's errors do.
+// A database or settings error ends the command with its text, as every command's errors do.
 template <typename Body> void RunCommand(Body body)
 {
     try {
         body();
-    } catch (const DbError& error) {
+    } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
 }
@@ -137,6 +138,9 @@ void CUserManager::UpdateUser(const QString& login)
         if (dialog.exec() != QDialog::Accepted) return;
         const QString newLogin = dialog.m_login;
         if (!ApplyUserUpdate(login, newLogin, dialog.m_password, TypeOf(dialog.m_class))) return;
+        // The root user's new password is the installation's root password from now on.
+        if (login == RootLogin() && !PasswordHash::Matches(dialog.m_password, stored))
+            SetRootPassword(dialog.m_password);
 
         if (AskYesNo(QStringLiteral("Do you want to modify user's StopWords?"))) ModifyStopWords(newLogin);
         if (AskYesNo(QStringLiteral("Do you want to modify user's document classes?"))) ModifyUserClasses(newLogin);

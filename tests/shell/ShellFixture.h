@@ -69,6 +69,10 @@ protected:
             return 1;
         };
         if (!scriptedCheck) hooks.checkUser = nullptr;
+        hooks.chooseNewPassword = [this](const QString&, const QString&) -> std::optional<QString> {
+            ++newPasswordRequests_;
+            return newPassword_;
+        };
         app_->SetStartupHooks(hooks);
         app_->SetExitWaitLimit(2000);
         return app_->InitInstance(arguments);
@@ -94,4 +98,7 @@ protected:
     std::unique_ptr<CVeltraApp> app_;
     std::function<void()> beforeLogin_;
     bool cancelLogin_ = false;
+    // The root user's answer when asked for a new password; nothing: Cancel.
+    std::optional<QString> newPassword_;
+    int newPasswordRequests_ = 0;
 };

@@ -68,14 +68,40 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
     EXPECT_EQ(Settings::Text(SettingsKey::RootLogin), "root");
     EXPECT_TRUE(PasswordHash::IsProtected(Settings::Text(SettingsKey::RootPassword)));
     EXPECT_FALSE(ReadWholeFile(Settings::FilePath()).contains("kvat"));
-    EXPECT_TRUE(report.warnings.join("\n").contains("change it")) << report.warnings.join("\n").toStdString();
+    EXPECT_TRUE(report.warnings.join("\n").contains("chooses a new one")) << report.warnings.join("\n").toStdString();
     for (const QString& line : report.created + report.warnings) EXPECT_FALSE(line.contains("kvat"));
+    // The defaults' password is known to anyone who read them: the first login must replace it.
+    EXPECT_TRUE(CUserManager::MustChooseRootPassword("root"));
+    EXPECT_FALSE(CUserManager::MustChooseRootPassword("user1"));
 
-    // A second run keeps the user and its password.
+    // A second run keeps the user and its password, and still warns.
     const Installation::Report again = RunSetup(blocks_, {QStringLiteral("root"), QStringLiteral("other")});
     EXPECT_TRUE(again.created.isEmpty()) << again.created.join(", ").toStdString();
-    EXPECT_TRUE(again.warnings.isEmpty());
+    EXPECT_TRUE(again.warnings.join("\n").contains("still the installation's default"));
     EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
+    EXPECT_TRUE(CUserManager::MustChooseRootPassword("root"));
+
+    // Given a password, the setup replaces the default one; later runs leave it alone.
+    qputenv(Installation::kRootPasswordVariable, "chosen");
+    const Installation::Report given = RunSetup(blocks_);
+    EXPECT_EQ(given.created.size(), 1) << given.created.join(", ").toStdString();
+    EXPECT_TRUE(given.warnings.isEmpty()) << given.warnings.join("\n").toStdString();
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 1);
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("chosen"), QStringLiteral("root"), type, home), 0);
+    EXPECT_FALSE(CUserManager::MustChooseRootPassword("root"));
+    EXPECT_TRUE(PasswordHash::Matches("chosen", Settings::Text(SettingsKey::RootPassword)));
+    qputenv(Installation::kRootPasswordVariable, "another");
+    EXPECT_TRUE(RunSetup(blocks_).created.isEmpty());
+    EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("chosen"), QStringLiteral("root"), type, home), 0);
+}
+
+TEST_F(RootUserSetupTest, AnInstallationMadeBeforeTheMarkIsMarkedWhileItsRootHasTheDefaultPassword)
+{
+    RunSetup(blocks_);
+    Settings::Remove(CUserManager::kRootPasswordIsDefaultKey);
+    ASSERT_FALSE(CUserManager::MustChooseRootPassword("root"));
+    EXPECT_TRUE(RunSetup(blocks_).warnings.join("\n").contains("still the installation's default"));
+    EXPECT_TRUE(CUserManager::MustChooseRootPassword("root"));
 }
 
 TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMissingDefaultsOnlyWarn)
@@ -84,7 +110,8 @@ TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMis
     Settings::SetValue(SettingsKey::RootPassword, QStringLiteral("from-settings"));
     qputenv(Installation::kRootPasswordVariable, "from-env");
     const Installation::Report report = RunSetup(blocks_);
-    EXPECT_FALSE(report.warnings.join("\n").contains("change it"));
+    EXPECT_FALSE(report.warnings.join("\n").contains("chooses a new one"));
+    EXPECT_FALSE(CUserManager::MustChooseRootPassword("admin"));
     EXPECT_TRUE(report.warnings.join("\n").contains("Blocks.dtr"));
     EXPECT_FALSE(QFileInfo::exists(Paths::UserTreeFile("admin")));
 

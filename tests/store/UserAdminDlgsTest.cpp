@@ -2,6 +2,7 @@
 #include "platform/PromptService.h"
 #include "platform/dialogs/OkCancel.h"
 #include "store/ClassLabelRecords.h"
+#include "store/SessionContext.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/ClassesAndLabelsDlg.h"
 #include "tests/store/StoreTestSupport.h"
@@ -195,6 +196,53 @@ TEST_F(UserAdminDlgsTest, UpdateUsersModifyGuardsTheRootUserAndOtherLogins)
         EXPECT_EQ(texts, expected.isEmpty() ? QStringList{} : QStringList{expected})
             << c.opened << " -> " << c.typed.login.toStdString();
         EXPECT_EQ(accepted, expected.isEmpty()) << c.opened << " -> " << c.typed.login.toStdString();
+    }
+}
+
+TEST_F(UserAdminDlgsTest, TheRootUserLoggedInChangesItsOwnPasswordAndNoOneElseDoes)
+{
+    ScopedSession session;
+    bool accepted = false;
+    session.login = "anna";
+    EXPECT_EQ(PressOk("Modify", "root", {"root", "other", 0}, &accepted),
+              QStringList{"Root user's password can't be modified. "});
+    EXPECT_FALSE(accepted);
+    session.login = "root";
+    EXPECT_TRUE(PressOk("Modify", "root", {"root", "other", 0}, &accepted).isEmpty());
+    EXPECT_TRUE(accepted);
+    // Its login and class stay guarded.
+    EXPECT_EQ(PressOk("Modify", "root", {"admin", "other", 0}, &accepted),
+              QStringList{"Root user's login can't be modified. "});
+    EXPECT_EQ(PressOk("Modify", "root", {"root", "other", 1}, &accepted),
+              QStringList{"Root user's class can't be modified  "});
+}
+
+TEST_F(UserAdminDlgsTest, NewPasswordDialogWantsTheSameNewPasswordTwice)
+{
+    const struct {
+        const char* password;
+        const char* again;
+        const char* message;  // "" when accepted
+    } cases[] = {
+        {"", "", "Please enter a value in empty fields."},
+        {"n3w", "n3W", "The two passwords differ: type the same password twice."},
+        {"kvat", "kvat", "The new password must differ from the default one."},
+        {"n3w", "n3w", ""},
+    };
+    for (const auto& c : cases) {
+        ScopedScriptedPrompt prompt;
+        CNewPasswordDlg dialog("root", "kvat");
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Veltra++ - New Password");
+        EXPECT_EQ(EditOf(dialog, CNewPasswordDlg::kIdPassword)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(EditOf(dialog, CNewPasswordDlg::kIdPassword)->maxLength(), 10);
+        EditOf(dialog, CNewPasswordDlg::kIdPassword)->setText(QLatin1String(c.password));
+        EditOf(dialog, CNewPasswordDlg::kIdAgain)->setText(QLatin1String(c.again));
+        dialog.findChild<QPushButton*>(kOkButtonId)->click();
+        const QString expected = QLatin1String(c.message);
+        EXPECT_EQ(prompt.texts(), expected.isEmpty() ? QStringList{} : QStringList{expected});
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, expected.isEmpty()) << c.password;
+        if (expected.isEmpty()) EXPECT_EQ(dialog.Password(), "n3w");
     }
 }
 
