@@ -92,24 +92,16 @@ RecognitionFiles RecognitionDefaults(Task task, const QString& login, const QStr
 {
     RecognitionFiles files;
     switch (task) {
-    case Task::Classification:
-        files.folder = Paths::UserClassifDir(login);
-        files.testFile = Paths::ClassificationTestFile(login);
-        files.ruleFile = Paths::ClassificationRuleFile(login);
-        break;
-    case Task::Understanding:
-        files.folder = Paths::UserClassDir(login, classChain);
-        files.testFile = Paths::UnderstandingTestFile(login, classChain);
-        files.ruleFile = Paths::UnderstandingRuleFile(login, classChain);
-        break;
-    case Task::CorrectGlobalAnalysis:
-        files.folder = Paths::UserLayoutDir(login);
-        files.testFile = Paths::CorrectGlobalTestFile(login);
-        files.ruleFile = Paths::CorrectGlobalRuleFile(login);
-        break;
+    case Task::Classification: files.testFile = Paths::ClassificationTestFile(login); break;
+    case Task::Understanding: files.testFile = Paths::UnderstandingTestFile(login, classChain); break;
+    case Task::CorrectGlobalAnalysis: files.testFile = Paths::CorrectGlobalTestFile(login); break;
     case Task::None: break;
     }
+    // The rules the learning wizard writes by default for the task are the ones recognised with.
+    const LearningFiles learnt = LearningDefaults(task, login, classChain);
+    files.folder = learnt.folder;
     if (files.folder.isEmpty() || files.testFile.isEmpty()) return {};
+    files.ruleFile = learnt.baseName + QStringLiteral(".rul");
     files.reportFile = WithoutExtension(files.testFile) + QStringLiteral(".out");
     return files;
 }

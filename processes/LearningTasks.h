@@ -46,7 +46,7 @@ QString BaseNameOf(const QString& folder, const QString& chosenTrainingSet);
 struct RecognitionFiles {
     QString folder;      // the task folder
     QString testFile;    // the test set the prepare-process dialog writes
-    QString ruleFile;    // the default rule file
+    QString ruleFile;    // the learning side's default rule file of the task
     QString reportFile;  // the recogniser's report: the test file's name with ".out"
 };
 RecognitionFiles RecognitionDefaults(Task task, const QString& login, const QStringList& classChain);

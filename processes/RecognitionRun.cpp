@@ -6,6 +6,7 @@
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
+#include "platform/TextFile.h"
 #include "processes/LearningTasks.h"
 #include "processes/NaxoProcess.h"
 #include "processes/ProcessHost.h"
@@ -117,9 +118,19 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         !written)
         return FromWrite(written);
 
-    QString missing;
-    const QString rules = RulesOf(request, missing);
-    if (rules.isEmpty()) return Stop(missing);
+    // The rule file the user chose, when it exists (the learning wizard's rules of the task by
+    // default); else the rules imported into the database.
+    QString rules;
+    if (QFileInfo(request.ruleFile).isFile()) {
+        Problems unread;
+        rules = ReadWholeFile(request.ruleFile, &unread);
+        if (!unread.empty()) return Stop(unread.front().text);
+        if (rules.trimmed().isEmpty()) return Stop(request.ruleFile + QStringLiteral(" holds no rules."));
+    } else {
+        QString missing;
+        rules = RulesOf(request, missing);
+        if (rules.isEmpty()) return Stop(missing);
+    }
     if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) return FromWrite(written);
 
     // The report of an earlier run must not pass for this one's.

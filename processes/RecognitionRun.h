@@ -1,7 +1,8 @@
 // One run of the recogniser over a prepared test set, as the recognition wizard's summary
 // starts it: for correct global analysis the test set is first built anew from the documents
-// of the recogniser's document list; the task's rules are written from the database into a
-// rule file of the run's own (the rule file the user chose is never written or removed);
+// of the recogniser's document list; the rules of the rule file the user chose, or when that
+// file does not exist the task's rules in the database, are written into a rule file of the
+// run's own (the rule file the user chose is never written or removed);
 // the recogniser is started, the run recorded as ended at once, and the run waits, in
 // bounded waits the caller may give up, until the recogniser has ended.
 #pragma once
@@ -25,7 +26,7 @@ struct RecognitionRequest {
     QString testFile;
     QString backgroundFile;  // shown only; "" for none
     QString reportFile;
-    QString ruleFile;  // shown only
+    QString ruleFile;  // read when it exists; else the database's rules are used
 };
 
 class CRecognitionRun {

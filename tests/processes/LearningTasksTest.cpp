@@ -99,17 +99,21 @@ TEST_F(WizardDefaults, FilesFollowTheTaskNotTheLettersOfThePath)
         const auto test = LearningTasks::RecognitionDefaults(Task::Understanding, login, {"classified"});
         EXPECT_EQ(test.folder, rules + "/Under/classified");
         EXPECT_EQ(test.testFile, rules + "/Under/classified/classifiedNaxoTest.dat");
-        EXPECT_EQ(test.ruleFile, rules + "/Under/classified/classifiedNaxo.rul");
+        EXPECT_EQ(test.ruleFile, rules + "/Under/classified/classifiedNaxoTrain.rul");
         EXPECT_EQ(test.reportFile, rules + "/Under/classified/classifiedNaxoTest.out");
 
         const auto classifTest = LearningTasks::RecognitionDefaults(Task::Classification, login, {});
         EXPECT_EQ(classifTest.testFile, Paths::ClassificationTestFile(login));
-        EXPECT_EQ(classifTest.ruleFile, Paths::ClassificationRuleFile(login));
+        EXPECT_EQ(classifTest.ruleFile, rules + "/Classif/ClassifNaxoTrain.rul");
         EXPECT_EQ(classifTest.reportFile, rules + "/Classif/ClassifNaxoTest.out");
 
         const auto layoutTest = LearningTasks::RecognitionDefaults(Task::CorrectGlobalAnalysis, login, {});
         EXPECT_EQ(layoutTest.testFile, Paths::CorrectGlobalTestFile(login));
-        EXPECT_EQ(layoutTest.ruleFile, Paths::CorrectGlobalRuleFile(login));
+        EXPECT_EQ(layoutTest.ruleFile, rules + "/Layout/CorrectGlobalTrain.rul");
+        // The learning wizard's rule file of each task is the recognition wizard's default.
+        for (const Task task : {Task::Classification, Task::Understanding, Task::CorrectGlobalAnalysis})
+            EXPECT_EQ(LearningTasks::RecognitionDefaults(task, login, chain).ruleFile,
+                      LearningTasks::LearningDefaults(task, login, chain).baseName + ".rul");
         EXPECT_EQ(layoutTest.reportFile, Paths::CorrectGlobalTestReport(login));
     }
 }

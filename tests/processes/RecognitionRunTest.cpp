@@ -57,13 +57,15 @@ protected:
     std::unique_ptr<FakeHost> host_;
 };
 
-TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndLeavesTheChosenRuleFileAlone)
+TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWithoutTouchingIt)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
-    CUtenteSet(db()).SetClassifRules("anna", ReadWholeFile(Fixture("classifNaxo.rul")));
+    CUtenteSet(db()).SetClassifRules("anna", "rules that never answer\n");
     ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"), Paths::ClassificationTestFile("anna")));
-    const RecognitionRequest request = Classification();
-    WriteWholeFile(request.ruleFile, "the user's own rules\n");
+    RecognitionRequest request = Classification();
+    request.ruleFile = Paths::UserClassifDir("anna") + "/ClassifNaxoTrain.rul";
+    const QString learnt = ReadWholeFile(Fixture("classifNaxo.rul"));
+    WriteWholeFile(request.ruleFile, learnt);
     WriteWholeFile(request.reportFile, "stale report\n");
 
     CRecognitionRun run(store_, nullptr);
@@ -76,12 +78,20 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndLeavesTheChosenRuleFileAlo
     EXPECT_EQ(rows[0].type, "ClassificationProblem");
     EXPECT_EQ(rows[0].state, "TERMINATED");
     EXPECT_EQ(rows[0].problem, "RECOGNITION");
-    EXPECT_EQ(ReadWholeFile(request.ruleFile), "the user's own rules\n");
+    EXPECT_EQ(ReadWholeFile(request.ruleFile), learnt);
     EXPECT_FALSE(QFile::exists(Paths::RecogRunRuleFile()));
     EXPECT_EQ(ReadWholeFile(Paths::RecogInputFile()),
               "'" + Paths::RecogRunRuleFile() + "'.\r\n'" + request.testFile + "'.\r\n");
     EXPECT_NE(ReadWholeFile(request.reportFile), "stale report\n");
     EXPECT_TRUE(ReadWholeFile(Paths::RecogOutputFile()).contains("invoice"));
+
+    // Without that file the rules imported into the database are used.
+    QFile::remove(request.ruleFile);
+    CUtenteSet(db()).SetClassifRules("anna", learnt);
+    QFile::remove(Paths::RecogOutputFile());
+    ASSERT_TRUE(run.Run(request, [] { return false; }).ok());
+    EXPECT_TRUE(ReadWholeFile(Paths::RecogOutputFile()).contains("invoice"));
+    EXPECT_FALSE(QFile::exists(request.ruleFile));
 }
 
 TEST_F(RecognitionRunTest, WithoutRulesInTheDatabaseNothingRuns)
