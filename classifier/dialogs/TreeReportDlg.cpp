@@ -84,10 +84,16 @@ void CTreeReportDlg::OnInitDialog()
     grid->addWidget(Text(m_content, QLatin1String(kIdVersion), r.version), 0, 1);
     grid->addWidget(Text(m_content, QStringLiteral("1055"), r.variableNames), 1, 0, 1, 2);
     grid->addWidget(Text(m_content, QStringLiteral("1057"), r.treeFile), 2, 0, 1, 2);
+    // The traces are one mark per node, in the order the nodes were read or written.
+    const QString traceHint = QStringLiteral("One mark per node of the tree: ? a test, ! a leaf.");
     grid->addWidget(new QLabel(QStringLiteral("Restored tree:"), m_content), 3, 0, 1, 2);
-    grid->addWidget(Box(m_content, QStringLiteral("1061"), r.restoredTree), 4, 0, 1, 2);
+    QWidget* restored = Box(m_content, QStringLiteral("1061"), r.restoredTree);
+    restored->setToolTip(traceHint);
+    grid->addWidget(restored, 4, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Saved tree:"), m_content), 5, 0, 1, 2);
-    grid->addWidget(Box(m_content, QStringLiteral("1058"), r.savedTree), 6, 0, 1, 2);
+    QWidget* saved = Box(m_content, QStringLiteral("1058"), r.savedTree);
+    saved->setToolTip(traceHint);
+    grid->addWidget(saved, 6, 0, 1, 2);
     grid->addWidget(Text(m_content, QStringLiteral("1015"), r.depthAndLeaves), 7, 0);
     grid->addWidget(Text(m_content, QStringLiteral("1071"), r.pruning), 7, 1);
     grid->addWidget(Text(m_content, QStringLiteral("1084"), r.nodes), 8, 0);

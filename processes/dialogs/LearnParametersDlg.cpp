@@ -101,7 +101,8 @@ CLefCriterionDlg::CLefCriterionDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group_);
     layout->addLayout(OkCancelRow(this));
-    resize(DialogUnitsToPixels(*this, 160, 90));
+    // The width of the design; the height of the few rows, without empty bands around them.
+    resize(DialogUnitsToPixels(*this, 160, 90).width(), sizeHint().height());
 }
 
 void CLefCriterionDlg::showEvent(QShowEvent* event)
@@ -435,7 +436,8 @@ CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this));
-    resize(DialogUnitsToPixels(*this, 186, 80));
+    // The width of the design; the height of the few rows, without empty bands around them.
+    resize(DialogUnitsToPixels(*this, 186, 80).width(), sizeHint().height());
 }
 
 void CPriorityDlg::showEvent(QShowEvent* event)

@@ -67,7 +67,8 @@ CDisplayProcessesDlg::CDisplayProcessesDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this));
-    resize(DialogUnitsToPixels(*this, 186, 95));
+    // The width of the design; the height of the few rows, without empty bands around them.
+    resize(DialogUnitsToPixels(*this, 186, 95).width(), sizeHint().height());
 }
 
 // ---- the list of running runs ----

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +138,15 @@ void CTerminatedProcessesDlg::Fill()
         list_->addTopLevelItem(
             new QTreeWidgetItem({CellText(row.userName), CellText(row.processDate), CellText(row.processState),
                                  CellText(row.processType), CellText(row.processProblem)}));
+    // No column name or cell is cut: each column is at least as wide as its widest text.
+    int total = 0;
+    for (int i = 0; i < list_->columnCount(); ++i) {
+        list_->resizeColumnToContents(i);
+        list_->setColumnWidth(i, std::max(kColumnWidth, list_->columnWidth(i) + 8));
+        total += list_->columnWidth(i);
+    }
+    const int frame = width() - list_->viewport()->width();
+    if (total + frame > width()) resize(std::min(total + frame + 4, 1200), height());
 }
 
 void CTerminatedProcessesDlg::OnDelete()

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -30,11 +31,20 @@ namespace {
 
 const QString kTrainingInUse = QStringLiteral("ERROR: This Training set is already in use");
 
+// A path field: wide enough for the whole path (up to most of a screen), read from its
+// beginning, with the whole path as its tool tip.
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* id)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(id));
     edit->setReadOnly(true);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        constexpr int kWidest = 900;
+        const int wanted = edit->fontMetrics().horizontalAdvance(text) + 2 * edit->fontMetrics().averageCharWidth() + 8;
+        edit->setMinimumWidth(std::min(wanted, kWidest));
+        edit->setToolTip(text);
+        edit->setCursorPosition(0);
+    });
     return edit;
 }
 

@@ -23,7 +23,9 @@
 const QStringList& CBlockUnderstandingDlg::TypeNames()
 {
     static const QStringList names{QStringLiteral("Text"), QStringLiteral("Horizontal line"), QStringLiteral("Image"),
-                                   QStringLiteral("Vertical line"), QStringLiteral("Graphic")};
+                                   QStringLiteral("Vertical line"), QStringLiteral("Graphic"),
+                                   // A block of mixed type must show as one and may be made one.
+                                   QStringLiteral("Mixed")};
     return names;
 }
 

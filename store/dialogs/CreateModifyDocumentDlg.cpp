@@ -230,11 +230,15 @@ void CCreateModifyDocumentDlg::OnAddPageFromFile()
 {
     // Pages are looked for where the user keeps them; the program's own current folder says
     // nothing about the user.
-    const auto chosen = Prompt().OpenFileName(
+    // Every format a page opens from is offered, and several pages may be chosen at once,
+    // each added in the order chosen.
+    const auto chosen = Prompt().OpenFileNames(
         QStringLiteral("Open"), Paths::UserDocDir(m_userLogin),
-        QStringLiteral("All image files (*.bmp *.tif *.jpg *.gif);;Tif files (*.tif);;Jpeg Files (*.jpg);;"
-                       "Gif Files (*.gif);;Bmp Files (*.bmp)"));
-    if (chosen) AddPageFile(*chosen);
+        QStringLiteral("All image files (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.png *.pcx *.tga *.ico *.wbmp);;"
+                       "Tif files (*.tif *.tiff);;Jpeg Files (*.jpg *.jpeg);;Gif Files (*.gif);;Bmp Files (*.bmp);;"
+                       "Png Files (*.png)"));
+    if (!chosen) return;
+    for (const QString& path : *chosen) AddPageFile(path);
 }
 
 bool CCreateModifyDocumentDlg::IsListed(const QString& path) const

@@ -55,7 +55,8 @@ CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
     row->addWidget(word_);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(okCancel));
-    resize(DialogUnitsToPixels(*this, 224, 98));
+    // The width of the design; the height of the few rows, without empty bands around them.
+    resize(DialogUnitsToPixels(*this, 224, 98).width(), sizeHint().height());
 }
 
 QString CStopWordDlg::Word() const

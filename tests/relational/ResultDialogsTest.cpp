@@ -246,6 +246,10 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     EXPECT_EQ(dialog.m_typeIndex, 2);
     EXPECT_EQ(dialog.m_textChanged, 1);
     EXPECT_EQ(dialog.m_ocrText, "Dear Madam");
+
+    // Every physical type is offered, mixed (code 6) the last.
+    EXPECT_EQ(dialog.TypeCombo()->count(), 6);
+    EXPECT_EQ(dialog.TypeCombo()->itemText(5), "Mixed");
 }
 
 TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)

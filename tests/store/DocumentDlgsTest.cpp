@@ -176,7 +176,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
               QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
     EXPECT_EQ(dialog.m_pageCount, 3);
     // The chooser starts in the user's own document folder.
-    EXPECT_EQ(prompt.shown().front().kind, ScriptedPromptService::Kind::OpenFile);
+    EXPECT_EQ(prompt.shown().front().kind, ScriptedPromptService::Kind::OpenFiles);
     EXPECT_EQ(prompt.shown().front().folder, Paths::UserDocDir(kUser));
     prompt.Clear();
 
@@ -348,6 +348,24 @@ void Type(QWidget* target, const QString& text)
 }
 
 }  // namespace
+
+TEST_F(DocumentDlgsTest, SeveralFilesChosenAtOnceAreAllAddedInTheirOrder)
+{
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog;
+    Open(dialog);
+    QLineEdit* name = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->lineEdit();
+    Type(name, QStringLiteral("bundle"));
+    Press(name, Qt::Key_Return);
+    const QStringList chosen{MakeImage(QStringLiteral("in"), QStringLiteral("one.png")),
+                             MakeImage(QStringLiteral("in"), QStringLiteral("two.bmp"))};
+    prompt.Queue(chosen);
+    dialog.OnAddPageFromFile();
+    EXPECT_EQ(dialog.m_pages, chosen);
+    EXPECT_EQ(dialog.m_pageCount, 2);
+    EXPECT_EQ(dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages)->count(), 2);
+    EXPECT_TRUE(prompt.texts().isEmpty());
+}
 
 TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChanged)
 {
