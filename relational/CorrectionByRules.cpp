@@ -160,14 +160,11 @@ Problems CRecogniserCorrection::Correct(CLayout& layout, const QString& objectNa
     const auto noRules = std::find_if(problems.begin(), problems.end(), [](const Problem& problem) {
         return problem.text == CorrectionByRules::NoRulesText();
     });
-    if (noRules != problems.end()) {
-        if (m_toldWithoutRules.contains(login))
-            problems.erase(noRules);
-        else
-            m_toldWithoutRules.insert(login);
-    } else {
-        // Rules stored later, and removed again, are worth telling about once more.
-        m_toldWithoutRules.remove(login);
-    }
+    // A user who never learnt such rules is in a normal state, not a failure: only rules that
+    // were there at an earlier run and are gone now are news.
+    if (noRules == problems.end())
+        m_hadRules.insert(login);
+    else if (!m_hadRules.remove(login))
+        problems.erase(noRules);
     return problems;
 }

@@ -72,15 +72,15 @@ public:
                           CorrectionByRules::RulesSource rules = {});
     CRecogniserCorrection(const QString& login, RecogniserProcess::KeepWaiting keepWaiting,
                           CorrectionByRules::RulesSource rules = {});
-    // The messages of the recogniser's runs; the layout keeps the operations applied. A user
-    // who has never learnt such rules is told "Correct Global Analysis Rules not found into
-    // Data Base" at the first run only: every page of theirs would otherwise stop on it,
-    // though nothing is wrong with the page.
+    // The messages of the recogniser's runs; the layout keeps the operations applied. The
+    // analysis corrects by rules without being asked to, so a user without such rules is
+    // told "Correct Global Analysis Rules not found into Data Base" only when an earlier run
+    // of this object found rules.
     Problems Correct(CLayout& layout, const QString& objectName) override;
 
 private:
     std::function<QString()> m_login;
     RecogniserProcess::KeepWaiting m_keepWaiting;
     CorrectionByRules::RulesSource m_rules;
-    QSet<QString> m_toldWithoutRules;
+    QSet<QString> m_hadRules;
 };

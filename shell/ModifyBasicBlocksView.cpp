@@ -79,6 +79,19 @@ void CModifyBasicBlocksView::CloseDialog()
     }
 }
 
+bool CModifyBasicBlocksView::event(QEvent* event)
+{
+    const bool handled = CTiffView::event(event);
+    if (event->type() == QEvent::ParentChange && m_dialog && m_dialog->parentWidget() != window()) {
+        const bool shown = m_dialog->isVisible();
+        const QPoint at = m_dialog->pos();
+        m_dialog->setParent(window() != this ? window() : nullptr, m_dialog->windowFlags());
+        m_dialog->move(at);
+        if (shown) m_dialog->show();
+    }
+    return handled;
+}
+
 void CModifyBasicBlocksView::OnInitialUpdate()
 {
     m_display = kBlocksOverImage;

@@ -67,6 +67,9 @@ public:
     void OnCancelModify();
 
 protected:
+    // The instruction dialog belongs to the view's window once the view has one, so it stays
+    // above the main window and never falls behind it.
+    bool event(QEvent* event) override;
     void OnDraw(QPainter& painter) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

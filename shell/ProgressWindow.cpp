@@ -1,11 +1,14 @@
 #include "shell/ProgressWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QThread>
+#include <QWindow>
 #include <atomic>
 
 namespace {
@@ -103,12 +106,34 @@ int CProgressWindow::SetPos(int position)
     const int previous = bar_->value();
     // The bar stops at its ends; the caption may read more than 100%.
     bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
+    PaintNow(bar_);
     return previous;
 }
 
 void CProgressWindow::SetText(const QString& text)
 {
     text_->setText(text.left(511));
+    PaintNow(text_);
+}
+
+void CProgressWindow::Show()
+{
+    show();
+    // The window manager maps the window a little later; until the screen has exposed it
+    // nothing can be painted, so wait for that (briefly: a screen that never exposes it
+    // must not hold the work up).
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!windowHandle()->isExposed()) QThread::msleep(5);
+    }
+    PaintNow(this);
+}
+
+void CProgressWindow::PaintNow(QWidget* part)
+{
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) part->repaint();
 }
 
 QString CProgressWindow::Text() const
@@ -132,6 +157,6 @@ std::unique_ptr<CProgressWindow> ShowProgressWindow()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     auto window = std::make_unique<CProgressWindow>();
-    window->show();
+    window->Show();
     return window;
 }

@@ -28,7 +28,9 @@ public:
     // Texts longer than 511 characters are cut.
     void SetText(const QString& text) override;
     void PeekAndPump() override { PeekAndPump(false); }
-    void Show() override { show(); }
+    // Shows the window and paints it at once: the work that follows may not pump events for
+    // a while, and a window the screen has not exposed yet would stay blank until it does.
+    void Show() override;
     void Hide() override { hide(); }
     // focusOnly: keep the keyboard focus here too.
     void PeekAndPump(bool focusOnly);
@@ -38,6 +40,8 @@ public:
 
 private:
     void SetWindowSize(int lines, int width);
+    // Paints what changed now rather than at the next pump.
+    void PaintNow(QWidget* part);
 
     QLabel* text_;
     QProgressBar* bar_;

@@ -38,10 +38,9 @@ TEST_F(RecogniserCorrection, TheChainsCorrectionRunsTheUsersStoredRulesThroughTh
     CRecogniserCorrection correction(kUser, CountedWait());
     PageAnalysis::ICorrectionByRules& rules = correction;
 
-    // A user without rules is told once, not at every page.
+    // A user who never had rules is in a normal state: nothing to tell.
     const auto layout = ColumnOfTwoSections();
-    EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")),
-              (Problems{{"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+    EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")), Problems{});
     EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")), Problems{});
     EXPECT_TRUE(layout->GetCorrections().isEmpty());
 
@@ -50,6 +49,13 @@ TEST_F(RecogniserCorrection, TheChainsCorrectionRunsTheUsersStoredRulesThroughTh
     EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
     EXPECT_EQ(waits_, 0);
     EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
+
+    // Rules that were there and are gone are news, told once.
+    CUtenteSet().SetCorrectGlobalRules(kUser, QString());
+    const auto next = ColumnOfTwoSections();
+    EXPECT_EQ(rules.Correct(*next, QStringLiteral("page1")),
+              (Problems{{"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+    EXPECT_EQ(rules.Correct(*next, QStringLiteral("page1")), Problems{});
 }
 
 TEST_F(RecogniserCorrection, RulesGivenByTheCallerNeedNoStoredUser)
@@ -65,8 +71,7 @@ TEST_F(RecogniserCorrection, RulesGivenByTheCallerNeedNoStoredUser)
     });
 
     const auto untouched = ColumnOfTwoSections();
-    EXPECT_EQ(correction.Correct(*untouched, QStringLiteral("page1")),
-              (Problems{{"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+    EXPECT_EQ(correction.Correct(*untouched, QStringLiteral("page1")), Problems{});
     EXPECT_TRUE(untouched->GetCorrections().isEmpty());
 
     given = kGroupStacked;
@@ -83,8 +88,8 @@ TEST_F(RecogniserCorrection, ARulesSourceThatFailsIsReportedAndNothingIsApplied)
         throw VeltraError(QStringLiteral("the rules could not be read"));
     });
     const auto layout = ColumnOfTwoSections();
+    // The failure is told; that there are no rules then is no news.
     EXPECT_EQ(correction.Correct(*layout, QStringLiteral("page1")),
-              (Problems{{"the rules could not be read", PromptIcon::Stop},
-                        {"Correct Global Analysis Rules not found into Data Base", PromptIcon::Stop}}));
+              (Problems{{"the rules could not be read", PromptIcon::Stop}}));
     EXPECT_TRUE(layout->GetCorrections().isEmpty());
 }

@@ -85,7 +85,8 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
-    EXPECT_TRUE(prompt_.texts().contains("Correct Global Analysis Rules not found into Data Base"));
+    // The user never learnt correction rules: no message about them.
+    EXPECT_FALSE(prompt_.texts().contains("Correct Global Analysis Rules not found into Data Base"));
     // The reduced bitmap stays while the layout exists.
     EXPECT_EQ(Doc().GetReducedBitmap(), reduced);
     Commands().Run(Cmd::ViewBackground);
@@ -167,6 +168,11 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_EQ(Doc().IsModifying(), 1);
     auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
     ASSERT_NE(view, nullptr);
+    // The instructions stay on screen above the main window, which owns them.
+    ASSERT_NE(view->GetDialog(), nullptr);
+    EXPECT_TRUE(view->GetDialog()->isVisible());
+    EXPECT_EQ(view->GetDialog()->parentWidget(), &Frame());
+    EXPECT_TRUE(view->GetDialog()->isWindow());
     const int count = Doc().GetBasicBlocks()->GetCount();
     const Rect first = Doc().GetBasicBlocks()->GetAt(0)->GetRect();
     Rect zoomed(first.left * 4, first.top * 4, first.right * 4, first.bottom * 4);

@@ -167,7 +167,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
         ASSERT_EQ(Doc().IsLayoutModified(), 0);
     }
-    EXPECT_EQ(prompt_.texts().count("Correct Global Analysis Rules not found into Data Base"), 1);
+    EXPECT_EQ(prompt_.texts().count("Correct Global Analysis Rules not found into Data Base"), 0);
 
     // The training examples of the stored pages, as a learning task writes them.
     for (int i = 1; i <= kPages; ++i) {

@@ -1,6 +1,7 @@
 #include "shell/ProgressWindow.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +21,40 @@ TEST(ProgressWindow, CaptionFollowsThePercentage)
     // The bar itself stops at its end.
     EXPECT_EQ(progress.BarValue(), 3);
     EXPECT_EQ(progress.GetPos(), 4);
+}
+
+// Counts the paintings of one widget, without any event loop running.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+TEST(ProgressWindow, IsPaintedWhenShownAndAtEachStepWithoutWaitingForTheEventLoop)
+{
+    // The work that follows Show may not give the event loop a turn for seconds: the window
+    // must be drawn by then, and each new text and step drawn as it comes.
+    CProgressWindow progress(nullptr, "Analysis");
+    PaintCounter window;
+    PaintCounter text;
+    PaintCounter bar;
+    progress.installEventFilter(&window);
+    progress.findChild<QWidget*>("11")->installEventFilter(&text);
+    progress.findChild<QWidget*>("12")->installEventFilter(&bar);
+    progress.Show();
+    EXPECT_TRUE(progress.windowHandle()->isExposed());
+    EXPECT_GE(window.count, 1);
+    const int texts = text.count;
+    progress.SetText("Global analysis");
+    EXPECT_GT(text.count, texts);
+    progress.SetRange(0, 4, 1);
+    const int bars = bar.count;
+    progress.StepIt();
+    EXPECT_GT(bar.count, bars);
 }
 
 TEST(ProgressWindow, EmptyRangeKeepsTheTitle)
