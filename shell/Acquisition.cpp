@@ -69,6 +69,16 @@ QString WithCause(const QString& text)
     return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
 }
 
+// The system's text, and why when no scanner is there at all: the usual cause on a machine
+// without one, which the text alone does not tell.
+QString WithScannerCause(const QString& text)
+{
+    ScanSourceIdentity probe;
+    if (Call([&probe](IScanSourceManager& m) { return m.GetDefaultSource(probe); }) != ScanCode::Failure) return text;
+    return text + QStringLiteral("\n\nNo scanner was found: connect one and check that SANE lists it "
+                                 "(scanimage -L).");
+}
+
 constexpr int kResolution = 300;
 constexpr int kPelsPerMeter300 = 11811;
 constexpr int kHeaderSize = 178;
@@ -246,7 +256,7 @@ int CAcquisition::Acquire()
     }
     GetDefaultSource();
     if (!OpenSource()) {
-        Error(WithCause(QStringLiteral("Failed to open Data Source")));
+        Error(WithScannerCause(WithCause(QStringLiteral("Failed to open Data Source"))));
         CloseSourceManager();
         return 0;
     }
@@ -286,7 +296,7 @@ int CAcquisition::SelectSource()
     }
     int result = 1;
     if (!UserSelectSource()) {
-        Error(QStringLiteral("Failed to open UserSelect request"));
+        Error(WithScannerCause(QStringLiteral("Failed to open UserSelect request")));
         result = 0;
     }
     CloseSourceManager();

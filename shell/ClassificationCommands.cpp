@@ -163,6 +163,7 @@ void CClassificationCommands::OnClassify()
     m_document.SetUnderstood(false);
     m_document.SetLayoutModified(true);
     m_document.UpdateAllViews();
+    m_document.ShowStatusMessage(ClassifiedText(result.classes, layout->GetDocumentClass()));
 }
 
 void CClassificationCommands::OnUnderstand()
@@ -303,6 +304,7 @@ void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& o
     rules.SetUser(users.GetUserName());
     rules.SetOperation(operation);
     rules.exec();
+    if (!rules.Outcome().isEmpty()) m_document.ShowStatusMessage(rules.Outcome());
 }
 
 void CClassificationCommands::OnImportRules()
@@ -313,6 +315,15 @@ void CClassificationCommands::OnImportRules()
 void CClassificationCommands::OnExportRules()
 {
     RulesRun(m_document.GetSessionLogin(), QStringLiteral("Export"));
+}
+
+QString CClassificationCommands::ClassifiedText(const QStringList& recognised, const QString& documentClass)
+{
+    if (recognised.isEmpty())
+        return QStringLiteral("Classify: no class recognised; the document class is %1.").arg(documentClass);
+    return QStringLiteral("Classify: recognised %1; the document class is %2.")
+        .arg(recognised.join(QStringLiteral(", ")),
+             documentClass.isEmpty() ? QStringLiteral("not chosen") : documentClass);
 }
 
 // ---- The document's command slots ------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     bool WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber);
 
     static Recognizer DefaultRecognizer();
+    // The status bar's words after Classify: the recognised classes and the class kept.
+    static QString ClassifiedText(const QStringList& recognised, const QString& documentClass);
     void SetRecognizer(Recognizer recognizer) { m_recognize = std::move(recognizer); }
 
 private:

@@ -26,6 +26,12 @@ QAction* CCommandTable::Action(int id) const
     return it == commands_.cend() ? nullptr : it->action;
 }
 
+bool CCommandTable::IsAdministratorOnly(int id) const
+{
+    auto it = commands_.constFind(id);
+    return it != commands_.cend() && it->spec.administratorOnly;
+}
+
 CommandState CCommandTable::State(int id) const
 {
     CommandState state;

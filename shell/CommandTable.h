@@ -67,6 +67,7 @@ public:
     QAction* Add(Spec spec);
     QAction* Action(int id) const;
     bool Contains(int id) const { return commands_.contains(id); }
+    bool IsAdministratorOnly(int id) const;
 
     // Who is an administrator, asked when an administrator-only command runs.
     void SetAdministratorQuery(Rule isAdministrator) { isAdministrator_ = std::move(isAdministrator); }

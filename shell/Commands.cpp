@@ -113,10 +113,18 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
          }});
     add({Cmd::ZoomIn, "Zoom &In", {}, "Zoom in", {}, [=] { return img() || lay(); }});
     add({Cmd::ZoomOut, "Zoom &Out", {}, "Zoom out", {}, [=] { return img() || lay(); }});
-    add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, lay});
-    // The layout view shows the columns; the skew view's Evaluate Region is its own entry.
-    add({Cmd::ViewColumns, "Document's &columns", {}, "Show the columns", {}, lay});
-    add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, lay});
+    // The layout view shows and hides the areas itself. Elsewhere there are no areas on
+    // screen: sections and hiding are off, and the columns' id is the document's Evaluate
+    // Region, which it shares.
+    const auto never = [] { return false; };
+    add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, never});
+    add({Cmd::ViewColumns,
+         "Document's &columns",
+         {},
+         "Show the columns",
+         slot(&CVeltraManager::OnEvaluateRegion),
+         lay});
+    add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, never});
     add({Cmd::ShowLabel, "Show &Label", keys("Alt+H"), "Show the labels of the frame2 blocks",
          slot(&CVeltraManager::OnShowLabel), [d] { return d->OcrCommands().IsShowLabelEnabled(); },
          [d] { return d->OcrCommands().IsShowLabelChecked(); }});

@@ -123,6 +123,8 @@ void CDocumentCommands::OnSaveLayout()
     }
     m_document.Navigation().KeepSavedLayout(*current);
     m_document.SetLayoutModified(false);
+    m_document.ShowStatusMessage(
+        QStringLiteral("Layout saved: page %1 of %2.").arg(current->GetPageNumber()).arg(current->GetDocumentName()));
 }
 
 void CDocumentCommands::OnLayoutInfo()

@@ -16,4 +16,6 @@ public:
     virtual QWidget* ToolWindowParent() = 0;
     virtual void ActivateDocumentWindow() = 0;
     virtual void SetPaneText(int paneId, const QString& text) = 0;
+    // What a command did, in the status bar until the next message.
+    virtual void ShowStatusMessage(const QString& text) = 0;
 };

@@ -2,11 +2,13 @@
 
 #include "shell/HelpBook.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -14,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -130,9 +133,24 @@ void CHelpWindow::ShowTopic(const QString& topic)
         browser_->scrollToAnchor(url.fragment());
     else
         browser_->setSource(url);
+    if (!isVisible()) FitOnScreen();
     show();
     raise();
     activateWindow();
+}
+
+void CHelpWindow::FitOnScreen()
+{
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Room for the window manager's frame around the window.
+    const QRect room = screen->availableGeometry().adjusted(8, 40, -8, -8);
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(parentWidget() ? parentWidget()->frameGeometry().center() : room.center());
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height()));
+    move(placed.topLeft());
 }
 
 void CHelpWindow::ShowContents()

@@ -32,6 +32,8 @@ public:
     QString CurrentTopic() const;
 
 private:
+    // Within the screen, over the window it helps with, the first time it shows.
+    void FitOnScreen();
     void FillContents();
     void RunSearch();
 

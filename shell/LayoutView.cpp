@@ -26,7 +26,8 @@ namespace {
 const QColor kAreaColour(100, 0, 0);
 const QColor kHighlightColour(0, 0, 100);
 const QColor kLabelColour(255, 0, 0);
-const QColor kLabelGround(255, 255, 255, 210);
+// Light enough that print the name must still cover shows through.
+const QColor kLabelGround(255, 255, 255, 120);
 
 // Marks are drawn inverted: XOR with the colour, so a mark shows on white and
 // black alike.
@@ -45,10 +46,13 @@ void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
 }
 
-// Adds a text with its top-left corner at (x, y) unless it would cover a text added before.
-void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, int x, int y, const QString& text)
+// Adds the name of an area whose top-left corner is (x, top), unless it would cover a name
+// added before. The name stands just above the area, off the print inside it, where the
+// view has room for it; else at the area's top.
+void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, int x, int top, const QString& text)
 {
-    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    const int above = top - metrics.height() - 1;
+    const QRect box(x, above >= 0 ? above : std::max(top, 0), metrics.horizontalAdvance(text), metrics.height());
     const bool covers = std::any_of(names.cbegin(), names.cend(),
                                     [&](const CLayoutView::PlacedName& placed) { return placed.box.intersects(box); });
     if (!covers) names.append({box, text});
@@ -440,7 +444,7 @@ QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
         for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
         if (text.isEmpty()) continue;
         const Rect r = TestRect(block->GetRect());
-        Place(names, metrics, r.left, r.top - 4, text);
+        Place(names, metrics, r.left, r.top, text);
     }
     return names;
 }

@@ -37,7 +37,9 @@ void CVeltraApp::OnStartLearningProcess()
 {
     if (!m_administrator) return;
     const WizardContext context = ContextOf(*this);
-    RunLearningWizard(context, DefaultUserPage(context));
+    if (RunLearningWizard(context, DefaultUserPage(context)) && m_mainFrame)
+        m_mainFrame->ShowStatusMessage(QStringLiteral("Start Learning Process: the learner runs in the background; "
+                                                      "Display Processes shows it and its end."));
 }
 
 void CVeltraApp::OnStartRecognitionProcess()

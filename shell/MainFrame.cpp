@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -297,9 +298,48 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+
+// A menu whose entries, clicked after "?", open the help on them like any other part of the
+// window instead of running.
+class CContextHelpMenu : public QMenu {
+public:
+    CContextHelpMenu(const QString& title, QWidget* parent, std::function<void(QAction*)> help)
+        : QMenu(title, parent),
+          help_(std::move(help))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QAction* entry = actionAt(event->position().toPoint());
+        if (QWhatsThis::inWhatsThisMode() && entry && !entry->menu() && !entry->isSeparator()) {
+            QWhatsThis::leaveWhatsThisMode();
+            // Every open menu closes, as after a choice.
+            for (QWidget* w = this; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->hide();
+            help_(entry);
+            return;
+        }
+        QMenu::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void(QAction*)> help_;
+};
+
+}  // namespace
+
 QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer_list<int> ids)
 {
-    QMenu* menu = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    auto* menu = new CContextHelpMenu(title, parent ? static_cast<QWidget*>(parent) : this, [this](QAction* entry) {
+        const QString topic = MenuTopic(entry);
+        ShowHelp(topic.isEmpty() ? QStringLiteral("menus.html") : topic);
+    });
+    if (parent)
+        parent->addMenu(menu);
+    else
+        menuBar()->addMenu(menu);
     for (int id : ids) {
         if (id == 0)
             menu->addSeparator();
@@ -308,7 +348,25 @@ QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer
     }
     // Rules are evaluated again just before a menu shows.
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { HintAdministratorCommands(*menu); });
     return menu;
+}
+
+void CMainFrame::HintAdministratorCommands(const QMenu& menu)
+{
+    if (m_app.IsAdministrator()) return;
+    const QList<QAction*> entries = menu.actions();
+    const bool reserved = std::any_of(entries.begin(), entries.end(), [this](const QAction* entry) {
+        return m_commands->IsAdministratorOnly(entry->data().toInt());
+    });
+    // Greyed entries give no reason of their own.
+    if (reserved) ShowStatusMessage(AdministratorCommandsHint());
+}
+
+QString CMainFrame::AdministratorCommandsHint()
+{
+    return QStringLiteral("The greyed learning, rule and user commands are for administrators (Help, Learning and "
+                          "recognition).");
 }
 
 void CMainFrame::CreateMenus()
@@ -438,6 +496,7 @@ void CMainFrame::CreateStatusBar()
         auto* label = new QLabel(QString::fromLatin1(text), bar);
         label->setObjectName(QString::number(id));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setProperty("initial", label->text());
         if (id == Pane::DocClass) label->setMinimumWidth(label->sizeHint().width() + 60);
         bar->addPermanentWidget(label);
         m_panes.insert(id, label);
@@ -491,27 +550,36 @@ void CMainFrame::UpdateCommands()
 
 void CMainFrame::UpdatePanes()
 {
+    // A greyed pane shows its first text: the last document's values would read as the
+    // current one's.
+    const auto show = [this](int id, bool enabled, const QString& text) {
+        QLabel* pane = m_panes.value(id);
+        pane->setEnabled(enabled);
+        if (enabled)
+            pane->setText(text);
+        else
+            pane->setText(pane->property("initial").toString());
+    };
     const bool page = m_document.IsImageLoaded() || m_document.IsLayoutPresent();
-    QLabel* documentPane = m_panes.value(Pane::Document);
-    documentPane->setEnabled(page);
-    if (page)
-        documentPane->setText(m_document.IsStoredDocument() == 1 ? QStringLiteral("Document:Multi Page")
-                                                                 : QStringLiteral("Document:Single Page"));
-    QLabel* pagePane = m_panes.value(Pane::Page);
-    pagePane->setEnabled(page);
-    if (page) {
-        // A lone image is no page of a stored document, but it is the one page on screen:
-        // "0/0" would read as nothing shown.
-        const int count = m_document.GetPageCount();
-        const int number = count > 0 ? m_document.GetCurrentPageIndex() + 1 : 1;
-        pagePane->setText(QStringLiteral("Page:%1/%2").arg(number).arg(std::max(count, 1)));
-    }
+    show(Pane::Document, page,
+         m_document.IsStoredDocument() == 1 ? QStringLiteral("Document:Multi Page")
+                                            : QStringLiteral("Document:Single Page"));
+    // A lone image is no page of a stored document, but it is the one page on screen:
+    // "0/0" would read as nothing shown.
+    const int count = m_document.GetPageCount();
+    const int number = count > 0 ? m_document.GetCurrentPageIndex() + 1 : 1;
+    show(Pane::Page, page, QStringLiteral("Page:%1/%2").arg(number).arg(std::max(count, 1)));
     const ViewMode mode = m_document.GetViewMode();
-    m_panes.value(Pane::Level)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
-    m_panes.value(Pane::BlockType)->setEnabled(mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
-    QLabel* classPane = m_panes.value(Pane::DocClass);
-    classPane->setEnabled(m_document.IsLayoutPresent());
-    if (m_document.IsLayoutPresent()) classPane->setText(QStringLiteral("DocClass:") + m_document.GetDocumentClass());
+    const bool layoutShown =
+        m_document.IsLayoutPresent() && (mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
+    // The layout view writes the level and type it shows; kept while it shows them.
+    for (int id : {Pane::Level, Pane::BlockType}) {
+        QLabel* pane = m_panes.value(id);
+        if (!layoutShown) pane->setText(pane->property("initial").toString());
+        pane->setEnabled(layoutShown);
+    }
+    show(Pane::DocClass, m_document.IsLayoutPresent() != 0,
+         QStringLiteral("DocClass:") + m_document.GetDocumentClass());
 }
 
 QString CMainFrame::PaneText(int paneId) const
@@ -524,6 +592,16 @@ bool CMainFrame::IsPaneEnabled(int paneId) const
 {
     QLabel* label = m_panes.value(paneId);
     return label && label->isEnabled();
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
+QString CMainFrame::StatusMessage() const
+{
+    return statusBar()->currentMessage();
 }
 
 void CMainFrame::SetPaneText(int paneId, const QString& text)

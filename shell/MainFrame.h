@@ -44,6 +44,12 @@ public:
     QWidget* DocumentView() const override { return centralWidget(); }
     QWidget* ToolWindowParent() override { return this; }
     void ActivateDocumentWindow() override { activateWindow(); }
+    void ShowStatusMessage(const QString& text) override;
+    // What an ordinary user reads when a menu with administrators' commands opens.
+    static QString AdministratorCommandsHint();
+    void HintAdministratorCommands(const QMenu& menu);
+    // The status bar's message, "" when none.
+    QString StatusMessage() const;
 
     // The logged-in user's four recent files, newest first.
     QStringList RecentFiles() const { return m_recentFiles; }

@@ -192,6 +192,8 @@ public:
     bool GetReturnOnClick() const override { return m_page.Flags().returnOnClick; }
     void SetReturnOnClick(bool flag) override { m_page.Flags().returnOnClick = flag; }
     void SetStatusPane(int paneId, const QString& text) override;
+    // What a command did, in the window's status bar.
+    void ShowStatusMessage(const QString& text);
     // The window that shows the document (not owned; null without one). The document reaches
     // its window only through this.
     void SetWindow(IDocumentWindow* window) { m_window = window; }

@@ -18,6 +18,11 @@ void CVeltraManager::ActivateMainWindow()
     if (m_window) m_window->ActivateDocumentWindow();
 }
 
+void CVeltraManager::ShowStatusMessage(const QString& text)
+{
+    if (m_window) m_window->ShowStatusMessage(text);
+}
+
 void CVeltraManager::SetStatusPane(int paneId, const QString& text)
 {
     if (m_window) m_window->SetPaneText(paneId, text);

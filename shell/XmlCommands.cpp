@@ -12,11 +12,15 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
 const QString kNull = QStringLiteral("NULL");
 const QString kGenericClass = QStringLiteral("generic");
+// The setup dialog's starting font for a skeleton (21 pixels on a 96-dpi screen).
+constexpr int kSkeletonPointSize = 16;
+const QString kSkeletonFace = QStringLiteral("Times New Roman");
 
 QString CssPathFor(const QString& login, const QString& documentClass)
 {
@@ -129,8 +133,19 @@ void CXmlCommands::OnGenerateXml()
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
     }
+    // The pages link the class's style sheet: a class that has none yet gets the skeleton the
+    // setup dialog proposes, so the pages are styled from their first generation on.
+    const QString cssPath = CssPathFor(login, documentClass);
+    if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
+        try {
+            WriteWholeFile(cssPath, CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
+                                                labels.GetClassCount() > 0 ? labels.GetLabels(0) : QStringList()));
+        } catch (const VeltraError& error) {
+            ShowMessage(error.text(), PromptIcon::Stop);
+        }
+    }
     Problems cssProblems;
-    m_generator.SetCssText(ReadWholeFile(CssPathFor(login, documentClass), &cssProblems));
+    m_generator.SetCssText(ReadWholeFile(cssPath, &cssProblems));
     ShowProblems(cssProblems);
 
     const QStringList pages = m_document.GetPages();

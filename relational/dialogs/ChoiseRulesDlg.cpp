@@ -5,9 +5,21 @@
 #include "relational/RuleTransfer.h"
 #include "relational/dialogs/ClassificationDlgs.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+
+QString KindWords(const QString& kind, const QString& className)
+{
+    if (kind == QLatin1String("Classification")) return QStringLiteral("the classification");
+    if (kind == QLatin1String("CorrectGlobal")) return QStringLiteral("the correct global analysis");
+    return QStringLiteral("class %1's understanding").arg(className);
+}
+
+}  // namespace
 
 CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
 {
@@ -44,6 +56,7 @@ bool CChoiseRulesDlg::ChooseClass(QString& className)
 void CChoiseRulesDlg::accept()
 {
     QDialog::accept();
+    m_outcome.clear();
     const RuleTransfer::Kind kind = RuleTransfer::KindOf(m_kind);
     if (kind == RuleTransfer::Kind::None) return;
     QString className;
@@ -54,8 +67,12 @@ void CChoiseRulesDlg::accept()
         if (!ShowIfFailed(RuleTransfer::StartFolder(kind, m_user, className, folder))) return;
         const std::optional<QString> chosen =
             Prompt().OpenFileName(QStringLiteral("Open"), folder, QStringLiteral("All supported files (*.rul)"));
-        ShowIfFailed(RuleTransfer::Import(kind, m_user, className, chosen.value_or(QString())));
+        if (ShowIfFailed(RuleTransfer::Import(kind, m_user, className, chosen.value_or(QString()))))
+            m_outcome = QStringLiteral("Import Rules: %1 rules of %2 stored from %3.")
+                            .arg(KindWords(m_kind, className), m_user, QDir::toNativeSeparators(*chosen));
     } else if (m_operation == QLatin1String("Export")) {
-        ShowIfFailed(RuleTransfer::Export(kind, m_user, className));
+        if (ShowIfFailed(RuleTransfer::Export(kind, m_user, className)))
+            m_outcome =
+                QStringLiteral("Export Rules: %1 rules of %2 written.").arg(KindWords(m_kind, className), m_user);
     }
 }

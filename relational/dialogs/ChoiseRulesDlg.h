@@ -21,6 +21,8 @@ public:
     void OnClassificationRules() { m_kind = QStringLiteral("Classification"); }
     void OnCorrectGlobalRules() { m_kind = QStringLiteral("CorrectGlobal"); }
     void OnUnderstandingRules() { m_kind = QStringLiteral("Understanding"); }
+    // What OK did, for the status bar: "" when nothing was imported or exported.
+    QString Outcome() const { return m_outcome; }
 
 public slots:
     void accept() override;
@@ -32,4 +34,5 @@ private:
     QString m_user;
     QString m_kind;
     QString m_operation;
+    QString m_outcome;
 };

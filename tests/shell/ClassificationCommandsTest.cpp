@@ -159,6 +159,7 @@ protected:
 
     CVeltraManager& Doc() { return *app_->GetDocument(); }
     CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    CMainFrame& Frame() { return *app_->GetMainFrame(); }
     CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
     bool Enabled(int id)
     {
@@ -217,6 +218,9 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_TRUE(Doc().IsLayoutModified());
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
     EXPECT_TRUE(Enabled(Cmd::Understand));
+    // The user sees what came of it.
+    EXPECT_EQ(Frame().StatusMessage(), "Classify: recognised Letter; the document class is Letter.");
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:Letter");
 }
 
 TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
@@ -394,6 +398,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     EXPECT_TRUE(Doc().IsLayoutModified());
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Frame().StatusMessage(), "Layout saved: page 1 of post.");
     CLayout stored;
     stored.SetUserName("user1");
     stored.SetDocumentName("post");

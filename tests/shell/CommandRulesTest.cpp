@@ -100,6 +100,27 @@ TEST_F(CommandRules, ImageAndLayoutStatesDriveTheRules)
     EXPECT_TRUE(Enabled(Cmd::FileOpen));
 }
 
+TEST_F(CommandRules, GreyedPanesShowTheirFirstTextsNotTheLastPages)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png")}));
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass("letter");
+    Doc().SetCurrentLayout(std::move(layout));
+    Commands().Run(Cmd::ViewLayout);
+    Frame().UpdateCommands();
+    ASSERT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:letter");
+
+    // A new page without a layout, then nothing open: no pane keeps the last page's values.
+    Doc().SetCurrentLayout(nullptr);
+    Commands().Run(Cmd::FileClose);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsPaneEnabled(Pane::DocClass));
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "Doc.class:Unknown");
+    EXPECT_EQ(Frame().PaneText(Pane::Level), "Level:Basic Blocks");
+    EXPECT_EQ(Frame().PaneText(Pane::BlockType), "Block Type:Horiz.Line ");
+    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page: 1/1  ");
+}
+
 TEST_F(CommandRules, StoredDocumentPagesAndPanes)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png")}));

@@ -10,8 +10,11 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -175,6 +178,28 @@ TEST_F(Help, F1OpensTheActiveViewsPageAndContextHelpThePageOfWhatIsClicked)
     }
     EXPECT_EQ(menuTopics.value(0), "menus.html#file");
     EXPECT_EQ(menuTopics.size(), 7);
+
+    // An entry of an open menu, clicked after "?", opens the page of its menu and runs nothing.
+    Window()->ShowContents();
+    QMenu* operate = nullptr;
+    for (QAction* top : menus->actions())
+        if (top->text().remove('&') == "Operate") operate = top->menu();
+    ASSERT_NE(operate, nullptr);
+    ASSERT_TRUE(Commands().Run(Cmd::ContextHelp));
+    operate->popup(QPoint(0, 0));
+    QAction* rotate = Commands().Action(Cmd::Rotate);
+    const QPoint at = operate->actionGeometry(rotate).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, operate->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(operate, &release);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_FALSE(operate->isVisible());
+    EXPECT_EQ(Window()->CurrentTopic(), "menus.html#operate");
+    EXPECT_EQ(prompt_.texts(), QStringList{});
+
+    // The help window lies on the screen.
+    const QRect screen = Window()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(Window()->frameGeometry())) << Window()->frameGeometry().y();
 }
 
 }  // namespace

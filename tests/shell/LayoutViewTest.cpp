@@ -351,12 +351,17 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255))
         << "white inverted with dark red";
 
-    // In the correction mode each column is named "c" + its name, in red, at its corner.
+    // In the correction mode each column is named "c" + its name, in red, at its corner: just
+    // above it where there is room, so the print at the column's top stays readable.
     doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     doc.imageLoaded = 1;
     const QImage named = Render(*view);
+    const QList<CLayoutView::PlacedName> names = view->AreaNames();
+    ASSERT_FALSE(names.isEmpty());
+    const int nameTop = column.top > names[0].box.height() ? column.top - names[0].box.height() - 1 : column.top;
+    EXPECT_EQ(names[0].box.top(), nameTop);
     int red = 0;
-    for (int y = column.top; y < column.top + 20; ++y)
+    for (int y = nameTop; y < nameTop + names[0].box.height(); ++y)
         for (int x = column.left; x < column.left + 60; ++x)
             if (named.pixelColor(x, y).red() > 200 && named.pixelColor(x, y).green() < 80) ++red;
     EXPECT_GT(red, 0);
@@ -379,15 +384,15 @@ TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOut
     ASSERT_EQ(names.size(), 2);
     EXPECT_FALSE(names[0].box.intersects(names[1].box));
 
-    // The body block's top outline runs through its label, which stays on its light ground.
+    // The body block's label stands just above it, off the print inside the block, and its
+    // outline shows whole.
     const QImage image = Render(*view);
     const int top = ScaleLayoutRectToZoom(Rect(100, 400, 400, 500), view->GetZoomedSize()).top;
     const QRect label = names[1].box;
-    ASSERT_TRUE(label.contains(label.left() + 1, top));
-    int blackUnder = 0;
-    for (int x = label.left(); x <= label.right(); ++x) blackUnder += IsBlack(image, x, top);
-    EXPECT_EQ(blackUnder, 0);
-    EXPECT_TRUE(IsBlack(image, label.right() + 5, top)) << "the outline goes on beside the label";
+    EXPECT_EQ(label.bottom(), top - 2);
+    int blackOutline = 0;
+    for (int x = label.left() + 1; x <= label.right(); ++x) blackOutline += IsBlack(image, x, top);
+    EXPECT_EQ(blackOutline, label.right() - label.left());
 
     doc.showLabels = 0;
     EXPECT_TRUE(view->BlockLabels().isEmpty());

@@ -102,6 +102,32 @@ TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
+TEST_F(SkewCommands, ThePlainImageViewWithALayoutHasNoAreasAndItsColumnsEntryEvaluatesTheRegion)
+{
+    OpenTextPage();
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Commands().Run(Cmd::ViewLayout);
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::Layout);
+    EXPECT_TRUE(Enabled(Cmd::ViewSections));
+    EXPECT_TRUE(Enabled(Cmd::HideColumnsSections));
+
+    // Evaluate Skew from the layout view, Modify, then Accept Values: the plain image view.
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSkewInfoDlg::kModify); });
+    Commands().Run(Cmd::EvaluateSkew);
+    QApplication::processEvents();
+    Commands().Run(Cmd::AcceptValues);
+    QApplication::processEvents();
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::Image);
+    EXPECT_FALSE(Enabled(Cmd::ViewSections));
+    EXPECT_FALSE(Enabled(Cmd::HideColumnsSections));
+    ASSERT_TRUE(Enabled(Cmd::ViewColumns));
+    script.Then([](QDialog& d) { ModalScript::Ok(d); });
+    ASSERT_TRUE(Commands().Run(Cmd::ViewColumns));
+    EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
 TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
 {
     OpenTextPage();

@@ -2,10 +2,14 @@
 
 #include "platform/Database.h"
 #include "shell/CommandIds.h"
+#include "store/PasswordHash.h"
 #include "store/Schema.h"
 #include "store/SessionContext.h"
+#include "store/UserManager.h"
 #include "store/UtenteSet.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
 
 namespace {
@@ -45,10 +49,24 @@ TEST_F(Startup, RightPasswordReachesTheMainWindow)
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
 }
 
-TEST_F(Startup, OrdinaryUserIsNoAdministrator)
+TEST_F(Startup, OrdinaryUserIsNoAdministratorAndIsToldWhyTheLearningCommandsAreGreyed)
 {
     ASSERT_TRUE(Start("user1", "pw1"));
     EXPECT_EQ(app_->IsAdministrator(), 0);
+    QMenu* learning = nullptr;
+    for (QAction* top : Frame().menuBar()->actions())
+        if (top->text().remove('&') == "Learning") learning = top->menu();
+    ASSERT_NE(learning, nullptr);
+    emit learning->aboutToShow();
+    EXPECT_FALSE(Enabled(Cmd::StartLearningProcess));
+    EXPECT_EQ(Frame().StatusMessage(), CMainFrame::AdministratorCommandsHint());
+
+    // An administrator is not told.
+    Frame().ShowStatusMessage(QString());
+    ASSERT_TRUE(Start("root", "s3cret"));
+    for (QAction* top : Frame().menuBar()->actions())
+        if (top->text().remove('&') == "Learning") emit top->menu()->aboutToShow();
+    EXPECT_TRUE(Frame().StatusMessage().isEmpty());
 }
 
 TEST_F(Startup, MissingUserFolderEndsTheProgram)
@@ -112,6 +130,36 @@ TEST_F(Startup, TheUsersTableDecidesWithTheStoredSaltedHash)
     // The store asks the running program about its user.
     EXPECT_EQ(&Session(), app_.get());
     EXPECT_EQ(Session().GetLogin(), "root");
+}
+
+TEST_F(Startup, TheRootUserStillOnTheDefaultPasswordChoosesANewOneBeforeWorking)
+{
+    const QSqlDatabase db = Db::ThreadConnection();
+    EnsureSchema(db);
+    CUtenteSet(db).AddUser("root", "kvat", "A", ":\\Veltra\\Users");
+    CUtenteSet(db).AddUser("user1", "pw1", "U", ":\\Veltra\\Users");
+    Settings::SetValue(CUserManager::kRootPasswordIsDefaultKey, true);
+
+    // Other users are not asked.
+    ASSERT_TRUE(StartWith("user1", "pw1", {}, false));
+    EXPECT_EQ(newPasswordRequests_, 0);
+
+    // Cancel ends the program, and the default password stays refused.
+    EXPECT_FALSE(StartWith("root", "kvat", {}, false));
+    EXPECT_EQ(newPasswordRequests_, 1);
+    EXPECT_EQ(prompt_.texts(), QStringList{"The installation's default password can't be kept: log in again and "
+                                           "choose a new password."});
+    prompt_.Clear();
+
+    newPassword_ = "n3w";
+    ASSERT_TRUE(StartWith("root", "kvat", {}, false));
+    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_FALSE(Settings::Value(CUserManager::kRootPasswordIsDefaultKey).toBool());
+    EXPECT_TRUE(PasswordHash::Matches("n3w", Settings::Text(SettingsKey::RootPassword)));
+    EXPECT_FALSE(StartWith("root", "kvat", {}, false));
+    prompt_.Clear();
+    ASSERT_TRUE(StartWith("root", "n3w", {}, false));
+    EXPECT_EQ(newPasswordRequests_, 2);
 }
 
 TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)

@@ -142,6 +142,13 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
     EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
     EXPECT_EQ(CXmlCommands::FirstPagePath(kUser, "memo", 1), DocFile("memo.XML"));
+    // The class had no style sheet: the one the page links is written, the skeleton of the
+    // setup dialog's starting font; a class's own style sheet is left as it is.
+    const QString memoCss = Paths::UserXmlHtmlDir(kUser) + "/Memo.css";
+    EXPECT_EQ(ReadWholeFile(memoCss), CssSkeleton(16, "Times New Roman", false, {}));
+    EXPECT_TRUE(ReadWholeFile(DocFile("memo.XSL")).contains(QUrl::fromLocalFile(memoCss).toString()))
+        << ReadWholeFile(DocFile("memo.XSL")).toStdString();
+    EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/invoice.css"), "TD.title {text-align: center}\r\n");
 
     // No program on the desktop shows XML pages: the user learns where the page lies.
     Commands().SetUrlOpener([](const QUrl&) { return false; });
