@@ -7,6 +7,7 @@
 #include "store/Schema.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -219,7 +220,13 @@ TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
     QStringList titles;
     for (int i = 0; i < list.columnCount(); ++i) titles.append(list.headerItem()->text(i));
     EXPECT_EQ(titles, QStringList({"USERNAME", "PROCESSDATE", "PROCESSSTATE", "PROCESSTYPE", "PROCESSPROBLEM"}));
-    EXPECT_EQ(list.columnWidth(1), 110);
+    // Each column at least 110 pixels, and as wide as its title and cells: nothing is cut.
+    const QFontMetrics metrics(list.font());
+    for (int i = 0; i < list.columnCount(); ++i) {
+        EXPECT_GE(list.columnWidth(i), 110) << i;
+        EXPECT_GE(list.columnWidth(i), metrics.horizontalAdvance(titles[i])) << i;
+        EXPECT_GE(list.columnWidth(i), metrics.horizontalAdvance(list.topLevelItem(0)->text(i))) << i;
+    }
     EXPECT_EQ(ShownUsers(dialog), QStringList({"user1", "user2", "user3", "user4", "user5"}));
     EXPECT_EQ(list.topLevelItem(0)->text(1), "2026-03-01 10:01:00");
     EXPECT_TRUE(Enabled(dialog, CTerminatedProcessesDlg::kIdDelete));

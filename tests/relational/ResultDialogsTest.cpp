@@ -264,8 +264,7 @@ TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
     script.Then([](QDialog& d) {
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
         EXPECT_EQ(block.Tree()->topLevelItemCount(), 0);
-        EXPECT_EQ(block.TypeCombo()->currentIndex(), -1);
-        EXPECT_EQ(block.TypeCombo()->placeholderText(), "Mixed");
+        EXPECT_EQ(block.TypeCombo()->currentText(), "Mixed");
         ModalScript::Click(d, "1029");
     });
     EXPECT_EQ(dialog.exec(), CBlockUnderstandingDlg::kRecognize);

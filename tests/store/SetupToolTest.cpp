@@ -91,7 +91,9 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     const SetupRun second = RunSetup(home);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(second.out.contains("Nothing to do")) << second.out.toStdString();
-    EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+    // Only the root user's default password, still in use, is worth a warning again.
+    EXPECT_EQ(second.err.trimmed().split('\n').size(), 1) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("password is still the installation's default")) << second.err.toStdString();
 
     EXPECT_EQ(RunSetup(home, {"--bogus"}).exitCode, 2);
 }
