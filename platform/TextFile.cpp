@@ -1,11 +1,13 @@
 #include "platform/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FaultPoint.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 namespace {
 // One byte, or nothing at the end of the file.
@@ -77,17 +79,76 @@ void WriteWholeFileBytes(const QString& path, const QByteArray& bytes)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
+namespace {
+// The file's identity on its device, so a note is never applied to a file that replaced it.
+QByteArray FileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino));
+}
+}  // namespace
+
+QString AppendNoteOf(const QString& path)
+{
+    return path + QStringLiteral(".append");
+}
+
+bool RecoverInterruptedAppend(const QString& path)
+{
+    QFile note(AppendNoteOf(path));
+    if (!note.exists()) return false;
+    // "<length before> <length after> <identity>"; a note cut short was written before the
+    // append began, so the file holds nothing of it.
+    QByteArrayList fields;
+    if (note.open(QIODevice::ReadOnly)) fields = note.readAll().trimmed().split(' ');
+    note.close();
+    bool cut = false;
+    if (fields.size() == 3) {
+        bool beforeOk = false;
+        bool afterOk = false;
+        const qint64 before = fields[0].toLongLong(&beforeOk);
+        const qint64 after = fields[1].toLongLong(&afterOk);
+        QFile file(path);
+        const qint64 size = file.exists() ? file.size() : -1;
+        if (beforeOk && afterOk && fields[2] == FileIdentity(path) && before <= size && size < after) {
+            if (!file.resize(before))
+                throw FileError(QStringLiteral("Cannot repair %1: %2").arg(path, file.errorString()));
+            cut = true;
+        }
+    }
+    if (!note.remove()) throw FileError(QStringLiteral("Cannot remove %1: %2").arg(note.fileName(), note.errorString()));
+    return cut;
+}
+
 void AppendToFile(const QString& path, const QByteArray& bytes)
 {
+    RecoverInterruptedAppend(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     const qint64 before = file.size();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    if (written) return;
-    const QString reason = file.errorString();
-    file.resize(before);
-    throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    QFile note(AppendNoteOf(path));
+    const QByteArray noted = QByteArray::number(before) + ' ' + QByteArray::number(before + bytes.size()) + ' ' +
+                             FileIdentity(path) + '\n';
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) || note.write(noted) != noted.size() || !note.flush()) {
+        const QString reason = note.errorString();
+        note.remove();
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(note.fileName(), reason));
+    }
+    note.close();
+    const qsizetype half = bytes.size() / 2;
+    bool written = file.write(bytes.constData(), half) == half && file.flush();
+    FaultPoint::Reach("append:half-written");
+    written = written && file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half && file.flush();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.resize(before);
+        note.remove();
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    }
+    file.close();
+    if (!note.remove()) throw FileError(QStringLiteral("Cannot remove %1: %2").arg(note.fileName(), note.errorString()));
 }
 
 void WriteWholeFile(const QString& path, const QString& text)

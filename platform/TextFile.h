@@ -34,7 +34,16 @@ QString ReadWholeFile(const QString& path, Problems* problems = nullptr);
 void WriteWholeFile(const QString& path, const QString& text);
 // Bytes as they are, same guarantees.
 void WriteWholeFileBytes(const QString& path, const QByteArray& bytes);
-// Appends the bytes at the end of the file in one write, creating the file when it is
-// missing. A failed or short write cuts the file back to its length before the call, so the
-// file gains all of the bytes or none of them. Throws FileError on failure.
+// Appends the bytes at the end of the file, creating the file when it is missing. The file
+// gains all of the bytes or none of them: a failed or short write cuts it back at once, and
+// an append that a killed program left half-way is cut back by the next append or read
+// (RecoverInterruptedAppend), since an append in progress is noted beside the file (its
+// path + ".append") until its last byte is written. Throws FileError on failure.
 void AppendToFile(const QString& path, const QByteArray& bytes);
+// Cuts the file back to its length before an append that did not finish, and drops the note
+// of it. Answers whether it cut anything; a note that does not fit the file (the file was
+// replaced meanwhile, or the append had ended) is dropped and the file left as it is.
+// Throws FileError when the file cannot be cut.
+bool RecoverInterruptedAppend(const QString& path);
+// The note of an append in progress.
+QString AppendNoteOf(const QString& path);

@@ -1,6 +1,7 @@
 #include "processes/TrainingFileRewrite.h"
 
 #include "relational/LearnerFiles.h"
+#include "relational/language/DescriptionLanguage.h"
 
 #include <QFileInfo>
 
@@ -11,49 +12,57 @@ namespace {
 const char* const kDirectiveWords[] = {"descriptor", "bk",         "concept_list", "best_lef", "ps_lef",
                                        "maxstar",    "consistent", "max_ps",       "verbosity"};
 
-bool StartsWith(const QString& line, const char* word)
-{
-    return line.trimmed().startsWith(QLatin1String(word));
-}
-
-bool IsDirective(const QString& line)
+bool IsDirective(const QString& name)
 {
     for (const char* word : kDirectiveWords)
-        if (StartsWith(line, word)) return true;
+        if (name == QLatin1String(word)) return true;
     return false;
 }
 
-bool IsObject(const QString& line)
+QString JoinLines(const QStringList& lines)
 {
-    return StartsWith(line, "object");
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
 QString Rewrite(const QStringList& trainingLines, const QStringList& backgroundLines, const TrainingHead& head)
 {
+    // Clauses, not lines: a clause written over several lines stays whole.
+    const QString training = JoinLines(trainingLines);
     qsizetype firstObject = 0;
-    while (firstObject < trainingLines.size() && !IsObject(trainingLines[firstObject])) ++firstObject;
+    const std::vector<Description::ClauseText> headClauses =
+        Description::SplitClauses(training, QStringLiteral("object"), &firstObject);
 
     QString text = head.conceptListLine + QLatin1Char('\n');
-    for (qsizetype i = 0; i < firstObject; ++i)
-        if (StartsWith(trainingLines[i], "descriptor")) text += trainingLines[i] + QLatin1Char('\n');
+    for (const Description::ClauseText& clause : headClauses)
+        if (clause.name == QLatin1String("descriptor")) text += clause.text + QLatin1Char('\n');
     text += QLatin1Char('\n');
-    for (const QString& line : backgroundLines)
-        if (StartsWith(line, "bk")) text += line + QLatin1Char('\n');
+    for (const Description::ClauseText& clause : Description::SplitClauses(JoinLines(backgroundLines)))
+        if (clause.name == QLatin1String("bk")) text += clause.text + QLatin1Char('\n');
     text += QLatin1Char('\n');
     text += head.bestLefLine + head.psLefLine + QLatin1Char('\n');
     text += head.maxStarLine + head.consistentLine + head.maxPsLine + head.verbosityLine + QLatin1Char('\n');
 
-    // The rest, without leading empty lines and with runs of empty lines cut to one.
+    // The rest: the head without its directive clauses (its comments stay), then everything
+    // from the first object on as it is written, without leading empty lines and with runs of
+    // empty lines cut to one.
+    QString kept;
+    qsizetype from = 0;
+    for (const Description::ClauseText& clause : headClauses) {
+        if (!IsDirective(clause.name)) continue;
+        kept += training.mid(from, clause.start - from);
+        from = clause.start + clause.text.size();
+    }
+    kept += training.mid(from);
+    const QStringList rest = kept.split(QLatin1Char('\n'));
     bool atGap = true;
-    for (qsizetype i = 0; i < trainingLines.size(); ++i) {
-        const QString& line = trainingLines[i];
-        if (i < firstObject && IsDirective(line)) continue;
-        const bool empty = line.isEmpty();
+    for (const QString& line : rest) {
+        // A line that held only directives is empty now.
+        const bool empty = line.trimmed().isEmpty();
         if (empty && atGap) continue;
         atGap = empty;
-        text += line + QLatin1Char('\n');
+        text += (empty ? QString() : line) + QLatin1Char('\n');
     }
     return text;
 }
@@ -70,6 +79,14 @@ Status RewriteFile(const QString& trainingSet, const QString& backgroundFile, co
         return Status::Failed(trainingSet + QStringLiteral(" not found!"), PromptIcon::Stop);
     if (auto read = LearnerFiles::ReadLines(trainingSet, training); !read)
         return Status::Failed(read.error(), PromptIcon::Stop);
+    // Each file is read on its own first, so a clause that does not end names its file.
+    for (const auto& [path, lines] : {std::pair{&backgroundFile, &background}, std::pair{&trainingSet, &training}}) {
+        try {
+            (void)Description::SplitClauses(JoinLines(*lines), path == &trainingSet ? QStringLiteral("object") : QString());
+        } catch (const Description::SyntaxError& e) {
+            return Status::Failed(*path + QStringLiteral(", ") + e.text(), PromptIcon::Stop);
+        }
+    }
     if (auto written = LearnerFiles::WriteFile(trainingSet, Rewrite(training, background, head)); !written)
         return Status::Failed(written.error(), PromptIcon::Stop);
     return Status::Ok();

@@ -42,6 +42,12 @@ WriteResult AppendOrCreate(const QString& path, const QString& header, const QSt
 
 WriteResult ReadLines(const QString& path, QStringList& lines)
 {
+    // An append a killed program left half-way is no part of the file.
+    try {
+        RecoverInterruptedAppend(path);
+    } catch (const FileError& e) {
+        return WriteResult::Failed(e.text());
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return WriteResult::Failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
@@ -54,9 +60,11 @@ WriteResult ReadLines(const QString& path, QStringList& lines)
 
 WriteResult Remove(const QString& path)
 {
-    QFile file(path);
-    if (file.exists() && !file.remove())
-        return WriteResult::Failed(QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()));
+    for (const QString& gone : {path, AppendNoteOf(path)}) {
+        QFile file(gone);
+        if (file.exists() && !file.remove())
+            return WriteResult::Failed(QStringLiteral("Cannot remove %1: %2").arg(gone, file.errorString()));
+    }
     return WriteResult::Ok();
 }
 

@@ -63,11 +63,15 @@ public:
     Token token() const { return token_; }
     const QString& text() const { return value_; }
     int line() const { return tokenLine_; }
+    // Where the token begins in the text, and where it ends.
+    qsizetype start() const { return tokenStart_; }
+    qsizetype end() const { return pos_; }
 
     void Advance()
     {
         SkipBlanks();
         tokenLine_ = line_;
+        tokenStart_ = pos_;
         value_.clear();
         if (pos_ >= text_.size()) {
             token_ = Token::Eof;
@@ -171,6 +175,7 @@ private:
     qsizetype pos_ = 0;
     int line_ = 1;
     int tokenLine_ = 1;
+    qsizetype tokenStart_ = 0;
     Token token_ = Token::Eof;
     QString value_;
 };
@@ -435,6 +440,33 @@ Literal ToLiteral(const Term& term)
     literal.value = value;
     literal.line = term.line;
     return literal;
+}
+
+std::vector<ClauseText> SplitClauses(QStringView text, const QString& stopBefore, qsizetype* stoppedAt)
+{
+    std::vector<ClauseText> clauses;
+    Lexer lexer(text);
+    while (lexer.token() != Token::Eof) {
+        ClauseText clause;
+        clause.line = lexer.line();
+        const qsizetype start = lexer.start();
+        clause.start = start;
+        if (lexer.token() == Token::Name || lexer.token() == Token::Quoted) clause.name = lexer.text();
+        if (!stopBefore.isEmpty() && clause.name == stopBefore) {
+            if (stoppedAt) *stoppedAt = start;
+            return clauses;
+        }
+        while (lexer.token() != Token::End) {
+            if (lexer.token() == Token::Eof)
+                Fail(clause.line, QStringLiteral("the clause that starts here has no \".\" at its end"));
+            lexer.Advance();
+        }
+        clause.text = text.mid(start, lexer.end() - start).toString();
+        clauses.push_back(std::move(clause));
+        lexer.Advance();
+    }
+    if (stoppedAt) *stoppedAt = text.size();
+    return clauses;
 }
 
 File Parse(QStringView text, const ObjectSink& onObject)

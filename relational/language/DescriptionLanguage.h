@@ -101,6 +101,22 @@ File Parse(QStringView text);
 // file, so a large description need not be held whole.
 using ObjectSink = std::function<void(Object&&)>;
 File Parse(QStringView text, const ObjectSink& onObject);
+
+// One clause as the text writes it: from its first character to the "." that ends it, with
+// the line breaks and spacing inside, and the name it opens with ("bk", "descriptor",
+// "object"...; "" when it opens otherwise).
+struct ClauseText {
+    QString name;
+    QString text;
+    int line = 0;        // where it starts
+    qsizetype start = 0;  // where it starts in the text
+};
+// The clauses of a text, in order, up to the first one named `stopBefore` ("" for none):
+// its position in the text goes to `stoppedAt` (the text's length when there is none).
+// Only the tokens are checked, not the terms. Throws SyntaxError, also when the last clause
+// has no ending ".".
+std::vector<ClauseText> SplitClauses(QStringView text, const QString& stopBefore = {},
+                                     qsizetype* stoppedAt = nullptr);
 // The same from a file on disk (UTF-8). Throws FileError when it cannot be read and
 // SyntaxError, naming the path, when it does not parse.
 File ParseFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QBuffer>
@@ -74,6 +75,42 @@ TEST(WholeFiles, RoundTripStopsAtZeroAndMissingIsSilent)
     EXPECT_EQ(QFile(dir.filePath("e")).size(), 0);
     EXPECT_TRUE(prompts.texts().isEmpty());
     EXPECT_THROW(WriteWholeFile(dir.filePath("no/such/folder/f"), "x"), FileError);
+}
+
+TEST(WholeFiles, AnAppendAKillStoppedHalfWayIsCutBackBeforeTheNextOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("train.dat");
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    AppendToFile(path, "head\r\n");
+    {
+        ScopedKillPoint kill("append:half-written");
+        EXPECT_THROW(AppendToFile(path, "object('torn',[x(1)=.y]).\r\n"), KilledAt);
+    }
+    EXPECT_EQ(contents(), "head\r\nobject('torn'");  // what the kill left
+    AppendToFile(path, "object('next',[x(1)=.y]).\r\n");
+    EXPECT_EQ(contents(), "head\r\nobject('next',[x(1)=.y]).\r\n");
+    EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
+
+    // A reader cuts it back too; a note that does not fit the file leaves the file alone.
+    {
+        ScopedKillPoint kill("append:half-written");
+        EXPECT_THROW(AppendToFile(path, "object('torn',[x(1)=.y]).\r\n"), KilledAt);
+    }
+    EXPECT_TRUE(RecoverInterruptedAppend(path));
+    EXPECT_EQ(contents(), "head\r\nobject('next',[x(1)=.y]).\r\n");
+    EXPECT_FALSE(RecoverInterruptedAppend(path));
+    {
+        ScopedKillPoint kill("append:half-written");
+        EXPECT_THROW(AppendToFile(path, "object('torn',[x(1)=.y]).\r\n"), KilledAt);
+    }
+    WriteWholeFile(path, "replaced\r\n");  // a new file under the same name
+    EXPECT_FALSE(RecoverInterruptedAppend(path));
+    EXPECT_EQ(contents(), "replaced\r\n");
+    EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
 }
 
 TEST(WholeFiles, AppendsLandWholeOrNotAtAll)

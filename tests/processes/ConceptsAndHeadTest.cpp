@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 #include "processes/ConceptChooser.h"
 #include "processes/TrainingFileRewrite.h"
+#include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelHierarchy.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -141,7 +142,7 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
                              "descriptor(class(doc)=.doc_type,nominal,0).\n"
                              "\n"
                              "bk(7, [big(X)=.true], [width(X)=.[300..640]]).\n"
-                             "  bk(8, [small(X)=.true], [width(X)=.[1..20]]).\n"
+                             "bk(8, [small(X)=.true], [width(X)=.[1..20]]).\n"
                              "\n"
                              "best_lef([[poscov,max,0.0]]). \n"
                              "\n"
@@ -163,6 +164,45 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
     EXPECT_EQ(TrainingFileRewrite::Rewrite(training, background, Head()), expected);
 }
 
+TEST(TrainingHeadRewrite, ClausesWrittenOverSeveralLinesMoveWhole)
+{
+    const QStringList training{"concept_list([class(_)=.memo]).",
+                               "descriptor(width(block)=.width,",
+                               "           real(1,640),0).",
+                               "bk(1, [at_page(X)=.first],",
+                               "      [part_of(Y,X)=.true, page(Y)=.first]).",
+                               "maxstar(15). consistent(50).",
+                               "object('o1',[class(1)=.memo],",
+                               "[width(2)=.30]).",
+                               ""};
+    const QStringList background{"bk(7, [big(X)=.true],", "       [width(X)=.[300..640]]).", "bk(8, [small(X)=.true],",
+                                 "       [width(X)=.[1..20]])."};
+    const QString expected = "concept_list([class(_)=.memo]). \n"
+                             "\n"
+                             "descriptor(width(block)=.width,\n"
+                             "           real(1,640),0).\n"
+                             "\n"
+                             "bk(7, [big(X)=.true],\n"
+                             "       [width(X)=.[300..640]]).\n"
+                             "bk(8, [small(X)=.true],\n"
+                             "       [width(X)=.[1..20]]).\n"
+                             "\n"
+                             "best_lef([[poscov,max,0.0]]). \n"
+                             "\n"
+                             "maxstar(20).\n"
+                             "consistent(50).\n"
+                             "max_ps(10).\n"
+                             "verbosity(on,off,on,on,on).\n"
+                             "\n"
+                             "object('o1',[class(1)=.memo],\n"
+                             "[width(2)=.30]).\n"
+                             "\n";
+    const QString rewritten = TrainingFileRewrite::Rewrite(training, background, Head());
+    EXPECT_EQ(rewritten, expected);
+    // What the learner reads parses, with both background clauses.
+    EXPECT_EQ(Description::Parse(rewritten).background.size(), 2u);
+}
+
 class TrainingHeadFile : public TestEnvironment::FreshInstall {};
 
 TEST_F(TrainingHeadFile, TheTrainingFileMayBeItsOwnBackgroundKnowledge)
@@ -181,6 +221,17 @@ TEST_F(TrainingHeadFile, TheTrainingFileMayBeItsOwnBackgroundKnowledge)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("object('o1',[class(1)=.a],\r\n[q(2)=.true]).\r\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("class(_)=.a]"));
+}
+
+TEST_F(TrainingHeadFile, AClauseWithoutItsEndIsNamedAndTheFileKept)
+{
+    const QString path = QDir(driveRoot()).filePath("Train.dat");
+    const QString background = QDir(driveRoot()).filePath("Back.dat");
+    WriteWholeFile(path, "concept_list([class(_)=.a]).\r\nobject('o1',[class(1)=.a],\r\n[q(2)=.true]).\r\n");
+    WriteWholeFile(background, "bk(1, [p(X)=.true],\r\n[q(X)=.true])\r\n");
+    const Status failed = TrainingFileRewrite::RewriteFile(path, background, Head());
+    EXPECT_EQ(failed.text(), background + ", line 1: the clause that starts here has no \".\" at its end");
+    EXPECT_EQ(ReadWholeFile(path), "concept_list([class(_)=.a]).\r\nobject('o1',[class(1)=.a],\r\n[q(2)=.true]).\r\n");
 }
 
 TEST_F(TrainingHeadFile, AMissingFileLeavesEverythingAsItWas)
