@@ -192,8 +192,9 @@ Status CLayoutStore::Resave(CLayout& layout)
     try {
         Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
         Db::Transaction transaction(m_db);
-        if (Delete(pageId) == 0)
-            return Status::Failed(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
+        QString cause;
+        if (Delete(pageId, &cause) == 0)
+            return Status::Failed(QStringLiteral("An error occurred in the cancellation\n") + cause, PromptIcon::Stop);
         CPaginaSet(m_db).ResetLevelCounts(pageId);
         Save(layout, pageId);
         transaction.Commit();
@@ -209,11 +210,12 @@ bool CLayoutStore::HasPageRow(const CLayout& layout)
     return CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber()) != 0;
 }
 
-int CLayoutStore::Delete(qint64 pageId)
+int CLayoutStore::Delete(qint64 pageId, QString* cause)
 {
     try {
         DeleteLayoutRows(m_db, pageId);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (cause) *cause = e.text();
         return 0;
     }
     return 1;

@@ -35,14 +35,16 @@ public:
     int Save(CLayout& layout, qint64 pageId);
     // Replaces the stored rows of the layout's page in one transaction. Fails, keeping the
     // stored layout as it was, with "Layout has not been saved" (a database failure) or
-    // "An error occurred in the cancellation". A layout whose page has no page row (a page
+    // "An error occurred in the cancellation", each followed by the database's own words on
+    // a line of their own (a full disk, a busy database). A layout whose page has no page row (a page
     // image opened on its own) has nowhere to go: nothing is written, and that succeeds.
     Status Resave(CLayout& layout);
     // Whether the layout's page (user, document, page number) has a page row a resave
     // writes to. Throws DbError.
     bool HasPageRow(const CLayout& layout);
-    // Removes the page's rows: 1, or 0 when the database failed.
-    int Delete(qint64 pageId);
+    // Removes the page's rows: 1, or 0 when the database failed, with its words in `cause`
+    // when given.
+    int Delete(qint64 pageId, QString* cause = nullptr);
 
     // The messages the saves gathered since the last call, oldest first.
     Problems TakeProblems();

@@ -393,6 +393,35 @@ TEST_F(LayoutDatabaseTest, ASaveWaitsForABusyDatabaseWithTheProgressWindowsMessa
     }
 }
 
+TEST_F(LayoutDatabaseTest, ASaveOnAFullDiskSaysWhyAndKeepsTheStoredLayout)
+{
+    // The embedded file can be held at its size, as a full disk holds it.
+    if (db().driverName() != QLatin1String("QSQLITE")) GTEST_SKIP() << "needs the embedded file";
+    CLayout layout;
+    BuildLayout(layout);
+    ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId_), 1);
+    for (int i = 0; i < 3000; ++i)
+        Put(layout, 0, i, Rect(i % 100 * 10, i / 100 * 10, i % 100 * 10 + 8, i / 100 * 10 + 8), 1,
+            QStringLiteral("text of a block that needs room %1").arg(i));
+    const int pages = Db::Scalar(db(), QStringLiteral("PRAGMA page_count"), {}).toInt();
+    Db::Exec(db(), QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    const Status saved = CLayoutStore(db()).Resave(layout);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.problem().icon, PromptIcon::Stop);
+    EXPECT_TRUE(saved.text().startsWith(QStringLiteral("Layout has not been saved\n"))) << saved.text().toStdString();
+    EXPECT_TRUE(saved.text().contains(QStringLiteral("full"))) << saved.text().toStdString();
+    EXPECT_EQ(RowCount("\"Blocco\""), 7);
+
+    // A deletion that fails says why too.
+    Db::Exec(db(), QStringLiteral("PRAGMA max_page_count = 1000000"));
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"Testo\""));
+    const Status deleted = CLayoutStore(db()).Resave(layout);
+    EXPECT_TRUE(deleted.text().startsWith(QStringLiteral("An error occurred in the cancellation\n")))
+        << deleted.text().toStdString();
+    EXPECT_TRUE(deleted.text().contains(QStringLiteral("Testo"))) << deleted.text().toStdString();
+    EXPECT_EQ(RowCount("\"Blocco\""), 7);
+}
+
 TEST_F(LayoutDatabaseTest, ALargePageIsSavedAndLoadedWhole)
 {
     CLayout layout;
