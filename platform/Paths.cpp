@@ -179,21 +179,25 @@ QString RecogExecutable()
 {
     return Join(RecogDir(), QStringLiteral("recog"));
 }
-QString RecogInputFile()
-{
-    return Join(RecogDir(), QStringLiteral("RecogInput.dat"));
-}
-QString RecogOutputFile()
-{
-    return Join(RecogDir(), QStringLiteral("RecogOutput.dat"));
-}
 QString RecogDocumentList()
 {
     return Join(RecogDir(), QStringLiteral("Input.dat"));
 }
-QString RecogRunRuleFile()
+QString RecogRunDirTemplate(const QString& login)
 {
-    return Join(RecogDir(), QStringLiteral("RecogRun.rul"));
+    return Join(RecogDir(), login + QStringLiteral("-XXXXXX"));
+}
+QString RecogInputFile(const QString& runDir)
+{
+    return Join(runDir, QStringLiteral("RecogInput.dat"));
+}
+QString RecogOutputFile(const QString& runDir)
+{
+    return Join(runDir, QStringLiteral("RecogOutput.dat"));
+}
+QString RecogRunRuleFile(const QString& runDir)
+{
+    return Join(runDir, QStringLiteral("RecogRun.rul"));
 }
 QString LearnerDir()
 {
@@ -205,7 +209,15 @@ QString LearnerExecutable()
 }
 QString LearnerStartFile()
 {
-    return Join(LearnerDir(), QStringLiteral("in_data.nxo"));
+    return LearnerStartFile(LearnerDir());
+}
+QString LearnerRunDirTemplate(const QString& login)
+{
+    return Join(LearnerDir(), login + QStringLiteral("-XXXXXX"));
+}
+QString LearnerStartFile(const QString& runDir)
+{
+    return Join(runDir, QStringLiteral("in_data.nxo"));
 }
 
 QString DatabaseFile()

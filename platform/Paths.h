@@ -52,13 +52,20 @@ QString DefaultTreeFile();  // <root>/Blocks/Blocks.dtr
 
 QString RecogDir();           // <root>/Naxo
 QString RecogExecutable();    // <root>/Naxo/recog
-QString RecogInputFile();     // <root>/Naxo/RecogInput.dat
-QString RecogOutputFile();    // <root>/Naxo/RecogOutput.dat
 QString RecogDocumentList();  // <root>/Naxo/Input.dat
-QString RecogRunRuleFile();   // <root>/Naxo/RecogRun.rul: a recognition run's rules from the database
-QString LearnerDir();         // <root>/naxo/Naxo Application
-QString LearnerExecutable();  // <root>/naxo/Naxo Application/naxo
-QString LearnerStartFile();   // <root>/naxo/Naxo Application/in_data.nxo
+// Every run of a program of the learning half exchanges its files in a folder of its own,
+// so runs of several users (or of one user twice) at once never read or remove each
+// other's: a template for QTemporaryDir, <root>/Naxo/<login>-XXXXXX for the recogniser and
+// <root>/naxo/Naxo Application/<login>-XXXXXX for the learner.
+QString RecogRunDirTemplate(const QString& login);
+QString RecogInputFile(const QString& runDir);    // <runDir>/RecogInput.dat
+QString RecogOutputFile(const QString& runDir);   // <runDir>/RecogOutput.dat
+QString RecogRunRuleFile(const QString& runDir);  // <runDir>/RecogRun.rul: a recognition run's rules from the database
+QString LearnerDir();                             // <root>/naxo/Naxo Application
+QString LearnerExecutable();                      // <root>/naxo/Naxo Application/naxo
+QString LearnerStartFile();                       // <root>/naxo/Naxo Application/in_data.nxo
+QString LearnerRunDirTemplate(const QString& login);
+QString LearnerStartFile(const QString& runDir);  // <runDir>/in_data.nxo
 
 QString DatabaseFile();  // <root>/veltra.sqlite
 // The OCR engine library below the folder of the running executable.

@@ -18,6 +18,8 @@ inline const QString DbUserName = QStringLiteral("Database/UserName");
 inline const QString DbPassword = QStringLiteral("Database/Password");
 inline const QString RootLogin = QStringLiteral("Users/RootLogin");
 inline const QString RootPassword = QStringLiteral("Users/RootPassword");
+// Megabytes of memory a run of the learner or the recogniser may hold (default 4096).
+inline const QString ChildMemoryMegabytes = QStringLiteral("Learning/MaxMemoryMB");
 // Entry 1..4 of a user's recent-file list: each login has its own.
 inline QString RecentFile(const QString& login, int number)
 {

@@ -9,9 +9,13 @@
 #include "processes/LearnerWorkers.h"
 #include "processes/LearningTasks.h"
 #include "processes/ProcessHost.h"
+#include "processes/ProcessTableGuard.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 
 namespace {
@@ -20,6 +24,21 @@ const QString kActive = QStringLiteral("ACTIVE");
 const QString kKilled = QStringLiteral("KILLED");
 const QString kTerminated = QStringLiteral("TERMINATED");
 const QString kInterrupted = QStringLiteral("INTERRUPTED");
+
+// Beside the start file, who started the run: the workbench (its process id and start
+// time, so a recycled id is not taken for it), the user, the process type and the problem.
+const QString kRunNote = QStringLiteral("run.note");
+
+// The start time of a process in clock ticks since boot; "" when there is no such process.
+QByteArray ProcessStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which ends with the last ")".
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
 
 Problem StartProblem()
 {
@@ -135,13 +154,32 @@ int CNaxoProcess::Start(Problems& problems)
         problems.push_back(StartProblem());
         return 0;
     }
+    auto folder = std::make_shared<QTemporaryDir>(Paths::LearnerRunDirTemplate(user_));
+    if (!folder->isValid()) {
+        problems.push_back({QStringLiteral("Cannot make a folder in %1: %2").arg(Paths::LearnerDir(), folder->errorString()),
+                            PromptIcon::Stop});
+        problems.push_back(StartProblem());
+        return 0;
+    }
     try {
-        WriteWholeFileBytes(Paths::LearnerStartFile(), StartFileLine(trainingSet_));
+        WriteWholeFileBytes(Paths::LearnerStartFile(folder->path()), StartFileLine(trainingSet_));
     } catch (const VeltraError& error) {
         problems.push_back({error.text(), PromptIcon::Stop});
         problems.push_back(StartProblem());
         return 0;
     }
+    try {
+        const qint64 self = QCoreApplication::applicationPid();
+        WriteWholeFile(QDir(folder->path()).filePath(kRunNote), QStringList{QString::number(self),
+                                                                             QString::fromLatin1(ProcessStartTime(self)),
+                                                                             user_, processType_, problem_}
+                                                                     .join(QLatin1Char('\n')));
+    } catch (const VeltraError& error) {
+        problems.push_back({error.text(), PromptIcon::Stop});
+        problems.push_back(StartProblem());
+        return 0;
+    }
+    runFolder_ = std::move(folder);
     host->LearnerWorkers().Launch([this] { Run(this); }, priority);
     return 1;
 }
@@ -164,7 +202,9 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     QFile::remove(statusFile);
 
     const QString program = Paths::LearnerExecutable();
-    const QString folder = Paths::LearnerDir();
+    const std::shared_ptr<QTemporaryDir> runFolder = process->runFolder_;
+    const QString folder = runFolder ? runFolder->path() : Paths::LearnerDir();
+    const QStringList arguments{QStringLiteral("--max-memory"), QString::number(ChildProcess::ChildMemoryMegabytes())};
     qint64 pid = 0;
     FileStamp rulesBefore, learnerRulesBefore, learnerReportBefore;
     {
@@ -174,7 +214,7 @@ int CNaxoProcess::Run(CNaxoProcess* process)
             rulesBefore = FileStamp::Of(ruleFile);
             learnerRulesBefore = FileStamp::Of(learnerRules);
             learnerReportBefore = FileStamp::Of(learnerReport);
-            pid = ChildProcess::Spawn(program, folder);
+            pid = ChildProcess::Spawn(program, folder, nullptr, {}, arguments, true);
             process->pid_ = pid;
         }
         process->phase_ = pid > 0 ? Phase::Running : Phase::Ended;
@@ -237,4 +277,37 @@ int StartAndListRun(std::unique_ptr<CNaxoProcess>& run, Problems& problems)
     if (!run->Start(problems)) return 0;
     host->ActiveProcesses().Add(run.release());
     return 1;
+}
+
+int RecordAbandonedRuns()
+{
+    IProcessHost* host = ProcessHost();
+    if (!host) return 0;
+    int recorded = 0;
+    const QDir learner(Paths::LearnerDir());
+    for (const QString& name : learner.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir folder(learner.filePath(name));
+        QFile noteFile(folder.filePath(kRunNote));
+        if (!noteFile.open(QIODevice::ReadOnly)) continue;
+        const QStringList note = QString::fromUtf8(noteFile.readAll()).split(QLatin1Char('\n'));
+        noteFile.close();
+        if (note.size() != 5) continue;
+        bool ok = false;
+        const qint64 owner = note[0].toLongLong(&ok);
+        if (!ok) continue;
+        const QByteArray started = ProcessStartTime(owner);
+        // Its workbench still runs (compared by start time too when the note has it).
+        if (!started.isEmpty() && (note[1].isEmpty() || started == note[1].toLatin1())) continue;
+        bool stored = false;
+        try {
+            std::lock_guard lock(host->ProcessMutex());
+            stored = host->ProcessTableGuard().AddProcessRow(note[2], note[3], kInterrupted, note[4]);
+        } catch (const VeltraError&) {
+            stored = false;  // tried again at the next start
+        }
+        if (!stored) continue;
+        folder.removeRecursively();
+        ++recorded;
+    }
+    return recorded;
 }

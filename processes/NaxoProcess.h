@@ -9,6 +9,8 @@
 #include <QThread>
 #include <memory>
 
+class QTemporaryDir;
+
 class CNaxoProcess {
 public:
     CNaxoProcess() = default;
@@ -88,6 +90,9 @@ private:
     qint64 pid_ = 0;
     Phase phase_ = Phase::Prepared;
     bool killed_ = false;
+    // The run's own folder, the learner's working folder, with the start file that names
+    // this run's training set: runs started at once never read each other's.
+    std::shared_ptr<QTemporaryDir> runFolder_;
 };
 
 // Starts the run and lists it, holding the application's process mutex from before the
@@ -95,3 +100,8 @@ private:
 // recorded. On 1 the list owns the run and `run` is empty; on 0 it stays the caller's, with
 // the messages to show in `problems` (shown by the caller after the mutex is released).
 int StartAndListRun(std::unique_ptr<CNaxoProcess>& run, Problems& problems);
+
+// The runs of a workbench that was killed: their learners died with it (Spawn), and their
+// folders are left with the note of the run. Each gets its row, "INTERRUPTED", and its folder
+// goes. Runs of a workbench that still runs are left alone. Answers how many were recorded.
+int RecordAbandonedRuns();

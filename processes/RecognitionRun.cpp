@@ -112,9 +112,11 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         if (Status built = BuildCorrectGlobalTestSet(request, shown); !built) return built;
     }
 
-    const QString ruleFile = Paths::RecogRunRuleFile();
+    RecogniserProcess::Exchange exchange;
+    if (const QString error = exchange.Open(request.user); !error.isEmpty()) return Stop(error);
+    const QString ruleFile = exchange.RuleFile();
     if (!DL::CanBeQuoted(request.testFile)) return Stop(DL::QuotedRefused(request.testFile));
-    if (auto written = LearnerFiles::WriteFile(Paths::RecogInputFile(), DL::RecogInputText(ruleFile, request.testFile));
+    if (auto written = LearnerFiles::WriteFile(exchange.InputFile(), DL::RecogInputText(ruleFile, request.testFile));
         !written)
         return FromWrite(written);
 
@@ -153,12 +155,14 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         run.SetProblem(QStringLiteral("RECOGNITION"));
         if (IProcessHost* host = ProcessHost()) host->RecordProcessEnd(&run);
     };
-    const QString error = RecogniserProcess::Run(keepWaiting, waitMs, record);
+    const QString error = RecogniserProcess::Run(exchange, keepWaiting, waitMs, record);
     (void)LearnerFiles::Remove(ruleFile);
     if (!error.isEmpty()) return Stop(error);
 
-    if (!QFileInfo::exists(request.testFile)) return Stop(request.testFile + QStringLiteral(" not found!"));
-    if (!QFileInfo::exists(report)) return Stop(request.reportFile + QStringLiteral(" not generated!"));
+    if (!QFileInfo::exists(request.testFile))
+        return Stop(exchange.WithCause(request.testFile + QStringLiteral(" not found!")));
+    if (!QFileInfo::exists(report))
+        return Stop(exchange.WithCause(request.reportFile + QStringLiteral(" not generated!")));
     // A report chosen under another name gets the recogniser's.
     if (LearningTasks::OneSpelling(report) != LearningTasks::OneSpelling(request.reportFile) &&
         !FileReplace::CopyOver(report, request.reportFile))

@@ -125,7 +125,7 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
         }
         if (auto appended = naxo.AppendCorrectGlobalTest(); !appended) passProblems.push_back({appended.error()});
         QString error;
-        if (!RecogniserProcess::ReadAnswer(answer, error)) {
+        if (!naxo.ReadAnswer(answer, error)) {
             passProblems.push_back({error, PromptIcon::Stop});
             return false;
         }

@@ -1,8 +1,8 @@
 // The system's side of the external recogniser for one page. This header's writers describe
 // a page for the recogniser or for a learner's test file: WriteTestDescription for the two
 // page tasks, WriteCorrectGlobalDescription for the sections and columns of correct global
-// analysis. Each also rewrites RecogInput.dat so that the next recogniser run reads the
-// matching rules and objects. A short-lived object of one command; never prompts: every
+// analysis. Each also rewrites RecogInput.dat in the object's own exchange folder, so that
+// its next recogniser run reads the matching rules and objects. A short-lived object of one command; never prompts: every
 // operation answers a WriteResult whose text the command shows.
 #pragma once
 
@@ -67,10 +67,14 @@ public:
     RecognitionResult Recognize(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount,
                                 const RecogniserProcess::KeepWaiting& keepWaiting);
     // Describes the sections and columns for the correct-global rules and runs the recogniser;
-    // the caller reads the answer (RecogniserProcess::ReadAnswer, RecogniserAnswers::Corrections).
+    // the caller reads the answer (ReadAnswer, RecogniserAnswers::Corrections).
     // Counter 1, the first pass of a correction run, starts the run's test set anew.
     WriteResult RecognizeCorrectGlobal(QString name, const CLayout& layout, int counter,
                                        const RecogniserProcess::KeepWaiting& keepWaiting);
+    // The answer of the last run (RecogniserProcess::ReadAnswer).
+    bool ReadAnswer(QString& answer, QString& error) const;
+    // The folder and files this object exchanges with the recogniser.
+    const RecogniserProcess::Exchange& Exchange() const { return m_exchange; }
     // Removes the correct-global test file and its report, so a run's test set holds only its
     // own objects.
     WriteResult StartCorrectGlobalTest();
@@ -84,4 +88,5 @@ private:
     int m_appendFlag = 0;
     QString m_mode;
     QString m_user;
+    RecogniserProcess::Exchange m_exchange;
 };

@@ -13,12 +13,14 @@ namespace DL = DescriptionTexts;
 
 namespace {
 
-WriteResult WriteRecogInput(const QString& rulePath, const QString& objectPath)
+WriteResult WriteRecogInput(RecogniserProcess::Exchange& exchange, const QString& login, const QString& rulePath,
+                            const QString& objectPath)
 {
     for (const QString& path : {rulePath, objectPath}) {
         if (!DL::CanBeQuoted(path)) return WriteResult::Failed(DL::QuotedRefused(path));
     }
-    return LearnerFiles::WriteFile(Paths::RecogInputFile(), DL::RecogInputText(rulePath, objectPath));
+    if (const QString error = exchange.Open(login); !error.isEmpty()) return WriteResult::Failed(error);
+    return LearnerFiles::WriteFile(exchange.InputFile(), DL::RecogInputText(rulePath, objectPath));
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
     }
     if (auto checked = PageDescription::CheckNames(layout, page, classes); !checked) return checked;
 
-    if (auto written = WriteRecogInput(ruleFile, testFile); !written) return written;
+    if (auto written = WriteRecogInput(m_exchange, m_user, ruleFile, testFile); !written) return written;
     const QString object = PageDescription::ObjectText(layout, page);
     if (!writeHeader) return LearnerFiles::Append(testFile, object);
     const QString header = PageDescription::TestHeader(page.task, understanding ? page.classLabels : classes);
@@ -73,7 +75,7 @@ WriteResult CNaxoInterface::WriteCorrectGlobalDescription(QString name, const CL
     if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
 
     const QString objectFile = Paths::CorrectGlobalTempFile(m_user);
-    if (auto written = WriteRecogInput(Paths::CorrectGlobalRuleFile(m_user), objectFile); !written) return written;
+    if (auto written = WriteRecogInput(m_exchange, m_user, Paths::CorrectGlobalRuleFile(m_user), objectFile); !written) return written;
     const QString targets =
         recog ? AreaDescription::UnknownTargets(layout) : AreaDescription::KnownTargets(layout, operations);
     const QString object = DL::ObjectTerm(

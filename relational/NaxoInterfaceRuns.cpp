@@ -62,10 +62,10 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         result.error = written.error();
         return result;
     }
-    if (result.error = RecogniserProcess::Run(keepWaiting); !result.error.isEmpty()) return result;
+    if (result.error = RecogniserProcess::Run(m_exchange, keepWaiting); !result.error.isEmpty()) return result;
 
     QString answer;
-    if (!RecogniserProcess::ReadAnswer(answer, result.error)) return result;
+    if (!ReadAnswer(answer, result.error)) return result;
 
     if (understanding) {
         // The recogniser answers with lower-cased labels; blocks carry the class's own names.
@@ -109,10 +109,16 @@ WriteResult CNaxoInterface::RecognizeCorrectGlobal(QString name, const CLayout& 
         if (auto started = StartCorrectGlobalTest(); !started) return started;
     }
     if (auto written = WriteCorrectGlobalDescription(name, layout, counter, QString()); !written) return written;
-    if (const QString error = RecogniserProcess::Run(keepWaiting); !error.isEmpty()) return WriteResult::Failed(error);
-    if (!QFileInfo::exists(Paths::RecogOutputFile()))
-        return WriteResult::Failed(Paths::RecogOutputFile() + QStringLiteral(" not found!"));
+    if (const QString error = RecogniserProcess::Run(m_exchange, keepWaiting); !error.isEmpty())
+        return WriteResult::Failed(error);
+    if (!QFileInfo::exists(m_exchange.OutputFile()))
+        return WriteResult::Failed(m_exchange.WithCause(m_exchange.OutputFile() + QStringLiteral(" not found!")));
     return WriteResult::Ok();
+}
+
+bool CNaxoInterface::ReadAnswer(QString& answer, QString& error) const
+{
+    return RecogniserProcess::ReadAnswer(m_exchange, answer, error);
 }
 
 WriteResult CNaxoInterface::StartCorrectGlobalTest()

@@ -1,48 +1,127 @@
 #include "relational/RecogniserProcess.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace RecogniserProcess {
 
-QString Run(const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
+namespace {
+
+// What a failing run wrote last is what says why; the rest is cut.
+constexpr qint64 kErrorTailBytes = 4096;
+
+QString ErrorFile(const Exchange& exchange)
 {
+    return QDir(exchange.Folder()).filePath(QStringLiteral("recog.err"));
+}
+
+QString ErrorTail(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    const qint64 size = file.size();
+    if (size > kErrorTailBytes) file.seek(size - kErrorTailBytes);
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+}  // namespace
+
+Exchange::Exchange() = default;
+Exchange::~Exchange() = default;
+
+QString Exchange::Open(const QString& login)
+{
+    if (dir_) return QString();
+    const QString folder = Paths::RecogDir();
+    if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
+    auto dir = std::make_unique<QTemporaryDir>(Paths::RecogRunDirTemplate(login));
+    if (!dir->isValid()) return QStringLiteral("Cannot make a folder in %1: %2").arg(folder, dir->errorString());
+    dir_ = std::move(dir);
+    return QString();
+}
+
+QString Exchange::Folder() const
+{
+    return dir_ ? dir_->path() : QString();
+}
+
+QString Exchange::InputFile() const
+{
+    return dir_ ? Paths::RecogInputFile(dir_->path()) : QString();
+}
+
+QString Exchange::OutputFile() const
+{
+    return dir_ ? Paths::RecogOutputFile(dir_->path()) : QString();
+}
+
+QString Exchange::RuleFile() const
+{
+    return dir_ ? Paths::RecogRunRuleFile(dir_->path()) : QString();
+}
+
+QString Exchange::WithCause(const QString& text) const
+{
+    return cause_.isEmpty() ? text : text + QLatin1Char('\n') + cause_;
+}
+
+QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
+{
+    exchange.cause_.clear();
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
     const QString program = Paths::RecogExecutable();
     if (!QFileInfo(program).isFile()) return program + QStringLiteral(" not found!");
     // The recogniser removes an old answer too; a failure here is its to report.
-    QFile::remove(Paths::RecogOutputFile());
+    QFile::remove(exchange.OutputFile());
 
     QProcess process;
     process.setProgram(program);
-    process.setArguments({});
-    process.setWorkingDirectory(folder);
+    // Its memory is bounded; its time has the program's own default.
+    process.setArguments({QStringLiteral("--max-memory"), QString::number(ChildProcess::ChildMemoryMegabytes())});
+    process.setWorkingDirectory(exchange.Folder());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardErrorFile(ErrorFile(exchange));
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted()) return program + QStringLiteral(" could not be started: ") + process.errorString();
     if (started) started();
+    bool stopped = false;
     while (!process.waitForFinished(waitMs)) {
         if (process.state() == QProcess::NotRunning) break;
         if (!keepWaiting()) {
+            stopped = true;
             process.kill();
             process.waitForFinished();
             break;
         }
     }
+    if (!stopped) {
+        QString ending;
+        if (process.exitStatus() == QProcess::CrashExit)
+            ending = QStringLiteral("%1 ended abnormally.").arg(program);
+        else if (process.exitCode() != 0)
+            ending = QStringLiteral("%1 ended with exit status %2.").arg(program).arg(process.exitCode());
+        if (!ending.isEmpty()) {
+            const QString said = ErrorTail(ErrorFile(exchange));
+            exchange.cause_ = said.isEmpty() ? ending : ending + QLatin1Char('\n') + said;
+        }
+    }
+    QFile::remove(ErrorFile(exchange));
     return QString();
 }
 
-bool ReadAnswer(QString& answer, QString& error)
+bool ReadAnswer(const Exchange& exchange, QString& answer, QString& error)
 {
-    QFile file(Paths::RecogOutputFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = Paths::RecogOutputFile() + QStringLiteral(" not found!");
+    QFile file(exchange.OutputFile());
+    if (exchange.OutputFile().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        error = exchange.WithCause(exchange.OutputFile() + QStringLiteral(" not found!"));
         return false;
     }
     answer = QString::fromUtf8(file.readAll());

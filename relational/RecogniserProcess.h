@@ -1,11 +1,14 @@
-// A run of the recogniser program: started as an executable, with its folder as its working
-// folder (never through a shell; the program's own current folder stays as it is), and
-// waited for until it ends, in bounded waits between which the caller decides to go on
+// A run of the recogniser program: started as an executable, with the run's own folder as its
+// working folder (never through a shell; the program's own current folder stays as it is),
+// and waited for until it ends, in bounded waits between which the caller decides to go on
 // waiting or to stop it. Never prompts: the messages are returned for the caller to show.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace RecogniserProcess {
 
@@ -16,16 +19,51 @@ using KeepWaiting = std::function<bool()>;
 // One wait: as long as the hundred tries of 200 ms the user is used to.
 inline constexpr int kWaitMs = 20000;
 
-// Checks the recogniser's folder and program, removes the previous answer file, starts the
-// program and waits for its end. Returns "" when it ran (whether it answered shows in its
-// answer file, which it writes whole or not at all) or was stopped through keepWaiting, else
+// The files one user's run exchanges with the recogniser (RecogInput.dat, RecogOutput.dat,
+// the run's rule file), in a folder of the run's own below the recogniser's folder: runs of
+// other users, or other runs of the same user, at the same time never read or remove them.
+// The folder is made by Open and removed, with what is in it, with the object.
+class Exchange {
+public:
+    Exchange();
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // Makes the folder unless it is made already. "" or the message for the user: the
+    // recogniser's folder + " not found!", or why the folder could not be made.
+    QString Open(const QString& login);
+    // The run's folder and files; "" before a successful Open.
+    QString Folder() const;
+    QString InputFile() const;
+    QString OutputFile() const;
+    QString RuleFile() const;
+
+    // Why the last run gave no answer, for the user after the system's own text: the
+    // program's exit status and the end of what it wrote on its standard error. "" when it
+    // ended well or the caller stopped it.
+    QString FailureCause() const { return cause_; }
+    // text, then the failure cause on a line of its own when there is one.
+    QString WithCause(const QString& text) const;
+
+private:
+    friend QString Run(Exchange&, const KeepWaiting&, int, const std::function<void()>&);
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString cause_;
+};
+
+// Checks the recogniser's folder and program, removes the previous answer file of the
+// exchange, starts the program in the exchange's folder and waits for its end. Returns ""
+// when it ran (whether it answered shows in its answer file, which it writes whole or not at
+// all; a failure leaves its cause in the exchange) or was stopped through keepWaiting, else
 // the message for the user (stop icon): the folder + " not found!", the program +
 // " not found!", or that the program could not be started. `started`, when given, is called
-// as soon as the program runs, before the wait.
-QString Run(const KeepWaiting& keepWaiting, int waitMs = kWaitMs, const std::function<void()>& started = {});
+// as soon as the program runs, before the wait. The exchange must be open.
+QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs = kWaitMs,
+            const std::function<void()>& started = {});
 
-// The answer file's text; false with the message (the file + " not found!") when it cannot be
-// opened.
-bool ReadAnswer(QString& answer, QString& error);
+// The answer file's text; false with the message (the file + " not found!", then the cause
+// of the run's failure) when it cannot be opened.
+bool ReadAnswer(const Exchange& exchange, QString& answer, QString& error);
 
 }  // namespace RecogniserProcess

@@ -130,13 +130,14 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     bool ok = CheckLoginAndFolder(answer->password);
     if (ok && CUserManager::MustChooseRootPassword(m_login)) ok = ChooseRootPassword(answer->password);
     answer->password.fill(QChar());
-    if (ok) {
-        // The first analysis finds the user's tree read, or waits only for the rest of it.
-        const QString tree = m_document->GetTrainingSettings().treeFilePath;
-        PreloadTree(tree.isEmpty() ? Paths::UserTreeFile(m_login) : tree);
-        emit SessionChanged();
-    }
-    return ok;
+    if (!ok) return false;
+    // The first analysis finds the user's tree read, or waits only for the rest of it.
+    const QString tree = m_document->GetTrainingSettings().treeFilePath;
+    PreloadTree(tree.isEmpty() ? Paths::UserTreeFile(m_login) : tree);
+    // Learner runs of a workbench that was killed get their rows now.
+    RecordAbandonedRuns();
+    emit SessionChanged();
+    return true;
 }
 
 void CVeltraApp::SetAdministrator(int administrator)

@@ -184,9 +184,6 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     EXPECT_EQ(host_->Rows()[1].problem, "RECOGNITION");
 
     // The letter is recognised as a letter; nothing in the rules makes the memo a letter.
-    QString answer, error;
-    ASSERT_TRUE(RecogniserProcess::ReadAnswer(answer, error)) << error.toStdString();
-    EXPECT_EQ(RecogniserAnswers::Classes(answer), QStringList{"letter"}) << answer.toStdString();
     const QString report = ReadWholeFile(Paths::UserClassifDir(kUser) + "/ClassifNaxoTest.out");
     EXPECT_TRUE(report.contains(QRegularExpression("object 'letter2'[^\r\n]*\r?\n  class\\(1\\)=\\.letter")))
         << report.toStdString();

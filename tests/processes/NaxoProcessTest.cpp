@@ -1,4 +1,8 @@
+#include "platform/ChildProcess.h"
 #include "tests/processes/LearnerFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QFileInfo>
 #include <csignal>
@@ -107,7 +111,11 @@ TEST_F(LearnerTest, ALearnerThatWritesItsRulesIsRecordedTerminated)
     ::close(leaked);
 
     EXPECT_EQ(ReadWholeFile(probe + "/start"), "'" + Paths::ClassificationTrainFile("root") + "'. \r\n");
-    EXPECT_EQ(ReadWholeFile(probe + "/cwd").trimmed(), Paths::LearnerDir());
+    // A folder of the run's own below the learner's, gone with the run.
+    const QString cwd = ReadWholeFile(probe + "/cwd").trimmed();
+    EXPECT_EQ(QFileInfo(cwd).absolutePath(), Paths::LearnerDir());
+    EXPECT_TRUE(QFileInfo(cwd).fileName().startsWith("root-")) << cwd.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cwd));
     EXPECT_EQ(ReadWholeFile(probe + "/stdin").trimmed(), "/dev/null");
     EXPECT_EQ(ReadWholeFile(probe + "/stdout").trimmed(), "/dev/null");
     EXPECT_EQ(ReadWholeFile(probe + "/fds").trimmed(), "closed");
@@ -121,6 +129,65 @@ TEST_F(LearnerTest, ALearnerThatWritesItsRulesIsRecordedTerminated)
     EXPECT_EQ(rows[0].type, "Classification Problem");
     EXPECT_EQ(rows[0].state, "TERMINATED");
     EXPECT_EQ(rows[0].problem, "LEARNING");
+}
+
+TEST_F(LearnerTest, RunsStartedAtOnceEachReadTheirOwnStartFile)
+{
+    // Each learner waits until the other has started too, then reads its start file.
+    const QString probe = driveRoot() + "/probe";
+    ASSERT_TRUE(QDir().mkpath(probe + "/started"));
+    InstallLearner(QString("touch \"%1/started/$$\"\n"
+                           "while [ $(ls \"%1/started\" | wc -l) -lt 2 ]; do sleep 0.01; done\n"
+                           "cp in_data.nxo \"%1/read-$$\"")
+                       .arg(probe));
+    std::unique_ptr<CNaxoProcess> first = NewRun();
+    std::unique_ptr<CNaxoProcess> second = NewRun();
+    second->SetTrainingSet(Paths::UserClassifDir("root") + "/Other.dat");
+    EXPECT_TRUE(StartRun(std::move(first)).empty());
+    EXPECT_TRUE(StartRun(std::move(second)).empty());
+    ASSERT_TRUE(AllEnded());
+    QStringList read;
+    for (const QString& name : QDir(probe).entryList({"read-*"}, QDir::Files))
+        read << ReadWholeFile(probe + "/" + name);
+    read.sort();
+    EXPECT_EQ(read, (QStringList{"'" + Paths::UserClassifDir("root") + "/ClassifNaxoTrain.dat'. \r\n",
+                                 "'" + Paths::UserClassifDir("root") + "/Other.dat'. \r\n"}));
+    EXPECT_EQ(QDir(Paths::LearnerDir()).entryList({"root-*"}, QDir::Dirs), QStringList());
+}
+
+TEST_F(LearnerTest, RunsOfAKilledWorkbenchAreRecordedInterruptedAtTheNextStart)
+{
+    // A workbench that has ended: a child of this test, reaped.
+    const qint64 gone = ChildProcess::Spawn("/bin/true", driveRoot());
+    ASSERT_GT(gone, 0);
+    ASSERT_TRUE(ChildProcess::WaitEnded(gone));
+    ChildProcess::Reap(gone);
+    const auto leaveRun = [](const QString& folder, const QString& note) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WriteWholeFile(folder + "/in_data.nxo", "'/x.dat'. \r\n");
+        WriteWholeFile(folder + "/run.note", note);
+    };
+    const QString abandoned = Paths::LearnerDir() + "/root-AbCd12";
+    leaveRun(abandoned, QString::number(gone) + "\n12345\nroot\nUnderstanding Problem\nLEARNING");
+    // This workbench's own run is not abandoned.
+    const QString own = Paths::LearnerDir() + "/root-EfGh34";
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray fields = stat.readAll();
+    const QString startTime = QString::fromLatin1(fields.mid(fields.lastIndexOf(')') + 2).split(' ')[19]);
+    leaveRun(own, QString::number(QCoreApplication::applicationPid()) + "\n" + startTime +
+                      "\nroot\nClassification Problem\nLEARNING");
+
+    EXPECT_EQ(RecordAbandonedRuns(), 1);
+    const std::vector<ProcessRow> rows = host_->Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].user, "root");
+    EXPECT_EQ(rows[0].type, "Understanding Problem");
+    EXPECT_EQ(rows[0].state, "INTERRUPTED");
+    EXPECT_EQ(rows[0].problem, "LEARNING");
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_EQ(RecordAbandonedRuns(), 0);
 }
 
 TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)

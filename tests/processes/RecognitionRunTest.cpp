@@ -9,6 +9,7 @@
 #include "tests/processes/PrepareFixtures.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -79,18 +80,20 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWith
     EXPECT_EQ(rows[0].state, "TERMINATED");
     EXPECT_EQ(rows[0].problem, "RECOGNITION");
     EXPECT_EQ(ReadWholeFile(request.ruleFile), learnt);
-    EXPECT_FALSE(QFile::exists(Paths::RecogRunRuleFile()));
-    EXPECT_EQ(ReadWholeFile(Paths::RecogInputFile()),
-              "'" + Paths::RecogRunRuleFile() + "'.\r\n'" + request.testFile + "'.\r\n");
-    EXPECT_NE(ReadWholeFile(request.reportFile), "stale report\n");
-    EXPECT_TRUE(ReadWholeFile(Paths::RecogOutputFile()).contains("invoice"));
+    // The run's rules and exchange files lay in a folder of the run's own, gone with it.
+    const QString report = ReadWholeFile(request.reportFile);
+    EXPECT_TRUE(report.contains("test file: " + request.testFile)) << report.toStdString();
+    const QRegularExpression ownRules("rule file: " + QRegularExpression::escape(Paths::RecogDir()) +
+                                      "/anna-[^/]+/RecogRun.rul");
+    EXPECT_TRUE(report.contains(ownRules)) << report.toStdString();
+    EXPECT_TRUE(report.contains("class(1)=.invoice")) << report.toStdString();
+    EXPECT_EQ(QDir(Paths::RecogDir()).entryList({"anna-*"}, QDir::Dirs), QStringList());
 
     // Without that file the rules imported into the database are used.
     QFile::remove(request.ruleFile);
     CUtenteSet(db()).SetClassifRules("anna", learnt);
-    QFile::remove(Paths::RecogOutputFile());
     ASSERT_TRUE(run.Run(request, [] { return false; }).ok());
-    EXPECT_TRUE(ReadWholeFile(Paths::RecogOutputFile()).contains("invoice"));
+    EXPECT_TRUE(ReadWholeFile(request.reportFile).contains("class(1)=.invoice"));
     EXPECT_FALSE(QFile::exists(request.ruleFile));
 }
 
@@ -126,7 +129,7 @@ TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(status.text(), Classification().reportFile + " not generated!");
     ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_FALSE(QFile::exists(Paths::RecogRunRuleFile()));
+    EXPECT_EQ(QDir(Paths::RecogDir()).entryList({"anna-*"}, QDir::Dirs), QStringList());
 }
 
 TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocumentList)

@@ -21,7 +21,7 @@ TEST_F(CorrectGlobalDescriptionTest, RecognitionAndTestObjectsOfAColumnCutIntoTw
     WriteResult written = naxo.WriteCorrectGlobalDescription("page1", *page, 1, "");
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     ExpectFile(Paths::CorrectGlobalTempFile(kUser), "CorrectGlobalRecog.dat");
-    EXPECT_EQ(ReadBytes(Paths::RecogInputFile()),
+    EXPECT_EQ(ReadBytes(naxo.Exchange().InputFile()),
               ("'" + Paths::CorrectGlobalRuleFile(kUser) + "'.\r\n'" + Paths::CorrectGlobalTempFile(kUser) + "'.\r\n")
                   .toUtf8());
 

@@ -3,6 +3,7 @@
 // and the engine on small hand-written files.
 #include "tools/naxo/Learner.h"
 #include "DescriptionFixtures.h"
+#include "tests/common/FaultInjection.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace DescriptionFixtures;
 
@@ -57,13 +59,13 @@ ProgramRun Learn(const QString& training)
 
 // The learnt rules become the task's rule file (as an import and a recognition would write
 // them), then the recogniser runs on the RecogInput.dat the description writer left.
-QByteArray Recognise(const QString& learnt, const QString& ruleFile)
+QByteArray Recognise(const QString& learnt, const QString& ruleFile, const CNaxoInterface& writer)
 {
     QFile::remove(ruleFile);
     EXPECT_TRUE(QFile::copy(learnt, ruleFile));
-    const ProgramRun run = RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir());
+    const ProgramRun run = RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), writer.Exchange().Folder());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    return ReadBytes(Paths::RecogOutputFile());
+    return ReadBytes(writer.Exchange().OutputFile());
 }
 
 struct BlockSpec {
@@ -150,13 +152,13 @@ protected:
     }
     void WriteRecognition(const QString& name, CLayout& page, const QString& task, int append)
     {
-        CNaxoInterface naxo;
-        naxo.SetUser(kUser);
-        naxo.SetMode("Recog");
-        naxo.SetAppendFlag(append);
-        const WriteResult written = naxo.WriteTestDescription(name, page, task, 1, 1);
+        recogniser_.SetUser(kUser);
+        recogniser_.SetMode("Recog");
+        recogniser_.SetAppendFlag(append);
+        const WriteResult written = recogniser_.WriteTestDescription(name, page, task, 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
+    CNaxoInterface recogniser_;
     void ExpectLearnt(const QString& training)
     {
         const ProgramRun run = Learn(training);
@@ -196,13 +198,35 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
     WriteRecognition("Held2", *InvoicePage(5), "Classification", 1);
     WriteRecognition("Held3", *InvoicePage(-1), "Classification", 1);
     WriteRecognition("Held4", *LetterPage(-1), "Classification", 1);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::ClassificationRuleFile(kUser)),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::ClassificationRuleFile(kUser), recogniser_),
               "class(1)=.letter\r\nclass(1)=.invoice\r\nclass(1)=.invoice\r\nclass(1)=.letter\r\n");
 
     // The same training file gives the same rules.
     const QByteArray first = ReadBytes(Stem(training) + ".rul");
     ASSERT_EQ(Learn(training).exitCode, 0);
     EXPECT_EQ(ReadBytes(Stem(training) + ".rul"), first);
+}
+
+TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerReads)
+{
+    WriteExample(QStringLiteral("Letter0"), *LetterPage(0), "Classification");
+    WriteExample(QStringLiteral("Invoice0"), *InvoicePage(0), "Classification");
+    {
+        ScopedKillPoint kill("append:half-written");
+        CLearnExampleWriter writer;
+        writer.SetUser(kUser);
+        EXPECT_THROW((void)writer.WriteExample(QStringLiteral("Letter1"), *LetterPage(1), "Classification", 1, 1),
+                     KilledAt);
+    }
+    for (int i = 2; i < 4; ++i) {
+        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
+        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
+    }
+    const QString training = Paths::ClassificationTrainFile(kUser);
+    ExpectLearnt(training);
+    const QByteArray text = ReadBytes(training);
+    EXPECT_EQ(text.count("object('"), 6);
+    EXPECT_FALSE(text.contains("'letter1'"));
 }
 
 TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks)
@@ -215,7 +239,7 @@ TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks
 
     WriteRecognition("Held1", *LetterPage(6), "Understanding", 0);
     WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Letter"))),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Letter")), recogniser_),
               "sender(2)=.true\r\ndate(3)=.true\r\nsender(2)=.true\r\ndate(3)=.true\r\n");
 }
 
@@ -239,7 +263,7 @@ TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOf
     naxo.SetUser(kUser);
     naxo.SetMode("Recog");
     ASSERT_TRUE(naxo.WriteCorrectGlobalDescription("page9", *TwoColumnPage(3, false), 1, "").ok());
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::CorrectGlobalRuleFile(kUser)),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::CorrectGlobalRuleFile(kUser), naxo),
               "split(s_0_150_600_800)=.vertical\r\n");
 }
 
@@ -266,6 +290,60 @@ TEST_F(LearnerTest, ABrokenTrainingFileGivesAnErrorAndNoRuleFile)
     WriteBytes(Paths::LearnerStartFile(), "");
     EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir()).exitCode, 1);
     EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir(), {"--bogus"}).exitCode, 2);
+}
+
+TEST_F(LearnerTest, TimeLimitsCountFromTheStartReadingIncluded)
+{
+    // A file that never ends: reading it waits for a writer that never comes.
+    const QString folder = Paths::UserClassifDir(kUser);
+    const QString endless = folder + "/Endless.dat";
+    ASSERT_EQ(mkfifo(QFile::encodeName(endless).constData(), 0600), 0);
+    const QString rules = folder + "/Some.rul";
+    WriteBytes(rules, "rule(1,[class(X)=.letter],[]).\r\n");
+    WriteBytes(Paths::RecogDir() + "/RecogInput.dat", ("'" + rules + "'.\r\n'" + endless + "'.\r\n").toUtf8());
+
+    const ProgramRun recognised =
+        RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir(), {"--max-seconds", "1"});
+    EXPECT_EQ(recognised.exitCode, 1);
+    EXPECT_EQ(recognised.err, "recog: time limit of 1 seconds exceeded\n");
+    EXPECT_FALSE(QFileInfo::exists(Paths::RecogDir() + "/RecogOutput.dat"));
+    EXPECT_TRUE(ReadBytes(folder + "/Endless.out").endsWith("\r\nerror: time limit of 1 seconds exceeded\r\n"))
+        << ReadBytes(folder + "/Endless.out").data();
+
+    const ProgramRun learnt =
+        RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), folder, {"--max-seconds", "1", endless});
+    EXPECT_EQ(learnt.exitCode, 1);
+    EXPECT_EQ(learnt.err, "naxo: time limit of 1 seconds exceeded\n");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Endless.rul"));
+    EXPECT_TRUE(ReadBytes(folder + "/Endless.psm").endsWith("\r\nerror: time limit of 1 seconds exceeded\r\n"))
+        << ReadBytes(folder + "/Endless.psm").data();
+}
+
+TEST_F(LearnerTest, MemoryIsBoundedByTheCallersLimit)
+{
+    // Many facts: far more memory than the limit once read.
+    const QString folder = Paths::UserClassifDir(kUser);
+    const QString training = folder + "/Large.dat";
+    QByteArray text = "concept_list([class(_)=.letter]).\r\n";
+    for (int object = 0; object < 40; ++object) {
+        text += "object('o" + QByteArray::number(object) + "',[class(1)=.letter],[";
+        for (int fact = 0; fact < 5000; ++fact)
+            text += "width(" + QByteArray::number(fact + 2) + ")=." + QByteArray::number(fact) + ",\r\n";
+        text += "part_of(1,2)=.true]).\r\n";
+    }
+    WriteBytes(training, text);
+    for (const auto& [program, arguments] :
+         {std::pair{QStringLiteral(VELTRA_NAXO_EXECUTABLE), QStringList{"--max-memory", "48", training}},
+          std::pair{QStringLiteral(VELTRA_RECOG_EXECUTABLE), QStringList{"--max-memory", "48"}}}) {
+        WriteBytes(Paths::RecogDir() + "/RecogInput.dat",
+                   ("'" + folder + "/None.rul'.\r\n'" + training + "'.\r\n").toUtf8());
+        WriteBytes(folder + "/None.rul", "rule(1,[class(X)=.letter],[width(X)=.1]).\r\n");
+        const ProgramRun run = RunProgram(program, Paths::RecogDir(), arguments);
+        EXPECT_EQ(run.exitCode, 1) << program.toStdString();
+        EXPECT_TRUE(run.err.endsWith(": memory limit of 48 MB exceeded\n")) << run.err.toStdString();
+    }
+    // A limit below what any run needs is refused.
+    EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir(), {"--max-memory", "8"}).exitCode, 2);
 }
 
 namespace {

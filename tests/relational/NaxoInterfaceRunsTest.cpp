@@ -96,7 +96,9 @@ TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
     // A run that gives no answer keeps the labels the blocks had.
     InstallFake("exit 1");
     const RecognitionResult failed = Recognize(*layout, QStringLiteral("Understanding"));
-    EXPECT_EQ(failed.error, Paths::RecogOutputFile() + " not found!");
+    // The system's text, then why the recogniser gave no answer.
+    EXPECT_EQ(failed.error, naxo_.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+                                " ended with exit status 1.");
     EXPECT_EQ(Labels(*layout), (QStringList{"undefined", "Date", "Sender+Date", "undefined"}));
 }
 
@@ -105,7 +107,7 @@ TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
     const QString rules = Paths::ClassificationRuleFile(kUser);
     EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, rules + " not found!");
-    EXPECT_FALSE(QFile::exists(Paths::RecogInputFile()));
+    EXPECT_EQ(naxo_.Exchange().Folder(), "");  // nothing written for the recogniser
 
     WriteText(rules, "rule(1,[class(X)=.letter],[]).\r\n");
     ASSERT_TRUE(QFile::remove(Paths::RecogExecutable()));
@@ -133,7 +135,7 @@ TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
         });
     EXPECT_EQ(asked, 1);
     EXPECT_LT(clock.elapsed(), 29000);
-    EXPECT_EQ(result.error, Paths::RecogOutputFile() + " not found!");
+    EXPECT_EQ(result.error, naxo_.Exchange().OutputFile() + " not found!");
     EXPECT_EQ(layout->GetDocumentClass(), "Letter");
 }
 
@@ -150,7 +152,7 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
         EXPECT_TRUE(run.ok()) << run.error().toStdString();
         QString answer;
         QString error;
-        EXPECT_TRUE(RecogniserProcess::ReadAnswer(answer, error)) << error.toStdString();
+        EXPECT_TRUE(naxo_.ReadAnswer(answer, error)) << error.toStdString();
         EXPECT_EQ(RecogniserAnswers::Corrections(answer), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
         EXPECT_TRUE(naxo_.AppendCorrectGlobalTest().ok());
     };
@@ -172,7 +174,9 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
     // A rule file that does not parse: the recogniser answers nothing.
     WriteText(Paths::CorrectGlobalRuleFile(kUser), "rule(1,[group(X,Y)=.true],[broken\r\n");
     const WriteResult broken = naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
-    EXPECT_EQ(broken.error(), Paths::RecogOutputFile() + " not found!");
+    EXPECT_TRUE(broken.error().startsWith(naxo_.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+                                          " ended with exit status 1.\nrecog: "))
+        << broken.error().toStdString();
 }
 
 TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPass)
@@ -208,7 +212,11 @@ TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPas
     // A recogniser that fails ends the correction with its message.
     InstallFake("exit 1");
     const auto untouched = ColumnOfTwoSections();
-    EXPECT_EQ(CorrectionByRules::Correct(kUser, QStringLiteral("page1"), *untouched, [] { return false; }),
-              (Problems{{Paths::RecogOutputFile() + " not found!", PromptIcon::Stop}}));
+    const Problems failed = CorrectionByRules::Correct(kUser, QStringLiteral("page1"), *untouched, [] { return false; });
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].icon, PromptIcon::Stop);
+    const QRegularExpression message("^" + QRegularExpression::escape(Paths::RecogDir()) + "/anna-[^/]+/RecogOutput.dat not found!\n" +
+                                     QRegularExpression::escape(Paths::RecogExecutable()) + " ended with exit status 1.$");
+    EXPECT_TRUE(failed[0].text.contains(message)) << failed[0].text.toStdString();
     EXPECT_TRUE(untouched->GetCorrections().isEmpty());
 }

@@ -45,7 +45,7 @@ TEST_F(PageDescriptionTest, ClassificationTestFileGetsOneHeaderAndAnObjectPerCal
     }
     ExpectFile(Paths::ClassificationTestFile(kUser), "ClassifNaxoTest.dat");
     EXPECT_EQ(Numbers(*page), (QList<int>{0, 1, 2, 3})) << "frame2 ends sorted by block number";
-    EXPECT_EQ(ReadBytes(Paths::RecogInputFile()),
+    EXPECT_EQ(ReadBytes(naxo.Exchange().InputFile()),
               ("'" + Paths::ClassificationRuleFile(kUser) + "'.\r\n'" + Paths::ClassificationTestFile(kUser) + "'.\r\n")
                   .toUtf8());
 
@@ -71,7 +71,7 @@ TEST_F(PageDescriptionTest, RecognitionOfANestedClassWritesUnknownLabelsInTheCla
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
     ExpectFile(folder + "/InvoiceNaxoTest.dat", "InvoiceNaxoTest.dat");
-    EXPECT_EQ(ReadBytes(Paths::RecogInputFile()),
+    EXPECT_EQ(ReadBytes(naxo.Exchange().InputFile()),
               ("'" + folder + "/InvoiceNaxo.rul'.\r\n'" + folder + "/InvoiceNaxoTest.dat'.\r\n").toUtf8());
     EXPECT_EQ(page->GetBlock(kLevelFrame2, 3)->GetLabelList(), (QStringList{"Date", "Sender"}))
         << "labels are only read";
@@ -183,7 +183,7 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     written = naxo.WriteTestDescription("it's", *page, "Classification", 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTestFile(kUser)));
-    EXPECT_FALSE(QFileInfo::exists(Paths::RecogInputFile()));
+    EXPECT_EQ(naxo.Exchange().Folder(), "");  // nothing written for the recogniser
 
     page->GetBlock(kLevelFrame2, 0)->SetLabels({"a,b"});
     page->SetDocumentClass("memo");
@@ -210,7 +210,7 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
-    EXPECT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error().contains("RecogInput.dat"));
+    EXPECT_EQ(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error(), Paths::RecogDir() + " not found!");
 }
 
 TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,7 @@ protected:
     {
         FreshInstall::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
+        ASSERT_EQ(exchange_.Open(QStringLiteral("anna")), "");
     }
 
     static void InstallRealRecogniser()
@@ -45,13 +48,22 @@ protected:
         QFile::setPermissions(Paths::RecogExecutable(), permissions);
     }
 
-    static QString Answer()
+    QString Answer() const { return AnswerOf(exchange_); }
+
+    static QString AnswerOf(const RecogniserProcess::Exchange& exchange)
     {
         QString answer;
         QString error;
-        if (!RecogniserProcess::ReadAnswer(answer, error)) return error;
+        if (!RecogniserProcess::ReadAnswer(exchange, answer, error)) return error;
         return answer;
     }
+
+    QString Run(const RecogniserProcess::KeepWaiting& keepWaiting, int waitMs = RecogniserProcess::kWaitMs)
+    {
+        return RecogniserProcess::Run(exchange_, keepWaiting, waitMs);
+    }
+
+    RecogniserProcess::Exchange exchange_;
 };
 
 }  // namespace
@@ -63,23 +75,24 @@ TEST_F(RecogniserRun, TheRealRecogniserAnswersInItsFolder)
     const QString test = Paths::RecogDir() + "/ClassifNaxoTest.dat";
     ASSERT_TRUE(QFile::copy(Fixture("classifNaxo.rul"), rules));
     ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"), test));
-    Write(Paths::RecogInputFile(), "'" + rules.toUtf8() + "'.\r\n'" + test.toUtf8() + "'.\r\n");
-    Write(Paths::RecogOutputFile(), "class(1)=.stale\r\n");
+    Write(exchange_.InputFile(), "'" + rules.toUtf8() + "'.\r\n'" + test.toUtf8() + "'.\r\n");
+    Write(exchange_.OutputFile(), "class(1)=.stale\r\n");
     const QString before = QDir::currentPath();
 
     int asked = 0;
-    EXPECT_EQ(RecogniserProcess::Run([&] { return ++asked, true; }), "");
+    EXPECT_EQ(Run([&] { return ++asked, true; }), "");
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(RecogniserAnswers::Classes(Answer()), QStringList{"invoice"});
 }
 
-TEST_F(RecogniserRun, StartsTheProgramItselfInItsFolder)
+TEST_F(RecogniserRun, StartsTheProgramItselfInItsRunsFolder)
 {
-    // No shell between: the arguments stay empty, and the working folder is the recogniser's.
-    InstallFake("pwd > RecogOutput.dat; echo \"$#\" >> RecogOutput.dat");
-    EXPECT_EQ(RecogniserProcess::Run([] { return false; }), "");
-    EXPECT_EQ(Answer(), QDir(Paths::RecogDir()).canonicalPath() + "\n0\n");
+    // No shell between: the only arguments are the memory bound, and the working folder is
+    // the run's own.
+    InstallFake("pwd > RecogOutput.dat; echo \"$#:$*\" >> RecogOutput.dat");
+    EXPECT_EQ(Run([] { return false; }), "");
+    EXPECT_EQ(Answer(), QDir(exchange_.Folder()).canonicalPath() + "\n2:--max-memory 4096\n");
 }
 
 TEST_F(RecogniserRun, AHangingRecogniserIsStoppedWhenTheCallerCancels)
@@ -88,28 +101,87 @@ TEST_F(RecogniserRun, AHangingRecogniserIsStoppedWhenTheCallerCancels)
     int asked = 0;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(RecogniserProcess::Run([&] { return ++asked < 2; }, 200), "");
+    EXPECT_EQ(Run([&] { return ++asked < 2; }, 200), "");
     EXPECT_EQ(asked, 2);  // Retry once, then Cancel
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(Answer(), Paths::RecogOutputFile() + " not found!");
+    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!");
 }
 
-TEST_F(RecogniserRun, AFailingRecogniserLeavesNoAnswer)
+TEST_F(RecogniserRun, AFailingRecogniserLeavesNoAnswerAndSaysWhy)
 {
-    Write(Paths::RecogOutputFile(), "class(1)=.stale\r\n");
+    Write(exchange_.OutputFile(), "class(1)=.stale\r\n");
     InstallFake("echo broken >&2; exit 3");
-    EXPECT_EQ(RecogniserProcess::Run([] { return false; }), "");
-    EXPECT_EQ(Answer(), Paths::RecogOutputFile() + " not found!");
+    EXPECT_EQ(Run([] { return false; }), "");
+    // The system's text first, then the program's status and its last words.
+    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+                            " ended with exit status 3.\nbroken");
+
+    // Only the end of a long complaint is kept.
+    InstallFake("i=0; while [ $i -lt 3000 ]; do echo \"line $i of a long complaint\" >&2; i=$((i+1)); done; exit 1");
+    EXPECT_EQ(Run([] { return false; }), "");
+    const QString cause = exchange_.FailureCause();
+    EXPECT_TRUE(cause.startsWith(Paths::RecogExecutable() + " ended with exit status 1.\n")) << cause.toStdString();
+    EXPECT_TRUE(cause.endsWith("line 2999 of a long complaint")) << cause.toStdString();
+    EXPECT_LT(cause.size(), 4096 + Paths::RecogExecutable().size() + 40);
+
+    // A run that ends well, or that the user stops, has nothing to add.
+    InstallFake("echo 'class(1)=.memo' > RecogOutput.dat");
+    EXPECT_EQ(Run([] { return false; }), "");
+    EXPECT_EQ(exchange_.FailureCause(), "");
+    InstallFake("sleep 30");
+    EXPECT_EQ(Run([] { return false; }, 100), "");
+    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!");
+}
+
+TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
+{
+    // Each run waits until the other one runs too, then answers with the input it was given.
+    const QString barrier = Paths::RecogDir() + "/barrier";
+    ASSERT_TRUE(QDir().mkpath(barrier));
+    InstallFake("touch '" + barrier.toUtf8() + "/'$$\n"
+                "while [ $(ls '" + barrier.toUtf8() + "' | wc -l) -lt 2 ]; do sleep 0.01; done\n"
+                "rm -f RecogOutput.dat; cat RecogInput.dat > RecogOutput.dat");
+    RecogniserProcess::Exchange anna;
+    RecogniserProcess::Exchange bert;
+    ASSERT_EQ(anna.Open("anna"), "");
+    ASSERT_EQ(bert.Open("bert"), "");
+    EXPECT_NE(anna.Folder(), bert.Folder());
+    EXPECT_NE(anna.Folder(), exchange_.Folder());  // one user's second run has its own too
+    for (const RecogniserProcess::Exchange* exchange : {&anna, &bert}) {
+        EXPECT_EQ(QFileInfo(exchange->Folder()).absolutePath(), Paths::RecogDir());
+        EXPECT_TRUE(QFileInfo(exchange->Folder()).fileName().startsWith(exchange == &anna ? "anna-" : "bert-"));
+    }
+    Write(anna.InputFile(), "'anna.rul'.\r\n'anna.dat'.\r\n");
+    Write(bert.InputFile(), "'bert.rul'.\r\n'bert.dat'.\r\n");
+
+    QString annaRun = "not run";
+    std::thread other([&] { annaRun = RecogniserProcess::Run(anna, [] { return true; }); });
+    EXPECT_EQ(RecogniserProcess::Run(bert, [] { return true; }), "");
+    other.join();
+    EXPECT_EQ(annaRun, "");
+    EXPECT_EQ(AnswerOf(anna), "'anna.rul'.\r\n'anna.dat'.\r\n");
+    EXPECT_EQ(AnswerOf(bert), "'bert.rul'.\r\n'bert.dat'.\r\n");
+
+    // A run's folder goes with it.
+    QString made;
+    {
+        RecogniserProcess::Exchange gone;
+        ASSERT_EQ(gone.Open("anna"), "");
+        made = gone.Folder();
+        Write(gone.InputFile(), "x");
+        ASSERT_TRUE(QFileInfo(made).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 TEST_F(RecogniserRun, MissingOrUnstartableProgramsAreReported)
 {
-    EXPECT_EQ(RecogniserProcess::Run([] { return false; }), Paths::RecogExecutable() + " not found!");
+    EXPECT_EQ(Run([] { return false; }), Paths::RecogExecutable() + " not found!");
     InstallFake("exit 0", false);
     EXPECT_TRUE(
-        RecogniserProcess::Run([] { return false; }).startsWith(Paths::RecogExecutable() + " could not be started: "));
+        Run([] { return false; }).startsWith(Paths::RecogExecutable() + " could not be started: "));
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
-    EXPECT_EQ(RecogniserProcess::Run([] { return false; }), Paths::RecogDir() + " not found!");
+    EXPECT_EQ(Run([] { return false; }), Paths::RecogDir() + " not found!");
 }
 
 TEST(RecogniserAnswers, Classes)

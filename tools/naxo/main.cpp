@@ -5,8 +5,10 @@
 // into the status file (the path with its last three characters replaced by "psm"). The
 // rule file is written last, under a temporary name renamed into place, so a rule file that
 // exists is complete; on an error there is none, the report and the standard error say what
-// went wrong, and the exit status is 1.
+// went wrong, and the exit status is 1. The time limit counts from the start, reading
+// included; so does the memory limit.
 #include "relational/rules/ProgramOptions.h"
+#include "tools/common/RunLimits.h"
 #include "tools/naxo/Learner.h"
 
 #include <QDir>
@@ -14,16 +16,17 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
 void PrintUsage(FILE* to)
 {
-    std::fputs("usage: naxo [--max-seconds S] [training-file]\n"
+    std::fputs("usage: naxo [--max-seconds S] [--max-memory MB] [training-file]\n"
                "Learns rules from the training file that in_data.nxo in the current folder names (or\n"
                "the one given) and writes <training>.rul, the report <training>.out and status lines\n"
                "into the training file's path with its last three characters replaced by psm.\n"
-               "The limit bounds the whole run (default 600 seconds).\n",
+               "The limits bound the wall time of the whole run (default 600 seconds) and its memory.\n",
                to);
 }
 
@@ -68,14 +71,24 @@ private:
 int main(int argc, char* argv[])
 {
     Naxo::Limits limits;
+    long long megabytes = 0;
     QString trainingArgument;
     long long maxSeconds = limits.maxSeconds;
-    switch (Rules::ReadCommandLine(argc, argv, {{"--max-seconds", 1, 86400, &maxSeconds}}, trainingArgument)) {
+    switch (Rules::ReadCommandLine(argc, argv,
+                                   {{"--max-seconds", 1, 86400, &maxSeconds},
+                                    {"--max-memory", RunLimits::kMinMegabytes, RunLimits::kMaxMegabytes, &megabytes}},
+                                   trainingArgument)) {
     case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
     case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
     case Rules::CommandLine::Run: break;
     }
     limits.maxSeconds = int(maxSeconds);
+
+    QString limitError;
+    if (!RunLimits::Start("naxo", limits.maxSeconds, megabytes, &limitError)) {
+        std::fprintf(stderr, "naxo: %s\n", qPrintable(limitError));
+        return 1;
+    }
 
     QString training, rulePath, reportPath;
     QStringList report;
@@ -104,6 +117,14 @@ int main(int argc, char* argv[])
             throw FileError(QStringLiteral("cannot remove the old rule file %1").arg(rulePath));
         report << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
         status->Write(QStringLiteral("reading ") + training);
+        RunLimits::SetLastWords([statusPath, reportPath, report](const QString& message) {
+            QFile status(statusPath);
+            if (status.open(QIODevice::WriteOnly | QIODevice::Append))
+                status.write((QStringLiteral("error: ") + message).toUtf8() + "\r\n");
+            Description::WriteTextFile(reportPath,
+                                       (report + QStringList{QStringLiteral("error: ") + message}).join(QLatin1Char('\n')) +
+                                           QLatin1Char('\n'));
+        });
 
         // The training file is read twice so its objects, the bulk of a large description, are
         // never held whole as terms: once for what comes with them, once for the objects.
@@ -115,11 +136,15 @@ int main(int argc, char* argv[])
             },
             limits, [&](const QString& line) { status->Write(line); });
         report += result.report;
+        const auto finishing = RunLimits::HoldWhileFinishing();
         Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         Description::WriteTextFile(rulePath, result.ruleText);
         status->Write(QStringLiteral("finished: %1 rules in %2").arg(result.rules).arg(rulePath));
         return 0;
+    } catch (const std::bad_alloc&) {
+        RunLimits::OutOfMemory();
     } catch (const VeltraError& e) {
+        const auto finishing = RunLimits::HoldWhileFinishing();
         std::fprintf(stderr, "naxo: %s\n", qPrintable(e.text()));
         if (status) status->Write(QStringLiteral("error: ") + e.text());
         if (!rulePath.isEmpty()) QFile::remove(rulePath);

@@ -3,8 +3,10 @@
 // to "RecogOutput.dat" in its folder and a report beside the test file (its name with ".out"
 // for ".dat"). Both are written under a temporary name and renamed, so a file that exists is
 // complete. On an error there is no answer file, the report (when the test file is known)
-// and the standard error say what went wrong, and the exit status is 1.
+// and the standard error say what went wrong, and the exit status is 1. The time limit
+// counts from the start, reading included; so does the memory limit.
 #include "relational/rules/ProgramOptions.h"
+#include "tools/common/RunLimits.h"
 #include "tools/recog/Recogniser.h"
 
 #include <QDir>
@@ -13,16 +15,17 @@
 #include <QTextStream>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace {
 
 void PrintUsage(FILE* to)
 {
-    std::fputs("usage: recog [--max-steps N] [--max-seconds S] [folder]\n"
+    std::fputs("usage: recog [--max-steps N] [--max-seconds S] [--max-memory MB] [folder]\n"
                "Reads RecogInput.dat in the folder (default: the current folder), applies the rule\n"
                "file it names to the test file it names, and writes RecogOutput.dat in the folder and\n"
                "the report beside the test file. The limits bound the facts tried for one rule and\n"
-               "one candidate, and the whole run.\n",
+               "one candidate, the wall time of the whole run (default 30 seconds) and its memory.\n",
                to);
 }
 
@@ -44,12 +47,14 @@ QString ReportPath(const QString& testFile)
 int main(int argc, char* argv[])
 {
     Recog::Limits limits;
+    long long megabytes = 0;
     QString folderArgument;
     long long maxSeconds = limits.maxSeconds;
     long long maxSteps = limits.maxSteps;
     switch (Rules::ReadCommandLine(argc, argv,
                                    {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps},
-                                    {"--max-seconds", 1, 86400, &maxSeconds}},
+                                    {"--max-seconds", 1, 86400, &maxSeconds},
+                                    {"--max-memory", RunLimits::kMinMegabytes, RunLimits::kMaxMegabytes, &megabytes}},
                                    folderArgument)) {
     case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
     case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
@@ -57,6 +62,12 @@ int main(int argc, char* argv[])
     }
     limits.maxSeconds = int(maxSeconds);
     limits.maxSteps = maxSteps;
+
+    QString limitError;
+    if (!RunLimits::Start("recog", limits.maxSeconds, megabytes, &limitError)) {
+        std::fprintf(stderr, "recog: %s\n", qPrintable(limitError));
+        return 1;
+    }
 
     const QDir folder(folderArgument.isEmpty() ? QDir::currentPath() : folderArgument);
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
@@ -73,6 +84,9 @@ int main(int argc, char* argv[])
         const QString testFile = folder.absoluteFilePath(input.testFile);
         reportPath = ReportPath(testFile);
         report << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
+        RunLimits::SetLastWords([reportPath, report](const QString& message) {
+            WriteLines(reportPath, report + QStringList{QStringLiteral("error: ") + message});
+        });
 
         const Description::File rules = Description::ParseFile(ruleFile);
         // The test file is read twice so its objects, the bulk of a large description, are
@@ -87,6 +101,7 @@ int main(int argc, char* argv[])
             },
             limits);
         report += result.report;
+        const auto finishing = RunLimits::HoldWhileFinishing();
         WriteLines(answerPath, result.answers);
         try {
             WriteLines(reportPath, report);
@@ -95,7 +110,10 @@ int main(int argc, char* argv[])
             throw;
         }
         return 0;
+    } catch (const std::bad_alloc&) {
+        RunLimits::OutOfMemory();
     } catch (const VeltraError& e) {
+        const auto finishing = RunLimits::HoldWhileFinishing();
         std::fprintf(stderr, "recog: %s\n", qPrintable(e.text()));
         if (!reportPath.isEmpty()) {
             report << QStringLiteral("error: ") + e.text();

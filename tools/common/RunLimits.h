@@ -1,0 +1,38 @@
+// The limits a run of the learner or the recogniser holds to from the moment the program
+// starts, whatever it is doing (reading its files included): its wall time and its memory.
+// A run past either ends with its message on the standard error (and in the last words the
+// program left, such as its report) and exit status 1.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <mutex>
+
+namespace RunLimits {
+
+// The message of a run ended by a limit.
+QString TimeLimitText(int seconds);
+QString MemoryLimitText(long long megabytes);
+
+// "--max-memory" takes a whole number of megabytes within these bounds.
+inline constexpr long long kMinMegabytes = 16;
+inline constexpr long long kMaxMegabytes = 1LL << 30;
+
+// Starts the watch: the program ends `seconds` after its start, and, when `megabytes` is
+// above 0, as soon as it holds more memory than that (an allocation the limit refuses ends
+// it as well). `program` names it in front of the message ("recog: ..."). Call once, first
+// thing in main. Answers false with the reason when the memory limit cannot be set.
+bool Start(const char* program, int seconds, long long megabytes, QString* error = nullptr);
+
+// What the program leaves behind when a limit ends it (its report, a status line); called on
+// the watching thread with the message. Replaces the earlier one.
+void SetLastWords(std::function<void(const QString& message)> lastWords);
+
+// Held while the program writes its results: a limit that runs out meanwhile waits until the
+// results are whole, so a run either ends with all of them or with none.
+std::unique_lock<std::recursive_mutex> HoldWhileFinishing();
+
+// Ends the run for want of memory (an allocation the limit refused).
+[[noreturn]] void OutOfMemory();
+
+}  // namespace RunLimits
