@@ -78,6 +78,7 @@ QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, cons
     if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
     const QString program = Paths::RecogExecutable();
     if (!QFileInfo(program).isFile()) return program + QStringLiteral(" not found!");
+    if (exchange.Folder().isEmpty()) return QStringLiteral("No folder was made for the recogniser's files.");
     // The recogniser removes an old answer too; a failure here is its to report.
     QFile::remove(exchange.OutputFile());
 
