@@ -171,7 +171,7 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
     script.Then(Page([](QDialog& d) { Press(d, "1123"); }))
         .Then(Page([](QDialog& d) { Press(d, "1087"); }))
         .Then(Page([](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1104"), Paths::ClassificationRuleFile("root"));
+            EXPECT_EQ(Edit(d, "1104"), Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul");
             Press(d, "1087");
         }))
         .Then(Page([](QDialog& d) {
@@ -186,7 +186,7 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
             EXPECT_EQ(lines, QStringList({"User: root", "Task Type: Classification",
                                           "Test File: " + Paths::ClassificationTestFile("root"), "BK File: None",
                                           "Report File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTest.out",
-                                          "Rule File: " + Paths::ClassificationRuleFile("root")}));
+                                          "Rule File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul"}));
             Press(d, "1023");
         }))
         .Then(Page([](QDialog& d) { d.reject(); }));
