@@ -7,6 +7,20 @@
 
 namespace {
 
+// Calls `line` with the blank-separated fields of each line of a text file that has at least
+// `minFields` of them; a file that does not open gives no lines.
+template <typename Line>
+void ForEachFieldLine(const QString& path, int minFields, Line line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
+        if (f.size() >= minFields) line(f);
+    }
+}
+
 long long AreaOf(const Rect& r)
 {
     return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0;
@@ -120,29 +134,19 @@ bool RoleZone::IsText() const
 std::vector<RoleZone> ReadRoleZones(const QString& path)
 {
     std::vector<RoleZone> zones;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return zones;
     const bool inclusive = !path.endsWith(QLatin1String(".uzn"));
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 5) continue;
+    ForEachFieldLine(path, 5, [&](const QStringList& f) {
         const int left = f[0].toInt(), top = f[1].toInt();
         const int width = f[2].toInt() + (inclusive ? 1 : 0), height = f[3].toInt() + (inclusive ? 1 : 0);
         if (width > 0 && height > 0) zones.push_back({Rect(left, top, left + width, top + height), RoleOfKind(f[4])});
-    }
+    });
     return zones;
 }
 
 std::vector<Rect> ReadPeerRegions(const QString& path)
 {
     std::vector<Rect> blocks;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return blocks;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 5) continue;
+    ForEachFieldLine(path, 5, [&](const QStringList& f) {
         const int a = f[1].toInt(), b = f[2].toInt(), c = f[3].toInt(), d = f[4].toInt();
         const QString& kind = f[0];
         if (kind == QLatin1String("textblock") || kind == QLatin1String("halftone"))
@@ -150,7 +154,7 @@ std::vector<Rect> ReadPeerRegions(const QString& path)
         else if (kind != QLatin1String("textline") && !kind.endsWith(QLatin1String("_LINE")) &&
                  kind != QLatin1String("NOISE"))
             blocks.emplace_back(a, b, c, d);  // x0 y0 x1 y1
-    }
+    });
     return blocks;
 }
 
@@ -187,33 +191,23 @@ RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& te
 std::vector<Rect> ReadUznZones(const QString& path)
 {
     std::vector<Rect> zones;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return zones;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 4) continue;
+    ForEachFieldLine(path, 4, [&](const QStringList& f) {
         const int left = f[0].toInt(), top = f[1].toInt(), width = f[2].toInt(), height = f[3].toInt();
         if (width > 0 && height > 0) zones.emplace_back(left, top, left + width, top + height);
-    }
+    });
     return zones;
 }
 
 std::vector<Rect> ReadPeerTextBlocks(const QString& path)
 {
     std::vector<Rect> blocks;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return blocks;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().simplified().split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 5) continue;
+    ForEachFieldLine(path, 5, [&](const QStringList& f) {
         const int a = f[1].toInt(), b = f[2].toInt(), c = f[3].toInt(), d = f[4].toInt();
         if (f[0] == QLatin1String("textblock"))
             blocks.emplace_back(a, b, a + c, b + d);  // x y w h
         else if (f[0].endsWith(QLatin1String("_TEXT")))
             blocks.emplace_back(a, b, c, d);  // x0 y0 x1 y1
-    }
+    });
     return blocks;
 }
 
