@@ -12,7 +12,8 @@ const QString kClassificationType = QStringLiteral("Classification Problem");
 const QString kUnderstandingType = QStringLiteral("Understanding Problem");
 const QString kCorrectGlobalType = QStringLiteral("CorrectGlobalAnalysis Problem");
 
-QString WithoutExtension(const QString& path)
+// Only a training file's own ".dat" goes: a base name keeps any other ending.
+QString WithoutDatExtension(const QString& path)
 {
     return path.endsWith(QLatin1String(".dat")) ? path.chopped(4) : path;
 }
@@ -79,7 +80,7 @@ LearningFiles LearningDefaults(Task task, const QString& login, const QStringLis
     case Task::None: break;
     }
     if (files.folder.isEmpty() || files.trainingSet.isEmpty()) return {};
-    files.baseName = WithoutExtension(files.trainingSet);
+    files.baseName = WithoutDatExtension(files.trainingSet);
     return files;
 }
 
@@ -102,7 +103,7 @@ RecognitionFiles RecognitionDefaults(Task task, const QString& login, const QStr
     files.folder = learnt.folder;
     if (files.folder.isEmpty() || files.testFile.isEmpty()) return {};
     files.ruleFile = learnt.baseName + QStringLiteral(".rul");
-    files.reportFile = WithoutExtension(files.testFile) + QStringLiteral(".out");
+    files.reportFile = WithoutDatExtension(files.testFile) + QStringLiteral(".out");
     return files;
 }
 
