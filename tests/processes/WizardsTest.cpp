@@ -92,8 +92,18 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
         .Then(Page([](QDialog& d) { Press(d, "1014"); }))  // the type page goes on once the file is prepared
         .Then(Page([&](QDialog& d) {
             EXPECT_EQ(Edit(d, "1001"), training);
+            Press(d, "4");  // the viewer shows the prepared file without its parameter lines
             Press(d, "3");  // back to the type page: no class page for this task
         }))
+        .Then([](QDialog& viewer) {
+            auto* list = viewer.findChild<QListWidget*>("1095");
+            ASSERT_NE(list, nullptr);
+            QStringList shown;
+            for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
+            EXPECT_EQ(Joined(shown), ",descriptor(split(block)=.split,nominal,0).,,"
+                                     "object('a',[group(2,3)=.true],,[width_s(2)=.10]).");
+            Press(viewer, "1");
+        })
         .Then(Page([](QDialog& d) { Press(d, "1087"); }))
         .Then(Page([](QDialog& d) { Press(d, "1087"); }))
         .Then(Page([](QDialog& d) { Press(d, "1087"); }))
@@ -119,7 +129,7 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
             Press(d, "1");
         }));
     EXPECT_TRUE(RunLearningWizard(context_, User("root")));
-    EXPECT_EQ(Joined(script.seen()), "176,177,176,177,178,179,180,181,183");
+    EXPECT_EQ(Joined(script.seen()), "176,177,184,176,177,178,179,180,181,183");
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_EQ(prompt_.texts(),
               QStringList({"Please select some files for training!", "ERROR: You must select concepts to learn"}));
