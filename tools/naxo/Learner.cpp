@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace Naxo {
@@ -106,7 +108,39 @@ struct State {
     int n = 0;     // negatives covered
     int pAll = 0;  // positives covered, those already covered by earlier clauses too
     bool truncated = false;
+    std::string key;  // the body, literal by literal, as bytes
+    // The distinct values of some of its variables per cover, by the set of variables.
+    mutable std::map<unsigned, std::vector<std::vector<int>>> projections;
+    // What each literal shape gives over the covers, by the shape's key.
+    mutable std::unordered_map<std::string, std::shared_ptr<const struct ShapeValues>> shapes;
 };
+using StatePtr = std::shared_ptr<State>;
+
+// What one literal shape (a predicate with its arguments, the value left open) gives over the
+// examples a clause covers: for a nominal predicate the covers per value, for a numeric one
+// the smallest and largest value per cover.
+struct ShapeValues {
+    std::map<int, std::vector<int>> examplesByValue;        // value -> covers (indexes)
+    std::vector<std::tuple<int, double, double>> extremes;  // cover index, min, max
+};
+
+void AppendKey(std::string& key, const Slot& slot)
+{
+    key.push_back(char(slot.kind));
+    key.append(reinterpret_cast<const char*>(&slot.id), sizeof slot.id);
+    if (slot.kind == Slot::Kind::Interval) {
+        key.append(reinterpret_cast<const char*>(&slot.low), sizeof slot.low);
+        key.append(reinterpret_cast<const char*>(&slot.high), sizeof slot.high);
+    }
+}
+
+void AppendKey(std::string& key, const Lit& literal)
+{
+    key.append(reinterpret_cast<const char*>(&literal.predicate), sizeof literal.predicate);
+    key.push_back(char(literal.args.size()));
+    for (const Slot& slot : literal.args) AppendKey(key, slot);
+    AppendKey(key, literal.value);
+}
 
 struct Candidate {
     int parent = 0;  // index into the beam
@@ -388,6 +422,8 @@ private:
     std::vector<LearntClause> LearnConcept(const Concept& c)
     {
         examples_.clear();
+        stateCache_.clear();
+        cachedBytes_ = 0;
         for (const auto& [world, target] : targets_) {
             if (symbols_.OfName(target.predicate) != c.predicateName || int(target.arguments.size()) != c.arity)
                 continue;
@@ -526,9 +562,10 @@ private:
                 }
     }
 
-    State StartState(const Concept& c)
+    StatePtr StartState(const Concept& c)
     {
-        State state;
+        auto made = std::make_shared<State>();
+        State& state = *made;
         state.variables = c.arity;
         for (size_t i = 0; i < examples_.size(); ++i) {
             const Example& e = examples_[i];
@@ -538,7 +575,7 @@ private:
             state.covers.push_back(std::move(cover));
         }
         Count(state);
-        return state;
+        return made;
     }
 
     void Count(State& state) const
@@ -555,10 +592,20 @@ private:
         }
     }
 
-    // The state of the clause with one more literal.
-    State Extend(const State& parent, const Lit& literal, int newVariables)
+    // The state of the clause with one more literal. What a body covers does not change while
+    // a concept is learnt, only which of its positives are left, so states are kept for the
+    // searches that follow, within the cache's bound.
+    StatePtr Extend(const State& parent, const Lit& literal, int newVariables)
     {
-        State state;
+        std::string key = parent.key;
+        AppendKey(key, literal);
+        if (auto it = stateCache_.find(key); it != stateCache_.end()) {
+            Count(*it->second);
+            return it->second;
+        }
+        auto made = std::make_shared<State>();
+        State& state = *made;
+        state.key = std::move(key);
         state.body = parent.body;
         state.body.push_back(literal);
         state.variables = parent.variables + newVariables;
@@ -594,53 +641,151 @@ private:
             state.covers.push_back(std::move(extended));
         }
         Count(state);
-        return state;
+        std::size_t bytes = state.key.size() + sizeof(State);
+        for (const State::Cover& cover : state.covers) bytes += cover.tuples.size() * sizeof(int) + sizeof cover;
+        Remember(bytes);
+        stateCache_.emplace(state.key, made);
+        return made;
     }
 
-    // What one literal shape (a predicate with its arguments, the value left open) gives over
-    // the examples a clause covers: for a nominal predicate the examples covered per value,
-    // for a numeric one the smallest and largest value per example.
-    struct ShapeValues {
-        std::map<int, std::vector<int>> examplesByValue;        // value -> covers (indexes)
-        std::vector<std::tuple<int, double, double>> extremes;  // cover index, min, max
-    };
-
-    ShapeValues EvaluateShape(const State& state, const Lit& shape, int variables, bool numeric)
+    // Counts memory kept for later searches; past the bound everything kept is let go.
+    void Remember(std::size_t bytes)
     {
-        ShapeValues values;
-        const std::vector<Lit> body{shape};
-        const size_t width = size_t(state.variables);
-        std::vector<int> seen, binding;
+        cachedBytes_ += bytes;
+        if (cachedBytes_ <= limits_.cacheBytes) return;
+        stateCache_.clear();
+        cachedBytes_ = bytes;
+    }
+
+    const ShapeValues& EvaluateShape(const State& state, const Lit& shape, bool numeric)
+    {
+        std::string key;
+        AppendKey(key, shape);
+        if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
+        auto made = std::make_shared<ShapeValues>();
+        ShapeValues& values = *made;
+        // The literal's variables are all distinct and only those of the clause are bound, so
+        // what it gives an example depends on the tuples' values of those variables alone:
+        // each distinct combination is looked up once.
+        std::vector<std::pair<int, int>>& bound = scratchBound_;  // variable, argument position
+        bound.clear();
+        unsigned mask = 0;
+        for (size_t i = 0; i < shape.args.size(); ++i)
+            if (shape.args[i].id < state.variables) {
+                bound.emplace_back(shape.args[i].id, int(i));
+                mask |= 1u << unsigned(shape.args[i].id);
+            }
+        std::sort(bound.begin(), bound.end());
+        const size_t k = bound.size();
+        const std::vector<std::vector<int>>& projection = Projection(state, mask);
+        std::vector<int>& seen = scratchSeen_;
         for (size_t ci = 0; ci < state.covers.size(); ++ci) {
             const State::Cover& cover = state.covers[ci];
             const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
+            const Rules::Relation* relation = world.facts.Find(shape.predicate);
+            if (!relation || relation->Width() != int(shape.args.size()) + 1) continue;
+            const std::vector<int>& keys = projection[ci];
             double low = std::numeric_limits<double>::infinity(), high = -low;
             seen.clear();
             budget_.Reset(limits_.maxSteps);
             try {
-                for (size_t t = 0; t + width <= cover.tuples.size(); t += width) {
-                    binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
-                                   cover.tuples.begin() + std::ptrdiff_t(t + width));
-                    binding.resize(size_t(variables), kNone);
-                    matcher_.Solve(world.facts, body, binding, [&] {
-                        const int value = binding[size_t(shape.value.id)];
+                for (size_t at = 0; at < keys.size(); at += k) {
+                    const int* key = keys.data() + at;
+                    // The shortest chain of rows among the bound arguments.
+                    int best = 0;
+                    Rules::Relation::Chain chain;
+                    bool none = false;
+                    for (size_t b = 0; b < k; ++b) {
+                        const Rules::Relation::Chain rows = relation->RowsWith(bound[b].second, key[b]);
+                        if (rows.count == 0) {
+                            none = true;
+                            break;
+                        }
+                        if (b == 0 || rows.count < chain.count) {
+                            best = int(b);
+                            chain = rows;
+                        }
+                    }
+                    if (none) continue;
+                    const int position = bound[size_t(best)].second;
+                    for (int r = chain.first; r != kNone; r = relation->NextWith(position, r)) {
+                        budget_.Step();
+                        const int* row = relation->Row(r);
+                        bool match = true;
+                        for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
+                        if (!match) continue;
+                        const int value = row[shape.args.size()];
                         if (numeric) {
                             const double n = symbols_.Number(value);
                             low = std::min(low, n);
                             high = std::max(high, n);
-                        } else if (std::find(seen.begin(), seen.end(), value) == seen.end()) {
+                        } else {
                             seen.push_back(value);
                         }
-                        return false;
-                    });
+                    }
                 }
             } catch (const Rules::StepLimit&) {
             }
             if (numeric && low <= high) values.extremes.emplace_back(int(ci), low, high);
             std::sort(seen.begin(), seen.end());
+            seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
             for (int value : seen) values.examplesByValue[value].push_back(int(ci));
         }
-        return values;
+        std::size_t bytes = key.size() + 64 + values.extremes.size() * 24;
+        for (const auto& [value, covers] : values.examplesByValue) bytes += 64 + covers.size() * sizeof(int);
+        Remember(bytes);
+        return *state.shapes.emplace(std::move(key), std::move(made)).first->second;
+    }
+
+    // Per cover of the state, the distinct values its tuples give the variables of `mask`, in
+    // the order of the variables, k values per key; made once per state and set of variables.
+    const std::vector<std::vector<int>>& Projection(const State& state, unsigned mask)
+    {
+        auto it = state.projections.find(mask);
+        if (it != state.projections.end()) return it->second;
+        std::vector<int> variables;
+        for (int v = 0; v < state.variables; ++v)
+            if (mask & (1u << unsigned(v))) variables.push_back(v);
+        const size_t width = size_t(state.variables);
+        std::vector<std::vector<int>> projection(state.covers.size());
+        for (size_t ci = 0; ci < state.covers.size(); ++ci) {
+            const std::vector<int>& tuples = state.covers[ci].tuples;
+            std::vector<int>& keys = projection[ci];
+            for (size_t t = 0; t + width <= tuples.size(); t += width)
+                for (int v : variables) keys.push_back(tuples[t + size_t(v)]);
+            UniqueKeys(keys, variables.size());
+            keys.shrink_to_fit();
+            Remember(keys.size() * sizeof(int) + sizeof keys);
+        }
+        return state.projections.emplace(mask, std::move(projection)).first->second;
+    }
+
+    // Sorts the keys of k values each and keeps each once.
+    void UniqueKeys(std::vector<int>& keys, size_t k)
+    {
+        if (k == 1) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            return;
+        }
+        const size_t count = keys.size() / k;
+        std::vector<int>& order = scratchOrder_;
+        order.resize(count);
+        for (size_t i = 0; i < count; ++i) order[i] = int(i);
+        const int* data = keys.data();
+        auto less = [&](int a, int b) {
+            return std::lexicographical_compare(data + size_t(a) * k, data + size_t(a + 1) * k, data + size_t(b) * k,
+                                                data + size_t(b + 1) * k);
+        };
+        std::sort(order.begin(), order.end(), less);
+        std::vector<int>& unique = scratchUnique_;
+        unique.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const int* key = data + size_t(order[i]) * k;
+            if (!unique.empty() && std::equal(key, key + k, unique.end() - std::ptrdiff_t(k))) continue;
+            unique.insert(unique.end(), key, key + k);
+        }
+        keys.swap(unique);
     }
 
     struct Counts {
@@ -715,10 +860,9 @@ private:
         shape.predicate = pi;
         int next = fresh;
         for (int choice : placement) shape.args.push_back(Rules::VariableSlot(choice == fresh ? next++ : choice));
-        const int variables = next + 1;
         shape.value = Rules::VariableSlot(next);
         if (++candidatesTried_ > limits_.maxCandidatesPerSearch) return;
-        const ShapeValues values = EvaluateShape(state, shape, variables, predicate.numeric);
+        const ShapeValues& values = EvaluateShape(state, shape, predicate.numeric);
         if (!predicate.numeric) {
             for (const auto& [value, covers] : values.examplesByValue) {
                 Lit literal = shape;
@@ -866,9 +1010,9 @@ private:
     // The best gain one literal further, over the new variables of the candidate.
     double LookAhead(const State& parent, const Candidate& candidate)
     {
-        const State linked = Extend(parent, candidate.literal, candidate.newVariables);
+        const StatePtr linked = Extend(parent, candidate.literal, candidate.newVariables);
         double best = 0;
-        Refinements(linked, parent.variables,
+        Refinements(*linked, parent.variables,
                     [&](Candidate&& next) { best = std::max(best, Gain(next.p, next.n, parent.p, parent.n)); });
         return best;
     }
@@ -877,13 +1021,13 @@ private:
     bool FindClause(const Concept& c, std::vector<Lit>& body)
     {
         candidatesTried_ = 0;
-        std::vector<State> beam{StartState(c)};
-        if (beam[0].n == 0) {
+        std::vector<StatePtr> beam{StartState(c)};
+        if (beam[0]->n == 0) {
             body.clear();
             if (parameters_.verbosity[2]) report_ << QStringLiteral("  selection: the empty body covers no negative");
             return true;
         }
-        const int startPositives = beam[0].p;
+        const int startPositives = beam[0]->p;
         std::vector<Candidate> consistent;
         std::vector<std::vector<Lit>> consistentBodies;
         int order = 0;
@@ -891,8 +1035,8 @@ private:
             std::vector<Candidate> candidates;
             std::set<QString> seen;
             for (size_t b = 0; b < beam.size(); ++b) {
-                Refinements(beam[b], 0, [&](Candidate&& candidate) {
-                    std::vector<Lit> whole = beam[b].body;
+                Refinements(*beam[b], 0, [&](Candidate&& candidate) {
+                    std::vector<Lit> whole = beam[b]->body;
                     whole.push_back(candidate.literal);
                     // The same clause reached through another order of its literals.
                     QStringList texts;
@@ -902,9 +1046,9 @@ private:
                     candidate.parent = int(b);
                     candidate.order = order++;
                     candidate.literals = int(whole.size());
-                    candidate.variables = beam[b].variables + candidate.newVariables;
+                    candidate.variables = beam[b]->variables + candidate.newVariables;
                     candidate.range = RangeOf(whole);
-                    candidate.gain = Gain(candidate.p, candidate.n, beam[b].p, beam[b].n);
+                    candidate.gain = Gain(candidate.p, candidate.n, beam[b]->p, beam[b]->n);
                     candidate.score = candidate.gain;
                     candidates.push_back(std::move(candidate));
                 });
@@ -912,7 +1056,7 @@ private:
             std::vector<size_t> open;
             for (size_t i = 0; i < candidates.size(); ++i) {
                 Candidate& candidate = candidates[i];
-                const State& parent = beam[size_t(candidate.parent)];
+                const State& parent = *beam[size_t(candidate.parent)];
                 if (candidate.n == 0) {
                     std::vector<Lit> whole = parent.body;
                     whole.push_back(candidate.literal);
@@ -948,17 +1092,17 @@ private:
             bool coversAll = false;
             for (const Candidate& candidate : consistent) coversAll = coversAll || candidate.p == startPositives;
             if (coversAll) break;
-            std::vector<State> next;
+            std::vector<StatePtr> next;
             std::vector<size_t> pool = open;
             while (!pool.empty() && int(next.size()) < parameters_.maxstar) {
                 const size_t best = LefBest(pool, candidates, parameters_.psLef, true, false);
                 const Candidate& chosen = candidates[best];
-                next.push_back(Extend(beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
+                next.push_back(Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
                 if (parameters_.verbosity[3])
                     report_ << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
                                    .arg(depth)
                                    .arg(next.size())
-                                   .arg(ClauseText(c, next.back().body))
+                                   .arg(ClauseText(c, next.back()->body))
                                    .arg(QString::number(chosen.score, 'f', 3))
                                    .arg(chosen.p)
                                    .arg(chosen.n);
@@ -1088,6 +1232,11 @@ private:
     std::vector<Example> examples_;
     int negatives_ = 0;
     int candidatesTried_ = 0;
+    std::unordered_map<std::string, StatePtr> stateCache_;  // for the concept being learnt
+    std::size_t cachedBytes_ = 0;
+    // Buffers reused by every shape evaluated.
+    std::vector<std::pair<int, int>> scratchBound_;
+    std::vector<int> scratchSeen_, scratchOrder_, scratchUnique_;
     QStringList warnings_;
     QStringList report_;
 };

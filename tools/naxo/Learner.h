@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -46,6 +47,7 @@ struct Limits {
     std::int64_t maxSteps = 1'000'000;    // facts tried to match one clause against one example
     std::int64_t maxFacts = 1'000'000;    // facts of one object once the background clauses are applied
     int maxCandidatesPerSearch = 200000;  // literals evaluated while one clause is sought
+    std::size_t cacheBytes = std::size_t(512) << 20;  // what clause searches keep for the next ones
 };
 
 // A training file the learner cannot use, or a run past its limits.

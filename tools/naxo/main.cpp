@@ -83,6 +83,8 @@ int main(int argc, char* argv[])
     case Rules::CommandLine::Run: break;
     }
     limits.maxSeconds = int(maxSeconds);
+    // What the search keeps for later searches stays well inside the memory bound.
+    if (megabytes > 0) limits.cacheBytes = (std::size_t(megabytes) << 20) / 4;
 
     QString limitError;
     if (!RunLimits::Start("naxo", limits.maxSeconds, megabytes, &limitError)) {
