@@ -8,12 +8,19 @@
 //
 // Usage: bench_decision_tree [NAMES TRAIN.dat TEST.dat]
 // (default: the installation's data/blocks/Names and Blocks.dat, trained and tested on)
+//    or: bench_decision_tree --folds K OUT_DIR [--rounds R] [--listing FILE] [NAMES DATA.dat]
+// splits the data (default data/blocks) into K folds after one fixed shuffle, writes each
+// fold's training and held-out files to OUT_DIR (foldN-train.dat, foldN-test.dat) for a peer,
+// and prints per fold the batch training time (best of R), the time to classify each held-out
+// instance and the accuracy; --listing writes every fold's tree listing, so two builds whose
+// listings are equal grow the same trees.
 #include "classifier/BlockClassifier.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 #include "classifier/TreeStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -210,10 +217,107 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
     Report("incremental, shuffled", eager.tree, test, testCount, sum);
 }
 
+struct Fold_Options {
+    int folds = 10;
+    int rounds = 5;
+    std::string outDir;
+    std::string listing;
+    const char* names = VELTRA_BLOCKS_FOLDER "/Names";
+    const char* data = VELTRA_BLOCKS_FOLDER "/Blocks.dat";
+};
+
+void Write_File(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+int Folds(const Fold_Options& options)
+{
+    Data data(options.names);
+    if (!data.reader.NamesOk()) throw std::runtime_error("the names file does not declare 11 variables");
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(Slurp(options.data));
+        for (std::string line; std::getline(in, line);)
+            if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line + "\n");
+    }
+    std::mt19937 rng(1);
+    for (size_t i = lines.size(); i > 1; --i) std::swap(lines[i - 1], lines[rng() % i]);
+    std::string listings;
+    double trainSum = 0.0, classifySum = 0.0;
+    long right = 0, all = 0;
+    for (int k = 0; k < options.folds; ++k) {
+        std::string train, test;
+        for (size_t i = 0; i < lines.size(); ++i) (static_cast<int>(i % options.folds) == k ? test : train) += lines[i];
+        const std::string stem = options.outDir + "/fold" + std::to_string(k);
+        Write_File(stem + "-train.dat", train);
+        Write_File(stem + "-test.dat", test);
+        int testCount = 0, trainCount = 0;
+        std::vector<Instance_Node*> held = Vector_Of(data.Load(test, testCount));
+        double bestTrain = 1e300, bestClassify = 1e300;
+        long foldRight = 0;
+        for (int r = 0; r < options.rounds; ++r) {
+            Instance_Node* list = data.Load(train, trainCount);
+            CDecisionTree tree;
+            auto t = Clock::now();
+            tree.Build_Tree(list);
+            bestTrain = std::min(bestTrain, Ms(t));
+            foldRight = 0;
+            t = Clock::now();
+            for (Instance_Node* i : held)
+                if (tree.Classify_Instance(i) == i->label) ++foldRight;
+            bestClassify = std::min(bestClassify, Ms(t));
+            if (r == 0 && !options.listing.empty()) listings += "fold " + std::to_string(k) + "\n" + Listing(tree);
+        }
+        for (Instance_Node* i : held) delete i;
+        trainSum += bestTrain;
+        classifySum += bestClassify;
+        right += foldRight;
+        all += testCount;
+        std::printf("fold %d  train %8.2f ms  classify %7.3f us/instance  accuracy %6.2f %%\n", k, bestTrain,
+                    1e3 * bestClassify / testCount, 100.0 * foldRight / testCount);
+    }
+    std::printf("tree mean train %.2f ms  classify %.3f us/instance  accuracy %.2f %%\n", trainSum / options.folds,
+                1e3 * classifySum / static_cast<double>(all), 100.0 * static_cast<double>(right) / static_cast<double>(all));
+    if (!options.listing.empty()) Write_File(options.listing, listings);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--folds") {
+        Fold_Options options;
+        options.folds = std::max(2, std::atoi(argv[2]));
+        std::vector<const char*> rest;
+        for (int i = 3; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--rounds" && i + 1 < argc)
+                options.rounds = std::max(1, std::atoi(argv[++i]));
+            else if (arg == "--listing" && i + 1 < argc)
+                options.listing = argv[++i];
+            else
+                rest.push_back(argv[i]);
+        }
+        if (rest.empty() || rest.size() == 2 || rest.size() > 3) {
+            std::fprintf(stderr, "usage: %s --folds K OUT_DIR [--rounds R] [--listing FILE] [NAMES DATA.dat]\n", argv[0]);
+            return 2;
+        }
+        options.outDir = rest[0];
+        if (rest.size() == 3) {
+            options.names = rest[1];
+            options.data = rest[2];
+        }
+        try {
+            return Folds(options);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 4 && argc != 1) {
         std::fprintf(stderr, "usage: %s [NAMES TRAIN.dat TEST.dat]\n", argv[0]);
         return 2;
