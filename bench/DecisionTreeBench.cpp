@@ -269,7 +269,15 @@ int Folds(const Fold_Options& options)
             for (Instance_Node* i : held)
                 if (tree.Classify_Instance(i) == i->label) ++foldRight;
             bestClassify = std::min(bestClassify, Ms(t));
-            if (r == 0 && !options.listing.empty()) listings += "fold " + std::to_string(k) + "\n" + Listing(tree);
+            if (r == 0 && !options.listing.empty()) {
+                // The tree file too, as a checksum: what a save of the tree would store.
+                tree.mode_label = data.reader.GetSymbols().Symbol_Address(kNormalModeLabel);
+                const QByteArray file = tree.Write_Tree(data.reader.GetSymbols());
+                std::uint64_t hash = 14695981039346656037ull;
+                for (char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+                listings += "fold " + std::to_string(k) + ", tree file " + std::to_string(file.size()) + " bytes, FNV-1a " +
+                            std::to_string(hash) + "\n" + Listing(tree);
+            }
         }
         for (Instance_Node* i : held) delete i;
         trainSum += bestTrain;

@@ -107,10 +107,10 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
 
 // Counts one value of the instance at the node; gives the variable of a numeric value, which
 // the caller counts its own way, and null for any other.
-Variable_Node* CDecisionTree::Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value)
+Variable_Node* CDecisionTree::Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value,
+                                          Variable_Node* var)
 {
-    Variable_Node* var = nullptr;
-    node->variables = variables_.Find_Variable(node->variables, value->name, &var);
+    if (!var) node->variables = variables_.Find_Variable(node->variables, value->name, &var);
     var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
     if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
     if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) || (value->kind == NUMERIC && var->vartype == SYMBOLIC))
@@ -167,17 +167,26 @@ Value_Count_Node* Balanced_Values(CValueCounts& values, CClassCounts& classes,
 // in one go instead of one search and insertion per instance. With keepCuts, the values go
 // straight into kept cuts that hold them, as the first scoring that keeps them would leave
 // them.
-void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts)
+void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts,
+                                          const Sorted_Columns* columns)
 {
     std::unordered_map<Variable_Node*, std::vector<std::pair<double, const char*>>> pending;
     bool bulk = !node->variables;
     node->scored = false;
+    // Instances mostly give their variables in the same order: the variable met at the same
+    // place in the previous instance is tried before the node's variables are searched.
+    std::vector<Variable_Node*> byPlace;
     for (const Instance_Node* instance : list) {
         node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
         node->total += 1.0f;
-        for (const Instance_Value* value = instance->values; value; value = value->next) {
-            Variable_Node* var = Count_Value(node, instance, value);
-            if (!var) continue;
+        size_t place = 0;
+        for (const Instance_Value* value = instance->values; value; value = value->next, ++place) {
+            if (place == byPlace.size()) byPlace.push_back(nullptr);
+            Variable_Node*& known = byPlace[place];
+            if (!known || known->name != value->name)
+                node->variables = variables_.Find_Variable(node->variables, value->name, &known);
+            Variable_Node* var = Count_Value(node, instance, value, known);
+            if (!var || columns) continue;
             // A value that is not a number has no place in a sorted order.
             if (!(value->number == value->number)) bulk = false;
             pending[var].emplace_back(value->number, instance->label);
@@ -185,6 +194,26 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
     }
     node->flags |= kStaleFlag;
     std::vector<size_t> starts;
+    if (columns) {
+        // The same value trees as below, from values already in order.
+        std::vector<std::pair<double, const char*>> pairs;
+        for (const Sorted_Column& column : *columns) {
+            if (column.values.empty()) continue;
+            Variable_Node* var = CVariableList::Lookup_Variable(node->variables, column.name);
+            pairs.clear();
+            starts.clear();
+            for (size_t k = 0; k < column.values.size(); ++k) {
+                const Sorted_Value& v = column.values[k];
+                pairs.emplace_back(v.number, batch_instances_[v.instance]->label);
+                if (k == 0 || v.number != column.values[k - 1].number) starts.push_back(k);
+            }
+            const size_t distinct = starts.size();
+            starts.push_back(pairs.size());
+            if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
+            var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
+        }
+        return;
+    }
     for (auto& [var, pairs] : pending) {
         if (!bulk) {
             for (const auto& [number, label] : pairs) variables_.Count_Numeric(var, number, label);
@@ -205,9 +234,115 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
 Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
 {
     for (Instance_Node* i = list; i; i = i->next) Adopt(i);
-    root = Fast_Create_Node(list);
+    // Each numeric variable's values are sorted once, in the order the root's count would
+    // sort them; every node below keeps its share of that order. Values that are not
+    // numbers have no place in an order: such a build sorts at each node.
+    batch_instances_.clear();
+    Sorted_Columns columns;
+    std::unordered_map<const char*, size_t> columnOf;
+    bool ordered = true;
+    for (Instance_Node* i = list; i && ordered; i = i->next) {
+        const auto id = static_cast<uint32_t>(batch_instances_.size());
+        batch_instances_.push_back(i);
+        for (const Instance_Value* value = i->values; value; value = value->next) {
+            if (value->kind != NUMERIC) continue;
+            if (!(value->number == value->number)) {
+                ordered = false;
+                break;
+            }
+            auto [at, added] = columnOf.try_emplace(value->name, columns.size());
+            if (added) columns.push_back({value->name, {}});
+            columns[at->second].values.push_back({value->number, id});
+        }
+    }
+    if (ordered) {
+        for (Sorted_Column& column : columns)
+            std::stable_sort(column.values.begin(), column.values.end(),
+                             [](const Sorted_Value& a, const Sorted_Value& b) { return a.number < b.number; });
+        std::vector<uint32_t> ids(batch_instances_.size());
+        for (uint32_t k = 0; k < ids.size(); ++k) ids[k] = k;
+        std::vector<uint8_t> side(batch_instances_.size(), 0);
+        root = list ? Create_Sorted_Node(list, std::move(ids), std::move(columns), side) : Fast_Create_Node(list);
+    } else {
+        root = Fast_Create_Node(list);
+    }
+    batch_instances_.clear();
+    batch_instances_.shrink_to_fit();
     unsettled_ = false;
     return root;
+}
+
+Tree_Node* CDecisionTree::Create_Sorted_Node(Instance_Node* list, std::vector<uint32_t> ids, Sorted_Columns columns,
+                                             std::vector<uint8_t>& side)
+{
+    Tree_Node* node = Get_Tree_Node();
+    std::vector<Instance_Node*> all;
+    all.reserve(ids.size());
+    for (Instance_Node* i = list; i; i = i->next) all.push_back(i);
+    if (!Choose_Node_Test(node, all, false, &columns)) {
+        load_trace += '!';
+        node->instances = list;
+        return node;
+    }
+
+    load_trace += '?';
+    Instance_Node* leftList = nullptr;
+    Instance_Node* rightList = nullptr;
+    std::vector<uint32_t> leftIds, rightIds;
+    for (size_t k = 0; k < all.size(); ++k) {
+        Instance_Node* i = all[k];
+        const int branch = Apply_test(node, i);
+        side[ids[k]] = static_cast<uint8_t>(branch);
+        switch (branch) {
+        case 1:
+            i->next = leftList;
+            leftList = i;
+            leftIds.push_back(ids[k]);
+            break;
+        case 2:
+            i->next = rightList;
+            rightList = i;
+            rightIds.push_back(ids[k]);
+            break;
+        default:
+            i->next = node->instances;
+            node->instances = i;
+            break;
+        }
+    }
+    // A child's instances come in the reverse of their order here, and so do equal values.
+    std::reverse(leftIds.begin(), leftIds.end());
+    std::reverse(rightIds.begin(), rightIds.end());
+    Sorted_Columns leftColumns, rightColumns;
+    leftColumns.reserve(columns.size());
+    rightColumns.reserve(columns.size());
+    const auto reverseRuns = [](std::vector<Sorted_Value>& values) {
+        for (size_t from = 0; from < values.size();) {
+            size_t to = from + 1;
+            while (to < values.size() && values[to].number == values[from].number) ++to;
+            std::reverse(values.begin() + static_cast<std::ptrdiff_t>(from), values.begin() + static_cast<std::ptrdiff_t>(to));
+            from = to;
+        }
+    };
+    for (Sorted_Column& column : columns) {
+        Sorted_Column& l = leftColumns.emplace_back(Sorted_Column{column.name, {}});
+        Sorted_Column& r = rightColumns.emplace_back(Sorted_Column{column.name, {}});
+        for (const Sorted_Value& v : column.values) {
+            if (side[v.instance] == 1)
+                l.values.push_back(v);
+            else if (side[v.instance] == 2)
+                r.values.push_back(v);
+        }
+        reverseRuns(l.values);
+        reverseRuns(r.values);
+        std::vector<Sorted_Value>().swap(column.values);
+    }
+    columns.clear();
+    all.clear();
+    all.shrink_to_fit();
+    if (leftList) node->left = Create_Sorted_Node(leftList, std::move(leftIds), std::move(leftColumns), side);
+    if (rightList) node->right = Create_Sorted_Node(rightList, std::move(rightIds), std::move(rightColumns), side);
+    return node;
 }
 
 // False when the variable is of no type a test can be made of.
@@ -225,11 +360,12 @@ bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var)
     return true;
 }
 
-bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts)
+bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts,
+                                     const Sorted_Columns* columns)
 {
     for (const Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
     if (CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) return false;
-    Count_Node_Statistics(node, list, keepCuts);
+    Count_Node_Statistics(node, list, keepCuts, columns);
     Variable_Node* var = variables_.Best_Variable(node, keepCuts);
     if (!var) {
         Make_Leaf(node);
@@ -281,6 +417,20 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
 const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
 {
     if (unsettled_) root = Settle(root);
+    // Down the instance's one way to the node that answers: a decision node that sends it to
+    // one child answers as that child does, unless the child counts no instance at all, so
+    // the counts on the way up need not be summed. Where the answering node counts nothing,
+    // the whole walk decides, ties among empty counts included.
+    Tree_Node* node = root;
+    while (Is_Decision_Node(node) && !Is_Pruned(node) && (node->left || node->right)) {
+        const int branch = !node->left ? 2 : !node->right ? 1 : Apply_test(node, instance);
+        if (branch != 1 && branch != 2) break;
+        Tree_Node*& link = branch == 1 ? node->left : node->right;
+        if (unsettled_) link = Settle(link);
+        node = link;
+    }
+    const char* answer = classify(node, instance);
+    if (node == root || CClassCounts::Has_Positive_Count(node->leaf_counts)) return answer;
     return classify(root, instance);
 }
 

@@ -119,9 +119,22 @@ public:
     int set_test(Tree_Node* node, const char* name, const char* value, float cut);
     bool Install_Best_Test(Tree_Node* node, Variable_Node* var);
     Tree_Node* Fast_Create_Node(Instance_Node* list);
+    // A numeric variable's values at a node in ascending order, equal values in the order of
+    // the node's instances: what counting the node sorts, kept from the parent's order.
+    struct Sorted_Value {
+        double number;
+        uint32_t instance;  // an index into the batch build's instances
+    };
+    struct Sorted_Column {
+        const char* name;
+        std::vector<Sorted_Value> values;
+    };
+    using Sorted_Columns = std::vector<Sorted_Column>;
     // Counts the instances at a fresh node and gives it the best test over them; false when
-    // the node stays a leaf (one class, or no test splits them).
-    bool Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts);
+    // the node stays a leaf (one class, or no test splits them). columns, when given, hold
+    // the node's numeric values in order, so nothing is sorted.
+    bool Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts,
+                          const Sorted_Columns* columns = nullptr);
     const char* classify(Tree_Node* node, Instance_Node* instance);
     const char* Pruned_Class(Tree_Node* node);
 
@@ -185,8 +198,16 @@ private:
                   std::vector<Tree_Node*>& released);
     void Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance);
     void Grow_Leaf(Tree_Node* node);
-    void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts = false);
-    Variable_Node* Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value);
+    void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts = false,
+                               const Sorted_Columns* columns = nullptr);
+    // Fast_Create_Node over instances whose numeric values are sorted once for the whole
+    // build: ids gives each instance's index in list order, and each child's columns are its
+    // parent's with the other side's values left out.
+    Tree_Node* Create_Sorted_Node(Instance_Node* list, std::vector<uint32_t> ids, Sorted_Columns columns,
+                                  std::vector<uint8_t>& side);
+    // var, when given, is the node's variable of the value's name.
+    Variable_Node* Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value,
+                               Variable_Node* var = nullptr);
     void Rebuild_Children(Tree_Node* node, std::vector<Instance_Node*>& list, Old_Subtree& old);
     Tree_Node* Rebuild_Node(std::vector<Instance_Node*>& list, Old_Subtree& old);
     void Release_Old(Tree_Node* node, const Old_Subtree& old);
@@ -225,6 +246,8 @@ private:
     std::vector<std::unique_ptr<Tree_Node>> owner_;
     // Every instance the tree was given or read; they go with the tree.
     std::vector<std::unique_ptr<Instance_Node>> instances_;
+    // A batch build's instances in the order it was given them (during Build_Tree only).
+    std::vector<Instance_Node*> batch_instances_;
     // The listing's open levels: n_mask and the level marks.
     int n_mask_ = 1;
     std::vector<bool> mask_ = std::vector<bool>(1, true);

@@ -246,6 +246,13 @@ const char* CClassCounts::Majority_Class(Class_Count_Node* tree)
     return best ? best->label : nullptr;
 }
 
+bool CClassCounts::Has_Positive_Count(const Class_Count_Node* tree)
+{
+    bool positive = false;
+    In_Order(tree, [&](const Class_Count_Node* n) { positive = positive || n->count > 0.0f; });
+    return positive;
+}
+
 void CClassCounts::Zero_Class_Counts(Class_Count_Node* tree)
 {
     Walk_Tree(tree, [](Class_Count_Node* n) { n->count = 0.0f; });

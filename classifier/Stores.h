@@ -247,6 +247,7 @@ public:
     static bool Fewer_Than_Two_Classes(Class_Count_Node* tree);
     static void Halve_Class_Counts(Class_Count_Node* tree);
     static const char* Majority_Class(Class_Count_Node* tree);
+    static bool Has_Positive_Count(const Class_Count_Node* tree);
     static void Zero_Class_Counts(Class_Count_Node* tree);
     void Delete_Class_Counts(Class_Count_Node* tree);
     void Free_Class_Counts(Class_Count_Node* tree);
