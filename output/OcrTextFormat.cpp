@@ -3,6 +3,7 @@
 // lines inside the area and from the class's CSS text.
 #include "layout/Layout.h"
 #include "output/HtmlXmlGenerator.h"
+#include "platform/ClassLabelName.h"
 
 #include <QUrl>
 #include <cstdlib>
@@ -63,7 +64,7 @@ int CssAligns(const QString& css, const QString& label, QStringView alignment)
     // Labels appear hyphenated in the page markup and in the generated skeleton, so a rule
     // is found whichever of the two spellings the CSS file uses.
     const QString hyphenatedCss = UnderscoreToHyphen(css);
-    const qsizetype at = hyphenatedCss.indexOf(UnderscoreToHyphen(label), 0, Qt::CaseInsensitive);
+    const qsizetype at = hyphenatedCss.indexOf(ClassLabelName::MarkupOf(label), 0, Qt::CaseInsensitive);
     if (at < 0) return 0;
     qsizetype end = at;
     while (end < hyphenatedCss.size() && hyphenatedCss[end] != u'\r' && hyphenatedCss[end] != u'\n') ++end;
@@ -90,7 +91,7 @@ QString CssSkeleton(int pointSize, const QString& face, bool bold, const QString
     css += bold ? QStringLiteral(";font-weight: bold;text-align:justify;}\r\n")
                 : QStringLiteral(";text-align:justify;}\r\n");
     for (const QString& label : labels)
-        css += QStringLiteral("TD.") + UnderscoreToHyphen(label) + QStringLiteral(" {font-size: 10pt;}\r\n");
+        css += QStringLiteral("TD.") + ClassLabelName::MarkupOf(label) + QStringLiteral(" {font-size: 10pt;}\r\n");
     css += QStringLiteral("BR {font-size: 10pt;}\r\n");
     return css;
 }

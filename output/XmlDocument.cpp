@@ -2,6 +2,7 @@
 // the five levels) and the DTD of its document class.
 #include "layout/Layout.h"
 #include "output/HtmlXmlGenerator.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "store/ClassLabelHierarchy.h"
@@ -38,7 +39,7 @@ QString UndefinedSpelling(const CClassLabelHierarchy* labels)
 {
     if (HasClass(labels))
         for (const QString& name : labels->GetLabels(0))
-            if (name.compare(kUndefinedLabel, Qt::CaseInsensitive) == 0) return UnderscoreToHyphen(name);
+            if (ClassLabelName::IsUndefined(name)) return ClassLabelName::MarkupOf(name);
     return kUndefinedLabel;
 }
 
@@ -48,7 +49,7 @@ QString LabelValue(const CBlock& block, const CClassLabelHierarchy* labels)
 {
     const QString label = block.GetLabel();
     if (!label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0)
-        return Markup::Escape(UnderscoreToHyphen(label));
+        return Markup::Escape(ClassLabelName::MarkupOf(label));
     return UndefinedSpelling(labels);
 }
 
@@ -132,9 +133,9 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
         if (!IsStructuralLabel(label, labels)) continue;
         const QStringList path = GetLabelPath(label, labels);
         QString opening, closing;
-        for (const QString& name : path) opening += u'<' + UnderscoreToHyphen(name) + QStringLiteral(">\r\n");
+        for (const QString& name : path) opening += u'<' + ClassLabelName::MarkupOf(name) + QStringLiteral(">\r\n");
         for (qsizetype i = path.size() - 1; i >= 0; --i)
-            closing += QStringLiteral("</") + UnderscoreToHyphen(path[i]) + QStringLiteral(">\r\n");
+            closing += QStringLiteral("</") + ClassLabelName::MarkupOf(path[i]) + QStringLiteral(">\r\n");
         if (CountLabel(label) >= 2) {
             opening.chop(3);
             opening += QStringLiteral(" ID=\"id") + Num(block.GetNumber()) + QStringLiteral("\">");
@@ -192,11 +193,11 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
         for (qsizetype j = 0; j < names.size(); ++j) {
             if (parents[j] != groupParent) {
                 dtd.chop(1);
-                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + UnderscoreToHyphen(parents[j]) +
+                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + ClassLabelName::MarkupOf(parents[j]) +
                        QStringLiteral("  (paragraph|");
                 groupParent = parents[j];
             }
-            dtd += UnderscoreToHyphen(names[j]) + u'|';
+            dtd += ClassLabelName::MarkupOf(names[j]) + u'|';
         }
         dtd.chop(1);
         dtd += QStringLiteral(")*>\r\n");
@@ -204,16 +205,16 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
 
     for (const QString& name : names) {
         if (parents.contains(name)) continue;
-        dtd += QStringLiteral("<!ELEMENT\t") + UnderscoreToHyphen(name) + QStringLiteral("  (paragraph)*>\r\n");
-        dtd +=
-            QStringLiteral("<!ATTLIST\t") + UnderscoreToHyphen(name) + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+        dtd += QStringLiteral("<!ELEMENT\t") + ClassLabelName::MarkupOf(name) + QStringLiteral("  (paragraph)*>\r\n");
+        dtd += QStringLiteral("<!ATTLIST\t") + ClassLabelName::MarkupOf(name) +
+               QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
     }
     // A label with sub-labels may label blocks of its own too, several of them told apart
     // by their ID like the leaves.
     for (const QString& name : names) {
         if (!parents.contains(name)) continue;
-        dtd +=
-            QStringLiteral("<!ATTLIST\t") + UnderscoreToHyphen(name) + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+        dtd += QStringLiteral("<!ATTLIST\t") + ClassLabelName::MarkupOf(name) +
+               QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
     }
     dtd += QStringLiteral("<!ELEMENT\tparagraph    (#PCDATA|TAB)*>\r\n");
     dtd += QStringLiteral("<!ELEMENT   TAB    EMPTY>\r\n");
@@ -241,8 +242,8 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
     QString enumeration = QStringLiteral("(");
     bool hasUndefined = false;
     for (const QString& name : names) {
-        enumeration += UnderscoreToHyphen(name) + u'|';
-        if (name.compare(kUndefinedLabel, Qt::CaseInsensitive) == 0) hasUndefined = true;
+        enumeration += ClassLabelName::MarkupOf(name) + u'|';
+        if (ClassLabelName::IsUndefined(name)) hasUndefined = true;
     }
     if (hasUndefined) {
         enumeration.chop(1);

@@ -2,6 +2,7 @@
 // pages, and a body of HTML tables, one per horizontal band of areas, whose cells stand
 // where the areas stand on the page.
 #include "output/HtmlXmlGenerator.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "store/ClassLabelHierarchy.h"
 
@@ -38,7 +39,7 @@ QString CHtmlXmlGenerator::ForEachFragment(const CBlock& block, const CClassLabe
 {
     const QString label = block.GetLabel();
     QString select = m_class + u'/';
-    for (const QString& name : GetLabelPath(label, labels)) select += u'/' + UnderscoreToHyphen(name);
+    for (const QString& name : GetLabelPath(label, labels)) select += u'/' + ClassLabelName::MarkupOf(name);
     if (CountLabel(label) >= 2)
         select += QStringLiteral("[@ID='id") + QString::number(block.GetNumber()) + QStringLiteral("']");
     select += u'/' + kParagraphElement;
@@ -175,7 +176,7 @@ QString CHtmlXmlGenerator::BodyTables(const Rect& region)
             const QString label = block.GetLabel();
             html += QStringLiteral("<TD WIDTH='") + QString::number(cell) + QStringLiteral("%' VALIGN='TOP'");
             if (!label.isEmpty() && label != kComplexLabel)
-                html += QStringLiteral(" CLASS=\"") + Markup::Escape(UnderscoreToHyphen(label)) + u'"';
+                html += QStringLiteral(" CLASS=\"") + Markup::Escape(ClassLabelName::MarkupOf(label)) + u'"';
             html += u'>' + block.GetText();
             if (label == kComplexLabel) html += BodyTables(block.GetRect());
             html += QStringLiteral("</TD>\r\n");

@@ -267,28 +267,6 @@ bool IsValidNamePart(const QString& name, bool refuseReserved)
     return true;
 }
 
-bool IsValidAtomName(const QString& name)
-{
-    if (!IsValidNamePart(name)) return false;
-    for (QChar c : name) {
-        if (c.isSpace() || QStringView(u",()[]=.").contains(c)) return false;
-    }
-    // Classes and labels also name the elements of the XML rendition, which is ISO-8859-1
-    // and writes labels with hyphens for underscores: a letter first, then letters, digits,
-    // "-" and "_", all within Latin-1.
-    const auto isLetter = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-               (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
-    };
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (isLetter(c)) continue;
-        if (i > 0 && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'_')) continue;
-        return false;
-    }
-    return true;
-}
-
 bool IsStrictlyInsideUsersDir(const QString& path)
 {
     const QString users = Resolved(UsersDir());

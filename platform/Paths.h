@@ -84,11 +84,6 @@ QString WithExtension(const QString& path, const QString& extension);
 // separator, not "." or "..", no quote, control character or lone UTF-16 surrogate, and (when reserved words are
 // refused) not "ROOT" or "NULL".
 bool IsValidNamePart(const QString& name, bool refuseReserved = true);
-// A class or label name: a valid name part (reserved words refused) that the description
-// language can also carry as a bare atom, so without white space and without any of
-// , ( ) [ ] = . (see docs/description-language.md), and that is an element name of the
-// XML rendition: a Latin-1 letter first, then Latin-1 letters, digits, "-" and "_".
-bool IsValidAtomName(const QString& name);
 // True when the path, made absolute and clean and with its symbolic links resolved, lies
 // strictly inside UsersDir() (itself resolved). A link that leads nowhere is not inside.
 bool IsStrictlyInsideUsersDir(const QString& path);

@@ -1,6 +1,6 @@
 #include "relational/DescriptionTexts.h"
 
-#include "platform/Paths.h"
+#include "platform/ClassLabelName.h"
 #include "platform/TextFile.h"
 
 namespace DescriptionTexts {
@@ -103,7 +103,7 @@ QString RecogInputText(const QString& rulePath, const QString& objectPath)
 
 bool CanBeBareAtom(const QString& name)
 {
-    return Paths::IsValidAtomName(name);
+    return ClassLabelName::IsValid(name);
 }
 
 bool CanBeQuoted(const QString& text)

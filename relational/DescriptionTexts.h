@@ -45,7 +45,7 @@ QString ObjectTerm(const QString& name, const QString& targets, const QString& d
 QString RecogInputText(const QString& rulePath, const QString& objectPath);
 
 // ---- What an atom can carry --------------------------------------------------------
-// A name written as a bare atom (a class, a label): what Paths::IsValidAtomName accepts.
+// A name written as a bare atom (a class, a label): what ClassLabelName::IsValid accepts.
 bool CanBeBareAtom(const QString& name);
 // A text written between single quotes (object names, the paths of RecogInput.dat): no
 // quote and no control character (so no line end).

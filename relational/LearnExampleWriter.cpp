@@ -17,7 +17,9 @@ WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, con
 {
     PageDescription::PageObject page;
     page.name = name.toLower();
-    page.task = PageDescription::TaskFromText(task);
+    const std::optional<PageDescription::Task> taskOfPage = PageDescription::TaskFromText(task);
+    if (!taskOfPage) return WriteResult::Failed(PageDescription::UnknownTask(task));
+    page.task = *taskOfPage;
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;

@@ -30,7 +30,9 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
 {
     PageDescription::PageObject page;
     page.name = name;
-    page.task = PageDescription::TaskFromText(task);
+    const std::optional<PageDescription::Task> taskOfPage = PageDescription::TaskFromText(task);
+    if (!taskOfPage) return WriteResult::Failed(PageDescription::UnknownTask(task));
+    page.task = *taskOfPage;
     page.unknownTargets = m_mode == DL::kModeRecog;
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;
@@ -75,7 +77,8 @@ WriteResult CNaxoInterface::WriteCorrectGlobalDescription(QString name, const CL
     if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
 
     const QString objectFile = Paths::CorrectGlobalTempFile(m_user);
-    if (auto written = WriteRecogInput(m_exchange, m_user, Paths::CorrectGlobalRuleFile(m_user), objectFile); !written) return written;
+    if (auto written = WriteRecogInput(m_exchange, m_user, Paths::CorrectGlobalRuleFile(m_user), objectFile); !written)
+        return written;
     const QString targets =
         recog ? AreaDescription::UnknownTargets(layout) : AreaDescription::KnownTargets(layout, operations);
     const QString object = DL::ObjectTerm(

@@ -1,8 +1,10 @@
 #include "layout/Layout.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "relational/DescriptionTexts.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
+#include "relational/PageDescription.h"
 #include "relational/RecogniserAnswers.h"
 
 #include <QFileInfo>
@@ -41,6 +43,10 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
                                             int pageCount, const RecogniserProcess::KeepWaiting& keepWaiting)
 {
     RecognitionResult result;
+    if (!PageDescription::TaskFromText(task)) {
+        result.error = PageDescription::UnknownTask(task);
+        return result;
+    }
     const bool understanding = task == kUnderstanding;
     QString ruleFile;
     if (understanding) {
@@ -68,7 +74,7 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
     if (!ReadAnswer(answer, result.error)) return result;
 
     if (understanding) {
-        // The recogniser answers with lower-cased labels; blocks carry the class's own names.
+        // The recogniser answers with the labels' atoms; blocks carry the class's own names.
         QStringList labels;
         if (auto read = LearnerFiles::ClassLabels(m_user, layout.GetDocumentClass(), labels); !read) {
             result.error = read.error();
@@ -77,8 +83,8 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         CLevelLay* level = layout.GetLevel(kLevelFrame2);
         level->ResetLabels();
         for (const RecogniserAnswers::Label& label : RecogniserAnswers::Labels(answer, level->GetCount())) {
-            const QString stored = RecogniserAnswers::StoredName(label.label, labels);
-            if (stored.isEmpty() || stored == kUndefinedLabel) continue;
+            const QString stored = ClassLabelName::FindByAtom(label.label, labels);
+            if (stored.isEmpty() || ClassLabelName::IsUndefined(stored)) continue;
             level->GetAt(label.position)->MergeLabel(stored);
         }
         return result;
@@ -90,7 +96,7 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         return result;
     }
     for (const QString& answered : RecogniserAnswers::Classes(answer)) {
-        const QString storedName = RecogniserAnswers::StoredName(answered, stored);
+        const QString storedName = ClassLabelName::FindByAtom(answered, stored);
         if (!storedName.isEmpty() && !result.classes.contains(storedName)) result.classes.append(storedName);
     }
     if (result.classes.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "layout/Block.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
+#include "platform/ClassLabelName.h"
 #include "relational/DescriptionTexts.h"
 
 #include <array>
@@ -13,16 +14,14 @@ namespace DL = DescriptionTexts;
 
 namespace {
 
-// "undefined" in any case: lower-cased it would name the label of an unlabelled block.
 bool IsUndefined(const QString& label)
 {
-    return label.toLower() == DL::kUndefinedLabel;
+    return ClassLabelName::IsUndefined(label);
 }
 
-bool IsNeverConcept(const QString& name)
+QString Atom(const QString& name)
 {
-    const QString lower = name.toLower();
-    return lower == DL::kRejectClass || lower == DL::kUndefinedLabel;
+    return ClassLabelName::AtomOf(name);
 }
 
 // The value of a type_of fact; a type the vocabulary does not know reads as unclassified.
@@ -61,13 +60,13 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
         if (!page.unknownTargets) {
             for (const QString& label : block.GetLabelList()) {
                 if (IsUndefined(label)) continue;
-                facts.append(QLatin1Char('\n') + label.toLower() + QLatin1Char('(') + id + QStringLiteral(")=.true"));
+                facts.append(QLatin1Char('\n') + Atom(label) + QLatin1Char('(') + id + QStringLiteral(")=.true"));
                 remaining.removeOne(label);
             }
         }
         for (const QString& label : remaining) {
             if (IsUndefined(label)) continue;
-            facts.append(QLatin1Char('\n') + label.toLower() + QLatin1Char('(') + id + QStringLiteral(")=.false"));
+            facts.append(QLatin1Char('\n') + Atom(label) + QLatin1Char('(') + id + QStringLiteral(")=.false"));
         }
     }
     return facts;
@@ -76,9 +75,8 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
 QString Targets(const CLevelLay& level, const PageObject& page)
 {
     if (page.task == Task::Classification)
-        return QStringLiteral("class(1)=.") +
-               (page.unknownTargets ? QStringLiteral("null") : page.documentClass.toLower());
-    QString targets = QStringLiteral("class(1)=.") + page.documentClass.toLower();
+        return QStringLiteral("class(1)=.") + (page.unknownTargets ? QStringLiteral("null") : Atom(page.documentClass));
+    QString targets = QStringLiteral("class(1)=.") + Atom(page.documentClass);
     const QStringList facts = LabelTargets(level, page);
     if (!facts.isEmpty()) targets += QLatin1Char(',') + facts.join(QLatin1Char(','));
     return targets;
@@ -164,18 +162,25 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
 
 }  // namespace
 
-Task TaskFromText(const QString& task)
+std::optional<Task> TaskFromText(const QString& task)
 {
-    return task == DL::kTaskUnderstanding ? Task::Understanding : Task::Classification;
+    if (task == DL::kTaskClassification) return Task::Classification;
+    if (task == DL::kTaskUnderstanding) return Task::Understanding;
+    return std::nullopt;
+}
+
+QString UnknownTask(const QString& task)
+{
+    return QStringLiteral("\"%1\" is no learning task of a page.").arg(task);
 }
 
 QStringList ConceptItems(Task task, const QStringList& names)
 {
     QStringList items;
     for (const QString& name : names) {
-        if (IsNeverConcept(name)) continue;
-        items.append(task == Task::Classification ? QStringLiteral("class(_)=.") + name.toLower()
-                                                  : name.toLower() + QStringLiteral("(_)=.true"));
+        if (!ClassLabelName::CanHaveExamples(name)) continue;
+        items.append(task == Task::Classification ? QStringLiteral("class(_)=.") + Atom(name)
+                                                  : Atom(name) + QStringLiteral("(_)=.true"));
     }
     return items;
 }
@@ -192,9 +197,8 @@ QString TrainingHeader(Task task, const QStringList& names)
     QString header = DL::PageConceptList(ConceptItems(task, names));
     if (task == Task::Understanding) {
         for (const QString& label : names) {
-            if (IsNeverConcept(label)) continue;
-            header +=
-                QStringLiteral("descriptor(") + label.toLower() + QStringLiteral("(block)=.boolean,nominal,0).\n");
+            if (!ClassLabelName::CanHaveExamples(label)) continue;
+            header += QStringLiteral("descriptor(") + Atom(label) + QStringLiteral("(block)=.boolean,nominal,0).\n");
         }
         header += QLatin1String(DL::kUnderstandingDescriptors);
         header += QLatin1String(DL::kPageDescriptor);
@@ -215,7 +219,8 @@ WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStr
     if (classWritten && !DL::CanBeBareAtom(page.documentClass))
         return WriteResult::Failed(DL::BareAtomRefused(page.documentClass));
     for (const QString& name : conceptNames) {
-        if (!IsNeverConcept(name) && !DL::CanBeBareAtom(name)) return WriteResult::Failed(DL::BareAtomRefused(name));
+        if (ClassLabelName::CanHaveExamples(name) && !DL::CanBeBareAtom(name))
+            return WriteResult::Failed(DL::BareAtomRefused(name));
     }
     if (page.task != Task::Understanding) return WriteResult::Ok();
     for (const QString& label : page.classLabels) {

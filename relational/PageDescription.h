@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class CLayout;
 
@@ -19,8 +20,10 @@ enum class Task {
     Classification,
     Understanding
 };
-// "Understanding" is understanding; any other text is classification.
-Task TaskFromText(const QString& task);
+// "Classification" or "Understanding"; nothing for any other word, which the writers refuse
+// with UnknownTask rather than write a file of the wrong task.
+std::optional<Task> TaskFromText(const QString& task);
+QString UnknownTask(const QString& task);
 
 // The concept items of a header: for classification "class(_)=." + every class, for
 // understanding every label + "(_)=.true"; names lower-cased, "reject" and "undefined" left

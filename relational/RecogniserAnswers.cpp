@@ -46,14 +46,6 @@ QStringList Classes(const QString& answer)
     return classes;
 }
 
-QString StoredName(const QString& answer, const QStringList& storedNames)
-{
-    if (storedNames.contains(answer)) return answer;
-    for (const QString& name : storedNames)
-        if (name.compare(answer, Qt::CaseInsensitive) == 0) return name;
-    return QString();
-}
-
 std::vector<Label> Labels(const QString& answer, int blockCount)
 {
     static const QRegularExpression line(QStringLiteral("^([^()\\s,=.]+)\\(([0-9]{1,9})\\)=\\.true$"));

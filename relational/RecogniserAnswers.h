@@ -14,10 +14,6 @@ namespace RecogniserAnswers {
 // appearance, each once; "null" and "false" are no classes.
 QStringList Classes(const QString& answer);
 
-// The stored class a lower-cased answer names: the class of exactly that name, else the one
-// whose name equals it without regard to case; "" when the user has no such class.
-QString StoredName(const QString& answer, const QStringList& storedNames);
-
 // Understanding: lines label + "(" + identifier + ")=.true" up to the first empty line. The
 // identifier of a frame2 block is its position in level 4 plus 2; answers with another value
 // and identifiers that name no block of the level (blockCount blocks) are left out.

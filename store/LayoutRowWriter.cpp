@@ -1,6 +1,7 @@
 #include "store/LayoutRowWriter.h"
 
 #include "layout/Layout.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Progress.h"
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
@@ -11,8 +12,7 @@
 
 // ---- CRowBatch ----
 
-CRowBatch::CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement,
-                     bool overriding)
+CRowBatch::CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement, bool overriding)
     : db_(db),
       table_(std::move(table)),
       columns_(std::move(columns)),
@@ -66,7 +66,25 @@ qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
 {
     const auto found = labelIds_.constFind(label);
     if (found != labelIds_.constEnd()) return *found;
-    const qint64 id = CLabelSet(db_).GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
+    qint64 id = CLabelSet(db_).GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
+    if (id != -1) {
+        labelIds_.insert(label, id);
+        return id;
+    }
+    if (!storedClass_) {
+        // A layout may spell its class or labels in another case than the store (an imported
+        // one, or one saved before the class was renamed): the same name is the same class.
+        QStringList superclasses, classes;
+        CGerarchiaClassiSet(db_).ListClasses(superclasses, classes, layout.GetUserName());
+        storedClass_ = ClassLabelName::FindByAtom(layout.GetDocumentClass(), classes);
+        if (!storedClass_->isEmpty()) {
+            QStringList parents;
+            CGerarchiaLabelJoinSet(db_).ListLabels(layout.GetUserName(), *storedClass_, parents, storedLabels_);
+        }
+    }
+    const QString storedLabel = ClassLabelName::FindByAtom(label, storedLabels_);
+    if (!storedClass_->isEmpty() && !storedLabel.isEmpty())
+        id = CLabelSet(db_).GetLabelId(layout.GetUserName(), *storedClass_, storedLabel);
     labelIds_.insert(label, id);
     return id;
 }
@@ -129,7 +147,8 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
 void CLayoutRowWriter::WriteLevels(const CLayout& layout, Problems& problems)
 {
     CPaginaSet pages(db_);
-    for (int level = 0; level < kLevelCount; ++level) pages.SetLevelCount(pageId_, LevelCode(level), layout.GetBlockCount(level));
+    for (int level = 0; level < kLevelCount; ++level)
+        pages.SetLevelCount(pageId_, LevelCode(level), layout.GetBlockCount(level));
     const std::vector<std::vector<qint64>> ids = WriteBlocks(layout);
     for (int level = 0; level < kLevelCount; ++level) {
         const std::vector<qint64>* lowerIds = level > 0 ? &ids[level - 1] : nullptr;

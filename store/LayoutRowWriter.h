@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CLayout;
@@ -45,7 +46,8 @@ class CLayoutRowWriter {
 public:
     CLayoutRowWriter(const QSqlDatabase& db, qint64 pageId);
 
-    // Writes the levels' blocks, their texts, the labels the layout's class knows and the
+    // Writes the levels' blocks, their texts, the labels the layout's class knows (class and
+    // labels found by their names whatever their case) and the
     // links of each level to the level below; a sub-block that is out of range is reported
     // ("Errore sul blocco") and skipped. Throws DbError.
     void WriteLevels(const CLayout& layout, Problems& problems);
@@ -63,6 +65,8 @@ private:
     CRowBatch associations_;
     CRowBatch compositions_;
     QHash<QString, qint64> labelIds_;
+    std::optional<QString> storedClass_;  // the layout's class as stored, "" when the user has none
+    QStringList storedLabels_;
     QSet<std::pair<qint64, qint64>> compositionPairs_;
 };
 

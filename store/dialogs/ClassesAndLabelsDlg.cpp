@@ -1,7 +1,7 @@
 #include "store/dialogs/ClassesAndLabelsDlg.h"
 
+#include "platform/ClassLabelName.h"
 #include "platform/Database.h"
-#include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
 #include "platform/dialogs/OkCancel.h"
@@ -63,7 +63,7 @@ void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& 
 // a learner atom.
 bool IsUsableName(const QString& name)
 {
-    return Paths::IsValidAtomName(name);
+    return ClassLabelName::IsValid(name);
 }
 
 }  // namespace

@@ -60,16 +60,6 @@ TEST_F(PathsTest, TheInsideCheckFollowsSymbolicLinks)
     EXPECT_FALSE(Paths::IsStrictlyInsideUsersDir(users + "/anna"));
 }
 
-TEST_F(PathsTest, ClassAndLabelNamesMustAlsoBeAtomsOfTheLearnerFiles)
-{
-    for (const char* bad :
-         {"my class", "tab\there", "a,b", "f(x)", "x)",  "[a]", "a=b", "a.b",    ".",       "ROOT",      "it's",
-          "a/b",      "1st",       "_x",  "-x",   "a&b", "a<b", "a:b", "\u00aa", "x\u00b2", "\u03b1lpha"})
-        EXPECT_FALSE(Paths::IsValidAtomName(QString::fromUtf8(bad))) << bad;
-    for (const char* good : {"letter", "Fattura", "due_date", "fattura-2024", "città"})
-        EXPECT_TRUE(Paths::IsValidAtomName(QString::fromUtf8(good))) << good;
-}
-
 TEST_F(PathsTest, AClassFolderNestsUnderItsSuperclassesWithTheirCaseKept)
 {
     const QString under = Paths::UserUnderDir("anna");

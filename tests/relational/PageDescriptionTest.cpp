@@ -194,6 +194,15 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     page->SetDocumentClass("Unknown");
     written = writer.WriteExample("m", *page, "Understanding", 1, 1);
     EXPECT_EQ(written.error().toStdString(), "The document class \"Unknown\" is not a class of the user anna.");
+
+    // A task word that names no task writes nothing rather than a file of another task.
+    page->SetDocumentClass("Letter");
+    for (const char* word : {"understanding", "Correct Global Analysis", ""}) {
+        EXPECT_TRUE(writer.WriteExample("m", *page, word, 1, 1).error().contains("no learning task")) << word;
+        EXPECT_TRUE(naxo.WriteTestDescription("m", *page, word, 1, 1).error().contains("no learning task")) << word;
+    }
+    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTrainFile(kUser)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTestFile(kUser)));
 }
 
 TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
@@ -210,7 +219,8 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
-    EXPECT_EQ(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error(), Paths::RecogDir() + " not found!");
+    EXPECT_EQ(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error(),
+              Paths::RecogDir() + " not found!");
 }
 
 TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -138,8 +138,11 @@ TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
     // Each run waits until the other one runs too, then answers with the input it was given.
     const QString barrier = Paths::RecogDir() + "/barrier";
     ASSERT_TRUE(QDir().mkpath(barrier));
-    InstallFake("touch '" + barrier.toUtf8() + "/'$$\n"
-                "while [ $(ls '" + barrier.toUtf8() + "' | wc -l) -lt 2 ]; do sleep 0.01; done\n"
+    InstallFake("touch '" + barrier.toUtf8() +
+                "/'$$\n"
+                "while [ $(ls '" +
+                barrier.toUtf8() +
+                "' | wc -l) -lt 2 ]; do sleep 0.01; done\n"
                 "rm -f RecogOutput.dat; cat RecogInput.dat > RecogOutput.dat");
     RecogniserProcess::Exchange anna;
     RecogniserProcess::Exchange bert;
@@ -178,8 +181,7 @@ TEST_F(RecogniserRun, MissingOrUnstartableProgramsAreReported)
 {
     EXPECT_EQ(Run([] { return false; }), Paths::RecogExecutable() + " not found!");
     InstallFake("exit 0", false);
-    EXPECT_TRUE(
-        Run([] { return false; }).startsWith(Paths::RecogExecutable() + " could not be started: "));
+    EXPECT_TRUE(Run([] { return false; }).startsWith(Paths::RecogExecutable() + " could not be started: "));
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     EXPECT_EQ(Run([] { return false; }), Paths::RecogDir() + " not found!");
 }
@@ -198,14 +200,9 @@ TEST(RecogniserAnswers, Classes)
         {"class(1)=.Invoice\nclass()=.memo\n\nnonsense\nclass(1)=.\n", {}},
         {"class(1)=.invoice_2\n", {"invoice_2"}},
         {"class(1)=.\u00e9crit\n", {QString::fromUtf8("\u00e9crit")}},  // an accented first letter stays
-        {"class(1)=.\u00c9crit\n", {}},  // a capital begins no class, accented or not
+        {"class(1)=.\u00c9crit\n", {}},                                 // a capital begins no class, accented or not
     };
     for (const auto& c : cases) EXPECT_EQ(RecogniserAnswers::Classes(c.answer), c.classes) << c.answer;
-
-    const QStringList stored = {"Invoice", "letter", "LETTER"};
-    EXPECT_EQ(RecogniserAnswers::StoredName("invoice", stored), "Invoice");
-    EXPECT_EQ(RecogniserAnswers::StoredName("letter", stored), "letter");
-    EXPECT_EQ(RecogniserAnswers::StoredName("memo", stored), "");
 }
 
 TEST(RecogniserAnswers, LabelsOfFrame2Blocks)

@@ -96,6 +96,26 @@ protected:
 
 }  // namespace
 
+TEST_F(LayoutDatabaseTest, LabelsAreKeptWhateverTheCaseTheLayoutSpellsItsClassAndLabelsIn)
+{
+    // Stored: class "Invoice" with the labels "Sub_Title" and "Total"; the layout (say an
+    // imported one) spells them "INVOICE", "sub_title" and "TOTAL".
+    CGerarchiaClassiSet().AddClass(kUser, QStringLiteral("Invoice"), QStringLiteral("ROOT"));
+    const qint64 root = CLabelSet().AddLabel(kUser, QStringLiteral("Invoice"), QStringLiteral("ROOT"));
+    for (const char* label : {"Sub_Title", "Total"})
+        CGerarchiaLabelSet().AddLink(root,
+                                     CLabelSet().AddLabel(kUser, QStringLiteral("Invoice"), QLatin1String(label)));
+
+    ScopedScriptedPrompt prompt;
+    CLayout saved;
+    BuildLayout(saved);
+    saved.SetDocumentClass(QStringLiteral("INVOICE"));
+    saved.GetBlock(4, 0)->SetLabels({QStringLiteral("sub_title"), QStringLiteral("TOTAL"), QStringLiteral("stranger")});
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
+    EXPECT_EQ(Load()->GetBlock(4, 0)->GetLabelList(),
+              (QStringList{QStringLiteral("Sub_Title"), QStringLiteral("Total")}));
+}
+
 TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
 {
     ScopedScriptedPrompt prompt;
@@ -297,7 +317,8 @@ TEST_F(LayoutDatabaseTest, TwoOverlappingSavesOfOnePageFollowEachOther)
             // Until the other save has ended or waits for a lock this one holds.
             while (!theirsEnded) {
                 if (theirBackend != 0 &&
-                    Db::Scalar(watcher.db(), QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted"),
+                    Db::Scalar(watcher.db(),
+                               QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted"),
                                {qint64(theirBackend)})
                             .toInt() > 0)
                     break;

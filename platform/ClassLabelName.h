@@ -1,0 +1,47 @@
+// The name of a document class or of a logical label, checked once where it enters and
+// spelt from here wherever it goes out:
+//   Stored()  as the user typed it: the database, the dialogs, the class's folder and files;
+//   Atom()    lower-cased: every description, training and test file and the rules learnt
+//             from them, so the recogniser answers in this spelling;
+//   Markup()  every "_" a "-": XML element names, CSS classes and CLASS attributes.
+// Two names are one name when their atoms are equal, since the learner cannot tell them
+// apart: a name read back from an answer or met in another spelling finds its stored name
+// by its atom (FindByAtom).
+//
+// Lists of names travel as the store's texts; the static spellings serve them, so every
+// module writes a name through this one class.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ClassLabelName {
+public:
+    // A class or label name: not empty, not "ROOT" or "NULL", a Latin-1 letter first, then
+    // Latin-1 letters, digits, "-" and "_" (so also a path part, a bare atom of the
+    // description language and an XML element name).
+    static bool IsValid(const QString& text);
+    // Nothing when the text is not a valid name.
+    static std::optional<ClassLabelName> From(const QString& text);
+
+    const QString& Stored() const { return stored_; }
+    QString Atom() const { return AtomOf(stored_); }
+    QString Markup() const { return MarkupOf(stored_); }
+    // "reject" (the class of an unclassified document) and "undefined" (the label of an
+    // unlabelled block), in any case: never learnt, so no example ever has them.
+    bool CanHaveExamples() const { return CanHaveExamples(stored_); }
+    bool SameAs(const ClassLabelName& other) const { return Atom() == other.Atom(); }
+
+    static QString AtomOf(const QString& stored) { return stored.toLower(); }
+    static QString MarkupOf(QString stored) { return stored.replace(u'_', u'-'); }
+    static bool IsUndefined(const QString& stored);
+    static bool CanHaveExamples(const QString& stored);
+    // The first of `storedNames` that `name` (an atom from an answer, or the same name in
+    // any case) names, as stored; "" when none.
+    static QString FindByAtom(const QString& name, const QStringList& storedNames);
+
+private:
+    explicit ClassLabelName(QString stored) : stored_(std::move(stored)) {}
+    QString stored_;
+};
