@@ -1,5 +1,7 @@
 #include "processes/ConceptChooser.h"
 
+#include "platform/ClassLabelName.h"
+#include "relational/PageDescription.h"
 #include "store/ClassLabelHierarchy.h"
 
 using LearningTasks::Task;
@@ -95,11 +97,19 @@ void CConceptChooser::Load(Task task, const CClassLabelHierarchy& hierarchy, con
         break;
     case Task::None: break;
     }
+    if (task == Task::CorrectGlobalAnalysis) return;
+    // No example is ever written for "reject" or "undefined": they are not offered, unless
+    // one heads other names, where it stays as their parent only (Add refuses it).
+    for (int i = offered_.Count() - 1; i >= 0; --i) {
+        const QString& name = offered_.names[i];
+        if (!ClassLabelName::CanHaveExamples(name) && !offered_.HasChildren(name)) offered_.Remove(name);
+    }
 }
 
 bool CConceptChooser::Add(const QString& name)
 {
     if (name.isEmpty() || name == Root() || IsChosen(name) || offered_.Find(name) < 0) return false;
+    if (task_ != Task::CorrectGlobalAnalysis && !ClassLabelName::CanHaveExamples(name)) return false;
     concepts_.append(name);
     if (task_ == Task::CorrectGlobalAnalysis) {
         chosenTree_.Insert(0, Root(), name);
@@ -141,14 +151,17 @@ bool CConceptChooser::Remove(const QString& markedName)
 QString CConceptChooser::ConceptListLine() const
 {
     QStringList items;
-    for (const QString& chosen : concepts_) {
-        switch (task_) {
-        case Task::Classification: items.append(QStringLiteral("class(_)=.") + chosen.toLower()); break;
-        case Task::Understanding: items.append(chosen.toLower() + QStringLiteral("(_)=.true")); break;
-        case Task::CorrectGlobalAnalysis: items.append(CorrectionTerm(chosen)); break;
-        case Task::None: return {};
-        }
+    switch (task_) {
+    case Task::Classification:
+        items = PageDescription::ConceptItems(PageDescription::Task::Classification, concepts_);
+        break;
+    case Task::Understanding:
+        items = PageDescription::ConceptItems(PageDescription::Task::Understanding, concepts_);
+        break;
+    case Task::CorrectGlobalAnalysis:
+        for (const QString& chosen : concepts_) items.append(CorrectionTerm(chosen));
+        break;
+    case Task::None: return {};
     }
-    if (task_ == Task::None) return {};
     return QStringLiteral("concept_list([") + items.join(QLatin1Char(',')) + QStringLiteral("]). \n");
 }

@@ -29,11 +29,12 @@ class CConceptChooser {
 public:
     // Offers the concepts of the task: classification the hierarchy's classes,
     // understanding the labels of `className` in it, correct global analysis "group",
-    // "vertical split" and "horizontal split". Nothing is chosen afterwards.
+    // "vertical split" and "horizontal split". "reject" and "undefined" are never offered
+    // (no example has them), save as the parent of other names. Nothing is chosen afterwards.
     void Load(LearningTasks::Task task, const CClassLabelHierarchy& hierarchy, const QString& className);
 
     // ">>": chooses an offered concept. False (nothing changes) when the name is empty,
-    // "ROOT", already chosen or not offered.
+    // "ROOT", already chosen, not offered or never learnt.
     bool Add(const QString& name);
     // "<<": gives a chosen concept back (the name may carry the "**" markers). False when it
     // is empty, "ROOT" or not chosen.
@@ -46,7 +47,7 @@ public:
     bool IsChosen(const QString& name) const { return concepts_.contains(name); }
 
     // The first line of the training file: "concept_list([" + items + "]). \n", the items
-    // in the order chosen, names in lower case like the examples' targets; "" for no task.
+    // in the order chosen, encoded as the examples' headers encode them; "" for no task.
     QString ConceptListLine() const;
 
     static QString Mark(const QString& name) { return QStringLiteral("**") + name + QStringLiteral("**"); }

@@ -73,6 +73,32 @@ TEST(ConceptChooser, RefusedMovesChangeNothing)
     EXPECT_EQ(chooser.Concepts(), QStringList({"C"}));
 }
 
+TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
+{
+    // The store gives every class its "undefined" label first; "reject" is a class like any
+    // other in the hierarchy. Neither ever has an example, in whatever case it is spelt.
+    CClassLabelHierarchy h;
+    h.AppendClass("ROOT", "Reject");
+    h.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "Title"}, {"undefined", "Title", "Note"});
+    h.AppendClass("ROOT", "UNDEFINED");
+    h.AppendClass("UNDEFINED", "Memo");
+
+    CConceptChooser classes;
+    classes.Load(Task::Classification, h, {});
+    // A never-learnt name that heads others stays as their parent, yet cannot be chosen.
+    EXPECT_EQ(Entries(classes.Offered()), "ROOT>Letter ROOT>UNDEFINED UNDEFINED>Memo");
+    EXPECT_FALSE(classes.Add("Reject"));
+    EXPECT_FALSE(classes.Add("UNDEFINED"));
+    ASSERT_TRUE(classes.Add("Memo"));
+    ASSERT_TRUE(classes.Add("Letter"));
+    EXPECT_EQ(classes.ConceptListLine(), "concept_list([class(_)=.memo,class(_)=.letter]). \n");
+
+    CConceptChooser labels;
+    labels.Load(Task::Understanding, h, "Letter");
+    EXPECT_EQ(Entries(labels.Offered()), "ROOT>Title Title>Note");
+    EXPECT_FALSE(labels.Add("undefined"));
+}
+
 TEST(ConceptChooser, ConceptListLinesOfTheThreeTasks)
 {
     CConceptChooser classes;
