@@ -382,6 +382,45 @@ TEST(LearnerEngine, LearnsARelationBetweenAreasThatNoSingleAreaShows)
     EXPECT_EQ(LearnText(StackedOrBeside()).ruleText, result.ruleText);
 }
 
+// One area per page: wide areas are of class a, narrow ones are not; one narrow area is of
+// class a and one wide area is not, as a mislabelled or odd area on real pages.
+QString WideWithTwoOddOnes(const QString& settings)
+{
+    QString text = "concept_list([class(_)=.a]).\n" + settings;
+    const auto page = [&](int i, int width, bool a) {
+        text += QStringLiteral("object('p%1',[class(1)=.%2],[part_of(1,2)=.true,\nwidth(2)=.%3]).\n")
+                    .arg(i)
+                    .arg(a ? "a" : "b")
+                    .arg(width);
+    };
+    for (int i = 0; i < 20; ++i) page(i, 300 + 10 * i, true);
+    for (int i = 0; i < 20; ++i) page(20 + i, 100 + 10 * i, false);
+    page(40, 405, false);
+    page(41, 155, true);
+    return text;
+}
+
+TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
+{
+    // One clause for the 20 wide areas, the threshold halfway between the narrowest of them
+    // (300) and the widest narrow one (290); it covers the odd wide area (1 of 21 covered).
+    // The odd narrow one stays uncovered: a clause for it alone would memorise it.
+    const Naxo::Result tolerant = LearnText(WideWithTwoOddOnes(QString()));
+    EXPECT_EQ(tolerant.rules, 1) << tolerant.ruleText.toStdString();
+    EXPECT_TRUE(tolerant.ruleText.contains("width(Y)=.[295..")) << tolerant.ruleText.toStdString();
+    EXPECT_TRUE(tolerant.report.join("\n").contains("no clause covers 3 or more of the 1 positive examples left"))
+        << tolerant.report.join("\n").toStdString();
+
+    // Without tolerance every clause must exclude the odd wide area and the odd narrow one
+    // gets a clause of its own, a window between its neighbours 150 and 160.
+    const Naxo::Result strict = LearnText(WideWithTwoOddOnes("noise(0).\nmin_pos(1).\n"));
+    EXPECT_GE(strict.rules, 3) << strict.ruleText.toStdString();
+    EXPECT_TRUE(strict.ruleText.contains("152.5") && strict.ruleText.contains("157.5")) << strict.ruleText.toStdString();
+    const QString strictReport = strict.report.join("\n");
+    EXPECT_TRUE(strictReport.contains(", 0 negative;")) << strictReport.toStdString();
+    EXPECT_FALSE(strictReport.contains(QRegularExpression(", [1-9][0-9]* negative;"))) << strictReport.toStdString();
+}
+
 TEST(LearnerEngine, ParametersAndBackgroundClauses)
 {
     // The background clause the rule relies on travels with it; the unused one does not.
@@ -410,6 +449,8 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
          "line 2: unknown criterion speed"},
         {"concept_list([class(_)=.a]).\nmaxstar(many).\nobject('p',[class(1)=.a],[]).\n", "line 2: maxstar needs"},
         {"concept_list([class(_)=.a]).\nverbosity(on,off).\nobject('p',[class(1)=.a],[]).\n", "line 2: verbosity"},
+        {"concept_list([class(_)=.a]).\nnoise(0.8).\nobject('p',[class(1)=.a],[]).\n", "line 2: noise needs"},
+        {"concept_list([class(_)=.a]).\nmin_pos(few).\nobject('p',[class(1)=.a],[]).\n", "line 2: min_pos needs"},
         {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
          "the variable X of the head"},
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},

@@ -384,6 +384,11 @@ private:
                        .arg(p.consistent)
                        .arg(p.maxPs)
                        .arg(flags.join(QLatin1Char(',')));
+        report_ << QStringLiteral("noise %1, min_pos %2: a clause may cover negative examples up to that share of "
+                                  "the examples it covers, and covers at least min_pos positives not covered "
+                                  "before (at most a fifth of the concept's positives, at least one)")
+                       .arg(NumberText(p.noise))
+                       .arg(p.minPos);
         report_ << QStringLiteral("how they are used: a clause grows one literal at a time; the partial clauses "
                                   "of the beam (at most maxstar) are ranked by information gain, ties broken by "
                                   "ps_lef; a clause that covers no negative example is consistent and grows no "
@@ -449,12 +454,19 @@ private:
             report_ << QStringLiteral("  no positive example: no rule");
             return clauses;
         }
+        // A clause that covers fewer positives than this memorises rather than generalises.
+        minPositives_ = std::clamp(positives / 5, 1, std::max(1, parameters_.minPos));
         int left = positives;
         while (left > 0) {
             budget_.CheckTime();
             std::vector<Lit> body;
             if (!FindClause(c, body)) {
-                report_ << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
+                if (minPositives_ > 1)
+                    report_ << QStringLiteral("  no clause covers %1 or more of the %2 positive examples left")
+                                   .arg(minPositives_)
+                                   .arg(left);
+                else
+                    report_ << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
                 if (parameters_.verbosity[1])
                     for (const Example& e : examples_)
                         if (e.positive && e.remaining) report_ << QStringLiteral("    uncovered: %1").arg(e.text);
@@ -474,7 +486,7 @@ private:
                     }
                 }
             }
-            if (newlyCovered == 0 || negativesCovered > 0) {
+            if (newlyCovered == 0 || !Acceptable(allCovered, negativesCovered)) {
                 report_ << QStringLiteral("  the clause found does not hold up on the examples: %1 left uncovered")
                                .arg(left);
                 break;
@@ -516,9 +528,11 @@ private:
         }
     }
 
-    // Drops literals, last first, that the clause does not need to exclude every negative.
+    // Drops literals, last first, that the clause does not need to exclude the negatives it
+    // excludes.
     void Prune(const Concept& c, std::vector<Lit>& body)
     {
+        const int allowed = NegativesCovered(c, body, std::numeric_limits<int>::max());
         for (int i = int(body.size()) - 1; i >= 0; --i) {
             std::vector<Lit> shorter = body;
             shorter.erase(shorter.begin() + i);
@@ -536,15 +550,24 @@ private:
                         if (other.kind == Slot::Kind::Variable && other.id == slot.id) needed = true;
             }
             if (needed) continue;
-            bool consistent = true;
-            for (const Example& e : examples_)
-                if (!e.positive && Covers(c, shorter, e, false)) {
-                    consistent = false;
-                    break;
-                }
-            if (consistent) body = std::move(shorter);
+            if (NegativesCovered(c, shorter, allowed + 1) <= allowed) body = std::move(shorter);
         }
         Renumber(c, body);
+    }
+
+    // The negative examples the clause covers, counted up to `enough`.
+    int NegativesCovered(const Concept& c, const std::vector<Lit>& body, int enough)
+    {
+        int n = 0;
+        for (const Example& e : examples_)
+            if (!e.positive && Covers(c, body, e, false) && ++n >= enough) break;
+        return n;
+    }
+
+    // Whether a clause that covers p positive and n negative training examples may be kept.
+    bool Acceptable(int p, int n) const
+    {
+        return n == 0 || double(n) <= parameters_.noise * double(p + n) + 1e-9;
     }
 
     // Variables numbered in the order they first appear, after the head's.
@@ -939,6 +962,7 @@ private:
                 literal.value.low = side == 0 ? predicate.DomainLow() : threshold;
                 literal.value.high = side == 0 ? threshold : predicate.DomainHigh();
                 if (!emitted.insert({literal.value.low, literal.value.high}).second) continue;
+                if (TooNarrow(state.body, literal)) continue;
                 if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
                 Candidate candidate;
                 candidate.literal = literal;
@@ -948,6 +972,24 @@ private:
                 add(std::move(candidate));
             }
         }
+    }
+
+    // Whether the test leaves, with the clause's other tests of the same value, a window
+    // narrower than a fiftieth of the values the predicate takes: such a window picks out a
+    // few examples rather than a property.
+    bool TooNarrow(const std::vector<Lit>& body, const Lit& test) const
+    {
+        double low = test.value.low, high = test.value.high;
+        bool both = false;
+        for (const Lit& other : body) {
+            if (other.predicate != test.predicate || other.value.kind != Slot::Kind::Interval || other.args != test.args)
+                continue;
+            low = std::max(low, other.value.low);
+            high = std::min(high, other.value.high);
+            both = true;
+        }
+        const Predicate& predicate = predicates_[size_t(test.predicate)];
+        return both && high - low < (predicate.observedHigh - predicate.observedLow) / 50;
     }
 
     double CriterionValue(const QString& name, const Candidate& c) const
@@ -978,7 +1020,8 @@ private:
     // criteria in order, each keeping the candidates within its tolerance of the best, then by
     // order of generation.
     size_t LefBest(const std::vector<size_t>& pool, const std::vector<Candidate>& candidates,
-                   const std::vector<Criterion>& lef, bool scoreFirst, bool gainAfter) const
+                   const std::vector<Criterion>& lef, bool scoreFirst, bool gainAfter,
+                   bool fewerNegativesAfter = false) const
     {
         std::vector<size_t> kept = pool;
         auto filter = [&](const std::function<double(const Candidate&)>& value, bool maximise, double tolerance) {
@@ -1000,6 +1043,7 @@ private:
         for (const Criterion& criterion : lef)
             filter([&](const Candidate& c) { return CriterionValue(criterion.name, c); }, criterion.maximise,
                    criterion.tolerance);
+        if (fewerNegativesAfter) filter([](const Candidate& c) { return c.n; }, false, 0);
         if (gainAfter) filter([](const Candidate& c) { return c.gain; }, true, 0);
         size_t best = kept.front();
         for (size_t k : kept)
@@ -1022,14 +1066,15 @@ private:
     {
         candidatesTried_ = 0;
         std::vector<StatePtr> beam{StartState(c)};
+        std::vector<char> endsInLink{0};  // per clause of the beam: its last literal only links
         if (beam[0]->n == 0) {
             body.clear();
             if (parameters_.verbosity[2]) report_ << QStringLiteral("  selection: the empty body covers no negative");
             return true;
         }
         const int startPositives = beam[0]->p;
-        std::vector<Candidate> consistent;
-        std::vector<std::vector<Lit>> consistentBodies;
+        std::vector<Candidate> consistent, noisy;
+        std::vector<std::vector<Lit>> consistentBodies, noisyBodies;
         int order = 0;
         for (int depth = 1; depth <= parameters_.maxPs; ++depth) {
             std::vector<Candidate> candidates;
@@ -1058,18 +1103,11 @@ private:
                 Candidate& candidate = candidates[i];
                 const State& parent = *beam[size_t(candidate.parent)];
                 if (candidate.n == 0) {
+                    if (candidate.p < minPositives_) continue;
                     std::vector<Lit> whole = parent.body;
                     whole.push_back(candidate.literal);
-                    if (parent.truncated) {
-                        // Bindings were dropped on the way: make sure on the examples themselves.
-                        bool clean = true;
-                        for (const Example& e : examples_)
-                            if (!e.positive && Covers(c, whole, e, false)) {
-                                clean = false;
-                                break;
-                            }
-                        if (!clean) continue;
-                    }
+                    // Bindings dropped on the way: make sure on the examples themselves.
+                    if (parent.truncated && NegativesCovered(c, whole, 1) > 0) continue;
                     if (parameters_.verbosity[4])
                         report_ << QStringLiteral("  consistent: %1 (%2 positive, %3 in all)")
                                        .arg(ClauseText(c, whole))
@@ -1079,11 +1117,31 @@ private:
                     consistentBodies.push_back(std::move(whole));
                     continue;
                 }
+                if (candidate.p >= minPositives_ && candidate.newVariables == 0 &&
+                    Acceptable(candidate.pAll, candidate.n)) {
+                    // A clause that tolerates a few negatives; it still grows, as a consistent
+                    // one may be found further on.
+                    std::vector<Lit> whole = parent.body;
+                    whole.push_back(candidate.literal);
+                    if (!parent.truncated || Acceptable(candidate.pAll, NegativesCovered(c, whole, negatives_ + 1))) {
+                        if (parameters_.verbosity[4])
+                            report_ << QStringLiteral("  accepted: %1 (%2 positive, %3 in all, %4 negative)")
+                                           .arg(ClauseText(c, whole))
+                                           .arg(candidate.p)
+                                           .arg(candidate.pAll)
+                                           .arg(candidate.n);
+                        noisy.push_back(candidate);
+                        noisyBodies.push_back(std::move(whole));
+                    }
+                }
                 if (depth == parameters_.maxPs) continue;
                 // A literal that only links a new variable gains nothing itself: it is worth
-                // what it allows one literal further.
-                if (candidate.newVariables > 0 && candidate.gain <= 1e-12)
+                // what it allows one literal further, and that literal comes next, not another
+                // link (chains of links only multiply the bindings a clause carries).
+                if (candidate.newVariables > 0 && candidate.gain <= 1e-12) {
+                    if (endsInLink[size_t(candidate.parent)]) continue;
                     candidate.score = LookAhead(parent, candidate);
+                }
                 if (candidate.score > 1e-12) open.push_back(i);
             }
             if (int(consistent.size()) >= parameters_.consistent || open.empty()) break;
@@ -1093,11 +1151,13 @@ private:
             for (const Candidate& candidate : consistent) coversAll = coversAll || candidate.p == startPositives;
             if (coversAll) break;
             std::vector<StatePtr> next;
+            std::vector<char> nextEndsInLink;
             std::vector<size_t> pool = open;
             while (!pool.empty() && int(next.size()) < parameters_.maxstar) {
                 const size_t best = LefBest(pool, candidates, parameters_.psLef, true, false);
                 const Candidate& chosen = candidates[best];
                 next.push_back(Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
+                nextEndsInLink.push_back(chosen.newVariables > 0 && chosen.gain <= 1e-12);
                 if (parameters_.verbosity[3])
                     report_ << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
                                    .arg(depth)
@@ -1109,22 +1169,41 @@ private:
                 pool.erase(std::find(pool.begin(), pool.end(), best));
             }
             beam = std::move(next);
+            endsInLink = std::move(nextEndsInLink);
             if (candidatesTried_ > limits_.maxCandidatesPerSearch) {
                 report_ << QStringLiteral("  warning: the search stopped after %1 literal shapes")
                                .arg(limits_.maxCandidatesPerSearch);
                 break;
             }
         }
-        if (consistent.empty()) return false;
-        std::vector<size_t> pool(consistent.size());
+        if (consistent.empty() && noisy.empty()) return false;
+        if (noisy.empty()) {
+            std::vector<size_t> pool(consistent.size());
+            for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
+            const size_t best = LefBest(pool, consistent, parameters_.bestLef, false, true);
+            body = consistentBodies[best];
+            if (parameters_.verbosity[2])
+                report_ << QStringLiteral("  selection: %1 of %2 consistent clauses (%3 positive)")
+                               .arg(ClauseText(c, body))
+                               .arg(consistent.size())
+                               .arg(consistent[best].p);
+            return true;
+        }
+        // Consistent and noise-tolerant clauses compete by best_lef; of those it cannot tell
+        // apart the one covering fewer negatives is taken.
+        const size_t consistentCount = consistent.size();
+        std::vector<Candidate> all = std::move(consistent);
+        all.insert(all.end(), noisy.begin(), noisy.end());
+        std::vector<size_t> pool(all.size());
         for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
-        const size_t best = LefBest(pool, consistent, parameters_.bestLef, false, true);
-        body = consistentBodies[best];
+        const size_t best = LefBest(pool, all, parameters_.bestLef, false, true, true);
+        body = best < consistentCount ? consistentBodies[best] : noisyBodies[best - consistentCount];
         if (parameters_.verbosity[2])
-            report_ << QStringLiteral("  selection: %1 of %2 consistent clauses (%3 positive)")
+            report_ << QStringLiteral("  selection: %1 of %2 clauses (%3 positive, %4 negative)")
                            .arg(ClauseText(c, body))
-                           .arg(consistent.size())
-                           .arg(consistent[best].p);
+                           .arg(all.size())
+                           .arg(all[best].p)
+                           .arg(all[best].n);
         return true;
     }
 
@@ -1231,6 +1310,7 @@ private:
     std::vector<std::pair<int, Literal>> targets_;
     std::vector<Example> examples_;
     int negatives_ = 0;
+    int minPositives_ = 1;  // of the concept being learnt
     int candidatesTried_ = 0;
     std::unordered_map<std::string, StatePtr> stateCache_;  // for the concept being learnt
     std::size_t cachedBytes_ = 0;
@@ -1299,6 +1379,13 @@ Parameters ReadParameters(const Description::File& training)
             parameters.maxstar = ReadCount(clause, 1, 100);  // a beam of none would search nothing
         } else if (name == QLatin1String("consistent")) {
             parameters.consistent = ReadCount(clause, 1, 1000);
+        } else if (name == QLatin1String("noise")) {
+            if (clause.args.size() != 1 || clause.args[0].kind != Term::Kind::Number ||
+                !(clause.args[0].number >= 0 && clause.args[0].number <= 0.5))
+                Fail(clause.line, QStringLiteral("noise needs one number from 0 to 0.5"));
+            parameters.noise = clause.args[0].number;
+        } else if (name == QLatin1String("min_pos")) {
+            parameters.minPos = ReadCount(clause, 1, 1000);
         } else if (name == QLatin1String("max_ps")) {
             parameters.maxPs = ReadCount(clause, 0, 20);
         } else if (name == QLatin1String("verbosity")) {

@@ -35,6 +35,12 @@ struct Parameters {
     int maxstar = 15;     // beam width
     int consistent = 50;  // consistent clauses gathered before a search stops
     int maxPs = 10;       // body literals of a clause at most
+    // The largest share of negatives among the examples a clause covers: real pages hold odd
+    // and mislabelled areas that a clause of no tolerance must memorise around.
+    double noise = 0.1;
+    // Positives not covered before that a clause must cover; capped by a fifth of the
+    // concept's positives, so a concept of few examples still learns.
+    int minPos = 3;
     // Objects, examples, clause selection, generated clauses, consistent clauses.
     bool verbosity[5] = {true, false, true, true, true};
 };
