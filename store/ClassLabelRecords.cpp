@@ -86,6 +86,11 @@ QString CLabelSet::GetLabelName(qint64 labelId)
     return ReadFirst(QStringLiteral("NOMELABEL"), QStringLiteral("IDLabel=?"), {labelId}).toString();
 }
 
+QStringList CLabelSet::GetLabelNames(const QString& login, const QString& className)
+{
+    return ReadTexts(QStringLiteral("NOMELABEL"), kClassLabels, {0, login, className, kNull});
+}
+
 void CLabelSet::DeleteLabel(const QString& login, const QString& label, const QString& className)
 {
     Db::Transaction transaction(Database());

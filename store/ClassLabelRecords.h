@@ -37,6 +37,8 @@ public:
     qint64 GetLabelId(const QString& login, const QString& className, const QString& label);
     // "" when no row has the id.
     QString GetLabelName(qint64 labelId);
+    // The names of every label row of the class, "ROOT" included, in row order.
+    QStringList GetLabelNames(const QString& login, const QString& className);
     // Deletes the label's first row; when only the class's "ROOT" row remains, deletes it too.
     void DeleteLabel(const QString& login, const QString& label, const QString& className);
     // Deletes every row of the class, its "ROOT" row included (a label named "NULL" stays).

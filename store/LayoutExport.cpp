@@ -2,6 +2,7 @@
 
 #include "layout/Layout.h"
 #include "layout/LayoutFiles.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -121,12 +122,12 @@ QSqlDatabase CImportLayout::Database() const
     return m_connection->db();
 }
 
-int CImportLayout::IsUserClass(const QString& login, const QString& className)
+QString CImportLayout::UserClass(const QString& login, const QString& className)
 {
     QStringList superclasses;
     QStringList classes;
     CGerarchiaClassiSet(Database()).ListClasses(superclasses, classes, login);
-    return classes.contains(className) ? 1 : 0;
+    return ClassLabelName::FindByAtom(className, classes);
 }
 
 void CImportLayout::RemoveDocumentPages(const QString& document)
@@ -182,11 +183,16 @@ int CImportLayout::ImportPages()
         }
         ReadOpFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".op")));
         ReplayCorrections(layout);
-        if (i == 0 && !layout.GetDocumentClass().isEmpty() && !IsUserClass(m_userLogin, layout.GetDocumentClass())) {
-            m_problems.push_back(Problem{
-                QStringLiteral("Document class is not a user's class.\nImport Layout will abort."), PromptIcon::None});
-            CDocumentoSet(db).DeleteDocument(m_userLogin, m_documentName);
-            return 0;
+        if (!layout.GetDocumentClass().isEmpty()) {
+            const QString stored = UserClass(m_userLogin, layout.GetDocumentClass());
+            if (i == 0 && stored.isEmpty()) {
+                m_problems.push_back(
+                    Problem{QStringLiteral("Document class is not a user's class.\nImport Layout will abort."),
+                            PromptIcon::None});
+                CDocumentoSet(db).DeleteDocument(m_userLogin, m_documentName);
+                return 0;
+            }
+            if (!stored.isEmpty()) layout.SetDocumentClass(stored);
         }
         // Pages are numbered as imported, so the document's pages run 1 to its page count.
         const int pageNumber = m_importedPages + 1;

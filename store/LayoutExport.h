@@ -61,8 +61,9 @@ public:
     // Imports each page; a bad page is reported and left out, and the document counts only
     // the pages imported. Answers 0 when the first page's class is not one of the user's.
     int ImportPages();
-    // Nonzero when the class is one of the user's document classes.
-    int IsUserClass(const QString& login, const QString& className);
+    // The user's document class that `className` names, spelt as stored (a layout file may
+    // spell it in another case); "" when the user has no such class.
+    QString UserClass(const QString& login, const QString& className);
 
     // CreateDocument and ImportPages in one transaction: an aborted or failed import leaves
     // the database as it was (an earlier document of the name included). Throws DbError.

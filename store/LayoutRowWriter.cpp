@@ -77,10 +77,7 @@ qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
         QStringList superclasses, classes;
         CGerarchiaClassiSet(db_).ListClasses(superclasses, classes, layout.GetUserName());
         storedClass_ = ClassLabelName::FindByAtom(layout.GetDocumentClass(), classes);
-        if (!storedClass_->isEmpty()) {
-            QStringList parents;
-            CGerarchiaLabelJoinSet(db_).ListLabels(layout.GetUserName(), *storedClass_, parents, storedLabels_);
-        }
+        if (!storedClass_->isEmpty()) storedLabels_ = CLabelSet(db_).GetLabelNames(layout.GetUserName(), *storedClass_);
     }
     const QString storedLabel = ClassLabelName::FindByAtom(label, storedLabels_);
     if (!storedClass_->isEmpty() && !storedLabel.isEmpty())

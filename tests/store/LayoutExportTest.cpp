@@ -213,6 +213,25 @@ TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, kDoc), 3);
 }
 
+TEST_F(LayoutExportTest, AClassAndLabelsSpeltInAnotherCaseImportAsTheStoredOnes)
+{
+    StoreDocument();
+    Export();
+    for (int page = 1; page <= 3; ++page) {
+        const QString file = folder_ + QStringLiteral("/memo_%1-3.lay").arg(page);
+        QByteArray bytes = Bytes(file);
+        ASSERT_TRUE(bytes.contains("documentClass letter") && bytes.contains("address"));
+        bytes.replace("documentClass letter", "documentClass LETTER").replace("address", "Address");
+        WriteWholeFileBytes(file, bytes);
+    }
+    ScopedScriptedPrompt prompt;
+    QFile::copy(folder_ + "/memo.mpd", folder_ + "/copy.mpd");
+    prompt.Queue(folder_ + "/copy.mpd");
+    RunImportLayout(kUser);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
+    for (int page = 1; page <= 3; ++page) ExpectSameLevels(*Load(kDoc, page), *Load(QStringLiteral("copy"), page));
+}
+
 TEST_F(LayoutExportTest, ImagePathsStayInsideTheFolderOrTheUsersTree)
 {
     CImportLayout import;
