@@ -47,21 +47,21 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
       m_chooseFont(AskFont),
       m_labels(StoredClassLabels)
 {
-    setObjectName(QStringLiteral("154"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Html/Xml Generator Setup"));
     // What the caller has not filled stays 0 or empty.
     settings = CHtmlXmlSettings{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0};
 
     auto* cssGroup = new QGroupBox(QStringLiteral("Cascade Style Sheet"), this);
     m_css = new QPlainTextEdit(cssGroup);
-    m_css->setObjectName(QStringLiteral("1041"));
+    m_css->setObjectName(QLatin1String(kIdCss));
     m_css->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* load = new QPushButton(QStringLiteral("Load CSS"), cssGroup);
-    load->setObjectName(QStringLiteral("1043"));
+    load->setObjectName(QLatin1String(kIdLoadCss));
     auto* save = new QPushButton(QStringLiteral("Save CSS"), cssGroup);
-    save->setObjectName(QStringLiteral("1044"));
+    save->setObjectName(QLatin1String(kIdSaveCss));
     auto* skeleton = new QPushButton(QStringLiteral("Generate css skeleton"), cssGroup);
-    skeleton->setObjectName(QStringLiteral("1053"));
+    skeleton->setObjectName(QLatin1String(kIdSkeleton));
     auto* cssButtons = new QHBoxLayout;
     cssButtons->addWidget(load);
     cssButtons->addWidget(save);
@@ -72,20 +72,20 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
 
     auto* marginsGroup = new QGroupBox(QStringLiteral("Margins"), this);
     m_userMargins = new QCheckBox(QStringLiteral("User Margins"), marginsGroup);
-    m_userMargins->setObjectName(QStringLiteral("1045"));
-    m_left = AddNumber("1046", true);
-    m_right = AddNumber("1047", true);
-    m_top = AddNumber("1048", true);
+    m_userMargins->setObjectName(QLatin1String(kIdUserMargins));
+    m_left = AddNumber(kIdLeft, true);
+    m_right = AddNumber(kIdRight, true);
+    m_top = AddNumber(kIdTop, true);
     auto* margins = new QFormLayout(marginsGroup);
     margins->addRow(m_userMargins);
     margins->addRow(QStringLiteral("Margin from left:"), m_left);
     margins->addRow(QStringLiteral("Margin from right:"), m_right);
     margins->addRow(QStringLiteral("Margin from top:"), m_top);
 
-    m_break = AddNumber("1049", true);
-    m_pixelsPerBreak = AddNumber("1050", false);
-    m_tabDistance = AddNumber("1073", true);
-    m_tabSpaces = AddNumber("1060", false);
+    m_break = AddNumber(kIdBreak, true);
+    m_pixelsPerBreak = AddNumber(kIdPixelsPerBreak, false);
+    m_tabDistance = AddNumber(kIdTabDistance, true);
+    m_tabSpaces = AddNumber(kIdTabSpaces, false);
     auto* text = new QFormLayout;
     text->addRow(QStringLiteral("Distance from right margin (detect break):"), m_break);
     text->addRow(QStringLiteral("Distance from left margin (detect tab):"), m_tabDistance);
@@ -93,9 +93,9 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
     text->addRow(QStringLiteral("Tab Spaces:"), m_tabSpaces);
 
     auto* centreGroup = new QGroupBox(QStringLiteral("Center Text"), this);
-    m_centreDistance = AddNumber("1051", false);
-    m_centreTolerance = AddNumber("1052", false);
-    m_centreAll = AddNumber("1061", true);
+    m_centreDistance = AddNumber(kIdCentreDistance, false);
+    m_centreTolerance = AddNumber(kIdCentreTolerance, false);
+    m_centreAll = AddNumber(kIdCentreAll, true);
     auto* centre = new QFormLayout(centreGroup);
     centre->addRow(QStringLiteral("Distance from margins:"), m_centreDistance);
     centre->addRow(QStringLiteral("Tolerated difference between left/right distances:"), m_centreTolerance);
@@ -103,15 +103,15 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
 
     auto* renderGroup = new QGroupBox(QStringLiteral("Rendering Options"), this);
     m_embedded = new QCheckBox(QStringLiteral("Use Embedded Style sheet"), renderGroup);
-    m_embedded->setObjectName(QStringLiteral("1072"));
+    m_embedded->setObjectName(QLatin1String(kIdEmbedded));
     (new QVBoxLayout(renderGroup))->addWidget(m_embedded);
 
     m_class = new QLineEdit(this);
-    m_class->setObjectName(QStringLiteral("1068"));
+    m_class->setObjectName(QLatin1String(kIdClass));
     m_cssFile = new QLineEdit(this);
-    m_cssFile->setObjectName(QStringLiteral("1070"));
+    m_cssFile->setObjectName(QLatin1String(kIdCssFile));
     m_login = new QLineEdit(this);
-    m_login->setObjectName(QStringLiteral("1069"));
+    m_login->setObjectName(QLatin1String(kIdLogin));
     auto* about = new QFormLayout;
     for (QLineEdit* edit : {m_class, m_cssFile, m_login}) edit->setReadOnly(true);
     about->addRow(QStringLiteral("Class:"), m_class);

@@ -17,6 +17,28 @@ class QPlainTextEdit;
 class CHtmlXmlSetupDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "154";
+    static constexpr char kIdCss[] = "1041";
+    static constexpr char kIdLoadCss[] = "1043";
+    static constexpr char kIdSaveCss[] = "1044";
+    static constexpr char kIdSkeleton[] = "1053";
+    static constexpr char kIdUserMargins[] = "1045";
+    static constexpr char kIdLeft[] = "1046";
+    static constexpr char kIdRight[] = "1047";
+    static constexpr char kIdTop[] = "1048";
+    static constexpr char kIdBreak[] = "1049";
+    static constexpr char kIdPixelsPerBreak[] = "1050";
+    static constexpr char kIdTabDistance[] = "1073";
+    static constexpr char kIdTabSpaces[] = "1060";
+    static constexpr char kIdCentreDistance[] = "1051";
+    static constexpr char kIdCentreTolerance[] = "1052";
+    static constexpr char kIdCentreAll[] = "1061";
+    static constexpr char kIdEmbedded[] = "1072";
+    static constexpr char kIdClass[] = "1068";
+    static constexpr char kIdCssFile[] = "1070";
+    static constexpr char kIdLogin[] = "1069";
+
     // The font dialog of the skeleton: nothing when cancelled.
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial)>;
     // The labels of a class of a user, in the hierarchy's order; empty for an unknown class.

@@ -14,18 +14,18 @@ CPrepareProcessDlg::CPrepareProcessDlg(const WizardContext& context, PrepareRequ
       m_context(context),
       m_request(std::move(request))
 {
-    setObjectName(QStringLiteral("201"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Prepare process"));
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("1116"));
+    m_list->setObjectName(QLatin1String(kIdList));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* include = new QPushButton(QStringLiteral("Include"), this);
-    include->setObjectName(QStringLiteral("1121"));
+    include->setObjectName(QLatin1String(kIdInclude));
     auto* remove = new QPushButton(QStringLiteral("Delete"), this);
-    remove->setObjectName(QStringLiteral("1197"));
+    remove->setObjectName(QLatin1String(kIdDelete));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
+    ok->setObjectName(QLatin1String(kIdOk));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("2"));

@@ -17,6 +17,13 @@ class QListWidget;
 class CPrepareProcessDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "201";
+    static constexpr char kIdList[] = "1116";
+    static constexpr char kIdInclude[] = "1121";
+    static constexpr char kIdDelete[] = "1197";
+    static constexpr char kIdOk[] = "1";
+
     CPrepareProcessDlg(const WizardContext& context, PrepareRequest request, QWidget* parent = nullptr);
     ~CPrepareProcessDlg() override;
 

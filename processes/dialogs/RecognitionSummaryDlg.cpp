@@ -12,15 +12,15 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWi
     : QDialog(parent),
       m_context(context)
 {
-    setObjectName(QStringLiteral("204"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Summary"));
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("1126"));
-    auto* start = WizardButton(this, QStringLiteral("Start Process"), "1");
+    m_list->setObjectName(QLatin1String(kIdList));
+    auto* start = WizardButton(this, QStringLiteral("Start Process"), kIdStart);
     auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
-    auto* report = WizardButton(this, QStringLiteral("View report"), "1127");
-    auto* test = WizardButton(this, QStringLiteral("View test data"), "1132");
-    auto* back = WizardButton(this, QStringLiteral("< Back"), "1023");
+    auto* report = WizardButton(this, QStringLiteral("View report"), kIdReport);
+    auto* test = WizardButton(this, QStringLiteral("View test data"), kIdTestData);
+    auto* back = WizardButton(this, QStringLiteral("< Back"), kIdBack);
     connect(start, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnStartProcess);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(report, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewReport);

@@ -13,6 +13,14 @@ class QListWidget;
 class CRecognitionSummaryDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the page and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "204";
+    static constexpr char kIdList[] = "1126";
+    static constexpr char kIdStart[] = "1";
+    static constexpr char kIdReport[] = "1127";
+    static constexpr char kIdTestData[] = "1132";
+    static constexpr char kIdBack[] = "1023";
+
     explicit CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent = nullptr);
 
     int m_back = 0;

@@ -14,21 +14,21 @@
 
 CSelectUserDlg::CSelectUserDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("175"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Select User"));
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("128"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     auto* group = new QGroupBox(QStringLiteral("Select User"), this);
     m_list = new QListWidget(group);
-    m_list->setObjectName(QStringLiteral("1023"));
+    m_list->setObjectName(QLatin1String(kIdList));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_list);
 
     m_next = new QPushButton(QStringLiteral("Next >"), this);
-    m_next->setObjectName(QStringLiteral("1087"));
+    m_next->setObjectName(QLatin1String(kIdNext));
     m_next->setDefault(true);
     m_next->setAutoDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -15,6 +15,11 @@ class QPushButton;
 class CSelectUserDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the page and its controls, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "175";
+    static constexpr char kIdList[] = "1023";
+    static constexpr char kIdNext[] = "1087";
+
     explicit CSelectUserDlg(QWidget* parent = nullptr);
 
     // The logged-in login, listed whatever its type.

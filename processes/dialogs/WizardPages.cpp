@@ -143,8 +143,8 @@ CWizardPage::CWizardPage(const char* id, const QString& caption, bool withIcon, 
 
 void CWizardPage::Finish(QLayout* content)
 {
-    m_back = WizardButton(this, QStringLiteral("< Back"), "3");
-    m_next = WizardButton(this, QStringLiteral("Next >"), "1087");
+    m_back = WizardButton(this, QStringLiteral("< Back"), kIdBack);
+    m_next = WizardButton(this, QStringLiteral("Next >"), kIdNext);
     m_next->setDefault(true);
     auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
     connect(m_back, &QPushButton::clicked, this, &CWizardPage::OnBack);
@@ -217,7 +217,8 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidg
       m_context(context)
 {
     auto* content = new QVBoxLayout;
-    content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select Process Type"), {"1088", {"1012", "1013", "1014"}},
+    content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select Process Type"),
+                                       {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
                                        m_buttons, [this](Task task) { OnChoose(task); }));
     Finish(content);
 }
@@ -271,8 +272,8 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* pa
 {
     auto* content = new QVBoxLayout;
     content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select task of recognition"),
-                                       {"1122", {"1123", "1124", "1125"}}, m_buttons,
-                                       [this](Task task) { OnChoose(task); }));
+                                       {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
+                                       m_buttons, [this](Task task) { OnChoose(task); }));
     Finish(content);
 }
 
@@ -329,7 +330,7 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
       m_context(context)
 {
     m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("1170"));
+    m_tree->setObjectName(QLatin1String(kIdTree));
     m_tree->setHeaderHidden(true);
     auto* content = new QVBoxLayout;
     content->addWidget(Group(this, QStringLiteral("Document Class"), m_tree));
@@ -399,9 +400,9 @@ void CSpecifyDocumentClassDlg::OnNext()
 CSelectTrainingSetDlg::CSelectTrainingSetDlg(QWidget* parent)
     : CWizardPage("177", QStringLiteral("Veltra++ Select Training Set"), true, parent)
 {
-    m_edit = ReadOnlyEdit(this, "1001");
-    auto* browse = WizardButton(this, QStringLiteral("Browse..."), "1004");
-    m_view = WizardButton(this, QStringLiteral("View Training Data"), "4");
+    m_edit = ReadOnlyEdit(this, kIdPath);
+    auto* browse = WizardButton(this, QStringLiteral("Browse..."), kIdBrowse);
+    m_view = WizardButton(this, QStringLiteral("View Training Data"), kIdView);
     connect(browse, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnBrowse);
     connect(m_view, &QPushButton::clicked, this, &CSelectTrainingSetDlg::OnViewTrainingData);
     auto* row = new QHBoxLayout;
@@ -464,9 +465,9 @@ void CSelectTrainingSetDlg::OnNext()
 CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
     : CWizardPage("178", QStringLiteral("Veltra++ Select Background Knowledge File"), true, parent)
 {
-    m_edit = ReadOnlyEdit(this, "1001");
-    auto* browse = WizardButton(this, QStringLiteral("Browse..."), "1097");
-    m_view = WizardButton(this, QStringLiteral("View BK"), "1089");
+    m_edit = ReadOnlyEdit(this, kIdPath);
+    auto* browse = WizardButton(this, QStringLiteral("Browse..."), kIdBrowse);
+    m_view = WizardButton(this, QStringLiteral("View BK"), kIdView);
     connect(browse, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnBrowse);
     connect(m_view, &QPushButton::clicked, this, &CSelectBackgroundKnowledgeDlg::OnView);
     auto* row = new QHBoxLayout;
@@ -545,14 +546,14 @@ void CSelectOutputFileDlg::OnBrowse()
 }
 
 CSelectReportFileDlg::CSelectReportFileDlg(QWidget* parent)
-    : CSelectOutputFileDlg("179", QStringLiteral("Veltra++ Select Report File"), QStringLiteral("Report File"), "1102",
-                           "1103", QStringLiteral("Report Files (*.out)"), parent)
+    : CSelectOutputFileDlg("179", QStringLiteral("Veltra++ Select Report File"), QStringLiteral("Report File"), kIdPath,
+                           kIdBrowse, QStringLiteral("Report Files (*.out)"), parent)
 {
 }
 
 CSelectRuleFileDlg::CSelectRuleFileDlg(QWidget* parent)
-    : CSelectOutputFileDlg("180", QStringLiteral("Veltra++ Select Rule File"), QStringLiteral("Rule File"), "1104",
-                           "1105", QStringLiteral("Rule Files (*.rul)"), parent)
+    : CSelectOutputFileDlg("180", QStringLiteral("Veltra++ Select Rule File"), QStringLiteral("Rule File"), kIdPath,
+                           kIdBrowse, QStringLiteral("Rule Files (*.rul)"), parent)
 {
 }
 
@@ -562,13 +563,13 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(QWidget* parent)
     : CWizardPage("181", QStringLiteral("Veltra++ Concepts To be Learned"), false, parent)
 {
     m_offered = new QTreeWidget(this);
-    m_offered->setObjectName(QStringLiteral("1099"));
+    m_offered->setObjectName(QLatin1String(kIdOffered));
     m_offered->setHeaderHidden(true);
     m_chosen = new QTreeWidget(this);
-    m_chosen->setObjectName(QStringLiteral("1047"));
+    m_chosen->setObjectName(QLatin1String(kIdChosen));
     m_chosen->setHeaderHidden(true);
-    auto* add = WizardButton(this, QStringLiteral(">>"), "1100");
-    auto* remove = WizardButton(this, QStringLiteral("<<"), "1101");
+    auto* add = WizardButton(this, QStringLiteral(">>"), kIdAdd);
+    auto* remove = WizardButton(this, QStringLiteral("<<"), kIdRemove);
     connect(add, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnRemove);
     auto* middle = new QVBoxLayout;
@@ -675,13 +676,13 @@ CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent), m_p
     setObjectName(QStringLiteral("183"));
     setWindowTitle(QStringLiteral("Veltra++ Summary"));
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("1106"));
+    m_list->setObjectName(QLatin1String(kIdList));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    auto* start = WizardButton(this, QStringLiteral("Start Process..."), "1");
-    auto* priority = WizardButton(this, QStringLiteral("Priority"), "3");
-    auto* parameters = WizardButton(this, QStringLiteral("Learn Parameters"), "1022");
-    auto* back = WizardButton(this, QStringLiteral("< Back"), "1023");
+    auto* start = WizardButton(this, QStringLiteral("Start Process..."), kIdStart);
+    auto* priority = WizardButton(this, QStringLiteral("Priority"), kIdPriority);
+    auto* parameters = WizardButton(this, QStringLiteral("Learn Parameters"), kIdLearnParameters);
+    auto* back = WizardButton(this, QStringLiteral("< Back"), kIdBack);
     auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
     connect(start, &QPushButton::clicked, this, &CLearningSummaryDlg::OnStartProcess);
     connect(priority, &QPushButton::clicked, this, &CLearningSummaryDlg::OnPriority);

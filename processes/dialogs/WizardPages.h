@@ -30,6 +30,10 @@ class QBoxLayout;
 class CWizardPage : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the buttons every page shares, which tests and scripts find them by.
+    static constexpr char kIdBack[] = "3";
+    static constexpr char kIdNext[] = "1087";
+
     CWizardPage(const char* id, const QString& caption, bool withIcon, QWidget* parent);
 
     int m_direction = 1;
@@ -58,6 +62,11 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
 class CSelectProcessTypeDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdGroup[] = "1088";
+    static constexpr char kIdClassification[] = "1012";
+    static constexpr char kIdUnderstanding[] = "1013";
+    static constexpr char kIdCorrectGlobalAnalysis[] = "1014";
+
     CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
 
     int m_training = 1;
@@ -87,6 +96,11 @@ private:
 class CSelectTaskTypeDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdGroup[] = "1122";
+    static constexpr char kIdClassification[] = "1123";
+    static constexpr char kIdUnderstanding[] = "1124";
+    static constexpr char kIdCorrectGlobalAnalysis[] = "1125";
+
     CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
 
     int m_training = 0;
@@ -118,6 +132,8 @@ private:
 class CSpecifyDocumentClassDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdTree[] = "1170";
+
     CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent = nullptr);
 
     QString m_documentClass;
@@ -145,6 +161,10 @@ private:
 class CSelectTrainingSetDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdPath[] = "1001";
+    static constexpr char kIdBrowse[] = "1004";
+    static constexpr char kIdView[] = "4";
+
     explicit CSelectTrainingSetDlg(QWidget* parent = nullptr);
 
     QString m_trainingSet;
@@ -173,6 +193,10 @@ private:
 class CSelectBackgroundKnowledgeDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdPath[] = "1001";
+    static constexpr char kIdBrowse[] = "1097";
+    static constexpr char kIdView[] = "1089";
+
     explicit CSelectBackgroundKnowledgeDlg(QWidget* parent = nullptr);
 
     QString m_backgroundFile;
@@ -215,6 +239,9 @@ private:
 class CSelectReportFileDlg : public CSelectOutputFileDlg {
     Q_OBJECT
 public:
+    static constexpr char kIdPath[] = "1102";
+    static constexpr char kIdBrowse[] = "1103";
+
     explicit CSelectReportFileDlg(QWidget* parent = nullptr);
     void SetReportBase(const QString& base) { m_file = base + QStringLiteral(".out"); }
 };
@@ -222,6 +249,9 @@ public:
 class CSelectRuleFileDlg : public CSelectOutputFileDlg {
     Q_OBJECT
 public:
+    static constexpr char kIdPath[] = "1104";
+    static constexpr char kIdBrowse[] = "1105";
+
     explicit CSelectRuleFileDlg(QWidget* parent = nullptr);
     void SetRuleBase(const QString& base) { m_file = base + QStringLiteral(".rul"); }
     void SetDocumentsFolder(const QString& folder) { m_documentsFolder = folder; }
@@ -234,6 +264,11 @@ private:
 class CConceptsToLearnDlg : public CWizardPage {
     Q_OBJECT
 public:
+    static constexpr char kIdOffered[] = "1099";
+    static constexpr char kIdChosen[] = "1047";
+    static constexpr char kIdAdd[] = "1100";
+    static constexpr char kIdRemove[] = "1101";
+
     explicit CConceptsToLearnDlg(QWidget* parent = nullptr);
 
     // Each marks the page for reloading when it replaces a value by another one.
@@ -274,6 +309,12 @@ private:
 class CLearningSummaryDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr char kIdList[] = "1106";
+    static constexpr char kIdStart[] = "1";
+    static constexpr char kIdPriority[] = "3";
+    static constexpr char kIdLearnParameters[] = "1022";
+    static constexpr char kIdBack[] = "1023";
+
     explicit CLearningSummaryDlg(QWidget* parent = nullptr);
 
     int m_back = 0;

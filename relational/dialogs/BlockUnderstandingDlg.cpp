@@ -31,12 +31,12 @@ const QStringList& CBlockUnderstandingDlg::TypeNames()
 
 CBlockUnderstandingDlg::CBlockUnderstandingDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("133"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ "));
 
     auto* coordinates = new QGroupBox(QStringLiteral("Block Coordinates"), this);
     auto* coordinateForm = new QFormLayout(coordinates);
-    const char* const ids[] = {"1000", "1001", "1002", "1003"};
+    const char* const ids[] = {kIdTop, kIdLeft, kIdBottom, kIdRight};
     const char* const labels[] = {"Top:", "Left:", "Bottom:", "Right:"};
     for (int i = 0; i < 4; ++i) {
         m_coordinates[i] = new QLineEdit(coordinates);
@@ -69,7 +69,7 @@ CBlockUnderstandingDlg::CBlockUnderstandingDlg(QWidget* parent) : QDialog(parent
     m_text = new QPlainTextEdit(ocr);
     m_text->setObjectName(QStringLiteral("1028"));
     m_recognize = new QPushButton(QStringLiteral("Recognize"), ocr);
-    m_recognize->setObjectName(QStringLiteral("1029"));
+    m_recognize->setObjectName(QString::number(kRecognize));
     auto* ocrLayout = new QVBoxLayout(ocr);
     ocrLayout->addWidget(m_text);
     ocrLayout->addWidget(m_recognize, 0, Qt::AlignRight);

@@ -24,6 +24,12 @@ class CBlockUnderstandingDlg : public QDialog {
 public:
     // The end code of Recognize, beside QDialog::Accepted (OK) and Rejected (Cancel).
     static constexpr int kRecognize = 1029;
+    // Object names of the dialog and its coordinate edits; Recognize is named by its end code.
+    static constexpr char kIdDialog[] = "133";
+    static constexpr char kIdTop[] = "1000";
+    static constexpr char kIdLeft[] = "1001";
+    static constexpr char kIdBottom[] = "1002";
+    static constexpr char kIdRight[] = "1003";
     // The type combo's items; an item's index + 1 is the physical type code.
     static const QStringList& TypeNames();
 

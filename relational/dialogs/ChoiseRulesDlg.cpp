@@ -23,7 +23,7 @@ QString KindWords(const QString& kind, const QString& className)
 
 CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("227"));
+    setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Choise Rules"));
     auto* group = new QGroupBox(this);
     auto* groupLayout = new QVBoxLayout(group);
@@ -36,9 +36,9 @@ CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
             if (on) (this->*handler)();
         });
     };
-    radio("1201", "Classification Rules", &CChoiseRulesDlg::OnClassificationRules);
-    radio("1202", "Correct Global Analysis Rules", &CChoiseRulesDlg::OnCorrectGlobalRules);
-    radio("1203", "Understanding Rules", &CChoiseRulesDlg::OnUnderstandingRules);
+    radio(kIdClassificationRules, "Classification Rules", &CChoiseRulesDlg::OnClassificationRules);
+    radio(kIdCorrectGlobalRules, "Correct Global Analysis Rules", &CChoiseRulesDlg::OnCorrectGlobalRules);
+    radio(kIdUnderstandingRules, "Understanding Rules", &CChoiseRulesDlg::OnUnderstandingRules);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this));

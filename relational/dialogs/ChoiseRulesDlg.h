@@ -10,6 +10,12 @@
 class CChoiseRulesDlg : public QDialog {
     Q_OBJECT
 public:
+    // Object names of the dialog and its three choices, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "227";
+    static constexpr char kIdClassificationRules[] = "1201";
+    static constexpr char kIdCorrectGlobalRules[] = "1202";
+    static constexpr char kIdUnderstandingRules[] = "1203";
+
     explicit CChoiseRulesDlg(QWidget* parent = nullptr);
 
     void SetUser(const QString& login) { m_user = login; }

@@ -184,9 +184,9 @@ void CViewBackgroundKnowledgeDlg::OnInitDialog()
 
 CViewTrainingDataDlg::CViewTrainingDataDlg(QWidget* parent)
     : CFilteredFileDlg(parent, QStringLiteral("Veltra++ View Training Data"), QStringLiteral("Training Data"),
-                       QStringLiteral("1095"))
+                       QLatin1String(kIdList))
 {
-    setObjectName(QStringLiteral("184"));
+    setObjectName(QLatin1String(kIdDialog));
 }
 
 void CViewTrainingDataDlg::OnInitDialog()

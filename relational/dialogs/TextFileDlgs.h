@@ -107,6 +107,9 @@ protected:
 class CViewTrainingDataDlg : public CFilteredFileDlg {
     Q_OBJECT
 public:
+    static constexpr char kIdDialog[] = "184";
+    static constexpr char kIdList[] = "1095";
+
     explicit CViewTrainingDataDlg(QWidget* parent = nullptr);
 
 protected:

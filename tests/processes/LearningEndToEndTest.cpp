@@ -6,6 +6,8 @@
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/dialogs/LearningWizards.h"
+#include "processes/dialogs/PrepareProcessDlg.h"
+#include "processes/dialogs/RecognitionSummaryDlg.h"
 #include "processes/dialogs/WizardPages.h"
 #include "relational/RecogniserAnswers.h"
 #include "store/DocumentRecords.h"
@@ -122,23 +124,25 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     {
         ModalScript learning;
         learning
-            .Then(Page([](QDialog& d) { Press(d, "1012"); }))  // Classification: the prepare dialog opens
             .Then(Page([](QDialog& d) {
-                for (int i = 0; i < 4; ++i) Press(d, "1121");
-                Press(d, "1");
-            }))
-            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-            .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+                Press(d, CSelectProcessTypeDlg::kIdClassification);
+            }))  // Classification: the prepare dialog opens
             .Then(Page([](QDialog& d) {
-                Pick(d, "1099", "Letter");
-                Press(d, "1100");
-                Pick(d, "1099", "memo");
-                Press(d, "1100");
-                Press(d, "1087");
+                for (int i = 0; i < 4; ++i) Press(d, CPrepareProcessDlg::kIdInclude);
+                Press(d, CPrepareProcessDlg::kIdOk);
             }))
-            .Then(Page([](QDialog& d) { Press(d, "1"); }));
+            .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+            .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+            .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+            .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+            .Then(Page([](QDialog& d) {
+                Pick(d, CConceptsToLearnDlg::kIdOffered, "Letter");
+                Press(d, CConceptsToLearnDlg::kIdAdd);
+                Pick(d, CConceptsToLearnDlg::kIdOffered, "memo");
+                Press(d, CConceptsToLearnDlg::kIdAdd);
+                Press(d, CWizardPage::kIdNext);
+            }))
+            .Then(Page([](QDialog& d) { Press(d, CLearningSummaryDlg::kIdStart); }));
         ASSERT_TRUE(RunLearningWizard(context_, user));
         EXPECT_EQ(learning.seen().join(',').toStdString(), "176,201,177,178,179,180,181,183");
         EXPECT_EQ(learning.unexpected(), 0);
@@ -160,18 +164,18 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     choices_ = {"letter2", "memo2"};
     QStringList summary;
     ModalScript recognition;
-    recognition.Then(Page([](QDialog& d) { Press(d, "1123"); }))
+    recognition.Then(Page([](QDialog& d) { Press(d, CSelectTaskTypeDlg::kIdClassification); }))
         .Then(Page([](QDialog& d) {
-            Press(d, "1121");
-            Press(d, "1121");
-            Press(d, "1");
+            Press(d, CPrepareProcessDlg::kIdInclude);
+            Press(d, CPrepareProcessDlg::kIdInclude);
+            Press(d, CPrepareProcessDlg::kIdOk);
         }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
         .Then(Page([&](QDialog& d) {
-            Press(d, "1");
-            auto* list = d.findChild<QListWidget*>("1126");
+            Press(d, CRecognitionSummaryDlg::kIdStart);
+            auto* list = d.findChild<QListWidget*>(CRecognitionSummaryDlg::kIdList);
             for (int i = 0; i < list->count(); ++i) summary << list->item(i)->text();
             d.reject();
         }));
@@ -207,13 +211,13 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
     ModalScript script;
     script
         .Then(Page([](QDialog& d) {
-            Pick(d, "1170", "ROOT");
-            Press(d, "1087");
-            Pick(d, "1170", "Invoice");
-            Press(d, "1087");
+            Pick(d, CSpecifyDocumentClassDlg::kIdTree, "ROOT");
+            Press(d, CWizardPage::kIdNext);
+            Pick(d, CSpecifyDocumentClassDlg::kIdTree, "Invoice");
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([](QDialog& d) {
-            auto* tree = d.findChild<QTreeWidget*>("1170");
+            auto* tree = d.findChild<QTreeWidget*>(CSpecifyDocumentClassDlg::kIdTree);
             ASSERT_NE(tree->currentItem(), nullptr);
             EXPECT_EQ(tree->currentItem()->text(0), "Invoice");
             EXPECT_TRUE(tree->currentItem()->parent()->isExpanded());

@@ -92,8 +92,8 @@ TEST_F(SelectUser, RunsModallyAndCancelLeavesNoDirection)
     page.SetCurrentLogin("root");
     ModalScript script;
     script.Then([](QDialog& d) {
-        d.findChild<QListWidget*>("1023")->item(0)->setSelected(true);
-        ModalScript::Click(d, "1087");
+        d.findChild<QListWidget*>(CSelectUserDlg::kIdList)->item(0)->setSelected(true);
+        ModalScript::Click(d, CSelectUserDlg::kIdNext);
     });
     EXPECT_EQ(page.exec(), QDialog::Accepted);
     EXPECT_EQ(page.GetUserName(), "Anna");

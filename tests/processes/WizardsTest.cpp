@@ -5,7 +5,9 @@
 #include "platform/TextFile.h"
 #include "processes/dialogs/LearningWizards.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
+#include "processes/dialogs/RecognitionSummaryDlg.h"
 #include "processes/dialogs/WizardPages.h"
+#include "relational/dialogs/TextFileDlgs.h"
 #include "tests/processes/LearnerFixture.h"
 #include "tests/processes/PrepareFixtures.h"
 #include "tests/store/ModalScript.h"
@@ -89,44 +91,46 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
     const QString training = Paths::CorrectGlobalTrainFile("root");
     ModalScript script;
     script
-        .Then(Page([](QDialog& d) { Press(d, "1014"); }))  // the type page goes on once the file is prepared
+        .Then(Page([](QDialog& d) {
+            Press(d, CSelectProcessTypeDlg::kIdCorrectGlobalAnalysis);
+        }))  // the type page goes on once the file is prepared
         .Then(Page([&](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1001"), training);
-            Press(d, "4");  // the viewer shows the prepared file without its parameter lines
-            Press(d, "3");  // back to the type page: no class page for this task
+            EXPECT_EQ(Edit(d, CSelectTrainingSetDlg::kIdPath), training);
+            Press(d, CSelectTrainingSetDlg::kIdView);  // the viewer shows the prepared file without its parameter lines
+            Press(d, CWizardPage::kIdBack);            // back to the type page: no class page for this task
         }))
         .Then([](QDialog& viewer) {
-            auto* list = viewer.findChild<QListWidget*>("1095");
+            auto* list = viewer.findChild<QListWidget*>(CViewTrainingDataDlg::kIdList);
             ASSERT_NE(list, nullptr);
             QStringList shown;
             for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
             EXPECT_EQ(Joined(shown), ",descriptor(split(block)=.split,nominal,0).,,"
                                      "object('a',[group(2,3)=.true],,[width_s(2)=.10]).");
-            Press(viewer, "1");
+            Press(viewer, CFilteredFileDlg::kIdClose);
         })
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
         .Then(Page([&](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1102"), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.out");
-            Press(d, "1087");
+            EXPECT_EQ(Edit(d, CSelectReportFileDlg::kIdPath), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.out");
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([&](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1104"), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.rul");
-            Press(d, "1087");
+            EXPECT_EQ(Edit(d, CSelectRuleFileDlg::kIdPath), Paths::UserLayoutDir("root") + "/CorrectGlobalTrain.rul");
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([](QDialog& d) {
-            Press(d, "1087");  // nothing chosen yet: refused
-            Pick(d, "1099", "vertical split");
-            Press(d, "1100");
-            Pick(d, "1099", "group");
-            Press(d, "1100");
-            Press(d, "1087");
+            Press(d, CWizardPage::kIdNext);  // nothing chosen yet: refused
+            Pick(d, CConceptsToLearnDlg::kIdOffered, "vertical split");
+            Press(d, CConceptsToLearnDlg::kIdAdd);
+            Pick(d, CConceptsToLearnDlg::kIdOffered, "group");
+            Press(d, CConceptsToLearnDlg::kIdAdd);
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([](QDialog& d) {
-            auto* list = d.findChild<QListWidget*>("1106");
+            auto* list = d.findChild<QListWidget*>(CLearningSummaryDlg::kIdList);
             EXPECT_EQ(list->item(list->count() - 1)->text(), "Concepts to be learned: vertical split, group. ");
-            Press(d, "1");
+            Press(d, CLearningSummaryDlg::kIdStart);
         }));
     EXPECT_TRUE(RunLearningWizard(context_, User("root")));
     EXPECT_EQ(Joined(script.seen()), "176,177,184,176,177,178,179,180,181,183");
@@ -155,7 +159,7 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
 
     ModalScript script;
     script.Then(Page([](QDialog& d) {
-        Press(d, "1012");
+        Press(d, CSelectProcessTypeDlg::kIdClassification);
         d.reject();
     }));
     EXPECT_FALSE(RunLearningWizard(context_, User("root")));
@@ -178,18 +182,18 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
 TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromItsSummary)
 {
     ModalScript script;
-    script.Then(Page([](QDialog& d) { Press(d, "1123"); }))
-        .Then(Page([](QDialog& d) { Press(d, "1087"); }))
+    script.Then(Page([](QDialog& d) { Press(d, CSelectTaskTypeDlg::kIdClassification); }))
+        .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
         .Then(Page([](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1104"), Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul");
-            Press(d, "1087");
+            EXPECT_EQ(Edit(d, CSelectRuleFileDlg::kIdPath), Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul");
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([](QDialog& d) {
-            EXPECT_EQ(Edit(d, "1102"), Paths::UserClassifDir("root") + "/ClassifNaxoTest.out");
-            Press(d, "1087");
+            EXPECT_EQ(Edit(d, CSelectReportFileDlg::kIdPath), Paths::UserClassifDir("root") + "/ClassifNaxoTest.out");
+            Press(d, CWizardPage::kIdNext);
         }))
         .Then(Page([](QDialog& d) {
-            auto* list = d.findChild<QListWidget*>("1126");
+            auto* list = d.findChild<QListWidget*>(CRecognitionSummaryDlg::kIdList);
             QStringList lines;
             for (int i = 0; i < list->count(); ++i)
                 if (!list->item(i)->text().isEmpty()) lines << list->item(i)->text();
@@ -197,7 +201,7 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
                                           "Test File: " + Paths::ClassificationTestFile("root"), "BK File: None",
                                           "Report File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTest.out",
                                           "Rule File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul"}));
-            Press(d, "1023");
+            Press(d, CRecognitionSummaryDlg::kIdBack);
         }))
         .Then(Page([](QDialog& d) { d.reject(); }));
     RunRecognitionWizard(context_, User("root"));
@@ -230,11 +234,11 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     CPrepareProcessDlg dialog(context_, {"Classification", "root", true, {}, file});
     ModalScript script;
     script.Then(Page([](QDialog& d) {
-        Press(d, "1");
-        Press(d, "1197");
-        Press(d, "1121");
-        Press(d, "1121");
-        Press(d, "1");  // draft is not classified: memo is chosen next and written alone
+        Press(d, CPrepareProcessDlg::kIdOk);
+        Press(d, CPrepareProcessDlg::kIdDelete);
+        Press(d, CPrepareProcessDlg::kIdInclude);
+        Press(d, CPrepareProcessDlg::kIdInclude);
+        Press(d, CPrepareProcessDlg::kIdOk);  // draft is not classified: memo is chosen next and written alone
     }));
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(dialog.Documents(), QStringList({"draft", "memo"}));

@@ -224,8 +224,8 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     dialog.m_ocrText = "Dear Sir";
     dialog.SetLabels({"undefined"});
     dialog.show();
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1000")->text(), "40");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("1003")->text(), "400");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CBlockUnderstandingDlg::kIdTop)->text(), "40");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(CBlockUnderstandingDlg::kIdRight)->text(), "400");
     EXPECT_EQ(dialog.TypeCombo()->currentText(), "Text");
     EXPECT_EQ(Shape(dialog.Tree()), (QStringList{"ROOT+", "ROOT>undefined", "ROOT>Sender", "ROOT>Date"}));
     EXPECT_EQ(Entries(dialog.List()), QStringList{"undefined"});
@@ -265,7 +265,7 @@ TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
         EXPECT_EQ(block.Tree()->topLevelItemCount(), 0);
         EXPECT_EQ(block.TypeCombo()->currentText(), "Mixed");
-        ModalScript::Click(d, "1029");
+        ModalScript::Click(d, CBlockUnderstandingDlg::kRecognize);
     });
     EXPECT_EQ(dialog.exec(), CBlockUnderstandingDlg::kRecognize);
     EXPECT_TRUE(prompt_.texts().isEmpty());

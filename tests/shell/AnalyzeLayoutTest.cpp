@@ -65,7 +65,7 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
         ch = Edit(d, CSpreadFactorDlg::kIdCh);
         cv = Edit(d, CSpreadFactorDlg::kIdCv);
         ca = Edit(d, CSpreadFactorDlg::kIdCa);
-        Press(d, 1057);
+        Press(d, CSpreadFactorDlg::kIdOk);
     });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     ASSERT_NE(reduced, nullptr);
@@ -100,7 +100,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
     ModalScript script;
     script.Then([&](QDialog& d) {
         ModalScript::SetText(d, CSpreadFactorDlg::kIdCh, "30");
-        Press(d, 1057);
+        Press(d, CSpreadFactorDlg::kIdOk);
     });
     Doc().OnAnalyzeLayout();
     int ch, cv, ca;
@@ -112,7 +112,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
     script.Then([&](QDialog& d) {
         offered = Edit(d, CSpreadFactorDlg::kIdCh);
         d.setProperty("scripted", false);  // the same dialog shows again
-        Press(d, 1055);                    // Estimated
+        Press(d, CSpreadFactorDlg::kEstimated);
     });
     script.Then([&](QDialog& d) {
         afterEstimated = Edit(d, CSpreadFactorDlg::kIdCh);
@@ -145,7 +145,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     Doc().SetLayoutModified(0);
     classifierAnswer = 0;
     ModalScript script;
-    script.Then([](QDialog& d) { Press(d, 1057); });
+    script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
     Doc().OnAnalyzeLayout();
     EXPECT_TRUE(prompt_.texts().contains("Physical types of document blocks are not classified"));
     EXPECT_EQ(Doc().GetLayout(), kept);
@@ -162,7 +162,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     const std::vector<std::uint8_t> original(Doc().GetImageBits(),
                                              Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
     ModalScript script;
-    script.Then([](QDialog& d) { Press(d, 134); });
+    script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
     Doc().OnAnalyzeLayout();
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     EXPECT_EQ(Doc().IsModifying(), 1);
@@ -187,7 +187,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
     EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
 
-    script.Then([](QDialog& d) { Press(d, 134); });
+    script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
     Doc().OnAnalyzeLayout();
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);

@@ -5,7 +5,9 @@
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "processes/dialogs/SelectUserDlg.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
+#include "relational/dialogs/ChoiseRulesDlg.h"
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
@@ -420,7 +422,7 @@ TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
         block.OnListDoubleClick(0);
         block.OnTreeDoubleClick(Find(block.Tree(), "Date"));
-        ModalScript::Click(d, "1029");
+        ModalScript::Click(d, CBlockUnderstandingDlg::kRecognize);
     });
     DoubleClick(MiddleOf(kLevelFrame2, 1));
     const CBlock* block = Doc().GetLayout()->GetBlock(kLevelFrame2, 1);
@@ -486,9 +488,9 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
     WriteBytes(file, "rule(1).\r\nrule(2).\r\nrule(3).\r\n");
     auto chooseUserAndKind = [](const char* kind) {
         return std::vector<ModalScript::Step>{[](QDialog& d) {
-                                                  auto* list = d.findChild<QListWidget*>("1023");
+                                                  auto* list = d.findChild<QListWidget*>(CSelectUserDlg::kIdList);
                                                   list->findItems("user1", Qt::MatchExactly).first()->setSelected(true);
-                                                  ModalScript::Click(d, "1087");
+                                                  ModalScript::Click(d, CSelectUserDlg::kIdNext);
                                               },
                                               [kind](QDialog& d) {
                                                   ModalScript::Check(d, kind);
@@ -496,17 +498,17 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
                                               }};
     };
     ModalScript script;
-    for (auto& step : chooseUserAndKind("1201")) script.Then(step);
+    for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdClassificationRules)) script.Then(step);
     prompt_.Queue(file);
     EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
     EXPECT_EQ(CUtenteSet(db()).GetClassifRules("user1"), "rule(1).\nrule(2).\nrule(3).\n");
 
-    for (auto& step : chooseUserAndKind("1201")) script.Then(step);
+    for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdClassificationRules)) script.Then(step);
     EXPECT_TRUE(Commands().Run(Cmd::ExportRules));
     EXPECT_EQ(ReadBytes(Paths::UserClassifDir("user1") + "/classifNaxoDB.rul"), "rule(1).\r\nrule(2).\r\nrule(3).\r\n");
 
     // Understanding rules of a class: the class dialog comes between.
-    for (auto& step : chooseUserAndKind("1203")) script.Then(step);
+    for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdUnderstandingRules)) script.Then(step);
     script.Then([](QDialog& d) {
         auto& classes = static_cast<CUnderstandingClassesDlg&>(d);
         classes.Tree()->setCurrentItem(Find(classes.Tree(), "Letter"));
@@ -517,7 +519,7 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
     EXPECT_EQ(CClassesSet(db()).GetUnderRules("user1", "Letter"), "rule(1).\nrule(2).\nrule(3).\n");
 
     // Correct-global rules the user has none of: named, nothing written.
-    for (auto& step : chooseUserAndKind("1202")) script.Then(step);
+    for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdCorrectGlobalRules)) script.Then(step);
     EXPECT_TRUE(Commands().Run(Cmd::ExportRules));
     EXPECT_EQ(prompt_.texts(), QStringList{Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul not found!"});
     EXPECT_FALSE(QFile::exists(Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul"));

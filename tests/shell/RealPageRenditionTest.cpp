@@ -9,6 +9,7 @@
 
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 #include "shell/CommandIds.h"
@@ -54,7 +55,9 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir("root")));
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     ModalScript script;
-    script.Then([](QDialog& d) { QMetaObject::invokeMethod(d.findChild<QPushButton*>("1057"), "click"); });
+    script.Then([](QDialog& d) {
+        QMetaObject::invokeMethod(d.findChild<QPushButton*>(QString::number(CSpreadFactorDlg::kIdOk)), "click");
+    });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
     CLayout& layout = *Doc().GetLayout();

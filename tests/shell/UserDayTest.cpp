@@ -15,6 +15,7 @@
 // reported, not required; its ground-truth text measures the OCR).
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
 #include "output/OcrEngineLoader.h"
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/Paths.h"
@@ -259,7 +260,7 @@ protected:
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
         ASSERT_EQ(Doc().IsImageLoaded(), 1) << prompt_.texts().join('|').toStdString();
         ModalScript script;
-        script.Then([](QDialog& d) { ModalScript::Click(d, "1057"); });
+        script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join('|').toStdString();
     }

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
+#include "platform/dialogs/OkCancel.h"
 #include "shell/HtmlXmlSetupDlg.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
@@ -197,16 +198,17 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
     Commands().SetSetupRunner([&](CHtmlXmlSetupDlg& dialog) {
         dialog.show();
         shown = dialog.settings;
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("1068")->text(), "none");
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("1069")->text(), kUser);
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("1070")->text(), Paths::UserXmlHtmlDir(kUser) + "/generic.css");
-        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("1041")->toPlainText(), "BR {font-size: 10pt;}");
-        marginsEnabled = dialog.findChild<QLineEdit*>("1046")->isEnabled();
-        dialog.findChild<QLineEdit*>("1046")->setText("12");
-        dialog.findChild<QLineEdit*>("1050")->setText("10");
-        dialog.findChild<QCheckBox*>("1072")->setChecked(true);
-        dialog.findChild<QPlainTextEdit*>("1041")->setPlainText("TD {font: 9pt Arial;}");
-        dialog.findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->text(), "none");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdLogin)->text(), kUser);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdCssFile)->text(),
+                  Paths::UserXmlHtmlDir(kUser) + "/generic.css");
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss)->toPlainText(), "BR {font-size: 10pt;}");
+        marginsEnabled = dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdLeft)->isEnabled();
+        dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdLeft)->setText("12");
+        dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdPixelsPerBreak)->setText("10");
+        dialog.findChild<QCheckBox*>(CHtmlXmlSetupDlg::kIdEmbedded)->setChecked(true);
+        dialog.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss)->setPlainText("TD {font: 9pt Arial;}");
+        dialog.findChild<QPushButton*>(kOkButtonId)->click();
         return dialog.result() == QDialog::Accepted;
     });
     WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css", "BR {font-size: 10pt;}");
@@ -225,8 +227,8 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
     // The box opens with the generator's choice; Cancel changes nothing.
     Commands().SetSetupRunner([](CHtmlXmlSetupDlg& dialog) {
         dialog.show();
-        EXPECT_TRUE(dialog.findChild<QCheckBox*>("1072")->isChecked());
-        dialog.findChild<QPlainTextEdit*>("1041")->setPlainText("lost");
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>(CHtmlXmlSetupDlg::kIdEmbedded)->isChecked());
+        dialog.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss)->setPlainText("lost");
         return false;
     });
     Doc().OnSetUpXml();
@@ -239,10 +241,11 @@ TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
     CHtmlXmlSetupDlg dialog;
     dialog.settings = CHtmlXmlSettings{};
     dialog.show();
-    for (const auto& [id, value, message] : {std::tuple{"1050", "0", "Please enter an integer between 1 and 100."},
-                                             std::tuple{"1050", "101", "Please enter an integer between 1 and 100."},
-                                             std::tuple{"1052", "-1", "Please enter an integer between 0 and 100."}}) {
-        dialog.findChild<QLineEdit*>("1050")->setText("8");
+    for (const auto& [id, value, message] :
+         {std::tuple{CHtmlXmlSetupDlg::kIdPixelsPerBreak, "0", "Please enter an integer between 1 and 100."},
+          std::tuple{CHtmlXmlSetupDlg::kIdPixelsPerBreak, "101", "Please enter an integer between 1 and 100."},
+          std::tuple{CHtmlXmlSetupDlg::kIdCentreTolerance, "-1", "Please enter an integer between 0 and 100."}}) {
+        dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdPixelsPerBreak)->setText("8");
         dialog.findChild<QLineEdit*>(id)->setText(value);
         prompt_.Clear();
         dialog.accept();
@@ -250,7 +253,7 @@ TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
         EXPECT_TRUE(dialog.isVisible());
         dialog.findChild<QLineEdit*>(id)->setText("0");
     }
-    dialog.findChild<QLineEdit*>("1050")->setText("1");
+    dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdPixelsPerBreak)->setText("1");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.settings.centringTolerance, 0);
@@ -273,7 +276,7 @@ TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCanc
     dialog.OnGenerateCssSkeleton();
     EXPECT_EQ(offered.family(), "Times New Roman");
     EXPECT_EQ(offered.pixelSize(), 21);
-    auto* css = dialog.findChild<QPlainTextEdit*>("1041");
+    auto* css = dialog.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss);
     const auto cssText = [&] { return css->toPlainText().replace("\n", "\r\n"); };
     EXPECT_EQ(css->toPlainText(), "old");
 
@@ -284,7 +287,7 @@ TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCanc
     dialog.OnGenerateCssSkeleton();
     EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {"title", "sub_title"}));
 
-    dialog.findChild<QLineEdit*>("1068")->setText("none");
+    dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->setText("none");
     dialog.OnGenerateCssSkeleton();
     EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {}));
 
