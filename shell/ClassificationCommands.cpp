@@ -299,7 +299,7 @@ void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& o
 {
     CSelectUserDlg users(DialogParent());
     users.SetCurrentLogin(loggedIn);
-    if (users.exec() != QDialog::Accepted || users.m_direction != 1) return;
+    if (users.exec() != QDialog::Accepted || users.GetDirection() != 1) return;
     CChoiseRulesDlg rules(DialogParent());
     rules.SetUser(users.GetUserName());
     rules.SetOperation(operation);

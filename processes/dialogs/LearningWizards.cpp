@@ -41,14 +41,14 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     int page = 1;
     bool cancelled = false;
     const auto task = [&] { return LearningTasks::TaskOfProcessType(typePage.GetProcessType()); };
-    const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classPage.m_classChain); };
+    const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classPage.GetClassChain()); };
     // Shows a page; its direction decides where to go, anything but OK ends the wizard.
     const auto show = [&](CWizardPage& shown) {
         if (shown.exec() != QDialog::Accepted) {
             cancelled = true;
             return;
         }
-        page = LearningTasks::NextLearningPage(page, shown.m_direction == 1, task());
+        page = LearningTasks::NextLearningPage(page, shown.GetDirection() == 1, task());
     };
 
     while (!cancelled && page < 10) {
@@ -67,11 +67,10 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
             break;
         case 3:
             classPage.SetUserName(user);
-            classPage.m_training = 1;
+            classPage.SetTraining(1);
             show(classPage);
             break;
         case 4:
-            trainingPage.m_className = classPage.m_documentClass;
             trainingPage.SetDefaults(files());
             show(trainingPage);
             break;
@@ -93,24 +92,20 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
         case 8:
             conceptsPage.SetUserName(user);
             conceptsPage.SetProcessType(typePage.GetProcessType());
-            if (task() == Task::Understanding) conceptsPage.SetClassName(classPage.m_documentClass);
+            if (task() == Task::Understanding) conceptsPage.SetClassName(classPage.GetDocumentClass());
             show(conceptsPage);
             break;
         case 9:
-            summaryPage.m_user = user;
-            summaryPage.m_taskWord = LearningTasks::TaskWordOf(task());
-            summaryPage.m_className = task() == Task::Understanding ? classPage.m_documentClass : QString();
-            summaryPage.m_processes = context.processes;
-            summaryPage.m_trainingSet = trainingPage.m_trainingSet;
-            summaryPage.m_backgroundFile = backgroundPage.m_backgroundFile;
-            summaryPage.m_reportFile = reportPage.m_file;
-            summaryPage.m_ruleFile = rulePage.m_file;
-            summaryPage.m_concepts = conceptsPage.Chooser().Concepts();
+            summaryPage.SetChoices({user, LearningTasks::TaskWordOf(task()),
+                                    task() == Task::Understanding ? classPage.GetDocumentClass() : QString(),
+                                    trainingPage.GetTrainingSet(), backgroundPage.GetBackgroundFile(),
+                                    reportPage.GetFile(), rulePage.GetFile(), conceptsPage.Chooser().Concepts()});
+            summaryPage.SetProcesses(context.processes);
             if (summaryPage.exec() != QDialog::Accepted) {
                 cancelled = true;
                 break;
             }
-            page = summaryPage.m_back == 1 ? 8 : 10;
+            page = summaryPage.GetBack() == 1 ? 8 : 10;
             break;
         default: cancelled = true; break;
         }
@@ -118,7 +113,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     if (cancelled) return false;
 
     const Status rewritten =
-        TrainingFileRewrite::RewriteFile(trainingPage.m_trainingSet, backgroundPage.m_backgroundFile,
+        TrainingFileRewrite::RewriteFile(trainingPage.GetTrainingSet(), backgroundPage.GetBackgroundFile(),
                                          summaryPage.HeadLines(conceptsPage.GetConceptListLine()));
     if (!ShowIfFailed(rewritten)) return false;
 
@@ -127,9 +122,9 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     run->SetProcessType(typePage.GetProcessType());
     run->SetProblem(QStringLiteral("LEARNING"));
     run->SetState(QStringLiteral("STILL_ACTIVE"));
-    run->SetTrainingSet(trainingPage.m_trainingSet);
-    run->SetReportFile(reportPage.m_file);
-    run->SetRuleFile(rulePage.m_file);
+    run->SetTrainingSet(trainingPage.GetTrainingSet());
+    run->SetReportFile(reportPage.GetFile());
+    run->SetRuleFile(rulePage.GetFile());
     run->SetPriority(summaryPage.GetPriority());
     Problems problems;
     const int started = StartAndListRun(run, problems);
@@ -156,7 +151,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             cancelled = true;
             return false;
         }
-        page = LearningTasks::NextRecognitionPage(page, shown.m_direction == 1, task());
+        page = LearningTasks::NextRecognitionPage(page, shown.GetDirection() == 1, task());
         return true;
     };
 
@@ -172,43 +167,43 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
         case 2:
             if (taskPage.GetUserName() != user) {
                 taskPage.SetTaskType(QString());
-                taskPage.m_files = {};
+                taskPage.SetFiles({});
             }
             taskPage.SetUserName(user);
             show(taskPage);
             break;
         case 3:
             classPage.SetUserName(user);
-            classPage.m_training = 0;
-            if (show(classPage) && classPage.m_direction == 1)
-                taskPage.m_files =
-                    LearningTasks::RecognitionDefaults(Task::Understanding, user, classPage.m_classChain);
+            classPage.SetTraining(0);
+            if (show(classPage) && classPage.GetDirection() == 1)
+                taskPage.SetFiles(
+                    LearningTasks::RecognitionDefaults(Task::Understanding, user, classPage.GetClassChain()));
             break;
         case 4:
-            backgroundPage.SetFolder(taskPage.m_files.folder);
+            backgroundPage.SetFolder(taskPage.GetFiles().folder);
             show(backgroundPage);
             break;
         case 5:
-            rulePage.SetFolder(taskPage.m_files.folder);
-            rulePage.m_file = taskPage.m_files.ruleFile;
+            rulePage.SetFolder(taskPage.GetFiles().folder);
+            rulePage.SetFile(taskPage.GetFiles().ruleFile);
             show(rulePage);
             break;
         case 6:
-            reportPage.SetFolder(taskPage.m_files.folder);
-            reportPage.m_file = taskPage.m_files.reportFile;
+            reportPage.SetFolder(taskPage.GetFiles().folder);
+            reportPage.SetFile(taskPage.GetFiles().reportFile);
             show(reportPage);
             break;
         case 7: {
-            RecognitionRequest& request = summaryPage.m_request;
+            RecognitionRequest& request = summaryPage.Request();
             request.user = user;
             request.taskWord = LearningTasks::TaskWordOf(task());
-            request.className = task() == Task::Understanding ? classPage.m_documentClass : QString();
-            request.testFile = taskPage.m_files.testFile;
-            request.backgroundFile = backgroundPage.m_backgroundFile;
-            request.reportFile = reportPage.m_file;
-            request.ruleFile = rulePage.m_file;
-            summaryPage.m_back = 0;
-            if (summaryPage.exec() != QDialog::Accepted || summaryPage.m_back != 1) {
+            request.className = task() == Task::Understanding ? classPage.GetDocumentClass() : QString();
+            request.testFile = taskPage.GetFiles().testFile;
+            request.backgroundFile = backgroundPage.GetBackgroundFile();
+            request.reportFile = reportPage.GetFile();
+            request.ruleFile = rulePage.GetFile();
+            summaryPage.SetBack(0);
+            if (summaryPage.exec() != QDialog::Accepted || summaryPage.GetBack() != 1) {
                 cancelled = true;
                 break;
             }

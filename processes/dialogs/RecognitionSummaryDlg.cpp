@@ -31,11 +31,11 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWi
 
 void CRecognitionSummaryDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CRecognitionSummaryDlg::OnInitDialog()
+void CRecognitionSummaryDlg::ReloadOnShow()
 {
     m_list->clear();
     const RecognitionRequest& r = m_request;

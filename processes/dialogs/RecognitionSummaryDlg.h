@@ -23,12 +23,16 @@ public:
 
     explicit CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent = nullptr);
 
-    int m_back = 0;
-    RecognitionRequest m_request;
+    // The run the page lists and starts, filled by the wizard before each showing.
+    RecognitionRequest& Request() { return m_request; }
+    // 1 after "< Back"; the wizard clears it before each showing.
+    int GetBack() const { return m_back; }
+    void SetBack(int back) { m_back = back; }
 
     QListWidget* List() const { return m_list; }
 
-    void OnInitDialog();
+    // At each showing: the request listed afresh.
+    void ReloadOnShow();
     void OnStartProcess();
     void OnViewReport();
     void OnViewTestData();
@@ -38,6 +42,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int m_back = 0;
+    RecognitionRequest m_request;
     const WizardContext& m_context;
     QListWidget* m_list;
 };

@@ -52,11 +52,11 @@ CSelectUserDlg::CSelectUserDlg(QWidget* parent) : QDialog(parent)
 
 void CSelectUserDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectUserDlg::OnInitDialog()
+void CSelectUserDlg::ReloadOnShow()
 {
     m_list->clear();
     m_logins.clear();

@@ -27,21 +27,22 @@ public:
     QString GetUserName() const { return m_user; }
     void SetUserName(const QString& user) { m_user = user; }
 
-    // The chosen login, kept between showings.
-    QString m_user;
     // 1 after "Next >"; the wizards read it after the page returns (there is no Back here).
-    int m_direction = 0;
+    int GetDirection() const { return m_direction; }
 
     QListWidget* List() const { return m_list; }
 
     // Runs each time the page is shown: the list filled afresh, the previous user selected.
-    void OnInitDialog();
+    void ReloadOnShow();
     void OnNext();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The chosen login, kept between showings.
+    QString m_user;
+    int m_direction = 0;
     QString m_currentLogin;
     QStringList m_logins;  // in the list's order
     QListWidget* m_list;

@@ -225,11 +225,11 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidg
 
 void CSelectProcessTypeDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectProcessTypeDlg::OnInitDialog()
+void CSelectProcessTypeDlg::ReloadOnShow()
 {
     const Task task = LearningTasks::TaskOfProcessType(m_processType);
     ShowTaskChoice(m_buttons, task);
@@ -279,11 +279,11 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* pa
 
 void CSelectTaskTypeDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectTaskTypeDlg::OnInitDialog()
+void CSelectTaskTypeDlg::ReloadOnShow()
 {
     const Task task = LearningTasks::TaskOfProcessType(m_taskType);
     ShowTaskChoice(m_buttons, task);
@@ -339,11 +339,11 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
 
 void CSpecifyDocumentClassDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSpecifyDocumentClassDlg::OnInitDialog()
+void CSpecifyDocumentClassDlg::ReloadOnShow()
 {
     m_hierarchy.Clear();
     try {
@@ -424,11 +424,11 @@ void CSelectTrainingSetDlg::SetDefaults(const LearningTasks::LearningFiles& file
 
 void CSelectTrainingSetDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectTrainingSetDlg::OnInitDialog()
+void CSelectTrainingSetDlg::ReloadOnShow()
 {
     m_edit->setText(m_trainingSet);
     m_view->setEnabled(!m_trainingSet.isEmpty());
@@ -441,7 +441,7 @@ void CSelectTrainingSetDlg::OnBrowse()
         m_trainingSet = *chosen;
         m_baseName = LearningTasks::BaseNameOf(m_folder, *chosen);
     }
-    OnInitDialog();
+    ReloadOnShow();
 }
 
 void CSelectTrainingSetDlg::OnViewTrainingData()
@@ -482,11 +482,11 @@ CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
 
 void CSelectBackgroundKnowledgeDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectBackgroundKnowledgeDlg::OnInitDialog()
+void CSelectBackgroundKnowledgeDlg::ReloadOnShow()
 {
     m_edit->setText(m_backgroundFile);
     m_view->setEnabled(!m_backgroundFile.isEmpty());
@@ -497,7 +497,7 @@ void CSelectBackgroundKnowledgeDlg::OnBrowse()
     if (const std::optional<QString> chosen = Prompt().OpenFileName(
             QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
         m_backgroundFile = *chosen;
-    OnInitDialog();
+    ReloadOnShow();
 }
 
 void CSelectBackgroundKnowledgeDlg::OnView()
@@ -528,11 +528,11 @@ CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& captio
 
 void CSelectOutputFileDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CSelectOutputFileDlg::OnInitDialog()
+void CSelectOutputFileDlg::ReloadOnShow()
 {
     m_edit->setText(m_file);
 }
@@ -542,7 +542,7 @@ void CSelectOutputFileDlg::OnBrowse()
     const QString start = m_file.isEmpty() ? m_folder : m_file;
     if (const std::optional<QString> chosen = Prompt().SaveFileName(QStringLiteral("Open"), start, m_filter))
         m_file = *chosen;
-    OnInitDialog();
+    ReloadOnShow();
 }
 
 CSelectReportFileDlg::CSelectReportFileDlg(QWidget* parent)
@@ -607,11 +607,11 @@ void CConceptsToLearnDlg::SetClassName(const QString& className)
 
 void CConceptsToLearnDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CConceptsToLearnDlg::OnInitDialog()
+void CConceptsToLearnDlg::ReloadOnShow()
 {
     if (m_changed) {
         const Task task = LearningTasks::TaskOfProcessType(m_processType);
@@ -694,23 +694,26 @@ CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent), m_p
 
 void CLearningSummaryDlg::showEvent(QShowEvent* event)
 {
-    OnInitDialog();
+    ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CLearningSummaryDlg::OnInitDialog()
+void CLearningSummaryDlg::ReloadOnShow()
 {
     m_list->clear();
-    QStringList lines{QStringLiteral("User: ") + m_user, QStringLiteral("Process Type: ") + m_taskWord};
-    if (m_taskWord == QLatin1String("Understanding")) lines << QStringLiteral("Document Class: ") + m_className;
-    lines << QStringLiteral("Training Set: ") + m_trainingSet;
-    lines << (m_backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
-                                         : QStringLiteral("Background Knowledge File: ") + m_backgroundFile);
-    lines << QStringLiteral("Report File: ") + m_reportFile << QStringLiteral("Rule File: ") + m_ruleFile;
+    QStringList lines{QStringLiteral("User: ") + m_choices.user, QStringLiteral("Process Type: ") + m_choices.taskWord};
+    if (m_choices.taskWord == QLatin1String("Understanding"))
+        lines << QStringLiteral("Document Class: ") + m_choices.className;
+    lines << QStringLiteral("Training Set: ") + m_choices.trainingSet;
+    lines << (m_choices.backgroundFile.isEmpty()
+                  ? QStringLiteral("BK File: None")
+                  : QStringLiteral("Background Knowledge File: ") + m_choices.backgroundFile);
+    lines << QStringLiteral("Report File: ") + m_choices.reportFile
+          << QStringLiteral("Rule File: ") + m_choices.ruleFile;
     for (const QString& line : lines) m_list->addItems({line, QString()});
     QString concepts = QStringLiteral("Concepts to be learned: ");
-    for (const QString& name : m_concepts) concepts += name + QStringLiteral(", ");
-    if (!m_concepts.isEmpty()) concepts[concepts.size() - 2] = QLatin1Char('.');
+    for (const QString& name : m_choices.concepts) concepts += name + QStringLiteral(", ");
+    if (!m_choices.concepts.isEmpty()) concepts[concepts.size() - 2] = QLatin1Char('.');
     m_list->addItem(concepts);
 }
 
@@ -729,16 +732,16 @@ TrainingHead CLearningSummaryDlg::HeadLines(const QString& conceptListLine) cons
 
 void CLearningSummaryDlg::OnStartProcess()
 {
-    if (m_processes && m_processes->IsTrainingSetInUse(m_trainingSet)) {
+    if (m_processes && m_processes->IsTrainingSetInUse(m_choices.trainingSet)) {
         ShowMessage(kTrainingInUse, PromptIcon::Stop);
         return;
     }
-    if (m_processes && m_processes->IsRuleFileInUse(m_ruleFile)) {
+    if (m_processes && m_processes->IsRuleFileInUse(m_choices.ruleFile)) {
         ShowMessage(QStringLiteral("ERROR: This Rule file is already in use"), PromptIcon::Stop);
         return;
     }
     // The learner starts a fresh report.
-    if (auto removed = LearnerFiles::Remove(m_reportFile); !removed) {
+    if (auto removed = LearnerFiles::Remove(m_choices.reportFile); !removed) {
         ShowMessage(removed.error(), PromptIcon::Stop);
         return;
     }

@@ -36,7 +36,8 @@ public:
 
     CWizardPage(const char* id, const QString& caption, bool withIcon, QWidget* parent);
 
-    int m_direction = 1;
+    // 1 after "Next >", 0 after "< Back".
+    int GetDirection() const { return m_direction; }
 
     // "Next >": the page's own check, then direction 1 and accept.
     virtual void OnNext();
@@ -50,6 +51,7 @@ protected:
     QPushButton* m_back = nullptr;
 
 private:
+    int m_direction = 1;
     bool m_withIcon;
 };
 
@@ -69,16 +71,13 @@ public:
 
     CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
 
-    int m_training = 1;
-    QString m_processType;
-    QString m_user;
-
     QString GetProcessType() const { return m_processType; }
     void SetProcessType(const QString& type) { m_processType = type; }
     QString GetUserName() const { return m_user; }
     void SetUserName(const QString& user) { m_user = user; }
 
-    void OnInitDialog();
+    // At each showing: the button of the process type chosen before is checked.
+    void ReloadOnShow();
     void OnNext() override;
     // The three buttons; Classification and Correct Global Analysis empty the task's training
     // file and rebuild it through the prepare-process dialog, going on once it is confirmed.
@@ -88,6 +87,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int m_training = 1;
+    QString m_processType;
+    QString m_user;
     const WizardContext& m_context;
     QRadioButton* m_buttons[3];
 };
@@ -103,19 +105,17 @@ public:
 
     CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
 
-    int m_training = 0;
-    QString m_taskType;
-    // The task's folder and default files (filled by the wizard after the class page for
-    // understanding).
-    LearningTasks::RecognitionFiles m_files;
-    QString m_user;
-
     QString GetTaskType() const { return m_taskType; }
     void SetTaskType(const QString& type) { m_taskType = type; }
     QString GetUserName() const { return m_user; }
     void SetUserName(const QString& user) { m_user = user; }
+    // The task's folder and default files (filled by the wizard after the class page for
+    // understanding).
+    const LearningTasks::RecognitionFiles& GetFiles() const { return m_files; }
+    void SetFiles(const LearningTasks::RecognitionFiles& files) { m_files = files; }
 
-    void OnInitDialog();
+    // At each showing: the button of the task type chosen before is checked.
+    void ReloadOnShow();
     void OnNext() override;
     void OnChoose(LearningTasks::Task task);
 
@@ -123,6 +123,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int m_training = 0;
+    QString m_taskType;
+    LearningTasks::RecognitionFiles m_files;
+    QString m_user;
     const WizardContext& m_context;
     QRadioButton* m_buttons[3];
 };
@@ -136,22 +140,26 @@ public:
 
     CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent = nullptr);
 
-    QString m_documentClass;
-    QString m_user;
-    int m_training = 1;
-    // The chain from the top class down to the chosen one (for the class's folder).
-    QStringList m_classChain;
-
     void SetUserName(const QString& user) { m_user = user; }
+    // 1 when the class's training file is rebuilt, 0 for its test file.
+    void SetTraining(int training) { m_training = training; }
+    QString GetDocumentClass() const { return m_documentClass; }
+    // The chain from the top class down to the chosen one (for the class's folder).
+    QStringList GetClassChain() const { return m_classChain; }
     QTreeWidget* Tree() const { return m_tree; }
 
-    void OnInitDialog();
+    // At each showing: the user's classes read afresh, the class chosen before selected.
+    void ReloadOnShow();
     void OnNext() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_documentClass;
+    QString m_user;
+    int m_training = 1;
+    QStringList m_classChain;
     const WizardContext& m_context;
     QTreeWidget* m_tree;
     CClassLabelHierarchy m_hierarchy;
@@ -167,16 +175,13 @@ public:
 
     explicit CSelectTrainingSetDlg(QWidget* parent = nullptr);
 
-    QString m_trainingSet;
-    QString m_folder;
-    QString m_baseName;
-    QString m_className;
-
     // The task's defaults, shown again each time the wizard comes to the page.
     void SetDefaults(const LearningTasks::LearningFiles& files);
+    QString GetTrainingSet() const { return m_trainingSet; }
     QString GetBaseName() const { return m_baseName; }
 
-    void OnInitDialog();
+    // At each showing: the training set the wizard or the user chose last.
+    void ReloadOnShow();
     void OnBrowse();
     void OnViewTrainingData();
     void OnNext() override;
@@ -185,6 +190,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_trainingSet;
+    QString m_folder;
+    QString m_baseName;
     QLineEdit* m_edit;
     QPushButton* m_view;
 };
@@ -199,11 +207,11 @@ public:
 
     explicit CSelectBackgroundKnowledgeDlg(QWidget* parent = nullptr);
 
-    QString m_backgroundFile;
-    QString m_folder;
     void SetFolder(const QString& folder) { m_folder = folder; }
+    QString GetBackgroundFile() const { return m_backgroundFile; }
 
-    void OnInitDialog();
+    // At each showing: the file the user chose last.
+    void ReloadOnShow();
     void OnBrowse();
     void OnView();
 
@@ -211,6 +219,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_backgroundFile;
+    QString m_folder;
     QLineEdit* m_edit;
     QPushButton* m_view;
 };
@@ -219,11 +229,12 @@ private:
 class CSelectOutputFileDlg : public CWizardPage {
     Q_OBJECT
 public:
-    QString m_file;
-    QString m_folder;
     void SetFolder(const QString& folder) { m_folder = folder; }
+    QString GetFile() const { return m_file; }
+    void SetFile(const QString& file) { m_file = file; }
 
-    void OnInitDialog();
+    // At each showing: the file the wizard or the user chose last.
+    void ReloadOnShow();
     void OnBrowse();
 
 protected:
@@ -232,6 +243,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_file;
+    QString m_folder;
     QString m_filter;
     QLineEdit* m_edit;
 };
@@ -243,7 +256,7 @@ public:
     static constexpr char kIdBrowse[] = "1103";
 
     explicit CSelectReportFileDlg(QWidget* parent = nullptr);
-    void SetReportBase(const QString& base) { m_file = base + QStringLiteral(".out"); }
+    void SetReportBase(const QString& base) { SetFile(base + QStringLiteral(".out")); }
 };
 
 class CSelectRuleFileDlg : public CSelectOutputFileDlg {
@@ -253,7 +266,7 @@ public:
     static constexpr char kIdBrowse[] = "1105";
 
     explicit CSelectRuleFileDlg(QWidget* parent = nullptr);
-    void SetRuleBase(const QString& base) { m_file = base + QStringLiteral(".rul"); }
+    void SetRuleBase(const QString& base) { SetFile(base + QStringLiteral(".rul")); }
     void SetDocumentsFolder(const QString& folder) { m_documentsFolder = folder; }
 
 private:
@@ -283,7 +296,9 @@ public:
     QTreeWidget* Offered() const { return m_offered; }
     QTreeWidget* Chosen() const { return m_chosen; }
 
-    void OnInitDialog();
+    // At each showing: the concepts reloaded when the user, the process type or the class
+    // changed, and both trees drawn.
+    void ReloadOnShow();
     void OnAdd();
     void OnRemove();
     void OnNext() override;
@@ -304,6 +319,18 @@ private:
     QTreeWidget* m_chosen;
 };
 
+// What the learning wizard's pages chose, as its summary lists them.
+struct LearningChoices {
+    QString user;
+    QString taskWord;
+    QString className;
+    QString trainingSet;
+    QString backgroundFile;
+    QString reportFile;
+    QString ruleFile;
+    QStringList concepts;
+};
+
 // Learning summary: the choices, the priority and the learner parameters; "Start
 // Process..." ends it once no running learner uses the training set or the rule file.
 class CLearningSummaryDlg : public QDialog {
@@ -317,17 +344,11 @@ public:
 
     explicit CLearningSummaryDlg(QWidget* parent = nullptr);
 
-    int m_back = 0;
-    QString m_priority = QStringLiteral("low");
-    QString m_user;
-    QString m_taskWord;
-    QString m_className;
-    QString m_trainingSet;
-    QString m_backgroundFile;
-    QString m_reportFile;
-    QString m_ruleFile;
-    QStringList m_concepts;
-    CActiveProcessList* m_processes = nullptr;
+    void SetChoices(const LearningChoices& choices) { m_choices = choices; }
+    // The running learners whose files may not be taken; none checked without them.
+    void SetProcesses(CActiveProcessList* processes) { m_processes = processes; }
+    // 1 after "< Back", 0 after "Start Process...".
+    int GetBack() const { return m_back; }
 
     CLearnParametersDlg& LearnParameters() { return m_parameters; }
     QString GetPriority() const { return m_priority; }
@@ -335,7 +356,8 @@ public:
     // The learner's head lines from the parameters and the concept list line given.
     TrainingHead HeadLines(const QString& conceptListLine) const;
 
-    void OnInitDialog();
+    // At each showing: the choices listed afresh.
+    void ReloadOnShow();
     void OnStartProcess();
     void OnPriority();
     void OnLearnParameters();
@@ -345,6 +367,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int m_back = 0;
+    QString m_priority = QStringLiteral("low");
+    LearningChoices m_choices;
+    CActiveProcessList* m_processes = nullptr;
     CLearnParametersDlg m_parameters;
     QListWidget* m_list;
 };

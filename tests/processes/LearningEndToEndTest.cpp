@@ -231,7 +231,7 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
     EXPECT_EQ(requests[0].task, "Understanding");
     EXPECT_EQ(requests[0].className, "Invoice");
     EXPECT_EQ(requests[0].taskFile, file);
-    EXPECT_EQ(page.m_classChain, QStringList({"Letter", "Invoice"}));
+    EXPECT_EQ(page.GetClassChain(), QStringList({"Letter", "Invoice"}));
 }
 
 }  // namespace

@@ -65,14 +65,14 @@ TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowi
     page.OnNext();
     EXPECT_EQ(prompt_.texts(), QStringList{"ERROR: You must specify a User name"});
     EXPECT_TRUE(page.isVisible());
-    EXPECT_EQ(page.m_direction, 0);
+    EXPECT_EQ(page.GetDirection(), 0);
 
     page.List()->item(1)->setSelected(true);
     page.OnNext();
     EXPECT_FALSE(page.isVisible());
     EXPECT_EQ(page.result(), QDialog::Accepted);
     EXPECT_EQ(page.GetUserName(), "bob");
-    EXPECT_EQ(page.m_direction, 1);
+    EXPECT_EQ(page.GetDirection(), 1);
 
     // Shown again (a wizard going back), the page reselects its user.
     page.show();
@@ -81,7 +81,7 @@ TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowi
     page.hide();
 
     // A user no longer listed is simply not selected.
-    page.m_user = "gone";
+    page.SetUserName("gone");
     page.show();
     EXPECT_TRUE(page.List()->selectedItems().isEmpty());
 }
@@ -101,6 +101,6 @@ TEST_F(SelectUser, RunsModallyAndCancelLeavesNoDirection)
     CSelectUserDlg other;
     script.Then(ModalScript::Cancel);
     EXPECT_EQ(other.exec(), QDialog::Rejected);
-    EXPECT_EQ(other.m_direction, 0);
+    EXPECT_EQ(other.GetDirection(), 0);
     EXPECT_EQ(script.seen(), (QStringList{"175", "175"}));
 }

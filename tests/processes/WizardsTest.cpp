@@ -168,14 +168,16 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     EXPECT_TRUE(requests_.empty());
 
     CLearningSummaryDlg summary;
-    summary.m_processes = context_.processes;
-    summary.m_trainingSet = Paths::ClassificationTrainFile("root");
-    summary.m_reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
-    WriteWholeFile(summary.m_reportFile, "report of the running learner\n");
+    summary.SetProcesses(context_.processes);
+    LearningChoices choices;
+    choices.trainingSet = Paths::ClassificationTrainFile("root");
+    choices.reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
+    summary.SetChoices(choices);
+    WriteWholeFile(choices.reportFile, "report of the running learner\n");
     summary.OnStartProcess();
     EXPECT_EQ(prompt_.texts().last(), "ERROR: This Training set is already in use");
     EXPECT_EQ(summary.result(), 0);
-    EXPECT_TRUE(QFile::exists(summary.m_reportFile));
+    EXPECT_TRUE(QFile::exists(choices.reportFile));
     host_->ActiveProcesses().Remove(listed);
 }
 
