@@ -236,8 +236,7 @@ void CClassificationCommands::OnViewDocumentDescription()
     if (className.isEmpty() || (layout->GetPageNumber() != 1 && !understood)) {
         const QString path = Paths::WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
         if (!Readable(path)) return;
-        CDocumentDescriptionDlg dialog(DialogParent());
-        dialog.SetFilePath(path);
+        CDocumentDescriptionDlg dialog(path, DialogParent());
         dialog.exec();
         return;
     }

@@ -20,7 +20,7 @@ constexpr Column kColumns[] = {{"Block", 50},  {"Height", 60},  {"Length", 60}, 
 
 }  // namespace
 
-CDocumentDescriptionDlg::CDocumentDescriptionDlg(QWidget* parent) : QDialog(parent)
+CDocumentDescriptionDlg::CDocumentDescriptionDlg(const QString& path, QWidget* parent) : QDialog(parent), m_path(path)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Document Description"));
@@ -34,6 +34,7 @@ CDocumentDescriptionDlg::CDocumentDescriptionDlg(QWidget* parent) : QDialog(pare
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionsClickable(false);
+    FillTable();
 }
 
 QString CDocumentDescriptionDlg::TypeName(char digit)
@@ -44,19 +45,13 @@ QString CDocumentDescriptionDlg::TypeName(char digit)
     return index < 8 ? QString::fromLatin1(kNames[index]) : QString();
 }
 
-void CDocumentDescriptionDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialized) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
 void CDocumentDescriptionDlg::SetCell(int row, int column, const QString& text)
 {
     if (row >= 0 && row < m_list->rowCount() && column < m_list->columnCount())
         m_list->setItem(row, column, new QTableWidgetItem(text));
 }
 
-void CDocumentDescriptionDlg::OnInitDialog()
+void CDocumentDescriptionDlg::FillTable()
 {
     setWindowTitle(windowTitle() + QStringLiteral(" - [") + m_path + QStringLiteral("]"));
     m_list->setColumnCount(static_cast<int>(std::size(kColumns)));
@@ -97,12 +92,11 @@ void CDocumentDescriptionDlg::OnInitDialog()
             }
         }
     }
-    m_initialized = 1;
     m_list->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin));
 }
 
 void CDocumentDescriptionDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (m_initialized) m_list->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin));
+    if (m_list) m_list->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin));
 }

@@ -13,24 +13,20 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "135";
     static constexpr char kIdTable[] = "1009";
-    explicit CDocumentDescriptionDlg(QWidget* parent = nullptr);
-
-    void SetDescriptionFile(const QString& path) { m_path = path; }
-    void SetFilePath(const QString& path) { SetDescriptionFile(path); }
+    // The table of the description file at `path`; a message when it cannot be opened.
+    explicit CDocumentDescriptionDlg(const QString& path, QWidget* parent = nullptr);
 
     QTableWidget* List() const { return m_list; }
     // The name of a type digit; empty for 0 and for a digit the table has no name for.
     static QString TypeName(char digit);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnInitDialog();
+    void FillTable();
     void SetCell(int row, int column, const QString& text);
 
-    QTableWidget* m_list;
-    int m_initialized = 0;
+    QTableWidget* m_list = nullptr;
     QString m_path;
 };

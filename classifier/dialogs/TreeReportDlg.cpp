@@ -34,7 +34,7 @@ QPlainTextEdit* Box(QWidget* parent, const QString& id, const QString& text)
 
 }  // namespace
 
-CTreeReportDlg::CTreeReportDlg(QWidget* parent) : QDialog(parent)
+CTreeReportDlg::CTreeReportDlg(const CTreeReport& report, QWidget* parent) : QDialog(parent), m_report(report)
 {
     setWindowTitle(QStringLiteral("Trevik"));
     resize(kWidth, kHeight);
@@ -61,20 +61,10 @@ CTreeReportDlg::CTreeReportDlg(QWidget* parent) : QDialog(parent)
     };
     hook(m_vBar, Qt::Vertical);
     hook(m_hBar, Qt::Horizontal);
+    LayOutReport();
 }
 
-void CTreeReportDlg::SetReport(const CTreeReport& report)
-{
-    m_report = report;
-}
-
-void CTreeReportDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialized) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CTreeReportDlg::OnInitDialog()
+void CTreeReportDlg::LayOutReport()
 {
     const CTreeReport& r = m_report;
     auto* grid = new QGridLayout(m_content);
@@ -113,7 +103,6 @@ void CTreeReportDlg::OnInitDialog()
     m_vBar->setValue(0);
     m_hBar->setValue(0);
     m_vOffset = m_hOffset = 0;
-    m_initialized = 1;
 }
 
 void CTreeReportDlg::ListDataFile()
@@ -171,8 +160,7 @@ void CTreeReportDlg::Scroll(Qt::Orientation orientation, ScrollAction action, in
 void InstallTreeReportDialog()
 {
     SetTreeReportViewer([](const CTreeReport& report) {
-        CTreeReportDlg dialog;
-        dialog.SetReport(report);
+        CTreeReportDlg dialog(report);
         dialog.exec();
     });
 }

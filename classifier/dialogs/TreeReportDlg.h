@@ -17,10 +17,8 @@ public:
     static constexpr char kIdVersion[] = "1054";
     static constexpr char kIdAccuracy[] = "1085";
     static constexpr char kIdTrace[] = "1086";
-    explicit CTreeReportDlg(QWidget* parent = nullptr);
-
-    // The eleven fields and the data file; before the dialog runs.
-    void SetReport(const CTreeReport& report);
+    // The eleven fields of the report and the lines of its data file.
+    explicit CTreeReportDlg(const CTreeReport& report, QWidget* parent = nullptr);
 
     enum class ScrollAction {
         LineTowardsEnd,
@@ -34,11 +32,8 @@ public:
     int ScrollLimit(Qt::Orientation orientation) const;
     QListWidget* DataList() const { return m_list; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void OnInitDialog();
+    void LayOutReport();
     void ListDataFile();
 
     CTreeReport m_report;
@@ -48,7 +43,6 @@ private:
     QScrollBar* m_hBar;
     int m_vOffset = 0;
     int m_hOffset = 0;
-    int m_initialized = 0;
 };
 
 // Makes the block classifier show its reports in this dialog, modally.

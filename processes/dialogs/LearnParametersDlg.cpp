@@ -262,11 +262,11 @@ CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
 
 void CLearnParametersDlg::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) OnInitDialog();
+    if (!event->spontaneous()) ReloadOnShow();
     QDialog::showEvent(event);
 }
 
-void CLearnParametersDlg::OnInitDialog()
+void CLearnParametersDlg::ReloadOnShow()
 {
     for (Number& n : numbers_) {
         n.edit->setText(QString::number(*n.value));

@@ -107,8 +107,8 @@ public:
     QString GetMaxPsLine() const { return params_.GetMaxPsLine(); }
     QString GetVerbosityLine() const { return params_.GetVerbosityLine(); }
 
-    // Shows the values in the controls; runs at every opening.
-    void OnInitDialog();
+    // At every opening: the values kept, shown in the controls.
+    void ReloadOnShow();
 
     void OnBestLefAdd();
     void OnBestLefRemove();

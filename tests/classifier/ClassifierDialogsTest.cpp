@@ -41,8 +41,7 @@ TEST_F(ClassifierDialogsTest, DocumentDescriptionListsEveryLineWithItsTypeName)
                                 "1,2,3,4,5,6,7,8,9,10,11,8.\n"
                                 "1,2,3,4,5,6,7,8,9,10,11,1.");
     ScopedScriptedPrompt prompts;
-    CDocumentDescriptionDlg dialog;
-    dialog.SetFilePath(Path("page.dat"));
+    CDocumentDescriptionDlg dialog(Path("page.dat"));
     dialog.show();
     QTableWidget* table = dialog.findChild<QTableWidget*>(CDocumentDescriptionDlg::kIdTable);
     ASSERT_EQ(table, dialog.List());
@@ -67,8 +66,7 @@ TEST_F(ClassifierDialogsTest, DocumentDescriptionListsEveryLineWithItsTypeName)
     QApplication::processEvents();
     EXPECT_EQ(table->geometry(), QRect(10, 10, 680, 380));
 
-    CDocumentDescriptionDlg missing;
-    missing.SetDescriptionFile(Path("absent.dat"));
+    CDocumentDescriptionDlg missing(Path("absent.dat"));
     missing.show();
     EXPECT_EQ(prompts.texts(), QStringList({"cannot open description file"}));
     EXPECT_EQ(missing.List()->rowCount(), 0);
@@ -84,8 +82,7 @@ TEST_F(ClassifierDialogsTest, TreeReportShowsTheFieldsListsTheDataFileAndScrolls
     report.trace = "..*.";
     report.dataFile = Path("train.dat");
     ScopedScriptedPrompt prompts;
-    CTreeReportDlg dialog;
-    dialog.SetReport(report);
+    CTreeReportDlg dialog(report);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Trevik");
     EXPECT_EQ(dialog.findChild<QLabel*>(CTreeReportDlg::kIdVersion)->text(), "TREVIK 3.5");
@@ -107,14 +104,12 @@ TEST_F(ClassifierDialogsTest, TreeReportShowsTheFieldsListsTheDataFileAndScrolls
 
     WriteFile(Path("open.dat"), "1,2.\n3,4.");
     report.dataFile = Path("open.dat");
-    CTreeReportDlg lastLine;
-    lastLine.SetReport(report);
+    CTreeReportDlg lastLine(report);
     lastLine.show();
     EXPECT_EQ(lastLine.DataList()->count(), 2);
 
     report.dataFile = Path("absent.dat");
-    CTreeReportDlg missing;
-    missing.SetReport(report);
+    CTreeReportDlg missing(report);
     missing.show();
     EXPECT_EQ(prompts.texts(), QStringList({"cannot description file: " + Path("absent.dat")}));
     EXPECT_EQ(missing.DataList()->count(), 0);
