@@ -735,38 +735,39 @@ void CLayoutView::UnderstandBlock(int index)
     CBlock* block = layout ? layout->GetBlock(m_level, index) : nullptr;
     if (!block) return;
     const int level = m_level;
-    CBlockUnderstandingDlg dialog(this);
-    dialog.m_user = layout->GetUserName();
+    CBlockUnderstandingDlg::Block shown;
+    shown.user = layout->GetUserName();
     const int type = block->GetType();
-    dialog.m_typeName = type >= 1 && type <= CBlockUnderstandingDlg::TypeNames().size()
-                            ? CBlockUnderstandingDlg::TypeNames()[type - 1]
-                            : TypeName(type);
-    dialog.m_left = block->GetLeft() * 4;
-    dialog.m_top = block->GetTop() * 4;
-    dialog.m_right = block->GetRight() * 4;
-    dialog.m_bottom = block->GetBottom() * 4;
-    dialog.m_ocrText = block->GetText();
-    dialog.m_recognitionAllowed = Document().IsImageLoaded() && m_doc.IsBlockOcrAvailable() ? 1 : 0;
+    shown.typeName = type >= 1 && type <= CBlockUnderstandingDlg::TypeNames().size()
+                         ? CBlockUnderstandingDlg::TypeNames()[type - 1]
+                         : TypeName(type);
+    shown.left = block->GetLeft() * 4;
+    shown.top = block->GetTop() * 4;
+    shown.right = block->GetRight() * 4;
+    shown.bottom = block->GetBottom() * 4;
+    shown.ocrText = block->GetText();
+    shown.recognitionAllowed = Document().IsImageLoaded() && m_doc.IsBlockOcrAvailable();
     if (level == ::kLevelFrame2) {
-        dialog.m_documentClass = layout->GetDocumentClass();
-        dialog.SetLabels(block->GetLabelList());
+        shown.documentClass = layout->GetDocumentClass();
+        shown.labels = block->GetLabelList();
     }
+    CBlockUnderstandingDlg dialog(shown, this);
     const int end = dialog.exec();
     if (end != QDialog::Accepted && end != CBlockUnderstandingDlg::kRecognize) return;
     // The layout may not have changed under a modal dialog, but the block is looked up again.
     layout = m_doc.GetLayout();
     block = layout ? layout->GetBlock(level, index) : nullptr;
     if (!block) return;
-    if (dialog.m_typeChanged) {
-        block->SetType(dialog.m_typeIndex + 1);
+    if (dialog.GetTypeChanged()) {
+        block->SetType(dialog.GetTypeIndex() + 1);
         m_doc.SetLayoutModified(true);
     }
     if (level == ::kLevelFrame2 && LabelsDiffer(block->GetLabelList(), dialog.GetLabels())) {
         block->SetLabels(dialog.GetLabels());
         m_doc.SetLayoutModified(true);
     }
-    if (dialog.m_textChanged) {
-        block->SetText(dialog.m_ocrText);
+    if (dialog.GetTextChanged()) {
+        block->SetText(dialog.GetOcrText());
         m_doc.SetLayoutModified(true);
     }
     viewport()->update();

@@ -29,7 +29,7 @@ const QStringList& CBlockUnderstandingDlg::TypeNames()
     return names;
 }
 
-CBlockUnderstandingDlg::CBlockUnderstandingDlg(QWidget* parent) : QDialog(parent)
+CBlockUnderstandingDlg::CBlockUnderstandingDlg(const Block& block, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ "));
@@ -96,40 +96,35 @@ CBlockUnderstandingDlg::CBlockUnderstandingDlg(QWidget* parent) : QDialog(parent
     layout->addLayout(top);
     layout->addWidget(ocr);
     layout->addLayout(OkCancelRow(this));
+    ShowBlock(block);
+    m_initialised = true;
 }
 
-void CBlockUnderstandingDlg::showEvent(QShowEvent* event)
+void CBlockUnderstandingDlg::ShowBlock(const Block& block)
 {
-    if (!m_initialised) {
-        OnInitDialog();
-        m_initialised = true;
-    }
-    QDialog::showEvent(event);
-}
-
-void CBlockUnderstandingDlg::OnInitDialog()
-{
-    const int values[] = {m_top, m_left, m_bottom, m_right};
+    const int values[] = {block.top, block.left, block.bottom, block.right};
     for (int i = 0; i < 4; ++i) m_coordinates[i]->setText(QString::number(values[i]));
-    const int typeIndex = static_cast<int>(TypeNames().indexOf(m_typeName));
+    const int typeIndex = static_cast<int>(TypeNames().indexOf(block.typeName));
     m_type->setCurrentIndex(typeIndex);
     // A type that names no item (mixed blocks) still shows its name.
-    if (typeIndex < 0) m_type->setPlaceholderText(m_typeName);
+    if (typeIndex < 0) m_type->setPlaceholderText(block.typeName);
+    m_ocrText = block.ocrText;
     m_text->setPlainText(m_ocrText);
 
     m_tree->clear();
-    if (!m_documentClass.isEmpty()) {
+    if (!block.documentClass.isEmpty()) {
         try {
             CClassLabelHierarchy hierarchy;
-            CUserManager::GetClassLabels(m_user, m_documentClass, hierarchy);
-            const int i = hierarchy.FindClass(m_documentClass);
+            CUserManager::GetClassLabels(block.user, block.documentClass, hierarchy);
+            const int i = hierarchy.FindClass(block.documentClass);
             if (i >= 0) FillClassTree(m_tree, hierarchy.GetLabels(i), hierarchy.GetParentLabels(i));
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
         }
     }
+    m_labels = CLabelChoice(block.labels);
     ShowLabels();
-    m_recognize->setEnabled(m_recognitionAllowed != 0);
+    m_recognize->setEnabled(block.recognitionAllowed);
 }
 
 void CBlockUnderstandingDlg::ShowLabels()

@@ -33,24 +33,26 @@ public:
     // The type combo's items; an item's index + 1 is the physical type code.
     static const QStringList& TypeNames();
 
-    explicit CBlockUnderstandingDlg(QWidget* parent = nullptr);
+    // What the dialog shows of a block.
+    struct Block {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        QString typeName;
+        QString ocrText;
+        QString user;
+        // The page's class; empty for blocks that are not frame2 blocks (no label tree then).
+        QString documentClass;
+        QStringList labels;
+        bool recognitionAllowed = false;  // false disables Recognize
+    };
 
-    // Set by the caller before the dialog is shown.
-    int m_recognitionAllowed = 0;  // 0 disables Recognize
-    int m_bottom = 0, m_left = 0, m_right = 0, m_top = 0;
-    QString m_typeName;
-    QString m_ocrText;  // after OK or Recognize: the text as edited
-    QString m_user;
-    // The page's class; empty for blocks that are not frame2 blocks (no label tree then).
-    QString m_documentClass;
-    // Read after the dialog: the combo's index after a change, and the two change flags.
-    int m_typeIndex = 0;
-    int m_typeChanged = 0;
-    int m_textChanged = 0;
+    explicit CBlockUnderstandingDlg(const Block& block, QWidget* parent = nullptr);
 
-    QString GetUser() const { return m_user; }
-    // The block's labels, before the dialog and as edited after it.
-    void SetLabels(const QStringList& labels) { m_labels = CLabelChoice(labels); }
+    // Read after the dialog: the text as edited (after OK or Recognize), the combo's index
+    // after a change, the two change flags and the labels as edited.
+    QString GetOcrText() const { return m_ocrText; }
+    int GetTypeIndex() const { return m_typeIndex; }
+    int GetTypeChanged() const { return m_typeChanged; }
+    int GetTextChanged() const { return m_textChanged; }
     QStringList GetLabels() const { return m_labels.Labels(); }
 
     QTreeWidget* Tree() const { return m_tree; }
@@ -59,7 +61,6 @@ public:
     QPlainTextEdit* TextEdit() const { return m_text; }
     QPushButton* RecognizeButton() const { return m_recognize; }
 
-    void OnInitDialog();
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     void OnListDoubleClick(int row);
     void OnRecognize();
@@ -67,11 +68,14 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void ShowBlock(const Block& block);
     void ShowLabels();
+
+    QString m_ocrText;
+    int m_typeIndex = 0;
+    int m_typeChanged = 0;
+    int m_textChanged = 0;
 
     CLabelChoice m_labels;
     QLineEdit* m_coordinates[4];  // top, left, bottom, right

@@ -213,16 +213,17 @@ TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
 
 TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
 {
-    CBlockUnderstandingDlg dialog;
-    dialog.m_user = kUser;
-    dialog.m_documentClass = "Letter";
-    dialog.m_top = 40;
-    dialog.m_left = 8;
-    dialog.m_bottom = 120;
-    dialog.m_right = 400;
-    dialog.m_typeName = "Text";
-    dialog.m_ocrText = "Dear Sir";
-    dialog.SetLabels({"undefined"});
+    CBlockUnderstandingDlg::Block block;
+    block.user = kUser;
+    block.documentClass = "Letter";
+    block.top = 40;
+    block.left = 8;
+    block.bottom = 120;
+    block.right = 400;
+    block.typeName = "Text";
+    block.ocrText = "Dear Sir";
+    block.labels = {"undefined"};
+    CBlockUnderstandingDlg dialog(block);
     dialog.show();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(CBlockUnderstandingDlg::kIdTop)->text(), "40");
     EXPECT_EQ(dialog.findChild<QLineEdit*>(CBlockUnderstandingDlg::kIdRight)->text(), "400");
@@ -230,7 +231,7 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     EXPECT_EQ(Shape(dialog.Tree()), (QStringList{"ROOT+", "ROOT>undefined", "ROOT>Sender", "ROOT>Date"}));
     EXPECT_EQ(Entries(dialog.List()), QStringList{"undefined"});
     EXPECT_FALSE(dialog.RecognizeButton()->isEnabled());
-    EXPECT_EQ(dialog.m_textChanged, 0);
+    EXPECT_EQ(dialog.GetTextChanged(), 0);
 
     dialog.OnTreeDoubleClick(Find(dialog.Tree(), "Sender"));
     dialog.accept();
@@ -242,10 +243,10 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.GetLabels(), QStringList{"Sender"});
-    EXPECT_EQ(dialog.m_typeChanged, 1);
-    EXPECT_EQ(dialog.m_typeIndex, 2);
-    EXPECT_EQ(dialog.m_textChanged, 1);
-    EXPECT_EQ(dialog.m_ocrText, "Dear Madam");
+    EXPECT_EQ(dialog.GetTypeChanged(), 1);
+    EXPECT_EQ(dialog.GetTypeIndex(), 2);
+    EXPECT_EQ(dialog.GetTextChanged(), 1);
+    EXPECT_EQ(dialog.GetOcrText(), "Dear Madam");
 
     // Every physical type is offered, mixed (code 6) the last.
     EXPECT_EQ(dialog.TypeCombo()->count(), 6);
@@ -255,11 +256,12 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
 TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
 {
     // A block below frame2: no tree, no list; a mixed block shows its type's name.
-    CBlockUnderstandingDlg dialog;
-    dialog.m_user = kUser;
-    dialog.m_typeName = "Mixed";
-    dialog.m_recognitionAllowed = 1;
-    dialog.SetLabels({"undefined", "Date"});
+    CBlockUnderstandingDlg::Block block;
+    block.user = kUser;
+    block.typeName = "Mixed";
+    block.recognitionAllowed = true;
+    block.labels = {"undefined", "Date"};
+    CBlockUnderstandingDlg dialog(block);
     ModalScript script;
     script.Then([](QDialog& d) {
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
@@ -269,5 +271,5 @@ TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
     });
     EXPECT_EQ(dialog.exec(), CBlockUnderstandingDlg::kRecognize);
     EXPECT_TRUE(prompt_.texts().isEmpty());
-    EXPECT_EQ(dialog.m_typeChanged, 0);
+    EXPECT_EQ(dialog.GetTypeChanged(), 0);
 }
