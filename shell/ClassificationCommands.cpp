@@ -220,9 +220,7 @@ void CClassificationCommands::OnViewRuleDescription()
         path = Paths::UnderstandingRuleFile(login, chain);
     }
     if (!Readable(path)) return;
-    CDescriptionFileDlg dialog(DialogParent());
-    dialog.SetFileName(path);
-    dialog.SetTitle(QStringLiteral("Rule Description"));
+    CDescriptionFileDlg dialog(path, QStringLiteral("Rule Description"), DialogParent());
     dialog.exec();
 }
 
@@ -252,9 +250,7 @@ void CClassificationCommands::OnViewDocumentDescription()
         path = Paths::UnderstandingTestFile(login, chain);
     }
     if (!Readable(path)) return;
-    CDescriptionFileDlg dialog(DialogParent());
-    dialog.SetFileName(path);
-    dialog.SetTitle(QStringLiteral("Document Description"));
+    CDescriptionFileDlg dialog(path, QStringLiteral("Document Description"), DialogParent());
     dialog.exec();
 }
 

@@ -69,15 +69,13 @@ void CRecognitionSummaryDlg::OnStartProcess()
 
 void CRecognitionSummaryDlg::OnViewReport()
 {
-    CRecognizerOutputDlg viewer(this);
-    viewer.SetFileName(m_request.reportFile);
+    CRecognizerOutputDlg viewer(m_request.reportFile, this);
     viewer.exec();
 }
 
 void CRecognitionSummaryDlg::OnViewTestData()
 {
-    CRecognizerOutputDlg viewer(this);
-    viewer.SetFileName(m_request.testFile);
+    CRecognizerOutputDlg viewer(m_request.testFile, this);
     viewer.exec();
 }
 

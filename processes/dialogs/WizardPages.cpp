@@ -446,8 +446,7 @@ void CSelectTrainingSetDlg::OnBrowse()
 
 void CSelectTrainingSetDlg::OnViewTrainingData()
 {
-    CViewTrainingDataDlg viewer(this);
-    viewer.SetFileName(m_trainingSet);
+    CViewTrainingDataDlg viewer(m_trainingSet, this);
     viewer.exec();
 }
 
@@ -502,8 +501,7 @@ void CSelectBackgroundKnowledgeDlg::OnBrowse()
 
 void CSelectBackgroundKnowledgeDlg::OnView()
 {
-    CViewBackgroundKnowledgeDlg viewer(this);
-    viewer.SetFileName(m_backgroundFile);
+    CViewBackgroundKnowledgeDlg viewer(m_backgroundFile, this);
     viewer.exec();
 }
 

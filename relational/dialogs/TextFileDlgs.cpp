@@ -55,6 +55,7 @@ CFileListDlg::CFileListDlg(QWidget* parent, const QString& listId) : QDialog(par
     m_list = MakeList(this, listId);
     connect(m_list, &QListWidget::currentTextChanged, this, [this](const QString& text) { m_selected = text; });
     resize(DialogUnitsToPixels(*this, 320, 200));
+    m_list->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
 }
 
 void CFileListDlg::FillList(const QString& path, bool tabsToBlanks, const QString& openError)
@@ -70,51 +71,36 @@ void CFileListDlg::FillList(const QString& path, bool tabsToBlanks, const QStrin
     }
 }
 
-void CFileListDlg::showEvent(QShowEvent* event)
-{
-    if (!m_ready) {
-        OnInitDialog();
-        m_list->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
-        m_ready = 1;
-    }
-    QDialog::showEvent(event);
-}
-
 void CFileListDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (!m_ready) return;
+    if (!m_list) return;
     m_list->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
     m_list->update();
 }
 
-CRecognizerOutputDlg::CRecognizerOutputDlg(QWidget* parent) : CFileListDlg(parent, QLatin1String(kIdList))
+CRecognizerOutputDlg::CRecognizerOutputDlg(const QString& path, QWidget* parent)
+    : CFileListDlg(parent, QLatin1String(kIdList))
 {
     setObjectName(QLatin1String(kIdDialog));
-    setWindowTitle(QStringLiteral("Recognizer output"));
+    setWindowTitle(QStringLiteral("Recognizer output - [") + path + QStringLiteral("]"));
+    FillList(path, false, QStringLiteral("cannot open ") + path);
 }
 
-void CRecognizerOutputDlg::OnInitDialog()
-{
-    setWindowTitle(windowTitle() + QStringLiteral(" - [") + m_path + QStringLiteral("]"));
-    FillList(m_path, false, QStringLiteral("cannot open ") + m_path);
-}
-
-CDescriptionFileDlg::CDescriptionFileDlg(QWidget* parent) : CFileListDlg(parent, QStringLiteral("1074"))
+CDescriptionFileDlg::CDescriptionFileDlg(const QString& path, const QString& title, QWidget* parent)
+    : CFileListDlg(parent, QStringLiteral("1074"))
 {
     setObjectName(QStringLiteral("165"));
-}
-
-void CDescriptionFileDlg::OnInitDialog()
-{
-    setWindowTitle(m_title + QStringLiteral(" - [") + m_path + QStringLiteral("]"));
-    FillList(m_path, true, QStringLiteral("cannot open description file"));
+    setWindowTitle(title + QStringLiteral(" - [") + path + QStringLiteral("]"));
+    FillList(path, true, QStringLiteral("cannot open description file"));
 }
 
 // ---- Background knowledge and training data viewers ----
 
-CFilteredFileDlg::CFilteredFileDlg(QWidget* parent, const QString& caption, const QString& text, const QString& listId)
-    : QDialog(parent)
+CFilteredFileDlg::CFilteredFileDlg(const QString& path, QWidget* parent, const QString& caption, const QString& text,
+                                   const QString& listId)
+    : QDialog(parent),
+      m_path(path)
 {
     setWindowTitle(caption);
     auto* label = new QLabel(text, this);
@@ -158,23 +144,15 @@ void CFilteredFileDlg::OnSetFocusList()
     m_close->setFocus();
 }
 
-void CFilteredFileDlg::showEvent(QShowEvent* event)
-{
-    if (!m_ready) {
-        m_ready = 1;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
-CViewBackgroundKnowledgeDlg::CViewBackgroundKnowledgeDlg(QWidget* parent)
-    : CFilteredFileDlg(parent, QStringLiteral("Veltra++ View Background Knowledge"),
+CViewBackgroundKnowledgeDlg::CViewBackgroundKnowledgeDlg(const QString& path, QWidget* parent)
+    : CFilteredFileDlg(path, parent, QStringLiteral("Veltra++ View Background Knowledge"),
                        QStringLiteral("Background Knowledge"), QStringLiteral("1096"))
 {
     setObjectName(QStringLiteral("185"));
+    FillList();
 }
 
-void CViewBackgroundKnowledgeDlg::OnInitDialog()
+void CViewBackgroundKnowledgeDlg::FillList()
 {
     QStringList lines;
     if (!ReadLines(lines)) return;
@@ -182,14 +160,15 @@ void CViewBackgroundKnowledgeDlg::OnInitDialog()
         if (line.contains(QLatin1String("bk"))) m_list->addItem(line);
 }
 
-CViewTrainingDataDlg::CViewTrainingDataDlg(QWidget* parent)
-    : CFilteredFileDlg(parent, QStringLiteral("Veltra++ View Training Data"), QStringLiteral("Training Data"),
+CViewTrainingDataDlg::CViewTrainingDataDlg(const QString& path, QWidget* parent)
+    : CFilteredFileDlg(path, parent, QStringLiteral("Veltra++ View Training Data"), QStringLiteral("Training Data"),
                        QLatin1String(kIdList))
 {
     setObjectName(QLatin1String(kIdDialog));
+    FillList();
 }
 
-void CViewTrainingDataDlg::OnInitDialog()
+void CViewTrainingDataDlg::FillList()
 {
     QStringList lines;
     if (!ReadLines(lines)) return;

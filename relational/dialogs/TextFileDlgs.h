@@ -1,7 +1,7 @@
 // Read-only viewers of the learner's and the recogniser's text files, one list entry a line:
 // the recogniser's output (report or test file), a rule file or page description, the
 // background-knowledge clauses of a file, and a training file without its learner
-// parameters. The caller sets the file (and the title) and shows the dialog modally;
+// parameters. The caller gives the file (and the title) and shows the dialog modally;
 // nothing is written.
 #pragma once
 
@@ -22,12 +22,9 @@ protected:
     // Fills the list from the file, one entry a line; shows openError when it cannot be read.
     void FillList(const QString& path, bool tabsToBlanks, const QString& openError);
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    virtual void OnInitDialog() = 0;
 
     QString m_selected;  // the list's current line
-    QListWidget* m_list;
-    int m_ready = 0;
+    QListWidget* m_list = nullptr;
 };
 
 // The "Recognizer output" dialog: the report or the test file of a recognition run.
@@ -37,14 +34,7 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "205";
     static constexpr char kIdList[] = "1129";
-    explicit CRecognizerOutputDlg(QWidget* parent = nullptr);
-    void SetFileName(const QString& path) { m_path = path; }
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    QString m_path;
+    explicit CRecognizerOutputDlg(const QString& path, QWidget* parent = nullptr);
 };
 
 // A rule file or a page's description under the caller's title; tabs show as
@@ -52,16 +42,7 @@ private:
 class CDescriptionFileDlg : public CFileListDlg {
     Q_OBJECT
 public:
-    explicit CDescriptionFileDlg(QWidget* parent = nullptr);
-    void SetFileName(const QString& path) { m_path = path; }
-    void SetTitle(const QString& title) { m_title = title; }
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    QString m_path;
-    QString m_title;
+    CDescriptionFileDlg(const QString& path, const QString& title, QWidget* parent = nullptr);
 };
 
 // A fixed-size viewer with a caption line, a list that never keeps the focus and Close.
@@ -74,32 +55,27 @@ public:
     QPushButton* CloseButton() const { return m_close; }
 
 protected:
-    CFilteredFileDlg(QWidget* parent, const QString& caption, const QString& text, const QString& listId);
+    CFilteredFileDlg(const QString& path, QWidget* parent, const QString& caption, const QString& text,
+                     const QString& listId);
     // The file's lines without their line ends; false (the message shown) when it cannot be
     // opened.
     bool ReadLines(QStringList& lines);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    virtual void OnInitDialog() = 0;
     void OnSetFocusList();
 
     QString m_path;
     QListWidget* m_list;
     QPushButton* m_close;
-    int m_ready = 0;
-
-public:
-    void SetFileName(const QString& path) { m_path = path; }
 };
 
 // The lines of a file that hold "bk".
 class CViewBackgroundKnowledgeDlg : public CFilteredFileDlg {
     Q_OBJECT
 public:
-    explicit CViewBackgroundKnowledgeDlg(QWidget* parent = nullptr);
+    explicit CViewBackgroundKnowledgeDlg(const QString& path, QWidget* parent = nullptr);
 
-protected:
-    void OnInitDialog() override;
+private:
+    void FillList();
 };
 
 // A training file without its concept list and learner parameters, runs of empty
@@ -110,8 +86,8 @@ public:
     static constexpr char kIdDialog[] = "184";
     static constexpr char kIdList[] = "1095";
 
-    explicit CViewTrainingDataDlg(QWidget* parent = nullptr);
+    explicit CViewTrainingDataDlg(const QString& path, QWidget* parent = nullptr);
 
-protected:
-    void OnInitDialog() override;
+private:
+    void FillList();
 };

@@ -40,8 +40,7 @@ TEST_F(TextFileDlgs, RecognizerOutputShowsEveryLineWithItsTabs)
 {
     for (const QByteArray& text : {QByteArray("a\tb\r\nsecond\r\nthird\r\n"), QByteArray("a\tb\nsecond\nthird")}) {
         const QString path = File(text);
-        CRecognizerOutputDlg dialog;
-        dialog.SetFileName(path);
+        CRecognizerOutputDlg dialog(path);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Recognizer output - [" + path + "]");
         EXPECT_EQ(Entries(dialog.List()), (QStringList{"a\tb", "second", "third"}));
@@ -52,8 +51,7 @@ TEST_F(TextFileDlgs, RecognizerOutputShowsEveryLineWithItsTabs)
     }
     EXPECT_TRUE(prompt_.texts().isEmpty());
 
-    CRecognizerOutputDlg missing;
-    missing.SetFileName(Missing());
+    CRecognizerOutputDlg missing(Missing());
     missing.show();
     EXPECT_EQ(prompt_.texts(), QStringList{"cannot open " + Missing()});
     EXPECT_EQ(missing.List()->count(), 0);
@@ -63,15 +61,12 @@ TEST_F(TextFileDlgs, RecognizerOutputShowsEveryLineWithItsTabs)
 TEST_F(TextFileDlgs, DescriptionFileShowsTabsAsBlanksUnderItsTitle)
 {
     const QString path = File("rule(1,\t[a(X)=.b],[]).\r\n\r\nlast");
-    CDescriptionFileDlg dialog;
-    dialog.SetFileName(path);
-    dialog.SetTitle(QStringLiteral("Rule Description"));
+    CDescriptionFileDlg dialog(path, QStringLiteral("Rule Description"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Rule Description - [" + path + "]");
     EXPECT_EQ(Entries(dialog.List()), (QStringList{"rule(1, [a(X)=.b],[]).", "", "last"}));
 
-    CDescriptionFileDlg missing;
-    missing.SetFileName(Missing());
+    CDescriptionFileDlg missing(Missing(), QString());
     missing.show();
     EXPECT_EQ(prompt_.texts(), QStringList{"cannot open description file"});
     EXPECT_EQ(missing.List()->count(), 0);
@@ -79,12 +74,11 @@ TEST_F(TextFileDlgs, DescriptionFileShowsTabsAsBlanksUnderItsTitle)
 
 TEST_F(TextFileDlgs, BackgroundKnowledgeShowsTheLinesHoldingBk)
 {
-    CViewBackgroundKnowledgeDlg dialog;
-    dialog.SetFileName(File("concept_list([title(_)=.true]).\r\n\r\n"
-                            "bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).\r\n"
-                            "object('a',[],[]).\r\n"
-                            "% the subkey of a clause\r\n"
-                            "bk(4, [at_page(X)=.last], [part_of(Y,X)=.true, page(Y)=.last]).\r\n"));
+    CViewBackgroundKnowledgeDlg dialog(File("concept_list([title(_)=.true]).\r\n\r\n"
+                                            "bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).\r\n"
+                                            "object('a',[],[]).\r\n"
+                                            "% the subkey of a clause\r\n"
+                                            "bk(4, [at_page(X)=.last], [part_of(Y,X)=.true, page(Y)=.last]).\r\n"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ View Background Knowledge");
     EXPECT_EQ(Entries(dialog.List()), (QStringList{"bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).",
@@ -102,15 +96,14 @@ TEST_F(TextFileDlgs, BackgroundKnowledgeShowsTheLinesHoldingBk)
 
 TEST_F(TextFileDlgs, TrainingDataHidesTheParametersAndFoldsEmptyLines)
 {
-    CViewTrainingDataDlg dialog;
-    dialog.SetFileName(File("concept_list([class(_)=.a]).\r\n\r\n\r\n"
-                            "descriptor(width(block)=.width,real(1,640),0).\r\n"
-                            "descriptor(height(block)=.height,real(1,875),0).\r\n"
-                            "\r\nbest_lef([[poscov,max,0.0],[cost,min,0.0]]).\r\n"
-                            "ps_lef([[negcov,min,0.0],[poscov,max,0.0],[cost,min,0.0]]).\r\n\r\n"
-                            "maxstar(15).\r\nconsistent(50).\r\nmax_ps(10).\r\n\r\n"
-                            "verbosity(on,off,on,on,on).\r\n\r\n\r\n"
-                            "object('consistent',[class(1)=.a],\r\n[width(2)=.4]).\r\n\r\n"));
+    CViewTrainingDataDlg dialog(File("concept_list([class(_)=.a]).\r\n\r\n\r\n"
+                                     "descriptor(width(block)=.width,real(1,640),0).\r\n"
+                                     "descriptor(height(block)=.height,real(1,875),0).\r\n"
+                                     "\r\nbest_lef([[poscov,max,0.0],[cost,min,0.0]]).\r\n"
+                                     "ps_lef([[negcov,min,0.0],[poscov,max,0.0],[cost,min,0.0]]).\r\n\r\n"
+                                     "maxstar(15).\r\nconsistent(50).\r\nmax_ps(10).\r\n\r\n"
+                                     "verbosity(on,off,on,on,on).\r\n\r\n\r\n"
+                                     "object('consistent',[class(1)=.a],\r\n[width(2)=.4]).\r\n\r\n"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ View Training Data");
     EXPECT_EQ(Entries(dialog.List()),
