@@ -155,8 +155,7 @@ void CClassificationCommands::OnClassify()
         return;
     }
     if (result.classes.size() > 1) {
-        CClassificationResultDlg dialog(DialogParent());
-        dialog.SetUser(login);
+        CClassificationResultDlg dialog(login, DialogParent());
         for (const QString& className : result.classes) dialog.AddClass(className);
         if (dialog.exec() == QDialog::Accepted) layout->SetDocumentClass(dialog.GetDocumentClass());
     }

@@ -777,8 +777,7 @@ void CLayoutView::UnderstandBlock(int index)
 void CLayoutView::ChangeDocumentClass()
 {
     CLayout* layout = m_doc.GetLayout();
-    CClassificationResultDlg dialog(this);
-    dialog.SetUser(layout->GetUserName());
+    CClassificationResultDlg dialog(layout->GetUserName(), this);
     const QString before = layout->GetDocumentClass();
     dialog.SetDocumentClass(before);
     if (dialog.exec() != QDialog::Accepted) return;

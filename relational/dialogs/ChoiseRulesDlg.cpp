@@ -46,8 +46,7 @@ CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
 
 bool CChoiseRulesDlg::ChooseClass(QString& className)
 {
-    CUnderstandingClassesDlg classes(parentWidget());
-    classes.SetUser(m_user);
+    CUnderstandingClassesDlg classes(m_user, parentWidget());
     if (classes.exec() != QDialog::Accepted) return false;
     className = classes.GetClass();
     return true;

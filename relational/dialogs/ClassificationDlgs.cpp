@@ -69,7 +69,7 @@ template <typename Reader> void ReadClasses(Reader reader, QStringList& names, Q
 
 // ---- Classification result ------------------------------------------------------------
 
-CClassificationResultDlg::CClassificationResultDlg(QWidget* parent) : QDialog(parent)
+CClassificationResultDlg::CClassificationResultDlg(const QString& login, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("146"));
     setWindowTitle(kResultCaption);
@@ -93,23 +93,24 @@ CClassificationResultDlg::CClassificationResultDlg(QWidget* parent) : QDialog(pa
     layout->addLayout(classRow);
     layout->addLayout(lists, 1);
     layout->addLayout(OkCancelRow(this));
-}
 
-void CClassificationResultDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
-void CClassificationResultDlg::OnInitDialog()
-{
     QStringList names, parents;
-    ReadClasses([this](CClassLabelHierarchy& h) { CUserManager::GetClasses(m_user, h); }, names, parents);
+    ReadClasses([&login](CClassLabelHierarchy& h) { CUserManager::GetClasses(login, h); }, names, parents);
     FillClassTree(m_tree, names, parents);
     m_choice.SetShown(m_choice.Chosen());
+    ShowChoice();
+}
+
+void CClassificationResultDlg::AddClass(const QString& className)
+{
+    m_choice.AddClass(className);
+    ShowChoice();
+}
+
+void CClassificationResultDlg::SetDocumentClass(const QString& className)
+{
+    m_choice.SetChosen(className);
+    m_choice.SetShown(className);
     ShowChoice();
 }
 
@@ -172,7 +173,7 @@ void CDocumentClassDlg::SetDocumentClass(const QString& className)
 
 // ---- Classes for understanding rules ----------------------------------------------------
 
-CUnderstandingClassesDlg::CUnderstandingClassesDlg(QWidget* parent) : QDialog(parent)
+CUnderstandingClassesDlg::CUnderstandingClassesDlg(const QString& login, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("228"));
     setWindowTitle(QStringLiteral("Classes for understanding rules"));
@@ -180,21 +181,9 @@ CUnderstandingClassesDlg::CUnderstandingClassesDlg(QWidget* parent) : QDialog(pa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Framed(QStringLiteral(" Document Class "), this, m_tree), 1);
     layout->addLayout(OkCancelRow(this));
-}
 
-void CUnderstandingClassesDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
-void CUnderstandingClassesDlg::OnInitDialog()
-{
     QStringList names, parents;
-    ReadClasses([this](CClassLabelHierarchy& h) { h.LoadHierarchy(m_user); }, names, parents);
+    ReadClasses([&login](CClassLabelHierarchy& h) { h.LoadHierarchy(login); }, names, parents);
     FillClassTree(m_tree, names, parents);
 }
 

@@ -19,23 +19,21 @@ class QTreeWidgetItem;
 class CClassificationResultDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CClassificationResultDlg(QWidget* parent = nullptr);
+    // Over the classes of `login`.
+    explicit CClassificationResultDlg(const QString& login, QWidget* parent = nullptr);
 
-    void SetUser(const QString& login) { m_user = login; }
-    QString GetUser() const { return m_user; }
     // A recognised class, listed once.
-    void AddClass(const QString& className) { m_choice.AddClass(className); }
+    void AddClass(const QString& className);
     int GetClassCount() const { return static_cast<int>(m_choice.Classes().size()); }
     QString GetClassAt(int index) const { return m_choice.Classes().value(index); }
     // The class preset by the caller and read after OK.
-    void SetDocumentClass(const QString& className) { m_choice.SetChosen(className); }
+    void SetDocumentClass(const QString& className);
     QString GetDocumentClass() const { return m_choice.Chosen(); }
 
     QTreeWidget* Tree() const { return m_tree; }
     QListWidget* List() const { return m_list; }
     QLineEdit* ClassEdit() const { return m_edit; }
 
-    void OnInitDialog();
     // A class of the tree joins the recognised ones (the root item is no class).
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     void OnListDoubleClick(int row);
@@ -45,18 +43,13 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void ShowChoice();
 
-    QString m_user;
     CClassChoice m_choice;
     QLineEdit* m_edit;
     QTreeWidget* m_tree;
     QListWidget* m_list;
-    bool m_initialised = false;
 };
 
 // The page's document class, shown without buttons while the button is held on the page.
@@ -78,25 +71,18 @@ class CUnderstandingClassesDlg : public QDialog {
 public:
     static inline const QString kNoClass = QStringLiteral("ERROR: You must specify a Document Class");
 
-    explicit CUnderstandingClassesDlg(QWidget* parent = nullptr);
+    // Over the classes of `login`.
+    explicit CUnderstandingClassesDlg(const QString& login, QWidget* parent = nullptr);
 
-    void SetUser(const QString& login) { m_user = login; }
-    QString GetUser() const { return m_user; }
     // After OK.
     QString GetClass() const { return m_class; }
 
     QTreeWidget* Tree() const { return m_tree; }
-    void OnInitDialog();
 
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QString m_user;
     QString m_class;
     QTreeWidget* m_tree;
-    bool m_initialised = false;
 };

@@ -131,8 +131,7 @@ protected:
 
 TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersTree)
 {
-    CClassificationResultDlg dialog;
-    dialog.SetUser(kUser);
+    CClassificationResultDlg dialog(kUser);
     dialog.AddClass("Letter");
     dialog.AddClass("memo");
     dialog.show();
@@ -155,8 +154,7 @@ TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersT
     EXPECT_EQ(dialog.GetDocumentClass(), "memo");
 
     // Opened on a page with its class, OK keeps that class.
-    CClassificationResultDlg preset;
-    preset.SetUser(kUser);
+    CClassificationResultDlg preset(kUser);
     preset.SetDocumentClass("Invoice");
     ModalScript script;
     script.Then(ModalScript::Ok);
@@ -167,8 +165,7 @@ TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersT
 TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
 {
     // A page without a class and no recognised ones: one click and OK choose.
-    CClassificationResultDlg dialog;
-    dialog.SetUser(kUser);
+    CClassificationResultDlg dialog(kUser);
     dialog.show();
     dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "memo"));
     EXPECT_EQ(dialog.ClassEdit()->text(), "memo");
@@ -181,8 +178,7 @@ TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
     EXPECT_TRUE(Entries(dialog.List()).isEmpty());
 
     // Over a preset class and recognised ones, the class clicked last is the one taken.
-    CClassificationResultDlg preset;
-    preset.SetUser(kUser);
+    CClassificationResultDlg preset(kUser);
     preset.SetDocumentClass("Invoice");
     preset.AddClass("Letter");
     preset.AddClass("memo");
@@ -195,8 +191,7 @@ TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
 
 TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
 {
-    CUnderstandingClassesDlg dialog;
-    dialog.SetUser(kUser);
+    CUnderstandingClassesDlg dialog(kUser);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Classes for understanding rules");
     EXPECT_EQ(Shape(dialog.Tree()).first(), "ROOT+");
