@@ -137,26 +137,29 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
 {
     NullProgress noProgress;
     IProgress& progress = build.progress ? *build.progress : noProgress;
+    // False once the user asked to cancel: the build stops before the next stage.
     const auto phase = [&progress](const char* text, bool step) {
         if (step) progress.StepIt();
         progress.PeekAndPump();
         progress.SetText(QString::fromLatin1(text));
+        return !progress.CancelRequested();
     };
+    const Status cancelled = Status::Failed(kCancelled, PromptIcon::None);
     progress.SetRange(0, 3, 1);
 
-    phase("Set Textural Features", true);
+    if (!phase("Set Textural Features", true)) return cancelled;
     if (build.reduced) ComputeFeatures(*build.reduced, *layout.GetLevel(kLevelBasicBlocks));
 
-    phase("Basic Blocks Classification", true);
+    if (!phase("Basic Blocks Classification", true)) return cancelled;
     if (build.typer && !build.typer->TypeBlocks(layout, build.progress, problems))
         return Status::Failed(QStringLiteral("Physical types of document blocks are not classified"));
 
-    phase("Global Analysis", true);
+    if (!phase("Global Analysis", true)) return cancelled;
     const int rows = build.reduced ? build.reduced->GetRows() : layout.GetImageLength() / 4;
     const int cols = build.reduced ? build.reduced->GetCols() : layout.GetImageWidth() / 4;
     if (Status global = RunGlobalAnalysis(layout, rows + 1, cols + 1); !global) return global;
 
-    phase("Correct Global Analysis", false);
+    if (!phase("Correct Global Analysis", false)) return cancelled;
     if (build.rules) {
         try {
             Append(problems, build.rules->Correct(layout, build.objectName));
@@ -167,7 +170,7 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
         }
     }
 
-    phase("Local Analysis", false);
+    if (!phase("Local Analysis", false)) return cancelled;
     return RunLocalAnalysis(layout, problems);
 }
 

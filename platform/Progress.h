@@ -16,6 +16,9 @@ public:
     // A progress window is created hidden and shown only while its operation runs.
     virtual void Show() {}
     virtual void Hide() {}
+    // True once the user asked the operation to stop; it stops at its next safe point and
+    // leaves what it was given as it found it. May be asked from any thread.
+    virtual bool CancelRequested() const { return false; }
 };
 
 class NullProgress final : public IProgress {

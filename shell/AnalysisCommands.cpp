@@ -14,6 +14,7 @@
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "relational/CorrectionByRules.h"
+#include "shell/InterfaceThread.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RecogniserWait.h"
 #include "shell/VeltraManager.h"
@@ -26,20 +27,36 @@ CAnalysisCommands::CAnalysisCommands(CVeltraManager& document)
     : m_document(document),
       m_page(document.Page()),
       m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_document.GetLogin(); },
-                                                           AskToKeepWaitingForRecogniser))
+                                                           [this] { return KeepWaitingForRecogniser(); }))
 {
+}
+
+bool CAnalysisCommands::KeepWaitingForRecogniser() const
+{
+    // A user who already pressed Cancel is not asked whether to wait on.
+    const IProgress* running = m_running.load();
+    if (running && running->CancelRequested()) return false;
+    return OnInterfaceThread(AskToKeepWaitingForRecogniser);
 }
 
 CAnalysisCommands::~CAnalysisCommands() = default;
 
-int CAnalysisCommands::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
+int CAnalysisCommands::TypeBlocks(CLayout& layout, const CTrainingSetup& settings, const QString& documentPath,
+                                  IProgress* progress, Problems& problems) const
 {
-    const CTrainingSetup& settings = m_document.GetTrainingSettings();
-    const QString documentPath = m_document.GetPathName();
     if (m_classifyBlocks) return m_classifyBlocks(layout, settings, documentPath, progress);
     CBlockClassifier classifier(documentPath, settings.namesFilePath, progress);
     const int classified = classifier.Classify(layout, settings);
-    ShowProblems(classifier.TakeProblems());
+    for (Problem& problem : classifier.TakeProblems()) problems.push_back(std::move(problem));
+    return classified;
+}
+
+int CAnalysisCommands::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
+{
+    Problems problems;
+    const int classified =
+        TypeBlocks(layout, m_document.GetTrainingSettings(), m_document.GetPathName(), progress, problems);
+    ShowProblems(problems);
     return classified;
 }
 
@@ -132,17 +149,23 @@ void CAnalysisCommands::OnAnalyzeLayout()
 
 namespace {
 
-// The document's block typing: the replaceable classification, which shows its own messages.
+// The document's block typing (the replaceable classification) with the settings and the
+// page's path as they were when the run began: it runs on the analysis worker.
 class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
 public:
-    explicit DocumentBlockTyper(CAnalysisCommands& commands) : commands_(commands) {}
-    bool TypeBlocks(CLayout& layout, IProgress* progress, Problems&) override
+    DocumentBlockTyper(const CAnalysisCommands& commands, CTrainingSetup settings, QString documentPath)
+        : commands_(commands), settings_(std::move(settings)), documentPath_(std::move(documentPath))
     {
-        return commands_.ClassifyBasicBlocks(layout, progress) != 0;
+    }
+    bool TypeBlocks(CLayout& layout, IProgress* progress, Problems& problems) override
+    {
+        return commands_.TypeBlocks(layout, settings_, documentPath_, progress, problems) != 0;
     }
 
 private:
-    CAnalysisCommands& commands_;
+    const CAnalysisCommands& commands_;
+    CTrainingSetup settings_;
+    QString documentPath_;
 };
 
 }  // namespace
@@ -191,19 +214,31 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
         m_document.SetTrainingSettings(settings);
     }
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
-    DocumentBlockTyper typer(*this);
+    if (progress) progress->AllowCancel();
+    DocumentBlockTyper typer(*this, m_document.GetTrainingSettings(), m_document.GetPathName());
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
     build.typer = &typer;
     build.rules = m_correctionByRules ? m_correctionByRules.get() : m_recogniser.get();
     build.objectName = objectName;
-    build.progress = progress.get();
     Problems problems;
-    const Status built = PageAnalysis::BuildLayout(*layout, build, problems);
-    if (!built) {
+    Status built;
+    // Off the interface thread: the worker has the new layout and reads the reduced page,
+    // which nothing changes while the modal progress window is up.
+    RunOffInterfaceThread(progress.get(), [&](IProgress* worker) {
+        m_running = worker;
+        build.progress = worker;
+        built = PageAnalysis::BuildLayout(*layout, build, problems);
+        m_running = nullptr;
+    });
+    const bool cancelled = progress && progress->CancelRequested();
+    if (!built || cancelled) {
         progress.reset();
-        ShowProblems(problems);
-        ShowProblem(built.problem());
+        // Cancel: the page as it was, and nothing to tell.
+        if (!cancelled) {
+            ShowProblems(problems);
+            ShowProblem(built.problem());
+        }
         giveBlocksBack();
         return;
     }

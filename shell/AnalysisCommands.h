@@ -6,7 +6,10 @@
 
 #include "shell/ViewMode.h"
 
+#include "platform/Problem.h"
+
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -37,14 +40,21 @@ public:
     // Cancel of basic-block editing: the blocks and the page as they were.
     void RestoreBasicBlocks();
 
-    // The block typing by the user's decision tree (or the one set for tools and tests).
+    // The block typing by the user's decision tree (or the one set for tools and tests),
+    // showing its messages.
     int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
+    // The same typing on any thread, with the given settings; the messages go to `problems`.
+    int TypeBlocks(CLayout& layout, const CTrainingSetup& settings, const QString& documentPath, IProgress* progress,
+                   Problems& problems) const;
     void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
     // The correction by rules between the global and the local analysis; null: the
     // recogniser's (CRecogniserCorrection).
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
 private:
+    // Asked by the recogniser's runs on the analysis worker.
+    bool KeepWaitingForRecogniser() const;
+
     CVeltraManager& m_document;
     CPageState& m_page;  // the document's
     // The view mode the editing of the basic blocks returns to.
@@ -53,4 +63,6 @@ private:
     std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
     // Lives with the document, so what it has told the user stays told.
     std::unique_ptr<CRecogniserCorrection> m_recogniser;
+    // The progress of the layout build running on the worker, else null.
+    std::atomic<IProgress*> m_running{nullptr};
 };

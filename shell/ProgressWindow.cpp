@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -10,6 +14,7 @@
 #include <QThread>
 #include <QWindow>
 #include <atomic>
+#include <exception>
 
 namespace {
 
@@ -24,6 +29,8 @@ QWidget* MainWindow()
 
 constexpr int kMargin = 10;
 constexpr int kBarHeight = 20;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
 
 }  // namespace
 
@@ -75,7 +82,11 @@ void CProgressWindow::SetWindowSize(int lines, int width)
     // Empty with two lines; room for further lines otherwise.
     const QRect frameRect(textRect.left(), textRect.top() + kMargin + kBarHeight, width,
                           std::max(0, textHeight - 2 * kMargin - kBarHeight));
-    setFixedSize(width + 2 * kMargin, textHeight + 3 * kMargin + kBarHeight);
+    const int buttonRow = cancel_ ? kButtonHeight + kMargin : 0;
+    setFixedSize(width + 2 * kMargin, textHeight + 3 * kMargin + kBarHeight + buttonRow);
+    if (cancel_)
+        cancel_->setGeometry((width + 2 * kMargin - kButtonWidth) / 2, barRect.bottom() + 1 + kMargin, kButtonWidth,
+                             kButtonHeight);
     text_->setGeometry(textRect);
     bar_->setGeometry(barRect);
     frame_->setGeometry(frameRect);
@@ -136,6 +147,33 @@ void CProgressWindow::PaintNow(QWidget* part)
     if (isVisible() && windowHandle() && windowHandle()->isExposed()) part->repaint();
 }
 
+void CProgressWindow::AllowCancel()
+{
+    if (cancel_) return;
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("2"));
+    cancel_->setCursor(Qt::ArrowCursor);
+    connect(cancel_, &QPushButton::clicked, this, &CProgressWindow::RequestCancel);
+    SetWindowSize(2, 390);
+    // A child added to a window already shown stays hidden until told otherwise.
+    cancel_->show();
+}
+
+void CProgressWindow::RequestCancel()
+{
+    cancelRequested_ = true;
+    if (cancel_) cancel_->setEnabled(false);
+}
+
+void CProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (cancel_ && event->key() == Qt::Key_Escape) {
+        RequestCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString CProgressWindow::Text() const
 {
     return text_->text();
@@ -159,4 +197,79 @@ std::unique_ptr<CProgressWindow> ShowProgressWindow()
     auto window = std::make_unique<CProgressWindow>();
     window->Show();
     return window;
+}
+
+namespace {
+
+// The worker's side of a progress window: every report is queued to the window, which
+// the interface thread updates; nothing here touches a widget.
+class QueuedProgress final : public IProgress {
+public:
+    explicit QueuedProgress(CProgressWindow& window) : window_(&window) {}
+    void SetRange(int lower, int upper, int step) override
+    {
+        Post([lower, upper, step](CProgressWindow& w) { w.SetRange(lower, upper, step); });
+    }
+    void StepIt() override
+    {
+        Post([](CProgressWindow& w) { w.StepIt(); });
+    }
+    void SetText(const QString& text) override
+    {
+        Post([text](CProgressWindow& w) { w.SetText(text); });
+    }
+    // The interface thread is free to paint on its own.
+    void PeekAndPump() override {}
+    void Show() override
+    {
+        Post([](CProgressWindow& w) { w.Show(); });
+    }
+    void Hide() override
+    {
+        Post([](CProgressWindow& w) { w.Hide(); });
+    }
+    bool CancelRequested() const override { return window_->CancelRequested(); }
+
+private:
+    template <class Fn>
+    void Post(Fn fn)
+    {
+        QPointer<CProgressWindow> window = window_;
+        QMetaObject::invokeMethod(
+            window_,
+            [window, fn] {
+                if (window) fn(*window);
+            },
+            Qt::QueuedConnection);
+    }
+    CProgressWindow* window_;
+};
+
+}  // namespace
+
+void RunOffInterfaceThread(CProgressWindow* window, const std::function<void(IProgress*)>& work)
+{
+    if (!window) {
+        work(nullptr);
+        return;
+    }
+    QueuedProgress progress(*window);
+    std::exception_ptr failure;
+    QEventLoop waiting;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work(&progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    // The window is application-modal: the loop paints the program and serves the worker's
+    // questions, while user input reaches only the window and its Cancel.
+    waiting.exec();
+    worker->wait();
+    // Reports still queued reach the window before the caller goes on.
+    QCoreApplication::sendPostedEvents(window);
+    if (failure) std::rethrow_exception(failure);
 }

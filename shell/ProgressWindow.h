@@ -6,11 +6,14 @@
 #include "platform/Progress.h"
 
 #include <QWidget>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QProgressBar;
 class QFrame;
+class QPushButton;
 
 class CProgressWindow : public QWidget, public IProgress {
     Q_OBJECT
@@ -35,17 +38,27 @@ public:
     // focusOnly: keep the keyboard focus here too.
     void PeekAndPump(bool focusOnly);
 
+    // Gives the window a Cancel button (and Esc): the operation is asked to stop.
+    void AllowCancel();
+    bool CancelRequested() const override { return cancelRequested_.load(); }
+
     QString Text() const;
     int BarValue() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void SetWindowSize(int lines, int width);
+    void RequestCancel();
     // Paints what changed now rather than at the next pump.
     void PaintNow(QWidget* part);
 
     QLabel* text_;
     QProgressBar* bar_;
     QFrame* frame_;
+    QPushButton* cancel_ = nullptr;
+    std::atomic<bool> cancelRequested_{false};
     int position_ = 0;
     int previousPercent_ = 0;
     int step_ = 1;
@@ -57,6 +70,13 @@ private:
 // A progress window shown for an operation the caller runs at once; null when the program
 // has no screen (a model test), where the operation reports to no window.
 std::unique_ptr<CProgressWindow> ShowProgressWindow();
+
+// Runs `work` on a worker thread while `window` shows its progress and the interface stays
+// painted; returns once the work has ended (an exception it threw is thrown again here).
+// The work reports through the IProgress it is given, which passes everything on to the
+// window on the interface thread and tells it when Cancel was pressed; without a window
+// (no screen) the work runs at once with no progress.
+void RunOffInterfaceThread(CProgressWindow* window, const std::function<void(IProgress*)>& work);
 
 // True while any progress window exists: a long operation is running.
 bool IsLongOperationRunning();

@@ -24,7 +24,10 @@ public:
     void StepIt() override { log << QStringLiteral("step"); }
     void SetText(const QString& text) override { log << text; }
     void PeekAndPump() override {}
+    // The user presses Cancel once the window shows `cancelAt`.
+    bool CancelRequested() const override { return !cancelAt.isEmpty() && log.contains(cancelAt); }
     QStringList log;
+    QString cancelAt;
 };
 
 // Types every block as text, or refuses with a message; records when it ran.
@@ -124,6 +127,44 @@ TEST(PageAnalysis, ATypingFailureStopsTheBuildWithItsMessages)
     EXPECT_EQ(problems, (Problems{Problem{"There are not testing instances", PromptIcon::Stop}}));
     EXPECT_EQ(events, QStringList{"types"});  // no rules, no regions
     EXPECT_TRUE(layout.GetColumns().empty());
+}
+
+TEST(PageAnalysis, ACancelledBuildStopsBeforeTheNextStage)
+{
+    struct Case {
+        const char* cancelAt;
+        QStringList ran;
+        bool regions;
+    };
+    const Case cases[] = {
+        {"Set Textural Features", {}, false},
+        {"Basic Blocks Classification", {}, false},
+        {"Global Analysis", {"types"}, false},
+        {"Correct Global Analysis", {"types"}, true},
+        {"Local Analysis", {"types", "rules"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancelAt);
+        QStringList events;
+        FakeTyper typer(events);
+        FakeRules rules(events);
+        RecordingProgress progress;
+        progress.cancelAt = QString::fromLatin1(c.cancelAt);
+        CLayout layout;
+        PageAnalysis::LayoutBuild build;
+        build.typer = &typer;
+        build.rules = &rules;
+        build.progress = &progress;
+        Problems problems;
+        const Status built = PageAnalysis::BuildLayout(TwoBlocks(layout), build, problems);
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(built.problem().text, PageAnalysis::kCancelled);
+        QStringList ran;
+        for (const QString& e : events) ran << e.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(layout.GetColumns().empty(), !c.regions);
+        EXPECT_EQ(layout.GetBlockCount(kLevelLines), 0);
+    }
 }
 
 TEST(PageAnalysis, GlobalAnalysisRefusesARegionOutsideItsSizes)

@@ -9,10 +9,12 @@
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
+#include "shell/InterfaceThread.h"
 #include "shell/ProgressWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -26,16 +28,23 @@ protected:
         // Every basic block is text; the real classifier has its own tests.
         Doc().SetBlockClassification([this](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
             ++classified;
-            phases.append(progressText());
+            typedOnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            phases.append(OnInterfaceThread(progressText));
+            if (whileTyping) OnInterfaceThread(whileTyping);
             for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(1);
             return classifierAnswer;
         });
     }
-    static QString progressText()
+    static CProgressWindow* progressWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<CProgressWindow*>(w); p && p->isVisible()) return p->Text();
-        return {};
+            if (auto* p = qobject_cast<CProgressWindow*>(w); p && p->isVisible()) return p;
+        return nullptr;
+    }
+    static QString progressText()
+    {
+        CProgressWindow* window = progressWindow();
+        return window ? window->Text() : QString();
     }
     static QString Edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id))->text(); }
     static void Press(QDialog& d, int id)
@@ -51,6 +60,8 @@ protected:
 
     int classified = 0;
     int classifierAnswer = 1;
+    bool typedOnWorker = false;
+    std::function<void()> whileTyping;  // run on the interface thread while the blocks are typed
     QStringList phases;
 };
 
@@ -77,6 +88,7 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(eCh, reduced->GetCols() / 15);
 
     EXPECT_EQ(classified, 1);
+    EXPECT_TRUE(typedOnWorker);
     EXPECT_EQ(phases, QStringList({"Basic Blocks Classification"}));
     ASSERT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_EQ(LevelCounts(), 5);
@@ -154,6 +166,46 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     ASSERT_NE(Doc().GetBasicBlocks(), nullptr);  // back with the document, owned once
     EXPECT_GT(Doc().GetBasicBlocks()->GetCount(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+}
+
+TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompletes)
+{
+    OpenTextPage();
+    auto previous = std::make_unique<CLayout>();
+    CLayout* kept = previous.get();
+    Doc().SetCurrentLayout(std::move(previous));
+    Doc().SetLayoutModified(0);
+    const QStringList toldBefore = prompt_.texts();
+    bool cancelShown = false;
+    whileTyping = [&] {
+        CProgressWindow* window = progressWindow();
+        ASSERT_NE(window, nullptr);
+        auto* cancel = window->findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_NE(cancel, nullptr);
+        cancelShown = cancel->isVisible() && cancel->text() == "Cancel";
+        cancel->click();
+    };
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
+    Doc().OnAnalyzeLayout();
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(classified, 1);
+    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+    EXPECT_EQ(prompt_.texts(), toldBefore);
+    EXPECT_FALSE(IsLongOperationRunning());
+    ASSERT_NE(Doc().GetBasicBlocks(), nullptr);
+
+    whileTyping = nullptr;
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
+    Doc().OnAnalyzeLayout();
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_NE(Doc().GetLayout(), kept);
+    EXPECT_EQ(LevelCounts(), 5);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
+    EXPECT_EQ(script.unexpected(), 0);
 }
 
 TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
