@@ -384,14 +384,17 @@ TEST(LearnerEngine, LearnsARelationBetweenAreasThatNoSingleAreaShows)
 
 // One area per page: wide areas are of class a, narrow ones are not; one narrow area is of
 // class a and one wide area is not, as a mislabelled or odd area on real pages.
-QString WideWithTwoOddOnes(const QString& settings)
+// With `kinds`, every page also has a kind, x or y, that its area's height tells without fault.
+QString WideWithTwoOddOnes(const QString& settings, bool kinds = false)
 {
-    QString text = "concept_list([class(_)=.a]).\n" + settings;
+    QString text = QStringLiteral("concept_list([class(_)=.a%1]).\n").arg(kinds ? ",kind(_)=.x" : "") + settings;
     const auto page = [&](int i, int width, bool a) {
-        text += QStringLiteral("object('p%1',[class(1)=.%2],[part_of(1,2)=.true,\nwidth(2)=.%3]).\n")
+        text += QStringLiteral("object('p%1',[class(1)=.%2%3],[part_of(1,2)=.true,\nwidth(2)=.%4%5]).\n")
                     .arg(i)
                     .arg(a ? "a" : "b")
-                    .arg(width);
+                    .arg(kinds ? QStringLiteral(",kind(1)=.%1").arg(i % 2 ? "x" : "y") : QString())
+                    .arg(width)
+                    .arg(kinds ? QStringLiteral(",\nheight(2)=.%1").arg(i % 2 ? 80 : 20) : QString());
     };
     for (int i = 0; i < 20; ++i) page(i, 300 + 10 * i, true);
     for (int i = 0; i < 20; ++i) page(20 + i, 100 + 10 * i, false);
@@ -419,6 +422,11 @@ TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
     const QString strictReport = strict.report.join("\n");
     EXPECT_TRUE(strictReport.contains(", 0 negative;")) << strictReport.toStdString();
     EXPECT_FALSE(strictReport.contains(QRegularExpression(", [1-9][0-9]* negative;"))) << strictReport.toStdString();
+
+    // The rule that covers no negative comes first, though its concept is listed second.
+    const Naxo::Result ordered = LearnText(WideWithTwoOddOnes(QString(), true));
+    EXPECT_TRUE(ordered.ruleText.contains("rule(1,[kind(X)=.x],[part_of(X,Y)=.true,height(Y)=.[50..")) << ordered.ruleText.toStdString();
+    EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295..")) << ordered.ruleText.toStdString();
 }
 
 TEST(LearnerEngine, ParametersAndBackgroundClauses)

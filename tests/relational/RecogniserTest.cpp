@@ -86,7 +86,7 @@ TEST_F(Recogniser, ClassifiesWithTheFirstRuleThatHolds)
     EXPECT_EQ(Answer(), "class(1)=.letter\r\n");
 }
 
-TEST_F(Recogniser, UnderstandsWithBackgroundClausesInTargetOrder)
+TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
 {
     const QString test = Copy("invoiceNaxoTest.dat");
     // page(1)=.last and the bk clauses of the test file give at_page(2) and at_page(3).
@@ -97,7 +97,8 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesInTargetOrder)
                   test),
               0)
         << stderr_.toStdString();
-    EXPECT_EQ(Answer(), "title(2)=.true\r\ntitle(3)=.true\r\nsender(3)=.true\r\n");
+    // Block 3 is a sender by rule 2 and a title by rule 3: the earlier rule's label first.
+    EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
     EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains("2 derived"));
 
     // Background clauses of the rule file apply too, chained to a fixed point.

@@ -77,6 +77,7 @@ struct Concept {
 
 struct LearntClause {
     int number = 0;
+    double precision = 1;  // of its positives among the training examples it covers
     std::vector<Lit> body;
     QString text;
 };
@@ -198,11 +199,13 @@ public:
         for (size_t c = 0; c < concepts_.size(); ++c) {
             Status(
                 QStringLiteral("concept %1 of %2: %3").arg(c + 1).arg(concepts_.size()).arg(ConceptText(concepts_[c])));
-            for (LearntClause& clause : LearnConcept(concepts_[c])) {
-                clause.number = ++number;
-                rules.emplace_back(&concepts_[c], std::move(clause));
-            }
+            for (LearntClause& clause : LearnConcept(concepts_[c])) rules.emplace_back(&concepts_[c], std::move(clause));
         }
+        // The recogniser gives an area the labels of the rules that hold in the order of the
+        // rules, and a page the class of the first: the most precise rules come first.
+        std::stable_sort(rules.begin(), rules.end(),
+                         [](const auto& a, const auto& b) { return a.second.precision > b.second.precision; });
+        for (auto& rule : rules) rule.second.number = ++number;
         Result result;
         result.rules = number;
         result.ruleText = RuleText(rules);
@@ -494,6 +497,7 @@ private:
             left -= newlyCovered;
             LearntClause clause;
             clause.body = body;
+            clause.precision = double(allCovered) / double(allCovered + negativesCovered);
             clause.text = ClauseText(c, body);
             report_ << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
                     << QStringLiteral("    covers %1 positive (%2 not covered before), %3 negative; %4 left")

@@ -1,5 +1,7 @@
 #include "tools/recog/Recogniser.h"
 
+#include <algorithm>
+
 #include "relational/correction/TrainingVocabulary.h"
 #include "relational/rules/RuleEngine.h"
 
@@ -90,6 +92,13 @@ private:
                               .arg(facts.Count() - given);
         for (const QString& warning : warnings) result_.report << QStringLiteral("  warning: ") + warning;
 
+        struct Answer {
+            QString arguments;
+            int rule = 0;  // its place in the rule file
+            QString text;
+            int number = 0;
+        };
+        std::vector<Answer> answers;
         for (const Literal& target : object.targets) {
             bool ground = true;
             for (const Term& argument : target.arguments) ground = ground && argument.IsConstant();
@@ -97,15 +106,40 @@ private:
             std::vector<int> candidate;
             for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
             const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
-            for (const Rules::CompiledClause& rule : rules_) {
+            for (size_t r = 0; r < rules_.size(); ++r) {
+                const Rules::CompiledClause& rule = rules_[r];
                 const int value = Apply(rule, predicate, candidate, facts, matcher, target);
                 if (value == kUnbound) continue;
-                const QString answer = target.predicate + QLatin1Char('(') + ArgumentsText(target) +
-                                       QStringLiteral(")=.") + symbols_.Text(value);
-                result_.answers << answer;
-                result_.report << QStringLiteral("  %1 (rule %2)").arg(answer).arg(rule.number);
+                const QString arguments = ArgumentsText(target);
+                answers.push_back({arguments, int(r),
+                                   target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") +
+                                       symbols_.Text(value),
+                                   rule.number});
                 break;
             }
+        }
+        // Several answers for one object of the page (labels of one area) come in the order of
+        // the rules that gave them, so the first is the one of the rule written first: the
+        // learner writes its best supported rules first.
+        QHash<QString, std::vector<size_t>> places;
+        std::vector<QString> order;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            std::vector<size_t>& at = places[answers[i].arguments];
+            if (at.empty()) order.push_back(answers[i].arguments);
+            at.push_back(i);
+        }
+        for (const QString& arguments : order) {
+            const std::vector<size_t>& same = places[arguments];
+            if (same.size() < 2) continue;
+            std::vector<Answer> sorted;
+            for (size_t j : same) sorted.push_back(answers[j]);
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Answer& a, const Answer& b) { return a.rule < b.rule; });
+            for (size_t k = 0; k < same.size(); ++k) answers[same[k]] = sorted[k];
+        }
+        for (const Answer& answer : answers) {
+            result_.answers << answer.text;
+            result_.report << QStringLiteral("  %1 (rule %2)").arg(answer.text).arg(answer.number);
         }
     }
 
