@@ -4,9 +4,13 @@
 # workbench's page descriptions (bench_learner_data), propositionalised for Weka with one row
 # per example and the attributes the description gives its own areas. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
+# Then the same on real book pages (data/structure-gt): the labels of the regions of some books
+# learnt and applied to the pages of the others, one table of accuracy, macro-F1 and time; and
+# the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
 # Usage: bench/compare_learners.sh BUILD_DIR [TRAIN_PAGES] [TEST_PAGES] [SEED]
+# REAL_TRAIN_BOOKS overrides the books learnt from (names up to the page number).
 set -euo pipefail
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -37,4 +41,46 @@ for task in classif under; do
       sed -n '/^JRIP rules:/,/^Number of Rules/p;/^J48 pruned tree/,/^Size of the tree/p' "$out/weka.txt"
     done
   done
+done
+
+echo
+echo "######## real pages: labels of the regions of data/structure-gt"
+books=${REAL_TRAIN_BOOKS:-"clauren_mimil_1815 hilbert_zahlkoerper_1897 bebel_frau_1879 aepinus_bekentnis_1548 nn_besuch_1780"}
+echo "learnt from: $books; applied to the other books' pages"
+# shellcheck disable=SC2086
+"$build/bench/bench_real_label_data" "$here/../data/structure-gt" "$out/real" $books
+real="$out/real"
+start=$(date +%s%N)
+"$build/tools/naxo/naxo" "$real/labels-train.dat" > /dev/null
+naxo_ms=$(ms "$start")
+printf "%-6s %s, %s ms (process start included)\n" naxo \
+  "$(python3 "$here/learner_peer.py" labels-score "$real/labels-test.dat" "$real/labels-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+python3 "$here/learner_peer.py" labels-arff "$real/labels-train.dat" "$real/labels-test.dat" "$real/train.arff" "$real/test.arff"
+for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
+  start=$(date +%s%N)
+  java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
+  took=$(ms "$start")
+  printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt")" "$took"
+done
+echo "naxo's rules:"
+grep "^rule" "$real/labels-train.rul"
+
+echo
+echo "######## time by benchmark pages (ms, process or JVM start included; peers on one concept each)"
+printf "%6s %10s %10s %10s %10s\n" pages naxo-class naxo-label JRip J48
+for pages in 10 20 40 80 160; do
+  "$build/bench/bench_learner_data" "$out/s$pages" "$pages" 10 "${4:-7}" > /dev/null
+  times=()
+  for task in classif under; do
+    start=$(date +%s%N)
+    "$build/tools/naxo/naxo" "$out/s$pages/$task-train.dat" > /dev/null
+    times+=("$(ms "$start")")
+  done
+  python3 "$here/learner_peer.py" arff "$out/s$pages/classif-train.dat" "$out/s$pages/classif-test.dat" class=report "$out/train.arff" "$out/test.arff"
+  for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
+    start=$(date +%s%N)
+    java -cp "$weka" "$learner" -t "$out/train.arff" -T "$out/test.arff" > /dev/null
+    times+=("$(ms "$start")")
+  done
+  printf "%6s %10s %10s %10s %10s\n" "$pages" "${times[@]}"
 done

@@ -8,6 +8,14 @@ training or held-out file) and
   score TEST.dat CONCEPT RULES.rul RECOG
         runs the recogniser with the rules on each held-out object and compares its answers
         with the file's targets
+  labels-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff
+        one row per area that has a label (a target =.true), the label as the class: for one
+        model over all labels
+  labels-score TEST.dat RULES.rul RECOG
+        the recogniser's first label of each such area against its own: accuracy, macro-F1
+  weka-score WEKA_OUTPUT
+        the same figures from the confusion matrix of a Weka run on a test set
+Macro-F1 is the mean F1 over the labels the held-out areas have.
 
 A concept is a target predicate and value: class=report, caption=true. An example is a target
 fact of that predicate; it is positive when its value is the concept's.
@@ -104,6 +112,88 @@ def score(path, predicate, target, rules, recog):
     return right, total
 
 
+def labelled_areas(path):
+    """(object name, area, label, attributes of the area) for every area with a true target."""
+    for name, targets, facts in objects(path):
+        unary = {}
+        for pred, args, value in facts:
+            if "," not in args:
+                unary.setdefault(args, {})[pred] = value
+        for pred, args, value in targets:
+            if value == "true" and "," not in args:
+                yield name, args, pred, unary.get(args, {})
+
+
+def write_label_arffs(pairs):
+    data = [(list(labelled_areas(path)), out) for path, out in pairs]
+    everything = [a for rows, _ in data for _, _, _, a in rows]
+    names = sorted({key for a in everything for key in a})
+    numeric = {n: all(number(a[n]) is not None for a in everything if n in a) for n in names}
+    labels = sorted({label for rows, _ in data for _, _, label, _ in rows})
+    header = "@relation labels\n\n"
+    for n in names:
+        if numeric[n]:
+            header += "@attribute %s numeric\n" % n
+        else:
+            header += "@attribute %s {%s}\n" % (n, ",".join(sorted({a[n] for a in everything if n in a})))
+    header += "@attribute label {%s}\n\n@data\n" % ",".join(labels)
+    for rows, out in data:
+        with open(out, "w") as f:
+            f.write(header)
+            for _, _, label, attributes in rows:
+                f.write(",".join([attributes.get(n, "?") for n in names] + [label]) + "\n")
+
+
+def figures(pairs):
+    """Accuracy and macro-F1 of (truth, prediction) pairs over the labels of the truth."""
+    right = sum(t == p for t, p in pairs)
+    f1s = []
+    for label in sorted({t for t, _ in pairs}):
+        tp = sum(t == label and p == label for t, p in pairs)
+        fp = sum(t != label and p == label for t, p in pairs)
+        fn = sum(t == label and p != label for t, p in pairs)
+        f1s.append(2.0 * tp / (2 * tp + fp + fn) if tp else 0.0)
+    return right / max(len(pairs), 1), sum(f1s) / max(len(f1s), 1), len(pairs)
+
+
+def label_score(path, rules, recog):
+    text = open(path, encoding="utf-8").read()
+    header = text[: text.find("object(")]
+    pairs = []
+    with tempfile.TemporaryDirectory() as folder:
+        for match, (name, _, _) in zip(OBJECT.finditer(text), objects(path)):
+            test = os.path.join(folder, "one.dat")
+            with open(test, "w", encoding="utf-8") as f:
+                f.write(header + match.group(0) + "\n")
+            with open(os.path.join(folder, "RecogInput.dat"), "w") as f:
+                f.write("'%s'.\n'%s'.\n" % (rules, test))
+            subprocess.run([recog], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            first = {}
+            for line in open(os.path.join(folder, "RecogOutput.dat"), encoding="utf-8"):
+                m = LITERAL.match(line.strip())
+                if m and m.group(3) == "true":
+                    first.setdefault(m.group(2), m.group(1))
+            for area_object, area, label, _ in labelled_areas(test):
+                pairs.append((label, first.get(area, "none")))
+    return figures(pairs)
+
+
+def weka_score(path):
+    lines = open(path).read().split("\n")
+    at = max(i for i, line in enumerate(lines) if "Confusion Matrix" in line)
+    pairs = []
+    for line in lines[at + 3:]:
+        if "<--" not in line and "|" not in line:
+            break
+        cells, truth = line.split("|")
+        truth = truth.split("=")[1].strip()
+        pairs_row = cells.split()
+        pairs.append((truth, [int(c) for c in pairs_row]))
+    labels = [t for t, _ in pairs]
+    flat = [(t, labels[j]) for t, row in pairs for j, count in enumerate(row) for _ in range(count)]
+    return figures(flat)
+
+
 def main():
     if sys.argv[1] == "arff":
         predicate, target = sys.argv[4].split("=")
@@ -112,6 +202,11 @@ def main():
         predicate, target = sys.argv[3].split("=")
         right, total = score(sys.argv[2], predicate, target, sys.argv[4], sys.argv[5])
         print("%d of %d right (%.1f%%)" % (right, total, 100.0 * right / max(total, 1)))
+    elif sys.argv[1] == "labels-arff":
+        write_label_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])])
+    elif sys.argv[1] in ("labels-score", "weka-score"):
+        accuracy, macro, areas = label_score(*sys.argv[2:5]) if sys.argv[1] == "labels-score" else weka_score(sys.argv[2])
+        print("accuracy %.3f macro-F1 %.3f (%d areas)" % (accuracy, macro, areas))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <sys/stat.h>
@@ -241,6 +242,56 @@ TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks
     WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
     EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Letter")), recogniser_),
               "sender(2)=.true\r\ndate(3)=.true\r\nsender(2)=.true\r\ndate(3)=.true\r\n");
+}
+
+// A page of data/structure-gt as the workbench would hold it after labelling: each ground-truth
+// region of a role the class has a label for becomes a frame2 text block with that label, in
+// layout units (a quarter of a pixel).
+std::unique_ptr<CLayout> BookPage(const QString& name, int widthPixels, int heightPixels)
+{
+    static const QHash<QString, QString> labels{{"Text:page-number", "PageNumber"},
+                                                {"Text:paragraph", "Body"},
+                                                {"Text:footnote", "Footnote"},
+                                                {"Text:signature-mark", "SignatureMark"}};
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass("Book");
+    layout->SetImageWidth(short(widthPixels));
+    layout->SetImageLength(short(heightPixels));
+    QFile zones(TestEnvironment::SourceDir() + "/data/structure-gt/" + name + ".zones");
+    EXPECT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
+    for (const QString& line : QString::fromUtf8(zones.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.size() != 5 || !labels.contains(f[4])) continue;
+        const int left = f[0].toInt(), top = f[1].toInt();
+        AddBlock(*layout, kLevelFrame2,
+                 Rect(left / 4, top / 4, (left + f[2].toInt()) / 4, (top + f[3].toInt()) / 4 + 1), kBlockText,
+                 {labels.value(f[4])});
+    }
+    return layout;
+}
+
+TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
+{
+    CClassLabelHierarchy classes;
+    CUserManager::GetClasses(kUser, classes);
+    classes.AppendClass("ROOT", "Book", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
+                        {"undefined", "PageNumber", "Body", "Footnote", "SignatureMark"});
+    CUserManager manager;
+    manager.SaveClassesAndLabels(classes, kUser);
+    manager.CreateClassDirectories(classes, kUser);
+
+    // A novel's pages (one scan, 834 by 1497 pixels): a page number on top, paragraphs, footnotes.
+    for (const char* page : {"0023", "0031", "0038", "0040", "0041", "0043", "0050", "0122", "0146"}) {
+        const QString name = QStringLiteral("clauren_mimil_1815_") + page;
+        WriteExample(name, *BookPage(name, 834, 1497), "Understanding");
+    }
+    const QString training = Paths::UnderstandingTrainFile(kUser, Chain("Book"));
+    ExpectLearnt(training);
+
+    // A page of another book, larger and in other type; its regions' roles are the answer.
+    WriteRecognition("Held", *BookPage("bebel_frau_1879_0168", 1534, 2330), "Understanding", 0);
+    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Book")), recogniser_),
+              "pagenumber(2)=.true\r\nbody(3)=.true\r\nfootnote(4)=.true\r\nfootnote(5)=.true\r\n");
 }
 
 TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOfAHeldOutPage)

@@ -1,0 +1,124 @@
+// Training and held-out description files of labelled areas on real book pages, written with
+// the workbench's own page descriptions: each ground-truth region of data/structure-gt becomes
+// a frame2 block (text or picture) labelled with its role, in layout units (a quarter of a
+// pixel at 300 dpi), and the pages of the books named for training go to labels-train.dat,
+// the others to labels-test.dat.
+//
+// Usage: bench_real_label_data GT_FOLDER OUT_FOLDER TRAIN_BOOK...
+//   a book is the start of a page's name up to its page number: clauren_mimil_1815
+#include "layout/Layout.h"
+#include "relational/PageDescription.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The role of a region as a label atom, or empty for regions that are no area to label.
+QString LabelOf(const QString& kind)
+{
+    const QString type = kind.section(QLatin1Char(':'), 1);
+    const QString element = kind.section(QLatin1Char(':'), 0, 0);
+    if (element == QLatin1String("Image") || element == QLatin1String("Graphic")) return QStringLiteral("picture");
+    if (element != QLatin1String("Text")) return QString();
+    if (type == QLatin1String("header")) return QStringLiteral("running_head");
+    if (type == QLatin1String("page-number")) return QStringLiteral("page_number");
+    if (type == QLatin1String("paragraph")) return QStringLiteral("body");
+    if (type == QLatin1String("footnote") || type == QLatin1String("footnote-continued")) return QStringLiteral("footnote");
+    if (type == QLatin1String("signature-mark")) return QStringLiteral("signature_mark");
+    if (type == QLatin1String("caption")) return QStringLiteral("caption");
+    if (type == QLatin1String("heading")) return QStringLiteral("heading");
+    if (type == QLatin1String("marginalia")) return QStringLiteral("marginal_note");
+    return QString();
+}
+
+const QStringList kLabels{QStringLiteral("running_head"), QStringLiteral("page_number"),  QStringLiteral("body"),
+                          QStringLiteral("footnote"),     QStringLiteral("signature_mark"), QStringLiteral("caption"),
+                          QStringLiteral("picture"),      QStringLiteral("heading"),      QStringLiteral("marginal_note")};
+
+std::unique_ptr<CLayout> ReadPage(const QString& zones, int width, int height)
+{
+    QFile file(zones);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return nullptr;
+    auto layout = std::make_unique<CLayout>();
+    layout->SetDocumentClass(QStringLiteral("book"));
+    layout->SetImageWidth(short(width));
+    layout->SetImageLength(short(height));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() != 5) continue;
+        const QString label = LabelOf(f[4]);
+        if (label.isEmpty()) continue;
+        const int left = f[0].toInt() / 4, top = f[1].toInt() / 4;
+        const int right = (f[0].toInt() + f[2].toInt()) / 4, bottom = (f[1].toInt() + f[3].toInt()) / 4;
+        const int index = layout->GetBlockCount(kLevelFrame2);
+        const int type = label == QLatin1String("picture") ? kBlockImage : kBlockText;
+        auto block = std::make_unique<CBlock>(index, left, top, std::max(right, left + 1), std::max(bottom, top + 1), type);
+        block->SetLabels({label});
+        layout->SetBlock(kLevelFrame2, index, std::move(block));
+        layout->SetBlockCount(kLevelFrame2, index + 1);
+    }
+    return layout;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4) {
+        std::fputs("usage: bench_real_label_data GT_FOLDER OUT_FOLDER TRAIN_BOOK...\n", stderr);
+        return 2;
+    }
+    const QDir gt(QString::fromLocal8Bit(argv[1]));
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QStringList trainBooks;
+    for (int i = 3; i < argc; ++i) trainBooks << QString::fromLocal8Bit(argv[i]);
+    QDir().mkpath(out);
+
+    // Page sizes: the README's table, "| name | ... | WxH |" in its last column.
+    QFile readme(gt.filePath(QStringLiteral("README.md")));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fputs("cannot read the README of the ground truth\n", stderr);
+        return 1;
+    }
+    static const QRegularExpression row(QStringLiteral(R"(^\| (\S+) \|.*\| (\d+)x(\d+) \|$)"));
+    using PageDescription::Task;
+    QString train = PageDescription::TrainingHeader(Task::Understanding, kLabels);
+    QString test = train;
+    int pages[2] = {0, 0};
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = row.match(line.trimmed());
+        if (!m.hasMatch() || !QFile::exists(gt.filePath(m.captured(1) + QStringLiteral(".zones")))) continue;
+        const QString name = m.captured(1);
+        auto page = ReadPage(gt.filePath(name + QStringLiteral(".zones")), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!page || page->GetBlockCount(kLevelFrame2) == 0) continue;
+        bool training = false;
+        for (const QString& book : trainBooks) training = training || name.startsWith(book + QLatin1Char('_'));
+        PageDescription::PageObject object;
+        object.name = name;
+        object.task = Task::Understanding;
+        object.documentClass = QStringLiteral("book");
+        object.classLabels = kLabels;
+        (training ? train : test) += PageDescription::ObjectText(*page, object);
+        ++pages[training ? 0 : 1];
+    }
+    for (const auto& [text, file] : {std::pair{train, QStringLiteral("/labels-train.dat")},
+                                     std::pair{test, QStringLiteral("/labels-test.dat")}}) {
+        QFile f(out + file);
+        QString crlf = text;
+        crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(crlf.toUtf8()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out + file));
+            return 1;
+        }
+    }
+    std::printf("%d training pages, %d held-out pages\n", pages[0], pages[1]);
+    return 0;
+}
