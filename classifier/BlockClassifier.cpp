@@ -361,8 +361,9 @@ void CBlockClassifier::WriteDescription()
     QByteArray text;
     for (const auto& features : m_features)
         if (features) text += QByteArray::fromStdString(features->DescriptionLine());
-    QSaveFile file(m_basePath + QStringLiteral(".dat"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    // Written again at every classification from the blocks it describes: replaced whole,
+    // without waiting for the disk on each page.
+    if (!FileReplace::WriteOver(m_basePath + QStringLiteral(".dat"), text))
         ErrorBox(QStringLiteral("Document description file could not be saved"));
 }
 

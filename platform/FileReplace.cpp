@@ -35,4 +35,18 @@ bool CopyOver(const QString& from, const QString& to)
     return true;
 }
 
+bool WriteOver(const QString& to, const QByteArray& bytes)
+{
+    QTemporaryFile temporary(to + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) return false;
+    const QFileInfo old(to);
+    temporary.setPermissions(old.exists() ? old.permissions()
+                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) return false;
+    if (!RenameOver(temporary.fileName(), to)) return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
 }  // namespace FileReplace

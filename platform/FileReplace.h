@@ -2,6 +2,7 @@
 // made beside it and renamed over it in one step.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace FileReplace {
@@ -12,5 +13,10 @@ bool RenameOver(const QString& from, const QString& to);
 // Copies `from` to a temporary file beside `to`, then renames it over `to`. False when any
 // step failed; `to` is then as it was and no temporary file is left.
 bool CopyOver(const QString& from, const QString& to);
+// Writes the bytes to a temporary file beside `to`, then renames it over `to`, without
+// waiting for the disk to hold them: for files the program writes again from what it keeps,
+// which a crash of the machine may leave at their previous content. A new file gets the
+// permissions of the one it replaces. False when any step failed, as CopyOver.
+bool WriteOver(const QString& to, const QByteArray& bytes);
 
 }  // namespace FileReplace

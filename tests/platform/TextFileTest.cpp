@@ -1,10 +1,12 @@
 #include "platform/TextFile.h"
 #include "platform/Errors.h"
+#include "platform/FileReplace.h"
 #include "platform/PromptService.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -127,4 +129,21 @@ TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
     if (QFileInfo::exists("/dev/full")) {
         EXPECT_THROW(AppendToFile("/dev/full", QByteArray(70000, 'x')), FileError);
     }
+}
+
+TEST(FileReplace, WriteOverReplacesTheWholeFileAndKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.dat");
+    ASSERT_TRUE(FileReplace::WriteOver(path, "first, longer content\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(FileReplace::WriteOver(path, QByteArray("2\0x", 3)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("2\0x", 3));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077,  // the owner, group and other bits
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    // Nothing but the file is left beside it, and a folder that is not there is a failure.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"page.dat"});
+    EXPECT_FALSE(FileReplace::WriteOver(dir.filePath("no/such/folder/page.dat"), "x"));
 }
