@@ -176,9 +176,17 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
     // Instances mostly give their variables in the same order: the variable met at the same
     // place in the previous instance is tried before the node's variables are searched.
     std::vector<Variable_Node*> byPlace;
+    // A fresh node of a sorted build has just counted the same classes in the same order as
+    // its leaf counts: the same tree, node for node.
+    if (columns) {
+        node->decision_counts = classes_.Copy_Class_Counts(node->leaf_counts);
+        node->total = static_cast<float>(list.size());
+    }
     for (const Instance_Node* instance : list) {
-        node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
-        node->total += 1.0f;
+        if (!columns) {
+            node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
+            node->total += 1.0f;
+        }
         size_t place = 0;
         for (const Instance_Value* value = instance->values; value; value = value->next, ++place) {
             if (place == byPlace.size()) byPlace.push_back(nullptr);

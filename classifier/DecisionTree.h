@@ -198,6 +198,7 @@ private:
                   std::vector<Tree_Node*>& released);
     void Remove_Node_Statistics(Tree_Node* node, const Instance_Node* instance);
     void Grow_Leaf(Tree_Node* node);
+    // columns: only at a fresh node whose leaf counts are those of list, counted in its order.
     void Count_Node_Statistics(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts = false,
                                const Sorted_Columns* columns = nullptr);
     // Fast_Create_Node over instances whose numeric values are sorted once for the whole
