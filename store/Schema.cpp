@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QFile>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -64,4 +65,21 @@ int SchemaVersionOf(const QSqlDatabase& db)
 {
     if (!HasVersionTable(db)) return 0;
     return Db::Scalar(db, QStringLiteral("SELECT MAX(VERSION) FROM \"SchemaVersion\""), {}, 0).toInt();
+}
+
+bool HasRegionCutsColumn(const QSqlDatabase& db)
+{
+    return db.record(QStringLiteral("Pagina")).contains(QStringLiteral("REGIONCUTS"));
+}
+
+void UpgradeSchema(const QSqlDatabase& db)
+{
+    if (!HasVersionTable(db) || SchemaVersionOf(db) >= kSchemaVersion) return;
+    if (!HasRegionCutsColumn(db)) {
+        // Two programs may upgrade at once: a server skips a column another one added.
+        const bool server = Db::DialectOf(db) == Db::Dialect::PostgreSQL;
+        Db::Exec(db, server ? QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN IF NOT EXISTS REGIONCUTS INTEGER")
+                            : QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN REGIONCUTS INTEGER"));
+    }
+    Db::Exec(db, QStringLiteral("INSERT INTO \"SchemaVersion\" (VERSION) VALUES (?)"), {kSchemaVersion});
 }
