@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr int kMaxRegionExtent = 32767;
 constexpr long long kMaxUncutSectionArea = 20000;
 
 // A gutter is at least this wide (layout units: about a millimetre at 300 dpi).
-constexpr int kMinGutterWidth = 3;
+constexpr int kMinGutterWidth = 2;
 // Each side of a gutter holds at least this many blocks over this share of the column's
 // height, and the blocks across it cover at most this share of the height.
 constexpr size_t kMinBlocksBesideGutter = 3;
@@ -32,6 +33,9 @@ constexpr double kMaxSpannedShare = 0.5;
 // together they run through at least this share of the column's height.
 constexpr int kMinLinesBesideGutter = 3;
 constexpr double kMinOpenShare = 0.5;
+// A line at the top or the foot of a stretch stands apart from it across a gap more than
+// this many times the stretch's usual line gap.
+constexpr int kApartGapRatio = 2;
 // Each side is at least this share of the column's width.
 constexpr double kMinSideWidth = 0.25;
 
@@ -107,21 +111,40 @@ std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const
     return bands;
 }
 
-// Lines (runs of rows joined by overlapping blocks) of the blocks lying within rows
-// [top, bottom].
-int LinesWithin(const CBlockList& side, int top, int bottom)
+// The rows of the lines (runs of rows joined by overlapping blocks) of the blocks lying
+// within rows [top, bottom], top first.
+std::vector<std::pair<int, int>> LineRows(const CBlockList& blocks, int top, int bottom)
 {
     std::vector<std::pair<int, int>> ranges;
-    for (const CBlock* b : side)
+    for (const CBlock* b : blocks)
         if (b->GetTop() >= top && b->GetBottom() <= bottom) ranges.emplace_back(b->GetTop(), b->GetBottom());
     std::sort(ranges.begin(), ranges.end());
-    int lines = 0;
-    int end = -1;
-    for (const auto& [first, last] : ranges) {
-        if (lines == 0 || first > end) ++lines;
-        end = std::max(end, last);
+    std::vector<std::pair<int, int>> lines;
+    for (const auto& range : ranges) {
+        if (!lines.empty() && range.first <= lines.back().second)
+            lines.back().second = std::max(lines.back().second, range.second);
+        else
+            lines.push_back(range);
     }
     return lines;
+}
+
+int LinesWithin(const CBlockList& side, int top, int bottom)
+{
+    return static_cast<int>(LineRows(side, top, bottom).size());
+}
+
+// Whether the blocks of one line lie on both sides of the strip.
+bool OnBothSides(const CBlockList& blocks, const std::pair<int, int>& line, int stripLeft, int stripRight)
+{
+    bool left = false;
+    bool right = false;
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() < line.first || b->GetBottom() > line.second) continue;
+        left = left || b->GetRight() < stripLeft;
+        right = right || b->GetLeft() > stripRight;
+    }
+    return left && right;
 }
 
 // A rule down the gutter is part of it, not a block across it.
@@ -233,6 +256,70 @@ Gutter FindInterruptedGutter(const CBlockList& blocks)
     return best;
 }
 
+// The lines of both sides of the gutter within rows [top, bottom], counted side by side.
+int SideLines(const CBlockList& blocks, const Gutter& gutter, int top, int bottom)
+{
+    CBlockList left;
+    CBlockList right;
+    for (CBlock* b : blocks) {
+        if (b->GetRight() < gutter.stripLeft) left.push_back(b);
+        if (b->GetLeft() > gutter.stripRight) right.push_back(b);
+    }
+    return LinesWithin(left, top, bottom) + LinesWithin(right, top, bottom);
+}
+
+// The sorted gaps between the lines of each side of the gutter.
+std::vector<int> SideLineGaps(const CBlockList& blocks, const Gutter& gutter)
+{
+    std::vector<int> gaps;
+    for (int side = 0; side < 2; ++side) {
+        CBlockList sideBlocks;
+        for (CBlock* b : blocks)
+            if (side == 0 ? b->GetRight() < gutter.stripLeft : b->GetLeft() > gutter.stripRight)
+                sideBlocks.push_back(b);
+        const auto lines = LineRows(sideBlocks, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        for (size_t k = 1; k < lines.size(); ++k) gaps.push_back(lines[k].first - lines[k - 1].second);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    return gaps;
+}
+
+// The first (or the last) line of blocks lying within [top, bottom]: the blocks that start
+// by the end of the topmost one (end after the start of the lowest one), and the gap to the
+// blocks after (before) it; no gap when a block reaches across.
+struct LineApart {
+    int top = 0;
+    int bottom = 0;
+    int gap = 0;
+};
+
+LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot)
+{
+    const CBlock* edge = nullptr;
+    for (const CBlock* b : blocks)
+        if (!edge || (fromFoot ? b->GetBottom() > edge->GetBottom() : b->GetTop() < edge->GetTop())) edge = b;
+    LineApart line{edge->GetTop(), edge->GetBottom(), 0};
+    int next = fromFoot ? top : bottom;
+    bool any = false;
+    for (const CBlock* b : blocks) {
+        const bool inLine = fromFoot ? b->GetBottom() >= edge->GetTop() : b->GetTop() <= edge->GetBottom();
+        if (inLine) {
+            line.top = std::min(line.top, b->GetTop());
+            line.bottom = std::max(line.bottom, b->GetBottom());
+        }
+    }
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() >= line.top && b->GetBottom() <= line.bottom) continue;
+        if (fromFoot ? b->GetBottom() >= line.top : b->GetTop() <= line.bottom) return {line.top, line.bottom, 0};
+        next = fromFoot ? (any ? std::max(next, b->GetBottom()) : b->GetBottom())
+                        : (any ? std::min(next, b->GetTop()) : b->GetTop());
+        any = true;
+    }
+    if (!any) return {line.top, line.bottom, 0};
+    line.gap = fromFoot ? line.top - next : next - line.bottom;
+    return line;
+}
+
 // One section to be made: its rows, and whether its blocks lie on both sides of a gutter
 // and so are to be cut into columns.
 struct SectionRows {
@@ -249,17 +336,39 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
     const std::vector<std::pair<int, int>>& bands = gutter.bands;
 
     // Rows of the blocks of one piece, which holds blocks on both sides of the gutter when
-    // it holds no spanning block.
+    // it holds no spanning block. A single line across the gutter (a running head, a
+    // heading) stays whole, also at the top or the foot of the piece when a wider gap than
+    // the piece's own line gaps parts it from the lines there.
     const auto piece = [&](int start, int end, bool band, std::vector<SectionRows>& out) {
-        int top = end + 1;
-        int bottom = start - 1;
-        for (const CBlock* b : blocks) {
-            if (b->GetTop() < start || b->GetBottom() > end) continue;
+        CBlockList inside;
+        for (CBlock* b : blocks)
+            if (b->GetTop() >= start && b->GetBottom() <= end) inside.push_back(b);
+        if (inside.empty()) return;
+        int top = inside.front()->GetTop();
+        int bottom = inside.front()->GetBottom();
+        for (const CBlock* b : inside) {
             top = std::min(top, b->GetTop());
             bottom = std::max(bottom, b->GetBottom());
         }
-        if (top > bottom) return;
-        out.push_back({top, bottom, !band});
+        if (band) {
+            out.push_back({top, bottom, false});
+            return;
+        }
+        const std::vector<int> gaps = SideLineGaps(inside, gutter);
+        const int usual = gaps.empty() ? 0 : std::max(gaps[gaps.size() / 2], 1);
+        const LineApart head = FirstLine(inside, top, bottom, false);
+        const LineApart foot = FirstLine(inside, top, bottom, true);
+        const auto apart = [&](const LineApart& line) {
+            return usual > 0 && line.gap > kApartGapRatio * usual &&
+                   OnBothSides(inside, {line.top, line.bottom}, gutter.stripLeft, gutter.stripRight);
+        };
+        const bool headApart = apart(head);
+        const bool footApart = apart(foot) && (!headApart || foot.top > head.bottom);
+        const int from = headApart ? head.bottom + head.gap : top;
+        const int to = footApart ? foot.top - foot.gap : bottom;
+        if (headApart) out.push_back({head.top, head.bottom, false});
+        if (from <= to) out.push_back({from, to, SideLines(inside, gutter, from, to) > 2});
+        if (footApart) out.push_back({foot.top, foot.bottom, false});
     };
 
     std::vector<SectionRows> sections;
