@@ -3,7 +3,6 @@
 #include "platform/Database.h"
 
 #include <QFile>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -69,17 +68,16 @@ int SchemaVersionOf(const QSqlDatabase& db)
 
 bool HasRegionCutsColumn(const QSqlDatabase& db)
 {
-    return db.record(QStringLiteral("Pagina")).contains(QStringLiteral("REGIONCUTS"));
+    // Made with version 2, or added in the transaction that records it.
+    return SchemaVersionOf(db) >= 2;
 }
 
 void UpgradeSchema(const QSqlDatabase& db)
 {
     if (!HasVersionTable(db) || SchemaVersionOf(db) >= kSchemaVersion) return;
-    if (!HasRegionCutsColumn(db)) {
-        // Two programs may upgrade at once: a server skips a column another one added.
-        const bool server = Db::DialectOf(db) == Db::Dialect::PostgreSQL;
-        Db::Exec(db, server ? QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN IF NOT EXISTS REGIONCUTS INTEGER")
-                            : QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN REGIONCUTS INTEGER"));
-    }
+    // Two programs may upgrade at once: a server skips a column another one added.
+    const bool server = Db::DialectOf(db) == Db::Dialect::PostgreSQL;
+    Db::Exec(db, server ? QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN IF NOT EXISTS REGIONCUTS INTEGER")
+                        : QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN REGIONCUTS INTEGER"));
     Db::Exec(db, QStringLiteral("INSERT INTO \"SchemaVersion\" (VERSION) VALUES (?)"), {kSchemaVersion});
 }
