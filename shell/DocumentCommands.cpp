@@ -30,16 +30,14 @@ DocumentDialogs DefaultDocumentDialogs()
 {
     DocumentDialogs dialogs;
     dialogs.openOwn = [](const QString& login) -> std::optional<ChosenDocument> {
-        COpenDocumentDlg dialog(QApplication::activeWindow());
-        dialog.m_userLogin = login;
+        COpenDocumentDlg dialog(login, QApplication::activeWindow());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return ChosenDocument{dialog.m_documentName, login, dialog.m_pageImages, false};
+        return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPageImages(), false};
     };
     dialogs.selectAny = [](const QString& loggedIn) -> std::optional<ChosenDocument> {
-        CSelectUserDocumentDlg dialog(QApplication::activeWindow());
-        dialog.SetCurrentLogin(loggedIn);
+        CSelectUserDocumentDlg dialog(loggedIn, QApplication::activeWindow());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return ChosenDocument{dialog.m_documentName, dialog.m_userLogin, {}, false};
+        return ChosenDocument{dialog.GetDocumentName(), dialog.GetUserLogin(), {}, false};
     };
     dialogs.createModify = [](const QString& login) -> std::optional<ChosenDocument> {
         CCreateModifyDocumentDlg dialog(QApplication::activeWindow());

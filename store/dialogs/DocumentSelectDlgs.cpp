@@ -43,49 +43,36 @@ template <typename Handler> void Reported(Handler handler)
 
 // ---- CSelectUserDocumentDlg ----
 
-CSelectUserDocumentDlg::CSelectUserDocumentDlg(QWidget* parent) : QDialog(parent)
+CSelectUserDocumentDlg::CSelectUserDocumentDlg(const QString& currentLogin, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Select User's Document"));
-    list_ = new QTreeWidget(this);
-    list_->setObjectName(QLatin1String(kIdDocuments));
-    list_->setRootIsDecorated(false);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setColumnCount(2);
-    list_->setHeaderLabels({QStringLiteral("Document"), QStringLiteral("User")});
-    list_->setColumnWidth(0, 200);
-    list_->setColumnWidth(1, 150);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QLatin1String(kIdDocuments));
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Document"), QStringLiteral("User")});
+    m_list->setColumnWidth(0, 200);
+    m_list->setColumnWidth(1, 150);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     layout->addWidget(OkCancel(this));
-}
 
-void CSelectUserDocumentDlg::showEvent(QShowEvent* event)
-{
-    if (!initialised_) {
-        initialised_ = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
-void CSelectUserDocumentDlg::OnInitDialog()
-{
-    list_->clear();
-    Reported([this] {
+    Reported([this, &currentLogin] {
         QStringList logins;
-        CUtenteSet().ListUsers(logins, m_currentLogin);
+        CUtenteSet().ListUsers(logins, currentLogin);
         for (const QString& login : logins) {
             QStringList documents;
             CDocumentoSet().ListDocuments(login, documents);
-            for (const QString& document : documents) list_->addTopLevelItem(new QTreeWidgetItem({document, login}));
+            for (const QString& document : documents) m_list->addTopLevelItem(new QTreeWidgetItem({document, login}));
         }
     });
 }
 
 void CSelectUserDocumentDlg::accept()
 {
-    const QTreeWidgetItem* item = list_->currentItem();
+    const QTreeWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected()) {
         ShowMessage(kSelectDocument, PromptIcon::None);
         return;
@@ -97,44 +84,31 @@ void CSelectUserDocumentDlg::accept()
 
 // ---- COpenDocumentDlg ----
 
-COpenDocumentDlg::COpenDocumentDlg(QWidget* parent) : QDialog(parent)
+COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent) : QDialog(parent), m_userLogin(login)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Open Document"));
     auto* group = new QGroupBox(QStringLiteral(" User's Document "), this);
-    list_ = new QListWidget(group);
-    list_->setObjectName(QLatin1String(kIdDocuments));
-    list_->setSortingEnabled(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list = new QListWidget(group);
+    m_list->setObjectName(QLatin1String(kIdDocuments));
+    m_list->setSortingEnabled(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(list_);
+    groupLayout->addWidget(m_list);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(OkCancel(this));
-}
 
-void COpenDocumentDlg::showEvent(QShowEvent* event)
-{
-    if (!initialised_) {
-        initialised_ = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
-void COpenDocumentDlg::OnInitDialog()
-{
-    list_->clear();
     Reported([this] {
         QStringList documents;
         CDocumentoSet().ListDocuments(m_userLogin, documents);
-        list_->addItems(documents);
+        m_list->addItems(documents);
     });
 }
 
 void COpenDocumentDlg::accept()
 {
-    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
         ShowMessage(kSelectDocument, PromptIcon::None);
         return;

@@ -16,27 +16,21 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "229";
     static constexpr char kIdDocuments[] = "1205";
-    explicit CSelectUserDocumentDlg(QWidget* parent = nullptr);
+    // Lists every ordinary user's documents and those of the logged-in login.
+    explicit CSelectUserDocumentDlg(const QString& currentLogin, QWidget* parent = nullptr);
 
-    // The logged-in login, whose documents are listed beside every ordinary user's.
-    void SetCurrentLogin(const QString& login) { m_currentLogin = login; }
-
-    QString m_documentName;  // after OK
-    QString m_userLogin;     // after OK
-
-    void OnInitDialog();
+    // After OK.
+    QString GetDocumentName() const { return m_documentName; }
+    QString GetUserLogin() const { return m_userLogin; }
 
 public slots:
     // Without a selection: "Select the document to open", and the dialog stays open.
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QString m_currentLogin;
-    QTreeWidget* list_;
-    bool initialised_ = false;
+    QString m_documentName;
+    QString m_userLogin;
+    QTreeWidget* m_list;
 };
 
 // The "Open Document" dialog.
@@ -46,23 +40,21 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "226";
     static constexpr char kIdDocuments[] = "1196";
-    explicit COpenDocumentDlg(QWidget* parent = nullptr);
+    // Lists the documents of `login`.
+    explicit COpenDocumentDlg(const QString& login, QWidget* parent = nullptr);
 
-    QString m_documentName;    // after OK
-    QStringList m_pageImages;  // after OK, in page order
-    QString m_userLogin;       // set by the caller
-
-    void OnInitDialog();
+    // After OK; the page images in page order.
+    QString GetDocumentName() const { return m_documentName; }
+    QStringList GetPageImages() const { return m_pageImages; }
 
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QListWidget* list_;
-    bool initialised_ = false;
+    QString m_documentName;
+    QStringList m_pageImages;
+    QString m_userLogin;
+    QListWidget* m_list;
 };
 
 // Export Layout of the document the user picked: its stored layouts are written to the

@@ -90,9 +90,7 @@ TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
     CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
 
     ScopedScriptedPrompt prompt;
-    COpenDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
-    dialog.OnInitDialog();
+    COpenDocumentDlg dialog(kUser);
     auto* list = dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments);
     EXPECT_EQ(Items(*list), (QStringList{"letter", "memo"}));
     dialog.accept();
@@ -101,8 +99,8 @@ TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
     list->item(1)->setSelected(true);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.m_documentName, QStringLiteral("memo"));
-    EXPECT_EQ(dialog.m_pageImages, (QStringList{"/p1.tif", "/p2.tif"}));
+    EXPECT_EQ(dialog.GetDocumentName(), QStringLiteral("memo"));
+    EXPECT_EQ(dialog.GetPageImages(), (QStringList{"/p1.tif", "/p2.tif"}));
 }
 
 TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
@@ -119,9 +117,7 @@ TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
     docs.AddDocument(QStringLiteral("chief"), QStringLiteral("secret"), 1);
 
     ScopedScriptedPrompt prompt;
-    CSelectUserDocumentDlg dialog;
-    dialog.SetCurrentLogin(QStringLiteral("boss"));
-    dialog.OnInitDialog();
+    CSelectUserDocumentDlg dialog(QStringLiteral("boss"));
     auto* list = dialog.findChild<QTreeWidget*>(CSelectUserDocumentDlg::kIdDocuments);
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -136,8 +132,8 @@ TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
     list->setCurrentItem(list->topLevelItem(1));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.m_documentName, QStringLiteral("memo"));
-    EXPECT_EQ(dialog.m_userLogin, QStringLiteral("bob"));
+    EXPECT_EQ(dialog.GetDocumentName(), QStringLiteral("memo"));
+    EXPECT_EQ(dialog.GetUserLogin(), QStringLiteral("bob"));
 }
 
 TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPaths)
