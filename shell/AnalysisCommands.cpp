@@ -65,8 +65,7 @@ void CAnalysisCommands::OnAnalyzeLayout()
     if (!m_page.Image()) return;
     WaitCursor wait;
     CPageImage& page = *m_page.Image();
-    PageFlags& flags = m_page.Flags();
-    if (!flags.spreadComputed) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(page));
+    if (!m_page.HasSpreadFactor()) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(page));
     const bool firstAnalysis = !m_page.ReducedPage();
     if (firstAnalysis) {
         std::unique_ptr<CReducedBitmap> reducedPage;
@@ -115,7 +114,7 @@ void CAnalysisCommands::OnAnalyzeLayout()
         if (typed >= 0 && typed <= maxSpreadFactor) m_page.SetEditedSpreadFactor(typed);
         const SmoothingThresholds chosen{dialog.GetCh(), dialog.GetCv(), dialog.GetCa()};
         m_page.SetThresholds(chosen);
-        flags.returnOnClick = false;
+        m_page.SetReturnOnClick(false);
         std::unique_ptr<CLevelLay> blocks;
         {
             WaitCursor segmenting;
@@ -126,14 +125,12 @@ void CAnalysisCommands::OnAnalyzeLayout()
         m_page.SetBasicBlocks(std::move(blocks));
         if (answer == CSpreadFactorDlg::kModifyAnalysis) {
             try {
-                m_page.SavePageBits();
+                m_page.BeginBlockEditing();
             } catch (const std::bad_alloc&) {
                 ShowMessage(QStringLiteral("Can't allocate enough memory for modify bitmap"), PromptIcon::None);
                 m_page.SetBasicBlocks(nullptr);
-                flags.modifying = false;
                 return;
             }
-            flags.modifying = true;
             m_returnMode = m_document.GetViewMode();
             m_document.SetViewMode(ViewMode::EditBasicBlocks);
         } else {
@@ -142,8 +139,8 @@ void CAnalysisCommands::OnAnalyzeLayout()
         return;
     }
     // Cancel: a page with a layout keeps its reduced bitmap for the next analysis.
-    if (!flags.layoutExists) m_page.DropReducedPage();
-    flags.returnOnClick = false;
+    if (!m_page.Layout()) m_page.DropReducedPage();
+    m_page.SetReturnOnClick(false);
     emit m_document.Changed();
 }
 
@@ -173,8 +170,7 @@ private:
 void CAnalysisCommands::ContinueLayoutAnalysis()
 {
     if (!m_page.BasicBlocks()) return;
-    PageFlags& flags = m_page.Flags();
-    const bool layoutExisted = flags.layoutExists;
+    const bool layoutExisted = m_page.Layout() != nullptr;
     // The new layout is built aside: the current one and the flags change only once it is
     // complete, and a failure hands the basic blocks back to the document.
     std::unique_ptr<CLayout> layout;
@@ -243,14 +239,12 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
         return;
     }
 
-    if (flags.modifying && flags.reducedPage) {
-        m_page.ForgetPageBits();
+    if (m_page.IsEditingBlocks() && m_page.ReducedPage()) {
+        m_page.EndBlockEditing();
         m_page.DropReducedPage();
-        flags.modifying = false;
     }
-    m_page.SetLayout(std::move(layout));
-    flags.layoutModified = true;
-    flags.featuresComputed = true;
+    m_page.SetLayout(std::move(layout), true);
+    m_page.SetLayoutModified(true);
     progress.reset();
     ShowProblems(problems);
     const ViewMode mode = m_document.GetViewMode();
@@ -269,10 +263,9 @@ void CAnalysisCommands::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorr
 void CAnalysisCommands::RestoreBasicBlocks()
 {
     m_page.SetBasicBlocks(nullptr);
-    if (m_page.Flags().reducedPage) m_page.DropReducedPage();
+    m_page.DropReducedPage();
     if (m_document.IsModified()) m_page.RestorePageBits();
-    m_page.ForgetPageBits();
-    m_page.Flags().modifying = false;
+    m_page.EndBlockEditing();
     m_document.SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
     m_document.UpdateAllViews();
 }

@@ -27,7 +27,7 @@ void CCorrectionSession::Start()
     m_document.ActivateMainWindow();
     m_document.SetViewMode(ViewMode::CorrectGlobalAnalysis);
     if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
-    m_document.Page().Flags().showLabels = false;
+    m_document.Page().SetShowLabels(false);
     m_document.UpdateAllViews();
 }
 
@@ -74,7 +74,7 @@ void CCorrectionSession::End()
         return;
     }
     CPageState& page = m_document.Page();
-    page.Flags().layoutModified = false;
+    page.SetLayoutModified(false);
     const CLayout* stored =
         m_document.IsStoredDocument() ? m_document.FindPageLayout(m_document.GetPageNumber()) : nullptr;
     if (stored) {
@@ -83,7 +83,7 @@ void CCorrectionSession::End()
     } else {
         // Without a stored layout the page has none; the next click returns to the image.
         page.InvalidateLayout();
-        page.Flags().returnOnClick = true;
+        page.SetReturnOnClick(true);
         ShowLayoutOverPage();
     }
     m_document.UpdateAllViews();

@@ -56,7 +56,7 @@ void CDocumentCommands::OnFileOpen()
     std::optional<ChosenDocument> chosen;
     const bool administrator = m_document.IsAdministrator();
     if (administrator) {
-        m_document.Page().Flags().returnOnClick = false;
+        m_document.Page().SetReturnOnClick(false);
         if (m_dialogs.selectAny) chosen = m_dialogs.selectAny(m_document.GetSessionLogin());
         if (!chosen) return;
         try {

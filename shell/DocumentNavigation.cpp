@@ -102,7 +102,7 @@ void CDocumentNavigation::ReadStoredLayout(int pageNumber)
 
 void CDocumentNavigation::Open(const QString& name, const QStringList& pages)
 {
-    m_document.Page().Flags().layoutModified = false;
+    m_document.Page().SetLayoutModified(false);
     m_document.SetModifiedFlag(false);
     Reset();
     SetDocument(name, pages, 0);
@@ -143,9 +143,9 @@ int CDocumentNavigation::LoadPage(const QString& path)
 int CDocumentNavigation::OpenLayout(const QString& path, const CLayout& stored)
 {
     CPageState& page = m_document.Page();
-    page.Flags().returnOnClick = false;
+    page.SetReturnOnClick(false);
     if (!m_document.SaveModified()) return 0;
-    page.Flags().layoutModified = false;
+    page.SetLayoutModified(false);
     m_document.SetModifiedFlag(false);
     // The copy is taken first: opening the image may replace what `stored` lives in.
     auto layout = std::make_unique<CLayout>();
@@ -167,21 +167,21 @@ void CDocumentNavigation::GoToPage(int index)
     if (index < 0 || index >= GetPageCount()) return;
     const ViewMode previousMode = m_document.GetViewMode();
     if (!m_document.SaveModified()) return;
-    PageFlags& flags = m_document.Page().Flags();
-    flags.layoutModified = false;
+    CPageState& page = m_document.Page();
+    page.SetLayoutModified(false);
     m_document.SetModifiedFlag(false);
     m_currentPage = index;
     LoadPage(m_pages[index]);
 
     // The kind of view that was showing comes back.
     const ViewMode mode = m_document.GetViewMode();
-    const bool layoutAndImage = flags.layoutExists && flags.imageLoaded;
+    const bool layoutAndImage = page.Layout() && page.Image();
     if ((previousMode == ViewMode::Image || previousMode == ViewMode::ImageInLayoutView) && layoutAndImage &&
         mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView && mode != ViewMode::Skew &&
         mode != ViewMode::EditBasicBlocks) {
         m_document.OnViewImage();
-        flags.showLabels = false;
-    } else if (previousMode == ViewMode::Layout && flags.layoutExists && mode != ViewMode::Layout &&
+        page.SetShowLabels(false);
+    } else if (previousMode == ViewMode::Layout && page.Layout() && mode != ViewMode::Layout &&
                mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
         m_document.OnViewLayout();
         ApplyShowLabelsRule();
@@ -199,8 +199,8 @@ void CDocumentNavigation::ApplyShowLabelsRule()
     const CLayout* layout = m_document.GetLayout();
     const bool labelled = layout && layout->GetBlockCount(4) > 0 && layout->GetBlock(4, 0) &&
                           !layout->GetBlock(4, 0)->GetLabelList().isEmpty();
-    PageFlags& flags = m_document.Page().Flags();
-    flags.showLabels = labelled && flags.showLabels;
+    CPageState& page = m_document.Page();
+    page.SetShowLabels(labelled && page.ShowLabels());
 }
 
 void CDocumentNavigation::KeepSavedLayout(const CLayout& saved)

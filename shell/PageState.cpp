@@ -14,26 +14,22 @@ CPageState::~CPageState() = default;
 void CPageState::Clear()
 {
     m_image.reset();
+    ++m_imageRevision;
     m_skew = 0;
     m_spreadFactor = 0.0;
     m_skewRegion = {0, 0, 0, 1};
     m_reduced.reset();
-    m_flags.reducedPage = false;
-    m_flags.imageLoaded = false;
-    m_flags.layoutExists = false;
-    m_flags.spreadComputed = false;
-    m_flags.layoutModified = false;
-    m_flags.understood = false;
-    m_flags.featuresComputed = false;
+    m_layoutModified = false;
+    m_understood = false;
+    m_featuresComputed = false;
     m_basicBlocks.reset();
-    m_savedPageBits.clear();
-    m_flags.modifying = false;
+    EndBlockEditing();
 }
 
 void CPageState::SetImage(std::unique_ptr<CPageImage> image)
 {
     m_image = std::move(image);
-    m_flags.imageLoaded = m_image != nullptr;
+    ++m_imageRevision;
 }
 
 int CPageState::PageWidth() const
@@ -74,19 +70,19 @@ void CPageState::SetSkewFromAngle(long double radians)
 void CPageState::SetSpreadFactor(double spreadFactor)
 {
     m_spreadFactor = spreadFactor;
-    m_flags.spreadComputed = true;
+    m_spreadRevision = m_imageRevision;
 }
 
 void CPageState::SetReducedPage(std::unique_ptr<CReducedBitmap> reduced)
 {
     m_reduced = std::move(reduced);
-    m_flags.reducedPage = m_reduced != nullptr;
+    m_reducedRevision = m_imageRevision;
 }
 
 void CPageState::DropReducedPage()
 {
     m_reduced.reset();
-    m_flags.reducedPage = false;
+    m_reducedRevision = kNoRevision;
 }
 
 void CPageState::SetBasicBlocks(std::unique_ptr<CLevelLay> blocks)
@@ -97,6 +93,12 @@ void CPageState::SetBasicBlocks(std::unique_ptr<CLevelLay> blocks)
 std::unique_ptr<CLevelLay> CPageState::TakeBasicBlocks()
 {
     return std::move(m_basicBlocks);
+}
+
+void CPageState::BeginBlockEditing()
+{
+    SavePageBits();
+    m_editingBlocks = true;
 }
 
 void CPageState::SavePageBits()
@@ -111,20 +113,16 @@ void CPageState::RestorePageBits()
         std::copy(m_savedPageBits.begin(), m_savedPageBits.end(), m_image->GetBits());
 }
 
-void CPageState::ForgetPageBits()
+void CPageState::EndBlockEditing()
 {
+    m_editingBlocks = false;
     m_savedPageBits.clear();
     m_savedPageBits.shrink_to_fit();
 }
 
-void CPageState::SetLayout(std::unique_ptr<CLayout> layout)
+void CPageState::SetLayout(std::unique_ptr<CLayout> layout, bool analysed)
 {
     m_layout = std::move(layout);
-    m_flags.layoutExists = m_layout != nullptr;
-}
-
-void CPageState::DropLayout()
-{
-    m_layout.reset();
-    m_flags.layoutExists = false;
+    m_layoutRevision = m_layout ? m_imageRevision : kNoRevision;
+    m_featuresComputed = m_layout && analysed;
 }

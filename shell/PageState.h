@@ -1,7 +1,12 @@
 // The page being worked on and everything computed on it: the page image, its skew and
 // the rows it was measured on, the spread factor and the thresholds the user chose, the
 // reduced page, the basic blocks (and the page bits as they were when their editing began),
-// the current layout, and the flags that say which of these hold.
+// the current layout, and what the user did with that layout.
+//
+// The results made from the image's pixels (the spread factor, the reduced page, the
+// layout) are each kept with the revision of the image they were made from. Loading an
+// image or changing its pixels (a rotation) makes a new revision, and a result of an older
+// one is stale: the page answers it as absent, so nobody drops it by hand.
 #pragma once
 
 #include "layout/ReducedBitmap.h"
@@ -16,19 +21,6 @@ class CPageImage;
 class CLayout;
 class CLevelLay;
 
-struct PageFlags {
-    bool imageLoaded = false;       // a page image is loaded
-    bool layoutExists = false;      // the current layout is valid
-    bool layoutModified = false;    // the layout differs from its stored copy
-    bool featuresComputed = false;  // the layout's blocks have their textural features
-    bool understood = false;        // the frame2 areas of the layout are labelled
-    bool showLabels = false;        // the layout view shows the labels of the frame2 areas
-    bool modifying = false;         // the basic blocks are being edited
-    bool reducedPage = false;       // the reduced page belongs to the page image
-    bool spreadComputed = false;    // the spread factor was measured on the page image
-    bool returnOnClick = false;     // the next click in the layout view returns to the image
-};
-
 class CPageState {
 public:
     CPageState();
@@ -36,16 +28,15 @@ public:
     CPageState(const CPageState&) = delete;
     CPageState& operator=(const CPageState&) = delete;
 
-    // The page and what was computed on it go. The layout object stays, only marked
-    // invalid, since a view may still point into it; the label and click flags stay too.
+    // The page and what was computed on it go. The layout object stays, only stale, since
+    // a view may still point into it; whether labels show and what a click does stay too.
     void Clear();
-
-    PageFlags& Flags() { return m_flags; }
-    const PageFlags& Flags() const { return m_flags; }
 
     // ---- The page image ----
     CPageImage* Image() const { return m_image.get(); }
     void SetImage(std::unique_ptr<CPageImage> image);
+    // The image's pixels were replaced in place (a rotation): what was made from them is stale.
+    void ImagePixelsChanged() { ++m_imageRevision; }
     // The page size the views draw: the image's, else the valid layout's image header.
     int PageWidth() const;
     int PageHeight() const;
@@ -64,8 +55,11 @@ public:
     void SetSkewFromAngle(long double radians);
 
     // ---- Spread factor and thresholds ----
+    // The last spread factor measured (0 before any), whether or not it is stale.
     double SpreadFactor() const { return m_spreadFactor; }
-    // The measured spread factor; marks it computed.
+    // A spread factor was measured on the image as it is now.
+    bool HasSpreadFactor() const { return m_spreadRevision == m_imageRevision; }
+    // The spread factor measured on the image as it is now.
     void SetSpreadFactor(double spreadFactor);
     // The spread factor and thresholds of the thresholds dialog.
     double EditedSpreadFactor() const { return m_editedSpreadFactor; }
@@ -74,8 +68,9 @@ public:
     void SetThresholds(const SmoothingThresholds& thresholds) { m_thresholds = thresholds; }
 
     // ---- The reduced page ----
-    // The reduced page while it belongs to the page image, else nullptr.
-    CReducedBitmap* ReducedPage() const { return m_flags.reducedPage ? m_reduced.get() : nullptr; }
+    // The reduced page while it belongs to the page image as it is, else nullptr.
+    CReducedBitmap* ReducedPage() const { return m_reducedRevision == m_imageRevision ? m_reduced.get() : nullptr; }
+    // The reduced page made from the image as it is now.
     void SetReducedPage(std::unique_ptr<CReducedBitmap> reduced);
     void DropReducedPage();
 
@@ -83,33 +78,66 @@ public:
     CLevelLay* BasicBlocks() const { return m_basicBlocks.get(); }
     void SetBasicBlocks(std::unique_ptr<CLevelLay> blocks);
     std::unique_ptr<CLevelLay> TakeBasicBlocks();
-    // The page bits as they are now, for a Cancel of the editing (throws std::bad_alloc).
+    // Editing the basic blocks begins: the page bits as they are now are kept for a Cancel
+    // of the editing (throws std::bad_alloc, and then no editing has begun).
+    void BeginBlockEditing();
+    // The basic blocks are being edited.
+    bool IsEditingBlocks() const { return m_editingBlocks; }
+    // The page bits as they are now become those a Cancel returns to (the page was saved).
     void SavePageBits();
     bool HasSavedPageBits() const { return !m_savedPageBits.empty(); }
     // Puts the saved bits back when they fit the page image.
     void RestorePageBits();
-    void ForgetPageBits();
+    // The editing ends; the saved bits go.
+    void EndBlockEditing();
 
     // ---- The current layout ----
-    // The current layout while it is valid, else nullptr.
-    CLayout* Layout() const { return m_flags.layoutExists ? m_layout.get() : nullptr; }
-    // Makes `layout` the current one, valid when not null.
-    void SetLayout(std::unique_ptr<CLayout> layout);
+    // The current layout while it holds for the page image as it is, else nullptr.
+    CLayout* Layout() const { return m_layoutRevision == m_imageRevision ? m_layout.get() : nullptr; }
+    // Makes `layout` the current one, made from the image as it is now; `analysed`: built
+    // by the analysis here, so its blocks have their textural features.
+    void SetLayout(std::unique_ptr<CLayout> layout, bool analysed = false);
     // The layout no longer holds; the object stays for the views that still point into it.
-    void InvalidateLayout() { m_flags.layoutExists = false; }
-    // The layout no longer fits the page.
-    void DropLayout();
+    void InvalidateLayout() { m_layoutRevision = kNoRevision; }
+    // An analysis of the page gave the current layout its blocks' textural features.
+    bool FeaturesComputed() const { return m_featuresComputed; }
+
+    // ---- What the user did with the layout ----
+    // The layout differs from its stored copy.
+    bool LayoutModified() const { return m_layoutModified; }
+    void SetLayoutModified(bool modified) { m_layoutModified = modified; }
+    // The frame2 areas of the layout are labelled.
+    bool Understood() const { return m_understood; }
+    void SetUnderstood(bool understood) { m_understood = understood; }
+    // The layout view shows the labels of the frame2 areas.
+    bool ShowLabels() const { return m_showLabels; }
+    void SetShowLabels(bool show) { m_showLabels = show; }
+    // The next click in the layout view returns to the image.
+    bool ReturnOnClick() const { return m_returnOnClick; }
+    void SetReturnOnClick(bool returnOnClick) { m_returnOnClick = returnOnClick; }
 
 private:
-    PageFlags m_flags;
+    static constexpr std::uint64_t kNoRevision = 0;
+
+    // Starts above kNoRevision, so nothing counts as made from an image before it is made.
+    std::uint64_t m_imageRevision = 1;
     std::unique_ptr<CPageImage> m_image;
     int m_skew = 0;
     std::array<int, 4> m_skewRegion{0, 0, 0, 1};
     double m_spreadFactor = 0.0;
+    std::uint64_t m_spreadRevision = kNoRevision;
     double m_editedSpreadFactor = 0.0;
     SmoothingThresholds m_thresholds{0, 0, 0};
     std::unique_ptr<CReducedBitmap> m_reduced;
+    std::uint64_t m_reducedRevision = kNoRevision;
     std::unique_ptr<CLevelLay> m_basicBlocks;
+    bool m_editingBlocks = false;
     std::vector<std::uint8_t> m_savedPageBits;
     std::unique_ptr<CLayout> m_layout;
+    std::uint64_t m_layoutRevision = kNoRevision;
+    bool m_featuresComputed = false;
+    bool m_layoutModified = false;
+    bool m_understood = false;
+    bool m_showLabels = false;
+    bool m_returnOnClick = false;
 };

@@ -31,7 +31,7 @@ void CSkewCommands::OnEvaluateSkew()
         m_document.SetViewMode(ViewMode::Skew);
         return;
     }
-    if (!m_page.Flags().spreadComputed) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
+    if (!m_page.HasSpreadFactor()) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
     m_page.SetSkew(estimate.shear);
     wait.Restore();
     m_document.UpdateAllViews();
@@ -93,9 +93,8 @@ void CSkewCommands::OnRotate()
         m_document.SetViewMode(ViewMode::Image);
     else
         m_document.UpdateAllViews();
-    // The layout no longer fits the page.
-    if (m_page.Flags().layoutExists) m_page.DropLayout();
-    if (m_page.Flags().reducedPage) m_page.DropReducedPage();
+    // The layout, the reduced page and the spread factor no longer fit the page.
+    m_page.ImagePixelsChanged();
     m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
     m_page.SetSkew(0);
     emit m_document.Changed();

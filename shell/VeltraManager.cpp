@@ -86,7 +86,7 @@ QString CVeltraManager::GetDocumentClass() const
 
 bool CVeltraManager::OnNewDocument()
 {
-    m_page.Flags().showLabels = false;
+    m_page.SetShowLabels(false);
     DeleteContents();
     m_modified = false;
     m_pathName.clear();
@@ -136,7 +136,7 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
         return false;
     }
     file.close();
-    if (!m_page.Flags().imageLoaded) {
+    if (!m_page.Image()) {
         UpdateAllViews();
         return false;
     }
@@ -152,7 +152,7 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
     CPageImage* page = m_page.Image();
     if (!page) return false;
     // A later Cancel of basic-block editing returns to the page as saved.
-    if (m_viewMode == ViewMode::EditBasicBlocks && m_page.Flags().modifying) m_page.SavePageBits();
+    if (m_viewMode == ViewMode::EditBasicBlocks && m_page.IsEditingBlocks()) m_page.SavePageBits();
     Status saved;
     {
         WaitCursor wait;
@@ -165,7 +165,7 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 
 bool CVeltraManager::OnFileSave()
 {
-    if (!m_page.Flags().imageLoaded) return false;
+    if (!m_page.Image()) return false;
     // The page is written as TIFF: a file of another format is not overwritten with it
     // (its name would no longer say what it holds), a TIFF name is asked for instead.
     const QString suffix = QFileInfo(m_pathName).suffix().toLower();
@@ -190,11 +190,10 @@ bool CVeltraManager::AskToSaveImage()
 
 bool CVeltraManager::SaveModified()
 {
-    PageFlags& flags = m_page.Flags();
-    if (!flags.imageLoaded) m_modified = false;
-    if (!flags.layoutExists) flags.layoutModified = false;
+    if (!m_page.Image()) m_modified = false;
+    if (!m_page.Layout()) m_page.SetLayoutModified(false);
     // A layout with nowhere to be stored is not asked about: a Yes could only fail.
-    if (flags.layoutModified && m_documentCommands.IsLayoutStorable()) {
+    if (m_page.LayoutModified() && m_documentCommands.IsLayoutStorable()) {
         const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Save modified layout of ") +
                                                             GetPageFileName(false) + QStringLiteral("?"),
                                                         kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
@@ -202,7 +201,7 @@ bool CVeltraManager::SaveModified()
         if (answer == PromptAnswer::Yes) {
             OnSaveLayout();
             // A layout still marked modified was not saved: keep everything.
-            if (flags.layoutModified) return false;
+            if (m_page.LayoutModified()) return false;
         }
     }
     return AskToSaveImage();
@@ -263,7 +262,7 @@ void CVeltraManager::OnFileClose()
     m_pathName.clear();
     UpdateAllViews();
     if (m_viewMode != ViewMode::CorrectGlobalAnalysis) m_correction.DestroyDialog();
-    m_page.Flags().showLabels = false;
+    m_page.SetShowLabels(false);
     m_navigation.SetPageLayouts(nullptr);
     // An administrator who opened another user's document is back on his own files.
     if (m_session) m_login = m_session->GetLogin();

@@ -83,14 +83,14 @@ public:
     QString GetSessionLogin() const;
     bool IsAdministrator() const;
     QString GetDocumentName() const { return m_navigation.GetDocumentName(); }
-    bool IsImageLoaded() const override { return m_page.Flags().imageLoaded; }
-    bool IsLayoutPresent() const override { return m_page.Flags().layoutExists; }
-    bool IsLayoutModified() const { return m_page.Flags().layoutModified; }
+    bool IsImageLoaded() const override { return m_page.Image() != nullptr; }
+    bool IsLayoutPresent() const override { return m_page.Layout() != nullptr; }
+    bool IsLayoutModified() const { return m_page.LayoutModified(); }
     bool IsStoredDocument() const { return m_navigation.IsOpen(); }
-    bool IsFeaturesComputed() const { return m_page.Flags().featuresComputed; }
-    bool IsUnderstood() const { return m_page.Flags().understood; }
-    bool GetShowLabels() const override { return m_page.Flags().showLabels; }
-    void SetShowLabels(bool show) { m_page.Flags().showLabels = show; }
+    bool IsFeaturesComputed() const { return m_page.FeaturesComputed(); }
+    bool IsUnderstood() const { return m_page.Understood(); }
+    bool GetShowLabels() const override { return m_page.ShowLabels(); }
+    void SetShowLabels(bool show) { m_page.SetShowLabels(show); }
     int GetLevel() const override { return m_layoutViewLevel; }
     void SetLevel(int level) override { m_layoutViewLevel = level; }
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
@@ -153,7 +153,7 @@ public:
     }
     CReducedBitmap* GetReducedBitmap() const { return m_page.ReducedPage(); }
     CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
-    bool IsModifying() const { return m_page.Flags().modifying; }
+    bool IsModifying() const { return m_page.IsEditingBlocks(); }
 
     // ---- Layout analysis (AnalysisCommands.cpp) ------------------------------------------
     void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
@@ -189,8 +189,8 @@ public:
     void EndCorrection() override { m_correction.End(); }
     CCorrectionSession& Correction() { return m_correction; }
     void ActivateMainWindow() override;
-    bool GetReturnOnClick() const override { return m_page.Flags().returnOnClick; }
-    void SetReturnOnClick(bool flag) override { m_page.Flags().returnOnClick = flag; }
+    bool GetReturnOnClick() const override { return m_page.ReturnOnClick(); }
+    void SetReturnOnClick(bool flag) override { m_page.SetReturnOnClick(flag); }
     void SetStatusPane(int paneId, const QString& text) override;
     // What a command did, in the window's status bar.
     void ShowStatusMessage(const QString& text);
@@ -216,10 +216,10 @@ public:
     void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
     void SetLayoutModified(bool modified) override
     {
-        m_page.Flags().layoutModified = modified;
+        m_page.SetLayoutModified(modified);
         emit Changed();
     }
-    void SetUnderstood(bool understood) { m_page.Flags().understood = understood; }
+    void SetUnderstood(bool understood) { m_page.SetUnderstood(understood); }
     void SetCorrectionDialog(QWidget* dialog) { m_correction.SetDialog(dialog); }
     QWidget* GetCorrectionDialog() const { return m_correction.Dialog(); }
 
