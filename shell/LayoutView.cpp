@@ -8,7 +8,7 @@
 #include "shell/BlockInfoDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/LayoutViewDocument.h"
-#include "shell/MainFrame.h"
+#include "shell/CommandTable.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"
 
@@ -201,7 +201,8 @@ bool CLayoutView::UpdateCommand(int id, CommandState& state)
 QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
 {
     if (!m_doc.GetLayout() || m_infoShown) return nullptr;
-    auto* frame = qobject_cast<CMainFrame*>(parent);
+    // The program's commands, from the table the window that shows the menu owns.
+    CCommandTable* commands = parent ? parent->findChild<CCommandTable*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     auto* menu = new QMenu(parent);
     // One of the view's own commands, enabled by its rule now.
     auto addOwn = [this](QMenu* to, int id, const char* text) {
@@ -219,10 +220,10 @@ QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
         });
     };
     // One of the main window's commands.
-    auto addFrame = [frame](QMenu* to, int id) {
-        if (QAction* action = frame ? frame->Commands().Action(id) : nullptr) to->addAction(action);
+    auto addFrame = [commands](QMenu* to, int id) {
+        if (QAction* action = commands ? commands->Action(id) : nullptr) to->addAction(action);
     };
-    if (frame) frame->Commands().Update();
+    if (commands) commands->Update();
     addFrame(menu, Cmd::FileClose);
     menu->addSeparator();
     for (int id : {Cmd::EvaluateSkew, Cmd::Rotate, Cmd::AnalyzeLayout, Cmd::BlockClassifierUpdate, Cmd::Classify,
@@ -232,11 +233,11 @@ QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
     QMenu* view = menu->addMenu(QStringLiteral("View"));
     for (int id : {Cmd::ViewImage, Cmd::ViewLayout, Cmd::ViewBackground}) addFrame(view, id);
     // The two viewers under the popup's own names, run through the command table.
-    auto addNamed = [frame](QMenu* to, int id, const char* text) {
-        if (!frame) return;
+    auto addNamed = [commands](QMenu* to, int id, const char* text) {
+        if (!commands) return;
         QAction* action = to->addAction(QString::fromLatin1(text));
-        action->setEnabled(frame->Commands().State(id).enabled);
-        connect(action, &QAction::triggered, frame, [frame, id] { frame->Commands().Run(id); });
+        action->setEnabled(commands->State(id).enabled);
+        connect(action, &QAction::triggered, commands, [commands, id] { commands->Run(id); });
     };
     addNamed(view, Cmd::ViewRuleDescription, "Rules Description");
     addNamed(view, Cmd::ViewDocumentDescription, "Document Description");

@@ -5,7 +5,9 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
+#include "layout/Layout.h"
 #include "shell/CommandIds.h"
+#include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/TiffView.h"
@@ -164,6 +166,27 @@ TEST_F(MainFrameFixture, PopupOverAPageImageHasItsZoomSubMenuAndPageCommands)
     EXPECT_EQ(Describe(*zoom), (QStringList{"In (off)", "Out"}));
     zoom->actions().value(1)->trigger();
     EXPECT_EQ(view->GetZoomLevel(), 2);
+}
+
+TEST_F(MainFrameFixture, PopupOverALayoutCarriesTheWindowsCommands)
+{
+    ASSERT_TRUE(Start("user1", "pw1", {MakePage("page.png")}));
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().SetViewMode(ViewMode::Layout);
+    auto* view = qobject_cast<CLayoutView*>(Frame().centralWidget());
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<QMenu> menu(view->CreatePopupMenu(&Frame()));
+    ASSERT_NE(menu, nullptr);
+    // The window's own actions, so their rules and shortcuts are the menus' ones.
+    EXPECT_EQ(menu->actions().value(0), Commands().Action(Cmd::FileClose));
+    QMenu* viewMenu = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "View") viewMenu = action->menu();
+    ASSERT_NE(viewMenu, nullptr);
+    EXPECT_EQ(viewMenu->actions().value(1), Commands().Action(Cmd::ViewLayout));
+    // The viewers under the popup's names run through the same table.
+    ASSERT_EQ(viewMenu->actions().value(3)->text(), "Rules Description");
+    EXPECT_EQ(viewMenu->actions().value(3)->isEnabled(), Commands().State(Cmd::ViewRuleDescription).enabled);
 }
 
 }  // namespace
