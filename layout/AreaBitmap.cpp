@@ -102,10 +102,10 @@ int CColumn::GetMeanGap() const
     return MeanGapUpTo(GetMaxGap());
 }
 
-int CSection::IsSimple() const
+bool CSection::IsSimple() const
 {
     const CBlockList& blocks = GetBlocks();
-    if (blocks.empty()) return 1;
+    if (blocks.empty()) return true;
     Rect reference = blocks.front()->GetRect();
     int breaks = 0;
     for (std::size_t k = 1; k < blocks.size(); ++k) {
@@ -114,10 +114,10 @@ int CSection::IsSimple() const
             if (b.bottom > reference.bottom) reference = b;
             continue;
         }
-        if (++breaks > 2) return 0;
+        if (++breaks > 2) return false;
         if (b.top >= reference.bottom) reference = b;
     }
-    return 1;
+    return true;
 }
 
 // After an exchange the reference stays the rectangle of the block that moved forward,

@@ -96,7 +96,7 @@ public:
     using CRegionArea::CRegionArea;
 
     // 1 when the blocks, in list order, form at most three horizontal bands.
-    int IsSimple() const;
+    bool IsSimple() const;
     // Orders the blocks into reading order within lines by repeated exchange passes.
     void SortBlocksByLeft();
 };

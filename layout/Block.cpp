@@ -40,16 +40,16 @@ void CBlock::MergeLabel(const QString& label)
     }
 }
 
-int CBlock::IsValid() const
+bool CBlock::IsValid() const
 {
-    if (m_blackPix <= 6) return 0;
+    if (m_blackPix <= 6) return false;
     const long long area = static_cast<long long>(m_rect.bottom - m_rect.top) * (m_rect.right - m_rect.left);
-    return area / m_blackPix < 20 ? 1 : 0;
+    return area / m_blackPix < 20;
 }
 
-int CBlock::IsInside(int left, int top, int right, int bottom) const
+bool CBlock::IsInside(int left, int top, int right, int bottom) const
 {
-    return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right && m_rect.bottom <= bottom ? 1 : 0;
+    return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right && m_rect.bottom <= bottom;
 }
 
 int CBlock::OverlapsHorizontally(const CBlock* other) const

@@ -89,9 +89,9 @@ public:
     int GetCenterY() const { return (m_rect.top + m_rect.bottom) / 2; }
 
     // Segmentation filter: more than 6 black pixels and area / black pixels below 20.
-    int IsValid() const;
+    bool IsValid() const;
     // 1 when the block lies within the bounds, bounds included.
-    int IsInside(int left, int top, int right, int bottom) const;
+    bool IsInside(int left, int top, int right, int bottom) const;
     // 1 when the horizontal (vertical) extents overlap strictly; 0 for no block.
     int OverlapsHorizontally(const CBlock* other) const;
     int OverlapsVertically(const CBlock* other) const;

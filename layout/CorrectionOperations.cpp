@@ -206,24 +206,24 @@ Problems CLayout::ApplyCorrection(int reanalyse, const QString& operation, int r
 
 // ---- Testing -------------------------------------------------------------------------
 
-int CLayout::CanApplyCorrection(const QString& operation) const
+bool CLayout::CanApplyCorrection(const QString& operation) const
 {
     const int kind = operation.contains(QStringLiteral("(c")) ? kRegionColumns : kRegionSections;
     if (operation.contains(kGroup)) {
         const CorrectionNames names = ReadGroupNames(operation);
-        if (names.first == names.second) return 0;
+        if (names.first == names.second) return false;
         Rect a;
         Rect b;
         if (kind == kRegionColumns) {
             const CColumn* first = FindByName(m_columns, names.first);
             const CColumn* second = FindByName(m_columns, names.second);
-            if (!first || !second) return 0;
+            if (!first || !second) return false;
             a = first->GetRect();
             b = second->GetRect();
         } else {
             const CSection* first = FindByName(m_sections, names.first);
             const CSection* second = FindByName(m_sections, names.second);
-            if (!first || !second) return 0;
+            if (!first || !second) return false;
             a = first->GetRect();
             b = second->GetRect();
         }
@@ -238,7 +238,7 @@ int CLayout::CanApplyCorrection(const QString& operation) const
         return kind == kRegionColumns ? CanSplitColumnHorizontally(name, GetRegionRows())
                                       : CanSplitSectionHorizontally(name, GetRegionRows());
     }
-    return 0;
+    return false;
 }
 
 // Whether any region of the kind, other than those with rectangle a or b, overlaps `area`.
@@ -256,46 +256,46 @@ static bool OtherRegionOverlaps(const CLayout& layout, int kind, const Rect& a, 
     return kind == kRegionColumns ? check(layout.GetColumns()) : check(layout.GetSections());
 }
 
-int CLayout::CanGroup(int kind, const Rect& a, const Rect& b) const
+bool CLayout::CanGroup(int kind, const Rect& a, const Rect& b) const
 {
-    return OtherRegionOverlaps(*this, kind, a, b, Bounding(a, b)) ? 0 : 1;
+    return !OtherRegionOverlaps(*this, kind, a, b, Bounding(a, b));
 }
 
-int CLayout::IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const
+bool CLayout::IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const
 {
     // Over the common horizontal range; ranges that do not overlap leave no gap.
     const Rect gap(std::max(above.left, below.left), above.bottom, std::min(above.right, below.right), below.top);
-    return OtherRegionOverlaps(*this, kind, above, below, gap) ? 0 : 1;
+    return !OtherRegionOverlaps(*this, kind, above, below, gap);
 }
 
-int CLayout::IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const
+bool CLayout::IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const
 {
     const Rect gap(left.right, std::max(right.top, left.top), right.left, std::min(right.bottom, left.bottom));
-    return OtherRegionOverlaps(*this, kind, right, left, gap) ? 0 : 1;
+    return !OtherRegionOverlaps(*this, kind, right, left, gap);
 }
 
-int CLayout::CanSplitColumnVertically(const QString& name, int cols) const
+bool CLayout::CanSplitColumnVertically(const QString& name, int cols) const
 {
     const CColumn* column = FindByName(m_columns, name);
-    return column && SplitIntervals(column->GetBlocks(), true, cols).GetCount() > 1 ? 1 : 0;
+    return column && SplitIntervals(column->GetBlocks(), true, cols).GetCount() > 1;
 }
 
-int CLayout::CanSplitSectionVertically(const QString& name, int cols) const
+bool CLayout::CanSplitSectionVertically(const QString& name, int cols) const
 {
     const CSection* section = FindByName(m_sections, name);
-    return section && SplitIntervals(section->GetBlocks(), true, cols).GetCount() > 1 ? 1 : 0;
+    return section && SplitIntervals(section->GetBlocks(), true, cols).GetCount() > 1;
 }
 
-int CLayout::CanSplitColumnHorizontally(const QString& name, int rows) const
+bool CLayout::CanSplitColumnHorizontally(const QString& name, int rows) const
 {
     const CColumn* column = FindByName(m_columns, name);
-    return column && SplitIntervals(column->GetBlocks(), false, rows).GetCount() > 1 ? 1 : 0;
+    return column && SplitIntervals(column->GetBlocks(), false, rows).GetCount() > 1;
 }
 
-int CLayout::CanSplitSectionHorizontally(const QString& name, int rows) const
+bool CLayout::CanSplitSectionHorizontally(const QString& name, int rows) const
 {
     const CSection* section = FindByName(m_sections, name);
-    return section && SplitIntervals(section->GetBlocks(), false, rows).GetCount() > 1 ? 1 : 0;
+    return section && SplitIntervals(section->GetBlocks(), false, rows).GetCount() > 1;
 }
 
 // ---- Splits --------------------------------------------------------------------------

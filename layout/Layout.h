@@ -131,14 +131,14 @@ public:
     // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
     // The problems are those of the local analysis run when `reanalyse` is set.
     Problems ApplyCorrection(int reanalyse, const QString& operation, int rows, int cols);
-    int CanApplyCorrection(const QString& operation) const;
-    int CanGroup(int kind, const Rect& a, const Rect& b) const;
-    int IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const;
-    int IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const;
-    int CanSplitColumnVertically(const QString& name, int cols) const;
-    int CanSplitSectionVertically(const QString& name, int cols) const;
-    int CanSplitColumnHorizontally(const QString& name, int rows) const;
-    int CanSplitSectionHorizontally(const QString& name, int rows) const;
+    bool CanApplyCorrection(const QString& operation) const;
+    bool CanGroup(int kind, const Rect& a, const Rect& b) const;
+    bool IsGapFreeOnTop(int kind, const Rect& above, const Rect& below) const;
+    bool IsGapFreeToRight(int kind, const Rect& right, const Rect& left) const;
+    bool CanSplitColumnVertically(const QString& name, int cols) const;
+    bool CanSplitSectionVertically(const QString& name, int cols) const;
+    bool CanSplitColumnHorizontally(const QString& name, int rows) const;
+    bool CanSplitSectionHorizontally(const QString& name, int rows) const;
     void SplitColumnVertically(CColumn* column, int cols);
     void SplitSectionVertically(CSection* section, int cols);
     void SplitColumnHorizontally(CColumn* column, int rows);

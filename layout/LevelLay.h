@@ -133,12 +133,12 @@ public:
     void FindRowAlignments(std::vector<int>& first, std::vector<int>& second, std::vector<int>& centre,
                            std::vector<int>& both) const;
     // 1 when the named value of blocks i and j differs by less than 5.
-    int IsLeftAligned(int i, int j) const;
-    int IsRightAligned(int i, int j) const;
-    int IsCentreXAligned(int i, int j) const;
-    int IsTopAligned(int i, int j) const;
-    int IsBottomAligned(int i, int j) const;
-    int IsCentreYAligned(int i, int j) const;
+    bool IsLeftAligned(int i, int j) const;
+    bool IsRightAligned(int i, int j) const;
+    bool IsCentreXAligned(int i, int j) const;
+    bool IsTopAligned(int i, int j) const;
+    bool IsBottomAligned(int i, int j) const;
+    bool IsCentreYAligned(int i, int j) const;
 
 private:
     std::vector<std::unique_ptr<CBlock>> m_entries;

@@ -192,39 +192,39 @@ void CLevelLay::BuildToRightMatrix(ToRightMatrix& matrix) const
     }
 }
 
-int CLevelLay::IsLeftAligned(int i, int j) const
+bool CLevelLay::IsLeftAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetLeft(), GetAt(j)->GetLeft()) ? 1 : 0;
+    return Close(GetAt(i)->GetLeft(), GetAt(j)->GetLeft());
 }
 
-int CLevelLay::IsRightAligned(int i, int j) const
+bool CLevelLay::IsRightAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetRight(), GetAt(j)->GetRight()) ? 1 : 0;
+    return Close(GetAt(i)->GetRight(), GetAt(j)->GetRight());
 }
 
-int CLevelLay::IsCentreXAligned(int i, int j) const
+bool CLevelLay::IsCentreXAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetCenterX(), GetAt(j)->GetCenterX()) ? 1 : 0;
+    return Close(GetAt(i)->GetCenterX(), GetAt(j)->GetCenterX());
 }
 
-int CLevelLay::IsTopAligned(int i, int j) const
+bool CLevelLay::IsTopAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetTop(), GetAt(j)->GetTop()) ? 1 : 0;
+    return Close(GetAt(i)->GetTop(), GetAt(j)->GetTop());
 }
 
-int CLevelLay::IsBottomAligned(int i, int j) const
+bool CLevelLay::IsBottomAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetBottom(), GetAt(j)->GetBottom()) ? 1 : 0;
+    return Close(GetAt(i)->GetBottom(), GetAt(j)->GetBottom());
 }
 
-int CLevelLay::IsCentreYAligned(int i, int j) const
+bool CLevelLay::IsCentreYAligned(int i, int j) const
 {
-    return Close(GetAt(i)->GetCenterY(), GetAt(j)->GetCenterY()) ? 1 : 0;
+    return Close(GetAt(i)->GetCenterY(), GetAt(j)->GetCenterY());
 }
 
 namespace {
 
-using AlignedTest = int (CLevelLay::*)(int, int) const;
+using AlignedTest = bool (CLevelLay::*)(int, int) const;
 
 // Position of the first block after i that passes the test, 0 when none.
 int FirstPartner(const CLevelLay& level, int i, int count, AlignedTest aligned)

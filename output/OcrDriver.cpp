@@ -105,13 +105,13 @@ Problems COcrDriver::TakeProblems()
     return problems;
 }
 
-int COcrDriver::IsBlockEnabled(const CBlock* block) const
+bool COcrDriver::IsBlockEnabled(const CBlock* block) const
 {
-    if (!block) return 0;
-    if (m_labels.isEmpty() || block->GetLabelList().isEmpty()) return 1;
+    if (!block) return false;
+    if (m_labels.isEmpty() || block->GetLabelList().isEmpty()) return true;
     for (const QString& label : block->GetLabelList())
-        if (m_labels.contains(label, Qt::CaseSensitive)) return 1;
-    return 0;
+        if (m_labels.contains(label, Qt::CaseSensitive)) return true;
+    return false;
 }
 
 Rect COcrDriver::RecognitionRect(const Rect& r)

@@ -50,7 +50,7 @@ public:
     void AddLabel(const QString& label) { m_labels.append(label); }
     void ClearLabels() { m_labels.clear(); }
     const QStringList& GetLabels() const { return m_labels; }
-    int IsEngineLoaded() const { return m_engineLoaded; }
+    bool IsEngineLoaded() const { return m_engineLoaded; }
     QString GetLanguages() const { return m_languages; }
     // The exchange files: absolute paths in a folder of the driver's own, "" without engine.
     QString GetImageFile() const { return m_imageFile; }
@@ -60,7 +60,7 @@ public:
 
     // 1 when one of the block's labels is among the enabled labels (exactly, case counts), when
     // no label is enabled, or when the block has no label.
-    int IsBlockEnabled(const CBlock* block) const;
+    bool IsBlockEnabled(const CBlock* block) const;
 
     // Reads every enabled frame2 area of the layout, in level order, under one progress display
     // of kStepsPerBlock steps a block. 0 when the engine is not loaded, else 1.

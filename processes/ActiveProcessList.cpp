@@ -44,24 +44,21 @@ void CActiveProcessList::KillAll()
     done_ = 1;
 }
 
-int CActiveProcessList::IsTrainingSetInUse(const QString& path) const
+bool CActiveProcessList::IsTrainingSetInUse(const QString& path) const
 {
     const QString wanted = LearningTasks::OneSpelling(path);
     std::lock_guard lock(mutex_);
-    return std::any_of(processes_.begin(), processes_.end(),
-                       [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetTrainingSet()) == wanted; })
-               ? 1
-               : 0;
+    return std::any_of(processes_.begin(), processes_.end(), [&](const CNaxoProcess* p) {
+        return LearningTasks::OneSpelling(p->GetTrainingSet()) == wanted;
+    });
 }
 
-int CActiveProcessList::IsRuleFileInUse(const QString& path) const
+bool CActiveProcessList::IsRuleFileInUse(const QString& path) const
 {
     const QString wanted = LearningTasks::OneSpelling(path);
     std::lock_guard lock(mutex_);
     return std::any_of(processes_.begin(), processes_.end(),
-                       [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetRuleFile()) == wanted; })
-               ? 1
-               : 0;
+                       [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetRuleFile()) == wanted; });
 }
 
 int CActiveProcessList::GetCount() const
@@ -70,7 +67,7 @@ int CActiveProcessList::GetCount() const
     return static_cast<int>(processes_.size());
 }
 
-int CActiveProcessList::IsDone() const
+bool CActiveProcessList::IsDone() const
 {
     std::lock_guard lock(mutex_);
     return done_;

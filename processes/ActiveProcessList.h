@@ -25,10 +25,10 @@ public:
     void KillAll();
 
     // Whether a listed run uses the file; paths compare in one spelling (absolute, clean).
-    int IsTrainingSetInUse(const QString& path) const;
-    int IsRuleFileInUse(const QString& path) const;
+    bool IsTrainingSetInUse(const QString& path) const;
+    bool IsRuleFileInUse(const QString& path) const;
     int GetCount() const;
-    int IsDone() const;
+    bool IsDone() const;
 
     // Runs the Active Processes dialog on this list, without an owner window. Defined with
     // the dialogs.

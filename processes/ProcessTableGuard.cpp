@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-int CWaitQueue::IsEmpty() const
+bool CWaitQueue::IsEmpty() const
 {
     std::lock_guard lock(mutex_);
-    return events_.empty() ? 1 : 0;
+    return events_.empty();
 }
 
 int CWaitQueue::Size() const

@@ -21,7 +21,7 @@ public:
     CWaitQueue(const CWaitQueue&) = delete;
     CWaitQueue& operator=(const CWaitQueue&) = delete;
 
-    int IsEmpty() const;
+    bool IsEmpty() const;
     int Size() const;
     // Registers the calling thread, releases the caller's lock and sleeps until signalled.
     // Returns without the lock.

@@ -55,7 +55,7 @@ public:
     bool Drag(const QSize& zoomed, QPoint& last, const QPoint& current);
     // atan((y2 - y1) / (x2 - x1)); 0 for a line without width.
     double GetAngle() const;
-    int IsTurning() const { return m_moveWhole ? 0 : 1; }
+    bool IsTurning() const { return !m_moveWhole; }
 
 private:
     void ComputeHandles();

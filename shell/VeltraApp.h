@@ -51,7 +51,7 @@ public:
     bool InitInstance(const QStringList& arguments);
 
     QString GetLogin() const override { return m_login; }
-    int IsAdministrator() const override { return m_administrator; }
+    bool IsAdministrator() const override { return m_administrator; }
     void SetAdministrator(int administrator) override;
     // Closes the main window once the running command has returned; that runs the Exit.
     void CloseMainWindow() override;

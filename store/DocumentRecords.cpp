@@ -149,12 +149,12 @@ int CPaginaSet::PageHasLayout(const QString& login, const QString& document, int
     return CBlockSet(Database()).PageHasBlocks(pageId);
 }
 
-int CPaginaSet::IsImageShared(const QString& url)
+bool CPaginaSet::IsImageShared(const QString& url)
 {
     const int pages =
         Count(QStringLiteral("IDPagina<>? AND Utente<>? AND Documento<>? AND NumeroPagina<>? AND URLImgTIFF=?"),
               {0, kNull, kNull, 0, url});
-    return pages == 1 ? 0 : 1;
+    return pages != 1;
 }
 
 QString CPaginaSet::GetPageImage(qint64 pageId)

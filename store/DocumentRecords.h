@@ -46,7 +46,7 @@ public:
     // 1 when the page has at least one stored block, else 0.
     int PageHasLayout(const QString& login, const QString& document, int pageNumber);
     // 0 when exactly one page refers to the path, 1 otherwise (also when none does).
-    int IsImageShared(const QString& url);
+    bool IsImageShared(const QString& url);
     // "" when the page is not stored.
     QString GetPageImage(qint64 pageId);
     // levelTag "BB", "L", "SL", "F1" or "F2"; another tag changes nothing.

@@ -10,7 +10,7 @@ class ISessionContext {
 public:
     virtual ~ISessionContext() = default;
     virtual QString GetLogin() const = 0;
-    virtual int IsAdministrator() const = 0;
+    virtual bool IsAdministrator() const = 0;
     virtual void SetAdministrator(int administrator) = 0;
     // Closes the main window, which runs the application's exit.
     virtual void CloseMainWindow() = 0;
@@ -25,7 +25,7 @@ void SetSession(ISessionContext* session);
 class SessionState : public ISessionContext {
 public:
     QString GetLogin() const override { return login; }
-    int IsAdministrator() const override { return administrator; }
+    bool IsAdministrator() const override { return administrator; }
     void SetAdministrator(int flag) override { administrator = flag; }
     void CloseMainWindow() override { ++closeRequests; }
 

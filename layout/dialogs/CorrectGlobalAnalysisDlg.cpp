@@ -24,7 +24,7 @@ QPushButton* Button(QWidget* parent, const QString& text, int id)
 }
 
 // Whether the selected region can be split that way, with the page region of the layout.
-int CanSplit(const CLayout& layout, int kind, const QString& name, bool vertical)
+bool CanSplit(const CLayout& layout, int kind, const QString& name, bool vertical)
 {
     if (kind == kRegionColumns)
         return vertical ? layout.CanSplitColumnVertically(name, layout.GetRegionCols())
@@ -32,7 +32,7 @@ int CanSplit(const CLayout& layout, int kind, const QString& name, bool vertical
     if (kind == kRegionSections)
         return vertical ? layout.CanSplitSectionVertically(name, layout.GetRegionCols())
                         : layout.CanSplitSectionHorizontally(name, layout.GetRegionRows());
-    return 0;
+    return false;
 }
 
 }  // namespace
