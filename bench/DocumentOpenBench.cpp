@@ -9,6 +9,7 @@
 // The splash is clicked MS milliseconds after the program starts (as a user reading it
 // would); the main window is built while it shows. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM names another.
+#include "bench/SyntheticLayout.h"
 #include "layout/Block.h"
 #include "layout/Layout.h"
 #include "platform/Database.h"
@@ -42,20 +43,10 @@
 
 namespace {
 
+using namespace bench;
+
 const QString kUser = QStringLiteral("reader");
 const QString kDoc = QStringLiteral("archive");
-
-double WallMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 struct Figures {
     std::vector<double> cpu, wall;
@@ -66,18 +57,6 @@ struct Figures {
     }
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString Range(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return QStringLiteral("%1/%2/%3").arg(v.front(), 0, 'f', 1).arg(v[v.size() / 2], 0, 'f', 1).arg(v.back(), 0, 'f', 1);
-}
-
 // The processor and wall time of `work`.
 void Time(Figures& f, const std::function<void()>& work)
 {
@@ -85,26 +64,6 @@ void Time(Figures& f, const std::function<void()>& work)
     const double wall = WallMs();
     work();
     f.Add(ThreadCpuMs() - cpu, WallMs() - wall);
-}
-
-void Put(CLayout& layout, int level, const Rect& r, int type, std::vector<int> subs, QStringList labels)
-{
-    const int n = layout.GetBlockCount(level);
-    auto block = std::make_unique<CBlock>(n, r.left, r.top, r.right, r.bottom, type);
-    block->GetSubBlocks() = std::move(subs);
-    block->SetLabels(labels);
-    layout.SetBlock(level, n, std::move(block));
-    layout.SetBlockCount(level, n + 1);
-}
-
-Rect Union(const CLayout& layout, int level, const std::vector<int>& members)
-{
-    Rect u = layout.GetBlock(level, members.front())->GetRect();
-    for (int m : members) {
-        const Rect r = layout.GetBlock(level, m)->GetRect();
-        u = Rect(std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right), std::max(u.bottom, r.bottom));
-    }
-    return u;
 }
 
 // A page of `basicBlocks` words in lines of 10 across the image, lines grouped by 5 into
@@ -129,25 +88,18 @@ void BuildLayout(CLayout& layout, int pageNumber, int pageCount, int basicBlocks
         Rect r(pitchX / 2 + col * pitchX + int(random() % 4), pitchY / 2 + row * pitchY, 0, 0);
         r.right = r.left + pitchX * 3 / 4;
         r.bottom = r.top + std::max(1, pitchY * 2 / 3);
-        Put(layout, 0, r, 1 + int(random() % 6), {}, {});
+        AppendBlock(layout, 0, r, 1 + int(random() % 6), QString(), {}, {});
         if (col == 0) lines.emplace_back();
         lines.back().push_back(n);
     }
-    const auto chunks = [](int count, int size) {
-        std::vector<std::vector<int>> out;
-        for (int i = 0; i < count; ++i) {
-            if (i % size == 0) out.emplace_back();
-            out.back().push_back(i);
-        }
-        return out;
-    };
     const auto group = [&](int level, const std::vector<std::vector<int>>& groups, int type, const QStringList& labels) {
-        for (const auto& members : groups) Put(layout, level, Union(layout, level - 1, members), type, members, labels);
+        for (const auto& members : groups)
+            AppendBlock(layout, level, UnionOf(layout, level - 1, members), type, QString(), members, labels);
     };
     group(1, lines, 1, {});
-    group(2, chunks(layout.GetBlockCount(1), 5), 1, {});
-    group(3, chunks(layout.GetBlockCount(2), 2), 1, {});
-    group(4, chunks(layout.GetBlockCount(3), 2), 6, {QStringLiteral("body")});
+    group(2, Chunks(layout.GetBlockCount(1), 5), 1, {});
+    group(3, Chunks(layout.GetBlockCount(2), 2), 1, {});
+    group(4, Chunks(layout.GetBlockCount(3), 2), 6, {QStringLiteral("body")});
 }
 
 // The installation: the user's folders, the document's rows, a page image per page (links

@@ -9,6 +9,7 @@
 // database there and drops it again. `--dump FILE` loads a few small layouts full of edge cases
 // (equal rectangles, stray rows, labels of no class) and writes everything the load gave:
 // two builds whose dumps are equal load layouts alike.
+#include "bench/SyntheticLayout.h"
 #include "layout/Block.h"
 #include "layout/Layout.h"
 #include "platform/Database.h"
@@ -36,6 +37,8 @@
 
 namespace {
 
+using namespace bench;
+
 const QString kUser = QStringLiteral("bench");
 const QString kDoc = QStringLiteral("atlas");
 const QString kClass = QStringLiteral("report");
@@ -51,13 +54,6 @@ struct Sample {
     double cpuMs = 0;
     double wallMs = 0;
 };
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 Sample Time(const std::function<void()>& work)
 {
@@ -75,18 +71,6 @@ struct Figures {
         wall.push_back(s.wallMs);
     }
 };
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString Range(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return QStringLiteral("%1/%2/%3").arg(v.front(), 0, 'f', 1).arg(v[v.size() / 2], 0, 'f', 1).arg(v.back(), 0, 'f', 1);
-}
 
 // ---- the backend ----
 
@@ -135,29 +119,6 @@ void PostgresAdmin(const QString& statement)
 
 // ---- layouts ----
 
-void Put(CLayout& layout, int level, const Rect& r, int type, const QString& text, std::vector<int> subs,
-         QStringList labels)
-{
-    const int n = layout.GetBlockCount(level);
-    auto block = std::make_unique<CBlock>(n, r.left, r.top, r.right, r.bottom, type);
-    block->SetText(text);
-    block->GetSubBlocks() = std::move(subs);
-    block->SetLabels(labels);
-    layout.SetBlock(level, n, std::move(block));
-    layout.SetBlockCount(level, n + 1);
-}
-
-Rect Union(const CLayout& layout, int level, const std::vector<int>& members)
-{
-    Rect u = layout.GetBlock(level, members.front())->GetRect();
-    for (int m : members) {
-        const Rect r = layout.GetBlock(level, m)->GetRect();
-        u = Rect(std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
-                 std::max(u.bottom, r.bottom));
-    }
-    return u;
-}
-
 // A page of rows of words: `basicBlocks` basic blocks (one in 50 a copy of the one before,
 // with a text of its own), lines of up to 10 words, sets of 5 lines, frame1 of 2 sets, frame2
 // of 2 frame1; a text on one basic block in 3, labels of the class and one that is not.
@@ -181,29 +142,21 @@ void BuildLayout(CLayout& layout, int pageNumber, int basicBlocks, unsigned seed
         r.bottom = r.top + 8 + int(random() % 5);
         if (n % 50 == 49) r = layout.GetBlock(0, n - 1)->GetRect();
         const QString text = n % 3 == 0 ? QStringLiteral("w%1 \u00e9t\u00e9 \"%2\"").arg(n).arg(random() % 1000) : QString();
-        Put(layout, 0, r, 1 + int(random() % 6), text, {}, {});
+        AppendBlock(layout, 0, r, 1 + int(random() % 6), text, {}, {});
         if (col % 10 == 0) lines.emplace_back();
         lines.back().push_back(n);
     }
     const auto group = [&](int level, const std::vector<std::vector<int>>& groups, const QStringList& labels) {
         for (std::size_t g = 0; g < groups.size(); ++g)
-            Put(layout, level, Union(layout, level - 1, groups[g]), 1, {}, groups[g],
+            AppendBlock(layout, level, UnionOf(layout, level - 1, groups[g]), 1, {}, groups[g],
                 g % 7 == 0 ? labels : QStringList());
     };
-    const auto chunks = [](int count, int size) {
-        std::vector<std::vector<int>> out;
-        for (int i = 0; i < count; ++i) {
-            if (i % size == 0) out.emplace_back();
-            out.back().push_back(i);
-        }
-        return out;
-    };
     group(1, lines, {QStringLiteral("title"), QStringLiteral("stranger")});
-    group(2, chunks(layout.GetBlockCount(1), 5), {});
-    group(3, chunks(layout.GetBlockCount(2), 2), {});
-    const auto frames2 = chunks(layout.GetBlockCount(3), 2);
+    group(2, Chunks(layout.GetBlockCount(1), 5), {});
+    group(3, Chunks(layout.GetBlockCount(2), 2), {});
+    const auto frames2 = Chunks(layout.GetBlockCount(3), 2);
     for (std::size_t g = 0; g < frames2.size(); ++g)
-        Put(layout, 4, Union(layout, 3, frames2[g]), 6, {}, frames2[g],
+        AppendBlock(layout, 4, UnionOf(layout, 3, frames2[g]), 6, {}, frames2[g],
             {QStringLiteral("body"), QStringLiteral("undefined"), QStringLiteral("body")});
     layout.AddCorrection(QStringLiteral("split(c_0_0_10_10) =. true"));
     layout.AddCorrection(QStringLiteral("group(s_0_0_5_5,s_5_0_10_5) =. true"));

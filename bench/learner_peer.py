@@ -84,13 +84,12 @@ def write_arffs(pairs, predicate, target):
                 f.write(",".join(cells + ["yes" if value == target else "no"]) + "\n")
 
 
-def score(path, predicate, target, rules, recog):
-    """Right and all examples of the concept in the file, the recogniser's answer taken as the
-    prediction (no answer: not the concept). The recogniser runs once per object, so every
-    answer is known to belong to its object."""
+def recognised_one_by_one(path, rules, recog):
+    """(test file of one object, targets of the object, the recogniser's answer literals) for
+    each object of the file. The recogniser runs once per object, so every answer is known to
+    belong to its object."""
     text = open(path, encoding="utf-8").read()
     header = text[: text.find("object(")]
-    right = total = 0
     with tempfile.TemporaryDirectory() as folder:
         for match, (name, targets, _) in zip(OBJECT.finditer(text), objects(path)):
             test = os.path.join(folder, "one.dat")
@@ -99,16 +98,25 @@ def score(path, predicate, target, rules, recog):
             with open(os.path.join(folder, "RecogInput.dat"), "w") as f:
                 f.write("'%s'.\n'%s'.\n" % (rules, test))
             subprocess.run([recog], cwd=folder, check=True, stdout=subprocess.DEVNULL)
-            given = {}
+            answers = []
             for line in open(os.path.join(folder, "RecogOutput.dat"), encoding="utf-8"):
                 m = LITERAL.match(line.strip())
                 if m:
-                    given[(m.group(1), m.group(2))] = m.group(3)
-            for pred, args, value in targets:
-                if pred != predicate:
-                    continue
-                total += 1
-                right += (value == target) == (given.get((pred, args)) == target)
+                    answers.append((m.group(1), m.group(2), m.group(3)))
+            yield test, targets, answers
+
+
+def score(path, predicate, target, rules, recog):
+    """Right and all examples of the concept in the file, the recogniser's answer taken as the
+    prediction (no answer: not the concept)."""
+    right = total = 0
+    for _, targets, answers in recognised_one_by_one(path, rules, recog):
+        given = {(pred, args): value for pred, args, value in answers}
+        for pred, args, value in targets:
+            if pred != predicate:
+                continue
+            total += 1
+            right += (value == target) == (given.get((pred, args)) == target)
     return right, total
 
 
@@ -157,24 +165,14 @@ def figures(pairs):
 
 
 def label_score(path, rules, recog):
-    text = open(path, encoding="utf-8").read()
-    header = text[: text.find("object(")]
     pairs = []
-    with tempfile.TemporaryDirectory() as folder:
-        for match, (name, _, _) in zip(OBJECT.finditer(text), objects(path)):
-            test = os.path.join(folder, "one.dat")
-            with open(test, "w", encoding="utf-8") as f:
-                f.write(header + match.group(0) + "\n")
-            with open(os.path.join(folder, "RecogInput.dat"), "w") as f:
-                f.write("'%s'.\n'%s'.\n" % (rules, test))
-            subprocess.run([recog], cwd=folder, check=True, stdout=subprocess.DEVNULL)
-            first = {}
-            for line in open(os.path.join(folder, "RecogOutput.dat"), encoding="utf-8"):
-                m = LITERAL.match(line.strip())
-                if m and m.group(3) == "true":
-                    first.setdefault(m.group(2), m.group(1))
-            for area_object, area, label, _ in labelled_areas(test):
-                pairs.append((label, first.get(area, "none")))
+    for test, _, answers in recognised_one_by_one(path, rules, recog):
+        first = {}
+        for pred, args, value in answers:
+            if value == "true":
+                first.setdefault(args, pred)
+        for area_object, area, label, _ in labelled_areas(test):
+            pairs.append((label, first.get(area, "none")))
     return figures(pairs)
 
 
