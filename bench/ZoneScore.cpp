@@ -21,32 +21,20 @@ void ForEachFieldLine(const QString& path, int minFields, Line line)
     }
 }
 
-long long AreaOf(const Rect& r)
-{
-    return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0;
-}
-
-long long Overlap(const Rect& a, const Rect& b)
-{
-    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
-}
-
-// Area of the union of `rects`, by sweeping
-// the distinct x edges: exact and fast enough for a few hundred rectangles.
+// Area of the union of `rects`, by sweeping the distinct x edges: exact and fast enough for a
+// few hundred rectangles.
 long long UnionArea(const std::vector<Rect>& rects)
 {
     std::vector<int> xs;
     for (const Rect& r : rects)
-        if (AreaOf(r) > 0) xs.insert(xs.end(), {r.left, r.right});
+        if (r.Area() > 0) xs.insert(xs.end(), {r.left, r.right});
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     long long total = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         std::vector<std::pair<int, int>> spans;
         for (const Rect& r : rects)
-            if (AreaOf(r) > 0 && r.left <= xs[i] && r.right >= xs[i + 1]) spans.emplace_back(r.top, r.bottom);
+            if (r.Area() > 0 && r.left <= xs[i] && r.right >= xs[i + 1]) spans.emplace_back(r.top, r.bottom);
         std::sort(spans.begin(), spans.end());
         long long covered = 0;
         int top = 0, bottom = 0;
@@ -72,7 +60,7 @@ std::vector<Rect> Intersections(const std::vector<Rect>& a, const std::vector<Re
     std::vector<Rect> pieces;
     for (const Rect& x : a)
         for (const Rect& y : b)
-            if (Overlap(x, y) > 0)
+            if (Rect::OverlapArea(x, y) > 0)
                 pieces.emplace_back(std::max(x.left, y.left), std::max(x.top, y.top), std::min(x.right, y.right),
                                     std::min(x.bottom, y.bottom));
     return pieces;
@@ -89,9 +77,9 @@ std::vector<int> MatchOneToOne(const std::vector<Rect>& found, const std::vector
     std::vector<Pair> pairs;
     for (int i = 0; i < static_cast<int>(found.size()); ++i)
         for (int j = 0; j < static_cast<int>(zones.size()); ++j) {
-            const long long common = Overlap(found[i], zones[j]);
+            const long long common = Rect::OverlapArea(found[i], zones[j]);
             if (common == 0) continue;
-            const double iou = static_cast<double>(common) / (AreaOf(found[i]) + AreaOf(zones[j]) - common);
+            const double iou = static_cast<double>(common) / (found[i].Area() + zones[j].Area() - common);
             if (iou >= 0.5) pairs.push_back({iou, i, j});
         }
     std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.iou > b.iou; });
@@ -175,7 +163,7 @@ RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& te
     for (const Rect& f : found) {
         std::vector<QString> held;
         for (const RoleZone& z : zones)
-            if (z.role != QLatin1String("separator") && Overlap(f, z.rect) * 2 >= AreaOf(z.rect) &&
+            if (z.role != QLatin1String("separator") && Rect::OverlapArea(f, z.rect) * 2 >= z.rect.Area() &&
                 std::find(held.begin(), held.end(), z.role) == held.end())
                 held.push_back(z.role);
         std::sort(held.begin(), held.end());
@@ -227,12 +215,12 @@ ZoneScore ScoreAgainstZones(const std::vector<Rect>& found, const std::vector<Re
 
     for (const Rect& z : zones) {
         int holders = 0;
-        for (const Rect& f : found) holders += Overlap(f, z) * 10 >= AreaOf(z);
+        for (const Rect& f : found) holders += Rect::OverlapArea(f, z) * 10 >= z.Area();
         s.splits += holders >= 2;
     }
     for (const Rect& f : found) {
         int held = 0;
-        for (const Rect& z : zones) held += Overlap(f, z) * 2 >= AreaOf(z);
+        for (const Rect& z : zones) held += Rect::OverlapArea(f, z) * 2 >= z.Area();
         s.merges += held >= 2;
     }
     return s;

@@ -36,13 +36,19 @@ def objects(path):
         yield name, LITERAL.findall(targets), LITERAL.findall(facts)
 
 
+def unary_facts(facts):
+    """The values of an object's one-argument facts, by argument."""
+    unary = {}
+    for pred, args, value in facts:
+        if "," not in args:
+            unary.setdefault(args, {})[pred] = value
+    return unary
+
+
 def examples(path, predicate):
     """(object name, argument text, value, attributes of the argument's areas) per example."""
     for name, targets, facts in objects(path):
-        unary = {}
-        for pred, args, value in facts:
-            if "," not in args:
-                unary.setdefault(args, {})[pred] = value
+        unary = unary_facts(facts)
         for pred, args, value in targets:
             if pred != predicate:
                 continue
@@ -123,10 +129,7 @@ def score(path, predicate, target, rules, recog):
 def labelled_areas(path):
     """(object name, area, label, attributes of the area) for every area with a true target."""
     for name, targets, facts in objects(path):
-        unary = {}
-        for pred, args, value in facts:
-            if "," not in args:
-                unary.setdefault(args, {})[pred] = value
+        unary = unary_facts(facts)
         for pred, args, value in targets:
             if value == "true" and "," not in args:
                 yield name, args, pred, unary.get(args, {})

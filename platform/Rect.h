@@ -28,6 +28,15 @@ struct Rect {
     // Half-open containment of a point: left and top included, right and bottom excluded.
     constexpr bool PtInRect(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
+    // Area in wide arithmetic; an empty rectangle has none.
+    constexpr long long Area() const { return IsRectEmpty() ? 0 : static_cast<long long>(Width()) * Height(); }
+    // Area that two rectangles share.
+    static constexpr long long OverlapArea(const Rect& a, const Rect& b)
+    {
+        Rect r;
+        return r.Intersect(a, b) ? r.Area() : 0;
+    }
+
     // Intersection with positive area; returns false and an empty rectangle otherwise.
     constexpr bool Intersect(const Rect& a, const Rect& b)
     {

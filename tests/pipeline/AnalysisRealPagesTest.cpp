@@ -180,18 +180,6 @@ std::vector<Region> ReadRegions(const QString& path)
     return regions;
 }
 
-long long Area(const Rect& r)
-{
-    return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0;
-}
-
-long long Common(const Rect& a, const Rect& b)
-{
-    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
-}
-
 }  // namespace
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
@@ -219,7 +207,7 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
             std::set<QString> held;
             for (const Region& r : regions)
-                if (2 * Common(area, r.rect) >= Area(r.rect)) held.insert(r.kind);
+                if (2 * Rect::OverlapArea(area, r.rect) >= r.rect.Area()) held.insert(r.kind);
             if (!held.count("Text:paragraph")) continue;
             for (const char* apart : {"Text:footnote", "Text:header", "Text:page-number"})
                 EXPECT_FALSE(held.count(apart)) << "area " << i << " holds a paragraph and " << apart;
@@ -229,8 +217,8 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
             ++pageNumbers;
             for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
                 const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-                const long long common = Common(area, r.rect);
-                if (2 * common >= Area(area) + Area(r.rect) - common) {
+                const long long common = Rect::OverlapArea(area, r.rect);
+                if (2 * common >= area.Area() + r.rect.Area() - common) {
                     ++pageNumbersApart;
                     break;
                 }
