@@ -2,7 +2,8 @@
 # Compares the learner (its rules applied by the recogniser) with Weka's JRip and J48
 # (apt-get install weka) on the same examples: training and held-out files written with the
 # workbench's page descriptions (bench_learner_data), propositionalised for Weka with one row
-# per example and the attributes the description gives its own areas. Prints both rule sets,
+# per example and the attributes the description gives its own areas, with the shares and ranks
+# the learner and the recogniser derive from a page's blocks. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
 # Then the same on real book pages (data/structure-gt): the labels of the regions of some books
 # learnt and applied to the pages of the others, one table of accuracy, macro-F1 and time; and

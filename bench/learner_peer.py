@@ -37,12 +37,53 @@ def objects(path):
 
 
 def unary_facts(facts):
-    """The values of an object's one-argument facts, by argument."""
+    """The values of an object's one-argument facts, by argument, with the facts the learner
+    and the recogniser derive from a page's blocks (page_relative)."""
     unary = {}
     for pred, args, value in facts:
         if "," not in args:
             unary.setdefault(args, {})[pred] = value
+    blocks = [args.split(",")[1] for pred, args, value in facts
+              if pred == "part_of" and args.startswith("1,") and value == "true"]
+    for block, derived in page_relative(blocks, unary).items():
+        unary[block].update(derived)
     return unary
+
+
+def page_relative(blocks, unary):
+    """Where each block lies within the extent of the page's blocks: its centre and size in
+    thousandths of the extent, and its rank from the top and from the bottom (1 the top-most,
+    by top edge; 1 the bottom-most, by bottom edge)."""
+    boxes = {}
+    for block in blocks:
+        values = unary.get(block, {})
+        try:
+            w, h = float(values["width"]), float(values["height"])
+            x, y = float(values["x_pos_centre"]), float(values["y_pos_centre"])
+        except (KeyError, ValueError):
+            continue
+        boxes[block] = (x - w / 2, y - h / 2, x + w / 2, y + h / 2)
+    if not boxes:
+        return {}
+    left = min(b[0] for b in boxes.values())
+    top = min(b[1] for b in boxes.values())
+    span_x = max(b[2] for b in boxes.values()) - left
+    span_y = max(b[3] for b in boxes.values()) - top
+
+    def share(offset, span, empty):
+        return empty if span <= 0 else int(min(max(1000.0 * offset / span, 0.0), 1000.0) + 0.5)
+
+    derived = {}
+    for block, (l, t, r, b) in boxes.items():
+        derived[block] = {
+            "x_rel_centre": str(share((l + r) / 2 - left, span_x, 500)),
+            "y_rel_centre": str(share((t + b) / 2 - top, span_y, 500)),
+            "rel_width": str(share(r - l, span_x, 1000)),
+            "rel_height": str(share(b - t, span_y, 1000)),
+            "top_rank": str(1 + sum(o[1] < t for o in boxes.values())),
+            "bottom_rank": str(1 + sum(o[3] > b for o in boxes.values())),
+        }
+    return derived
 
 
 def examples(path, predicate):

@@ -489,6 +489,10 @@ File Parse(QStringView text, const ObjectSink& onObject)
             file.background.push_back(ToClause(clause));
         } else if (name == QLatin1String("rule")) {
             file.rules.push_back(ToClause(clause));
+        } else if (name == QLatin1String("default") && clause.args.size() == 2) {
+            Term withBody = clause;
+            withBody.args.push_back(Term{Term::Kind::List, QString(), 0, {}, clause.line});
+            file.defaults.push_back(ToClause(withBody));
         } else if (name == QLatin1String("descriptor")) {
             file.descriptors.push_back(std::move(clause));
         } else {

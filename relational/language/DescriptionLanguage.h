@@ -78,6 +78,8 @@ struct File {
     std::vector<Term> descriptors;  // the whole descriptor(...) terms
     std::vector<Clause> background;
     std::vector<Clause> rules;
+    // default(N, [head]).: the head for the candidates no rule answers (body always empty).
+    std::vector<Clause> defaults;
     std::vector<Object> objects;
     std::vector<Term> others;  // parameters (maxstar(15), verbosity(...)) and anything else
 };

@@ -480,6 +480,40 @@ TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
     EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295..")) << ordered.ruleText.toStdString();
 }
 
+TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
+{
+    // Three labels: 5 areas of body, 2 of note, 1 of head; the kind alone tells them apart.
+    QString labels = "concept_list([head(_)=.true,note(_)=.true,body(_)=.true]).\n";
+    const char* kinds[] = {"body", "body", "note", "body", "head", "body", "note", "body"};
+    for (int i = 0; i < 8; ++i) {
+        QString targets;
+        for (const char* label : {"head", "note", "body"})
+            targets += QStringLiteral("%1%2(2)=.%3").arg(targets.isEmpty() ? "" : ",", label,
+                                                         QLatin1String(label) == QLatin1String(kinds[i]) ? "true" : "false");
+        labels += QStringLiteral("object('p%1',[%2],[part_of(1,2)=.true,\nkind(2)=.k%3]).\n").arg(i).arg(targets, kinds[i]);
+    }
+    const Naxo::Result withDefault = LearnText(labels);
+    EXPECT_TRUE(withDefault.ruleText.endsWith(QStringLiteral("default(%1,[body(X)=.true]).\n").arg(withDefault.rules + 1)))
+        << withDefault.ruleText.toStdString();
+    EXPECT_TRUE(withDefault.report.join("\n").contains("body(_)=.true, the label of most areas (5 of 8)"));
+    // Read back, the default is a clause of its own, not a rule.
+    const Description::File read = Description::Parse(withDefault.ruleText);
+    ASSERT_EQ(read.defaults.size(), 1u);
+    EXPECT_EQ(read.defaults[0].head[0].ToText(), "body(X)=.true");
+    EXPECT_EQ(int(read.rules.size()), withDefault.rules);
+
+    EXPECT_FALSE(LearnText(labels + "default_label(off).\n").ruleText.contains("default("));
+    // Areas of none of the labels outnumber those of the most frequent label: no default.
+    QString fewLabelled = labels;
+    for (int i = 8; i < 14; ++i)
+        fewLabelled += QStringLiteral("object('p%1',[head(2)=.false,note(2)=.false,body(2)=.false],"
+                                      "[part_of(1,2)=.true,\nkind(2)=.kother]).\n").arg(i);
+    EXPECT_FALSE(LearnText(fewLabelled).ruleText.contains("default(")) << LearnText(fewLabelled).ruleText.toStdString();
+    // Classes and a single label have no default: a page no rule classifies is rejected.
+    EXPECT_FALSE(LearnText(StackedOrBeside()).ruleText.contains("default("));
+    EXPECT_FALSE(LearnText(QString(labels).replace("head(_)=.true,note(_)=.true,", "")).ruleText.contains("default("));
+}
+
 TEST(LearnerEngine, ParametersAndBackgroundClauses)
 {
     // The background clause the rule relies on travels with it; the unused one does not.
@@ -510,6 +544,7 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         {"concept_list([class(_)=.a]).\nverbosity(on,off).\nobject('p',[class(1)=.a],[]).\n", "line 2: verbosity"},
         {"concept_list([class(_)=.a]).\nnoise(0.8).\nobject('p',[class(1)=.a],[]).\n", "line 2: noise needs"},
         {"concept_list([class(_)=.a]).\nmin_pos(few).\nobject('p',[class(1)=.a],[]).\n", "line 2: min_pos needs"},
+        {"concept_list([class(_)=.a]).\ndefault_label(yes).\nobject('p',[class(1)=.a],[]).\n", "line 2: default_label needs"},
         {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
          "the variable X of the head"},
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},

@@ -99,7 +99,8 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
         << stderr_.toStdString();
     // Block 3 is a sender by rule 2 and a title by rule 3: the earlier rule's label first.
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains("2 derived"));
+    // Two by the bk clauses, six shares and ranks for each of the two blocks.
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 14 derived"));
 
     // Background clauses of the rule file apply too, chained to a fixed point.
     ASSERT_EQ(Run("bk(1,[above(X,Y)=.true],[on_top(X,Y)=.true]).\n"
@@ -110,6 +111,52 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
               0)
         << stderr_.toStdString();
     EXPECT_EQ(Answer(), "sender(2)=.true\r\n");
+}
+
+TEST_F(Recogniser, RulesTestWhereABlockLiesWithinThePagesBlocks)
+{
+    // A running head (x 100..500, y 15..25), a body (100..500, 50..750) and a page number
+    // (290..310, 785..795): the blocks span 400 by 780 units. A second page holds one block.
+    Write(Path(QStringLiteral("page.dat")),
+          "concept_list([]).\n\n\n"
+          "object('p',[head(2)=.false,body(2)=.false,folio(2)=.false,head(3)=.false,body(3)=.false,"
+          "folio(3)=.false,head(4)=.false,body(4)=.false,folio(4)=.false],\n"
+          "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+          "width(2)=.400,\nwidth(3)=.400,\nwidth(4)=.20,\nheight(2)=.10,\nheight(3)=.700,\nheight(4)=.10,\n"
+          "x_pos_centre(2)=.300,\nx_pos_centre(3)=.300,\nx_pos_centre(4)=.300,\n"
+          "y_pos_centre(2)=.20,\ny_pos_centre(3)=.400,\ny_pos_centre(4)=.790]).\n\n"
+          "object('q',[alone(2)=.false],\n"
+          "[part_of(1,2)=.true,\nwidth(2)=.50,\nheight(2)=.30,\nx_pos_centre(2)=.400,\ny_pos_centre(2)=.90]).\n\n");
+    // Centres and sizes in thousandths of the span (20 - 15 of 780 is 6.4, rounded to 6),
+    // ranks by top and by bottom edge counted from 1.
+    ASSERT_EQ(Run("rule(1,[head(X)=.true],[x_rel_centre(X)=.[500..500],y_rel_centre(X)=.[6..6],"
+                  "rel_width(X)=.[1000..1000],rel_height(X)=.[13..13],top_rank(X)=.[1..1],bottom_rank(X)=.[3..3]]).\n"
+                  "rule(2,[body(X)=.true],[y_rel_centre(X)=.[494..494],rel_height(X)=.[897..897],"
+                  "top_rank(X)=.[2..2],bottom_rank(X)=.[2..2]]).\n"
+                  "rule(3,[folio(X)=.true],[y_rel_centre(X)=.[994..994],rel_width(X)=.[50..50],"
+                  "top_rank(X)=.[3..3],bottom_rank(X)=.[1..1]]).\n"
+                  "rule(4,[alone(X)=.true],[x_rel_centre(X)=.[500..500],y_rel_centre(X)=.[500..500],"
+                  "rel_width(X)=.[1000..1000],rel_height(X)=.[1000..1000],top_rank(X)=.[1..1],"
+                  "bottom_rank(X)=.[1..1]]).\n",
+                  Path(QStringLiteral("page.dat"))),
+              0)
+        << stderr_.toStdString();
+    EXPECT_EQ(Answer(), "head(2)=.true\r\nbody(3)=.true\r\nfolio(4)=.true\r\nalone(2)=.true\r\n");
+}
+
+TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)
+{
+    const QString test = Copy("invoiceNaxoTest.dat");
+    // Block 2 is a title by rule 1; block 3 has no label but the default's.
+    ASSERT_EQ(Run("rule(1,[title(X)=.true],[width(X)=.[400..600]]).\n"
+                  "default(2,[sender(X)=.true]).\n",
+                  test),
+              0)
+        << stderr_.toStdString();
+    EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\n");
+    const QByteArray report = Read(Path(QStringLiteral("invoiceNaxoTest.out")));
+    EXPECT_TRUE(report.contains("rules: 1, defaults: 1,")) << report.toStdString();
+    EXPECT_TRUE(report.contains("sender(3)=.true (default 2)")) << report.toStdString();
 }
 
 TEST_F(Recogniser, CorrectGlobalRulesOfTheTrainingVocabularyApply)

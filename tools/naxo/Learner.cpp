@@ -1,5 +1,6 @@
 #include "tools/naxo/Learner.h"
 
+#include "relational/rules/PageRelative.h"
 #include "relational/rules/RuleEngine.h"
 
 #include <algorithm>
@@ -206,10 +207,24 @@ public:
         std::stable_sort(rules.begin(), rules.end(),
                          [](const auto& a, const auto& b) { return a.second.precision > b.second.precision; });
         for (auto& rule : rules) rule.second.number = ++number;
+        // Labels are learnt one against the others, so an area no rule labels is the one a
+        // peer's multi-class model would give its default: the label most areas have.
+        // Areas of none of the labels count as a label of their own: when they are the most,
+        // an area no rule labels is best left without.
+        int labels = 0, unlabelled = 0;
+        for (const Concept& c : concepts_) labels += IsLabel(c) ? 1 : 0;
+        for (const auto& area : areaLabelled_) unlabelled += area.second ? 0 : 1;
+        if (!parameters_.defaultLabel || labels < 2 || defaultPositives_ <= unlabelled) defaultLabel_ = nullptr;
         Result result;
         result.rules = number;
         result.ruleText = RuleText(rules);
         report_ << QString() << QStringLiteral("rules: %1").arg(number);
+        if (defaultLabel_)
+            report_ << QStringLiteral("default %1: %2, the label of most areas (%3 of %4), for the areas no rule labels")
+                           .arg(number + 1)
+                           .arg(ConceptText(*defaultLabel_))
+                           .arg(defaultPositives_)
+                           .arg(areaLabelled_.size());
         result.report = report_;
         Status(QStringLiteral("learnt %1 rules").arg(number));
         return result;
@@ -242,6 +257,12 @@ private:
     }
 
     static QString ConceptText(const Concept& c) { return c.item.ToText(); }
+
+    // label(_)=.true: one of the labels an area may have.
+    bool IsLabel(const Concept& c) const
+    {
+        return c.arity == 1 && symbols_.Text(c.value) == QLatin1String("true");
+    }
 
     void ReadConcepts()
     {
@@ -286,6 +307,15 @@ private:
             predicate.declaredLow = std::min(kind.args[0].number, kind.args[1].number);
             predicate.declaredHigh = std::max(kind.args[0].number, kind.args[1].number);
         }
+        // Shares of the page's extent cannot leave it; ranks are left open, since other pages
+        // have more blocks than the training pages.
+        for (int i = 0; i < PageRelative::kThousandths; ++i) {
+            Predicate& predicate = predicates_[size_t(PredicateIndex(QLatin1String(PageRelative::kPredicates[i]), 1))];
+            if (predicate.declared) continue;
+            predicate.declared = true;
+            predicate.declaredLow = 0;
+            predicate.declaredHigh = 1000;
+        }
     }
 
     void CompileBackground()
@@ -327,6 +357,7 @@ private:
             Rules::AddObjectFacts(object, symbols_, table_, world.facts, warnings_);
             SyncPredicates();
             world.given = world.facts.Count();
+            PageRelative::Derive(world.facts, symbols_, table_);
             Rules::Chain(world.facts, backgroundClauses_, matcher_, budget_, limits_.maxSteps, limits_.maxFacts,
                          world.name);
             SyncPredicates();
@@ -445,6 +476,13 @@ private:
         int positives = 0;
         for (const Example& e : examples_) positives += e.positive ? 1 : 0;
         negatives_ = int(examples_.size()) - positives;
+        if (IsLabel(c)) {
+            if (positives > defaultPositives_) {
+                defaultLabel_ = &c;
+                defaultPositives_ = positives;
+            }
+            for (const Example& e : examples_) areaLabelled_[{e.world, e.args[0]}] |= e.positive;
+        }
         report_ << QString()
                 << QStringLiteral("concept %1: %2 positive, %3 negative examples")
                        .arg(ConceptText(c))
@@ -1293,6 +1331,8 @@ private:
         if (any) text += QLatin1Char('\n');
         for (const auto& [c, clause] : rules)
             text += QStringLiteral("rule(%1,%2).\n").arg(clause.number).arg(ClauseText(*c, clause.body));
+        if (defaultLabel_)
+            text += QStringLiteral("default(%1,[%2]).\n").arg(rules.size() + 1).arg(HeadText(*defaultLabel_));
         return text;
     }
 
@@ -1315,6 +1355,9 @@ private:
     std::vector<Example> examples_;
     int negatives_ = 0;
     int minPositives_ = 1;  // of the concept being learnt
+    const Concept* defaultLabel_ = nullptr;  // the label of most positive examples
+    int defaultPositives_ = 0;
+    std::map<std::pair<int, int>, bool> areaLabelled_;  // (world, area): some label is true
     int candidatesTried_ = 0;
     std::unordered_map<std::string, StatePtr> stateCache_;  // for the concept being learnt
     std::size_t cachedBytes_ = 0;
@@ -1390,6 +1433,11 @@ Parameters ReadParameters(const Description::File& training)
             parameters.noise = clause.args[0].number;
         } else if (name == QLatin1String("min_pos")) {
             parameters.minPos = ReadCount(clause, 1, 1000);
+        } else if (name == QLatin1String("default_label")) {
+            if (clause.args.size() != 1 || clause.args[0].kind != Term::Kind::Atom ||
+                (clause.args[0].text != QLatin1String("on") && clause.args[0].text != QLatin1String("off")))
+                Fail(clause.line, QStringLiteral("default_label needs one switch, on or off"));
+            parameters.defaultLabel = clause.args[0].text == QLatin1String("on");
         } else if (name == QLatin1String("max_ps")) {
             parameters.maxPs = ReadCount(clause, 0, 20);
         } else if (name == QLatin1String("verbosity")) {

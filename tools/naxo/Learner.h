@@ -41,6 +41,9 @@ struct Parameters {
     // Positives not covered before that a clause must cover; capped by a fifth of the
     // concept's positives, so a concept of few examples still learns.
     int minPos = 3;
+    // Areas no label rule answers for get the label of most training areas (a default rule
+    // after the others) when the concepts are two or more labels.
+    bool defaultLabel = true;
     // Objects, examples, clause selection, generated clauses, consistent clauses.
     bool verbosity[5] = {true, false, true, true, true};
 };

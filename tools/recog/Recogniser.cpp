@@ -1,8 +1,10 @@
 #include "tools/recog/Recogniser.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "relational/correction/TrainingVocabulary.h"
+#include "relational/rules/PageRelative.h"
 #include "relational/rules/RuleEngine.h"
 
 #include <vector>
@@ -57,8 +59,11 @@ public:
             background_.push_back(Compile(clause, "bk", Rules::ClauseKind::Background, symbols_, predicates_));
         for (const Clause& clause : rules.rules)
             rules_.push_back(Compile(clause, "rule", Rules::ClauseKind::Rule, symbols_, predicates_));
-        result_.report << QStringLiteral("rules: %1, background clauses: %2, objects: %3")
+        for (const Clause& clause : rules.defaults)
+            defaults_.push_back(Compile(clause, "default", Rules::ClauseKind::Rule, symbols_, predicates_));
+        result_.report << QStringLiteral("rules: %1, %2background clauses: %3, objects: %4")
                               .arg(rules_.size())
+                              .arg(defaults_.empty() ? QString() : QStringLiteral("defaults: %1, ").arg(defaults_.size()))
                               .arg(background_.size())
                               .arg(objectCount);
     }
@@ -83,6 +88,7 @@ private:
         Rules::AddObjectFacts(object, symbols_, predicates_, facts, warnings);
         const std::int64_t given = facts.Count();
         TrainingVocabulary::Derive(facts, symbols_, predicates_);
+        PageRelative::Derive(facts, symbols_, predicates_);
         Rules::Matcher matcher(symbols_, budget_);
         Rules::Chain(facts, background_, matcher, budget_, limits_.maxSteps, limits_.maxFacts, object.name);
         result_.report << QStringLiteral("object '%1' (line %2): %3 facts, %4 derived")
@@ -97,6 +103,8 @@ private:
             int rule = 0;  // its place in the rule file
             QString text;
             int number = 0;
+            const char* kind = "rule";
+            size_t target = 0;  // its place in the target list
         };
         std::vector<Answer> answers;
         for (const Literal& target : object.targets) {
@@ -114,10 +122,35 @@ private:
                 answers.push_back({arguments, int(r),
                                    target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") +
                                        symbols_.Text(value),
-                                   rule.number});
+                                   rule.number, "rule", size_t(&target - object.targets.data())});
                 break;
             }
         }
+        // A default answers for the objects of the page (areas) no rule has answered for.
+        QSet<QString> answered;
+        for (const Answer& answer : answers) answered.insert(answer.arguments);
+        for (const Literal& target : object.targets) {
+            if (defaults_.empty()) break;
+            bool ground = true;
+            for (const Term& argument : target.arguments) ground = ground && argument.IsConstant();
+            const QString arguments = ArgumentsText(target);
+            if (!ground || answered.contains(arguments)) continue;
+            std::vector<int> candidate;
+            for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
+            const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
+            for (size_t d = 0; d < defaults_.size(); ++d) {
+                const int value = Apply(defaults_[d], predicate, candidate, facts, matcher, target);
+                if (value == kUnbound) continue;
+                answers.push_back({arguments, int(rules_.size() + d),
+                                   target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") +
+                                       symbols_.Text(value),
+                                   defaults_[d].number, "default", size_t(&target - object.targets.data())});
+                answered.insert(arguments);
+                break;
+            }
+        }
+        std::stable_sort(answers.begin(), answers.end(),
+                         [](const Answer& a, const Answer& b) { return a.target < b.target; });
         // Several answers for one object of the page (labels of one area) come in the order of
         // the rules that gave them, so the first is the one of the rule written first: the
         // learner writes its best supported rules first.
@@ -139,7 +172,7 @@ private:
         }
         for (const Answer& answer : answers) {
             result_.answers << answer.text;
-            result_.report << QStringLiteral("  %1 (rule %2)").arg(answer.text).arg(answer.number);
+            result_.report << QStringLiteral("  %1 (%2 %3)").arg(answer.text, QLatin1String(answer.kind)).arg(answer.number);
         }
     }
 
@@ -189,6 +222,7 @@ private:
     Rules::Predicates predicates_;
     std::vector<Rules::CompiledClause> background_;
     std::vector<Rules::CompiledClause> rules_;
+    std::vector<Rules::CompiledClause> defaults_;
     Result result_;
 };
 

@@ -1,0 +1,98 @@
+#include "relational/rules/PageRelative.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PageRelative {
+
+const char* const kPredicates[6] = {"x_rel_centre", "y_rel_centre", "rel_width",
+                                    "rel_height",   "top_rank",     "bottom_rank"};
+
+namespace {
+
+struct Box {
+    int block = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Per mille of a span, 500 when the span is empty (one block, or blocks on one line).
+int PerMille(double offset, double span)
+{
+    if (span <= 0) return 500;
+    return int(std::lround(std::clamp(1000.0 * offset / span, 0.0, 1000.0)));
+}
+
+}  // namespace
+
+void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& predicates)
+{
+    using Rules::kUnbound;
+    const auto relation = [&](const char* name, int arity) -> const Rules::Relation* {
+        const int predicate = predicates.Find(QLatin1String(name), arity);
+        return predicate == kUnbound ? nullptr : facts.Find(predicate);
+    };
+    const Rules::Relation* partOf = relation("part_of", 2);
+    const Rules::Relation* width = relation("width", 1);
+    const Rules::Relation* height = relation("height", 1);
+    const Rules::Relation* xCentre = relation("x_pos_centre", 1);
+    const Rules::Relation* yCentre = relation("y_pos_centre", 1);
+    if (!partOf || !width || !height || !xCentre || !yCentre) return;
+    Description::Term one;
+    one.kind = Description::Term::Kind::Number;
+    one.text = QStringLiteral("1");
+    one.number = 1;
+    const int page = symbols.Of(one);
+    const int yes = symbols.Find(QStringLiteral("true"));
+    // The one numeric value a block has for a predicate, or nothing when it has none or several.
+    const auto valueOf = [&](const Rules::Relation* r, int block, double& value) {
+        const Rules::Relation::Chain rows = r->RowsWith(0, block);
+        if (rows.count != 1 || !symbols.IsNumber(r->Row(rows.first)[1])) return false;
+        value = symbols.Number(r->Row(rows.first)[1]);
+        return true;
+    };
+
+    std::vector<Box> boxes;
+    const Rules::Relation::Chain parts = partOf->RowsWith(0, page);
+    for (int r = parts.first; r != kUnbound; r = partOf->NextWith(0, r)) {
+        const int* row = partOf->Row(r);
+        if (row[2] != yes || yes == kUnbound) continue;
+        double w = 0, h = 0, x = 0, y = 0;
+        if (!valueOf(width, row[1], w) || !valueOf(height, row[1], h) || !valueOf(xCentre, row[1], x) ||
+            !valueOf(yCentre, row[1], y))
+            continue;
+        boxes.push_back({row[1], x - w / 2, y - h / 2, x + w / 2, y + h / 2});
+    }
+    if (boxes.empty()) return;
+    Box extent = boxes.front();
+    for (const Box& b : boxes) {
+        extent.left = std::min(extent.left, b.left);
+        extent.top = std::min(extent.top, b.top);
+        extent.right = std::max(extent.right, b.right);
+        extent.bottom = std::max(extent.bottom, b.bottom);
+    }
+    const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
+    int predicateOf[6];
+    for (int i = 0; i < 6; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
+    const auto add = [&](int which, int block, double value) {
+        Description::Term number;
+        number.kind = Description::Term::Kind::Number;
+        number.number = value;
+        number.text = QString::number(value);
+        facts.Add(predicateOf[which], {block, symbols.Of(number)});
+    };
+    for (const Box& b : boxes) {
+        int above = 0, below = 0;
+        for (const Box& other : boxes) {
+            above += other.top < b.top ? 1 : 0;
+            below += other.bottom > b.bottom ? 1 : 0;
+        }
+        add(0, b.block, PerMille((b.left + b.right) / 2 - extent.left, spanX));
+        add(1, b.block, PerMille((b.top + b.bottom) / 2 - extent.top, spanY));
+        add(2, b.block, spanX <= 0 ? 1000 : PerMille(b.right - b.left, spanX));
+        add(3, b.block, spanY <= 0 ? 1000 : PerMille(b.bottom - b.top, spanY));
+        add(4, b.block, above + 1);
+        add(5, b.block, below + 1);
+    }
+}
+
+}  // namespace PageRelative

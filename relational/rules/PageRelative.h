@@ -1,0 +1,22 @@
+// Page descriptions give the blocks of a page in layout units, so a rule learnt on one book's
+// pages tests sizes and positions of that book's resolution and format. The learner and the
+// recogniser both derive from them where a block lies within the page's blocks, in shares
+// and ranks that carry over to pages of other sizes (docs/description-language.md, "Facts
+// derived from a page").
+#pragma once
+
+#include "relational/rules/RuleEngine.h"
+
+namespace PageRelative {
+
+// The derived predicates, each of one argument, the block: the first four are thousandths
+// (0 to 1000), the ranks whole numbers from 1 up.
+extern const char* const kPredicates[6];
+constexpr int kThousandths = 4;
+
+// Adds to a page object's facts the derived facts of every block the page has a rectangle for
+// (`part_of(1,B)=.true` with width, height, x_pos_centre and y_pos_centre of B). Objects of
+// no page leave the facts as they are.
+void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& predicates);
+
+}  // namespace PageRelative
