@@ -6,7 +6,9 @@
 #include "platform/dialogs/SelectSourceDlg.h"
 #include "shell/Acquisition.h"
 #include "shell/AcquisitionSetupDlg.h"
-#include "shell/VeltraManager.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,15 +20,6 @@ const QString kSaveFilter = QStringLiteral("Tif files(*.tif)");
 
 }  // namespace
 
-CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
-{
-    // Made on first use: the short-lived work objects never scan.
-    if (!m_acquisitionCommands)
-        m_acquisitionCommands =
-            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(GetLogin()); });
-    return *m_acquisitionCommands;
-}
-
 CAcquisitionCommands::CAcquisitionCommands(std::function<QString()> startFolder, QObject* parent)
     : QObject(parent),
       m_acquisition(std::make_unique<CAcquisition>(this, [this] { OnAcquisitionDone(); })),
@@ -35,6 +28,25 @@ CAcquisitionCommands::CAcquisitionCommands(std::function<QString()> startFolder,
 }
 
 CAcquisitionCommands::~CAcquisitionCommands() = default;
+
+void CAcquisitionCommands::Register(CCommandTable& table, const IDocumentEvents& events)
+{
+    auto notCorrecting = [&events] { return !CommandRules::Correcting(events); };
+    table.Add(
+        {Cmd::Acquire, "&Acquire...", {}, "Acquire a page from the scanner", [this] { OnAcquire(); }, notCorrecting});
+    table.Add({Cmd::SelectSource,
+               "&Select Source...",
+               {},
+               "Choose the scanner",
+               [this] { OnSelectSource(); },
+               notCorrecting});
+    table.Add({Cmd::AcquisitionSetup,
+               "Acquisition Set&up...",
+               {},
+               "Scanner settings",
+               [this] { OnAcquisitionSetup(); },
+               notCorrecting});
+}
 
 void CAcquisitionCommands::OnAcquire()
 {

@@ -12,6 +12,8 @@
 #include <memory>
 
 class CAcquisition;
+class CCommandTable;
+class IDocumentEvents;
 
 class CAcquisitionCommands : public QObject {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
     // `startFolder` names the folder the chooser of a scanned page's file starts in.
     explicit CAcquisitionCommands(std::function<QString()> startFolder = {}, QObject* parent = nullptr);
     ~CAcquisitionCommands() override;
+
+    // Acquire, Select Source and Acquisition Setup, refused while the layout is corrected.
+    void Register(CCommandTable& table, const IDocumentEvents& events);
 
     void OnAcquire();
     void OnSelectSource();

@@ -14,21 +14,39 @@
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "relational/CorrectionByRules.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentNavigation.h"
+#include "shell/DocumentUser.h"
 #include "shell/InterfaceThread.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RecogniserWait.h"
-#include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 
 #include <QApplication>
 #include <new>
 
-CAnalysisCommands::CAnalysisCommands(CVeltraManager& document)
-    : m_document(document),
-      m_page(document.Page()),
-      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_document.GetLogin(); },
+CAnalysisCommands::CAnalysisCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user,
+                                     CTrainingSetup& training, IDocumentFile& file, IDocumentEvents& events)
+    : m_page(page),
+      m_navigation(navigation),
+      m_user(user),
+      m_training(training),
+      m_file(file),
+      m_events(events),
+      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_user.Login(); },
                                                            [this] { return KeepWaitingForRecogniser(); }))
 {
+}
+
+void CAnalysisCommands::Register(CCommandTable& table)
+{
+    const CPageState& page = m_page;
+    const IDocumentEvents& events = m_events;
+    table.Add({Cmd::AnalyzeLayout, "&Analyze Layout", CommandRules::Keys("Alt+A"), "Analyse the layout of the page",
+               [this] { OnAnalyzeLayout(); }, [&page, &events] { return CommandRules::PageWork(page, events); }});
 }
 
 bool CAnalysisCommands::KeepWaitingForRecogniser() const
@@ -54,8 +72,7 @@ int CAnalysisCommands::TypeBlocks(CLayout& layout, const CTrainingSetup& setting
 int CAnalysisCommands::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
 {
     Problems problems;
-    const int classified =
-        TypeBlocks(layout, m_document.GetTrainingSettings(), m_document.GetPathName(), progress, problems);
+    const int classified = TypeBlocks(layout, m_training, m_file.GetPathName(), progress, problems);
     ShowProblems(problems);
     return classified;
 }
@@ -131,8 +148,8 @@ void CAnalysisCommands::OnAnalyzeLayout()
                 m_page.SetBasicBlocks(nullptr);
                 return;
             }
-            m_returnMode = m_document.GetViewMode();
-            m_document.SetViewMode(ViewMode::EditBasicBlocks);
+            m_returnMode = m_events.GetViewMode();
+            m_events.SetViewMode(ViewMode::EditBasicBlocks);
         } else {
             ContinueLayoutAnalysis();
         }
@@ -141,7 +158,7 @@ void CAnalysisCommands::OnAnalyzeLayout()
     // Cancel: a page with a layout keeps its reduced bitmap for the next analysis.
     if (!m_page.Layout()) m_page.DropReducedPage();
     m_page.SetReturnOnClick(false);
-    emit m_document.Changed();
+    m_events.StateChanged();
 }
 
 namespace {
@@ -151,7 +168,9 @@ namespace {
 class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
 public:
     DocumentBlockTyper(const CAnalysisCommands& commands, CTrainingSetup settings, QString documentPath)
-        : commands_(commands), settings_(std::move(settings)), documentPath_(std::move(documentPath))
+        : commands_(commands),
+          settings_(std::move(settings)),
+          documentPath_(std::move(documentPath))
     {
     }
     bool TypeBlocks(CLayout& layout, IProgress* progress, Problems& problems) override
@@ -184,34 +203,31 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     auto giveBlocksBack = [&] {
         m_page.SetBasicBlocks(layout->SetLevel(kLevelBasicBlocks, std::make_unique<CLevelLay>()));
         // The editing view lost its dialog with the answer: a fresh view brings it back.
-        if (m_document.GetViewMode() == ViewMode::EditBasicBlocks)
-            emit m_document.ViewModeChanged(ViewMode::EditBasicBlocks);
-        emit m_document.Changed();
+        if (m_events.GetViewMode() == ViewMode::EditBasicBlocks) m_events.RenewView();
+        m_events.StateChanged();
     };
 
-    const int pageNumber = m_document.Navigation().GetCurrentPageIndex() + 1;
-    const QString documentName = m_document.Navigation().GetDocumentName();
+    const int pageNumber = m_navigation.GetCurrentPageIndex() + 1;
+    const QString documentName = m_navigation.GetDocumentName();
     layout->SetDocumentName(documentName);
     layout->SetPageNumber(pageNumber);
-    layout->SetPageCount(m_document.GetPageCount());
-    layout->SetUserName(m_document.GetLogin());
-    if (pageNumber == 1) m_document.Navigation().SetCarriedClass(QString());
-    if (pageNumber >= 1) layout->SetDocumentClass(m_document.Navigation().GetCarriedClass());
+    layout->SetPageCount(m_navigation.GetPageCount());
+    layout->SetUserName(m_user.Login());
+    if (pageNumber == 1) m_navigation.SetCarriedClass(QString());
+    if (pageNumber >= 1) layout->SetDocumentClass(m_navigation.GetCarriedClass());
     if (const CPageImage* page = m_page.Image()) {
         layout->SetImageLength(static_cast<short>(page->GetHeight()));
         layout->SetImageWidth(static_cast<short>(page->GetWidth()));
         layout->SetResolution(page->GetResolution());
     }
-    const QString objectName = PageObjectName(documentName, pageNumber, m_document.GetPageCount());
+    const QString objectName = PageObjectName(documentName, pageNumber, m_navigation.GetPageCount());
 
-    if (m_document.GetTrainingSettings().treeFilePath.isEmpty()) {
-        CTrainingSetup settings = m_document.GetTrainingSettings();
-        settings.treeFilePath = Paths::UserTreeFile(m_document.GetLogin());
-        m_document.SetTrainingSettings(settings);
+    if (m_training.treeFilePath.isEmpty()) {
+        m_training.treeFilePath = Paths::UserTreeFile(m_user.Login());
     }
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     if (progress) progress->AllowCancel();
-    DocumentBlockTyper typer(*this, m_document.GetTrainingSettings(), m_document.GetPathName());
+    DocumentBlockTyper typer(*this, m_training, m_file.GetPathName());
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
     build.typer = &typer;
@@ -247,12 +263,12 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     m_page.SetLayoutModified(true);
     progress.reset();
     ShowProblems(problems);
-    const ViewMode mode = m_document.GetViewMode();
+    const ViewMode mode = m_events.GetViewMode();
     if (layoutExisted && mode != ViewMode::Image && mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks)
-        m_document.UpdateAllViews();
+        m_events.UpdateAllViews();
     else
-        m_document.SetViewMode(ViewMode::Layout);
-    emit m_document.Changed();
+        m_events.SetViewMode(ViewMode::Layout);
+    m_events.StateChanged();
 }
 
 void CAnalysisCommands::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
@@ -264,8 +280,8 @@ void CAnalysisCommands::RestoreBasicBlocks()
 {
     m_page.SetBasicBlocks(nullptr);
     m_page.DropReducedPage();
-    if (m_document.IsModified()) m_page.RestorePageBits();
+    if (m_file.IsModified()) m_page.RestorePageBits();
     m_page.EndBlockEditing();
-    m_document.SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
-    m_document.UpdateAllViews();
+    m_events.SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
+    m_events.UpdateAllViews();
 }

@@ -13,10 +13,14 @@
 #include <functional>
 #include <memory>
 
+class CCommandTable;
+class CDocumentNavigation;
+class CDocumentUser;
 class CLayout;
 class CPageState;
 class CRecogniserCorrection;
-class CVeltraManager;
+class IDocumentEvents;
+class IDocumentFile;
 class IProgress;
 struct CTrainingSetup;
 namespace PageAnalysis {
@@ -30,8 +34,12 @@ public:
     using BlockClassification = std::function<int(CLayout& layout, const CTrainingSetup& settings,
                                                   const QString& documentPath, IProgress* progress)>;
 
-    explicit CAnalysisCommands(CVeltraManager& document);
+    CAnalysisCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user,
+                      CTrainingSetup& training, IDocumentFile& file, IDocumentEvents& events);
     ~CAnalysisCommands();
+
+    // Analyze Layout and its rule.
+    void Register(CCommandTable& table);
 
     void OnAnalyzeLayout();
     // The chain after segmentation: a new layout from the basic blocks, features,
@@ -55,8 +63,12 @@ private:
     // Asked by the recogniser's runs on the analysis worker.
     bool KeepWaitingForRecogniser() const;
 
-    CVeltraManager& m_document;
-    CPageState& m_page;  // the document's
+    CPageState& m_page;
+    CDocumentNavigation& m_navigation;
+    const CDocumentUser& m_user;
+    CTrainingSetup& m_training;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
     // The view mode the editing of the basic blocks returns to.
     ViewMode m_returnMode = ViewMode::Image;
     BlockClassification m_classifyBlocks;

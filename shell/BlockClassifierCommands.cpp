@@ -6,8 +6,12 @@
 #include "classifier/dialogs/TreeReportDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentUser.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraManager.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,17 +19,60 @@
 
 const QString CBlockClassifierCommands::kFilter = QStringLiteral("Data Files (*.dat)|*.dat|All Files (*.*)|*.*||");
 
-CBlockClassifierCommands& CVeltraManager::BlockClassifierCommands()
-{
-    if (!m_blockClassifierCommands) m_blockClassifierCommands = std::make_unique<CBlockClassifierCommands>(*this);
-    return *m_blockClassifierCommands;
-}
-
-CBlockClassifierCommands::CBlockClassifierCommands(CVeltraManager& document)
-    : m_document(document),
+CBlockClassifierCommands::CBlockClassifierCommands(CPageState& page, const CDocumentUser& user,
+                                                   CTrainingSetup& training, IDocumentFile& file,
+                                                   const IDocumentEvents& events)
+    : m_page(page),
+      m_user(user),
+      m_training(training),
+      m_file(file),
+      m_events(events),
       m_runner(DefaultRunner()),
       m_dialogs(DefaultDialogs())
 {
+}
+
+void CBlockClassifierCommands::Register(CCommandTable& table)
+{
+    using CommandRules::Keys;
+    table.Add({Cmd::BlockClassifierUpdate, "Update Block &Classifier", Keys("Alt+E"), "Update the block classifier",
+               [this] { OnBlockClassifierUpdate(); },
+               [this] {
+                   const ViewMode mode = m_events.GetViewMode();
+                   return CommandRules::HasLayout(m_page) && m_page.FeaturesComputed() && mode != ViewMode::Skew &&
+                          mode != ViewMode::EditBasicBlocks && mode != ViewMode::CorrectGlobalAnalysis;
+               }});
+    table.Add({Cmd::SetUpTraining, "Set Up &Training", Keys("Alt+F4"), "Decision-tree settings",
+               [this] { OnSetUpTraining(); }});
+    // Learning from a description file: an administrator's, with no page open.
+    auto blockLearning = [this] { return !CommandRules::HasImage(m_page) && m_user.IsAdministrator(); };
+    const struct {
+        int id;
+        const char* text;
+        const char* keys;
+        const char* prompt;
+        void (CBlockClassifierCommands::*run)();
+    } learning[] = {
+        {Cmd::BlocksLearningBatch, "&1: Batch", "Alt+1", "Learn the decision tree in batch",
+         &CBlockClassifierCommands::OnBlocksLearningBatch},
+        {Cmd::BlocksLearningIncremental, "&2: Incremental", "Alt+2", "Learn the decision tree incrementally",
+         &CBlockClassifierCommands::OnBlocksLearningIncremental},
+        {Cmd::BlocksLearningErrorCorrection, "&3: Error Correction", "Alt+3",
+         "Learn the decision tree by error correction", &CBlockClassifierCommands::OnBlocksLearningErrorCorrection},
+        {Cmd::BlocksLearningTest, "&4: Test", "Alt+4", "Test the decision tree",
+         &CBlockClassifierCommands::OnBlocksLearningTest},
+    };
+    for (const auto& command : learning) {
+        const auto run = command.run;
+        table.Add({command.id,
+                   QString::fromLatin1(command.text),
+                   Keys(command.keys),
+                   QString::fromLatin1(command.prompt),
+                   [this, run] { (this->*run)(); },
+                   blockLearning,
+                   {},
+                   true});
+    }
 }
 
 QString CBlockClassifierCommands::DefaultTreeFile(const QString& login)
@@ -45,22 +92,22 @@ bool CBlockClassifierCommands::IsDataFile(const QString& path)
 
 void CBlockClassifierCommands::OnBlockClassifierUpdate()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
     if (ShowMessage(kSubstituteTreeQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return;
-    const CTrainingSetup settings = m_document.GetTrainingSettings();
-    m_runner(ClassifierRun::Update, m_document.GetPathName(), settings.namesFilePath, settings, layout);
+    const CTrainingSetup settings = m_training;
+    m_runner(ClassifierRun::Update, m_file.GetPathName(), settings.namesFilePath, settings, layout);
 }
 
 void CBlockClassifierCommands::OnSetUpTraining()
 {
-    const bool nothingLoaded = !m_document.IsLayoutPresent() && !m_document.IsImageLoaded();
-    const QString login = nothingLoaded ? m_document.GetSessionLogin() : m_document.GetLogin();
+    const bool nothingLoaded = !m_page.Layout() && !m_page.Image();
+    const QString login = nothingLoaded ? m_user.SessionLogin() : m_user.Login();
     // The path always starts from the user's own tree, whatever was chosen before; Cancel
     // keeps that path and the flags as they were.
-    CTrainingSetup settings = m_document.GetTrainingSettings();
+    CTrainingSetup settings = m_training;
     settings.treeFilePath = DefaultTreeFile(login);
-    m_document.SetTrainingSettings(settings);
+    m_training = settings;
     const std::optional<CTrainingSetup> edited = m_dialogs.setupTraining(settings);
     if (!edited) return;
     settings.treeFilePath = edited->treeFilePath;
@@ -68,16 +115,16 @@ void CBlockClassifierCommands::OnSetUpTraining()
     settings.unpruning = edited->unpruning;
     settings.none = edited->none;
     settings.test = edited->test;
-    m_document.SetTrainingSettings(settings);
+    m_training = settings;
 }
 
 void CBlockClassifierCommands::OnBlocksLearningBatch()
 {
-    const QString login = m_document.GetLogin();
-    CTrainingSetup settings = m_document.GetTrainingSettings();
+    const QString login = m_user.Login();
+    CTrainingSetup settings = m_training;
     if (settings.treeFilePath.isEmpty()) {
         settings.treeFilePath = DefaultTreeFile(login);
-        m_document.SetTrainingSettings(settings);
+        m_training = settings;
     }
     const std::optional<QString> chosen =
         m_dialogs.openFile(QStringLiteral("Batch Train - Open"), RulesFolder(login), kFilter);
@@ -107,11 +154,11 @@ void CBlockClassifierCommands::OnBlocksLearningTest()
 // The settings edited in the dialog serve this run only.
 void CBlockClassifierCommands::LearnFromFile(ClassifierRun run, const QString& title)
 {
-    const QString login = m_document.GetLogin();
-    CTrainingSetup settings = m_document.GetTrainingSettings();
+    const QString login = m_user.Login();
+    CTrainingSetup settings = m_training;
     if (settings.treeFilePath.isEmpty()) {
         settings.treeFilePath = DefaultTreeFile(login);
-        m_document.SetTrainingSettings(settings);
+        m_training = settings;
     }
     const std::optional<Dialogs::Chosen> chosen = m_dialogs.trainOpen(title, RulesFolder(login), kFilter, settings);
     if (!chosen) return;

@@ -11,8 +11,12 @@
 #include <functional>
 #include <optional>
 
+class CCommandTable;
+class CDocumentUser;
 class CLayout;
-class CVeltraManager;
+class CPageState;
+class IDocumentEvents;
+class IDocumentFile;
 
 enum class ClassifierRun {
     Update,
@@ -48,7 +52,12 @@ public:
     // The file filter of the dialogs, in the Windows form.
     static const QString kFilter;
 
-    explicit CBlockClassifierCommands(CVeltraManager& document);
+    CBlockClassifierCommands(CPageState& page, const CDocumentUser& user, CTrainingSetup& training, IDocumentFile& file,
+                             const IDocumentEvents& events);
+
+    // Update Block Classifier, Set Up Training and the four Blocks Learning commands, with
+    // their rules.
+    void Register(CCommandTable& table);
 
     void OnBlockClassifierUpdate();
     void OnSetUpTraining();
@@ -72,7 +81,11 @@ public:
 private:
     void LearnFromFile(ClassifierRun run, const QString& title);
 
-    CVeltraManager& m_document;
+    CPageState& m_page;
+    const CDocumentUser& m_user;
+    CTrainingSetup& m_training;
+    IDocumentFile& m_file;
+    const IDocumentEvents& m_events;
     Runner m_runner;
     Dialogs m_dialogs;
 };

@@ -1,5 +1,6 @@
 #include "shell/ClassificationCommands.h"
 
+#include "classifier/TrainingSetup.h"
 #include "classifier/dialogs/DocumentDescriptionDlg.h"
 #include "layout/Layout.h"
 #include "pipeline/SkewValues.h"
@@ -12,9 +13,15 @@
 #include "relational/dialogs/ChoiseRulesDlg.h"
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "relational/dialogs/TextFileDlgs.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentNavigation.h"
+#include "shell/DocumentUser.h"
+#include "shell/DocumentWindow.h"
 #include "shell/LayoutView.h"
 #include "shell/RecogniserWait.h"
-#include "shell/VeltraManager.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
@@ -64,16 +71,76 @@ bool Readable(const QString& path)
 
 }  // namespace
 
-CClassificationCommands& CVeltraManager::ClassificationCommands()
-{
-    if (!m_classificationCommands) m_classificationCommands = std::make_unique<CClassificationCommands>(*this);
-    return *m_classificationCommands;
-}
-
-CClassificationCommands::CClassificationCommands(CVeltraManager& document)
-    : m_document(document),
+CClassificationCommands::CClassificationCommands(CPageState& page, const CDocumentNavigation& navigation,
+                                                 const CDocumentUser& user, const CTrainingSetup& training,
+                                                 const DocumentDialogs& dialogs, IDocumentFile& file,
+                                                 IDocumentEvents& events, CDocumentWindowLink& window)
+    : m_page(page),
+      m_navigation(navigation),
+      m_user(user),
+      m_training(training),
+      m_dialogs(dialogs),
+      m_file(file),
+      m_events(events),
+      m_window(window),
       m_recognize(DefaultRecognizer())
 {
+}
+
+void CClassificationCommands::Register(CCommandTable& table)
+{
+    using CommandRules::HasImage;
+    using CommandRules::HasLayout;
+    using CommandRules::Keys;
+    // Neither the editing of the basic blocks nor the correction of the layout is under way.
+    auto recognisable = [this] {
+        const ViewMode mode = m_events.GetViewMode();
+        return HasLayout(m_page) && mode != ViewMode::EditBasicBlocks && mode != ViewMode::CorrectGlobalAnalysis;
+    };
+    table.Add({Cmd::Classify, "C&lassify", Keys("Alt+C"), "Classify the document", [this] { OnClassify(); },
+               [this, recognisable] {
+                   // A stored document is classified by its first page.
+                   return recognisable() && (!m_navigation.IsOpen() || m_navigation.GetCurrentPageIndex() == 0);
+               }});
+    table.Add({Cmd::Understand, "&Understand", Keys("Alt+U"), "Label the frame2 areas", [this] { OnUnderstand(); },
+               [this, recognisable] {
+                   const CLayout* layout = m_page.Layout();
+                   const QString documentClass = layout ? layout->GetDocumentClass() : QString();
+                   return recognisable() && !documentClass.isEmpty() && documentClass != QLatin1String("reject");
+               }});
+    auto describable = [this] { return HasLayout(m_page) && !CommandRules::Correcting(m_events); };
+    table.Add({Cmd::ViewRuleDescription, "&Rule Description", Keys("Alt+P"), "Show the rule description",
+               [this] { OnViewRuleDescription(); }, describable});
+    table.Add({Cmd::ViewDocumentDescription, "&Document Description", Keys("Alt+D"), "Show the document description",
+               [this] { OnViewDocumentDescription(); }, describable});
+    auto nothingOpen = [this] { return !HasImage(m_page) && !HasLayout(m_page); };
+    table.Add(
+        {Cmd::ImportLayout, "&Import Layout", {}, "Import layout files", [this] { OnImportLayout(); }, nothingOpen});
+    table.Add(
+        {Cmd::ExportLayout, "&Export Layout", {}, "Export layout files", [this] { OnExportLayout(); }, nothingOpen});
+    auto administrator = [this] { return m_user.IsAdministrator(); };
+    table.Add({Cmd::ImportRules,
+               "Import &Rules",
+               {},
+               "Import rules into the database",
+               [this] { OnImportRules(); },
+               administrator,
+               {},
+               true});
+    table.Add({Cmd::ExportRules,
+               "Export R&ules",
+               {},
+               "Export rules from the database",
+               [this] { OnExportRules(); },
+               administrator,
+               {},
+               true});
+}
+
+void CClassificationCommands::SetLayoutModified()
+{
+    m_page.SetLayoutModified(true);
+    m_events.StateChanged();
 }
 
 CClassificationCommands::Recognizer CClassificationCommands::DefaultRecognizer()
@@ -91,12 +158,12 @@ QWidget* CClassificationCommands::DialogParent() const
 
 QString CClassificationCommands::ObjectName(int pageNumber, int pageCount) const
 {
-    return PageObjectName(m_document.GetDocumentName(), pageNumber, pageCount);
+    return PageObjectName(m_navigation.GetDocumentName(), pageNumber, pageCount);
 }
 
 bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessage)
 {
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     QString rules;
     if (!ReadRules([&] { return CUtenteSet().GetClassifRules(login); }, rules)) return false;
     if (rules.isEmpty()) {
@@ -112,7 +179,7 @@ bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessa
 
 bool CClassificationCommands::WriteUnderstandingRules(const QString& className, bool namedMessage)
 {
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     QStringList chain;
     if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) {
         Stop(found.error());
@@ -136,14 +203,14 @@ bool CClassificationCommands::WriteUnderstandingRules(const QString& className, 
 
 void CClassificationCommands::OnClassify()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
-    const int pageCount = m_document.GetPageCount();
-    const int index = m_document.GetCurrentPageIndex();
+    const int pageCount = m_navigation.GetPageCount();
+    const int index = m_navigation.GetCurrentPageIndex();
     const QString name = ObjectName(index + 1, pageCount);
     if (!WriteClassificationRules(kNoClassifRules)) return;
 
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     CNaxoInterface naxo;
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
@@ -159,25 +226,25 @@ void CClassificationCommands::OnClassify()
         for (const QString& className : result.classes) dialog.AddClass(className);
         if (dialog.exec() == QDialog::Accepted) layout->SetDocumentClass(dialog.GetDocumentClass());
     }
-    m_document.SetUnderstood(false);
-    m_document.SetLayoutModified(true);
-    m_document.UpdateAllViews();
-    m_document.ShowStatusMessage(ClassifiedText(result.classes, layout->GetDocumentClass()));
+    m_page.SetUnderstood(false);
+    SetLayoutModified();
+    m_events.UpdateAllViews();
+    m_window.ShowStatusMessage(ClassifiedText(result.classes, layout->GetDocumentClass()));
 }
 
 void CClassificationCommands::OnUnderstand()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
-    const bool stored = m_document.IsStoredDocument();
-    const int pageCount = stored ? m_document.GetPageCount() : 1;
+    const bool stored = m_navigation.IsOpen();
+    const int pageCount = stored ? m_navigation.GetPageCount() : 1;
     // A plain image is described as the only page of its document.
-    const int index = stored ? m_document.GetCurrentPageIndex() : 0;
+    const int index = stored ? m_navigation.GetCurrentPageIndex() : 0;
     const QString name = ObjectName(index + 1, pageCount);
     const QString className = layout->GetDocumentClass();
     if (!WriteUnderstandingRules(className, true)) return;
 
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     CNaxoInterface naxo;
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
@@ -188,28 +255,28 @@ void CClassificationCommands::OnUnderstand()
         Stop(result.error);
         return;
     }
-    m_document.SetUnderstood(true);
-    m_document.SetLayoutModified(true);
-    m_document.SetShowLabels(true);
-    if (CLayoutView* view = m_document.ActiveLayoutView()) view->ShowFrame2Level();
-    m_document.UpdateAllViews();
+    m_page.SetUnderstood(true);
+    SetLayoutModified();
+    m_page.SetShowLabels(true);
+    if (CLayoutView* view = m_window.ActiveLayoutView()) view->ShowFrame2Level();
+    m_events.UpdateAllViews();
 }
 
 // ---- Viewers -----------------------------------------------------------------------------
 
 void CClassificationCommands::OnViewRuleDescription()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     const QString className = layout->GetDocumentClass();
     QString path;
     if (className.isEmpty()) {
         // An unclassified page: the listing of the decision tree that typed its blocks.
-        QString tree = m_document.GetTrainingSettings().treeFilePath;
+        QString tree = m_training.treeFilePath;
         if (tree.isEmpty()) tree = Paths::UserTreeFile(login);
         path = Paths::WithExtension(tree, QStringLiteral(".rul"));
-    } else if (!m_document.IsUnderstood()) {
+    } else if (!m_page.Understood()) {
         if (!WriteClassificationRules(kNoClassifRules)) return;
         path = Paths::ClassificationRuleFile(login);
     } else {
@@ -225,13 +292,13 @@ void CClassificationCommands::OnViewRuleDescription()
 
 void CClassificationCommands::OnViewDocumentDescription()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     const QString className = layout->GetDocumentClass();
-    const bool understood = m_document.IsUnderstood();
+    const bool understood = m_page.Understood();
     if (className.isEmpty() || (layout->GetPageNumber() != 1 && !understood)) {
-        const QString path = Paths::WithExtension(m_document.GetPathName(), QStringLiteral(".dat"));
+        const QString path = Paths::WithExtension(m_file.GetPathName(), QStringLiteral(".dat"));
         if (!Readable(path)) return;
         CDocumentDescriptionDlg dialog(path, DialogParent());
         dialog.exec();
@@ -257,19 +324,19 @@ void CClassificationCommands::OnViewDocumentDescription()
 
 bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exampleName, int pageCount, int pageNumber)
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return false;
     const bool classification = taskCode == 1;
     if (classification && !WriteClassificationRules(kNoClassifRules)) return false;
-    const Problems problems = PageExamples::WriteTestExample(m_document.GetLogin(), exampleName, *layout,
-                                                             classification, pageNumber, pageCount);
+    const Problems problems =
+        PageExamples::WriteTestExample(m_user.Login(), exampleName, *layout, classification, pageNumber, pageCount);
     ShowProblems(problems);
     const bool written = problems.empty();
     if (classification)
-        m_document.SetUnderstood(false);
+        m_page.SetUnderstood(false);
     else if (written)
-        m_document.SetUnderstood(true);
-    m_document.SetLayoutModified(true);
+        m_page.SetUnderstood(true);
+    SetLayoutModified();
     return written;
 }
 
@@ -277,16 +344,16 @@ bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exam
 
 void CClassificationCommands::OnImportLayout()
 {
-    RunImportLayout(m_document.GetLogin(), m_document.GetPageFileName(true));
+    RunImportLayout(m_user.Login(), m_file.GetPageFileName(true));
 }
 
 void CClassificationCommands::OnExportLayout()
 {
-    const QString login = m_document.GetLogin();
-    const DocumentDialogs& dialogs = m_document.GetDocumentDialogs();
+    const QString login = m_user.Login();
+    const DocumentDialogs& dialogs = m_dialogs;
     const std::optional<ChosenDocument> chosen = dialogs.openOwn ? dialogs.openOwn(login) : std::nullopt;
     if (chosen) ExportDocumentLayouts(login, chosen->name, chosen->pages);
-    m_document.UpdateAllViews();
+    m_events.UpdateAllViews();
 }
 
 void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& operation)
@@ -298,17 +365,17 @@ void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& o
     rules.SetUser(users.GetUserName());
     rules.SetOperation(operation);
     rules.exec();
-    if (!rules.Outcome().isEmpty()) m_document.ShowStatusMessage(rules.Outcome());
+    if (!rules.Outcome().isEmpty()) m_window.ShowStatusMessage(rules.Outcome());
 }
 
 void CClassificationCommands::OnImportRules()
 {
-    RulesRun(m_document.GetSessionLogin(), QStringLiteral("Import"));
+    RulesRun(m_user.SessionLogin(), QStringLiteral("Import"));
 }
 
 void CClassificationCommands::OnExportRules()
 {
-    RulesRun(m_document.GetSessionLogin(), QStringLiteral("Export"));
+    RulesRun(m_user.SessionLogin(), QStringLiteral("Export"));
 }
 
 QString CClassificationCommands::ClassifiedText(const QStringList& recognised, const QString& documentClass)
@@ -318,46 +385,4 @@ QString CClassificationCommands::ClassifiedText(const QStringList& recognised, c
     return QStringLiteral("Classify: recognised %1; the document class is %2.")
         .arg(recognised.join(QStringLiteral(", ")),
              documentClass.isEmpty() ? QStringLiteral("not chosen") : documentClass);
-}
-
-// ---- The document's command slots ------------------------------------------------------------
-
-void CVeltraManager::OnClassify()
-{
-    ClassificationCommands().OnClassify();
-}
-
-void CVeltraManager::OnUnderstand()
-{
-    ClassificationCommands().OnUnderstand();
-}
-
-void CVeltraManager::OnViewRuleDescription()
-{
-    ClassificationCommands().OnViewRuleDescription();
-}
-
-void CVeltraManager::OnViewDocumentDescription()
-{
-    ClassificationCommands().OnViewDocumentDescription();
-}
-
-void CVeltraManager::OnImportLayout()
-{
-    ClassificationCommands().OnImportLayout();
-}
-
-void CVeltraManager::OnExportLayout()
-{
-    ClassificationCommands().OnExportLayout();
-}
-
-void CVeltraManager::OnImportRules()
-{
-    ClassificationCommands().OnImportRules();
-}
-
-void CVeltraManager::OnExportRules()
-{
-    ClassificationCommands().OnExportRules();
 }

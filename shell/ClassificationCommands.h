@@ -8,13 +8,21 @@
 #pragma once
 
 #include "relational/NaxoInterface.h"
+#include "shell/DocumentDialogs.h"
 
 #include <QString>
 #include <functional>
 
+class CCommandTable;
+class CDocumentNavigation;
+class CDocumentUser;
+class CDocumentWindowLink;
 class CLayout;
-class CVeltraManager;
+class CPageState;
+class IDocumentEvents;
+class IDocumentFile;
 class QWidget;
+struct CTrainingSetup;
 
 class CClassificationCommands {
 public:
@@ -23,7 +31,13 @@ public:
     using Recognizer = std::function<RecognitionResult(CNaxoInterface& naxo, const QString& name, CLayout& layout,
                                                        const QString& task, int pageNumber, int pageCount)>;
 
-    explicit CClassificationCommands(CVeltraManager& document);
+    CClassificationCommands(CPageState& page, const CDocumentNavigation& navigation, const CDocumentUser& user,
+                            const CTrainingSetup& training, const DocumentDialogs& dialogs, IDocumentFile& file,
+                            IDocumentEvents& events, CDocumentWindowLink& window);
+
+    // Classify, Understand, the two descriptions, Import and Export Layout, Import and
+    // Export Rules, with their rules.
+    void Register(CCommandTable& table);
 
     void OnClassify();
     void OnUnderstand();
@@ -54,6 +68,16 @@ private:
     bool WriteUnderstandingRules(const QString& className, bool namedMessage);
     void RulesRun(const QString& login, const QString& operation);
 
-    CVeltraManager& m_document;
+    // The layout changed (and the command rules may answer otherwise).
+    void SetLayoutModified();
+
+    CPageState& m_page;
+    const CDocumentNavigation& m_navigation;
+    const CDocumentUser& m_user;
+    const CTrainingSetup& m_training;
+    const DocumentDialogs& m_dialogs;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
+    CDocumentWindowLink& m_window;
     Recognizer m_recognize;
 };

@@ -1,5 +1,5 @@
-// Fills the command table with every command of the program: its menu text, shortcut,
-// enable and check rules and handler.
+// Fills the command table with every command of the program: the document and its parts
+// register theirs (CVeltraManager::RegisterCommands), the application's own are added here.
 #pragma once
 
 class CCommandTable;

@@ -3,43 +3,72 @@
 #include "layout/Layout.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentNavigation.h"
 #include "shell/DocumentWindow.h"
 #include "shell/LayoutView.h"
-#include "shell/VeltraManager.h"
 
-CCorrectionSession::CCorrectionSession(CVeltraManager& document) : m_document(document) {}
+CCorrectionSession::CCorrectionSession(CPageState& page, CDocumentNavigation& navigation, IDocumentEvents& events,
+                                       CDocumentWindowLink& window)
+    : m_page(page),
+      m_navigation(navigation),
+      m_events(events),
+      m_window(window)
+{
+}
+
+void CCorrectionSession::Register(CCommandTable& table)
+{
+    table.Add({Cmd::CorrectGlobalAnalysis, "Correct Global Analysis", CommandRules::Keys("Alt+T"),
+               "Correct sections and columns", [this] { Start(); },
+               [this] {
+                   return CommandRules::HasImage(m_page) && CommandRules::HasLayout(m_page) &&
+                          !CommandRules::Correcting(m_events);
+               }});
+}
+
+CLayout* CCorrectionSession::GetLayout()
+{
+    return m_page.Layout();
+}
+
+void CCorrectionSession::ActivateMainWindow()
+{
+    m_window.Activate();
+}
 
 void CCorrectionSession::Start()
 {
-    if (!m_document.GetLayout() || !m_document.IsImageLoaded() ||
-        m_document.GetViewMode() == ViewMode::CorrectGlobalAnalysis)
-        return;
+    if (!m_page.Layout() || !m_page.Image() || m_events.GetViewMode() == ViewMode::CorrectGlobalAnalysis) return;
     // The tool window works on the layout view: from the image view, the layout over the
     // page comes first.
-    if (!m_document.ActiveLayoutView()) m_document.SetViewMode(ViewMode::LayoutOverImage);
-    CLayoutView* view = m_document.ActiveLayoutView();
+    if (!m_window.ActiveLayoutView()) m_events.SetViewMode(ViewMode::LayoutOverImage);
+    CLayoutView* view = m_window.ActiveLayoutView();
     if (!view) return;
     auto* dialog = new CCorrectGlobalAnalysisDlg();
     // A tool window over the main window, which takes it along when the program ends.
-    if (QWidget* parent = m_document.ToolWindowParent()) dialog->setParent(parent, dialog->windowFlags());
+    if (QWidget* parent = m_window.ToolWindowParent()) dialog->setParent(parent, dialog->windowFlags());
     m_dialog = dialog;
-    dialog->Create(view, &m_document);
-    m_document.ActivateMainWindow();
-    m_document.SetViewMode(ViewMode::CorrectGlobalAnalysis);
+    dialog->Create(view, this);
+    m_window.Activate();
+    m_events.SetViewMode(ViewMode::CorrectGlobalAnalysis);
     if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
-    m_document.Page().SetShowLabels(false);
-    m_document.UpdateAllViews();
+    m_page.SetShowLabels(false);
+    m_events.UpdateAllViews();
 }
 
 void CCorrectionSession::AddCorrection(const QString& operation)
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return;
     layout->AddCorrection(operation);
     const Problems problems = layout->ApplyCorrection(1, operation, layout->GetRegionRows(), layout->GetRegionCols());
     ShowProblems(problems);
-    m_document.SetLayoutModified(true);
-    m_document.UpdateAllViews();
+    m_page.SetLayoutModified(true);
+    m_events.StateChanged();
+    m_events.UpdateAllViews();
 }
 
 void CCorrectionSession::DestroyDialog()
@@ -62,39 +91,39 @@ void CCorrectionSession::End()
     const PromptAnswer answer = Prompt().MessageBox(QStringLiteral("Is the layout correct?"), kAppCaption,
                                                     PromptIcon::Question, PromptButtons::YesNoCancel);
     if (answer == PromptAnswer::Cancel) {
-        m_document.UpdateAllViews();
-        m_document.ActivateMainWindow();
+        m_events.UpdateAllViews();
+        m_window.Activate();
         return;
     }
     CloseDialog();
-    if (CLayoutView* view = m_document.ActiveLayoutView()) view->SetAreaDisplay(CLayoutView::kAreasNone);
+    if (CLayoutView* view = m_window.ActiveLayoutView()) view->SetAreaDisplay(CLayoutView::kAreasNone);
     if (answer == PromptAnswer::Yes) {
         // The corrected layout stays, modified, for Save Layout; the layout over the page.
         ShowLayoutOverPage();
         return;
     }
-    CPageState& page = m_document.Page();
+    CPageState& page = m_page;
     page.SetLayoutModified(false);
     const CLayout* stored =
-        m_document.IsStoredDocument() ? m_document.FindPageLayout(m_document.GetPageNumber()) : nullptr;
+        m_navigation.IsOpen() ? m_navigation.FindPageLayout(m_navigation.GetCurrentPageIndex() + 1) : nullptr;
     if (stored) {
-        m_document.OpenLayout(stored->GetFileName(), *stored);
-        if (m_document.GetViewMode() == ViewMode::CorrectGlobalAnalysis) ShowLayoutOverPage();
+        m_navigation.OpenLayout(stored->GetFileName(), *stored);
+        if (m_events.GetViewMode() == ViewMode::CorrectGlobalAnalysis) ShowLayoutOverPage();
     } else {
         // Without a stored layout the page has none; the next click returns to the image.
         page.InvalidateLayout();
         page.SetReturnOnClick(true);
         ShowLayoutOverPage();
     }
-    m_document.UpdateAllViews();
-    emit m_document.Changed();
+    m_events.UpdateAllViews();
+    m_events.StateChanged();
 }
 
 void CCorrectionSession::ShowLayoutOverPage()
 {
     // From the correction mode the layout view stays: only the mode changes.
-    if (CLayoutView* view = m_document.ActiveLayoutView()) view->SetToolBarVisible(true);
-    m_document.SetViewModeKeepingView(ViewMode::LayoutOverImage);
-    m_document.UpdateAllViews();
-    emit m_document.Changed();
+    if (CLayoutView* view = m_window.ActiveLayoutView()) view->SetToolBarVisible(true);
+    m_events.SetViewModeKeepingView(ViewMode::LayoutOverImage);
+    m_events.UpdateAllViews();
+    m_events.StateChanged();
 }

@@ -4,23 +4,37 @@
 // the end asks whether the layout is correct and keeps it, or puts back the page's stored one.
 #pragma once
 
+#include "layout/CorrectionHost.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class CVeltraManager;
+class CCommandTable;
+class CDocumentNavigation;
+class CDocumentWindowLink;
+class CPageState;
+class IDocumentEvents;
 
-class CCorrectionSession {
+class CCorrectionSession : public ICorrectionHost {
 public:
-    explicit CCorrectionSession(CVeltraManager& document);
+    CCorrectionSession(CPageState& page, CDocumentNavigation& navigation, IDocumentEvents& events,
+                       CDocumentWindowLink& window);
+
+    // Correct Global Analysis and its rule.
+    void Register(CCommandTable& table);
 
     // Correct Global Analysis.
     void Start();
     // Appends and applies a tested operation, marks the layout modified, refreshes the views.
-    void AddCorrection(const QString& operation);
+    void AddCorrection(const QString& operation) override;
     // "Is the layout correct?": Yes keeps the corrected layout, No puts back the page's
     // stored layout (or none), Cancel goes on correcting.
     void End();
+    // ICorrectionHost, for the tool window.
+    CLayout* GetLayout() override;
+    void EndCorrection() override { End(); }
+    void ActivateMainWindow() override;
 
     // The correction tool window while it is open, else nullptr.
     QWidget* Dialog() const { return m_dialog; }
@@ -33,6 +47,9 @@ private:
     void CloseDialog();
     void ShowLayoutOverPage();
 
-    CVeltraManager& m_document;
+    CPageState& m_page;
+    CDocumentNavigation& m_navigation;
+    IDocumentEvents& m_events;
+    CDocumentWindowLink& m_window;
     QPointer<QWidget> m_dialog;
 };

@@ -6,8 +6,14 @@
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "shell/AcquisitionCommands.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentNavigation.h"
+#include "shell/DocumentUser.h"
+#include "shell/DocumentWindow.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
@@ -49,15 +55,54 @@ DocumentDialogs DefaultDocumentDialogs()
     return dialogs;
 }
 
-CDocumentCommands::CDocumentCommands(CVeltraManager& document) : m_document(document) {}
+CDocumentCommands::CDocumentCommands(CPageState& page, CDocumentNavigation& navigation, CDocumentUser& user,
+                                     const DocumentDialogs& dialogs, IDocumentFile& file, IDocumentEvents& events,
+                                     CDocumentWindowLink& window)
+    : m_page(page),
+      m_navigation(navigation),
+      m_user(user),
+      m_dialogs(dialogs),
+      m_file(file),
+      m_events(events),
+      m_window(window)
+{
+}
+
+void CDocumentCommands::Register(CCommandTable& table)
+{
+    using CommandRules::HasImage;
+    using CommandRules::HasLayout;
+    using CommandRules::Keys;
+    const CPageState& page = m_page;
+    const IDocumentEvents& events = m_events;
+    table.Add(
+        {Cmd::FileOpen, "&OpenDocument...", Keys("Ctrl+I"), "Open an existing document", [this] { OnFileOpen(); }});
+    table.Add({Cmd::SaveLayout,
+               "Save &Layout",
+               {},
+               "Save the layout of the page",
+               [this] { OnSaveLayout(); },
+               [&page] { return HasLayout(page) && page.LayoutModified(); }});
+    table.Add({Cmd::CreateModifyDocument,
+               "Create && &Modify Document",
+               {},
+               "Create or change a stored document",
+               [this] { OnCreateModifyDocument(); },
+               [&page, &events] { return !HasImage(page) && !HasLayout(page) && !CommandRules::Correcting(events); }});
+    table.Add({Cmd::LayoutInfo, "Layout In&fo", Keys("Ctrl+Y"), "Information on the layout", [this] { OnLayoutInfo(); },
+               [&page, &events] {
+                   const ViewMode mode = events.GetViewMode();
+                   return HasLayout(page) && mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks;
+               }});
+}
 
 void CDocumentCommands::OnFileOpen()
 {
     std::optional<ChosenDocument> chosen;
-    const bool administrator = m_document.IsAdministrator();
+    const bool administrator = m_user.IsAdministrator();
     if (administrator) {
-        m_document.Page().SetReturnOnClick(false);
-        if (m_dialogs.selectAny) chosen = m_dialogs.selectAny(m_document.GetSessionLogin());
+        m_page.SetReturnOnClick(false);
+        if (m_dialogs.selectAny) chosen = m_dialogs.selectAny(m_user.SessionLogin());
         if (!chosen) return;
         try {
             chosen->pages.clear();
@@ -67,20 +112,20 @@ void CDocumentCommands::OnFileOpen()
             return;
         }
     } else {
-        if (m_dialogs.openOwn) chosen = m_dialogs.openOwn(m_document.GetLogin());
+        if (m_dialogs.openOwn) chosen = m_dialogs.openOwn(m_user.Login());
         if (!chosen) return;
     }
     // The question is about the page on screen, saved under the login it was opened with.
-    if (!m_document.SaveModified()) return;
-    if (administrator) m_document.SetLogin(chosen->user);
-    m_document.Navigation().Open(chosen->name, chosen->pages);
+    if (!m_file.SaveModified()) return;
+    if (administrator) m_user.SetLogin(chosen->user);
+    m_navigation.Open(chosen->name, chosen->pages);
 }
 
 // ---- Save Layout and Layout Info ------------------------------------------------------
 
 bool CDocumentCommands::IsLayoutStorable()
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout) return false;
     try {
         return CLayoutStore(Db::ThreadConnection()).HasPageRow(*layout);
@@ -92,7 +137,7 @@ bool CDocumentCommands::IsLayoutStorable()
 
 void CDocumentCommands::OnSaveLayout()
 {
-    CLayout* current = m_document.GetLayout();
+    CLayout* current = m_page.Layout();
     if (!current) return;
     if (!IsLayoutStorable()) {
         ShowMessage(QStringLiteral("A layout is saved with a page of a document. This page image is not a page of a "
@@ -119,15 +164,16 @@ void CDocumentCommands::OnSaveLayout()
         ReportDatabaseError(error);
         return;
     }
-    m_document.Navigation().KeepSavedLayout(*current);
-    m_document.SetLayoutModified(false);
-    m_document.ShowStatusMessage(
+    m_navigation.KeepSavedLayout(*current);
+    m_page.SetLayoutModified(false);
+    m_events.StateChanged();
+    m_window.ShowStatusMessage(
         QStringLiteral("Layout saved: page %1 of %2.").arg(current->GetPageNumber()).arg(current->GetDocumentName()));
 }
 
 void CDocumentCommands::OnLayoutInfo()
 {
-    if (CLayout* layout = m_document.GetLayout()) ShowLayoutInfo(*layout);
+    if (CLayout* layout = m_page.Layout()) ShowLayoutInfo(*layout);
 }
 
 // ---- Create & Modify Document -----------------------------------------------------------
@@ -135,9 +181,9 @@ void CDocumentCommands::OnLayoutInfo()
 void CDocumentCommands::OnCreateModifyDocument()
 {
     std::optional<ChosenDocument> chosen;
-    if (m_dialogs.createModify) chosen = m_dialogs.createModify(m_document.GetLogin());
+    if (m_dialogs.createModify) chosen = m_dialogs.createModify(m_user.Login());
     if (!chosen || !chosen->openWhenDone) return;
     // Opening the document replaces the page on screen: its changes are asked about first.
-    if (!m_document.SaveModified()) return;
-    m_document.Navigation().Open(chosen->name, chosen->pages);
+    if (!m_file.SaveModified()) return;
+    m_navigation.Open(chosen->name, chosen->pages);
 }

@@ -5,11 +5,23 @@
 
 #include "shell/DocumentDialogs.h"
 
-class CVeltraManager;
+class CCommandTable;
+class CDocumentNavigation;
+class CDocumentUser;
+class CDocumentWindowLink;
+class CPageState;
+class IDocumentEvents;
+class IDocumentFile;
 
 class CDocumentCommands {
 public:
-    explicit CDocumentCommands(CVeltraManager& document);
+    // `dialogs` are the document's, replaceable for tests.
+    CDocumentCommands(CPageState& page, CDocumentNavigation& navigation, CDocumentUser& user,
+                      const DocumentDialogs& dialogs, IDocumentFile& file, IDocumentEvents& events,
+                      CDocumentWindowLink& window);
+
+    // OpenDocument, Save Layout, Create & Modify Document and Layout Info, with their rules.
+    void Register(CCommandTable& table);
 
     void OnFileOpen();
     void OnCreateModifyDocument();
@@ -19,10 +31,12 @@ public:
     // Whether Save Layout has a place for the current layout: a page of a stored document.
     bool IsLayoutStorable();
 
-    void SetDialogs(DocumentDialogs dialogs) { m_dialogs = std::move(dialogs); }
-    const DocumentDialogs& GetDialogs() const { return m_dialogs; }
-
 private:
-    CVeltraManager& m_document;
-    DocumentDialogs m_dialogs = DefaultDocumentDialogs();
+    CPageState& m_page;
+    CDocumentNavigation& m_navigation;
+    CDocumentUser& m_user;
+    const DocumentDialogs& m_dialogs;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
+    CDocumentWindowLink& m_window;
 };

@@ -4,8 +4,13 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentEvents.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentUser.h"
+#include "shell/PageState.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
@@ -41,7 +46,24 @@ std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& doc
 
 }  // namespace
 
-CDocumentNavigation::CDocumentNavigation(CVeltraManager& document) : m_document(document) {}
+CDocumentNavigation::CDocumentNavigation(CPageState& page, const CDocumentUser& user, IDocumentFile& file,
+                                         IDocumentEvents& events)
+    : m_page(page),
+      m_user(user),
+      m_file(file),
+      m_events(events)
+{
+}
+
+void CDocumentNavigation::Register(CCommandTable& table)
+{
+    auto notLast = [this] { return GetPageCount() >= 1 && m_currentPage < GetPageCount() - 1; };
+    auto notFirst = [this] { return GetPageCount() >= 1 && m_currentPage >= 1; };
+    table.Add({Cmd::NextPage, "Next page", {}, "Goes to next page", [this] { NextPage(); }, notLast});
+    table.Add({Cmd::PreviousPage, "Previous page", {}, "Goes to previous page", [this] { PreviousPage(); }, notFirst});
+    table.Add({Cmd::FirstPage, "First page", {}, "Goes to first page", [this] { FirstPage(); }, notFirst});
+    table.Add({Cmd::LastPage, "Last page", {}, "Goes to last page", [this] { LastPage(); }, notLast});
+}
 
 CDocumentNavigation::~CDocumentNavigation() = default;
 
@@ -56,7 +78,7 @@ void CDocumentNavigation::Reset()
     m_currentPage = -1;
     m_open = false;
     m_documentName.clear();
-    emit m_document.Changed();
+    m_events.StateChanged();
 }
 
 void CDocumentNavigation::SetDocument(const QString& name, const QStringList& pages, int currentIndex)
@@ -65,7 +87,7 @@ void CDocumentNavigation::SetDocument(const QString& name, const QStringList& pa
     m_pages = pages;
     m_currentPage = currentIndex;
     m_open = true;
-    emit m_document.Changed();
+    m_events.StateChanged();
 }
 
 void CDocumentNavigation::SetPageLayouts(std::unique_ptr<PageLayouts> layouts)
@@ -88,7 +110,7 @@ void CDocumentNavigation::ReadStoredLayout(int pageNumber)
     const std::size_t index = static_cast<std::size_t>(pageNumber - 1);
     if (pageNumber < 1 || index >= m_unreadPages.size() || !m_unreadPages[index] || !m_pageLayouts) return;
     m_unreadPages[index] = false;
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     try {
         if (CPaginaSet(Db::ThreadConnection()).PageHasLayout(login, m_documentName, pageNumber) != 1) return;
     } catch (const VeltraError& error) {
@@ -102,8 +124,8 @@ void CDocumentNavigation::ReadStoredLayout(int pageNumber)
 
 void CDocumentNavigation::Open(const QString& name, const QStringList& pages)
 {
-    m_document.Page().SetLayoutModified(false);
-    m_document.SetModifiedFlag(false);
+    m_page.SetLayoutModified(false);
+    m_file.SetModifiedFlag(false);
     Reset();
     SetDocument(name, pages, 0);
     LoadStoredPages();
@@ -113,7 +135,7 @@ void CDocumentNavigation::LoadStoredPages()
 {
     // A page's stored layout is read when the page is shown or a command needs it, so a long
     // document opens at the speed of its first page.
-    const QString login = m_document.GetLogin();
+    const QString login = m_user.Login();
     const int pageCount = GetPageCount();
     m_pageLayouts = std::make_unique<PageLayouts>();
     m_unreadPages.assign(static_cast<std::size_t>(pageCount), true);
@@ -125,9 +147,9 @@ void CDocumentNavigation::LoadStoredPages()
         ShowMessage(error.text(), PromptIcon::Stop);
     }
     // An empty layout is no layout until a page's own is shown.
-    m_document.Page().SetLayout(std::make_unique<CLayout>());
-    m_document.Page().InvalidateLayout();
-    emit m_document.Changed();
+    m_page.SetLayout(std::make_unique<CLayout>());
+    m_page.InvalidateLayout();
+    m_events.StateChanged();
     if (pageCount > 0) LoadPage(m_pages[0]);
 }
 
@@ -136,70 +158,70 @@ int CDocumentNavigation::LoadPage(const QString& path)
     if (const CLayout* stored = FindPageLayout(m_currentPage + 1))
         OpenLayout(path, *stored);
     else
-        m_document.OnOpenDocument(path);
+        m_file.OnOpenDocument(path);
     return 1;
 }
 
 int CDocumentNavigation::OpenLayout(const QString& path, const CLayout& stored)
 {
-    CPageState& page = m_document.Page();
+    CPageState& page = m_page;
     page.SetReturnOnClick(false);
-    if (!m_document.SaveModified()) return 0;
+    if (!m_file.SaveModified()) return 0;
     page.SetLayoutModified(false);
-    m_document.SetModifiedFlag(false);
+    m_file.SetModifiedFlag(false);
     // The copy is taken first: opening the image may replace what `stored` lives in.
     auto layout = std::make_unique<CLayout>();
     layout->CopyFrom(stored);
     QFile file(path);
     const bool imageThere = file.open(QIODevice::ReadOnly);
     file.close();
-    bool imageLoaded = imageThere && m_document.OnOpenDocument(path);
-    if (!imageLoaded) m_document.DeleteContents();
+    bool imageLoaded = imageThere && m_file.OnOpenDocument(path);
+    if (!imageLoaded) m_file.DeleteContents();
     page.SetLayout(std::move(layout));
-    m_document.SetViewMode(imageLoaded ? ViewMode::LayoutOverImage : ViewMode::Layout);
-    m_document.UpdateAllViews();
-    emit m_document.Changed();
+    m_events.SetViewMode(imageLoaded ? ViewMode::LayoutOverImage : ViewMode::Layout);
+    m_events.UpdateAllViews();
+    m_events.StateChanged();
     return 1;
 }
 
 void CDocumentNavigation::GoToPage(int index)
 {
     if (index < 0 || index >= GetPageCount()) return;
-    const ViewMode previousMode = m_document.GetViewMode();
-    if (!m_document.SaveModified()) return;
-    CPageState& page = m_document.Page();
+    const ViewMode previousMode = m_events.GetViewMode();
+    if (!m_file.SaveModified()) return;
+    CPageState& page = m_page;
     page.SetLayoutModified(false);
-    m_document.SetModifiedFlag(false);
+    m_file.SetModifiedFlag(false);
     m_currentPage = index;
     LoadPage(m_pages[index]);
 
     // The kind of view that was showing comes back.
-    const ViewMode mode = m_document.GetViewMode();
+    const ViewMode mode = m_events.GetViewMode();
     const bool layoutAndImage = page.Layout() && page.Image();
     if ((previousMode == ViewMode::Image || previousMode == ViewMode::ImageInLayoutView) && layoutAndImage &&
         mode != ViewMode::Image && mode != ViewMode::ImageInLayoutView && mode != ViewMode::Skew &&
         mode != ViewMode::EditBasicBlocks) {
-        m_document.OnViewImage();
+        m_events.ShowView(ViewMode::ImageInLayoutView);
         page.SetShowLabels(false);
     } else if (previousMode == ViewMode::Layout && page.Layout() && mode != ViewMode::Layout &&
                mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
-        m_document.OnViewLayout();
+        m_events.ShowView(ViewMode::Layout);
         ApplyShowLabelsRule();
     } else if (previousMode == ViewMode::LayoutOverImage && layoutAndImage && mode != ViewMode::LayoutOverImage &&
                mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks) {
-        m_document.OnViewBackground();
+        m_events.ShowView(ViewMode::LayoutOverImage);
         ApplyShowLabelsRule();
     }
-    emit m_document.Changed();
+    m_events.StateChanged();
 }
 
 void CDocumentNavigation::ApplyShowLabelsRule()
 {
     // Labels stay shown only on a page whose first frame2 area is labelled.
-    const CLayout* layout = m_document.GetLayout();
+    const CLayout* layout = m_page.Layout();
     const bool labelled = layout && layout->GetBlockCount(4) > 0 && layout->GetBlock(4, 0) &&
                           !layout->GetBlock(4, 0)->GetLabelList().isEmpty();
-    CPageState& page = m_document.Page();
+    CPageState& page = m_page;
     page.SetShowLabels(labelled && page.ShowLabels());
 }
 

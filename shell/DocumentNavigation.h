@@ -9,15 +9,22 @@
 #include <memory>
 #include <vector>
 
+class CCommandTable;
+class CDocumentUser;
 class CLayout;
-class CVeltraManager;
+class CPageState;
+class IDocumentEvents;
+class IDocumentFile;
 
 class CDocumentNavigation {
 public:
     using PageLayouts = std::vector<std::unique_ptr<CLayout>>;
 
-    explicit CDocumentNavigation(CVeltraManager& document);
+    CDocumentNavigation(CPageState& page, const CDocumentUser& user, IDocumentFile& file, IDocumentEvents& events);
     ~CDocumentNavigation();
+
+    // Next, Previous, First and Last page, with their rules.
+    void Register(CCommandTable& table);
 
     bool IsOpen() const { return m_open; }
     QString GetDocumentName() const { return m_documentName; }
@@ -66,7 +73,10 @@ private:
     void ReadStoredLayout(int pageNumber);
     void ApplyShowLabelsRule();
 
-    CVeltraManager& m_document;
+    CPageState& m_page;
+    const CDocumentUser& m_user;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
     bool m_open = false;
     QString m_documentName;
     QStringList m_pages;

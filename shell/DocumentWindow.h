@@ -19,3 +19,22 @@ public:
     // What a command did, in the status bar until the next message.
     virtual void ShowStatusMessage(const QString& text) = 0;
 };
+
+class CLayoutView;
+
+// The document's link to the window that shows it (none for a document without a window):
+// what the command families ask of the window goes through it.
+class CDocumentWindowLink {
+public:
+    void SetWindow(IDocumentWindow* window) { m_window = window; }
+    // The layout view the window shows, or nullptr.
+    CLayoutView* ActiveLayoutView() const;
+    // The parent of the document's tool windows, or nullptr without a window.
+    QWidget* ToolWindowParent() const;
+    void Activate();
+    void ShowStatusMessage(const QString& text);
+    void SetPaneText(int paneId, const QString& text);
+
+private:
+    IDocumentWindow* m_window = nullptr;
+};

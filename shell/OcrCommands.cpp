@@ -6,38 +6,21 @@
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/PromptService.h"
 #include "platform/Settings.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentUser.h"
 #include "shell/ProgressWindow.h"
-#include "shell/VeltraManager.h"
 
 #include <QApplication>
 
-COcrCommands& CVeltraManager::OcrCommands()
-{
-    if (!m_ocrCommands) m_ocrCommands = std::make_unique<COcrCommands>(*this);
-    return *m_ocrCommands;
-}
-
-void CVeltraManager::OnShowLabel()
-{
-    OcrCommands().OnShowLabel();
-}
-
-void CVeltraManager::OnOcr()
-{
-    OcrCommands().OnOcr();
-}
-
-void CVeltraManager::OnSetUpOcr()
-{
-    OcrCommands().OnSetUpOcr();
-}
-
-void CVeltraManager::OcrBlock(int level, int index)
-{
-    OcrCommands().OcrBlock(level, index);
-}
-
-COcrCommands::COcrCommands(CVeltraManager& document) : m_document(document), m_driver(std::make_unique<COcrDriver>())
+COcrCommands::COcrCommands(CPageState& page, const CDocumentUser& user, IDocumentEvents& events,
+                           std::function<int()> layoutViewLevel)
+    : m_page(page),
+      m_user(user),
+      m_events(events),
+      m_layoutViewLevel(std::move(layoutViewLevel)),
+      m_driver(std::make_unique<COcrDriver>())
 {
     ShowDriverProblems();
     m_driver->SetExecutable(Settings::Text(SettingsKey::OcrExecutable, m_driver->GetExecutable()));
@@ -58,40 +41,60 @@ void COcrCommands::ShowDriverProblems()
     ShowProblems(m_driver->TakeProblems());
 }
 
+void COcrCommands::Register(CCommandTable& table)
+{
+    using CommandRules::Keys;
+    table.Add({Cmd::ShowLabel, "Show &Label", Keys("Alt+H"), "Show the labels of the frame2 blocks",
+               [this] { OnShowLabel(); }, [this] { return IsShowLabelEnabled(); },
+               [this] { return IsShowLabelChecked(); }});
+    table.Add({Cmd::Ocr, "&OCR", Keys("Alt+O"), "Read the text of the labelled areas", [this] { OnOcr(); },
+               [this] {
+                   return m_page.Understood() && CommandRules::HasLayout(m_page) &&
+                          CommandRules::PageWork(m_page, m_events);
+               }});
+    table.Add({Cmd::SetUpOcr, "Set Up &OCR", Keys("Alt+F3"), "OCR settings", [this] { OnSetUpOcr(); }});
+}
+
+void COcrCommands::SetLayoutModified()
+{
+    m_page.SetLayoutModified(true);
+    m_events.StateChanged();
+}
+
 void COcrCommands::OnShowLabel()
 {
-    m_document.SetShowLabels(!m_document.GetShowLabels());
-    m_document.UpdateAllViews();
+    m_page.SetShowLabels(!m_page.ShowLabels());
+    m_events.UpdateAllViews();
 }
 
 bool COcrCommands::IsShowLabelEnabled() const
 {
-    const CLayout* layout = m_document.GetLayout();
+    const CLayout* layout = m_page.Layout();
     if (!layout || layout->GetBlockCount(4) == 0) return false;
     const CBlock* first = layout->GetBlock(4, 0);
-    return first && !first->GetLabelList().isEmpty() && m_document.GetLevel() == 4;
+    return first && !first->GetLabelList().isEmpty() && m_layoutViewLevel() == 4;
 }
 
 bool COcrCommands::IsShowLabelChecked() const
 {
-    return m_document.GetShowLabels() != 0;
+    return m_page.ShowLabels();
 }
 
 void COcrCommands::OnOcr()
 {
-    m_driver->SetWorkDir(m_document.GetDocFolder());
+    m_driver->SetWorkDir(m_user.DocFolder());
     if (!RunOcrSetup()) return;
-    CLayout* layout = m_document.GetLayout();
-    const int read = layout ? m_driver->RecognizeLayout(layout, m_document.GetPageImage()) : 0;
+    CLayout* layout = m_page.Layout();
+    const int read = layout ? m_driver->RecognizeLayout(layout, m_page.Image()) : 0;
     ShowDriverProblems();
-    if (read == 1) m_document.SetLayoutModified(1);
+    if (read == 1) SetLayoutModified();
 }
 
 int COcrCommands::RunOcrSetup()
 {
     COcrSetupDlg dialog(QApplication::activeWindow());
     dialog.m_executable = m_driver->GetExecutable();
-    if (const CLayout* layout = m_document.GetLayout()) {
+    if (const CLayout* layout = m_page.Layout()) {
         for (int level = 0; level <= 4; ++level)
             for (int i = 0; i < layout->GetBlockCount(level); ++i)
                 if (const CBlock* block = layout->GetBlock(level, i))
@@ -110,12 +113,12 @@ int COcrCommands::RunOcrSetup()
 
 void COcrCommands::OcrBlock(int level, int index)
 {
-    CLayout* layout = m_document.GetLayout();
+    CLayout* layout = m_page.Layout();
     if (!layout || level < 0 || level > 4 || index < 0 || index >= layout->GetBlockCount(level)) return;
     CBlock* block = layout->GetBlock(level, index);
     if (!block) return;
-    m_driver->SetWorkDir(m_document.GetDocFolder());
-    m_driver->RecognizeBlock(block, m_document.GetPageImage(), nullptr);
+    m_driver->SetWorkDir(m_user.DocFolder());
+    m_driver->RecognizeBlock(block, m_page.Image(), nullptr);
     ShowDriverProblems();
-    m_document.SetLayoutModified(1);
+    SetLayoutModified();
 }

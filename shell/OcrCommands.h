@@ -4,17 +4,26 @@
 // here.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+class CCommandTable;
+class CDocumentUser;
 class COcrDriver;
-class CVeltraManager;
+class CPageState;
+class IDocumentEvents;
 
 class COcrCommands {
 public:
-    explicit COcrCommands(CVeltraManager& document);
+    // `layoutViewLevel` answers the level the layout view shows.
+    COcrCommands(CPageState& page, const CDocumentUser& user, IDocumentEvents& events,
+                 std::function<int()> layoutViewLevel);
     ~COcrCommands();
     COcrCommands(const COcrCommands&) = delete;
     COcrCommands& operator=(const COcrCommands&) = delete;
+
+    // Show Label, OCR and Set Up OCR, with their rules.
+    void Register(CCommandTable& table);
 
     void OnShowLabel();
     // Show Label is enabled only on a page whose first frame2 area carries a label, while the
@@ -37,6 +46,11 @@ public:
 private:
     void ShowDriverProblems();
 
-    CVeltraManager& m_document;
+    void SetLayoutModified();
+
+    CPageState& m_page;
+    const CDocumentUser& m_user;
+    IDocumentEvents& m_events;
+    std::function<int()> m_layoutViewLevel;
     std::unique_ptr<COcrDriver> m_driver;
 };

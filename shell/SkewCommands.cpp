@@ -5,17 +5,52 @@
 #include "pipeline/PageAnalysis.h"
 #include "pipeline/SkewValues.h"
 #include "platform/PromptService.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
 #include "shell/SkewDialogs.h"
-#include "shell/VeltraManager.h"
 #include "shell/WaitCursor.h"
 
-CSkewCommands::CSkewCommands(CVeltraManager& document) : m_document(document), m_page(document.Page()) {}
+CSkewCommands::CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events)
+    : m_page(page),
+      m_file(file),
+      m_events(events)
+{
+}
+
+void CSkewCommands::Register(CCommandTable& table)
+{
+    using CommandRules::Keys;
+    const CPageState& page = m_page;
+    const IDocumentEvents& events = m_events;
+    auto pageWork = [&page, &events] { return CommandRules::PageWork(page, events); };
+    table.Add({Cmd::EvaluateSkew, "Evaluate &Skew", Keys("Alt+S"), "Estimate the skew of the page",
+               [this] { OnEvaluateSkew(); }, pageWork});
+    table.Add({Cmd::Rotate, "&Rotate", Keys("Alt+R"), "Rotate the page", [this] { OnRotate(); }, pageWork});
+    table.Add({Cmd::SkewInfo, "Skew Info", {}, "Information on the skew", [this] { OnSkewInfo(); }});
+    table.Add({Cmd::AcceptValues, "Accept Values", {}, "Accept the skew values", [this] { OnAcceptValues(); }});
+    table.Add({Cmd::SystemDefault, "System Default", {}, "Estimate the skew again", [this] { OnSystemDefault(); }});
+    // The layout view shows its columns itself; elsewhere the id is the skew view's
+    // Evaluate Region.
+    table.Add({Cmd::ViewColumns,
+               "Document's &columns",
+               {},
+               "Show the columns",
+               [this] { OnEvaluateRegion(); },
+               [&page] { return CommandRules::HasLayout(page); }});
+}
+
+void CSkewCommands::OnAcceptValues()
+{
+    m_events.SetViewMode(ViewMode::Image);
+}
 
 void CSkewCommands::OnEvaluateSkew()
 {
     CPageImage* page = m_page.Image();
     if (!page) return;
-    const ViewMode rememberedMode = m_document.GetViewMode();
+    const ViewMode rememberedMode = m_events.GetViewMode();
     WaitCursor wait;
     PageAnalysis::SkewEstimate estimate;
     const Status found = PageAnalysis::EstimateSkew(*page, estimate);
@@ -28,29 +63,29 @@ void CSkewCommands::OnEvaluateSkew()
                         PromptButtons::YesNo) != PromptAnswer::Yes)
             return;
         m_page.SetRegionRows(1, 20);
-        m_document.SetViewMode(ViewMode::Skew);
+        m_events.SetViewMode(ViewMode::Skew);
         return;
     }
     if (!m_page.HasSpreadFactor()) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
     m_page.SetSkew(estimate.shear);
     wait.Restore();
-    m_document.UpdateAllViews();
-    m_document.SetViewMode(ViewMode::Skew);
+    m_events.UpdateAllViews();
+    m_events.SetViewMode(ViewMode::Skew);
 
     CSkewInfoDlg dialog;
     const std::array<int, 4>& skewRegion = m_page.SkewRegion();
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_document.GetPageWidth()), 4);
+    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 4);
     dialog.m_spreadFactor = m_page.SpreadFactor();
     dialog.m_regionText = SkewRegionText(skewRegion[0], skewRegion[1]);
     dialog.m_regionTypeText = SkewRegionTypeText(skewRegion[3]);
     if (dialog.DoModal() != CSkewInfoDlg::kModify)
-        m_document.SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
+        m_events.SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
 }
 
 void CSkewCommands::OnSkewInfo()
 {
     CSkewDataDlg dialog;
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_document.GetPageWidth()), 3);
+    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3);
     dialog.m_regionText = SkewRegionText(m_page.SkewRegion()[0], m_page.SkewRegion()[1]);
     dialog.DoModal();
 }
@@ -65,7 +100,7 @@ void CSkewCommands::OnEvaluateRegion()
     CPageImage* page = m_page.Image();
     if (!page) return;
     m_page.SetSkew(PageAnalysis::EstimateSkewOfRows(*page, m_page.SkewRegion()[0], m_page.SkewRegion()[1]));
-    m_document.UpdateAllViews();
+    m_events.UpdateAllViews();
     OnSkewInfo();
 }
 
@@ -74,7 +109,7 @@ void CSkewCommands::OnRotate()
     CPageImage* page = m_page.Image();
     if (!page) return;
     CRotateDlg dialog;
-    dialog.SetSkew(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_document.GetPageWidth()), 3));
+    dialog.SetSkew(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3));
     if (dialog.DoModal() != 1) return;
     const double radians = dialog.GetSkew() * 1.5708 / 90;
     int rotated = 0;
@@ -87,17 +122,17 @@ void CSkewCommands::OnRotate()
         ShowMessage(QStringLiteral("The page image could not be rotated."), PromptIcon::Exclamation);
         return;
     }
-    m_document.SetModifiedFlag(true);
-    const ViewMode mode = m_document.GetViewMode();
+    m_file.SetModifiedFlag(true);
+    const ViewMode mode = m_events.GetViewMode();
     if (mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage || mode == ViewMode::ImageInLayoutView)
-        m_document.SetViewMode(ViewMode::Image);
+        m_events.SetViewMode(ViewMode::Image);
     else
-        m_document.UpdateAllViews();
+        m_events.UpdateAllViews();
     // The layout, the reduced page and the spread factor no longer fit the page.
     m_page.ImagePixelsChanged();
     m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
     m_page.SetSkew(0);
-    emit m_document.Changed();
+    m_events.StateChanged();
     ShowMessage(QStringLiteral("Image spread factor = ") + QString::asprintf("%2.10g", m_page.SpreadFactor()) +
                     QStringLiteral("       "),
                 PromptIcon::Information);

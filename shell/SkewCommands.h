@@ -3,12 +3,18 @@
 // and measures its spread factor again.
 #pragma once
 
+class CCommandTable;
 class CPageState;
-class CVeltraManager;
+class IDocumentEvents;
+class IDocumentFile;
 
 class CSkewCommands {
 public:
-    explicit CSkewCommands(CVeltraManager& document);
+    CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events);
+
+    // Evaluate Skew, Rotate, Skew Info, Accept Values, System Default and Document's columns
+    // (the skew view's Evaluate Region), with their rules.
+    void Register(CCommandTable& table);
 
     void OnEvaluateSkew();
     void OnSkewInfo();
@@ -16,8 +22,11 @@ public:
     void OnEvaluateRegion();
     void OnSystemDefault();
     void OnRotate();
+    // The skew view's values are taken: back to the image.
+    void OnAcceptValues();
 
 private:
-    CVeltraManager& m_document;
-    CPageState& m_page;  // the document's
+    CPageState& m_page;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
 };

@@ -2,6 +2,9 @@
 #include "shell/AcquisitionCommands.h"
 #include "shell/BlockClassifierCommands.h"
 #include "shell/ClassificationCommands.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
 #include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
 
@@ -27,9 +30,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-CVeltraManager::CVeltraManager(ISessionContext* session, QObject* parent) : QObject(parent), m_session(session)
+CVeltraManager::CVeltraManager(ISessionContext* session, QObject* parent) : QObject(parent), m_user(session)
 {
-    m_installRoot = Paths::InstallRoot();
     m_training.treeFilePath = QString();
     m_training.namesFilePath = Paths::NamesFile();
     m_training.test = 1;
@@ -52,14 +54,136 @@ CVeltraManager::CVeltraManager(ISessionContext* session, QObject* parent) : QObj
 
 CVeltraManager::~CVeltraManager() = default;
 
-bool CVeltraManager::IsAdministrator() const
+CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
 {
-    return m_session && m_session->IsAdministrator();
+    if (!m_acquisitionCommands)
+        m_acquisitionCommands =
+            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(GetLogin()); });
+    return *m_acquisitionCommands;
 }
 
-QString CVeltraManager::GetSessionLogin() const
+CBlockClassifierCommands& CVeltraManager::BlockClassifierCommands()
 {
-    return m_session ? m_session->GetLogin() : m_login;
+    if (!m_blockClassifierCommands)
+        m_blockClassifierCommands =
+            std::make_unique<CBlockClassifierCommands>(m_page, m_user, m_training, *this, *this);
+    return *m_blockClassifierCommands;
+}
+
+COcrCommands& CVeltraManager::OcrCommands()
+{
+    if (!m_ocrCommands)
+        m_ocrCommands = std::make_unique<COcrCommands>(m_page, m_user, *this, [this] { return m_layoutViewLevel; });
+    return *m_ocrCommands;
+}
+
+CClassificationCommands& CVeltraManager::ClassificationCommands()
+{
+    if (!m_classificationCommands)
+        m_classificationCommands = std::make_unique<CClassificationCommands>(m_page, m_navigation, m_user, m_training,
+                                                                             m_documentDialogs, *this, *this, m_window);
+    return *m_classificationCommands;
+}
+
+CXmlCommands& CVeltraManager::XmlCommands()
+{
+    if (!m_xmlCommands) m_xmlCommands = std::make_unique<CXmlCommands>(m_page, m_navigation, m_user, *this, *this);
+    return *m_xmlCommands;
+}
+
+void CVeltraManager::OcrBlock(int level, int index)
+{
+    OcrCommands().OcrBlock(level, index);
+}
+
+void CVeltraManager::RegisterCommands(CCommandTable& table)
+{
+    RegisterOwnCommands(table);
+    m_documentCommands.Register(table);
+    m_navigation.Register(table);
+    m_skewCommands.Register(table);
+    m_analysisCommands.Register(table);
+    m_correction.Register(table);
+    AcquisitionCommands().Register(table, *this);
+    BlockClassifierCommands().Register(table);
+    ClassificationCommands().Register(table);
+    OcrCommands().Register(table);
+    XmlCommands().Register(table);
+}
+
+void CVeltraManager::RegisterOwnCommands(CCommandTable& table)
+{
+    using CommandRules::Keys;
+    auto img = [this] { return m_page.Image() != nullptr; };
+    auto lay = [this] { return m_page.Layout() != nullptr; };
+    table.Add({Cmd::FileClose, "&Close", Keys("Ctrl+C"), "Close the active document", [this] { OnFileClose(); },
+               [=] { return img() || lay(); }});
+    table.Add({Cmd::FileSave, "&Save Image", Keys("Ctrl+S"), "Save the page image", [this] { OnFileSave(); },
+               [=, this] { return img() && m_modified; }});
+    table.Add({Cmd::FileSaveAs,
+               "Save Image &As...",
+               {},
+               "Save the page image with a new name",
+               [this] { OnFileSaveAs(); },
+               [=, this] { return img() && m_modified; }});
+
+    // View
+    table.Add({Cmd::ViewImage, "&Image", Keys("Alt+I"), "Show the page image",
+               [this] { ShowView(ViewMode::ImageInLayoutView); },
+               [=, this] {
+                   return lay() && img() && (m_viewMode == ViewMode::Layout || m_viewMode == ViewMode::LayoutOverImage);
+               }});
+    table.Add({Cmd::ViewLayout, "&Layout", Keys("Alt+L"), "Show the layout", [this] { ShowView(ViewMode::Layout); },
+               [=, this] {
+                   return lay() && (m_viewMode == ViewMode::Image || m_viewMode == ViewMode::LayoutOverImage ||
+                                    m_viewMode == ViewMode::ImageInLayoutView);
+               }});
+    table.Add({Cmd::ViewBackground, "&Background", Keys("Alt+B"), "Show the layout over the page image",
+               [this] { ShowView(ViewMode::LayoutOverImage); },
+               [=, this] {
+                   return lay() && img() &&
+                          (m_viewMode == ViewMode::Image || m_viewMode == ViewMode::Layout ||
+                           m_viewMode == ViewMode::ImageInLayoutView);
+               }});
+    // The views zoom themselves; the layout view shows and hides the areas itself. Elsewhere
+    // there are no areas on screen: sections and hiding are off.
+    table.Add({Cmd::ZoomIn, "Zoom &In", {}, "Zoom in", {}, [=] { return img() || lay(); }});
+    table.Add({Cmd::ZoomOut, "Zoom &Out", {}, "Zoom out", {}, [=] { return img() || lay(); }});
+    const auto never = [] { return false; };
+    table.Add({Cmd::ViewSections, "Document's &sections", {}, "Show the sections", {}, never});
+    table.Add({Cmd::HideColumnsSections, "&Hide columns/sections", {}, "Hide columns and sections", {}, never});
+    table.Add({Cmd::ImageInfo, "Image I&nfo", Keys("Ctrl+M"), "Information on the page image",
+               [this] { OnImageInfo(); }, [=, this] { return img() && m_viewMode != ViewMode::Skew; }});
+
+    // Management
+    auto administrator = [this] { return m_user.IsAdministrator(); };
+    auto run = [](const std::function<void()>& operation) {
+        if (operation) operation();
+    };
+    table.Add({Cmd::UserAdd,
+               "&Add",
+               Keys("Shift+A"),
+               "Add a user",
+               [this, run] { run(m_userAdmin.add); },
+               administrator,
+               {},
+               true});
+    table.Add({Cmd::UserDelete,
+               "&Delete",
+               Keys("Shift+D"),
+               "Delete a user",
+               [this, run] { run(m_userAdmin.remove); },
+               administrator,
+               {},
+               true});
+    table.Add({Cmd::UserModify,
+               "&Modify",
+               Keys("Shift+M"),
+               "Modify a user",
+               [this, run] { run(m_userAdmin.modify); },
+               administrator,
+               {},
+               true});
 }
 
 void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
@@ -199,7 +323,7 @@ bool CVeltraManager::SaveModified()
                                                         kAppCaption, PromptIcon::None, PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
-            OnSaveLayout();
+            m_documentCommands.OnSaveLayout();
             // A layout still marked modified was not saved: keep everything.
             if (m_page.LayoutModified()) return false;
         }
@@ -219,11 +343,6 @@ QString CVeltraManager::GetPageFileName(bool withDirectory) const
     return name;
 }
 
-QString CVeltraManager::GetDocFolder() const
-{
-    return m_installRoot + QStringLiteral("/Users/") + m_login + QStringLiteral("/Doc/");
-}
-
 void CVeltraManager::SetViewMode(ViewMode mode)
 {
     const ViewMode previous = m_viewMode;
@@ -237,6 +356,16 @@ void CVeltraManager::SetViewMode(ViewMode mode)
 void CVeltraManager::UpdateAllViews()
 {
     emit ViewsNeedUpdate();
+}
+
+void CVeltraManager::StateChanged()
+{
+    emit Changed();
+}
+
+void CVeltraManager::RenewView()
+{
+    emit ViewModeChanged(m_viewMode);
 }
 
 void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
@@ -265,7 +394,7 @@ void CVeltraManager::OnFileClose()
     m_page.SetShowLabels(false);
     m_navigation.SetPageLayouts(nullptr);
     // An administrator who opened another user's document is back on his own files.
-    if (m_session) m_login = m_session->GetLogin();
+    m_user.ReturnToSessionLogin();
     emit Changed();
 }
 
@@ -280,7 +409,8 @@ void CVeltraManager::OnFileSaveAs()
     if (!OnSaveDocument(path)) return;
     if (m_navigation.IsOpen() && m_pageRowRename) {
         try {
-            m_pageRowRename(m_login, m_navigation.GetDocumentName(), m_navigation.GetCurrentPageIndex() + 1, path);
+            m_pageRowRename(m_user.Login(), m_navigation.GetDocumentName(), m_navigation.GetCurrentPageIndex() + 1,
+                            path);
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
             return;
@@ -288,19 +418,4 @@ void CVeltraManager::OnFileSaveAs()
     }
     m_navigation.SetCurrentPagePath(path);
     emit Changed();
-}
-
-void CVeltraManager::OnUserAdd()
-{
-    if (m_userAdmin.add) m_userAdmin.add();
-}
-
-void CVeltraManager::OnUserDelete()
-{
-    if (m_userAdmin.remove) m_userAdmin.remove();
-}
-
-void CVeltraManager::OnUserModify()
-{
-    if (m_userAdmin.modify) m_userAdmin.modify();
 }

@@ -1,21 +1,27 @@
 // The document: the file operations of the page image (open, save, save as, close), the
 // view mode that picks the view in the main window, and the parts it owns:
-//   CPageState          the page image and all computed on it, the current layout, the flags
+//   CPageState          the page image and all computed on it, the current layout
+//   CDocumentUser       whose files the document works on
 //   CDocumentNavigation the open stored document, its pages and their stored layouts
 //   CCorrectionSession  the correction of sections and columns by hand
 //   command families    skew, analysis, documents, block classifier, acquisition, ... (each
-//                       in its own files, reached from shell/Commands.cpp)
-// The slots the commands and the views call stay here; the families' are thin forwards.
-// The document reaches its window only through IDocumentWindow.
+//                       in its own files)
+// Each part gets only the parts it uses, and tells the document what it changed through
+// IDocumentEvents; each family puts its own commands and their rules in the command table
+// (RegisterCommands), the only way a command is reached. The document reaches its window
+// only through IDocumentWindow.
 #pragma once
 
 #include "classifier/TrainingSetup.h"
-#include "layout/CorrectionHost.h"
 #include "shell/AnalysisCommands.h"
 #include "shell/CorrectionSession.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentDialogs.h"
+#include "shell/DocumentEvents.h"
+#include "shell/DocumentFile.h"
 #include "shell/DocumentNavigation.h"
+#include "shell/DocumentUser.h"
+#include "shell/DocumentWindow.h"
 #include "shell/LayoutViewDocument.h"
 #include "shell/PageState.h"
 #include "shell/PageViewDocument.h"
@@ -33,6 +39,7 @@
 class CPageImage;
 class CLayout;
 class CLevelLay;
+class CCommandTable;
 class CReducedBitmap;
 class IProgress;
 class ISessionContext;
@@ -48,7 +55,11 @@ class ICorrectionByRules;
 }
 #include <QWidget>
 
-class CVeltraManager : public QObject, public IPageViewDocument, public ICorrectionHost, public ILayoutViewDocument {
+class CVeltraManager : public QObject,
+                       public IDocumentEvents,
+                       public IDocumentFile,
+                       public IPageViewDocument,
+                       public ILayoutViewDocument {
     Q_OBJECT
 public:
     // `session` (the logged-in user; the application object) may be null for a short-lived
@@ -56,32 +67,35 @@ public:
     explicit CVeltraManager(ISessionContext* session = nullptr, QObject* parent = nullptr);
     ~CVeltraManager() override;
 
+    // Puts the document's commands and those of all its parts in the table, with their rules.
+    void RegisterCommands(CCommandTable& table);
+
     // ---- The document's file operations --------------------------------------------
     bool OnNewDocument();
     // Opens a page image file; false (after the failure was shown) leaves the document empty.
-    bool OnOpenDocument(const QString& path);
+    bool OnOpenDocument(const QString& path) override;
     // Writes the page image as TIFF to `path`; false after the failure was shown.
     bool OnSaveDocument(const QString& path);
-    void DeleteContents();
+    void DeleteContents() override;
     // The save questions: a modified layout, then a modified image. False means Cancel
     // (or a save that failed): the caller keeps everything as it is.
-    bool SaveModified();
+    bool SaveModified() override;
 
-    bool IsModified() const { return m_modified; }
+    bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified = true) override;
-    QString GetPathName() const { return m_pathName; }
+    QString GetPathName() const override { return m_pathName; }
     void SetPathName(const QString& path) { m_pathName = path; }
     // The window title's document part: the file name, or "Untitled".
     QString GetTitle() const;
 
     // ---- State other parts read -----------------------------------------------------
-    void SetLogin(const QString& login) { m_login = login; }
-    QString GetLogin() const { return m_login; }
-    QString GetInstallRoot() const { return m_installRoot; }
+    void SetLogin(const QString& login) { m_user.SetLogin(login); }
+    QString GetLogin() const { return m_user.Login(); }
+    QString GetInstallRoot() const { return m_user.InstallRoot(); }
     // The logged-in user (the document's login may be another user's, whose document an
     // administrator opened) and whether he is an administrator.
-    QString GetSessionLogin() const;
-    bool IsAdministrator() const;
+    QString GetSessionLogin() const { return m_user.SessionLogin(); }
+    bool IsAdministrator() const { return m_user.IsAdministrator(); }
     QString GetDocumentName() const { return m_navigation.GetDocumentName(); }
     bool IsImageLoaded() const override { return m_page.Image() != nullptr; }
     bool IsLayoutPresent() const override { return m_page.Layout() != nullptr; }
@@ -121,16 +135,19 @@ public:
 
     // The page file name: the path name without a final ".TIF" (any case), without its
     // folder when asked; empty becomes the user's Doc folder + "Untitled".
-    QString GetPageFileName(bool withDirectory) const;
-    QString GetDocFolder() const;
+    QString GetPageFileName(bool withDirectory) const override;
+    QString GetDocFolder() const { return m_user.DocFolder(); }
 
     // ---- View modes ----------------------------------------------------------------
     // Switches the view mode (shell/ViewMode.h); a mode that needs another view widget is
     // announced by ViewModeChanged.
     void SetViewMode(ViewMode mode) override;
     // Another mode over the view that shows now (the modes that share the layout view).
-    void SetViewModeKeepingView(ViewMode mode) { m_viewMode = mode; }
-    void UpdateAllViews();
+    void SetViewModeKeepingView(ViewMode mode) override { m_viewMode = mode; }
+    void ShowView(ViewMode mode) override;
+    void RenewView() override;
+    void UpdateAllViews() override;
+    void StateChanged() override;
 
     // ---- The page the views draw (VeltraManagerViews.cpp) ----------------------------
     std::uint8_t* GetImageBits() override;
@@ -155,7 +172,7 @@ public:
     CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
     bool IsModifying() const { return m_page.IsEditingBlocks(); }
 
-    // ---- Layout analysis (AnalysisCommands.cpp) ------------------------------------------
+    // ---- The views' entries into the parts ------------------------------------------------
     void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
     void RestoreBasicBlocks() override { m_analysisCommands.RestoreBasicBlocks(); }
     // Gives every basic block of `layout` its physical type with the user's decision tree;
@@ -181,26 +198,19 @@ public:
     int OpenLayout(const QString& path, const CLayout& stored) { return m_navigation.OpenLayout(path, stored); }
     // The stored layout of a page of the open document, or nullptr.
     CLayout* FindPageLayout(int pageNumber) { return m_navigation.FindPageLayout(pageNumber); }
-    void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentCommands.SetDialogs(std::move(dialogs)); }
-    const DocumentDialogs& GetDocumentDialogs() const { return m_documentCommands.GetDialogs(); }
+    // Open Document's and Create & Modify Document's dialogs, replaceable for tests.
+    void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
+    const DocumentDialogs& GetDocumentDialogs() const { return m_documentDialogs; }
 
     // ---- Correction mode (CorrectionSession.cpp) and the window (VeltraManagerWindow.cpp)
     void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
-    void EndCorrection() override { m_correction.End(); }
     CCorrectionSession& Correction() { return m_correction; }
-    void ActivateMainWindow() override;
     bool GetReturnOnClick() const override { return m_page.ReturnOnClick(); }
     void SetReturnOnClick(bool flag) override { m_page.SetReturnOnClick(flag); }
-    void SetStatusPane(int paneId, const QString& text) override;
-    // What a command did, in the window's status bar.
-    void ShowStatusMessage(const QString& text);
+    void SetStatusPane(int paneId, const QString& text) override { m_window.SetPaneText(paneId, text); }
     // The window that shows the document (not owned; null without one). The document reaches
     // its window only through this.
-    void SetWindow(IDocumentWindow* window) { m_window = window; }
-    // The layout view the main window shows, or nullptr.
-    CLayoutView* ActiveLayoutView() const;
-    // The parent of the document's tool windows, or nullptr without a window.
-    QWidget* ToolWindowParent() const;
+    void SetWindow(IDocumentWindow* window) { m_window.SetWindow(window); }
 
     // ---- Stored documents -----------------------------------------------------------
     // Empties the page list: no stored document is open any more.
@@ -232,11 +242,10 @@ public:
         std::function<void()> add, remove, modify;
     };
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
-    // ---- Command families -------------------------------------------------------------
-    CSkewCommands& SkewCommands() { return m_skewCommands; }
-    CAnalysisCommands& AnalysisCommands() { return m_analysisCommands; }
+    // ---- Command families, for their replaceable parts (runners, dialogs, drivers) ------
     CDocumentCommands& DocumentCommands() { return m_documentCommands; }
-    // The acquisition commands and the document's scanner object (AcquisitionCommands.cpp).
+    // The acquisition commands and the document's scanner object (made on first use: a
+    // work object without a window never scans).
     CAcquisitionCommands& AcquisitionCommands();
     // The block classifier commands (BlockClassifierCommands.cpp).
     CBlockClassifierCommands& BlockClassifierCommands();
@@ -250,54 +259,12 @@ public:
     CClassificationCommands& ClassificationCommands();
     // The XML rendition commands and the document's generator (XmlCommands.cpp).
     CXmlCommands& XmlCommands();
-    QString GetCssPath();
 
-public slots:
-    // ---- Commands of this object ----------------------------------------------------
-    void OnFileOpen() { m_documentCommands.OnFileOpen(); }
-    void OnFileClose();
-    // Save Image: writes the image to its own file, or asks for one.
-    bool OnFileSave();
-    void OnFileSaveAs();
-    void OnUserAdd();
-    void OnUserDelete();
-    void OnUserModify();
-
-    // ---- Commands of the families (forwards), and those that come with their own steps
-    // (no-ops until then).
-    // Clears the layout-modified flag once the layout is stored; the save questions rely on it.
-    void OnSaveLayout() { m_documentCommands.OnSaveLayout(); }
-    void OnCreateModifyDocument() { m_documentCommands.OnCreateModifyDocument(); }
-    void OnImportLayout();
-    void OnExportLayout();
-    void OnImportRules();
-    void OnExportRules();
-    void OnViewImage();
-    void OnViewLayout();
-    void OnViewBackground();
-    void OnShowLabel();
-    void OnImageInfo();
-    void OnLayoutInfo() { m_documentCommands.OnLayoutInfo(); }
-    void OnViewRuleDescription();
-    void OnViewDocumentDescription();
-    void OnEvaluateSkew() { m_skewCommands.OnEvaluateSkew(); }
-    void OnRotate() { m_skewCommands.OnRotate(); }
-    void OnAnalyzeLayout() { m_analysisCommands.OnAnalyzeLayout(); }
-    void OnClassify();
-    void OnUnderstand();
-    void OnCorrectGlobalAnalysis() { m_correction.Start(); }
-    void OnOcr();
-    void OnGenerateXml();
+    // The skew view's popup.
     void OnSkewInfo() override { m_skewCommands.OnSkewInfo(); }
-    void OnAcceptValues() override { SetViewMode(ViewMode::Image); }
+    void OnAcceptValues() override { m_skewCommands.OnAcceptValues(); }
     void OnSystemDefault() override { m_skewCommands.OnSystemDefault(); }
     void OnEvaluateRegion() override { m_skewCommands.OnEvaluateRegion(); }
-    void OnSetUpOcr();
-    void OnSetUpXml();
-    void OnNextPage() { m_navigation.NextPage(); }
-    void OnPreviousPage() { m_navigation.PreviousPage(); }
-    void OnFirstPage() { m_navigation.FirstPage(); }
-    void OnLastPage() { m_navigation.LastPage(); }
 
 signals:
     // Any change of the state the commands' rules and the status panes read.
@@ -310,22 +277,29 @@ signals:
     void FileOpened(const QString& path);
 
 private:
+    // The document's own commands: Close, Save Image, Save Image As, the View menu's modes,
+    // Image Info and the user administration.
+    void RegisterOwnCommands(CCommandTable& table);
+    void OnFileClose();
+    // Save Image: writes the image to its own file, or asks for one.
+    bool OnFileSave();
+    void OnFileSaveAs();
+    void OnImageInfo();
     bool AskToSaveImage();
 
-    ISessionContext* m_session;
-    IDocumentWindow* m_window = nullptr;
+    CDocumentUser m_user;
+    CDocumentWindowLink m_window;
     CPageState m_page;
-    QString m_installRoot;
-    QString m_login;
     ViewMode m_viewMode = ViewMode::Image;
     CTrainingSetup m_training;
+    DocumentDialogs m_documentDialogs = DefaultDocumentDialogs();
     int m_layoutViewLevel = 4;
     int m_blockTypeFilter = 7;
-    CDocumentNavigation m_navigation{*this};
-    CCorrectionSession m_correction{*this};
-    CSkewCommands m_skewCommands{*this};
-    CAnalysisCommands m_analysisCommands{*this};
-    CDocumentCommands m_documentCommands{*this};
+    CDocumentNavigation m_navigation{m_page, m_user, *this, *this};
+    CCorrectionSession m_correction{m_page, m_navigation, *this, m_window};
+    CSkewCommands m_skewCommands{m_page, *this, *this};
+    CAnalysisCommands m_analysisCommands{m_page, m_navigation, m_user, m_training, *this, *this};
+    CDocumentCommands m_documentCommands{m_page, m_navigation, m_user, m_documentDialogs, *this, *this, m_window};
 
     bool m_modified = false;
     QString m_pathName;

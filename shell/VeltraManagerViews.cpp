@@ -1,4 +1,4 @@
-// The page accessors the views read, and the view-mode commands and Image Info.
+// The page accessors the views read, the View menu's modes and Image Info.
 #include "layout/PageImage.h"
 #include "layout/dialogs/ImageInfoDlg.h"
 #include "shell/VeltraManager.h"
@@ -50,31 +50,13 @@ void CVeltraManager::OnImageInfo()
 
 // Modes 3, 4 and 5 share the layout view: switching among them keeps it, and the layout
 // view hides its layout toolbar for the image alone and shows it again for the layout.
-void CVeltraManager::OnViewImage()
+void CVeltraManager::ShowView(ViewMode mode)
 {
-    m_viewMode = ViewMode::ImageInLayoutView;
-    emit Changed();
-    UpdateAllViews();
-}
-
-void CVeltraManager::OnViewLayout()
-{
-    if (m_viewMode == ViewMode::Image) {
-        SetViewMode(ViewMode::Layout);
+    if (mode != ViewMode::ImageInLayoutView && m_viewMode == ViewMode::Image) {
+        SetViewMode(mode);
         return;
     }
-    m_viewMode = ViewMode::Layout;
-    emit Changed();
-    UpdateAllViews();
-}
-
-void CVeltraManager::OnViewBackground()
-{
-    if (m_viewMode == ViewMode::Image) {
-        SetViewMode(ViewMode::LayoutOverImage);
-        return;
-    }
-    m_viewMode = ViewMode::LayoutOverImage;
+    m_viewMode = mode;
     emit Changed();
     UpdateAllViews();
 }

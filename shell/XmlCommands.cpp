@@ -5,8 +5,13 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentFile.h"
+#include "shell/DocumentNavigation.h"
+#include "shell/DocumentUser.h"
 #include "shell/HtmlXmlSetupDlg.h"
-#include "shell/VeltraManager.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
 
@@ -41,38 +46,31 @@ bool RunModal(CHtmlXmlSetupDlg& dialog)
 
 }  // namespace
 
-CXmlCommands& CVeltraManager::XmlCommands()
-{
-    if (!m_xmlCommands) m_xmlCommands = std::make_unique<CXmlCommands>(*this);
-    return *m_xmlCommands;
-}
-
-void CVeltraManager::OnGenerateXml()
-{
-    XmlCommands().OnGenerateXml();
-}
-
-void CVeltraManager::OnSetUpXml()
-{
-    XmlCommands().OnSetUpXml();
-}
-
-QString CVeltraManager::GetCssPath()
-{
-    return XmlCommands().GetCssPath();
-}
-
-CXmlCommands::CXmlCommands(CVeltraManager& document)
-    : m_document(document),
+CXmlCommands::CXmlCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user,
+                           IDocumentFile& file, IDocumentEvents& events)
+    : m_page(page),
+      m_navigation(navigation),
+      m_user(user),
+      m_file(file),
+      m_events(events),
       m_openUrl(OpenWithDesktop),
       m_runSetup(RunModal)
 {
 }
 
+void CXmlCommands::Register(CCommandTable& table)
+{
+    using CommandRules::Keys;
+    table.Add({Cmd::GenerateXml, "&Generate XML", Keys("Alt+G"), "Generate the XML rendition of the page",
+               [this] { OnGenerateXml(); },
+               [this] { return CommandRules::HasLayout(m_page) && !CommandRules::Correcting(m_events); }});
+    table.Add({Cmd::SetUpXml, "Set Up &Xml", Keys("Alt+F5"), "XML rendition settings", [this] { OnSetUpXml(); }});
+}
+
 QString CXmlCommands::GetCssPath() const
 {
-    const CLayout* layout = m_document.GetLayout();
-    return CssPathFor(m_document.GetLogin(), layout ? layout->GetDocumentClass() : QString());
+    const CLayout* layout = m_page.Layout();
+    return CssPathFor(m_user.Login(), layout ? layout->GetDocumentClass() : QString());
 }
 
 QString CXmlCommands::FirstPagePath(const QString& login, const QString& documentName, int pageCount)
@@ -83,10 +81,10 @@ QString CXmlCommands::FirstPagePath(const QString& login, const QString& documen
 
 std::optional<QString> CXmlCommands::CheckedClass(const QString& login, QString& storedSpelling)
 {
-    const CLayout* first = m_document.GetPageCount() > 0 ? m_document.FindPageLayout(1) : nullptr;
+    const CLayout* first = m_navigation.GetPageCount() > 0 ? m_navigation.FindPageLayout(1) : nullptr;
     const QString documentClass = first ? first->GetDocumentClass() : QString();
     if (documentClass.isEmpty()) {
-        ShowMessage(m_document.GetDocumentName() + QStringLiteral(" is unclassified!\nCan't Rendering as XML!\n"),
+        ShowMessage(m_navigation.GetDocumentName() + QStringLiteral(" is unclassified!\nCan't Rendering as XML!\n"),
                     PromptIcon::Stop);
         return std::nullopt;
     }
@@ -104,15 +102,16 @@ std::optional<QString> CXmlCommands::CheckedClass(const QString& login, QString&
 
 void CXmlCommands::OnGenerateXml()
 {
-    if (!m_document.SaveModified()) return;
-    m_document.SetLayoutModified(0);
-    m_document.SetModifiedFlag(false);
-    const QString login = m_document.GetLogin();
+    if (!m_file.SaveModified()) return;
+    m_page.SetLayoutModified(false);
+    m_events.StateChanged();
+    m_file.SetModifiedFlag(false);
+    const QString login = m_user.Login();
     m_generator.SetUserLogin(login);
 
-    const int pageCount = m_document.GetPageCount();
+    const int pageCount = m_navigation.GetPageCount();
     for (int number = 1; number <= pageCount; ++number) {
-        if (!m_document.FindPageLayout(number)) {
+        if (!m_navigation.FindPageLayout(number)) {
             ShowMessage(QStringLiteral("Attention! Page number ") + QString::number(number) +
                             QStringLiteral(" has not layout.\n The XML document will not generate."),
                         PromptIcon::Stop);
@@ -120,7 +119,7 @@ void CXmlCommands::OnGenerateXml()
         }
     }
 
-    const QString documentName = m_document.GetDocumentName();
+    const QString documentName = m_navigation.GetDocumentName();
     CClassLabelHierarchy labels;
     QString documentClass;
     try {
@@ -148,21 +147,21 @@ void CXmlCommands::OnGenerateXml()
     m_generator.SetCssText(ReadWholeFile(cssPath, &cssProblems));
     ShowProblems(cssProblems);
 
-    const QStringList pages = m_document.GetPages();
+    const QStringList pages = m_navigation.GetPages();
     for (int i = 0; i < pageCount; ++i) {
         if (i == 0)
-            m_document.OnFirstPage();
+            m_navigation.FirstPage();
         else
-            m_document.OnNextPage();
+            m_navigation.NextPage();
         // The page could not be opened (its save question was cancelled).
-        if (m_document.GetCurrentPageIndex() != i) return;
+        if (m_navigation.GetCurrentPageIndex() != i) return;
         const QString previous = i == 0 ? kNull : pages[i - 1];
         const QString next = i + 1 < pageCount ? pages[i + 1] : kNull;
-        const CLayout* layout = m_document.GetLayout();
+        const CLayout* layout = m_page.Layout();
         if (!layout) continue;
         try {
-            m_generator.GeneratePage(documentName, pageCount, layout, m_document.GetPageImage(), pages[i], previous,
-                                     next, documentClass, &labels);
+            m_generator.GeneratePage(documentName, pageCount, layout, m_page.Image(), pages[i], previous, next,
+                                     documentClass, &labels);
         } catch (const VeltraError& error) {
             ShowProblems(m_generator.GetProblems());
             ShowMessage(error.text(), PromptIcon::Stop);
@@ -182,10 +181,10 @@ void CXmlCommands::OnGenerateXml()
 
 void CXmlCommands::OnSetUpXml()
 {
-    const bool nothingLoaded = !m_document.IsLayoutPresent() && !m_document.IsImageLoaded();
-    const QString login = nothingLoaded ? m_document.GetSessionLogin() : m_document.GetLogin();
+    const bool nothingLoaded = !m_page.Layout() && !m_page.Image();
+    const QString login = nothingLoaded ? m_user.SessionLogin() : m_user.Login();
     m_generator.SetUserLogin(login);
-    const CLayout* layout = m_document.GetLayout();
+    const CLayout* layout = m_page.Layout();
     const QString documentClass = layout ? layout->GetDocumentClass() : QString();
 
     CHtmlXmlSetupDlg dialog;

@@ -10,8 +10,13 @@
 #include <functional>
 #include <optional>
 
-class CVeltraManager;
+class CCommandTable;
+class CDocumentNavigation;
+class CDocumentUser;
 class CHtmlXmlSetupDlg;
+class CPageState;
+class IDocumentEvents;
+class IDocumentFile;
 
 class CXmlCommands {
 public:
@@ -20,7 +25,11 @@ public:
     // Runs the setup dialog modally; true for OK.
     using SetupRunner = std::function<bool(CHtmlXmlSetupDlg& dialog)>;
 
-    explicit CXmlCommands(CVeltraManager& document);
+    CXmlCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user, IDocumentFile& file,
+                 IDocumentEvents& events);
+
+    // Generate XML and Set Up Xml, with their rules.
+    void Register(CCommandTable& table);
 
     void OnGenerateXml();
     void OnSetUpXml();
@@ -39,7 +48,11 @@ private:
     // The document class of page 1 as the user stores it, after the checks and messages.
     std::optional<QString> CheckedClass(const QString& login, QString& storedSpelling);
 
-    CVeltraManager& m_document;
+    CPageState& m_page;
+    CDocumentNavigation& m_navigation;
+    const CDocumentUser& m_user;
+    IDocumentFile& m_file;
+    IDocumentEvents& m_events;
     CHtmlXmlGenerator m_generator;
     UrlOpener m_openUrl;
     SetupRunner m_runSetup;

@@ -8,8 +8,8 @@
 #include "layout/ReducedBitmap.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/CommandIds.h"
-#include "shell/ModifyBasicBlocksView.h"
 #include "shell/InterfaceThread.h"
+#include "shell/ModifyBasicBlocksView.h"
 #include "shell/ProgressWindow.h"
 
 #include <QLineEdit>
@@ -114,7 +114,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
         ModalScript::SetText(d, CSpreadFactorDlg::kIdCh, "30");
         Press(d, CSpreadFactorDlg::kIdOk);
     });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     int ch, cv, ca;
     Doc().GetThresholds(ch, cv, ca);
     ASSERT_EQ(ch, 30) << prompt_.texts().join("|").toStdString();
@@ -130,7 +130,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
         afterEstimated = Edit(d, CSpreadFactorDlg::kIdCh);
         ModalScript::Cancel(d);
     });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_EQ(offered, "30");
     EXPECT_EQ(afterEstimated, QString::number(estimatedCh));
     // Cancel on a page with a layout keeps the reduced bitmap.
@@ -143,7 +143,7 @@ TEST_F(AnalyzeLayout, CancelWithoutLayoutReleasesTheReducedBitmap)
     OpenTextPage();
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
 }
@@ -158,7 +158,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     classifierAnswer = 0;
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_TRUE(prompt_.texts().contains("Physical types of document blocks are not classified"));
     EXPECT_EQ(Doc().GetLayout(), kept);
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
@@ -187,7 +187,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     };
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_TRUE(cancelShown);
     EXPECT_EQ(classified, 1);
     EXPECT_EQ(Doc().GetLayout(), kept);
@@ -200,7 +200,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
 
     whileTyping = nullptr;
     script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     ASSERT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_NE(Doc().GetLayout(), kept);
     EXPECT_EQ(LevelCounts(), 5);
@@ -215,7 +215,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
                                              Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     EXPECT_EQ(Doc().IsModifying(), 1);
     auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
@@ -240,7 +240,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
 
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
-    Doc().OnAnalyzeLayout();
+    Commands().Run(Cmd::AnalyzeLayout);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);

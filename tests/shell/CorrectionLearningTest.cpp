@@ -163,7 +163,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         Doc().AddCorrection(splits.last());
         ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 3u) << "the split cuts the two text columns apart";
         prompt_.Queue(PromptAnswer::Yes);
-        Doc().EndCorrection();
+        Doc().Correction().End();
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
         ASSERT_EQ(Doc().IsLayoutModified(), 0);
     }

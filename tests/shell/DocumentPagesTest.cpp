@@ -206,7 +206,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
 
     // From the image in the layout view to the layout over the page, then page 3 (no layout).
-    Doc().OnViewBackground();
+    Commands().Run(Cmd::ViewBackground);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_TRUE(Commands().Run(Cmd::LastPage));
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
@@ -290,19 +290,19 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     Doc().SetLayoutModified(1);
 
     // Without "Open Document when done" nothing is opened or marked.
-    Doc().OnCreateModifyDocument();
+    Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
     EXPECT_TRUE(prompt_.texts().isEmpty());
 
     chosen_->openWhenDone = true;
     prompt_.Queue(PromptAnswer::Cancel);
-    Doc().OnCreateModifyDocument();
+    Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(prompt_.texts().size(), 1);
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
 
     prompt_.Queue(PromptAnswer::No);
-    Doc().OnCreateModifyDocument();
+    Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().GetDocumentName(), "fresh");
     EXPECT_EQ(Doc().IsImageLoaded(), 1);

@@ -41,7 +41,7 @@ TEST_F(Document, CloseKeepsALayoutThatYesDidNotSave)
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
     prompt_.Queue(PromptAnswer::Yes);
-    Doc().OnFileClose();
+    Commands().Run(Cmd::FileClose);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
@@ -68,7 +68,7 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs}) EXPECT_FALSE(Enabled(id)) << id;
     // A second Close is not offered, and run anyway it finds nothing to ask about.
     prompt_.Clear();
-    Doc().OnFileClose();
+    Commands().Run(Cmd::FileClose);
     EXPECT_TRUE(prompt_.texts().isEmpty());
 }
 
@@ -78,7 +78,7 @@ TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     Doc().SetModifiedFlag(true);
     prompt_.Queue(PromptAnswer::Cancel);
-    Doc().OnFileClose();
+    Commands().Run(Cmd::FileClose);
     EXPECT_EQ(prompt_.texts(),
               QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
@@ -129,13 +129,13 @@ TEST_F(Document, SaveAsTouchesThePageRowsOnlyAfterTheFileWasWritten)
 
     // A folder that does not exist: nothing is written, so no row changes.
     prompt_.Queue(driveRoot() + "/no/such/folder/p1.tif");
-    Doc().OnFileSaveAs();
+    Commands().Run(Cmd::FileSaveAs);
     EXPECT_TRUE(renamed.isEmpty());
     EXPECT_EQ(Doc().GetPages().value(0), page);
 
     const QString target = driveRoot() + "/p1-new.tif";
     prompt_.Queue(target);
-    Doc().OnFileSaveAs();
+    Commands().Run(Cmd::FileSaveAs);
     EXPECT_EQ(renamed, QStringList({"root/letters/1", target}));
     EXPECT_EQ(Doc().GetPages(), QStringList({target, "/p2.tif"}));
 }
@@ -176,7 +176,7 @@ TEST_F(Document, SaveAsMovesTheStoredPageToTheNewFile)
 
     const QString target = driveRoot() + "/p1-renamed.tif";
     prompt_.Queue(target);
-    Doc().OnFileSaveAs();
+    Commands().Run(Cmd::FileSaveAs);
     EXPECT_TRUE(prompt_.texts().isEmpty());
     EXPECT_EQ(CPaginaSet(db).GetPageImage(pageId), target);
     int16_t width = 0, height = 0;

@@ -92,7 +92,7 @@ TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
     Doc().OcrCommands().Driver().AddLabel(QStringLiteral("body"));
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
-    Doc().OnOcr();
+    Commands().Run(Cmd::Ocr);
     EXPECT_EQ(Text(0), QString());
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
     EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
@@ -169,7 +169,7 @@ TEST_F(OcrCommandsTest, ShowLabelFollowsTheFirstFrame2AreasLabel)
     Commands().Update();
     EXPECT_EQ(Doc().GetShowLabels(), 1);
     EXPECT_TRUE(Commands().Action(int(Cmd::ShowLabel))->isChecked());
-    Doc().OnShowLabel();
+    Commands().Run(Cmd::ShowLabel);
     EXPECT_EQ(Doc().GetShowLabels(), 0);
 }
 

@@ -94,11 +94,11 @@ TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
 {
     OpenTextPage();
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
-    Doc().OnViewImage();
+    Doc().ShowView(ViewMode::ImageInLayoutView);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Ok(d); });
-    Doc().OnEvaluateSkew();
+    Commands().Run(Cmd::EvaluateSkew);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
@@ -139,7 +139,7 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
         ModalScript::SetText(d, CRotateDlg::kIdSkew, "0");
         ModalScript::Ok(d);
     });
-    Doc().OnRotate();
+    Commands().Run(Cmd::Rotate);
     ASSERT_EQ(script.seen(), QStringList({CRotateDlg::kIdDialog}));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().GetImageBits()));
     EXPECT_TRUE(Doc().IsModified());

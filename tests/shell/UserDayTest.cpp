@@ -536,7 +536,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
             ASSERT_NE(body, nullptr);
             Doc().AddCorrection("split(s" + body->GetName() + ") =. vertical");
             prompt_.Queue(PromptAnswer::Yes);
-            Doc().EndCorrection();
+            Doc().Correction().End();
         }
         CLayout& corrected = *Doc().GetLayout();
         corrected.SetDocumentClass(ClassName(document.kind));

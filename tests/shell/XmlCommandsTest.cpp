@@ -38,7 +38,7 @@ protected:
         app_ = std::make_unique<CVeltraApp>();
         app_->SetStartupHooks(ScriptedStartup(kUser));
         ASSERT_TRUE(app_->InitInstance({}));
-        Commands().SetUrlOpener([this](const QUrl& url) {
+        Xml().SetUrlOpener([this](const QUrl& url) {
             opened_.append(url);
             return true;
         });
@@ -50,7 +50,7 @@ protected:
     }
 
     CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CXmlCommands& Commands() { return Doc().XmlCommands(); }
+    CXmlCommands& Xml() { return Doc().XmlCommands(); }
 
     void StoreClass(const QString& name, const QStringList& labels)
     {
@@ -121,7 +121,7 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     StoreClass("invoice", {"title"});
     StoreDocument("report", 3, {1, 2, 3}, "invoice");
     WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/invoice.css", "TD.title {text-align: center}\r\n");
-    Doc().OnGenerateXml();
+    Xml().OnGenerateXml();
 
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
     for (const char* page : {"report_1-3", "report_2-3", "report_3-3"}) {
@@ -139,7 +139,7 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     // A class written in another letter case than the user's own is the same class.
     StoreClass("MEMO", {});
     StoreDocument("memo", 1, {1}, "Memo");
-    Doc().OnGenerateXml();
+    Xml().OnGenerateXml();
     EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
     EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
     EXPECT_EQ(CXmlCommands::FirstPagePath(kUser, "memo", 1), DocFile("memo.XML"));
@@ -152,8 +152,8 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/invoice.css"), "TD.title {text-align: center}\r\n");
 
     // No program on the desktop shows XML pages: the user learns where the page lies.
-    Commands().SetUrlOpener([](const QUrl&) { return false; });
-    Doc().OnGenerateXml();
+    Xml().SetUrlOpener([](const QUrl&) { return false; });
+    Xml().OnGenerateXml();
     ASSERT_EQ(prompt_.texts().size(), 1);
     EXPECT_TRUE(prompt_.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
         << prompt_.texts().first().toStdString();
@@ -183,7 +183,7 @@ TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKno
         StoreClass(c.storedClass, {"title"});
         StoreDocument(c.name, c.pages, c.withLayout, c.pageClass);
         prompt_.Clear();
-        Doc().OnGenerateXml();
+        Xml().OnGenerateXml();
         EXPECT_EQ(prompt_.texts(), QStringList{c.message}) << c.name;
         EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
         EXPECT_TRUE(opened_.isEmpty()) << c.name;
@@ -195,7 +195,7 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
 {
     std::optional<CHtmlXmlSettings> shown;
     bool marginsEnabled = true;
-    Commands().SetSetupRunner([&](CHtmlXmlSetupDlg& dialog) {
+    Xml().SetSetupRunner([&](CHtmlXmlSetupDlg& dialog) {
         dialog.show();
         shown = dialog.settings;
         EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->text(), "none");
@@ -212,7 +212,7 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
         return dialog.result() == QDialog::Accepted;
     });
     WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css", "BR {font-size: 10pt;}");
-    Doc().OnSetUpXml();
+    Xml().OnSetUpXml();
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, CHtmlXmlSettings{});
@@ -221,18 +221,18 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
     expected.leftMargin = 12;
     expected.pixelsPerBreak = 10;
     expected.embeddedStyleSheet = 1;
-    EXPECT_EQ(Commands().Generator().GetSettings(), expected);
+    EXPECT_EQ(Xml().Generator().GetSettings(), expected);
     EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css"), "TD {font: 9pt Arial;}");
 
     // The box opens with the generator's choice; Cancel changes nothing.
-    Commands().SetSetupRunner([](CHtmlXmlSetupDlg& dialog) {
+    Xml().SetSetupRunner([](CHtmlXmlSetupDlg& dialog) {
         dialog.show();
         EXPECT_TRUE(dialog.findChild<QCheckBox*>(CHtmlXmlSetupDlg::kIdEmbedded)->isChecked());
         dialog.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss)->setPlainText("lost");
         return false;
     });
-    Doc().OnSetUpXml();
-    EXPECT_EQ(Commands().Generator().GetSettings(), expected);
+    Xml().OnSetUpXml();
+    EXPECT_EQ(Xml().Generator().GetSettings(), expected);
     EXPECT_EQ(ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/generic.css"), "TD {font: 9pt Arial;}");
 }
 

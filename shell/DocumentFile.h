@@ -1,0 +1,24 @@
+// The document's page-image file as the command families see it: its path, whether it was
+// changed, the save questions, and opening and dropping the page.
+#pragma once
+
+#include <QString>
+
+class IDocumentFile {
+public:
+    virtual ~IDocumentFile() = default;
+
+    virtual QString GetPathName() const = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModifiedFlag(bool modified) = 0;
+    // The save questions: a modified layout, then a modified image. False means Cancel (or
+    // a save that failed): the caller keeps everything as it is.
+    virtual bool SaveModified() = 0;
+    // Opens a page image file; false (after the failure was shown) leaves the document empty.
+    virtual bool OnOpenDocument(const QString& path) = 0;
+    // Drops the page and all computed on it.
+    virtual void DeleteContents() = 0;
+    // The path name without a final ".TIF" (any case), without its folder when asked; empty
+    // becomes the user's Doc folder + "Untitled".
+    virtual QString GetPageFileName(bool withDirectory) const = 0;
+};
