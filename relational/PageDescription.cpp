@@ -5,12 +5,16 @@
 #include "layout/LevelLay.h"
 #include "platform/ClassLabelName.h"
 #include "relational/DescriptionTexts.h"
+#include "relational/language/DescriptionLanguage.h"
 
 #include <array>
 
 namespace PageDescription {
 
 namespace DL = DescriptionTexts;
+using Description::AtomTerm;
+using Description::Fact;
+using Description::NumberTerm;
 
 namespace {
 
@@ -39,14 +43,27 @@ QString PagePosition(int pageNumber, int pageCount)
     return QStringLiteral("intermediate");
 }
 
-int Identifier(const CBlock& block)
+Description::Term Identifier(const CBlock& block)
 {
-    return block.GetNumber() + 2;
+    return NumberTerm(block.GetNumber() + 2);
 }
 
-QString Num(int value)
+const Description::Term& Page()
 {
-    return QString::number(value);
+    static const Description::Term page = NumberTerm(1);
+    return page;
+}
+
+const Description::Term& True()
+{
+    static const Description::Term value = AtomTerm(QStringLiteral("true"));
+    return value;
+}
+
+Description::Term Class(const PageObject& page)
+{
+    return AtomTerm(page.unknownTargets && page.task == Task::Classification ? QStringLiteral("null")
+                                                                             : Atom(page.documentClass));
 }
 
 // The label facts of the target list, each beginning with "\n".
@@ -55,18 +72,18 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
     QStringList facts;
     for (int i = 0; i < level.GetCount(); ++i) {
         const CBlock& block = *level.GetAt(i);
-        const QString id = Num(Identifier(block));
+        const Description::Term id = Identifier(block);
         QStringList remaining = page.classLabels;
         if (!page.unknownTargets) {
             for (const QString& label : block.GetLabelList()) {
                 if (IsUndefined(label)) continue;
-                facts.append(QLatin1Char('\n') + Atom(label) + QLatin1Char('(') + id + QStringLiteral(")=.true"));
+                facts.append(QLatin1Char('\n') + Fact(Atom(label), id, True()).ToText());
                 remaining.removeOne(label);
             }
         }
         for (const QString& label : remaining) {
             if (IsUndefined(label)) continue;
-            facts.append(QLatin1Char('\n') + Atom(label) + QLatin1Char('(') + id + QStringLiteral(")=.false"));
+            facts.append(QLatin1Char('\n') + Fact(Atom(label), id, AtomTerm(QStringLiteral("false"))).ToText());
         }
     }
     return facts;
@@ -74,9 +91,8 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
 
 QString Targets(const CLevelLay& level, const PageObject& page)
 {
-    if (page.task == Task::Classification)
-        return QStringLiteral("class(1)=.") + (page.unknownTargets ? QStringLiteral("null") : Atom(page.documentClass));
-    QString targets = QStringLiteral("class(1)=.") + Atom(page.documentClass);
+    QString targets = Fact(QStringLiteral("class"), Page(), Class(page)).ToText();
+    if (page.task == Task::Classification) return targets;
     const QStringList facts = LabelTargets(level, page);
     if (!facts.isEmpty()) targets += QLatin1Char(',') + facts.join(QLatin1Char(','));
     return targets;
@@ -97,9 +113,9 @@ void AlignmentFacts(QString& out, CLevelLay& level, char kind, const std::array<
     AlignmentMatrix matrix;
     level.BuildAlignmentMatrix(kind, matrix);
     ScanMatrix(level, matrix, [&](const CBlock& a, const CBlock& b, int code) {
-        const QString pair = Num(Identifier(a)) + QLatin1Char(',') + Num(Identifier(b));
         const auto fact = [&](const char* name) {
-            out += QStringLiteral(",\nalignment(") + pair + QStringLiteral(")=.") + QLatin1String(name);
+            out += QStringLiteral(",\n") +
+                   Fact(QStringLiteral("alignment"), Identifier(a), Identifier(b), AtomTerm(QLatin1String(name))).ToText();
         };
         if (code >= kAlignFirstEdge && code <= kAlignCentre) {
             fact(names[static_cast<std::size_t>(code - 1)]);
@@ -114,28 +130,28 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
     const int n = level.GetCount();
     QString out;
     if (page.task == Task::Understanding && page.pageCount > 0)
-        out += QStringLiteral("page(1)=.") + PagePosition(page.pageNumber, page.pageCount) + QStringLiteral(",\n");
+        out += Fact(QStringLiteral("page"), Page(), AtomTerm(PagePosition(page.pageNumber, page.pageCount))).ToText() +
+               QStringLiteral(",\n");
+    const QString partOf = QStringLiteral("part_of");
     // Object 2 is named whatever the block count: the learner's files always carry it.
-    out += QStringLiteral("part_of(1,2)=.true");
-    for (int i = 1; i < n; ++i) out += QStringLiteral(",\npart_of(1,") + Num(Identifier(*level.GetAt(i))) + ")=.true";
+    out += Fact(partOf, Page(), NumberTerm(2), True()).ToText();
+    for (int i = 1; i < n; ++i) out += QStringLiteral(",\n") + Fact(partOf, Page(), Identifier(*level.GetAt(i)), True()).ToText();
 
     const auto pass = [&](const char* predicate, auto value) {
         for (int i = 0; i < n; ++i) {
             const CBlock& block = *level.GetAt(i);
-            out += QStringLiteral(",\n") + QLatin1String(predicate) + QLatin1Char('(') + Num(Identifier(block)) +
-                   QStringLiteral(")=.") + value(block);
+            out += QStringLiteral(",\n") + Fact(QLatin1String(predicate), Identifier(block), value(block)).ToText();
         }
     };
-    pass("width", [](const CBlock& b) { return Num(b.GetRect().Width()); });
-    pass("height", [](const CBlock& b) { return Num(b.GetRect().Height()); });
-    pass("type_of", [](const CBlock& b) { return TypeName(b.GetType()); });
-    pass("x_pos_centre", [](const CBlock& b) { return Num(b.GetCenterX()); });
-    pass("y_pos_centre", [](const CBlock& b) { return Num(b.GetCenterY()); });
+    pass("width", [](const CBlock& b) { return NumberTerm(b.GetRect().Width()); });
+    pass("height", [](const CBlock& b) { return NumberTerm(b.GetRect().Height()); });
+    pass("type_of", [](const CBlock& b) { return AtomTerm(TypeName(b.GetType())); });
+    pass("x_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterX()); });
+    pass("y_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterY()); });
 
     const auto relation = [&](const char* predicate) {
         return [&out, predicate](const CBlock& a, const CBlock& b, int) {
-            out += QStringLiteral(",\n") + QLatin1String(predicate) + QLatin1Char('(') + Num(Identifier(a)) +
-                   QLatin1Char(',') + Num(Identifier(b)) + QStringLiteral(")=.true");
+            out += QStringLiteral(",\n") + Fact(QLatin1String(predicate), Identifier(a), Identifier(b), True()).ToText();
         };
     };
     level.SortByTopLeft();
@@ -154,8 +170,8 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
     AlignmentFacts(out, level, 'r', {"only_upper_row", "only_lower_row", "only_middle_row"});
 
     if (page.task == Task::Classification) {
-        out += QStringLiteral(",\nimage_lenght(1)=.") + Num(layout.GetImageLength()) + QStringLiteral(",\n") +
-               QStringLiteral("image_width(1)=.") + Num(layout.GetImageWidth());
+        out += QStringLiteral(",\n") + Fact(QStringLiteral("image_lenght"), Page(), NumberTerm(layout.GetImageLength())).ToText() +
+               QStringLiteral(",\n") + Fact(QStringLiteral("image_width"), Page(), NumberTerm(layout.GetImageWidth())).ToText();
     }
     return out;
 }
@@ -179,8 +195,12 @@ QStringList ConceptItems(Task task, const QStringList& names)
     QStringList items;
     for (const QString& name : names) {
         if (!ClassLabelName::CanHaveExamples(name)) continue;
-        items.append(task == Task::Classification ? QStringLiteral("class(_)=.") + Atom(name)
-                                                  : Atom(name) + QStringLiteral("(_)=.true"));
+        Description::Term any;
+        any.kind = Description::Term::Kind::Variable;
+        any.text = QStringLiteral("_");
+        items.append((task == Task::Classification ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
+                                                   : Fact(Atom(name), any, True()))
+                         .ToText());
     }
     return items;
 }
@@ -198,7 +218,9 @@ QString TrainingHeader(Task task, const QStringList& names)
     if (task == Task::Understanding) {
         for (const QString& label : names) {
             if (!ClassLabelName::CanHaveExamples(label)) continue;
-            header += QStringLiteral("descriptor(") + Atom(label) + QStringLiteral("(block)=.boolean,nominal,0).\n");
+            header += QStringLiteral("descriptor(") +
+                      Fact(Atom(label), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))).ToText() +
+                      QStringLiteral(",nominal,0).\n");
         }
         header += QLatin1String(DL::kUnderstandingDescriptors);
         header += QLatin1String(DL::kPageDescriptor);

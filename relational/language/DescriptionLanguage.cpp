@@ -409,6 +409,42 @@ QString Term::ToText() const
     return QString();
 }
 
+Term AtomTerm(const QString& name)
+{
+    Term term;
+    term.kind = Term::Kind::Atom;
+    term.text = name;
+    return term;
+}
+
+Term NumberTerm(qint64 value)
+{
+    Term term;
+    term.kind = Term::Kind::Number;
+    term.text = QString::number(value);
+    term.number = double(value);
+    return term;
+}
+
+Literal Fact(const QString& predicate, std::vector<Term> arguments, Term value)
+{
+    Literal literal;
+    literal.predicate = predicate;
+    literal.arguments = std::move(arguments);
+    literal.value = std::move(value);
+    return literal;
+}
+
+Literal Fact(const QString& predicate, const Term& argument, const Term& value)
+{
+    return Fact(predicate, std::vector<Term>{argument}, value);
+}
+
+Literal Fact(const QString& predicate, const Term& first, const Term& second, const Term& value)
+{
+    return Fact(predicate, std::vector<Term>{first, second}, value);
+}
+
 QString Literal::ToText() const
 {
     QString text = predicate;

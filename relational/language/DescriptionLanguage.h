@@ -56,6 +56,15 @@ struct Literal {
     QString ToText() const;
 };
 
+// Constants and facts for the writers, so no fact text is put together by hand. An atom's
+// text is written as it is: the writers check names (Paths::IsValidAtomName) before.
+Term AtomTerm(const QString& name);
+Term NumberTerm(qint64 value);
+Literal Fact(const QString& predicate, std::vector<Term> arguments, Term value);
+// The common facts of the writers: predicate(a)=.value and predicate(a,b)=.value.
+Literal Fact(const QString& predicate, const Term& argument, const Term& value);
+Literal Fact(const QString& predicate, const Term& first, const Term& second, const Term& value);
+
 // bk(N, [head], [body]). and rule(N, [head], [body]).
 struct Clause {
     int number = 0;

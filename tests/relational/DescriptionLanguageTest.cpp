@@ -225,3 +225,40 @@ TEST(DescriptionLanguage, ObjectsHandedOverOneByOneAreThoseTheWholeFileHolds)
     }
     EXPECT_EQ(handed[0].facts[1].ToText(), "part_of(2,1)=.true");
 }
+
+TEST(DescriptionLanguage, FactsBuiltForTheWritersReadBackAsBuilt)
+{
+    using namespace Description;
+    Term variable;
+    variable.kind = Term::Kind::Variable;
+    variable.text = QStringLiteral("_");
+    const struct {
+        Literal fact;
+        const char* text;
+    } cases[] = {
+        {Fact("width", NumberTerm(7), NumberTerm(320)), "width(7)=.320"},
+        {Fact("x_pos_centre", NumberTerm(2), NumberTerm(-4)), "x_pos_centre(2)=.-4"},
+        {Fact("type_of", NumberTerm(5), AtomTerm(" ")), "type_of(5)=. "},
+        {Fact("on_top", NumberTerm(2), NumberTerm(3), AtomTerm("true")), "on_top(2,3)=.true"},
+        {Fact("part_of", AtomTerm("c_0_0_600_800"), AtomTerm("s_0_0_600_100"), AtomTerm("true")),
+         "part_of(c_0_0_600_800,s_0_0_600_100)=.true"},
+        {Fact("class", variable, AtomTerm("invoice")), "class(_)=.invoice"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.fact.ToText(), QLatin1String(c.text));
+        // Read back as the description of an object, the fact is the one built.
+        const File file = Parse(QStringLiteral("object('p',[],\n[%1]).\n").arg(c.fact.ToText()));
+        ASSERT_EQ(file.objects.size(), 1u) << c.text;
+        ASSERT_EQ(file.objects[0].facts.size(), 1u) << c.text;
+        const Literal& read = file.objects[0].facts[0];
+        EXPECT_EQ(read.predicate, c.fact.predicate) << c.text;
+        ASSERT_EQ(read.arguments.size(), c.fact.arguments.size()) << c.text;
+        for (size_t i = 0; i < read.arguments.size(); ++i) {
+            EXPECT_EQ(read.arguments[i].kind, c.fact.arguments[i].kind) << c.text;
+            EXPECT_EQ(read.arguments[i].text, c.fact.arguments[i].text) << c.text;
+        }
+        EXPECT_EQ(read.value.kind, c.fact.value.kind) << c.text;
+        EXPECT_EQ(read.value.text, c.fact.value.text) << c.text;
+        EXPECT_EQ(read.value.number, c.fact.value.number) << c.text;
+    }
+}

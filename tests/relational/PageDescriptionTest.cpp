@@ -232,7 +232,13 @@ TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
             const Description::File file = Description::Parse(QString::fromUtf8(ExpectedOnDisk(name)));
             EXPECT_TRUE(file.hasConceptList) << name.toStdString();
             EXPECT_FALSE(file.objects.empty()) << name.toStdString();
-            for (const Description::Object& object : file.objects) EXPECT_FALSE(object.targets.empty());
+            const QString text = QString::fromUtf8(ExpectedOnDisk(name));
+            for (const Description::Object& object : file.objects) {
+                EXPECT_FALSE(object.targets.empty());
+                // Each fact read, written back, is the text the file holds: one writer of facts.
+                for (const Description::Literal& fact : object.facts)
+                    EXPECT_TRUE(text.contains(fact.ToText())) << name.toStdString() << ": " << fact.ToText().toStdString();
+            }
         } catch (const Description::SyntaxError& e) {
             ADD_FAILURE() << name.toStdString() << ": " << e.text().toStdString();
         }
