@@ -1,6 +1,7 @@
 #include "relational/AreaDescription.h"
 
 #include "layout/Layout.h"
+#include "relational/language/DescriptionLanguage.h"
 
 #include <charconv>
 #include <optional>
@@ -13,26 +14,39 @@ const QString kGroupEnding = QStringLiteral(") =. true");
 const QString kVerticalEnding = QStringLiteral(") =. vertical");
 const QString kHorizontalEnding = QStringLiteral(") =. horizontal");
 
-QString Num(int value)
+using Description::AtomTerm;
+using Description::Fact;
+using Description::NumberTerm;
+using Description::Term;
+
+const Term& True()
 {
-    return QString::number(value);
+    static const Term value = AtomTerm(QStringLiteral("true"));
+    return value;
 }
 
 // The target an operation text stands for, none for a text of no known form.
 std::optional<QString> OperationTarget(const QString& operation)
 {
+    const auto target = [&](const QString& ending, const char* value) {
+        const int open = int(operation.indexOf(QLatin1Char('(')));
+        std::vector<Term> areas;
+        for (const QString& area : operation.mid(open + 1, operation.size() - ending.size() - open - 1).split(QLatin1Char(',')))
+            areas.push_back(AtomTerm(area));
+        return Fact(operation.left(open), std::move(areas), AtomTerm(QLatin1String(value))).ToText();
+    };
     if (operation.startsWith(QLatin1String("group(")) && operation.endsWith(kGroupEnding))
-        return operation.chopped(kGroupEnding.size()) + QStringLiteral(")=.true");
+        return target(kGroupEnding, "true");
     if (operation.startsWith(QLatin1String("split(")) && operation.endsWith(kVerticalEnding))
-        return operation.chopped(kVerticalEnding.size()) + QStringLiteral(")=.vertical");
+        return target(kVerticalEnding, "vertical");
     if (operation.startsWith(QLatin1String("split(")) && operation.endsWith(kHorizontalEnding))
-        return operation.chopped(kHorizontalEnding.size()) + QStringLiteral(")=.horizontal");
+        return target(kHorizontalEnding, "horizontal");
     return std::nullopt;
 }
 
 // The text share of an area: text blocks / blocks (1 when none) * 100 in single precision,
-// written without decimals as printf's "%.0f" does.
-QString TextShare(const CRegionArea& area)
+// rounded as printf's "%.0f" does.
+Term TextShare(const CRegionArea& area)
 {
     float count = 0;
     for (const CBlock* block : area.GetBlocks()) {
@@ -44,7 +58,7 @@ QString TextShare(const CRegionArea& area)
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(share), std::chars_format::fixed, 0);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    return NumberTerm(QString::fromLatin1(buffer, result.ptr - buffer).toLongLong());
 }
 
 // A lies on top of B: B starts below A's bottom, the extents overlap horizontally and no
@@ -75,23 +89,22 @@ void Describe(const CLayout& layout, const List& areas, int kind, QChar prefix, 
     const QString kindWord = prefix == QLatin1Char('s') ? QStringLiteral("section") : QStringLiteral("column");
     const QString relationPrefix = training ? QString(prefix) + QStringLiteral("_") : QString();
     const QString relationSuffix = training ? QStringLiteral("_") + prefix : QString();
-    const auto named = [&](const auto& area) { return prefix + area->GetName(); };
-    const auto unary = [&](const char* predicate, const QString& name, const QString& value) {
-        return QLatin1String(predicate) + suffix + QLatin1Char('(') + name + QStringLiteral(")=.") + value;
+    const auto named = [&](const auto& area) { return AtomTerm(prefix + area->GetName()); };
+    const auto unary = [&](const char* predicate, const Term& name, const Term& value) {
+        return Fact(QLatin1String(predicate) + suffix, name, value).ToText();
     };
-    const auto binary = [&](const char* predicate, const QString& a, const QString& b) {
-        return relationPrefix + QLatin1String(predicate) + relationSuffix + QLatin1Char('(') + a + QLatin1Char(',') +
-               b + QStringLiteral(")=.true");
+    const auto binary = [&](const char* predicate, const Term& a, const Term& b) {
+        return Fact(relationPrefix + QLatin1String(predicate) + relationSuffix, a, b, True()).ToText();
     };
 
     for (const auto& area : areas) {
         const Rect& r = area->GetRect();
-        const QString name = named(area);
-        if (!training) out.type.append(QStringLiteral("type(") + name + QStringLiteral(")=.") + kindWord);
-        out.width.append(unary("width", name, Num(r.Width())));
-        out.height.append(unary("height", name, Num(r.Height())));
-        out.x.append(unary("x_pos_centre", name, Num((r.left + r.right) / 2)));
-        out.y.append(unary("y_pos_centre", name, Num((r.top + r.bottom) / 2)));
+        const Term name = named(area);
+        if (!training) out.type.append(Fact(QStringLiteral("type"), name, AtomTerm(kindWord)).ToText());
+        out.width.append(unary("width", name, NumberTerm(r.Width())));
+        out.height.append(unary("height", name, NumberTerm(r.Height())));
+        out.x.append(unary("x_pos_centre", name, NumberTerm((r.left + r.right) / 2)));
+        out.y.append(unary("y_pos_centre", name, NumberTerm((r.top + r.bottom) / 2)));
         for (const auto& below : areas) {
             if (OnTop(layout, kind, r, below->GetRect())) out.onTop.append(binary("on_top", name, named(below)));
         }
@@ -103,12 +116,13 @@ void Describe(const CLayout& layout, const List& areas, int kind, QChar prefix, 
                 if (column->GetNumber() != area->GetParentNumber()) continue;
                 // The fact names the column the section was cut from by the section's own
                 // record of it.
-                out.partOf.append(QStringLiteral("part_of(c") + area->GetParentName() + QStringLiteral(",") + name +
-                                  QStringLiteral(")=.true"));
+                out.partOf.append(
+                    Fact(QStringLiteral("part_of"), AtomTerm(QLatin1Char('c') + area->GetParentName()), name, True())
+                        .ToText());
                 break;
             }
         }
-        out.noBlocks.append(unary("no_blocks", name, Num(static_cast<int>(area->GetBlocks().size()))));
+        out.noBlocks.append(unary("no_blocks", name, NumberTerm(qint64(area->GetBlocks().size()))));
         out.perText.append(unary("per_text", name, TextShare(*area)));
     }
 }
@@ -164,11 +178,12 @@ QString DescriptionList(const CLayout& layout, Vocabulary vocabulary)
           << columns.perText;
     if (vocabulary == Vocabulary::Recognition) {
         // The recogniser's rules were learnt on pages read from TIFF files with one strip.
-        facts << QStringLiteral("image_format(1)=.tif")
-              << QStringLiteral("image_lenght(1)=.") + Num(layout.GetImageLength())
-              << QStringLiteral("image_width(1)=.") + Num(layout.GetImageWidth())
-              << QStringLiteral("strip_offset(1)=.178")
-              << QStringLiteral("resolution(1)=.") + Num(layout.GetResolution());
+        const Term page = NumberTerm(1);
+        facts << Fact(QStringLiteral("image_format"), page, AtomTerm(QStringLiteral("tif"))).ToText()
+              << Fact(QStringLiteral("image_lenght"), page, NumberTerm(layout.GetImageLength())).ToText()
+              << Fact(QStringLiteral("image_width"), page, NumberTerm(layout.GetImageWidth())).ToText()
+              << Fact(QStringLiteral("strip_offset"), page, NumberTerm(178)).ToText()
+              << Fact(QStringLiteral("resolution"), page, NumberTerm(layout.GetResolution())).ToText();
     }
     return facts.join(QStringLiteral(",\n"));
 }
@@ -176,12 +191,14 @@ QString DescriptionList(const CLayout& layout, Vocabulary vocabulary)
 QString UnknownTargets(const CLayout& layout)
 {
     QStringList items;
+    const Term null = AtomTerm(QStringLiteral("null"));
     AllGroupCandidates(layout, [&](const QString& a, const QString& b) {
-        items << QStringLiteral("\ngroup(") + a + QLatin1Char(',') + b + QStringLiteral(")=.null");
-        items << QStringLiteral("\ngroup(") + b + QLatin1Char(',') + a + QStringLiteral(")=.null");
+        items << QLatin1Char('\n') + Fact(QStringLiteral("group"), AtomTerm(a), AtomTerm(b), null).ToText();
+        items << QLatin1Char('\n') + Fact(QStringLiteral("group"), AtomTerm(b), AtomTerm(a), null).ToText();
     });
-    AllAreaNames(layout,
-                 [&](const QString& name) { items << QStringLiteral("\nsplit(") + name + QStringLiteral(")=.null"); });
+    AllAreaNames(layout, [&](const QString& name) {
+        items << QLatin1Char('\n') + Fact(QStringLiteral("split"), AtomTerm(name), null).ToText();
+    });
     return items.join(QLatin1Char(','));
 }
 
@@ -195,12 +212,13 @@ QString KnownTargets(const CLayout& layout, const QStringList& operations)
         if (AnyContains(operations, QLatin1Char('(') + a + QLatin1Char(',') + b + QLatin1Char(')')) ||
             AnyContains(operations, QLatin1Char('(') + b + QLatin1Char(',') + a + QLatin1Char(')')))
             return;
-        items << QStringLiteral("\ngroup(") + a + QLatin1Char(',') + b + QStringLiteral(")=.false");
-        items << QStringLiteral("\ngroup(") + b + QLatin1Char(',') + a + QStringLiteral(")=.false");
+        const Term no = AtomTerm(QStringLiteral("false"));
+        items << QLatin1Char('\n') + Fact(QStringLiteral("group"), AtomTerm(a), AtomTerm(b), no).ToText();
+        items << QLatin1Char('\n') + Fact(QStringLiteral("group"), AtomTerm(b), AtomTerm(a), no).ToText();
     });
     AllAreaNames(layout, [&](const QString& name) {
         if (AnyContains(operations, QLatin1Char('(') + name + QLatin1Char(')'))) return;
-        items << QStringLiteral("\nsplit(") + name + QStringLiteral(")=.nosplit");
+        items << QLatin1Char('\n') + Fact(QStringLiteral("split"), AtomTerm(name), AtomTerm(QStringLiteral("nosplit"))).ToText();
     });
     return items.join(QLatin1Char(','));
 }
