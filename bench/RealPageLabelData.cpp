@@ -3,6 +3,9 @@
 // a frame2 block (text or picture) labelled with its role, in layout units (a quarter of a
 // pixel at 300 dpi), and the pages of the books named for training go to labels-train.dat,
 // the others to labels-test.dat.
+// Classes: every book of two pages or more is a class; its pages alternate between
+// classes-train.dat and classes-test.dat (first, third, ... page learnt from), so a page's
+// class is learnt from other pages of the same book.
 //
 // Usage: bench_real_label_data GT_FOLDER OUT_FOLDER TRAIN_BOOK...
 //   a book is the start of a page's name up to its page number: clauren_mimil_1815
@@ -12,10 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -93,10 +98,16 @@ int main(int argc, char* argv[])
     QString train = PageDescription::TrainingHeader(Task::Understanding, kLabels);
     QString test = train;
     int pages[2] = {0, 0};
+    struct Page {
+        QString name, book;
+        int width = 0, height = 0;
+    };
+    std::vector<Page> all;
     for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = row.match(line.trimmed());
         if (!m.hasMatch() || !QFile::exists(gt.filePath(m.captured(1) + QStringLiteral(".zones")))) continue;
         const QString name = m.captured(1);
+        all.push_back({name, name.section(QLatin1Char('_'), 0, -2), m.captured(2).toInt(), m.captured(3).toInt()});
         auto page = ReadPage(gt.filePath(name + QStringLiteral(".zones")), m.captured(2).toInt(), m.captured(3).toInt());
         if (!page || page->GetBlockCount(kLevelFrame2) == 0) continue;
         bool training = false;
@@ -109,8 +120,29 @@ int main(int argc, char* argv[])
         (training ? train : test) += PageDescription::ObjectText(*page, object);
         ++pages[training ? 0 : 1];
     }
+    QMap<QString, int> pagesOfBook;
+    for (const Page& page : all) ++pagesOfBook[page.book];
+    QStringList books;
+    for (auto it = pagesOfBook.cbegin(); it != pagesOfBook.cend(); ++it)
+        if (it.value() >= 2) books << it.key();
+    QString classTrain = PageDescription::TrainingHeader(Task::Classification, books);
+    QString classTest = PageDescription::TestHeader(Task::Classification, books);
+    QMap<QString, int> seen;
+    for (const Page& page : all) {
+        if (!books.contains(page.book)) continue;
+        auto layout = ReadPage(gt.filePath(page.name + QStringLiteral(".zones")), page.width, page.height);
+        if (!layout) continue;
+        layout->SetDocumentClass(page.book);
+        PageDescription::PageObject object;
+        object.name = page.name;
+        object.task = Task::Classification;
+        object.documentClass = page.book;
+        (seen[page.book]++ % 2 == 0 ? classTrain : classTest) += PageDescription::ObjectText(*layout, object);
+    }
     for (const auto& [text, file] : {std::pair{train, QStringLiteral("/labels-train.dat")},
-                                     std::pair{test, QStringLiteral("/labels-test.dat")}}) {
+                                     std::pair{test, QStringLiteral("/labels-test.dat")},
+                                     std::pair{classTrain, QStringLiteral("/classes-train.dat")},
+                                     std::pair{classTest, QStringLiteral("/classes-test.dat")}}) {
         QFile f(out + file);
         QString crlf = text;
         crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

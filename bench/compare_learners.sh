@@ -6,7 +6,9 @@
 # the learner and the recogniser derive from a page's blocks. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
 # Then the same on real book pages (data/structure-gt): the labels of the regions of some books
-# learnt and applied to the pages of the others, one table of accuracy, macro-F1 and time; and
+# learnt and applied to the pages of the others, one table of accuracy, macro-F1 and time; the
+# classes of the pages (their books) learnt from some pages of each book and applied to the
+# others, the peers on page features; and
 # the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
 # Usage: bench/compare_learners.sh BUILD_DIR [TRAIN_PAGES] [TEST_PAGES] [SEED]
 # REAL_TRAIN_BOOKS overrides the books learnt from (names up to the page number).
@@ -64,7 +66,24 @@ for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
   printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt")" "$took"
 done
 echo "naxo's rules:"
-grep "^rule" "$real/labels-train.rul"
+grep -E "^(rule|default)" "$real/labels-train.rul"
+
+echo
+echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"
+start=$(date +%s%N)
+"$build/tools/naxo/naxo" "$real/classes-train.dat" > /dev/null
+naxo_ms=$(ms "$start")
+printf "%-6s %s, %s ms (process start included)\n" naxo \
+  "$(python3 "$here/learner_peer.py" classes-score "$real/classes-test.dat" "$real/classes-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+python3 "$here/learner_peer.py" classes-arff "$real/classes-train.dat" "$real/classes-test.dat" "$real/train.arff" "$real/test.arff"
+for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
+  start=$(date +%s%N)
+  java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
+  took=$(ms "$start")
+  printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" pages)" "$took"
+done
+echo "naxo's rules:"
+grep "^rule" "$real/classes-train.rul"
 
 echo
 echo "######## time by benchmark pages (ms, process or JVM start included; peers on one concept each)"

@@ -13,8 +13,14 @@ training or held-out file) and
         model over all labels
   labels-score TEST.dat RULES.rul RECOG
         the recogniser's first label of each such area against its own: accuracy, macro-F1
-  weka-score WEKA_OUTPUT
+  weka-score WEKA_OUTPUT [UNIT]
         the same figures from the confusion matrix of a Weka run on a test set
+  classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff
+        one row per page with page features (the page's own facts, its block count and
+        share of pictures, the least, mean and greatest of each numeric block attribute),
+        the class as the class
+  classes-score TEST.dat RULES.rul RECOG
+        the recogniser's class of each page (reject when none) against its own
 Macro-F1 is the mean F1 over the labels the held-out areas have.
 
 A concept is a target predicate and value: class=report, caption=true. An example is a target
@@ -220,6 +226,48 @@ def label_score(path, rules, recog):
     return figures(pairs)
 
 
+def page_rows(path):
+    """(class, page features) per object of a classification file."""
+    for name, targets, facts in objects(path):
+        truth = next((v for p, a, v in targets if p == "class"), None)
+        unary = unary_facts(facts)
+        blocks = [a.split(",")[1] for p, a, v in facts if p == "part_of" and a.startswith("1,") and v == "true"]
+        features = {"page_" + k: v for k, v in unary.get("1", {}).items() if number(v) is not None}
+        features["blocks"] = str(len(blocks))
+        kinds = [unary.get(b, {}).get("type_of") for b in blocks]
+        features["picture_share"] = "%.3f" % (kinds.count("image") / max(len(blocks), 1))
+        for key in sorted({k for b in blocks for k in unary.get(b, {})}):
+            values = [number(unary[b][key]) for b in blocks if key in unary.get(b, {})]
+            values = [v for v in values if v is not None]
+            if values:
+                features["min_" + key] = "%g" % min(values)
+                features["mean_" + key] = "%.3f" % (sum(values) / len(values))
+                features["max_" + key] = "%g" % max(values)
+        yield truth, features
+
+
+def write_class_arffs(pairs):
+    data = [(list(page_rows(path)), out) for path, out in pairs]
+    names = sorted({k for rows, _ in data for _, f in rows for k in f})
+    classes = sorted({c for rows, _ in data for c, _ in rows})
+    header = "@relation classes\n\n" + "".join("@attribute %s numeric\n" % n for n in names)
+    header += "@attribute class {%s}\n\n@data\n" % ",".join(classes)
+    for rows, out in data:
+        with open(out, "w") as f:
+            f.write(header)
+            for truth, features in rows:
+                f.write(",".join([features.get(n, "?") for n in names] + [truth]) + "\n")
+
+
+def class_score(path, rules, recog):
+    pairs = []
+    for _, targets, answers in recognised_one_by_one(path, rules, recog):
+        truth = next((v for p, a, v in targets if p == "class"), None)
+        given = next((v for p, a, v in answers if p == "class"), "reject")
+        pairs.append((truth, given))
+    return figures(pairs)
+
+
 def weka_score(path):
     lines = open(path).read().split("\n")
     at = max(i for i, line in enumerate(lines) if "Confusion Matrix" in line)
@@ -246,9 +294,15 @@ def main():
         print("%d of %d right (%.1f%%)" % (right, total, 100.0 * right / max(total, 1)))
     elif sys.argv[1] == "labels-arff":
         write_label_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])])
+    elif sys.argv[1] == "classes-arff":
+        write_class_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])])
+    elif sys.argv[1] == "classes-score":
+        accuracy, macro, pages = class_score(*sys.argv[2:5])
+        print("accuracy %.3f macro-F1 %.3f (%d pages)" % (accuracy, macro, pages))
     elif sys.argv[1] in ("labels-score", "weka-score"):
         accuracy, macro, areas = label_score(*sys.argv[2:5]) if sys.argv[1] == "labels-score" else weka_score(sys.argv[2])
-        print("accuracy %.3f macro-F1 %.3f (%d areas)" % (accuracy, macro, areas))
+        unit = sys.argv[3] if sys.argv[1] == "weka-score" and len(sys.argv) > 3 else "areas"
+        print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, areas, unit))
 
 
 if __name__ == "__main__":
