@@ -1,11 +1,19 @@
 // Global analysis: recursive projection cuts of the basic blocks into columns and of each
 // column into sections; a large, complex section of a column with three or more sections
-// is cut again into columns, which replace the column it came from.
+// is cut again into columns, which replace the column it came from. Across a gutter that
+// runs through most of a column, interrupted only by blocks that span it (a heading, a
+// picture, a rule), the spanning blocks become sections of their own and the bands between
+// them are cut into columns.
 #include "layout/Layout.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,6 +21,370 @@ namespace {
 constexpr int kMaxRegionExtent = 32767;
 // A section of at most this area (layout units squared) is never cut again.
 constexpr long long kMaxUncutSectionArea = 20000;
+
+// A gutter is at least this wide (layout units: about a millimetre at 300 dpi).
+constexpr int kMinGutterWidth = 2;
+// Each side of a gutter holds at least this many blocks over this share of the column's
+// height, and the blocks across it cover at most this share of the height.
+constexpr size_t kMinBlocksBesideGutter = 3;
+constexpr double kMinSideExtent = 0.3;
+constexpr double kMaxSpannedShare = 0.5;
+// Stretches of the gutter count when at least this many lines lie on each side of them, and
+// together they run through at least this share of the column's height.
+constexpr int kMinLinesBesideGutter = 3;
+constexpr double kMinOpenShare = 0.5;
+// A line at the top or the foot of a stretch stands apart from it across a gap more than
+// this many times the stretch's usual line gap.
+constexpr int kApartGapRatio = 2;
+// Each side is at least this share of the column's width.
+constexpr double kMinSideWidth = 0.25;
+
+// Rows of a union of row ranges, each closed.
+int RowsCovered(std::vector<std::pair<int, int>> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    int rows = 0;
+    int end = -1;
+    for (const auto& [top, bottom] : ranges) {
+        if (bottom <= end) continue;
+        rows += bottom - std::max(top, end + 1) + 1;
+        end = bottom;
+    }
+    return rows;
+}
+
+int RowsCovered(const CBlockList& blocks)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const CBlock* b : blocks) ranges.emplace_back(b->GetTop(), b->GetBottom());
+    return RowsCovered(std::move(ranges));
+}
+
+// A gutter through a column's blocks.
+struct Gutter {
+    bool found = false;
+    CBlockList spanning;                      // the blocks that cross it
+    std::vector<std::pair<int, int>> bands;  // the rows they take, grown
+    int stripLeft = 0;  // the empty strip, whole between its sides
+    int stripRight = 0;
+    int width = 0;
+    int spannedRows = 0;
+    long long openRows = 0;  // rows of its stretches between several lines on each side
+};
+
+// Rows of the column's blocks.
+struct RowSpan {
+    int top = 0;
+    int bottom = 0;
+    int Height() const { return bottom - top + 1; }
+};
+
+// Row bands of the spanning blocks, grown by every block beside them that reaches out of
+// them, so a section boundary at a band's edge cuts no block.
+std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const CBlockList& blocks)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (const CBlock* b : spanning) bands.emplace_back(b->GetTop(), b->GetBottom());
+    for (bool grown = true; grown;) {
+        grown = false;
+        std::sort(bands.begin(), bands.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& band : bands) {
+            if (!joined.empty() && band.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, band.second);
+            else
+                joined.push_back(band);
+        }
+        bands = std::move(joined);
+        for (auto& band : bands) {
+            for (const CBlock* b : blocks) {
+                if (b->GetBottom() < band.first || b->GetTop() > band.second) continue;
+                if (b->GetTop() < band.first || b->GetBottom() > band.second) {
+                    band.first = std::min(band.first, b->GetTop());
+                    band.second = std::max(band.second, b->GetBottom());
+                    grown = true;
+                }
+            }
+        }
+    }
+
+    return bands;
+}
+
+// The rows of the lines (runs of rows joined by overlapping blocks) of the blocks lying
+// within rows [top, bottom], top first.
+std::vector<std::pair<int, int>> LineRows(const CBlockList& blocks, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const CBlock* b : blocks)
+        if (b->GetTop() >= top && b->GetBottom() <= bottom) ranges.emplace_back(b->GetTop(), b->GetBottom());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> lines;
+    for (const auto& range : ranges) {
+        if (!lines.empty() && range.first <= lines.back().second)
+            lines.back().second = std::max(lines.back().second, range.second);
+        else
+            lines.push_back(range);
+    }
+    return lines;
+}
+
+int LinesWithin(const CBlockList& side, int top, int bottom)
+{
+    return static_cast<int>(LineRows(side, top, bottom).size());
+}
+
+// Whether the blocks of one line lie on both sides of the strip.
+bool OnBothSides(const CBlockList& blocks, const std::pair<int, int>& line, int stripLeft, int stripRight)
+{
+    bool left = false;
+    bool right = false;
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() < line.first || b->GetBottom() > line.second) continue;
+        left = left || b->GetRight() < stripLeft;
+        right = right || b->GetLeft() > stripRight;
+    }
+    return left && right;
+}
+
+// A rule down the gutter is part of it, not a block across it.
+bool IsRuleAlong(const CBlock& b, int x, const RowSpan& rows)
+{
+    return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight() &&
+           b.GetBottom() - b.GetTop() + 1 >= kMinSideExtent * rows.Height();
+}
+
+int WidthOf(const CBlockList& blocks)
+{
+    int left = blocks.front()->GetLeft();
+    int right = blocks.front()->GetRight();
+    for (const CBlock* b : blocks) {
+        left = std::min(left, b->GetLeft());
+        right = std::max(right, b->GetRight());
+    }
+    return right - left + 1;
+}
+
+// The gutter through x: the strip between the blocks wholly left and wholly right of x,
+// crossed whole by every block that covers x.
+Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
+{
+    const int height = rows.Height();
+    Gutter gutter;
+    CBlockList left;
+    CBlockList right;
+    int stripLeft = 0;
+    int stripRight = 0;
+    bool anyLeft = false;
+    bool anyRight = false;
+    for (CBlock* b : blocks) {
+        if (IsRuleAlong(*b, x, rows)) continue;
+        if (b->GetRight() < x) {
+            left.push_back(b);
+            stripLeft = anyLeft ? std::max(stripLeft, b->GetRight() + 1) : b->GetRight() + 1;
+            anyLeft = true;
+        } else if (b->GetLeft() > x) {
+            right.push_back(b);
+            stripRight = anyRight ? std::min(stripRight, b->GetLeft() - 1) : b->GetLeft() - 1;
+            anyRight = true;
+        } else {
+            gutter.spanning.push_back(b);
+        }
+    }
+    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return gutter;
+    // Columns, not a column and its list of page numbers or its marginal figures.
+    if (WidthOf(left) < kMinSideWidth * columnWidth || WidthOf(right) < kMinSideWidth * columnWidth)
+        return gutter;
+    gutter.stripLeft = stripLeft;
+    gutter.stripRight = stripRight;
+    gutter.width = stripRight - stripLeft + 1;
+    if (gutter.width < kMinGutterWidth) return gutter;
+    for (const CBlock* b : gutter.spanning)
+        if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return gutter;
+    if (RowsCovered(left) < kMinSideExtent * height || RowsCovered(right) < kMinSideExtent * height) return gutter;
+    gutter.spannedRows = RowsCovered(gutter.spanning);
+    if (gutter.spannedRows > kMaxSpannedShare * height) return gutter;
+
+    // The gutter runs through stretches of several lines on each side, not between the
+    // words of single lines, and those stretches make most of the column.
+    CBlockList beside = left;
+    beside.insert(beside.end(), right.begin(), right.end());
+    gutter.bands = SpanningBands(gutter.spanning, beside);
+    int from = rows.top;
+    std::vector<std::pair<int, int>> stretches;
+    for (const auto& [bandTop, bandBottom] : gutter.bands) {
+        if (bandTop > from) stretches.emplace_back(from, bandTop - 1);
+        from = std::max(from, bandBottom + 1);
+    }
+    if (from <= rows.bottom) stretches.emplace_back(from, rows.bottom);
+    for (const auto& [first, last] : stretches)
+        if (LinesWithin(left, first, last) >= kMinLinesBesideGutter &&
+            LinesWithin(right, first, last) >= kMinLinesBesideGutter)
+            gutter.openRows += last - first + 1;
+    gutter.found = gutter.openRows >= kMinOpenShare * height;
+    return gutter;
+}
+
+// The gutter of a column's blocks that runs through most rows (the widest on a tie), if any.
+Gutter FindInterruptedGutter(const CBlockList& blocks)
+{
+    Gutter best;
+    if (blocks.size() < 2 * kMinBlocksBesideGutter + 1) return best;
+    int left = blocks.front()->GetLeft();
+    int right = blocks.front()->GetRight();
+    RowSpan rows{blocks.front()->GetTop(), blocks.front()->GetBottom()};
+    for (const CBlock* b : blocks) {
+        left = std::min(left, b->GetLeft());
+        right = std::max(right, b->GetRight());
+        rows.top = std::min(rows.top, b->GetTop());
+        rows.bottom = std::max(rows.bottom, b->GetBottom());
+    }
+    // Positions between the same blocks give the same gutter: one try for each.
+    std::vector<char> edge(static_cast<size_t>(right - left + 2), 0);
+    for (const CBlock* b : blocks) {
+        edge[static_cast<size_t>(b->GetLeft() - left)] = 1;
+        edge[static_cast<size_t>(b->GetRight() - left + 1)] = 1;
+    }
+    for (int x = left + 1; x < right; ++x) {
+        if (!edge[static_cast<size_t>(x - left)]) continue;
+        Gutter g = GutterThrough(blocks, x, rows, right - left + 1);
+        if (!g.found) continue;
+        const bool better = !best.found || g.openRows > best.openRows ||
+                            (g.openRows == best.openRows && g.width > best.width);
+        if (better) best = std::move(g);
+    }
+    return best;
+}
+
+// The lines of both sides of the gutter within rows [top, bottom], counted side by side.
+int SideLines(const CBlockList& blocks, const Gutter& gutter, int top, int bottom)
+{
+    CBlockList left;
+    CBlockList right;
+    for (CBlock* b : blocks) {
+        if (b->GetRight() < gutter.stripLeft) left.push_back(b);
+        if (b->GetLeft() > gutter.stripRight) right.push_back(b);
+    }
+    return LinesWithin(left, top, bottom) + LinesWithin(right, top, bottom);
+}
+
+// The sorted gaps between the lines of each side of the gutter.
+std::vector<int> SideLineGaps(const CBlockList& blocks, const Gutter& gutter)
+{
+    std::vector<int> gaps;
+    for (int side = 0; side < 2; ++side) {
+        CBlockList sideBlocks;
+        for (CBlock* b : blocks)
+            if (side == 0 ? b->GetRight() < gutter.stripLeft : b->GetLeft() > gutter.stripRight)
+                sideBlocks.push_back(b);
+        const auto lines = LineRows(sideBlocks, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        for (size_t k = 1; k < lines.size(); ++k) gaps.push_back(lines[k].first - lines[k - 1].second);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    return gaps;
+}
+
+// The first (or the last) line of blocks lying within [top, bottom]: the blocks that start
+// by the end of the topmost one (end after the start of the lowest one), and the gap to the
+// blocks after (before) it; no gap when a block reaches across.
+struct LineApart {
+    int top = 0;
+    int bottom = 0;
+    int gap = 0;
+};
+
+LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot)
+{
+    const CBlock* edge = nullptr;
+    for (const CBlock* b : blocks)
+        if (!edge || (fromFoot ? b->GetBottom() > edge->GetBottom() : b->GetTop() < edge->GetTop())) edge = b;
+    LineApart line{edge->GetTop(), edge->GetBottom(), 0};
+    int next = fromFoot ? top : bottom;
+    bool any = false;
+    for (const CBlock* b : blocks) {
+        const bool inLine = fromFoot ? b->GetBottom() >= edge->GetTop() : b->GetTop() <= edge->GetBottom();
+        if (inLine) {
+            line.top = std::min(line.top, b->GetTop());
+            line.bottom = std::max(line.bottom, b->GetBottom());
+        }
+    }
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() >= line.top && b->GetBottom() <= line.bottom) continue;
+        if (fromFoot ? b->GetBottom() >= line.top : b->GetTop() <= line.bottom) return {line.top, line.bottom, 0};
+        next = fromFoot ? (any ? std::max(next, b->GetBottom()) : b->GetBottom())
+                        : (any ? std::min(next, b->GetTop()) : b->GetTop());
+        any = true;
+    }
+    if (!any) return {line.top, line.bottom, 0};
+    line.gap = fromFoot ? line.top - next : next - line.bottom;
+    return line;
+}
+
+// One section to be made: its rows, and whether its blocks lie on both sides of a gutter
+// and so are to be cut into columns.
+struct SectionRows {
+    int start = 0;
+    int end = 0;
+    bool acrossGutter = false;
+};
+
+// The merged runs split where blocks cross the gutter: each band of spanning blocks (grown
+// by the blocks beside it, so no block is cut) is a section of its own.
+std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const CBlockList& blocks,
+                                              const Gutter& gutter)
+{
+    const std::vector<std::pair<int, int>>& bands = gutter.bands;
+
+    // Rows of the blocks of one piece, which holds blocks on both sides of the gutter when
+    // it holds no spanning block. A single line across the gutter (a running head, a
+    // heading) stays whole, also at the top or the foot of the piece when a wider gap than
+    // the piece's own line gaps parts it from the lines there.
+    const auto piece = [&](int start, int end, bool band, std::vector<SectionRows>& out) {
+        CBlockList inside;
+        for (CBlock* b : blocks)
+            if (b->GetTop() >= start && b->GetBottom() <= end) inside.push_back(b);
+        if (inside.empty()) return;
+        int top = inside.front()->GetTop();
+        int bottom = inside.front()->GetBottom();
+        for (const CBlock* b : inside) {
+            top = std::min(top, b->GetTop());
+            bottom = std::max(bottom, b->GetBottom());
+        }
+        if (band) {
+            out.push_back({top, bottom, false});
+            return;
+        }
+        const std::vector<int> gaps = SideLineGaps(inside, gutter);
+        const int usual = gaps.empty() ? 0 : std::max(gaps[gaps.size() / 2], 1);
+        const LineApart head = FirstLine(inside, top, bottom, false);
+        const LineApart foot = FirstLine(inside, top, bottom, true);
+        const auto apart = [&](const LineApart& line) {
+            return usual > 0 && line.gap > kApartGapRatio * usual &&
+                   OnBothSides(inside, {line.top, line.bottom}, gutter.stripLeft, gutter.stripRight);
+        };
+        const bool headApart = apart(head);
+        const bool footApart = apart(foot) && (!headApart || foot.top > head.bottom);
+        const int from = headApart ? head.bottom + head.gap : top;
+        const int to = footApart ? foot.top - foot.gap : bottom;
+        if (headApart) out.push_back({head.top, head.bottom, false});
+        if (from <= to) out.push_back({from, to, SideLines(inside, gutter, from, to) > 2});
+        if (footApart) out.push_back({foot.top, foot.bottom, false});
+    };
+
+    std::vector<SectionRows> sections;
+    for (int i = 0; i <= merged.GetCount(); ++i) {
+        int from = static_cast<int>(merged.GetStarts()[i]);
+        const int to = static_cast<int>(merged.GetEnds()[i]);
+        for (const auto& [bandTop, bandBottom] : bands) {
+            if (bandBottom < from || bandTop > to) continue;
+            if (bandTop > from) piece(from, bandTop - 1, false, sections);
+            piece(std::max(from, bandTop), std::min(to, bandBottom), true, sections);
+            from = bandBottom + 1;
+        }
+        if (from <= to) piece(from, to, false, sections);
+    }
+    return sections;
+}
 
 }  // namespace
 
@@ -92,9 +464,20 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     profile.GetMergedIntervals(intervals, rows);
     const int lastInterval = intervals.GetCount();
 
-    for (int i = 0; i <= lastInterval; ++i) {
-        auto section = std::make_unique<CSection>(columnRect.left, static_cast<int>(intervals.GetStarts()[i]),
-                                                  columnRect.right, static_cast<int>(intervals.GetEnds()[i]));
+    std::vector<SectionRows> sectionRows;
+    const Gutter gutter =
+        m_regionCuts >= kCutsAcrossGutters ? FindInterruptedGutter(column->GetBlocks()) : Gutter{};
+    if (gutter.found) {
+        sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
+    } else {
+        for (int i = 0; i <= lastInterval; ++i)
+            sectionRows.push_back({static_cast<int>(intervals.GetStarts()[i]),
+                                   static_cast<int>(intervals.GetEnds()[i]), false});
+    }
+
+    for (const SectionRows& rowsOfSection : sectionRows) {
+        auto section = std::make_unique<CSection>(columnRect.left, rowsOfSection.start, columnRect.right,
+                                                  rowsOfSection.end);
         section->SetNumber(m_sections.empty() ? 1 : m_sections.back()->GetNumber() + 1);
         section->MakeName();
         section->SetParentName(columnName);
@@ -106,18 +489,50 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
 
         const Rect r = added->GetRect();
         const long long area = static_cast<long long>(r.Width()) * r.Height();
-        if (area > kMaxUncutSectionArea && added->IsSimple() == 0 && lastInterval > 1) {
+        int cutFlag = 0;
+        if (gutter.found) {
+            // The band of a spanning block stays whole; the rest is cut at the gutter only,
+            // not at every gap of its lines.
+            if (rowsOfSection.acrossGutter) {
+                topLevel = 0;
+                const CBlockList sectionBlocks = added->GetBlocks();
+                CutAtGutter(sectionBlocks, r, added->GetNumber(), gutter.stripLeft, gutter.stripRight, topLevel,
+                            rows, cols, cutFlag, replace);
+            }
+        } else if (area > kMaxUncutSectionArea && added->IsSimple() == 0 && lastInterval > 1) {
             topLevel = 0;
-            int cutFlag = 0;
             const CBlockList sectionBlocks = added->GetBlocks();
             CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows, cols,
                           cutFlag, replace);
-            if (cutFlag == 1) {
-                // Its blocks now lie in the sections of the new sub-columns.
-                auto it = std::find_if(m_sections.begin(), m_sections.end(),
-                                       [added](const auto& s) { return s.get() == added; });
-                if (it != m_sections.end()) m_sections.erase(it);
-            }
+        }
+        if (cutFlag == 1) {
+            // Its blocks now lie in the sections of the new sub-columns.
+            auto it = std::find_if(m_sections.begin(), m_sections.end(),
+                                   [added](const auto& s) { return s.get() == added; });
+            if (it != m_sections.end()) m_sections.erase(it);
         }
     }
+}
+
+void CLayout::CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
+                          int& topLevel, int rows, int cols, int& cutFlag, int& replace)
+{
+    CIntervalList intervals(2);
+    std::array<bool, 2> found{false, false};
+    for (const CBlock* b : blocks) {
+        const int side = b->GetRight() < stripLeft ? 0 : b->GetLeft() > stripRight ? 1 : -1;
+        if (side < 0) continue;
+        auto& start = intervals.GetStarts()[static_cast<size_t>(side)];
+        auto& end = intervals.GetEnds()[static_cast<size_t>(side)];
+        const auto left = static_cast<uint32_t>(b->GetLeft());
+        const auto right = static_cast<uint32_t>(b->GetRight());
+        start = found[static_cast<size_t>(side)] ? std::min(start, left) : left;
+        end = found[static_cast<size_t>(side)] ? std::max(end, right) : right;
+        found[static_cast<size_t>(side)] = true;
+    }
+    if (!found[0] || !found[1]) return;
+    intervals.SetCount(2);
+    cutFlag = 1;
+    AddColumns(intervals, blocks, region.top, region.bottom, regionNumber, RegionName(region), topLevel, rows, cols,
+               replace);
 }

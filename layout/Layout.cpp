@@ -136,6 +136,7 @@ void CLayout::Reset()
             m_levels[i] = std::make_unique<CLevelLay>(kLevelTable[i].initialSize, kLevelTable[i].growthStep);
     }
     m_operations.clear();
+    m_regionCuts = kCutsAcrossGutters;
 }
 
 void CLayout::CopyFrom(const CLayout& source)
@@ -153,6 +154,7 @@ void CLayout::CopyFrom(const CLayout& source)
     m_pageNumber = source.m_pageNumber;
     m_user = source.m_user;
     m_pageCount = source.m_pageCount;
+    m_regionCuts = source.m_regionCuts;
 
     for (const auto& section : source.m_sections) m_sections.push_back(CopyRegion(*section, m_regionBlocks));
     for (const auto& column : source.m_columns) m_columns.push_back(CopyRegion(*column, m_regionBlocks));

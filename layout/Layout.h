@@ -110,6 +110,12 @@ public:
     int GetRegionCols() const { return m_imageWidth / 4 + 1; }
 
     // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
+    // Which cuts global analysis makes. Layouts stored without a mark were cut by the plain
+    // projection cuts, and their correction operations name the regions those cuts made, so
+    // a load keeps them; a layout analysed afresh also cuts across interrupted gutters.
+    enum RegionCuts : int { kCutsPlain = 1, kCutsAcrossGutters = 2 };
+    int GetRegionCuts() const { return m_regionCuts; }
+    void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
     // Throws VeltraError, before anything is cut, when rows or cols lie outside 1 to 32767.
     void GlobalAnalysis(int rows, int cols);
@@ -118,6 +124,10 @@ public:
     void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
                     const QString& regionName, int& topLevel, int rows, int cols, int& replace);
     void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
+    // Cuts a region's blocks into the columns on either side of an empty strip, when both
+    // sides hold blocks; sets cutFlag then.
+    void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
+                     int& topLevel, int rows, int cols, int& cutFlag, int& replace);
 
     // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
     // Each build runs to its end; an allocation failure keeps the blocks built so far and
@@ -167,4 +177,5 @@ private:
     QString m_imageFormat;
     QString m_fileName;
     QStringList m_operations;
+    int m_regionCuts = kCutsAcrossGutters;
 };

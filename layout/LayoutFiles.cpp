@@ -112,6 +112,7 @@ public:
     int Read()
     {
         int result = 0;
+        layout_.SetRegionCuts(CLayout::kCutsPlain);
         for (QString token = Next(); token != kEndLayout; token = Next()) {
             if (token == QLatin1String("#header") || token == QLatin1String("documentLayout")) continue;
             if (token == QLatin1String("fileName")) {
@@ -126,6 +127,10 @@ public:
                 layout_.SetResolution(static_cast<int>(TokenNumber(Next())));
             } else if (token == QLatin1String("documentClass")) {
                 layout_.SetDocumentClass(ReadLine(file_, file_.fileName()));
+            } else if (token == QLatin1String("regionCuts")) {
+                const qint64 cuts = TokenNumber(Next());
+                layout_.SetRegionCuts(cuts == CLayout::kCutsAcrossGutters ? CLayout::kCutsAcrossGutters
+                                                                          : CLayout::kCutsPlain);
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {
                 Next();
@@ -306,6 +311,9 @@ QByteArray FormatLayoutFile(const CLayout& layout, int pageSet)
     out += "resolution " + Number(layout.GetResolution()) + kCrLf;
     out += "documentClass " + HeaderValue(layout.GetDocumentClass(), "document class") + kCrLf;
     out += "documentLayout" + kCrLf;
+    // Files of the plain cuts stay as they always were; readers take a file without the
+    // line as cut so.
+    if (layout.GetRegionCuts() != CLayout::kCutsPlain) out += "regionCuts " + Number(layout.GetRegionCuts()) + kCrLf;
     out += "pageSet " + Number(pageSet) + kCrLf;
     out += "page " + Number(layout.GetPageNumber()) + kCrLf;
     out += "frameLevel " + Number(levels) + kCrLf;

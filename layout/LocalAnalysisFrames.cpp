@@ -35,6 +35,8 @@ constexpr int kRuleMinLengthRatio = 8;
 // A first line indented by at least half a line's height (and this many units) from the
 // lines after it starts a paragraph.
 constexpr int kLeastParagraphIndent = 2;
+// A line is centred when its insets from both edges differ by at most a quarter of their sum.
+constexpr int kCentredInsetTolerance = 4;
 // Pieces of one line lie at most this many line heights apart.
 constexpr int kPieceGapRatio = 3;
 
@@ -195,6 +197,17 @@ bool PiecesOfOneLine(const Rect& a, const LineGaps& ga, const Rect& b, const Lin
     return overlap > 0 && 2 * overlap >= lower && HorizontalGap(a, b) <= kPieceGapRatio * std::max(a.Height(), b.Height());
 }
 
+// A single row at most half as wide as the text under or over it and centred on it: a
+// heading, which the alignment rules would take in with the text.
+bool CentredHeading(const CLayout& layout, const Rect& line, const Rect& text)
+{
+    if (2 * line.Width() > text.Width() || LineGapsIn(layout, line).rows != 1) return false;
+    const int leftInset = line.left - text.left;
+    const int rightInset = text.right - line.right;
+    return leftInset > 0 && rightInset > 0 &&
+           kCentredInsetTolerance * std::abs(leftInset - rightInset) <= leftInset + rightInset;
+}
+
 // One scan of the frame1 build: the area under construction (index n of level 3) and the
 // sets it may take in.
 class Frame1Scan {
@@ -218,6 +231,7 @@ public:
         if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap) return j + 1;
         // A heading over its text, or text of another line pitch, starts an area of its own.
         if (DifferentText(LineGapsIn(m_layout, c), LineGapsIn(m_layout, r))) return j + 1;
+        if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
 
         const bool leftAligned = Within(r.left, c.left, kFrame1Tolerance);
         const bool rightAligned = Within(r.right, c.right, kFrame1Tolerance);

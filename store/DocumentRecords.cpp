@@ -1,6 +1,7 @@
 #include "store/DocumentRecords.h"
 
 #include "store/BlockRecords.h"
+#include "store/Schema.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -177,6 +178,18 @@ void CPaginaSet::ResetLevelCounts(qint64 pageId)
 {
     UpdateFirst(QStringLiteral("NUMBB = ?, NUMLINE = ?, NUMSETOFLINE = ?, NUMFRAME1 = ?, NUMFRAME2 = ?"),
                 {0, 0, 0, 0, 0}, kPageRow, PageRowValues(pageId));
+}
+
+int CPaginaSet::GetRegionCuts(qint64 pageId)
+{
+    if (!HasRegionCutsColumn(Database())) return 0;
+    return ReadFirst(QStringLiteral("REGIONCUTS"), QStringLiteral("IDPagina=?"), {pageId}, 0).toInt();
+}
+
+void CPaginaSet::SetRegionCuts(qint64 pageId, int cuts)
+{
+    UpgradeSchema(Database());
+    UpdateFirst(QStringLiteral("REGIONCUTS = ?"), {cuts}, kPageRow, PageRowValues(pageId));
 }
 
 void CPaginaSet::LockForLayoutWrite(qint64 pageId)

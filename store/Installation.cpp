@@ -80,7 +80,14 @@ void CreateDatabase(Report& report)
                                    : QStringLiteral("data source ") +
                                          Settings::Text(SettingsKey::DbDataSource, QStringLiteral("VeltraDataBase"));
     Db::Connection connection;
-    if (SchemaVersionOf(connection.db()) != 0) return;
+    if (const int version = SchemaVersionOf(connection.db()); version != 0) {
+        if (version >= kSchemaVersion) return;
+        Db::Transaction transaction(connection.db());
+        UpgradeSchema(connection.db());
+        transaction.Commit();
+        report.created.append(QStringLiteral("database schema version %1 in %2").arg(kSchemaVersion).arg(where));
+        return;
+    }
     EnsureSchema(connection.db());
     report.created.append(QStringLiteral("database schema version %1 in %2").arg(kSchemaVersion).arg(where));
 }

@@ -146,6 +146,8 @@ int CLayoutStore::Load(CLayout& layout)
     m_progress->SetText(PhaseText(layout, "\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"));
     FaultPoint::Reach("layout-load:levels");
     LoadLevels(layout, m_db, pageId);
+    const int cuts = CPaginaSet(m_db).GetRegionCuts(pageId);
+    layout.SetRegionCuts(cuts == 0 ? CLayout::kCutsPlain : cuts);
     if (CDocumentoSet(m_db).IsClassified(layout.GetUserName(), layout.GetDocumentName()))
         layout.SetDocumentClass(
             CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));
@@ -173,6 +175,7 @@ int CLayoutStore::Save(CLayout& layout, qint64 pageId)
     if (!layout.GetCorrections().isEmpty()) COpCorrectionSet(m_db).SaveOperations(pageId, layout.GetCorrections());
     FaultPoint::Reach("layout-save:levels");
     SaveLevels(layout, m_db, pageId, m_problems);
+    CPaginaSet(m_db).SetRegionCuts(pageId, layout.GetRegionCuts());
 
     const qint64 storedId =
         CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());

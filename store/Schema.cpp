@@ -65,3 +65,19 @@ int SchemaVersionOf(const QSqlDatabase& db)
     if (!HasVersionTable(db)) return 0;
     return Db::Scalar(db, QStringLiteral("SELECT MAX(VERSION) FROM \"SchemaVersion\""), {}, 0).toInt();
 }
+
+bool HasRegionCutsColumn(const QSqlDatabase& db)
+{
+    // Made with version 2, or added in the transaction that records it.
+    return SchemaVersionOf(db) >= 2;
+}
+
+void UpgradeSchema(const QSqlDatabase& db)
+{
+    if (!HasVersionTable(db) || SchemaVersionOf(db) >= kSchemaVersion) return;
+    // Two programs may upgrade at once: a server skips a column another one added.
+    const bool server = Db::DialectOf(db) == Db::Dialect::PostgreSQL;
+    Db::Exec(db, server ? QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN IF NOT EXISTS REGIONCUTS INTEGER")
+                        : QStringLiteral("ALTER TABLE \"Pagina\" ADD COLUMN REGIONCUTS INTEGER"));
+    Db::Exec(db, QStringLiteral("INSERT INTO \"SchemaVersion\" (VERSION) VALUES (?)"), {kSchemaVersion});
+}

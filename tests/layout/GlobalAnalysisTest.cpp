@@ -277,3 +277,107 @@ TEST(SectionRecut, OnlyColumnsWithThreeOrMoreSectionsAreRecut)
     EXPECT_EQ(layout.GetColumns().size(), 1u);
     EXPECT_EQ(layout.GetSections().size(), 2u);
 }
+
+// Two columns of lines (x 10-90 and 110-190, 10 rows high at a pitch of 14) under a heading
+// across both, with a picture or a rule across the gutter between their upper and lower
+// halves. Under the plain cuts the heading and the spanning element join the two columns
+// into one; across gutters each half is cut into its two columns and the heading and the
+// spanning element keep sections of their own.
+struct GutterCase {
+    const char* name;
+    Rect across;  // the element across the gutter between the halves
+    int type;
+};
+
+class InterruptedGutter : public ::testing::TestWithParam<GutterCase> {
+protected:
+    static void Build(CLayout& layout)
+    {
+        Add(layout, kLevelBasicBlocks, Rect(10, 10, 190, 25));
+        for (int top : {40, 54, 68, 82, 175, 189, 203, 217}) {
+            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+        }
+        Add(layout, kLevelBasicBlocks, GetParam().across, GetParam().type);
+    }
+    static std::vector<Rect> SectionRects(const CLayout& layout)
+    {
+        std::vector<Rect> rects;
+        for (const auto& s : layout.GetSections()) rects.push_back(s->GetRect());
+        return rects;
+    }
+};
+
+TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSections)
+{
+    const Rect across = GetParam().across;
+    CLayout layout;
+    Build(layout);
+    layout.GlobalAnalysis(250, 200);
+
+    const Rect middle(10, across.top, 190, across.bottom);
+    EXPECT_EQ(SectionRects(layout), (std::vector<Rect>{Rect(10, 10, 190, 25), Rect(10, 40, 90, 92),
+                                                       Rect(110, 40, 190, 92), middle, Rect(10, 175, 90, 227),
+                                                       Rect(110, 175, 190, 227)}));
+    std::vector<Rect> columns;
+    for (const auto& c : layout.GetColumns()) columns.push_back(c->GetRect());
+    EXPECT_EQ(columns, (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 175, 90, 227),
+                                          Rect(110, 175, 190, 227)}));
+    // Every block lies in exactly one section.
+    std::vector<int> owners(static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)), 0);
+    for (const auto& s : layout.GetSections())
+        for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
+    for (int n : owners) EXPECT_EQ(n, 1);
+
+    // No line, set of lines or frame area but the heading and the spanning element crosses
+    // the gutter.
+    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
+        EXPECT_TRUE(LevelIsComplete(layout, level)) << level;
+        for (const Rect& r : Rects(layout, level)) {
+            if (r.left <= 90 && r.right >= 110) {
+                EXPECT_TRUE(r == Rect(10, 10, 190, 25) || r == across)
+                    << level << ": " << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+            }
+        }
+    }
+
+    // A layout stored under the plain cuts keeps them: one column over both.
+    CLayout plain;
+    Build(plain);
+    plain.SetRegionCuts(CLayout::kCutsPlain);
+    plain.GlobalAnalysis(250, 200);
+    ASSERT_EQ(plain.GetColumns().size(), 1u);
+    EXPECT_EQ(plain.GetColumns()[0]->GetRect(), Rect(10, 0, 190, 250));
+    EXPECT_EQ(SectionRects(plain), (std::vector<Rect>{Rect(10, 10, 190, 25), Rect(10, 40, 190, 92), middle,
+                                                      Rect(10, 175, 190, 227)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedGutter,
+                         ::testing::Values(GutterCase{"Picture", Rect(30, 100, 170, 160), kBlockImage},
+                                           GutterCase{"Rule", Rect(10, 100, 190, 101), kBlockHorizontalLine}),
+                         [](const auto& info) { return info.param.name; });
+
+// What a gutter is not: the words of one column standing apart in three of its ten lines,
+// and a column beside the page numbers of its entries.
+TEST(InterruptedGutter, GapsWithinOneColumnAreNoGutter)
+{
+    CLayout words;
+    for (int top = 10; top < 150; top += 14) {
+        const bool apart = top == 38 || top == 52 || top == 66;
+        Add(words, kLevelBasicBlocks, Rect(10, top, apart ? 90 : 190, top + 10));
+        if (apart) Add(words, kLevelBasicBlocks, Rect(100, top, 190, top + 10));
+    }
+    words.GlobalAnalysis(200, 200);
+    EXPECT_EQ(words.GetColumns().size(), 1u);
+
+    CLayout index;
+    Add(index, kLevelBasicBlocks, Rect(10, 10, 190, 25));
+    for (int top = 40; top < 200; top += 14) {
+        Add(index, kLevelBasicBlocks, Rect(10, top, 150, top + 10));
+        Add(index, kLevelBasicBlocks, Rect(170, top, 190, top + 10));
+    }
+    Add(index, kLevelBasicBlocks, Rect(10, 210, 190, 212), kBlockHorizontalLine);
+    index.GlobalAnalysis(250, 200);
+    EXPECT_EQ(index.GetColumns().size(), 1u);
+}

@@ -69,6 +69,8 @@ void Put(CLayout& layout, int level, int index, const Rect& rect, const QString&
 
 void BuildExample(CLayout& layout)
 {
+    // A layout of the plain cuts, whose files carry no mark of their cuts.
+    layout.SetRegionCuts(CLayout::kCutsPlain);
     layout.SetFileName(QStringLiteral("D:\\scans\\memo.tif"));
     layout.SetImageFormat(QStringLiteral("tif"));
     layout.SetImageLength(3508);

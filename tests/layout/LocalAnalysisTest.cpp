@@ -290,6 +290,33 @@ TEST(BuildFrame1, AHeadingOverItsTextKeepsAnAreaOfItsOwn)
     EXPECT_EQ(Rects(same, kLevelFrame1), (std::vector<Rect>{{0, 0, 100, 36}}));
 }
 
+// A line of the text's size, at most half its width and centred over or under it, is a
+// heading that rules 5 and 4 would take in; a short line set off to one side is not.
+TEST(BuildFrame1, ACentredHeadingLineKeepsAnAreaOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        Rect first;
+        Rect second;
+        std::vector<Rect> areas;
+    };
+    const std::vector<Case> cases{
+        {"over its text", {30, 0, 70, 6}, {0, 9, 100, 15}, {{30, 0, 70, 6}, {0, 9, 100, 15}}},
+        {"under its text", {0, 0, 100, 6}, {32, 9, 72, 15}, {{0, 0, 100, 6}, {32, 9, 72, 15}}},
+        {"off to the right", {0, 0, 100, 6}, {50, 9, 95, 15}, {{0, 0, 100, 15}}},
+        {"wider than half", {0, 0, 100, 6}, {20, 9, 80, 15}, {{0, 0, 100, 15}}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        for (const Rect& r : {c.first, c.second}) {
+            Add(layout, kLevelSetsOfLines, r, kBlockText, 1);
+            Add(layout, kLevelLines, r);
+        }
+        layout.BuildFrame1();
+        EXPECT_EQ(Rects(layout, kLevelFrame1), c.areas) << c.name;
+    }
+}
+
 TEST(BuildFrame1, EmptyLevelGivesEmptyLevel)
 {
     CLayout layout;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,4 +83,27 @@ TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
             ++owners[static_cast<size_t>(member)];
         }
     for (int n : owners) EXPECT_EQ(n, 1);
+}
+
+// A layout analysed afresh carries the cuts it was made with into its file, and a file
+// without that mark, as every file written before it, reads as cut by the plain cuts.
+TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
+{
+    const QString base = TestEnvironment::TestDataDir() + kStored;
+    CLayout stored;
+    ASSERT_EQ(ReadLayFile(stored, base + ".lay"), 1);
+    EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
+
+    CLayout fresh;
+    fresh.CopyFrom(stored);
+    fresh.SetRegionCuts(CLayout::kCutsAcrossGutters);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fresh.lay"));
+    WriteLayFile(fresh, path, 1);
+    CLayout read;
+    ASSERT_EQ(ReadLayFile(read, path), 1);
+    EXPECT_EQ(read.GetRegionCuts(), CLayout::kCutsAcrossGutters);
+    EXPECT_EQ(Levels(FormatLayoutFile(read, 1)), Levels(FormatLayoutFile(stored, 1)));
 }

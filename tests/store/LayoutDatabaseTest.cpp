@@ -5,6 +5,7 @@
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
+#include "store/Schema.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -487,4 +488,33 @@ TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
                            "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2", "pump",
                            "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
                            "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
+}
+
+// The stored layout says which cuts made its regions: a layout analysed afresh loads with
+// its own, a row stored without the mark loads with the plain cuts, and a database made
+// before the mark loads as before and gains it at its first save.
+TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
+{
+    ScopedScriptedPrompt prompt;
+    CLayout saved;
+    BuildLayout(saved);
+    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsAcrossGutters);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsAcrossGutters);
+
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = NULL WHERE IDPAGINA = ?", {pageId_});
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
+
+    Db::Exec(db(), "ALTER TABLE \"Pagina\" DROP COLUMN REGIONCUTS");
+    Db::Exec(db(), "DELETE FROM \"SchemaVersion\"");
+    Db::Exec(db(), "INSERT INTO \"SchemaVersion\" (VERSION) VALUES (1)");
+    auto old = Load();
+    EXPECT_EQ(old->GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_EQ(old->GetCorrections(), saved.GetCorrections());
+    ASSERT_TRUE(CLayoutStore(db()).Resave(*old).ok());
+    EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, page2Id_), 1);
+    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsAcrossGutters);
+    EXPECT_TRUE(prompt.texts().isEmpty());
 }
