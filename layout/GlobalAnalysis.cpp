@@ -3,7 +3,9 @@
 // is cut again into columns, which replace the column it came from. Across a gutter that
 // runs through most of a column, interrupted only by blocks that span it (a heading, a
 // picture, a rule), the spanning blocks become sections of their own and the bands between
-// them are cut into columns.
+// them are cut into columns. Where the spanning blocks only stand over or under the columns,
+// just the runs of rows they share with the columns' lines are cut so; the other runs are
+// cut as the plain cuts cut them.
 #include "layout/Layout.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
@@ -70,6 +72,7 @@ struct Gutter {
     int width = 0;
     int spannedRows = 0;
     long long openRows = 0;  // rows of its stretches between several lines on each side
+    bool interrupted = false;  // spanning blocks lie between two such stretches
 };
 
 // Rows of the column's blocks.
@@ -217,11 +220,16 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
         from = std::max(from, bandBottom + 1);
     }
     if (from <= rows.bottom) stretches.emplace_back(from, rows.bottom);
-    for (const auto& [first, last] : stretches)
+    int openStretches = 0;
+    for (const auto& [first, last] : stretches) {
         if (LinesWithin(left, first, last) >= kMinLinesBesideGutter &&
-            LinesWithin(right, first, last) >= kMinLinesBesideGutter)
+            LinesWithin(right, first, last) >= kMinLinesBesideGutter) {
             gutter.openRows += last - first + 1;
+            ++openStretches;
+        }
+    }
     gutter.found = gutter.openRows >= kMinOpenShare * height;
+    gutter.interrupted = openStretches >= 2;
     return gutter;
 }
 
@@ -326,6 +334,7 @@ struct SectionRows {
     int start = 0;
     int end = 0;
     bool acrossGutter = false;
+    bool plain = false;  // a section of the plain cuts, recut as they recut
 };
 
 // The merged runs split where blocks cross the gutter: each band of spanning blocks (grown
@@ -375,6 +384,19 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
     for (int i = 0; i <= merged.GetCount(); ++i) {
         int from = static_cast<int>(merged.GetStarts()[i]);
         const int to = static_cast<int>(merged.GetEnds()[i]);
+        // Where no spanning block interrupts the gutter between stretches of columns, but
+        // a heading or a picture only stands over or under them, a run that no band enters
+        // (the columns, with the heading apart) or that one band fills (the heading alone)
+        // is the section the plain cuts make, and the plain recut finds its columns where the
+        // plain cuts would: a user's split of such a section, and the learnt rules that make
+        // it, keep their meaning.
+        const bool crossed = gutter.interrupted || std::any_of(bands.begin(), bands.end(), [&](const auto& band) {
+            return band.second >= from && band.first <= to && !(band.first <= from && band.second >= to);
+        });
+        if (!crossed) {
+            sections.push_back({from, to, false, true});
+            continue;
+        }
         for (const auto& [bandTop, bandBottom] : bands) {
             if (bandBottom < from || bandTop > to) continue;
             if (bandTop > from) piece(from, bandTop - 1, false, sections);
@@ -490,7 +512,8 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
         const Rect r = added->GetRect();
         const long long area = static_cast<long long>(r.Width()) * r.Height();
         int cutFlag = 0;
-        if (gutter.found) {
+        const bool plainRecut = area > kMaxUncutSectionArea && !added->IsSimple() && lastInterval > 1;
+        if (gutter.found && !rowsOfSection.plain) {
             // The band of a spanning block stays whole; the rest is cut at the gutter only,
             // not at every gap of its lines.
             if (rowsOfSection.acrossGutter) {
@@ -499,7 +522,7 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
                 CutAtGutter(sectionBlocks, r, added->GetNumber(), gutter.stripLeft, gutter.stripRight, topLevel,
                             rows, cols, cutFlag, replace);
             }
-        } else if (area > kMaxUncutSectionArea && added->IsSimple() == 0 && lastInterval > 1) {
+        } else if (plainRecut) {
             topLevel = 0;
             const CBlockList sectionBlocks = added->GetBlocks();
             CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows, cols,

@@ -381,3 +381,43 @@ TEST(InterruptedGutter, GapsWithinOneColumnAreNoGutter)
     index.GlobalAnalysis(250, 200);
     EXPECT_EQ(index.GetColumns().size(), 1u);
 }
+
+// Two columns of eight lines (x 10-90 and 110-190, rows 40-148) with the gutter unbroken
+// between them, and one line across both over or under them. Where the plain cuts give that
+// line a section of its own, the columns stay the one section the plain cuts leave them (the
+// section a user splits by hand, and the learnt rules split); where it lies as close to them
+// as their own lines lie to each other, the plain cuts would leave it in one section with
+// both columns, and the columns are cut apart under it.
+TEST(InterruptedGutter, AHeadingApartFromTheColumnsLeavesThemOneSection)
+{
+    struct Case {
+        const char* name;
+        Rect across;
+        std::vector<Rect> sections;
+        std::vector<Rect> columns;
+    };
+    const Rect page(10, 0, 190, 250);
+    const std::vector<Case> cases{
+        {"heading over them", Rect(10, 10, 190, 25), {Rect(10, 10, 190, 25), Rect(10, 40, 190, 148)}, {page}},
+        {"line under them", Rect(10, 163, 190, 170), {Rect(10, 40, 190, 148), Rect(10, 163, 190, 170)}, {page}},
+        {"heading at their line gap",
+         Rect(10, 26, 190, 36),
+         {Rect(10, 26, 190, 36), Rect(10, 40, 90, 148), Rect(110, 40, 190, 148)},
+         {Rect(10, 40, 90, 148), Rect(110, 40, 190, 148)}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        Add(layout, kLevelBasicBlocks, c.across);
+        for (int top = 40; top < 150; top += 14) {
+            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+        }
+        layout.GlobalAnalysis(250, 200);
+        std::vector<Rect> sections;
+        for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
+        EXPECT_EQ(sections, c.sections) << c.name;
+        std::vector<Rect> columns;
+        for (const auto& col : layout.GetColumns()) columns.push_back(col->GetRect());
+        EXPECT_EQ(columns, c.columns) << c.name;
+    }
+}
