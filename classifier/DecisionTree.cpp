@@ -150,9 +150,18 @@ Value_Count_Node* Balanced_Values(CValueCounts& values, CClassCounts& classes,
     const size_t mid = low + (high - low) / 2;
     Value_Count_Node* n = values.Get_Value_Count_Node();
     n->number = pairs[starts[mid]].first;
-    for (size_t k = starts[mid]; k < starts[mid + 1]; ++k) {
-        n->count += 1.0f;
-        n->class_counts = classes.Add_Class_Count(n->class_counts, pairs[k].second, 1.0f);
+    if (starts[mid + 1] - starts[mid] == 1) {
+        // Most values are one instance's: one class count, as adding it to nothing makes.
+        Class_Count_Node* c = classes.Get_Class_Count_Node();
+        c->label = pairs[starts[mid]].second;
+        c->count = 1.0f;
+        n->count = 1.0f;
+        n->class_counts = c;
+    } else {
+        for (size_t k = starts[mid]; k < starts[mid + 1]; ++k) {
+            n->count += 1.0f;
+            n->class_counts = classes.Add_Class_Count(n->class_counts, pairs[k].second, 1.0f);
+        }
     }
     n->left = Balanced_Values(values, classes, pairs, starts, low, mid);
     n->right = Balanced_Values(values, classes, pairs, starts, mid + 1, high);
@@ -182,7 +191,21 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
         node->decision_counts = classes_.Copy_Class_Counts(node->leaf_counts);
         node->total = static_cast<float>(list.size());
     }
+    // Where every instance gives every variable a number, each variable counts the node's
+    // classes in the node's order: its counts are the node's, node for node. (Counts of 1.0
+    // each stay whole in floats below 2^24.)
+    const bool uniform = columns && !batch_names_.empty() && !node->variables && list.size() < (size_t{1} << 24);
+    if (uniform) {
+        for (const char* name : batch_names_) {
+            Variable_Node* var = nullptr;
+            node->variables = variables_.Find_Variable(node->variables, name, &var);
+            var->all_counts = classes_.Copy_Class_Counts(node->leaf_counts);
+            var->vartype = NUMERIC;
+            var->known_total = static_cast<float>(list.size());
+        }
+    }
     for (const Instance_Node* instance : list) {
+        if (uniform) break;
         if (!columns) {
             node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
             node->total += 1.0f;
@@ -219,6 +242,9 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             starts.push_back(pairs.size());
             if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
             var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
+            // The scoring reads the same counts from flat arrays made here, from the values
+            // in order, instead of gathering them from the tree just made.
+            if (!keepCuts) variables_.Hold_Sorted_Values(var, pairs, starts, false);
         }
         return;
     }
@@ -249,9 +275,25 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
     Sorted_Columns columns;
     std::unordered_map<const char*, size_t> columnOf;
     bool ordered = true;
+    batch_names_.clear();
+    for (const Instance_Value* value = list ? list->values : nullptr; value; value = value->next) {
+        if (value->kind != NUMERIC || std::find(batch_names_.begin(), batch_names_.end(), value->name) != batch_names_.end()) {
+            batch_names_.clear();
+            break;
+        }
+        batch_names_.push_back(value->name);
+    }
     for (Instance_Node* i = list; i && ordered; i = i->next) {
         const auto id = static_cast<uint32_t>(batch_instances_.size());
         batch_instances_.push_back(i);
+        if (!batch_names_.empty()) {
+            // The same names in the same order, each a number.
+            size_t place = 0;
+            const Instance_Value* value = i->values;
+            for (; value && place < batch_names_.size(); value = value->next, ++place)
+                if (value->kind != NUMERIC || value->name != batch_names_[place]) break;
+            if (value || place != batch_names_.size()) batch_names_.clear();
+        }
         for (const Instance_Value* value = i->values; value; value = value->next) {
             if (value->kind != NUMERIC) continue;
             if (!(value->number == value->number)) {
@@ -276,6 +318,7 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
     }
     batch_instances_.clear();
     batch_instances_.shrink_to_fit();
+    batch_names_.clear();
     unsettled_ = false;
     return root;
 }
@@ -297,9 +340,21 @@ Tree_Node* CDecisionTree::Create_Sorted_Node(Instance_Node* list, std::vector<ui
     Instance_Node* leftList = nullptr;
     Instance_Node* rightList = nullptr;
     std::vector<uint32_t> leftIds, rightIds;
+    // Where every instance has the test variable's number, its column gives each one's way
+    // as Apply_test would, without looking the value up in the instance.
+    const Variable_Node* test = node->best_variable;
+    bool fromColumn = false;
+    if (!batch_names_.empty() && test->vartype == NUMERIC) {
+        for (const Sorted_Column& column : columns) {
+            if (column.name != test->name) continue;
+            for (const Sorted_Value& v : column.values) side[v.instance] = test->installed_cut > v.number ? 1 : 2;
+            fromColumn = column.values.size() == all.size();
+            break;
+        }
+    }
     for (size_t k = 0; k < all.size(); ++k) {
         Instance_Node* i = all[k];
-        const int branch = Apply_test(node, i);
+        const int branch = fromColumn ? side[ids[k]] : Apply_test(node, i);
         side[ids[k]] = static_cast<uint8_t>(branch);
         switch (branch) {
         case 1:

@@ -249,6 +249,10 @@ private:
     std::vector<std::unique_ptr<Instance_Node>> instances_;
     // A batch build's instances in the order it was given them (during Build_Tree only).
     std::vector<Instance_Node*> batch_instances_;
+    // The variable names every instance of the batch build gives, in the same order, each
+    // once and each with a number; empty when the instances differ there. Such a build
+    // counts a node's variables from its class counts instead of value by value.
+    std::vector<const char*> batch_names_;
     // The listing's open levels: n_mask and the level marks.
     int n_mask_ = 1;
     std::vector<bool> mask_ = std::vector<bool>(1, true);

@@ -144,36 +144,41 @@ void CVariableList::Sync_Values(Variable_Node* var)
 }
 
 bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
-                                       const std::vector<size_t>& starts)
+                                       const std::vector<size_t>& starts, bool holdValues)
 {
     if (pairs.size() > static_cast<size_t>(kMaxKeptCount)) return false;
     auto cuts = std::make_unique<Kept_Cuts>();
     // The classes in the order the scoring walks them.
     Walk_Tree(var->all_counts, [&](Class_Count_Node* c) { cuts->labels.push_back(c->label); });
     const size_t classes = cuts->labels.size(), count = starts.size() - 1;
-    cuts->numbers.reserve(count);
-    cuts->below.assign(classes, Slack_Vector<Cut_Count>());
-    for (Slack_Vector<Cut_Count>& b : cuts->below) {
-        b.reserve(count + 1);
-        b.push_back(0);
-    }
-    cuts->left.reserve(count + 1);
-    cuts->left.push_back(0);
+    cuts->numbers.resize(count);
+    cuts->below.assign(classes, Slack_Vector<Cut_Count>(count + 1, 0));
+    cuts->left.resize(count + 1);
+    cuts->left[0] = 0;
+    std::vector<Cut_Count*> below(classes);
+    for (size_t k = 0; k < classes; ++k) below[k] = cuts->below[k].data();
+    Cut_Count* left = cuts->left.data();
+    // Values mostly come in long runs of one class.
+    size_t last = 0;
     for (size_t v = 0; v < count; ++v) {
-        cuts->numbers.push_back(pairs[starts[v]].first);
-        for (Slack_Vector<Cut_Count>& b : cuts->below) b.push_back(b.back());
+        cuts->numbers[v] = pairs[starts[v]].first;
+        for (size_t k = 0; k < classes; ++k) below[k][v + 1] = below[k][v];
         for (size_t p = starts[v]; p < starts[v + 1]; ++p) {
-            const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
-            if (at == cuts->labels.end()) return false;
-            ++cuts->below[static_cast<size_t>(at - cuts->labels.begin())].back();
+            if (last >= classes || cuts->labels[last] != pairs[p].second) {
+                const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
+                if (at == cuts->labels.end()) return false;
+                last = static_cast<size_t>(at - cuts->labels.begin());
+            }
+            ++below[last][v + 1];
         }
-        cuts->left.push_back(static_cast<Cut_Count>(cuts->left.back() + (starts[v + 1] - starts[v])));
+        left[v + 1] = static_cast<Cut_Count>(left[v] + (starts[v + 1] - starts[v]));
     }
-    cuts->known = cuts->left.back();
+    cuts->known = left[count];
     Fill_Sums(*cuts);
     cuts->gain.assign(count, 0.0f);
     cuts->split.assign(count, 0.0f);
-    cuts->holds_values = true;
+    cuts->holds_values = holdValues;
+    cuts->fresh = !holdValues;
     var->kept = std::move(cuts);
     return true;
 }

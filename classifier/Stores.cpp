@@ -116,6 +116,8 @@ template <class N, class Order, class Gone> N* Find_And_Remove(N* root, Order&& 
 int Text_Order(const char* key, const char* nodeKey)
 {
     if (key == nodeKey) return 0;
+    // Labels and names mostly differ in their first byte.
+    if (key[0] != nodeKey[0]) return static_cast<unsigned char>(key[0]) < static_cast<unsigned char>(nodeKey[0]) ? -1 : 1;
     int c = std::strcmp(key, nodeKey);
     return c == 0 ? 1 : c;  // distinct addresses of one text cannot come from one table
 }

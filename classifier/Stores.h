@@ -95,6 +95,7 @@ struct Kept_Cuts {
     float most_gain = -1.0f;    // no cut that splits gained more in the latest scoring
     bool stored = true;         // the value nodes hold gain and split
     bool holds_values = false;  // the variable's value tree is let go: these are its counts
+    bool fresh = false;         // made from a batch build's values for its one scoring
 };
 
 struct Variable_Node {
@@ -348,9 +349,11 @@ public:
     void Sync_Values(Variable_Node* var);
     // Gives a variable that counted no value yet kept cuts that hold the values of pairs,
     // sorted by value, each value's run starting at starts (the last entry ends them);
-    // false, with nothing kept, where a label is not among the variable's classes.
+    // false, with nothing kept, where a label is not among the variable's classes. Without
+    // holdValues the cuts stand beside the value tree, with the same counts, for the next
+    // scoring only (a batch build's).
     bool Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
-                            const std::vector<size_t>& starts);
+                            const std::vector<size_t>& starts, bool holdValues = true);
     // Brings the kept cuts' counts up to date, as the next scoring does, after storing their
     // latest scores; cuts whose changes do not fit their counts are forgotten.
     void Apply_Kept_Changes(Variable_Node* var);

@@ -128,3 +128,53 @@ TEST_F(TreeTest, DegenerateFloatCutsDoNotRecurseForEver)
     tree.Build_Tree(List({I("a", {{"x", 16777216.0}}), I("b", {{"x", 16777217.0}})}));
     EXPECT_FALSE(Is_Decision_Node(tree.root));
 }
+
+// A batch root's statistics, counted by hand from four instances, whether every instance
+// gives both variables a number in the same order or not.
+TEST_F(TreeTest, BatchRootCountsEveryVariableAsCountedByHand)
+{
+    using Classes = std::map<std::string, float>;
+    struct Expected {
+        float known;
+        Classes all, missing;
+        std::map<double, Classes> values;
+    };
+    struct Case {
+        const char* what;
+        Instance_Node* third;  // the b instance with x = 3
+        Expected y;
+    };
+    const Expected yAll{4.0f, {{"a", 2.0f}, {"b", 2.0f}}, {}, {{5.0, {{"a", 1.0f}, {"b", 1.0f}}}, {6.0, {{"a", 1.0f}}}, {7.0, {{"b", 1.0f}}}}};
+    const std::vector<Case> cases = {
+        {"alike", I("b", {{"x", 3.0}, {"y", 5.0}}), yAll},
+        {"other order", I("b", {{"y", 5.0}, {"x", 3.0}}), yAll},
+        {"missing y", I("b", {{"x", 3.0}, Missing("y")}),
+         {3.0f, {{"a", 2.0f}, {"b", 2.0f}}, {{"b", 1.0f}}, {{5.0, {{"a", 1.0f}}}, {6.0, {{"a", 1.0f}}}, {7.0, {{"b", 1.0f}}}}}},
+        {"no y", I("b", {{"x", 3.0}}),
+         {3.0f, {{"a", 2.0f}, {"b", 1.0f}}, {}, {{5.0, {{"a", 1.0f}}}, {6.0, {{"a", 1.0f}}}, {7.0, {{"b", 1.0f}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDecisionTree t;
+        t.Build_Tree(List({I("a", {{"x", 1.0}, {"y", 5.0}}), I("a", {{"x", 2.0}, {"y", 6.0}}), c.third,
+                           I("b", {{"x", 4.0}, {"y", 7.0}})}));
+        Tree_Node* r = t.root;
+        ASSERT_TRUE(Is_Decision_Node(r));
+        EXPECT_STREQ(r->best_variable->name, "x");
+        EXPECT_FLOAT_EQ(r->best_variable->installed_cut, 2.5f);
+        EXPECT_EQ(Counts(r->decision_counts), (Classes{{"a", 2.0f}, {"b", 2.0f}}));
+        const Expected x{4.0f, {{"a", 2.0f}, {"b", 2.0f}}, {}, {{1.0, {{"a", 1.0f}}}, {2.0, {{"a", 1.0f}}}, {3.0, {{"b", 1.0f}}}, {4.0, {{"b", 1.0f}}}}};
+        for (const auto& [name, want] : {std::pair{"x", x}, std::pair{"y", c.y}}) {
+            SCOPED_TRACE(name);
+            const Variable_Node* var = CVariableList::Lookup_Variable(r->variables, S(name));
+            ASSERT_NE(var, nullptr);
+            EXPECT_EQ(var->vartype, NUMERIC);
+            EXPECT_FLOAT_EQ(var->known_total, want.known);
+            EXPECT_EQ(Counts(var->all_counts), want.all);
+            EXPECT_EQ(Counts(var->missing_counts), want.missing);
+            std::map<double, Classes> values;
+            Walk_Ascending(var->values, [&](const Value_Count_Node* v) { values[v->number] = Counts(v->class_counts); });
+            EXPECT_EQ(values, want.values);
+        }
+    }
+}
