@@ -492,6 +492,12 @@ const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
         if (unsettled_) link = Settle(link);
         node = link;
     }
+    if (node && !Is_Decision_Node(node)) {
+        // A leaf counts something exactly when its majority does.
+        const Class_Count_Node* best = CClassCounts::Majority_Entry(node->leaf_counts);
+        if (node == root || (best && best->count > 0.0f)) return best ? best->label : nullptr;
+        return classify(root, instance);
+    }
     const char* answer = classify(node, instance);
     if (node == root || CClassCounts::Has_Positive_Count(node->leaf_counts)) return answer;
     return classify(root, instance);

@@ -239,13 +239,19 @@ void CClassCounts::Halve_Class_Counts(Class_Count_Node* tree)
 
 const char* CClassCounts::Majority_Class(Class_Count_Node* tree)
 {
+    const Class_Count_Node* best = Majority_Entry(tree);
+    return best ? best->label : nullptr;
+}
+
+const Class_Count_Node* CClassCounts::Majority_Entry(const Class_Count_Node* tree)
+{
     // Ascending order, so that among equal counts the smallest label wins whatever order the
     // labels came in: trees alike node for node then classify alike.
     const Class_Count_Node* best = nullptr;
     In_Order(tree, [&](const Class_Count_Node* n) {
         if (!best || n->count > best->count) best = n;
     });
-    return best ? best->label : nullptr;
+    return best;
 }
 
 bool CClassCounts::Has_Positive_Count(const Class_Count_Node* tree)

@@ -248,6 +248,8 @@ public:
     static bool Fewer_Than_Two_Classes(Class_Count_Node* tree);
     static void Halve_Class_Counts(Class_Count_Node* tree);
     static const char* Majority_Class(Class_Count_Node* tree);
+    // The entry whose label Majority_Class gives, or null for an empty tree.
+    static const Class_Count_Node* Majority_Entry(const Class_Count_Node* tree);
     static bool Has_Positive_Count(const Class_Count_Node* tree);
     static void Zero_Class_Counts(Class_Count_Node* tree);
     void Delete_Class_Counts(Class_Count_Node* tree);
