@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -33,17 +34,35 @@ public:
     // The text and its terminating zero byte.
     void String(std::string_view text)
     {
-        data_.append(text.data(), static_cast<qsizetype>(text.size()));
-        data_.append('\0');
+        char* at = Room(text.size() + 1);
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\0';
     }
-    const QByteArray& data() const { return data_; }
+    // The bytes written so far.
+    QByteArray data()
+    {
+        data_.resize(static_cast<qsizetype>(used_));
+        return data_;
+    }
 
 private:
     void Bytes(uint64_t v, int n)
     {
-        for (int i = 0; i < n; ++i) data_.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        char* at = Room(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    // Room for n more bytes at the end: a large tree's file is millions of small fields, and
+    // the array grows in place where the system can, without clearing what it adds.
+    char* Room(size_t n)
+    {
+        if (static_cast<size_t>(data_.size()) - used_ < n)
+            data_.resize(static_cast<qsizetype>(std::max(2 * static_cast<size_t>(data_.size()), used_ + n + 4096)));
+        char* at = data_.data() + used_;
+        used_ += n;
+        return at;
     }
     QByteArray data_;
+    size_t used_ = 0;
 };
 
 class CTreeInStream {
