@@ -246,7 +246,7 @@ int Folds(const Fold_Options& options)
     std::mt19937 rng(1);
     for (size_t i = lines.size(); i > 1; --i) std::swap(lines[i - 1], lines[rng() % i]);
     std::string listings;
-    double trainSum = 0.0, classifySum = 0.0;
+    double trainSum = 0.0, classifySum = 0.0, writeSum = 0.0;
     long right = 0, all = 0;
     for (int k = 0; k < options.folds; ++k) {
         std::string train, test;
@@ -256,7 +256,7 @@ int Folds(const Fold_Options& options)
         Write_File(stem + "-test.dat", test);
         int testCount = 0, trainCount = 0;
         std::vector<Instance_Node*> held = Vector_Of(data.Load(test, testCount));
-        double bestTrain = 1e300, bestClassify = 1e300;
+        double bestTrain = 1e300, bestClassify = 1e300, bestWrite = 1e300;
         long foldRight = 0;
         for (int r = 0; r < options.rounds; ++r) {
             Instance_Node* list = data.Load(train, trainCount);
@@ -269,10 +269,13 @@ int Folds(const Fold_Options& options)
             for (Instance_Node* i : held)
                 if (tree.Classify_Instance(i) == i->label) ++foldRight;
             bestClassify = std::min(bestClassify, Ms(t));
+            // What saving the tree takes: the file's bytes made in memory.
+            tree.mode_label = data.reader.GetSymbols().Symbol_Address(kNormalModeLabel);
+            t = Clock::now();
+            const QByteArray file = tree.Write_Tree(data.reader.GetSymbols());
+            bestWrite = std::min(bestWrite, Ms(t));
             if (r == 0 && !options.listing.empty()) {
                 // The tree file too, as a checksum: what a save of the tree would store.
-                tree.mode_label = data.reader.GetSymbols().Symbol_Address(kNormalModeLabel);
-                const QByteArray file = tree.Write_Tree(data.reader.GetSymbols());
                 std::uint64_t hash = 14695981039346656037ull;
                 for (char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
                 listings += "fold " + std::to_string(k) + ", tree file " + std::to_string(file.size()) + " bytes, FNV-1a " +
@@ -282,13 +285,15 @@ int Folds(const Fold_Options& options)
         for (Instance_Node* i : held) delete i;
         trainSum += bestTrain;
         classifySum += bestClassify;
+        writeSum += bestWrite;
         right += foldRight;
         all += testCount;
-        std::printf("fold %d  train %8.2f ms  classify %7.3f us/instance  accuracy %6.2f %%\n", k, bestTrain,
-                    1e3 * bestClassify / testCount, 100.0 * foldRight / testCount);
+        std::printf("fold %d  train %8.2f ms  classify %7.3f us/instance  accuracy %6.2f %%  save %8.2f ms\n", k,
+                    bestTrain, 1e3 * bestClassify / testCount, 100.0 * foldRight / testCount, bestWrite);
     }
-    std::printf("tree mean train %.2f ms  classify %.3f us/instance  accuracy %.2f %%\n", trainSum / options.folds,
-                1e3 * classifySum / static_cast<double>(all), 100.0 * static_cast<double>(right) / static_cast<double>(all));
+    std::printf("tree mean train %.2f ms  classify %.3f us/instance  accuracy %.2f %%  save %.2f ms\n",
+                trainSum / options.folds, 1e3 * classifySum / static_cast<double>(all),
+                100.0 * static_cast<double>(right) / static_cast<double>(all), writeSum / options.folds);
     if (!options.listing.empty()) Write_File(options.listing, listings);
     return 0;
 }
