@@ -46,11 +46,10 @@ DocumentDialogs DefaultDocumentDialogs()
         return ChosenDocument{dialog.GetDocumentName(), dialog.GetUserLogin(), {}, false};
     };
     dialogs.createModify = [](const QString& login) -> std::optional<ChosenDocument> {
-        CCreateModifyDocumentDlg dialog(QApplication::activeWindow());
-        dialog.m_userLogin = login;
+        CCreateModifyDocumentDlg dialog(login, QApplication::activeWindow());
         dialog.SetPageScanner(ShellPageScanner());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return ChosenDocument{dialog.m_documentName, login, dialog.m_pages, dialog.m_openWhenDone};
+        return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPages(), dialog.GetOpenWhenDone()};
     };
     return dialogs;
 }

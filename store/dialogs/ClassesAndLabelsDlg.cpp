@@ -99,7 +99,7 @@ void CInsertNameDlg::accept()
         Refuse(emptyMessage_);
         return;
     }
-    m_result = edit_->text();
+    name_ = edit_->text();
     QDialog::accept();
 }
 
@@ -117,7 +117,7 @@ CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
 
 // ---- CClassesAndLabelsDlg ----
 
-CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
+CClassesAndLabelsDlg::CClassesAndLabelsDlg(const QString& login, QWidget* parent) : QDialog(parent), login_(login)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's Classes And Label"));
@@ -166,42 +166,34 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(labels);
     layout->addLayout(OkCancelRow(okCancel));
     resize(DialogUnitsToPixels(*this, 250, 271));
-}
 
-void CClassesAndLabelsDlg::LoadHierarchy(const QString& forLogin)
-{
-    hierarchy.LoadHierarchy(forLogin);
+    loginEdit_->setText(login_.left(kMaxLogin));
+    SetLabelButtons(false);
+    try {
+        hierarchy_.LoadHierarchy(login_);
+        loaded_ = true;
+    } catch (const DbError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+        return;
+    }
+    FillClassTree();
 }
 
 void CClassesAndLabelsDlg::showEvent(QShowEvent* event)
 {
-    if (!initialised_) OnInitDialog();
+    // A hierarchy that could not be read is not offered for editing: an OK would store the
+    // empty tree over it.
+    if (!loaded_) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     QDialog::showEvent(event);
-}
-
-bool CClassesAndLabelsDlg::OnInitDialog()
-{
-    initialised_ = true;
-    try {
-        LoadHierarchy(login);
-    } catch (const DbError& error) {
-        ShowMessage(error.text(), PromptIcon::Stop);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return false;
-    }
-    FillClassTree();
-    SetLabelButtons(false);
-    loginEdit_->setText(login.left(kMaxLogin));
-    return true;
 }
 
 void CClassesAndLabelsDlg::FillClassTree()
 {
     QStringList superclasses;
     QStringList classes;
-    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-        superclasses.append(hierarchy.GetSuperClass(i));
-        classes.append(hierarchy.GetClass(i));
+    for (int i = 0; i < hierarchy_.GetClassCount(); ++i) {
+        superclasses.append(hierarchy_.GetSuperClass(i));
+        classes.append(hierarchy_.GetClass(i));
     }
     const QSignalBlocker blocker(classTree_);
     FillTree(classTree_, superclasses, classes);
@@ -209,7 +201,7 @@ void CClassesAndLabelsDlg::FillClassTree()
 
 void CClassesAndLabelsDlg::FillLabelTree(int classIndex)
 {
-    FillTree(labelTree_, hierarchy.GetParentLabels(classIndex), hierarchy.GetLabels(classIndex));
+    FillTree(labelTree_, hierarchy_.GetParentLabels(classIndex), hierarchy_.GetLabels(classIndex));
 }
 
 void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
@@ -221,7 +213,7 @@ void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
 int CClassesAndLabelsDlg::SelectedClass() const
 {
     const QTreeWidgetItem* item = classTree_->currentItem();
-    return item ? hierarchy.FindClass(item->text(0)) : -1;
+    return item ? hierarchy_.FindClass(item->text(0)) : -1;
 }
 
 void CClassesAndLabelsDlg::OnClassSelectionChanged()
@@ -242,14 +234,14 @@ std::optional<QString> CClassesAndLabelsDlg::AskClassName()
 {
     CInsertClassDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.m_result;
+    return dialog.Name();
 }
 
 std::optional<QString> CClassesAndLabelsDlg::AskLabelName()
 {
     CInsertLabelDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.m_result;
+    return dialog.Name();
 }
 
 void CClassesAndLabelsDlg::OnAddClass()
@@ -262,14 +254,14 @@ void CClassesAndLabelsDlg::OnAddClass()
     const QString superclass = item->text(0);
     const std::optional<QString> name = AskClassName();
     if (!name) return;
-    if (hierarchy.FindClass(*name) >= 0 || hierarchy.FindSuperClass(*name) >= 0) {
+    if (hierarchy_.FindClass(*name) >= 0 || hierarchy_.FindSuperClass(*name) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
     } else if (!IsUsableName(*name)) {
         Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
     } else {
-        const int first = hierarchy.FindSuperClass(superclass);
-        hierarchy.InsertClass(first < 0 ? hierarchy.GetClassCount() : first, superclass, *name);
+        const int first = hierarchy_.FindSuperClass(superclass);
+        hierarchy_.InsertClass(first < 0 ? hierarchy_.GetClassCount() : first, superclass, *name);
         FillClassTree();
     }
     labelTree_->clear();
@@ -283,12 +275,12 @@ void CClassesAndLabelsDlg::OnRemoveClass()
         Refuse(QStringLiteral("No class has been selected to delete"));
         return;
     }
-    hierarchy.RemoveClass(selected);
+    hierarchy_.RemoveClass(selected);
     // Every class stands after its superclass, so one pass takes every descendant.
-    for (int i = 0; i < hierarchy.GetClassCount();) {
-        const QString superclass = hierarchy.GetSuperClass(i);
-        if (superclass != kRoot && hierarchy.FindClass(superclass) < 0)
-            hierarchy.RemoveClass(i);
+    for (int i = 0; i < hierarchy_.GetClassCount();) {
+        const QString superclass = hierarchy_.GetSuperClass(i);
+        if (superclass != kRoot && hierarchy_.FindClass(superclass) < 0)
+            hierarchy_.RemoveClass(i);
         else
             ++i;
     }
@@ -307,7 +299,7 @@ void CClassesAndLabelsDlg::OnAddLabel()
     const QString parent = item->text(0);
     const std::optional<QString> name = AskLabelName();
     if (!name) return;
-    if (hierarchy.FindParentLabel(c, *name) >= 0 || hierarchy.FindLabel(c, *name) >= 0) {
+    if (hierarchy_.FindParentLabel(c, *name) >= 0 || hierarchy_.FindLabel(c, *name) >= 0) {
         Refuse(QStringLiteral("The introduced label alredy exists"));
         return;
     }
@@ -316,8 +308,8 @@ void CClassesAndLabelsDlg::OnAddLabel()
                               "control characters or any of , ( ) [ ] = ."));
         return;
     }
-    const int first = hierarchy.FindParentLabel(c, parent);
-    hierarchy.InsertLabel(c, first < 0 ? hierarchy.GetLabelCount(c) : first, parent, *name);
+    const int first = hierarchy_.FindParentLabel(c, parent);
+    hierarchy_.InsertLabel(c, first < 0 ? hierarchy_.GetLabelCount(c) : first, parent, *name);
     FillLabelTree(c);
     SetLabelButtons(true);
 }
@@ -326,16 +318,16 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 {
     const QTreeWidgetItem* item = labelTree_->currentItem();
     const int c = SelectedClass();
-    const int selected = item && c >= 0 ? hierarchy.FindLabel(c, item->text(0)) : -1;
+    const int selected = item && c >= 0 ? hierarchy_.FindLabel(c, item->text(0)) : -1;
     if (!item || item->text(0) == kRoot || selected < 0) {
         Refuse(QStringLiteral("No label has been selected to delete"));
         return;
     }
-    hierarchy.RemoveLabel(c, selected);
-    for (int j = 0; j < hierarchy.GetLabelCount(c);) {
-        const QString parent = hierarchy.GetParentLabel(c, j);
-        if (parent != kRoot && hierarchy.FindLabel(c, parent) < 0)
-            hierarchy.RemoveLabel(c, j);
+    hierarchy_.RemoveLabel(c, selected);
+    for (int j = 0; j < hierarchy_.GetLabelCount(c);) {
+        const QString parent = hierarchy_.GetParentLabel(c, j);
+        if (parent != kRoot && hierarchy_.FindLabel(c, parent) < 0)
+            hierarchy_.RemoveLabel(c, j);
         else
             ++j;
     }
@@ -344,10 +336,10 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 
 void CClassesAndLabelsDlg::accept()
 {
-    for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-        if (hierarchy.FindLabel(i, QStringLiteral("undefined")) < 0 &&
-            hierarchy.FindLabel(i, QStringLiteral("Undefined")) < 0)
-            hierarchy.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
+    for (int i = 0; i < hierarchy_.GetClassCount(); ++i) {
+        if (hierarchy_.FindLabel(i, QStringLiteral("undefined")) < 0 &&
+            hierarchy_.FindLabel(i, QStringLiteral("Undefined")) < 0)
+            hierarchy_.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
     }
     QDialog::accept();
 }

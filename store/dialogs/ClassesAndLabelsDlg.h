@@ -18,7 +18,8 @@ class QTreeWidgetItem;
 class CInsertNameDlg : public QDialog {
     Q_OBJECT
 public:
-    QString m_result;  // the name typed, after OK
+    // The name typed, after OK.
+    QString Name() const { return name_; }
     void SetText(const QString& text);
 
 public slots:
@@ -32,6 +33,7 @@ protected:
 private:
     QLineEdit* edit_;
     QString emptyMessage_;
+    QString name_;
 };
 
 class CInsertClassDlg : public CInsertNameDlg {
@@ -65,15 +67,15 @@ public:
     static constexpr char kIdRemoveClass[] = "1174";
     static constexpr char kIdAddLabel[] = "1008";
     static constexpr char kIdRemoveLabel[] = "1172";
-    // Constructing the dialog shows nothing: it may serve only to load a hierarchy.
-    explicit CClassesAndLabelsDlg(QWidget* parent = nullptr);
+    // The dialog over `login`'s classes and labels, read when it is made; a database error
+    // is shown then, and the dialog closes with Cancel as soon as it shows.
+    explicit CClassesAndLabelsDlg(const QString& login, QWidget* parent = nullptr);
 
-    // Appends the user's classes and labels to `hierarchy` (which must be empty).
-    // Callers without widgets use CClassLabelHierarchy::LoadHierarchy directly.
-    void LoadHierarchy(const QString& login);
-
-    QString login;
-    CClassLabelHierarchy hierarchy;
+    QString Login() const { return login_; }
+    // The hierarchy as edited; the caller stores it after OK.
+    const CClassLabelHierarchy& Hierarchy() const { return hierarchy_; }
+    // Whether the stored hierarchy could be read.
+    bool IsLoaded() const { return loaded_; }
 
     void OnAddClass();
     void OnRemoveClass();
@@ -86,9 +88,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Load the hierarchy, fill the class tree, set the buttons. Runs once, at the first show;
-    // a database error is shown and the dialog closes with Cancel.
-    bool OnInitDialog();
     // Run the Insert New Class and Insert New Label dialogs; nothing when cancelled.
     virtual std::optional<QString> AskClassName();
     virtual std::optional<QString> AskLabelName();
@@ -101,7 +100,9 @@ private:
     // The class of the selected class-tree item, or -1 (none or "ROOT").
     int SelectedClass() const;
 
-    bool initialised_ = false;
+    QString login_;
+    CClassLabelHierarchy hierarchy_;
+    bool loaded_ = false;
     QLineEdit* loginEdit_;
     QTreeWidget* classTree_;
     QTreeWidget* labelTree_;

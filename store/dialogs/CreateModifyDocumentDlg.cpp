@@ -41,7 +41,9 @@ QString BaseName(const QString& entry)
 
 }  // namespace
 
-CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(QWidget* parent) : QDialog(parent)
+CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(const QString& userLogin, QWidget* parent)
+    : QDialog(parent),
+      m_userLogin(userLogin)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Create & Modify Document"));
@@ -95,15 +97,7 @@ CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(QWidget* parent) : QDialog(pa
     connect(deletePages_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnDeleteSelectedPages);
     connect(ok, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CCreateModifyDocumentDlg::showEvent(QShowEvent* event)
-{
-    if (!initialised_) {
-        initialised_ = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
+    ListDocuments();
 }
 
 void CCreateModifyDocumentDlg::keyPressEvent(QKeyEvent* event)
@@ -115,7 +109,7 @@ void CCreateModifyDocumentDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void CCreateModifyDocumentDlg::OnInitDialog()
+void CCreateModifyDocumentDlg::ListDocuments()
 {
     ClearPages();
     names_->clear();

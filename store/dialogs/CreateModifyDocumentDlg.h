@@ -40,16 +40,16 @@ public:
     static constexpr char kIdAddScanner[] = "1008";
     static constexpr char kIdOpenWhenDone[] = "1186";
     static constexpr char kIdOk[] = "1194";
-    explicit CCreateModifyDocumentDlg(QWidget* parent = nullptr);
+    // The dialog over `userLogin`'s documents, listed in the names box from the start.
+    explicit CCreateModifyDocumentDlg(const QString& userLogin, QWidget* parent = nullptr);
 
-    QStringList m_pages;  // the page images as listed, in page order; the caller reads it
-    int m_pageCount = 0;
-    QString m_documentName;
-    QString m_userLogin;  // set by the caller
-    bool m_openWhenDone = false;
-    bool m_newDocument = true;
+    // What the dialog ended on: the document, its page images as listed in page order, and
+    // whether it is to be opened.
+    QString GetDocumentName() const { return m_documentName; }
+    const QStringList& GetPages() const { return m_pages; }
+    int GetPageCount() const { return m_pageCount; }
+    bool GetOpenWhenDone() const { return m_openWhenDone; }
 
-    void OnInitDialog();
     void OnOkNewDocument();                      // 1 (also Enter)
     void OnSelectDocument(const QString& name);  // a name chosen in the names box
     void OnEditDocumentName();                   // typing in the names box
@@ -65,10 +65,11 @@ public:
     bool SaveDocument();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Lists the user's documents; the name is empty and no page is listed.
+    void ListDocuments();
     void ClearPages();
     // Leaves the listed pages of a stored document out of the list and keeps the pages added
     // here: those are stored nowhere yet, so typing, confirming or choosing a name never
@@ -86,9 +87,14 @@ private:
     // A path in the user's document folder for a new page's image that no image row or file holds yet.
     QString NewImagePath(const QString& source, const QStringList& taken) const;
 
+    QString m_userLogin;
+    QStringList m_pages;
+    int m_pageCount = 0;
+    QString m_documentName;
+    bool m_openWhenDone = false;
+    bool m_newDocument = true;
     QList<qint64> m_pageIds;  // per listed page: its page row, 0 for a page added here
     PageScanner m_scanner;
-    bool initialised_ = false;
     QComboBox* names_;
     QListWidget* list_;
     QPushButton* addFile_;

@@ -80,7 +80,9 @@ void CStopWordDlg::accept()
 
 // ---- CUserStopWordsDlg ----
 
-CUserStopWordsDlg::CUserStopWordsDlg(QWidget* parent) : QDialog(parent)
+CUserStopWordsDlg::CUserStopWordsDlg(const QString& login, QWidget* parent)
+    : QDialog(parent),
+      login_(login.left(kMaxWordLength))
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's StopWords"));
@@ -113,33 +115,24 @@ CUserStopWordsDlg::CUserStopWordsDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(ok, 3, 2, Qt::AlignBottom);
     grid->addWidget(cancel, 4, 2, Qt::AlignBottom);
     resize(DialogUnitsToPixels(*this, 282, 151));
-}
 
-void CUserStopWordsDlg::SetLogin(const QString& login)
-{
-    login_ = login.left(kMaxWordLength);
     loginEdit_->setText(login_);
-}
-
-bool CUserStopWordsDlg::OnInitDialog()
-{
-    initialised_ = true;
     try {
         CStopWordSet().ListWords(login_, words_);
+        loaded_ = true;
     } catch (const DbError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return false;
+        return;
     }
     for (const QString& word : words_) list_->addItem(new SortedItem(word));
     remove_->setEnabled(!words_.isEmpty());
-    loginEdit_->setText(login_);
-    return true;
 }
 
 void CUserStopWordsDlg::showEvent(QShowEvent* event)
 {
-    if (!initialised_) OnInitDialog();
+    // Words that could not be read are not offered for editing: an OK would store the
+    // empty list over them.
+    if (!loaded_) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     QDialog::showEvent(event);
 }
 

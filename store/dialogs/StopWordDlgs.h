@@ -30,7 +30,8 @@ private:
 };
 
 // The "Veltra++ User's StopWords" dialog: the stored words of a login, edited in a sorted
-// list; after OK the caller reads Words().
+// list; after OK the caller reads Words(). The words are read when the dialog is made; a
+// database error is shown then, and the dialog closes with Cancel as soon as it shows.
 class CUserStopWordsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -40,15 +41,12 @@ public:
     static constexpr char kIdWords[] = "1164";
     static constexpr char kIdAdd[] = "1161";
     static constexpr char kIdRemove[] = "1162";
-    explicit CUserStopWordsDlg(QWidget* parent = nullptr);
+    explicit CUserStopWordsDlg(const QString& login, QWidget* parent = nullptr);
 
-    void SetLogin(const QString& login);  // before the dialog is shown
     QString Login() const { return login_; }
     const QStringList& Words() const { return words_; }
-
-    // Reads the login's stored words into the list. Runs once, when the dialog is first
-    // shown; a database error is shown and the dialog closes with Cancel. Answers success.
-    bool OnInitDialog();
+    // Whether the stored words could be read.
+    bool IsLoaded() const { return loaded_; }
 
     void OnAddStopWord();
     void OnRemoveStopWord();
@@ -61,7 +59,7 @@ protected:
 private:
     QString login_;
     QStringList words_;
-    bool initialised_ = false;
+    bool loaded_ = false;
     QLineEdit* loginEdit_;
     QListWidget* list_;
     QPushButton* remove_;

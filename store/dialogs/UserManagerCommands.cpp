@@ -59,12 +59,12 @@ void CUserManager::AddUser()
 
         if (AskYesNo(QStringLiteral("Do you want to add user's StopWords now?"))) ModifyStopWords(login);
         if (AskYesNo(QStringLiteral("Do you want to add user's Classes and Labels now?"))) {
-            CClassesAndLabelsDlg classes;
-            classes.login = login;
+            CClassesAndLabelsDlg classes(login);
             if (classes.exec() != QDialog::Accepted) return;
-            SaveClassesAndLabels(classes.hierarchy, login);
-            CreateClassDirectories(classes.hierarchy, login);
-            EnterClassDirectories(classes.hierarchy, login);
+            CClassLabelHierarchy hierarchy = classes.Hierarchy();
+            SaveClassesAndLabels(hierarchy, login);
+            CreateClassDirectories(hierarchy, login);
+            EnterClassDirectories(hierarchy, login);
         }
     });
 }
@@ -151,8 +151,7 @@ void CUserManager::ModifyStopWords(const QString& login)
 {
     if (!RequireAdministrator()) return;
     RunCommand([this, login] {
-        CUserStopWordsDlg dialog;
-        dialog.SetLogin(login);
+        CUserStopWordsDlg dialog(login);
         if (dialog.exec() != QDialog::Accepted) return;
         SaveStopWords(login, dialog.Words());
     });
@@ -162,12 +161,12 @@ void CUserManager::ModifyUserClasses(const QString& login)
 {
     if (!RequireAdministrator()) return;
     RunCommand([this, login] {
-        CClassesAndLabelsDlg dialog;
-        dialog.login = login;
+        CClassesAndLabelsDlg dialog(login);
         if (dialog.exec() != QDialog::Accepted) return;
-        SaveClassesAndLabels(dialog.hierarchy, login);
-        RemoveStaleClassFolders(dialog.hierarchy, login);
-        CreateClassDirectories(dialog.hierarchy, login);
-        EnterClassDirectories(dialog.hierarchy, login);
+        CClassLabelHierarchy hierarchy = dialog.Hierarchy();
+        SaveClassesAndLabels(hierarchy, login);
+        RemoveStaleClassFolders(hierarchy, login);
+        CreateClassDirectories(hierarchy, login);
+        EnterClassDirectories(hierarchy, login);
     });
 }

@@ -84,7 +84,7 @@ TEST(SpreadFactorDlg, ThresholdsAreCheckedCvThenChThenCa)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ch << "/" << c.cv << "/" << c.ca);
-        for (const int button : {1057, CSpreadFactorDlg::kModifyAnalysis}) {
+        for (const int button : {CSpreadFactorDlg::kIdOk, CSpreadFactorDlg::kModifyAnalysis}) {
             ScopedScriptedPrompt prompt;
             Thresholds dialog;
             dialog.Type(c.ch, c.cv, c.ca);
@@ -92,7 +92,8 @@ TEST(SpreadFactorDlg, ThresholdsAreCheckedCvThenChThenCa)
             if (c.message.isEmpty()) {
                 EXPECT_TRUE(prompt.texts().isEmpty());
                 EXPECT_FALSE(dialog.isVisible());
-                EXPECT_EQ(dialog.result(), button == 1057 ? CSpreadFactorDlg::kOk : CSpreadFactorDlg::kModifyAnalysis);
+                EXPECT_EQ(dialog.result(), button == CSpreadFactorDlg::kIdOk ? CSpreadFactorDlg::kOk
+                                                                             : CSpreadFactorDlg::kModifyAnalysis);
                 EXPECT_EQ(dialog.GetCh(), QString(c.ch).trimmed().toInt());
                 EXPECT_EQ(dialog.GetCv(), QString(c.cv).toInt());
                 EXPECT_EQ(dialog.GetCa(), QString(c.ca).toInt());
@@ -161,12 +162,12 @@ TEST(SpreadFactorDlg, ReturnCodesOfTheButtonsAndEnter)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), 0);
     }
-    for (const int button : {CSpreadFactorDlg::kEstimated, CSpreadFactorDlg::kCancel, 1057,
+    for (const int button : {CSpreadFactorDlg::kEstimated, CSpreadFactorDlg::kCancel, CSpreadFactorDlg::kIdOk,
                              CSpreadFactorDlg::kModifyAnalysis, CSpreadFactorDlg::kRecompute}) {
         SCOPED_TRACE(button);
         Thresholds dialog;
         QTimer::singleShot(0, &dialog, [&] { Click(dialog, button); });
-        EXPECT_EQ(dialog.DoModal(), button == 1057 ? CSpreadFactorDlg::kOk : button);
+        EXPECT_EQ(dialog.DoModal(), button == CSpreadFactorDlg::kIdOk ? CSpreadFactorDlg::kOk : button);
     }
     Thresholds dialog;
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

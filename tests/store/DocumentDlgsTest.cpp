@@ -50,13 +50,6 @@ protected:
         CPaginaSet().AddPage(kUser, QStringLiteral("memo"), QStringLiteral("/p1.tif"), 1);
     }
 
-    // The dialog opened for the test's user.
-    static void Open(CCreateModifyDocumentDlg& dialog)
-    {
-        dialog.m_userLogin = kUser;
-        dialog.OnInitDialog();
-    }
-
     QStringList StoredImages(const QString& document)
     {
         QStringList images;
@@ -140,8 +133,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
 {
     CDocumentoSet().AddDocument(kUser, QStringLiteral("memo"), 0);
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     EXPECT_FALSE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
 
@@ -156,7 +148,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_EQ(names->currentText(), QString());
     names->setEditText(QStringLiteral("Memo"));
     dialog.OnOkNewDocument();
-    EXPECT_EQ(dialog.m_documentName, QStringLiteral("Memo"));
+    EXPECT_EQ(dialog.GetDocumentName(), QStringLiteral("Memo"));
     EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
     prompt.Clear();
 
@@ -170,7 +162,7 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     }
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("page ") + first + QStringLiteral(" already exists in the document")});
-    EXPECT_EQ(dialog.m_pageCount, 3);
+    EXPECT_EQ(dialog.GetPageCount(), 3);
     // The chooser starts in the user's own document folder.
     EXPECT_EQ(prompt.shown().front().kind, ScriptedPromptService::Kind::OpenFiles);
     EXPECT_EQ(prompt.shown().front().folder, Paths::UserDocDir(kUser));
@@ -186,14 +178,13 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_EQ(StoredImages(QStringLiteral("Memo")), (QStringList{folder + "/p.tif", folder + "/p_1.tif"}));
     EXPECT_TRUE(QFile::exists(folder + "/p_1.tif"));
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("Memo")), 2);
-    EXPECT_EQ(dialog.m_pages, (QStringList{first, second}));
+    EXPECT_EQ(dialog.GetPages(), (QStringList{first, second}));
 }
 
 TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
 {
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    dialog.m_userLogin = kUser;
+    CCreateModifyDocumentDlg dialog(kUser);
     QObject* startedBy = nullptr;
     std::function<void()> pageReady;
     QStringList saved;
@@ -214,7 +205,6 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     };
     scanner.free = [&] { ++freed; };
     dialog.SetPageScanner(scanner);
-    dialog.OnInitDialog();
     dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->setEditText(QStringLiteral("scans"));
     dialog.OnOkNewDocument();
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
@@ -238,7 +228,7 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     prompt.Queue(scans + QStringLiteral("/one"));
     pageReady();
     EXPECT_EQ(saved, QStringList{scans + QStringLiteral("/one.tif")});
-    EXPECT_EQ(dialog.m_pages, QStringList{scans + QStringLiteral("/one.tif")});
+    EXPECT_EQ(dialog.GetPages(), QStringList{scans + QStringLiteral("/one.tif")});
     EXPECT_EQ(Items(*list), QStringList{QStringLiteral("one.tif")});
     EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdDeletePages)->isEnabled());
 
@@ -252,7 +242,7 @@ TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)
     refuse = true;
     prompt.Queue(scans + QStringLiteral("/two.tif"));
     pageReady();
-    EXPECT_EQ(dialog.m_pageCount, 1);
+    EXPECT_EQ(dialog.GetPageCount(), 1);
     EXPECT_EQ(freed, 1);
 
     dialog.OnOK();
@@ -272,8 +262,7 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
         CBlockSet().AddBlock(ids.last(), QStringLiteral("BB"), 1, Rect(i, i, 9, 9));
     }
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     dialog.OnSelectDocument(doc);
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     // The pages show their file names; the full path is in the tooltip.
@@ -290,7 +279,7 @@ TEST_F(DocumentDlgsTest, RemovingPagesDeletesTheirLayoutsAndRenumbersByPageId)
     EXPECT_EQ(StoredImages(doc), (QStringList{"/p1.tif", "/p2.tif", "/p3.tif"}));
     Db::Exec(db(), QStringLiteral("CREATE TABLE \"OperazioneCorrezione\" (ROWKEY INTEGER, PAGINA INTEGER, OPERAZIONE "
                                   "VARCHAR(255), STEP INTEGER)"));
-    EXPECT_EQ(dialog.m_pageCount, 2);
+    EXPECT_EQ(dialog.GetPageCount(), 2);
 
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -310,8 +299,7 @@ TEST_F(DocumentDlgsTest, DocumentsWithoutPages)
 {
     StoreMemoWithOnePage();
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     dialog.OnOK();
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     names->setEditText(QStringLiteral("fresh"));
@@ -348,8 +336,7 @@ void Type(QWidget* target, const QString& text)
 TEST_F(DocumentDlgsTest, SeveralFilesChosenAtOnceAreAllAddedInTheirOrder)
 {
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     QLineEdit* name = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->lineEdit();
     Type(name, QStringLiteral("bundle"));
     Press(name, Qt::Key_Return);
@@ -357,8 +344,8 @@ TEST_F(DocumentDlgsTest, SeveralFilesChosenAtOnceAreAllAddedInTheirOrder)
                              MakeImage(QStringLiteral("in"), QStringLiteral("two.bmp"))};
     prompt.Queue(chosen);
     dialog.OnAddPageFromFile();
-    EXPECT_EQ(dialog.m_pages, chosen);
-    EXPECT_EQ(dialog.m_pageCount, 2);
+    EXPECT_EQ(dialog.GetPages(), chosen);
+    EXPECT_EQ(dialog.GetPageCount(), 2);
     EXPECT_EQ(dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages)->count(), 2);
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
@@ -366,8 +353,7 @@ TEST_F(DocumentDlgsTest, SeveralFilesChosenAtOnceAreAllAddedInTheirOrder)
 TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChanged)
 {
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     QLineEdit* name = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->lineEdit();
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     auto* addFile = dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile);
@@ -383,16 +369,16 @@ TEST_F(DocumentDlgsTest, PagesAddedStayListedWhenTheNameIsConfirmedAgainOrChange
     }
     // Enter again, in the page list: the name is confirmed once more and the pages stay.
     Press(list, Qt::Key_Return);
-    EXPECT_EQ(dialog.m_pages, added);
-    EXPECT_EQ(dialog.m_documentName, QStringLiteral("leter"));
+    EXPECT_EQ(dialog.GetPages(), added);
+    EXPECT_EQ(dialog.GetDocumentName(), QStringLiteral("leter"));
 
     // The name is mended: the pages, stored nowhere yet, go with it.
     name->setCursorPosition(3);
     Type(name, QStringLiteral("t"));
-    EXPECT_EQ(dialog.m_pages, added);
+    EXPECT_EQ(dialog.GetPages(), added);
     EXPECT_FALSE(addFile->isEnabled());
     Press(name, Qt::Key_Return);
-    EXPECT_EQ(dialog.m_documentName, QStringLiteral("letter"));
+    EXPECT_EQ(dialog.GetDocumentName(), QStringLiteral("letter"));
     EXPECT_TRUE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdDeletePages)->isEnabled());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QLatin1Char('|')).toStdString();
 
@@ -407,8 +393,7 @@ TEST_F(DocumentDlgsTest, ConfirmingAChosenDocumentsNameAgainNeverDeletesIt)
 {
     StoreMemoWithOnePage();
     ScopedScriptedPrompt prompt;
-    CCreateModifyDocumentDlg dialog;
-    Open(dialog);
+    CCreateModifyDocumentDlg dialog(kUser);
     auto* list = dialog.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
     auto* names = dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames);
     auto choose = [&] {
@@ -419,7 +404,7 @@ TEST_F(DocumentDlgsTest, ConfirmingAChosenDocumentsNameAgainNeverDeletesIt)
     choose();
     prompt.Queue(added);
     dialog.OnAddPageFromFile();
-    ASSERT_EQ(dialog.m_pageCount, 2);
+    ASSERT_EQ(dialog.GetPageCount(), 2);
 
     // Enter in the page list confirms the chosen name as a new document, which exists.
     Press(list, Qt::Key_Return);
@@ -429,10 +414,10 @@ TEST_F(DocumentDlgsTest, ConfirmingAChosenDocumentsNameAgainNeverDeletesIt)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredImages(QStringLiteral("memo")), QStringList{QStringLiteral("/p1.tif")});
     // The stored page went back to its document; the one added here is still listed.
-    EXPECT_EQ(dialog.m_pages, QStringList{added});
+    EXPECT_EQ(dialog.GetPages(), QStringList{added});
     EXPECT_FALSE(dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdAddFile)->isEnabled());
 
     // Choosing the document again lists its page, and the added one after it.
     choose();
-    EXPECT_EQ(dialog.m_pages, (QStringList{QStringLiteral("/p1.tif"), added}));
+    EXPECT_EQ(dialog.GetPages(), (QStringList{QStringLiteral("/p1.tif"), added}));
 }

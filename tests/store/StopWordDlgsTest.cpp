@@ -4,6 +4,7 @@
 #include "store/StopWordSet.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +15,7 @@ namespace {
 // The stop-word list dialog with the word dialog's answers scripted.
 class ScriptedStopWordsDlg : public CUserStopWordsDlg {
 public:
+    using CUserStopWordsDlg::CUserStopWordsDlg;
     std::deque<std::optional<QString>> answers;
 
 protected:
@@ -47,8 +49,7 @@ TEST_F(StopWordDlgsTest, OpensWithTheStoredWordsSortedAndEditsTheList)
     CStopWordSet().AddWord(QStringLiteral("anna"), QStringLiteral("the"));
     CStopWordSet().AddWord(QStringLiteral("anna"), QStringLiteral("And"));
     ScopedScriptedPrompt prompt;
-    ScriptedStopWordsDlg dialog;
-    dialog.SetLogin(QStringLiteral("anna"));
+    ScriptedStopWordsDlg dialog(QStringLiteral("anna"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Veltra++ User's StopWords"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(CUserStopWordsDlg::kIdLogin)->text(), QStringLiteral("anna"));
@@ -76,8 +77,7 @@ TEST_F(StopWordDlgsTest, OpensWithTheStoredWordsSortedAndEditsTheList)
 TEST_F(StopWordDlgsTest, RemoveNeedsASelectionAndFollowsTheListsContents)
 {
     ScopedScriptedPrompt prompt;
-    ScriptedStopWordsDlg dialog;
-    dialog.SetLogin(QStringLiteral("nobody"));
+    ScriptedStopWordsDlg dialog(QStringLiteral("nobody"));
     dialog.show();
     EXPECT_TRUE(ListBox(dialog).isEmpty());
     EXPECT_FALSE(RemoveEnabled(dialog));
@@ -120,9 +120,12 @@ TEST_F(StopWordDlgsTest, AReadErrorIsShownAndTheDialogCloses)
 {
     Db::Exec(db(), QStringLiteral("DROP TABLE \"Stopword\""));
     ScopedScriptedPrompt prompt;
-    CUserStopWordsDlg dialog;
-    dialog.SetLogin(QStringLiteral("anna"));
-    EXPECT_FALSE(dialog.OnInitDialog());
+    CUserStopWordsDlg dialog(QStringLiteral("anna"));
+    EXPECT_FALSE(dialog.IsLoaded());
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }

@@ -7,6 +7,7 @@
 #include "store/dialogs/ClassesAndLabelsDlg.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +83,7 @@ protected:
 // The classes and labels dialog with the new-class and new-label dialogs' answers scripted.
 class ScriptedClassesDlg : public CClassesAndLabelsDlg {
 public:
+    using CClassesAndLabelsDlg::CClassesAndLabelsDlg;
     std::deque<std::optional<QString>> names;
 
     QTreeWidget* Classes() { return findChild<QTreeWidget*>(kIdClasses); }
@@ -100,16 +102,16 @@ public:
     QStringList ClassNames() const
     {
         QStringList names;
-        for (int i = 0; i < hierarchy.GetClassCount(); ++i)
-            names.append(hierarchy.GetSuperClass(i) + ">" + hierarchy.GetClass(i));
+        for (int i = 0; i < Hierarchy().GetClassCount(); ++i)
+            names.append(Hierarchy().GetSuperClass(i) + ">" + Hierarchy().GetClass(i));
         return names;
     }
     QStringList LabelNames(const QString& className) const
     {
-        const int i = hierarchy.FindClass(className);
+        const int i = Hierarchy().FindClass(className);
         QStringList names;
-        for (int j = 0; j < hierarchy.GetLabelCount(i); ++j)
-            names.append(hierarchy.GetParentLabel(i, j) + ">" + hierarchy.GetLabel(i, j));
+        for (int j = 0; j < Hierarchy().GetLabelCount(i); ++j)
+            names.append(Hierarchy().GetParentLabel(i, j) + ">" + Hierarchy().GetLabel(i, j));
         return names;
     }
 
@@ -269,8 +271,7 @@ TEST_F(UserAdminDlgsTest, DeleteAndModifyUserAskForALogin)
 TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirDescendants)
 {
     ScopedScriptedPrompt prompt;
-    ScriptedClassesDlg dialog;
-    dialog.login = "anna";
+    ScriptedClassesDlg dialog("anna");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ User's Classes And Label");
     EXPECT_EQ(EditOf(dialog, CClassesAndLabelsDlg::kIdLogin)->text(), "anna");
@@ -330,8 +331,7 @@ TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
     CGerarchiaLabelSet().AddLink(root, labels.AddLabel("anna", "memo", "Undefined"));
 
     ScopedScriptedPrompt prompt;
-    ScriptedClassesDlg dialog;
-    dialog.login = "anna";
+    ScriptedClassesDlg dialog("anna");
     dialog.show();
     dialog.Select(dialog.Classes(), "letter");
     EXPECT_TRUE(dialog.LabelButtonsEnabled());
@@ -397,7 +397,21 @@ TEST_F(UserAdminDlgsTest, NewNameDialogsRefuseAnEmptyName)
         dialog->SetText("x y");
         dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_EQ(dialog->m_result, "x y");
+        EXPECT_EQ(dialog->Name(), "x y");
         delete dialog;
     }
+}
+
+TEST_F(UserAdminDlgsTest, AClassTreeThatCannotBeReadIsShownAndTheDialogClosesBeforeItCanBeStored)
+{
+    Db::Exec(db(), QStringLiteral("DROP TABLE \"Gerarchia di Classe\""));
+    ScopedScriptedPrompt prompt;
+    CClassesAndLabelsDlg dialog("anna");
+    EXPECT_FALSE(dialog.IsLoaded());
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
