@@ -242,9 +242,6 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             starts.push_back(pairs.size());
             if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
             var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
-            // The scoring reads the same counts from flat arrays made here, from the values
-            // in order, instead of gathering them from the tree just made.
-            if (!keepCuts) variables_.Hold_Sorted_Values(var, pairs, starts, false);
         }
         return;
     }
@@ -330,7 +327,9 @@ Tree_Node* CDecisionTree::Create_Sorted_Node(Instance_Node* list, std::vector<ui
     std::vector<Instance_Node*> all;
     all.reserve(ids.size());
     for (Instance_Node* i = list; i; i = i->next) all.push_back(i);
-    if (!Choose_Node_Test(node, all, false, &columns)) {
+    // The numeric values are counted into flat kept cuts that hold them, not into a node per
+    // value: the scoring reads them as they are, and the file writes them from there.
+    if (!Choose_Node_Test(node, all, true, &columns)) {
         load_trace += '!';
         node->instances = list;
         return node;

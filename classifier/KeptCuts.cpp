@@ -2,6 +2,7 @@
 
 #include "classifier/DecisionTree.h"
 #include "classifier/TestMetric.h"
+#include "classifier/TreeStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,51 @@ void CVariableList::Drop_Kept(Variable_Node* var)
     var->kept.reset();
 }
 
+namespace {
+
+// Calls f(label, count) for every class counted at the value at position i: in the order
+// the counting met them where that was recorded and still names exactly these classes,
+// else in the order of the cuts' labels.
+template <class F> void Each_Class_At(const Kept_Cuts& cuts, size_t i, F&& f)
+{
+    const size_t classes = cuts.labels.size();
+    auto own = [&](size_t k) { return static_cast<int>(cuts.below[k][i + 1]) - static_cast<int>(cuts.below[k][i]); };
+    const auto at = std::lower_bound(cuts.met_numbers.begin(), cuts.met_numbers.end(), cuts.numbers[i]);
+    if (at != cuts.met_numbers.end() && *at == cuts.numbers[i]) {
+        const auto j = static_cast<size_t>(at - cuts.met_numbers.begin());
+        const uint32_t from = cuts.met_starts[j], to = cuts.met_starts[j + 1];
+        size_t present = 0;
+        for (size_t k = 0; k < classes; ++k) present += own(k) != 0 ? 1 : 0;
+        bool fits = present == to - from;
+        for (uint32_t m = from; m < to && fits; ++m) {
+            const auto k = static_cast<size_t>(std::find(cuts.labels.begin(), cuts.labels.end(), cuts.met_labels[m]) -
+                                               cuts.labels.begin());
+            fits = k < classes && own(k) != 0;
+        }
+        if (fits) {
+            for (uint32_t m = from; m < to; ++m) {
+                const auto k = static_cast<size_t>(
+                    std::find(cuts.labels.begin(), cuts.labels.end(), cuts.met_labels[m]) - cuts.labels.begin());
+                f(cuts.met_labels[m], own(k));
+            }
+            return;
+        }
+    }
+    for (size_t k = 0; k < classes; ++k)
+        if (own(k) != 0) f(cuts.labels[k], own(k));
+}
+
+// The height of the balanced tree of n values that halving at the middle makes: the left
+// half is never the smaller, so it is that of the left half plus one.
+int16_t Balanced_Height(size_t n)
+{
+    int16_t h = -1;
+    for (; n > 0; n /= 2) ++h;
+    return h;
+}
+
+}  // namespace
+
 // A balanced tree of the values at positions low..high (excluded) of the cuts.
 Value_Count_Node* CVariableList::Values_From_Cuts(const Kept_Cuts& cuts, size_t low, size_t high)
 {
@@ -110,16 +156,50 @@ Value_Count_Node* CVariableList::Values_From_Cuts(const Kept_Cuts& cuts, size_t 
     const size_t mid = low + (high - low) / 2;
     Value_Count_Node* n = values_.Get_Value_Count_Node();
     n->number = cuts.numbers[mid];
-    for (size_t k = 0; k < cuts.labels.size(); ++k) {
-        const int own = cuts.below[k][mid + 1] - cuts.below[k][mid];
-        if (own == 0) continue;
+    Each_Class_At(cuts, mid, [&](const char* label, int own) {
         n->count += static_cast<float>(own);
-        n->class_counts = classes_.Add_Class_Count(n->class_counts, cuts.labels[k], static_cast<float>(own));
-    }
+        n->class_counts = classes_.Add_Class_Count(n->class_counts, label, static_cast<float>(own));
+    });
     n->left = Values_From_Cuts(cuts, low, mid);
     n->right = Values_From_Cuts(cuts, mid + 1, high);
     n->height = static_cast<int16_t>(1 + std::max(Height_Of(n->left), Height_Of(n->right)));
     return n;
+}
+
+bool CVariableList::Writes_From_Cuts(const Variable_Node* var)
+{
+    const Kept_Cuts* cuts = var->kept.get();
+    return var->vartype == NUMERIC && cuts && cuts->holds_values && cuts->pending.empty() && !var->values;
+}
+
+void CVariableList::Write_Cut_Values(CTreeOutStream& out, const Kept_Cuts& cuts, size_t low, size_t high,
+                                     const CSymbolTable& symbols)
+{
+    if (low >= high) {
+        out.Int16(1);
+        return;
+    }
+    const size_t mid = low + (high - low) / 2;
+    const bool left = mid > low, right = high > mid + 1;
+    out.Int16(left && right ? 2 : left ? 3 : right ? 4 : 5);
+    out.Double(cuts.numbers[mid]);
+    // The scores Store_Kept_Scores would give the node.
+    const size_t scored = std::min(cuts.numbers.size(), cuts.gain.size());
+    const bool hasScore = !cuts.stored && mid >= 1 && mid < scored;
+    out.Float(hasScore ? cuts.gain[mid] : 0.0f);
+    out.Float(hasScore ? cuts.split[mid] : 0.0f);
+    float count = 0.0f;
+    Class_Count_Node* classes = nullptr;
+    Each_Class_At(cuts, mid, [&](const char* label, int own) {
+        count += static_cast<float>(own);
+        classes = classes_.Add_Class_Count(classes, label, static_cast<float>(own));
+    });
+    out.Float(count);
+    out.Int16(Balanced_Height(high - low));
+    classes_.Write_Class_Counts(out, classes, symbols);
+    classes_.Free_Class_Counts(classes);
+    if (left) Write_Cut_Values(out, cuts, low, mid, symbols);
+    if (right) Write_Cut_Values(out, cuts, mid + 1, high, symbols);
 }
 
 void CVariableList::Sync_Values(Variable_Node* var)
@@ -144,7 +224,7 @@ void CVariableList::Sync_Values(Variable_Node* var)
 }
 
 bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
-                                       const std::vector<size_t>& starts, bool holdValues)
+                                       const std::vector<size_t>& starts)
 {
     if (pairs.size() > static_cast<size_t>(kMaxKeptCount)) return false;
     auto cuts = std::make_unique<Kept_Cuts>();
@@ -163,7 +243,12 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
     for (size_t v = 0; v < count; ++v) {
         cuts->numbers[v] = pairs[starts[v]].first;
         for (size_t k = 0; k < classes; ++k) below[k][v + 1] = below[k][v];
+        const size_t metFrom = cuts->met_labels.size();
         for (size_t p = starts[v]; p < starts[v + 1]; ++p) {
+            if ((p == starts[v] || pairs[p].second != pairs[p - 1].second) &&
+                std::find(cuts->met_labels.begin() + static_cast<std::ptrdiff_t>(metFrom), cuts->met_labels.end(),
+                          pairs[p].second) == cuts->met_labels.end())
+                cuts->met_labels.push_back(pairs[p].second);
             if (last >= classes || cuts->labels[last] != pairs[p].second) {
                 const auto at = std::find(cuts->labels.begin(), cuts->labels.end(), pairs[p].second);
                 if (at == cuts->labels.end()) return false;
@@ -172,13 +257,20 @@ bool CVariableList::Hold_Sorted_Values(Variable_Node* var, const std::vector<std
             ++below[last][v + 1];
         }
         left[v + 1] = static_cast<Cut_Count>(left[v] + (starts[v + 1] - starts[v]));
+        // Only values of several classes need their order.
+        if (cuts->met_labels.size() - metFrom < 2) {
+            cuts->met_labels.resize(metFrom);
+        } else {
+            if (cuts->met_starts.empty()) cuts->met_starts.push_back(0);
+            cuts->met_numbers.push_back(cuts->numbers[v]);
+            cuts->met_starts.push_back(static_cast<uint32_t>(cuts->met_labels.size()));
+        }
     }
     cuts->known = left[count];
     Fill_Sums(*cuts);
     cuts->gain.assign(count, 0.0f);
     cuts->split.assign(count, 0.0f);
-    cuts->holds_values = holdValues;
-    cuts->fresh = !holdValues;
+    cuts->holds_values = true;
     var->kept = std::move(cuts);
     return true;
 }

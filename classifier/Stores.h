@@ -95,7 +95,13 @@ struct Kept_Cuts {
     float most_gain = -1.0f;    // no cut that splits gained more in the latest scoring
     bool stored = true;         // the value nodes hold gain and split
     bool holds_values = false;  // the variable's value tree is let go: these are its counts
-    bool fresh = false;         // made from a batch build's values for its one scoring
+    // The order in which the instances counted here met the classes of each value that has
+    // several, by value (met_starts indexes met_labels, one entry more than met_numbers):
+    // value trees made from the arrays then hold the class counts that counting them one by
+    // one would have made.
+    std::vector<double> met_numbers;
+    std::vector<uint32_t> met_starts;
+    std::vector<const char*> met_labels;
 };
 
 struct Variable_Node {
@@ -113,7 +119,8 @@ struct Variable_Node {
     float known_total = 0.0f;
     int16_t height = 0;
     int16_t vartype = 4;
-    // Kept by incremental updates; dropped whenever the counts change another way.
+    // Kept by batch builds and incremental updates; dropped whenever the counts change
+    // another way.
     std::unique_ptr<Kept_Cuts> kept;
 };
 
@@ -351,11 +358,9 @@ public:
     void Sync_Values(Variable_Node* var);
     // Gives a variable that counted no value yet kept cuts that hold the values of pairs,
     // sorted by value, each value's run starting at starts (the last entry ends them);
-    // false, with nothing kept, where a label is not among the variable's classes. Without
-    // holdValues the cuts stand beside the value tree, with the same counts, for the next
-    // scoring only (a batch build's).
+    // false, with nothing kept, where a label is not among the variable's classes.
     bool Hold_Sorted_Values(Variable_Node* var, const std::vector<std::pair<double, const char*>>& pairs,
-                            const std::vector<size_t>& starts, bool holdValues = true);
+                            const std::vector<size_t>& starts);
     // Brings the kept cuts' counts up to date, as the next scoring does, after storing their
     // latest scores; cuts whose changes do not fit their counts are forgotten.
     void Apply_Kept_Changes(Variable_Node* var);
@@ -366,6 +371,9 @@ public:
     // first; Drop_Kept does so and forgets the cuts.
     void Store_Kept_Scores(Variable_Node* var);
     static void Store_Kept_Scores(Kept_Cuts& cuts, Value_Count_Node* values);
+    // Whether the tree file takes the variable's values straight from its kept cuts, which
+    // hold them with nothing pending.
+    static bool Writes_From_Cuts(const Variable_Node* var);
     void Drop_Kept(Variable_Node* var);
     static int Count_Variables(Variable_Node* tree);
     // How many of the variable's values count something, from its kept cuts where they hold
@@ -382,6 +390,9 @@ private:
     // Lets the value tree of a variable go where its freshly scored kept cuts hold it.
     void Let_Values_Go(Variable_Node* var);
     Value_Count_Node* Values_From_Cuts(const Kept_Cuts& cuts, size_t low, size_t high);
+    // The numeric value-count record of the tree Values_From_Cuts would make.
+    void Write_Cut_Values(CTreeOutStream& out, const Kept_Cuts& cuts, size_t low, size_t high,
+                          const CSymbolTable& symbols);
 
     CClassCounts& classes_;
     CValueCounts& values_;

@@ -305,11 +305,7 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
     });
     const int nk = R(var->known_total);
     Kept_Cuts* cuts = var->kept.get();
-    if (!keep && cuts && cuts->fresh) {
-        // Counted for this scoring alone.
-        cuts->fresh = false;
-        scratch_.push_back(std::move(var->kept));
-    } else if (!keep && cuts) {
+    if (!keep && cuts) {
         Forget_Kept(var);
         cuts = nullptr;
     }

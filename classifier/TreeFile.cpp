@@ -166,6 +166,8 @@ void CVariableList::Write_Variables(CTreeOutStream& out, Variable_Node* tree, co
         classes_.Write_Class_Counts(out, v->missing_counts, symbols);
         if (v->vartype == SYMBOLIC)
             values_.Write_Symbolic_Values(out, v->values, symbols);
+        else if (Writes_From_Cuts(v))
+            Write_Cut_Values(out, *v->kept, 0, v->kept->numbers.size(), symbols);
         else if (v->vartype == NUMERIC)
             values_.Write_Numeric_Values(out, v->values, symbols);
         bool chosen = v->chosen_value && (v->vartype == SYMBOLIC || v->vartype == NUMERIC);
@@ -290,7 +292,16 @@ void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
     for (int16_t h : header) out.Int16(h);
     trace_counter = 0;
     decision_node_count = 0;
-    Store_Kept_Scores(root);
+    // Values that kept cuts hold are written from them, without making their trees.
+    const auto storeScores = [&](auto& self, Tree_Node* node) -> void {
+        if (!node) return;
+        Walk_Tree(node->variables, [&](Variable_Node* v) {
+            if (!CVariableList::Writes_From_Cuts(v)) variables_.Store_Kept_Scores(v);
+        });
+        self(self, node->left);
+        self(self, node->right);
+    };
+    storeScores(storeScores, root);
     Write_Tree_Node(out, root, symbols);
 }
 

@@ -162,6 +162,7 @@ TEST_F(TreeTest, BatchRootCountsEveryVariableAsCountedByHand)
         ASSERT_TRUE(Is_Decision_Node(r));
         EXPECT_STREQ(r->best_variable->name, "x");
         EXPECT_FLOAT_EQ(r->best_variable->installed_cut, 2.5f);
+        t.Store_Kept_Scores(r);  // value trees that kept cuts hold, made again
         EXPECT_EQ(Counts(r->decision_counts), (Classes{{"a", 2.0f}, {"b", 2.0f}}));
         const Expected x{4.0f, {{"a", 2.0f}, {"b", 2.0f}}, {}, {{1.0, {{"a", 1.0f}}}, {2.0, {{"a", 1.0f}}}, {3.0, {{"b", 1.0f}}}, {4.0, {{"b", 1.0f}}}}};
         for (const auto& [name, want] : {std::pair{"x", x}, std::pair{"y", c.y}}) {

@@ -103,6 +103,13 @@ struct FileTest : ::testing::Test {
     {
         original.save_trace.clear();
         QByteArray first = original.Write_Tree(table);
+        // Values that kept cuts hold are written from them: made into value trees, as the
+        // dumps show them, they write the same bytes.
+        const std::string trace = original.save_trace;
+        original.Store_Kept_Scores(original.root);
+        original.save_trace.clear();
+        EXPECT_EQ(original.Write_Tree(table), first);
+        EXPECT_EQ(original.save_trace, trace);
         CSymbolTable otherTable;
         CDecisionTree copy;
         EXPECT_NE(copy.Read_Tree(first, otherTable), nullptr);
