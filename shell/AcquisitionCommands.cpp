@@ -60,14 +60,14 @@ void CAcquisitionCommands::OnSelectSource()
 
 void CAcquisitionCommands::OnAcquisitionSetup()
 {
-    CAcquisitionSetupDlg dialog(QApplication::activeWindow());
-    dialog.m_pixelType = m_acquisition->GetPixelType();
-    dialog.m_showUI = m_acquisition->GetShowUI();
-    dialog.m_force300 = m_acquisition->GetForce300();
+    CAcquisitionSetupDlg dialog(
+        {m_acquisition->GetPixelType(), m_acquisition->GetShowUI(), m_acquisition->GetForce300()},
+        QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return;
-    m_acquisition->SetPixelType(dialog.m_pixelType);
-    m_acquisition->SetShowUI(dialog.m_showUI);
-    m_acquisition->SetForce300(dialog.m_force300);
+    const CAcquisitionSetupDlg::Settings chosen = dialog.GetSettings();
+    m_acquisition->SetPixelType(chosen.pixelType);
+    m_acquisition->SetShowUI(chosen.showUI);
+    m_acquisition->SetForce300(chosen.force300);
 }
 
 void CAcquisitionCommands::OnAcquisitionDone()

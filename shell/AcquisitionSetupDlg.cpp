@@ -10,7 +10,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
+CAcquisitionSetupDlg::CAcquisitionSetupDlg(const Settings& settings, QWidget* parent)
+    : QDialog(parent),
+      m_settings(settings)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Acquisition Setup"));
@@ -34,7 +36,7 @@ CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
         radio->setObjectName(QLatin1String(ids[type]));
         depthLayout->addWidget(radio);
         // A click sets the pixel type at once.
-        connect(radio, &QRadioButton::clicked, this, [this, type] { m_pixelType = type; });
+        connect(radio, &QRadioButton::clicked, this, [this, type] { m_settings.pixelType = type; });
     }
 
     auto* icon = new QLabel(this);
@@ -49,22 +51,16 @@ CAcquisitionSetupDlg::CAcquisitionSetupDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(options);
     layout->addWidget(depth);
     layout->addLayout(OkCancelRow(this));
-}
 
-void CAcquisitionSetupDlg::showEvent(QShowEvent* event)
-{
-    if (!initialised_) {
-        initialised_ = true;
-        showUI_->setChecked(m_showUI != 0);
-        force300_->setChecked(m_force300 != 0);
-        if (auto* radio = findChild<QRadioButton*>(QString::number(1012 + m_pixelType))) radio->setChecked(true);
-    }
-    QDialog::showEvent(event);
+    showUI_->setChecked(m_settings.showUI != 0);
+    force300_->setChecked(m_settings.force300 != 0);
+    if (m_settings.pixelType >= 0 && m_settings.pixelType < 3)
+        findChild<QRadioButton*>(QLatin1String(ids[m_settings.pixelType]))->setChecked(true);
 }
 
 void CAcquisitionSetupDlg::accept()
 {
-    m_showUI = showUI_->isChecked() ? 1 : 0;
-    m_force300 = force300_->isChecked() ? 1 : 0;
+    m_settings.showUI = showUI_->isChecked() ? 1 : 0;
+    m_settings.force300 = force300_->isChecked() ? 1 : 0;
     QDialog::accept();
 }

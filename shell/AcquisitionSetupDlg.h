@@ -16,18 +16,21 @@ public:
     static constexpr char kIdNoDepth[] = "1012";
     static constexpr char kIdBlackWhite[] = "1013";
     static constexpr char kIdGrayscale[] = "1014";
-    explicit CAcquisitionSetupDlg(QWidget* parent = nullptr);
-
-    int m_pixelType = 0;  // 0 no forcing, 1 black and white, 2 grey scale
-    int m_showUI = 0;
-    int m_force300 = 0;
+    struct Settings {
+        int pixelType = 0;  // 0 no forcing, 1 black and white, 2 grey scale
+        int showUI = 0;
+        int force300 = 0;
+    };
+    // The dialog showing `settings`.
+    explicit CAcquisitionSetupDlg(const Settings& settings, QWidget* parent = nullptr);
+    // The settings as shown; after OK, as the user left them.
+    Settings GetSettings() const { return m_settings; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void accept() override;
 
 private:
     QCheckBox* showUI_;
     QCheckBox* force300_;
-    bool initialised_ = false;
+    Settings m_settings;
 };

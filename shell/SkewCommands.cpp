@@ -72,21 +72,18 @@ void CSkewCommands::OnEvaluateSkew()
     m_events.UpdateAllViews();
     m_events.SetViewMode(ViewMode::Skew);
 
-    CSkewInfoDlg dialog;
     const std::array<int, 4>& skewRegion = m_page.SkewRegion();
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 4);
-    dialog.m_spreadFactor = m_page.SpreadFactor();
-    dialog.m_regionText = SkewRegionText(skewRegion[0], skewRegion[1]);
-    dialog.m_regionTypeText = SkewRegionTypeText(skewRegion[3]);
+    CSkewInfoDlg dialog({m_page.SpreadFactor(),
+                         TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 4),
+                         SkewRegionText(skewRegion[0], skewRegion[1]), SkewRegionTypeText(skewRegion[3])});
     if (dialog.DoModal() != CSkewInfoDlg::kModify)
         m_events.SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
 }
 
 void CSkewCommands::OnSkewInfo()
 {
-    CSkewDataDlg dialog;
-    dialog.m_skewAngle = TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3);
-    dialog.m_regionText = SkewRegionText(m_page.SkewRegion()[0], m_page.SkewRegion()[1]);
+    CSkewDataDlg dialog(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3),
+                        SkewRegionText(m_page.SkewRegion()[0], m_page.SkewRegion()[1]));
     dialog.DoModal();
 }
 

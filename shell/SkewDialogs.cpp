@@ -37,7 +37,7 @@ void SetValue(QDialog& dialog, int id, const QString& text)
 
 }  // namespace
 
-CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
+CSkewDataDlg::CSkewDataDlg(double skewAngle, const QString& regionText, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Skew Data"));
@@ -51,16 +51,11 @@ CSkewDataDlg::CSkewDataDlg(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     layout->addLayout(row);
+    SetValue(*this, kIdSkewAngle, SkewDialogNumber(skewAngle));
+    SetValue(*this, kIdRegion, regionText);
 }
 
-void CSkewDataDlg::showEvent(QShowEvent* event)
-{
-    SetValue(*this, kIdSkewAngle, SkewDialogNumber(m_skewAngle));
-    SetValue(*this, kIdRegion, m_regionText);
-    QDialog::showEvent(event);
-}
-
-CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
+CSkewInfoDlg::CSkewInfoDlg(const Values& values, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Skew Information"));
@@ -78,13 +73,8 @@ CSkewInfoDlg::CSkewInfoDlg(QWidget* parent) : QDialog(parent)
     QPushButton* modify = AddButton(row, this, QStringLiteral("Modify"), QString::number(kModify));
     connect(modify, &QPushButton::clicked, this, [this] { done(kModify); });
     layout->addLayout(row);
-}
-
-void CSkewInfoDlg::showEvent(QShowEvent* event)
-{
-    SetValue(*this, kIdSpreadFactor, SkewDialogNumber(m_spreadFactor));
-    SetValue(*this, kIdSkewAngle, SkewDialogNumber(m_skewAngle));
-    SetValue(*this, kIdRegion, m_regionText);
-    SetValue(*this, kIdRegionType, m_regionTypeText);
-    QDialog::showEvent(event);
+    SetValue(*this, kIdSpreadFactor, SkewDialogNumber(values.spreadFactor));
+    SetValue(*this, kIdSkewAngle, SkewDialogNumber(values.skewAngle));
+    SetValue(*this, kIdRegion, values.regionText);
+    SetValue(*this, kIdRegionType, values.regionTypeText);
 }

@@ -1,6 +1,6 @@
 // The two small dialogs that show the skew values: "Skew Data" (130, Skew Info) and
 // "Skew Information" (159, after Evaluate Skew, with Modify to stay in the skew view).
-// The caller fills the members before the modal run.
+// Both show the values they are made with.
 #pragma once
 
 #include <QDialog>
@@ -17,13 +17,9 @@ public:
     // The value labels, whose object names are these numbers.
     static constexpr int kIdSkewAngle = 1023;
     static constexpr int kIdRegion = 1051;
-    explicit CSkewDataDlg(QWidget* parent = nullptr);
-    QString m_regionText;
-    double m_skewAngle = 0.0;
+    // `skewAngle` in degrees; `regionText` names the sample region's rows.
+    CSkewDataDlg(double skewAngle, const QString& regionText, QWidget* parent = nullptr);
     int DoModal() { return exec(); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 class CSkewInfoDlg : public QDialog {
@@ -39,14 +35,13 @@ public:
     static constexpr int kIdRegion = 1051;
     static constexpr int kIdRegionType = 1053;
 
-    explicit CSkewInfoDlg(QWidget* parent = nullptr);
-    double m_spreadFactor = 0.0;
-    double m_skewAngle = 0.0;
-    QString m_regionText;
-    QString m_regionTypeText;
+    struct Values {
+        double spreadFactor = 0.0;
+        double skewAngle = 0.0;  // degrees
+        QString regionText;
+        QString regionTypeText;
+    };
+    explicit CSkewInfoDlg(const Values& values, QWidget* parent = nullptr);
     // QDialog::Accepted (OK) or kModify.
     int DoModal() { return exec(); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
