@@ -202,7 +202,7 @@ public:
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
     const DocumentDialogs& GetDocumentDialogs() const { return m_documentDialogs; }
 
-    // ---- Correction mode (CorrectionSession.cpp) and the window (VeltraManagerWindow.cpp)
+    // ---- Correction mode (CorrectionSession.cpp) and the window (DocumentWindow.cpp)
     void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
     CCorrectionSession& Correction() { return m_correction; }
     bool GetReturnOnClick() const override { return m_page.ReturnOnClick(); }
