@@ -410,6 +410,23 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
 
 }  // namespace
 
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks)
+{
+    const Gutter gutter = FindInterruptedGutter(blocks);
+    if (!gutter.found) return {};
+    CBlockList left;
+    CBlockList right;
+    for (CBlock* b : blocks) {
+        if (b->GetRight() < gutter.stripLeft) left.push_back(b);
+        if (b->GetLeft() > gutter.stripRight) right.push_back(b);
+    }
+    std::vector<std::pair<int, int>> strips = ColumnGutters(left);
+    strips.emplace_back(gutter.stripLeft, gutter.stripRight);
+    const std::vector<std::pair<int, int>> more = ColumnGutters(right);
+    strips.insert(strips.end(), more.begin(), more.end());
+    return strips;
+}
+
 void CLayout::GlobalAnalysis(int rows, int cols)
 {
     if (rows < 1 || rows > kMaxRegionExtent || cols < 1 || cols > kMaxRegionExtent) {

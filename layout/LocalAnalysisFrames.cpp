@@ -2,6 +2,7 @@
 // rules inside one column, and frame1 areas into frame2 areas by the gap statistics of
 // their lines, then (with several columns) by each column's own gap statistics.
 #include "layout/LocalAnalysisSteps.h"
+#include "layout/Projection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +339,42 @@ private:
     const int m_column;
 };
 
+// The gutters between columns that share a section (the plain cuts leave two columns
+// under a heading in one), each with the section's rows.
+struct SectionGutter {
+    Rect section;
+    std::pair<int, int> strip;
+};
+
+std::vector<SectionGutter> SectionGutters(const CLayout& layout)
+{
+    std::vector<SectionGutter> gutters;
+    for (const auto& section : layout.GetSections())
+        for (const auto& strip : ColumnGutters(section->GetBlocks())) gutters.push_back({section->GetRect(), strip});
+    return gutters;
+}
+
+// Whether a gutter of a section both areas reach into lies between them: a reader reads
+// down one column, never on across the gutter into the other. With `edgeRowsAcross`, a
+// gutter is not between two areas on the section's first or last row that together take
+// at most half its width (the pieces of a running head over the columns, of a line under
+// them), unlike the first or last lines of the columns themselves.
+bool GutterBetween(const std::vector<SectionGutter>& gutters, const Rect& a, const Rect& b, bool edgeRowsAcross = false)
+{
+    const Rect& first = a.left <= b.left ? a : b;
+    const Rect& second = a.left <= b.left ? b : a;
+    const int height = std::max(a.Height(), b.Height());
+    return std::any_of(gutters.begin(), gutters.end(), [&](const SectionGutter& g) {
+        const auto reaches = [&g](const Rect& r) { return r.top <= g.section.bottom && r.bottom >= g.section.top; };
+        if (first.right >= g.strip.first || second.left <= g.strip.second || !reaches(first) || !reaches(second))
+            return false;
+        const bool edgeRow = (std::max(a.top, b.top) <= g.section.top + height ||
+                              std::min(a.bottom, b.bottom) >= g.section.bottom - height) &&
+                             2 * (second.right - first.left) <= g.section.Width();
+        return !(edgeRowsAcross && edgeRow);
+    });
+}
+
 // Statistics of two areas together: the mean of the non-zero means, and their deviations.
 LineGaps Combine(const LineGaps& a, const LineGaps& b)
 {
@@ -397,6 +434,7 @@ Problems CLayout::BuildFrame2()
     Problems problems;
     ClearLevel(*this, kLevelFrame2);
     Candidates frames(*this, kLevelFrame1);
+    const std::vector<SectionGutter> gutters = SectionGutters(*this);
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -415,10 +453,11 @@ Problems CLayout::BuildFrame2()
                 const LineGaps theirs = LineGapsIn(*this, r);
                 const LineGaps gaps = Combine(own, theirs);
                 if (IsRule(area) || IsRule(g)) continue;
-                const bool below = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
+                const bool below = !GutterBetween(gutters, a, r) &&
+                                   r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
-                if (!below && !PiecesOfOneLine(a, own, r, theirs)) continue;
+                if (!below && !(PiecesOfOneLine(a, own, r, theirs) && !GutterBetween(gutters, a, r, true))) continue;
                 const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
                 frames.free[j] = 0;
@@ -461,7 +500,7 @@ Problems CLayout::BuildFrame2()
                     const LineGaps theirs = LineGapsIn(*this, r);
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
-                    const bool apart = IsRule(*b) || DifferentText(own, theirs) ||
+                    const bool apart = IsRule(*b) || DifferentText(own, theirs) || GutterBetween(gutters, c, r) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
                                          gap <= meanGap && gap < maxGap &&

@@ -2,7 +2,9 @@
 // section by section. Each build starts from an empty level, so a re-analysis leaves
 // nothing of the previous one behind.
 #include "layout/LocalAnalysisSteps.h"
+#include "layout/Projection.h"
 
+#include <algorithm>
 #include <new>
 
 using namespace LocalAnalysisSteps;
@@ -42,6 +44,16 @@ Problems CLayout::BuildLines()
             const int maxGap = section->GetMaxHorizontalGap();
             const CBlockList& blocks = section->GetBlocks();
             if (blocks.empty()) continue;
+            // Columns that share a section (the plain cuts leave two columns under a heading
+            // in one) keep their lines apart: no line runs across a gutter between them.
+            const std::vector<std::pair<int, int>> gutters = ColumnGutters(blocks);
+            const auto acrossGutter = [&gutters](const Rect& a, const Rect& b) {
+                const Rect& first = a.left <= b.left ? a : b;
+                const Rect& second = a.left <= b.left ? b : a;
+                return std::any_of(gutters.begin(), gutters.end(), [&](const auto& strip) {
+                    return first.right < strip.first && second.left > strip.second;
+                });
+            };
 
             StartComposite(*this, kLevelLines, n, *blocks.front());
             int currentType = blocks.front()->GetType();
@@ -54,7 +66,8 @@ Problems CLayout::BuildLines()
                 if (verticalLines) {
                     // Pieces of one rule join however far apart they lie.
                     JoinComposite(*this, kLevelLines, n, Union(c, r), kBlockVerticalLine, {b.GetNumber()});
-                } else if (b.GetType() == currentType && OverlapVertically(c, r) && HorizontalGap(c, r) < maxGap) {
+                } else if (b.GetType() == currentType && OverlapVertically(c, r) && HorizontalGap(c, r) < maxGap &&
+                           !acrossGutter(c, r)) {
                     JoinComposite(*this, kLevelLines, n, Union(c, r), b.GetType(), {b.GetNumber()});
                 } else {
                     ++n;

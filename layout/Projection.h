@@ -7,6 +7,7 @@
 #include "layout/AreaBitmap.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The result of a cut: intervals [start, end] (end inclusive) in entries 0 .. count.
@@ -60,3 +61,8 @@ public:
 private:
     std::vector<uint32_t> profile_;
 };
+
+// The empty strips [left, right] of the gutters between columns of text that run through
+// most of the rows of these blocks, with several lines on either side (a heading, a picture
+// or a rule may cross one): one for each gutter, left to right.
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks);
