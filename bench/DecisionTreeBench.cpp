@@ -12,8 +12,9 @@
 // splits the data (default data/blocks) into K folds after one fixed shuffle, writes each
 // fold's training and held-out files to OUT_DIR (foldN-train.dat, foldN-test.dat) for a peer,
 // and prints per fold the batch training time (best of R), the time to classify each held-out
-// instance and the accuracy; --listing writes every fold's tree listing, so two builds whose
-// listings are equal grow the same trees.
+// instance (best of R passes of the last tree, as the peer measures it), the accuracy and the
+// time to save the tree; --listing writes every fold's tree listing and its file's checksum, so
+// two builds whose listings are equal grow the same trees.
 #include "classifier/BlockClassifier.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -258,17 +260,17 @@ int Folds(const Fold_Options& options)
         std::vector<Instance_Node*> held = Vector_Of(data.Load(test, testCount));
         double bestTrain = 1e300, bestClassify = 1e300, bestWrite = 1e300;
         long foldRight = 0;
+        // As the peer does: the rounds build, then the last tree classifies the held-out
+        // instances once a round.
+        std::unique_ptr<CDecisionTree> last;
         for (int r = 0; r < options.rounds; ++r) {
             Instance_Node* list = data.Load(train, trainCount);
-            CDecisionTree tree;
+            last.reset();
+            last = std::make_unique<CDecisionTree>();
+            CDecisionTree& tree = *last;
             auto t = Clock::now();
             tree.Build_Tree(list);
             bestTrain = std::min(bestTrain, Ms(t));
-            foldRight = 0;
-            t = Clock::now();
-            for (Instance_Node* i : held)
-                if (tree.Classify_Instance(i) == i->label) ++foldRight;
-            bestClassify = std::min(bestClassify, Ms(t));
             // What saving the tree takes: the file's bytes made in memory.
             tree.mode_label = data.reader.GetSymbols().Symbol_Address(kNormalModeLabel);
             t = Clock::now();
@@ -281,6 +283,13 @@ int Folds(const Fold_Options& options)
                 listings += "fold " + std::to_string(k) + ", tree file " + std::to_string(file.size()) + " bytes, FNV-1a " +
                             std::to_string(hash) + "\n" + Listing(tree);
             }
+        }
+        for (int r = 0; r < options.rounds; ++r) {
+            foldRight = 0;
+            const auto t = Clock::now();
+            for (Instance_Node* i : held)
+                if (last->Classify_Instance(i) == i->label) ++foldRight;
+            bestClassify = std::min(bestClassify, Ms(t));
         }
         for (Instance_Node* i : held) delete i;
         trainSum += bestTrain;
