@@ -110,19 +110,18 @@ int main(int argc, char* argv[])
     Generator g{std::mt19937(argc > 4 ? unsigned(std::atoi(argv[4])) : 7u)};
     QDir().mkpath(out);
 
-    using PageDescription::Task;
     const QStringList classes{QStringLiteral("report"), QStringLiteral("catalog")};
     const QStringList labels{QStringLiteral("title"), QStringLiteral("caption")};
     for (const bool test : {false, true}) {
         const int pages = test ? testPages : trainPages;
-        QString classif = PageDescription::TrainingHeader(Task::Classification, classes);
-        QString under = PageDescription::TrainingHeader(Task::Understanding, labels);
+        QString classif = PageDescription::TrainingHeader(LearningTask::Classification(), classes);
+        QString under = PageDescription::TrainingHeader(LearningTask::Understanding(), labels);
         for (int i = 0; i < pages; ++i) {
             const bool report = i % 2 == 0;
             auto page = MakePage(g, report ? classes[0] : classes[1], report);
             PageDescription::PageObject object;
             object.name = QStringLiteral("%1%2").arg(report ? "report" : "catalog").arg(i);
-            object.task = Task::Classification;
+            object.task = &LearningTask::Classification();
             object.documentClass = page->GetDocumentClass();
             object.pageNumber = 1;
             object.pageCount = 1;
@@ -130,7 +129,7 @@ int main(int argc, char* argv[])
 
             auto labelled = MakePage(g, classes[0], true);
             object.name = QStringLiteral("page%1").arg(i);
-            object.task = Task::Understanding;
+            object.task = &LearningTask::Understanding();
             object.documentClass = classes[0];
             object.classLabels = labels;
             under += PageDescription::ObjectText(*labelled, object);

@@ -94,8 +94,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     static const QRegularExpression row(QStringLiteral(R"(^\| (\S+) \|.*\| (\d+)x(\d+) \|$)"));
-    using PageDescription::Task;
-    QString train = PageDescription::TrainingHeader(Task::Understanding, kLabels);
+    QString train = PageDescription::TrainingHeader(LearningTask::Understanding(), kLabels);
     QString test = train;
     int pages[2] = {0, 0};
     struct Page {
@@ -114,7 +113,7 @@ int main(int argc, char* argv[])
         for (const QString& book : trainBooks) training = training || name.startsWith(book + QLatin1Char('_'));
         PageDescription::PageObject object;
         object.name = name;
-        object.task = Task::Understanding;
+        object.task = &LearningTask::Understanding();
         object.documentClass = QStringLiteral("book");
         object.classLabels = kLabels;
         (training ? train : test) += PageDescription::ObjectText(*page, object);
@@ -125,8 +124,8 @@ int main(int argc, char* argv[])
     QStringList books;
     for (auto it = pagesOfBook.cbegin(); it != pagesOfBook.cend(); ++it)
         if (it.value() >= 2) books << it.key();
-    QString classTrain = PageDescription::TrainingHeader(Task::Classification, books);
-    QString classTest = PageDescription::TestHeader(Task::Classification, books);
+    QString classTrain = PageDescription::TrainingHeader(LearningTask::Classification(), books);
+    QString classTest = PageDescription::TestHeader(LearningTask::Classification(), books);
     QMap<QString, int> seen;
     for (const Page& page : all) {
         if (!books.contains(page.book)) continue;
@@ -135,7 +134,7 @@ int main(int argc, char* argv[])
         layout->SetDocumentClass(page.book);
         PageDescription::PageObject object;
         object.name = page.name;
-        object.task = Task::Classification;
+        object.task = &LearningTask::Classification();
         object.documentClass = page.book;
         (seen[page.book]++ % 2 == 0 ? classTrain : classTest) += PageDescription::ObjectText(*layout, object);
     }

@@ -96,66 +96,18 @@ QString UserClassDir(const QString& login, const QStringList& classChain)
     return folder;
 }
 
-namespace {
-// A file of a class's folder named after the class; "" when the folder has no name.
-QString ClassFile(const QString& login, const QStringList& classChain, const QString& suffix)
+QString TaskFolder(const LearningTask& task, const QString& login, const QStringList& classChain)
 {
-    const QString folder = UserClassDir(login, classChain);
-    return folder.isEmpty() ? QString() : Join(folder, classChain.last() + suffix);
+    if (task.perClass) return UserClassDir(login, classChain);
+    return Join(UserRulesDir(login), QLatin1String(task.folder));
 }
-}  // namespace
 
-QString ClassificationTestFile(const QString& login)
+QString TaskFilePath(const LearningTask& task, TaskFile file, const QString& login, const QStringList& classChain)
 {
-    return Join(UserClassifDir(login), QStringLiteral("ClassifNaxoTest.dat"));
-}
-QString ClassificationTrainFile(const QString& login)
-{
-    return Join(UserClassifDir(login), QStringLiteral("ClassifNaxoTrain.dat"));
-}
-QString ClassificationRuleFile(const QString& login)
-{
-    return Join(UserClassifDir(login), QStringLiteral("classifNaxo.rul"));
-}
-QString UnderstandingTestFile(const QString& login, const QStringList& classChain)
-{
-    return ClassFile(login, classChain, QStringLiteral("NaxoTest.dat"));
-}
-QString UnderstandingTrainFile(const QString& login, const QStringList& classChain)
-{
-    return ClassFile(login, classChain, QStringLiteral("NaxoTrain.dat"));
-}
-QString UnderstandingRuleFile(const QString& login, const QStringList& classChain)
-{
-    return ClassFile(login, classChain, QStringLiteral("Naxo.rul"));
-}
-QString CorrectGlobalRuleFile(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalNaxo.rul"));
-}
-QString CorrectGlobalTempFile(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTemp.dat"));
-}
-QString CorrectGlobalTempReport(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTemp.out"));
-}
-QString CorrectGlobalTestFile(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTest.dat"));
-}
-QString CorrectGlobalTestReport(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTest.out"));
-}
-QString CorrectGlobalTrainFile(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("CorrectGlobalTrain.dat"));
-}
-QString CorrectGlobalTrainTempFile(const QString& login)
-{
-    return Join(UserLayoutDir(login), QStringLiteral("temp.dat"));
+    const QString name = task.FileName(file);
+    const QString folder = TaskFolder(task, login, classChain);
+    if (name.isEmpty() || folder.isEmpty()) return {};
+    return Join(folder, task.perClass ? classChain.last() + name : name);
 }
 
 QString BlocksDir()

@@ -3,6 +3,8 @@
 // by the writer and every reader.
 #pragma once
 
+#include "platform/LearningTask.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,21 +32,13 @@ QString UserTreeFile(const QString& login);    // .../Rules/Blocks.dtr
 // it could not be a path part.
 QString UserClassDir(const QString& login, const QStringList& classChain);
 
-// The learner and recogniser files of a user's three tasks. A class's files lie in its
-// folder and carry its name (the chain's last entry) as stored.
-QString ClassificationTestFile(const QString& login);   // .../Rules/Classif/ClassifNaxoTest.dat
-QString ClassificationTrainFile(const QString& login);  // .../Rules/Classif/ClassifNaxoTrain.dat
-QString ClassificationRuleFile(const QString& login);   // .../Rules/Classif/classifNaxo.rul
-QString UnderstandingTestFile(const QString& login, const QStringList& classChain);   // <class>NaxoTest.dat
-QString UnderstandingTrainFile(const QString& login, const QStringList& classChain);  // <class>NaxoTrain.dat
-QString UnderstandingRuleFile(const QString& login, const QStringList& classChain);   // <class>Naxo.rul
-QString CorrectGlobalRuleFile(const QString& login);       // .../Rules/Layout/CorrectGlobalNaxo.rul
-QString CorrectGlobalTempFile(const QString& login);       // .../Rules/Layout/CorrectGlobalTemp.dat
-QString CorrectGlobalTempReport(const QString& login);     // .../Rules/Layout/CorrectGlobalTemp.out
-QString CorrectGlobalTestFile(const QString& login);       // .../Rules/Layout/CorrectGlobalTest.dat
-QString CorrectGlobalTestReport(const QString& login);     // .../Rules/Layout/CorrectGlobalTest.out
-QString CorrectGlobalTrainFile(const QString& login);      // .../Rules/Layout/CorrectGlobalTrain.dat
-QString CorrectGlobalTrainTempFile(const QString& login);  // .../Rules/Layout/temp.dat
+// The folder of a learning task: Rules/Classif, Rules/Layout, or the class's folder for
+// understanding. "" when the class's folder cannot be named.
+QString TaskFolder(const LearningTask& task, const QString& login, const QStringList& classChain = {});
+// A file of a learning task (LearningTask.h names them) in its folder: a class's files carry
+// its name (the chain's last entry) as stored in front. "" when the task has no such file or
+// the class's folder cannot be named.
+QString TaskFilePath(const LearningTask& task, TaskFile file, const QString& login, const QStringList& classChain = {});
 
 QString BlocksDir();        // <root>/Blocks
 QString NamesFile();        // <root>/Blocks/Names

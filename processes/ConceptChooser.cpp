@@ -4,8 +4,6 @@
 #include "relational/PageDescription.h"
 #include "store/ClassLabelHierarchy.h"
 
-using LearningTasks::Task;
-
 namespace {
 
 const QString& Root()
@@ -70,34 +68,33 @@ void ConceptEntries::Remove(const QString& name)
     names.removeAt(i);
 }
 
-void CConceptChooser::Load(Task task, const CClassLabelHierarchy& hierarchy, const QString& className)
+void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy, const QString& className)
 {
     task_ = task;
     offered_ = {};
     chosenTree_ = {};
     concepts_.clear();
-    switch (task) {
-    case Task::Classification:
+    if (!task) return;
+    switch (task->concepts) {
+    case LearningTask::Concepts::ClassValues:
         for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
             offered_.parents.append(hierarchy.GetSuperClass(i));
             offered_.names.append(hierarchy.GetClass(i));
         }
         break;
-    case Task::Understanding:
+    case LearningTask::Concepts::LabelsTrue:
         if (const int i = hierarchy.FindClass(className); i >= 0) {
             offered_.parents = hierarchy.GetParentLabels(i);
             offered_.names = hierarchy.GetLabels(i);
         }
         break;
-    case Task::CorrectGlobalAnalysis:
+    case LearningTask::Concepts::CorrectionOperations:
         for (const char* name : {"group", "vertical split", "horizontal split"}) {
             offered_.parents.append(Root());
             offered_.names.append(QLatin1String(name));
         }
-        break;
-    case Task::None: break;
+        return;
     }
-    if (task == Task::CorrectGlobalAnalysis) return;
     // No example is ever written for "reject" or "undefined": they are not offered, unless
     // one heads other names, where it stays as their parent only (Add refuses it).
     for (int i = offered_.Count() - 1; i >= 0; --i) {
@@ -109,9 +106,9 @@ void CConceptChooser::Load(Task task, const CClassLabelHierarchy& hierarchy, con
 bool CConceptChooser::Add(const QString& name)
 {
     if (name.isEmpty() || name == Root() || IsChosen(name) || offered_.Find(name) < 0) return false;
-    if (task_ != Task::CorrectGlobalAnalysis && !ClassLabelName::CanHaveExamples(name)) return false;
+    if (!Flat() && !ClassLabelName::CanHaveExamples(name)) return false;
     concepts_.append(name);
-    if (task_ == Task::CorrectGlobalAnalysis) {
+    if (Flat()) {
         chosenTree_.Insert(0, Root(), name);
         offered_.Remove(name);
         return true;
@@ -132,7 +129,7 @@ bool CConceptChooser::Remove(const QString& markedName)
     const QString name = Unmark(markedName);
     if (name.isEmpty() || name == Root() || !IsChosen(name)) return false;
     concepts_.removeOne(name);
-    if (task_ == Task::CorrectGlobalAnalysis) {
+    if (Flat()) {
         offered_.Insert(0, Root(), name);
         chosenTree_.Remove(name);
         return true;
@@ -150,18 +147,12 @@ bool CConceptChooser::Remove(const QString& markedName)
 
 QString CConceptChooser::ConceptListLine() const
 {
+    if (!task_) return {};
     QStringList items;
-    switch (task_) {
-    case Task::Classification:
-        items = PageDescription::ConceptItems(PageDescription::Task::Classification, concepts_);
-        break;
-    case Task::Understanding:
-        items = PageDescription::ConceptItems(PageDescription::Task::Understanding, concepts_);
-        break;
-    case Task::CorrectGlobalAnalysis:
+    if (Flat()) {
         for (const QString& chosen : concepts_) items.append(CorrectionTerm(chosen));
-        break;
-    case Task::None: return {};
+    } else {
+        items = PageDescription::ConceptItems(*task_, concepts_);
     }
     return QStringLiteral("concept_list([") + items.join(QLatin1Char(',')) + QStringLiteral("]). \n");
 }

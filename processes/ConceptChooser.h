@@ -29,9 +29,9 @@ class CConceptChooser {
 public:
     // Offers the concepts of the task: classification the hierarchy's classes,
     // understanding the labels of `className` in it, correct global analysis "group",
-    // "vertical split" and "horizontal split". "reject" and "undefined" are never offered
+    // "vertical split" and "horizontal split"; nothing for no task (nullptr). "reject" and "undefined" are never offered
     // (no example has them), save as the parent of other names. Nothing is chosen afterwards.
-    void Load(LearningTasks::Task task, const CClassLabelHierarchy& hierarchy, const QString& className);
+    void Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy, const QString& className);
 
     // ">>": chooses an offered concept. False (nothing changes) when the name is empty,
     // "ROOT", already chosen, not offered or never learnt.
@@ -54,7 +54,9 @@ public:
     static QString Unmark(QString name) { return name.remove(QLatin1Char('*')); }
 
 private:
-    LearningTasks::Task task_ = LearningTasks::Task::None;
+    const LearningTask* task_ = nullptr;
+    // Correct global analysis: the operations are offered side by side, without a hierarchy.
+    bool Flat() const { return task_ && task_->concepts == LearningTask::Concepts::CorrectionOperations; }
     ConceptEntries offered_;
     ConceptEntries chosenTree_;
     QStringList concepts_;

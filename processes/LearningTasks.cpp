@@ -8,52 +8,18 @@
 namespace LearningTasks {
 
 namespace {
-const QString kClassificationType = QStringLiteral("Classification Problem");
-const QString kUnderstandingType = QStringLiteral("Understanding Problem");
-const QString kCorrectGlobalType = QStringLiteral("CorrectGlobalAnalysis Problem");
-
 // Only a training file's own ".dat" goes: a base name keeps any other ending.
 QString WithoutDatExtension(const QString& path)
 {
     return path.endsWith(QLatin1String(".dat")) ? path.chopped(4) : path;
 }
+
+// Understanding asks for the document class on a page of its own.
+bool ChoosesClass(const LearningTask* task)
+{
+    return task && task->perClass;
+}
 }  // namespace
-
-Task TaskOfProcessType(const QString& processType)
-{
-    if (processType == kClassificationType) return Task::Classification;
-    if (processType == kUnderstandingType) return Task::Understanding;
-    if (processType == kCorrectGlobalType) return Task::CorrectGlobalAnalysis;
-    return Task::None;
-}
-
-QString ProcessTypeOf(Task task)
-{
-    switch (task) {
-    case Task::Classification: return kClassificationType;
-    case Task::Understanding: return kUnderstandingType;
-    case Task::CorrectGlobalAnalysis: return kCorrectGlobalType;
-    case Task::None: break;
-    }
-    return {};
-}
-
-QString TaskWordOf(Task task)
-{
-    switch (task) {
-    case Task::Classification: return QStringLiteral("Classification");
-    case Task::Understanding: return QStringLiteral("Understanding");
-    case Task::CorrectGlobalAnalysis: return QStringLiteral("Correct Global Analysis");
-    case Task::None: break;
-    }
-    return {};
-}
-
-QString PrepareWordOf(Task task, bool training)
-{
-    if (task == Task::CorrectGlobalAnalysis && training) return QStringLiteral("CorrectGlobalAnalysis");
-    return TaskWordOf(task);
-}
 
 QString OneSpelling(const QString& path)
 {
@@ -61,24 +27,12 @@ QString OneSpelling(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-LearningFiles LearningDefaults(Task task, const QString& login, const QStringList& classChain)
+LearningFiles LearningDefaults(const LearningTask* task, const QString& login, const QStringList& classChain)
 {
+    if (!task) return {};
     LearningFiles files;
-    switch (task) {
-    case Task::Classification:
-        files.folder = Paths::UserClassifDir(login);
-        files.trainingSet = Paths::ClassificationTrainFile(login);
-        break;
-    case Task::Understanding:
-        files.folder = Paths::UserClassDir(login, classChain);
-        files.trainingSet = Paths::UnderstandingTrainFile(login, classChain);
-        break;
-    case Task::CorrectGlobalAnalysis:
-        files.folder = Paths::UserLayoutDir(login);
-        files.trainingSet = Paths::CorrectGlobalTrainFile(login);
-        break;
-    case Task::None: break;
-    }
+    files.folder = Paths::TaskFolder(*task, login, classChain);
+    files.trainingSet = Paths::TaskFilePath(*task, TaskFile::Training, login, classChain);
     if (files.folder.isEmpty() || files.trainingSet.isEmpty()) return {};
     files.baseName = WithoutDatExtension(files.trainingSet);
     return files;
@@ -89,27 +43,23 @@ QString BaseNameOf(const QString& folder, const QString& chosenTrainingSet)
     return folder + QLatin1Char('/') + QFileInfo(chosenTrainingSet).completeBaseName();
 }
 
-RecognitionFiles RecognitionDefaults(Task task, const QString& login, const QStringList& classChain)
+RecognitionFiles RecognitionDefaults(const LearningTask* task, const QString& login, const QStringList& classChain)
 {
+    if (!task) return {};
     RecognitionFiles files;
-    switch (task) {
-    case Task::Classification: files.testFile = Paths::ClassificationTestFile(login); break;
-    case Task::Understanding: files.testFile = Paths::UnderstandingTestFile(login, classChain); break;
-    case Task::CorrectGlobalAnalysis: files.testFile = Paths::CorrectGlobalTestFile(login); break;
-    case Task::None: break;
-    }
+    files.testFile = Paths::TaskFilePath(*task, TaskFile::Test, login, classChain);
     // The rules the learning wizard writes by default for the task are the ones recognised with.
     const LearningFiles learnt = LearningDefaults(task, login, classChain);
     files.folder = learnt.folder;
     if (files.folder.isEmpty() || files.testFile.isEmpty()) return {};
     files.ruleFile = learnt.baseName + QStringLiteral(".rul");
-    files.reportFile = WithoutDatExtension(files.testFile) + QStringLiteral(".out");
+    files.reportFile = Paths::TaskFilePath(*task, TaskFile::TestReport, login, classChain);
     return files;
 }
 
-int NextLearningPage(int page, bool next, Task task)
+int NextLearningPage(int page, bool next, const LearningTask* task)
 {
-    const bool understanding = task == Task::Understanding;
+    const bool understanding = ChoosesClass(task);
     if (next) {
         if (page == 2) return understanding ? 3 : 4;
         return page + 1;
@@ -121,9 +71,9 @@ int NextLearningPage(int page, bool next, Task task)
     }
 }
 
-int NextRecognitionPage(int page, bool next, Task task)
+int NextRecognitionPage(int page, bool next, const LearningTask* task)
 {
-    const bool understanding = task == Task::Understanding;
+    const bool understanding = ChoosesClass(task);
     if (next) {
         if (page == 2) return understanding ? 3 : 4;
         if (page == 7) return 7;

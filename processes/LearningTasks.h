@@ -1,43 +1,27 @@
-// What the learning and recognition wizards know without any window: the three tasks and
-// their words, the default files of each task (chosen from the task, never guessed from
-// the letters of a path), and which page follows which.
+// What the learning and recognition wizards know without any window: the default files of
+// each task (chosen from the task's row, never guessed from the letters of a path), and which
+// page follows which. A task not yet chosen is nullptr.
 #pragma once
+
+#include "platform/LearningTask.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace LearningTasks {
 
-enum class Task {
-    None,
-    Classification,
-    Understanding,
-    CorrectGlobalAnalysis
-};
-
-// "Classification Problem", "Understanding Problem", "CorrectGlobalAnalysis Problem": the
-// process types the learning wizard records and the type pages hold.
-Task TaskOfProcessType(const QString& processType);
-QString ProcessTypeOf(Task task);
-// "Classification", "Understanding", "Correct Global Analysis": the summaries' task words.
-QString TaskWordOf(Task task);
-// The word the prepare-process dialog is given: "Classification", "Understanding", and for
-// correct global analysis "CorrectGlobalAnalysis" (learning) or "Correct Global Analysis"
-// (recognition, where only the list of documents is written).
-QString PrepareWordOf(Task task, bool training);
-
 // A path in the one spelling the in-use checks compare: absolute and clean.
 QString OneSpelling(const QString& path);
 
 // The learning side's files of a task. `classChain` is the chain from the top class down to
-// the chosen class (understanding only). Every field is empty when the task is None or the
+// the chosen class (understanding only). Every field is empty when no task is chosen or the
 // class's folder cannot be named.
 struct LearningFiles {
     QString folder;       // the task folder
     QString trainingSet;  // the default training file
     QString baseName;     // folder + "/" + the training file's name without extension
 };
-LearningFiles LearningDefaults(Task task, const QString& login, const QStringList& classChain);
+LearningFiles LearningDefaults(const LearningTask* task, const QString& login, const QStringList& classChain);
 // The base name after the user browsed a training file: the task folder and the chosen
 // file's name without its extension.
 QString BaseNameOf(const QString& folder, const QString& chosenTrainingSet);
@@ -49,15 +33,15 @@ struct RecognitionFiles {
     QString ruleFile;    // the learning side's default rule file of the task
     QString reportFile;  // the recogniser's report: the test file's name with ".out"
 };
-RecognitionFiles RecognitionDefaults(Task task, const QString& login, const QStringList& classChain);
+RecognitionFiles RecognitionDefaults(const LearningTask* task, const QString& login, const QStringList& classChain);
 
 // Page numbers of the learning wizard: 1 user, 2 process type, 3 document class (understanding
 // only), 4 training set, 5 background knowledge, 6 report file, 7 rule file, 8 concepts, 9
 // summary; 10 means the run is to start.
-int NextLearningPage(int page, bool next, Task task);
+int NextLearningPage(int page, bool next, const LearningTask* task);
 // Page numbers of the recognition wizard: 1 user, 2 task type, 3 document class
 // (understanding only), 4 background knowledge, 5 rule file, 6 report file, 7 summary. The
 // summary only goes back.
-int NextRecognitionPage(int page, bool next, Task task);
+int NextRecognitionPage(int page, bool next, const LearningTask* task);
 
 }  // namespace LearningTasks

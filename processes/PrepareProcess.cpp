@@ -3,6 +3,7 @@
 #include "layout/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/LearningTask.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/LearnerFiles.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-const QString kClassification = QStringLiteral("Classification");
-const QString kUnderstanding = QStringLiteral("Understanding");
-const QString kCorrectGlobal = QStringLiteral("CorrectGlobalAnalysis");
 const QString kReject = QStringLiteral("reject");
 
 class DatabaseStore final : public IPrepareStore {
@@ -137,24 +135,24 @@ bool CPreparePass::TaskFileWritten() const
 Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
 {
     document_.SetCurrentLayout(std::move(layout));
-    const QString& task = request_.task;
+    const LearningTask* task = LearningTask::FromWord(request_.task);
     ++written_;
+    if (!task) return {};
+    const bool classification = *task == LearningTask::Classification();
     if (request_.training) {
-        if (task == kClassification) return document_.WriteClassificationExample(name);
-        if (task == kUnderstanding) return document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
-        if (task == kCorrectGlobal) return document_.WriteCorrectGlobalAnalysisExample(name);
-    } else if (task == kClassification) {
-        return document_.WriteTestExample(1, name, pageCount, pageNumber);
-    } else if (task == kUnderstanding) {
-        return document_.WriteTestExample(0, name, pageCount, pageNumber);
+        if (classification) return document_.WriteClassificationExample(name);
+        if (task->perClass) return document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
+        return document_.WriteCorrectGlobalAnalysisExample(name);
     }
+    if (task->perPage) return document_.WriteTestExample(classification ? 1 : 0, name, pageCount, pageNumber);
     return {};
 }
 
 CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
 {
-    const QString& task = request_.task;
-    const bool understanding = task == kUnderstanding;
+    const LearningTask* task = LearningTask::FromWord(request_.task);
+    const bool understanding = task && task->perClass;
+    const bool classification = task && *task == LearningTask::Classification();
     QStringList unclassified, rejected, otherClass;
     Problems shown;
     const int writtenBefore = written_;
@@ -164,7 +162,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
         done_.append(document);
         const int pageCount = store_.GetPageCount(request_.user, document);
         // A class belongs to the document, so classification describes its first page.
-        const int lastPage = task == kClassification ? std::min(pageCount, 1) : pageCount;
+        const int lastPage = classification ? std::min(pageCount, 1) : pageCount;
         for (int page = 1; page <= lastPage; ++page) {
             const QString name = ExampleName(document, page, pageCount);
             document_.ResetPages();
@@ -177,7 +175,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
             std::unique_ptr<CLayout> layout = store_.LoadLayout(request_.user, document, page, pageCount);
             if (!layout) continue;
             const QString documentClass = layout->GetDocumentClass();
-            if (documentClass.isEmpty() && task != kCorrectGlobal) {
+            if (documentClass.isEmpty() && (!task || task->perPage)) {
                 unclassified.append(name);
                 continue;
             }

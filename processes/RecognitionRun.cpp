@@ -13,7 +13,6 @@
 #include "relational/DescriptionTexts.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
-#include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
 
 #include <QFileInfo>
@@ -21,9 +20,6 @@
 namespace DL = DescriptionTexts;
 
 namespace {
-
-const QString kCorrectGlobal = QStringLiteral("Correct Global Analysis");
-const QString kClassification = QStringLiteral("Classification");
 
 Status Stop(QString text)
 {
@@ -33,23 +29,6 @@ Status Stop(QString text)
 Status FromWrite(const WriteResult& result)
 {
     return result ? Status::Ok() : Stop(result.error());
-}
-
-// The task's rule text in the database; "" with the message when there is none.
-QString RulesOf(const RecognitionRequest& request, QString& missing)
-{
-    QString rules;
-    if (request.taskWord == kCorrectGlobal) {
-        rules = CUtenteSet(Db::ThreadConnection()).GetCorrectGlobalRules(request.user);
-        missing = QStringLiteral("Correct Global Analysis Rules not found into Data Base");
-    } else if (request.taskWord == kClassification) {
-        rules = CUtenteSet(Db::ThreadConnection()).GetClassifRules(request.user);
-        missing = QStringLiteral("Classif Rules not found into Data Base");
-    } else {
-        rules = CClassesSet(Db::ThreadConnection()).GetUnderRules(request.user, request.className);
-        missing = QStringLiteral("Under Rules not found into Data Base!");
-    }
-    return rules;
 }
 
 // The report the recogniser writes beside the test file.
@@ -108,7 +87,9 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
 
-    if (request.taskWord == kCorrectGlobal) {
+    const LearningTask* task = LearningTask::FromWord(request.taskWord);
+    if (!task) return Stop(QStringLiteral("\"%1\" is no learning task.").arg(request.taskWord));
+    if (!task->perPage) {
         if (Status built = BuildCorrectGlobalTestSet(request, shown); !built) return built;
     }
 
@@ -129,9 +110,12 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         if (!unread.empty()) return Stop(unread.front().text);
         if (rules.trimmed().isEmpty()) return Stop(request.ruleFile + QStringLiteral(" holds no rules."));
     } else {
-        QString missing;
-        rules = RulesOf(request, missing);
-        if (rules.isEmpty()) return Stop(missing);
+        try {
+            rules = StoredRules(*task, request.user, request.className, Db::ThreadConnection());
+        } catch (const VeltraError& error) {
+            return Stop(error.text());
+        }
+        if (rules.isEmpty()) return Stop(task->MissingRules());
     }
     if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) return FromWrite(written);
 

@@ -46,7 +46,7 @@ bool ApplyFirst(const QString& answer, CLayout& layout, Problems& problems)
 
 QString NoRulesText()
 {
-    return QStringLiteral("Correct Global Analysis Rules not found into Data Base");
+    return LearningTask::CorrectGlobalAnalysis().MissingRules();
 }
 
 QString RepeatedStateText()
@@ -96,7 +96,7 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
                  const RecogniserProcess::KeepWaiting& keepWaiting, int maxPasses, const RulesSource& rulesSource)
 {
     Problems problems;
-    const QString ruleFile = Paths::CorrectGlobalRuleFile(login);
+    const QString ruleFile = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, login);
     QString rules;
     try {
         rules = rulesSource ? rulesSource(login) : StoredRules(login);

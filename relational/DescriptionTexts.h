@@ -14,8 +14,6 @@
 namespace DescriptionTexts {
 
 // ---- Words shared with the commands ------------------------------------------------
-inline const QString kTaskClassification = QStringLiteral("Classification");
-inline const QString kTaskUnderstanding = QStringLiteral("Understanding");
 inline const QString kModeRecog = QStringLiteral("Recog");
 inline const QString kModeTesting = QStringLiteral("Testing");
 // The class of an unclassified document and the label of an unlabelled block: never a

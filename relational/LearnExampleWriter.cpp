@@ -17,24 +17,20 @@ WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, con
 {
     PageDescription::PageObject page;
     page.name = name.toLower();
-    const std::optional<PageDescription::Task> taskOfPage = PageDescription::TaskFromText(task);
-    if (!taskOfPage) return WriteResult::Failed(PageDescription::UnknownTask(task));
-    page.task = *taskOfPage;
+    page.task = PageDescription::TaskFromText(task);
+    if (!page.task) return WriteResult::Failed(PageDescription::UnknownTask(task));
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;
-    const bool understanding = page.task == PageDescription::Task::Understanding;
+    const bool understanding = page.task->perClass;
 
-    QString trainFile;
+    QStringList chain;
     QStringList classes;
     if (understanding) {
-        QStringList chain;
         if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
-        trainFile = Paths::UnderstandingTrainFile(m_user, chain);
         if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
-    } else {
-        trainFile = Paths::ClassificationTrainFile(m_user);
     }
+    const QString trainFile = Paths::TaskFilePath(*page.task, TaskFile::Training, m_user, chain);
     const bool newFile = !QFileInfo::exists(trainFile);
     if (newFile && !understanding) {
         if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
@@ -43,7 +39,7 @@ WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, con
 
     const QString object = PageDescription::ObjectText(layout, page);
     if (!newFile) return LearnerFiles::Append(trainFile, object);
-    const QString header = PageDescription::TrainingHeader(page.task, understanding ? page.classLabels : classes);
+    const QString header = PageDescription::TrainingHeader(*page.task, understanding ? page.classLabels : classes);
     return LearnerFiles::WriteFile(trainFile, header + object);
 }
 
@@ -59,15 +55,16 @@ WriteResult CLearnExampleWriter::WriteCorrectGlobalObject(QString name, const CL
 {
     if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
     if (auto checked = AreaDescription::CheckOperations(operations); !checked) return checked;
-    return LearnerFiles::Append(Paths::CorrectGlobalTrainTempFile(m_user),
-                                CorrectGlobalObjectText(name, layout, operations));
+    return LearnerFiles::Append(
+        Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, m_user),
+        CorrectGlobalObjectText(name, layout, operations));
 }
 
 WriteResult CLearnExampleWriter::WriteCorrectGlobalExample(QString name, const CLayout& layout)
 {
     if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
-    const QString trainFile = Paths::CorrectGlobalTrainFile(m_user);
-    const QString tempFile = Paths::CorrectGlobalTrainTempFile(m_user);
+    const QString trainFile = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, m_user);
+    const QString tempFile = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, m_user);
 
     // The objects of the layout states, numbered in front of their names.
     QString gathered;

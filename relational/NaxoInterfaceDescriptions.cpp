@@ -30,28 +30,22 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
 {
     PageDescription::PageObject page;
     page.name = name;
-    const std::optional<PageDescription::Task> taskOfPage = PageDescription::TaskFromText(task);
-    if (!taskOfPage) return WriteResult::Failed(PageDescription::UnknownTask(task));
-    page.task = *taskOfPage;
+    page.task = PageDescription::TaskFromText(task);
+    if (!page.task) return WriteResult::Failed(PageDescription::UnknownTask(task));
     page.unknownTargets = m_mode == DL::kModeRecog;
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;
-    const bool understanding = page.task == PageDescription::Task::Understanding;
+    const bool understanding = page.task->perClass;
 
-    QString testFile;
-    QString ruleFile;
+    QStringList chain;
     QStringList classes;
     if (understanding) {
-        QStringList chain;
         if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
-        testFile = Paths::UnderstandingTestFile(m_user, chain);
-        ruleFile = Paths::UnderstandingRuleFile(m_user, chain);
         if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
-    } else {
-        testFile = Paths::ClassificationTestFile(m_user);
-        ruleFile = Paths::ClassificationRuleFile(m_user);
     }
+    const QString testFile = Paths::TaskFilePath(*page.task, TaskFile::Test, m_user, chain);
+    const QString ruleFile = Paths::TaskFilePath(*page.task, TaskFile::Rules, m_user, chain);
     const bool writeHeader = m_appendFlag == 0 || !QFileInfo::exists(testFile);
     if (writeHeader && !understanding) {
         if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
@@ -61,7 +55,7 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
     if (auto written = WriteRecogInput(m_exchange, m_user, ruleFile, testFile); !written) return written;
     const QString object = PageDescription::ObjectText(layout, page);
     if (!writeHeader) return LearnerFiles::Append(testFile, object);
-    const QString header = PageDescription::TestHeader(page.task, understanding ? page.classLabels : classes);
+    const QString header = PageDescription::TestHeader(*page.task, understanding ? page.classLabels : classes);
     return LearnerFiles::WriteFile(testFile, header + object);
 }
 
@@ -76,9 +70,10 @@ WriteResult CNaxoInterface::WriteCorrectGlobalDescription(QString name, const CL
     }
     if (!DL::CanBeQuoted(name)) return WriteResult::Failed(DL::QuotedRefused(name));
 
-    const QString objectFile = Paths::CorrectGlobalTempFile(m_user);
-    if (auto written = WriteRecogInput(m_exchange, m_user, Paths::CorrectGlobalRuleFile(m_user), objectFile); !written)
-        return written;
+    const LearningTask& correction = LearningTask::CorrectGlobalAnalysis();
+    const QString objectFile = Paths::TaskFilePath(correction, TaskFile::RecogObject, m_user);
+    const QString ruleFile = Paths::TaskFilePath(correction, TaskFile::Rules, m_user);
+    if (auto written = WriteRecogInput(m_exchange, m_user, ruleFile, objectFile); !written) return written;
     const QString targets =
         recog ? AreaDescription::UnknownTargets(layout) : AreaDescription::KnownTargets(layout, operations);
     const QString object = DL::ObjectTerm(

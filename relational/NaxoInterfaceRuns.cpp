@@ -13,7 +13,6 @@ namespace DL = DescriptionTexts;
 
 namespace {
 
-const QString kUnderstanding = QStringLiteral("Understanding");
 const QString kReject = QStringLiteral("reject");
 
 // The recogniser's folder must be there before anything is written for it.
@@ -37,28 +36,31 @@ WriteResult LinesFromObject(const QString& path, QString& text, bool skipToObjec
     return WriteResult::Ok();
 }
 
+QString CorrectionFile(const QString& login, TaskFile file)
+{
+    return Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), file, login);
+}
+
 }  // namespace
 
 RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const QString& task, int pageNumber,
                                             int pageCount, const RecogniserProcess::KeepWaiting& keepWaiting)
 {
     RecognitionResult result;
-    if (!PageDescription::TaskFromText(task)) {
+    const LearningTask* taskOfPage = PageDescription::TaskFromText(task);
+    if (!taskOfPage) {
         result.error = PageDescription::UnknownTask(task);
         return result;
     }
-    const bool understanding = task == kUnderstanding;
-    QString ruleFile;
+    const bool understanding = taskOfPage->perClass;
+    QStringList chain;
     if (understanding) {
-        QStringList chain;
         if (auto found = LearnerFiles::ClassChain(m_user, layout.GetDocumentClass(), chain); !found) {
             result.error = found.error();
             return result;
         }
-        ruleFile = Paths::UnderstandingRuleFile(m_user, chain);
-    } else {
-        ruleFile = Paths::ClassificationRuleFile(m_user);
     }
+    const QString ruleFile = Paths::TaskFilePath(*taskOfPage, TaskFile::Rules, m_user, chain);
     if (!QFileInfo::exists(ruleFile)) {
         result.error = ruleFile + QStringLiteral(" not found!");
         return result;
@@ -129,23 +131,23 @@ bool CNaxoInterface::ReadAnswer(QString& answer, QString& error) const
 
 WriteResult CNaxoInterface::StartCorrectGlobalTest()
 {
-    if (auto removed = LearnerFiles::Remove(Paths::CorrectGlobalTestFile(m_user)); !removed) return removed;
-    return LearnerFiles::Remove(Paths::CorrectGlobalTestReport(m_user));
+    if (auto removed = LearnerFiles::Remove(CorrectionFile(m_user, TaskFile::Test)); !removed) return removed;
+    return LearnerFiles::Remove(CorrectionFile(m_user, TaskFile::TestReport));
 }
 
 WriteResult CNaxoInterface::AppendCorrectGlobalTest()
 {
     QString object;
-    if (auto read = LinesFromObject(Paths::CorrectGlobalTempFile(m_user), object, true); !read) return read;
+    if (auto read = LinesFromObject(CorrectionFile(m_user, TaskFile::RecogObject), object, true); !read) return read;
     if (!object.isEmpty()) {
-        if (auto appended = LearnerFiles::AppendOrCreate(Paths::CorrectGlobalTestFile(m_user),
+        if (auto appended = LearnerFiles::AppendOrCreate(CorrectionFile(m_user, TaskFile::Test),
                                                          QLatin1String(DL::kCorrectGlobalConceptList), object);
             !appended)
             return appended;
     }
     if (m_mode != DL::kModeRecog) return WriteResult::Ok();
     QString report;
-    if (auto read = LinesFromObject(Paths::CorrectGlobalTempReport(m_user), report, false); !read) return read;
+    if (auto read = LinesFromObject(CorrectionFile(m_user, TaskFile::RecogReport), report, false); !read) return read;
     if (report.isEmpty()) return WriteResult::Ok();
-    return LearnerFiles::Append(Paths::CorrectGlobalTestReport(m_user), report);
+    return LearnerFiles::Append(CorrectionFile(m_user, TaskFile::TestReport), report);
 }

@@ -62,8 +62,8 @@ const Description::Term& True()
 
 Description::Term Class(const PageObject& page)
 {
-    return AtomTerm(page.unknownTargets && page.task == Task::Classification ? QStringLiteral("null")
-                                                                             : Atom(page.documentClass));
+    return AtomTerm(page.unknownTargets && *page.task == LearningTask::Classification() ? QStringLiteral("null")
+                                                                                        : Atom(page.documentClass));
 }
 
 // The label facts of the target list, each beginning with "\n".
@@ -92,7 +92,7 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
 QString Targets(const CLevelLay& level, const PageObject& page)
 {
     QString targets = Fact(QStringLiteral("class"), Page(), Class(page)).ToText();
-    if (page.task == Task::Classification) return targets;
+    if (*page.task == LearningTask::Classification()) return targets;
     const QStringList facts = LabelTargets(level, page);
     if (!facts.isEmpty()) targets += QLatin1Char(',') + facts.join(QLatin1Char(','));
     return targets;
@@ -129,7 +129,7 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
 {
     const int n = level.GetCount();
     QString out;
-    if (page.task == Task::Understanding && page.pageCount > 0)
+    if (*page.task == LearningTask::Understanding() && page.pageCount > 0)
         out += Fact(QStringLiteral("page"), Page(), AtomTerm(PagePosition(page.pageNumber, page.pageCount))).ToText() +
                QStringLiteral(",\n");
     const QString partOf = QStringLiteral("part_of");
@@ -169,7 +169,7 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
     level.SortByLeftTop();
     AlignmentFacts(out, level, 'r', {"only_upper_row", "only_lower_row", "only_middle_row"});
 
-    if (page.task == Task::Classification) {
+    if (*page.task == LearningTask::Classification()) {
         out += QStringLiteral(",\n") + Fact(QStringLiteral("image_lenght"), Page(), NumberTerm(layout.GetImageLength())).ToText() +
                QStringLiteral(",\n") + Fact(QStringLiteral("image_width"), Page(), NumberTerm(layout.GetImageWidth())).ToText();
     }
@@ -178,11 +178,10 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
 
 }  // namespace
 
-std::optional<Task> TaskFromText(const QString& task)
+const LearningTask* TaskFromText(const QString& task)
 {
-    if (task == DL::kTaskClassification) return Task::Classification;
-    if (task == DL::kTaskUnderstanding) return Task::Understanding;
-    return std::nullopt;
+    const LearningTask* found = LearningTask::FromWord(task);
+    return found && found->perPage ? found : nullptr;
 }
 
 QString UnknownTask(const QString& task)
@@ -190,7 +189,7 @@ QString UnknownTask(const QString& task)
     return QStringLiteral("\"%1\" is no learning task of a page.").arg(task);
 }
 
-QStringList ConceptItems(Task task, const QStringList& names)
+QStringList ConceptItems(const LearningTask& task, const QStringList& names)
 {
     QStringList items;
     for (const QString& name : names) {
@@ -198,24 +197,25 @@ QStringList ConceptItems(Task task, const QStringList& names)
         Description::Term any;
         any.kind = Description::Term::Kind::Variable;
         any.text = QStringLiteral("_");
-        items.append((task == Task::Classification ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
-                                                   : Fact(Atom(name), any, True()))
+        items.append((task.concepts == LearningTask::Concepts::ClassValues
+                          ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
+                          : Fact(Atom(name), any, True()))
                          .ToText());
     }
     return items;
 }
 
-QString TestHeader(Task task, const QStringList& names)
+QString TestHeader(const LearningTask& task, const QStringList& names)
 {
     QString header = DL::PageConceptList(ConceptItems(task, names));
-    if (task == Task::Understanding) header += QLatin1String(DL::kPageBackgroundClauses);
+    if (task == LearningTask::Understanding()) header += QLatin1String(DL::kPageBackgroundClauses);
     return header;
 }
 
-QString TrainingHeader(Task task, const QStringList& names)
+QString TrainingHeader(const LearningTask& task, const QStringList& names)
 {
     QString header = DL::PageConceptList(ConceptItems(task, names));
-    if (task == Task::Understanding) {
+    if (task == LearningTask::Understanding()) {
         for (const QString& label : names) {
             if (!ClassLabelName::CanHaveExamples(label)) continue;
             header += QStringLiteral("descriptor(") +
@@ -235,7 +235,7 @@ QString TrainingHeader(Task task, const QStringList& names)
 WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStringList& conceptNames)
 {
     if (!DL::CanBeQuoted(page.name)) return WriteResult::Failed(DL::QuotedRefused(page.name));
-    const bool classWritten = page.task == Task::Understanding || !page.unknownTargets;
+    const bool classWritten = *page.task == LearningTask::Understanding() || !page.unknownTargets;
     if (classWritten && page.documentClass.isEmpty())
         return WriteResult::Failed(QStringLiteral("The page has no document class."));
     if (classWritten && !DL::CanBeBareAtom(page.documentClass))
@@ -244,7 +244,7 @@ WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStr
         if (ClassLabelName::CanHaveExamples(name) && !DL::CanBeBareAtom(name))
             return WriteResult::Failed(DL::BareAtomRefused(name));
     }
-    if (page.task != Task::Understanding) return WriteResult::Ok();
+    if (*page.task != LearningTask::Understanding()) return WriteResult::Ok();
     for (const QString& label : page.classLabels) {
         if (!IsUndefined(label) && !DL::CanBeBareAtom(label)) return WriteResult::Failed(DL::BareAtomRefused(label));
     }

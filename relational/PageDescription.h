@@ -6,42 +6,38 @@
 // Object identifiers: 1 is the page, a frame2 block is its block number + 2.
 #pragma once
 
+#include "platform/LearningTask.h"
 #include "relational/WriteResult.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class CLayout;
 
 namespace PageDescription {
 
-enum class Task {
-    Classification,
-    Understanding
-};
-// "Classification" or "Understanding"; nothing for any other word, which the writers refuse
-// with UnknownTask rather than write a file of the wrong task.
-std::optional<Task> TaskFromText(const QString& task);
+// The page task of the word, classification or understanding; nullptr for any other word,
+// which the writers refuse with UnknownTask rather than write a file of the wrong task.
+const LearningTask* TaskFromText(const QString& task);
 QString UnknownTask(const QString& task);
 
 // The concept items of a header: for classification "class(_)=." + every class, for
 // understanding every label + "(_)=.true"; names lower-cased, "reject" and "undefined" left
 // out (compared lower-cased), order kept. `names` are the user's classes in the order the
 // store gives them, or the labels of the page's class.
-QStringList ConceptItems(Task task, const QStringList& names);
+QStringList ConceptItems(const LearningTask& task, const QStringList& names);
 
 // The header of a test or recognition file: the concept list, and for understanding the
 // page-position background clauses.
-QString TestHeader(Task task, const QStringList& names);
+QString TestHeader(const LearningTask& task, const QStringList& names);
 // The header of a training file: the concept list, the label descriptors (understanding),
 // the predicate descriptors, the page descriptor (understanding), the learner parameters
 // and the background clauses.
-QString TrainingHeader(Task task, const QStringList& names);
+QString TrainingHeader(const LearningTask& task, const QStringList& names);
 
 struct PageObject {
     QString name;  // written as it is (callers lower-case training names)
-    Task task = Task::Classification;
+    const LearningTask* task = &LearningTask::Classification();  // a page task, never nullptr
     bool unknownTargets = false;  // a recognition run: class null, every label false
     QString documentClass;        // as stored; written lower-cased
     QStringList classLabels;      // the labels of the page's class, in hierarchy order

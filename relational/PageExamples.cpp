@@ -46,7 +46,7 @@ Problems WriteClassificationExample(const QString& login, const QString& name, C
     Problems problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
-    Written(writer.WriteExample(name, layout, QStringLiteral("Classification"), pageNumber, pageCount), problems);
+    Written(writer.WriteExample(name, layout, LearningTask::Classification().Name(), pageNumber, pageCount), problems);
     return problems;
 }
 
@@ -57,7 +57,7 @@ Problems WriteUnderstandingExamples(const QString& login, const QString& name, C
     if (!AllFramesLabelled(layout, problems)) return problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
-    Written(writer.WriteExample(name, layout, QStringLiteral("Understanding"), pageNumber, pageCount), problems);
+    Written(writer.WriteExample(name, layout, LearningTask::Understanding().Name(), pageNumber, pageCount), problems);
     return problems;
 }
 
@@ -68,7 +68,10 @@ Problems WriteCorrectGlobalAnalysisExample(const QString& login, const QString& 
     CLearnExampleWriter writer;
     writer.SetUser(login);
     // The states gather in a temporary file; what an earlier page left there is not this page's.
-    if (!Written(LearnerFiles::Remove(Paths::CorrectGlobalTrainTempFile(login)), problems)) return problems;
+    if (!Written(LearnerFiles::Remove(
+                     Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, login)),
+                 problems))
+        return problems;
     CCorrectionOrderSearch search;
     search.SetName(login);
     if (search.Search(layout) == 0) {
@@ -78,7 +81,8 @@ Problems WriteCorrectGlobalAnalysisExample(const QString& login, const QString& 
     Take(search.TakeProblems(), problems);
     for (const CCorrectionState& state : search.GetStates()) {
         if (!Written(writer.WriteCorrectGlobalObject(name, *state.layout, state.operations), problems)) {
-            (void)LearnerFiles::Remove(Paths::CorrectGlobalTrainTempFile(login));
+            (void)LearnerFiles::Remove(
+                Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, login));
             return problems;
         }
     }
@@ -117,8 +121,8 @@ Problems WriteTestExample(const QString& login, const QString& name, CLayout& la
     writer.SetAppendFlag(1);
     writer.SetMode(QStringLiteral("Testing"));
     Written(writer.WriteTestDescription(name, layout,
-                                        classification ? DescriptionTexts::kTaskClassification
-                                                       : DescriptionTexts::kTaskUnderstanding,
+                                        classification ? LearningTask::Classification().Name()
+                                                       : LearningTask::Understanding().Name(),
                                         pageNumber, pageCount),
             problems);
     return problems;

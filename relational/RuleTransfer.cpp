@@ -3,7 +3,6 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "relational/LearnerFiles.h"
-#include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
 
 #include <QFile>
@@ -18,74 +17,35 @@ Status Failed(const QString& text)
     return Status::Failed(text, PromptIcon::Stop);
 }
 
-Status ClassFolder(const QString& login, const QString& className, QString& folder)
+// The chain of the class of a per-class task; empty for any other task.
+Status ChainOf(const LearningTask& task, const QString& login, const QString& className, QStringList& chain)
 {
-    QStringList chain;
+    chain.clear();
+    if (!task.perClass) return Status::Ok();
     if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) return Failed(found.error());
-    folder = Paths::UserClassDir(login, chain);
     return Status::Ok();
-}
-
-// The stored text of the kind; throws DbError.
-QString Stored(Kind kind, const QString& login, const QString& className)
-{
-    switch (kind) {
-    case Kind::Classification: return CUtenteSet().GetClassifRules(login);
-    case Kind::CorrectGlobal: return CUtenteSet().GetCorrectGlobalRules(login);
-    case Kind::Understanding: return CClassesSet().GetUnderRules(login, className);
-    case Kind::None: break;
-    }
-    return {};
-}
-
-void Store(Kind kind, const QString& login, const QString& className, const QString& text)
-{
-    switch (kind) {
-    case Kind::Classification: CUtenteSet().SetClassifRules(login, text); break;
-    case Kind::CorrectGlobal: CUtenteSet().SetCorrectGlobalRules(login, text); break;
-    case Kind::Understanding: CClassesSet().SetUnderRules(login, className, text); break;
-    case Kind::None: break;
-    }
 }
 
 }  // namespace
 
-Kind KindOf(const QString& word)
+Status StartFolder(const LearningTask& task, const QString& login, const QString& className, QString& folder)
 {
-    if (word == QLatin1String("Classification")) return Kind::Classification;
-    if (word == QLatin1String("CorrectGlobal")) return Kind::CorrectGlobal;
-    if (word == QLatin1String("Understanding")) return Kind::Understanding;
-    return Kind::None;
-}
-
-Status StartFolder(Kind kind, const QString& login, const QString& className, QString& folder)
-{
-    switch (kind) {
-    case Kind::Classification: folder = Paths::UserClassifDir(login); return Status::Ok();
-    case Kind::CorrectGlobal: folder = Paths::UserLayoutDir(login); return Status::Ok();
-    case Kind::Understanding: return ClassFolder(login, className, folder);
-    case Kind::None: break;
-    }
-    folder.clear();
+    QStringList chain;
+    if (Status found = ChainOf(task, login, className, chain); !found) return found;
+    folder = Paths::TaskFolder(task, login, chain);
     return Status::Ok();
 }
 
-Status ExportFile(Kind kind, const QString& login, const QString& className, QString& path)
+Status ExportFile(const LearningTask& task, const QString& login, const QString& className, QString& path)
 {
-    QString folder;
-    if (Status found = StartFolder(kind, login, className, folder); !found) return found;
-    switch (kind) {
-    case Kind::Classification: path = folder + QStringLiteral("/classifNaxoDB.rul"); break;
-    case Kind::CorrectGlobal: path = folder + QStringLiteral("/correctglobalNaxoDB.rul"); break;
-    case Kind::Understanding: path = folder + QLatin1Char('/') + className + QStringLiteral("NaxoDB.rul"); break;
-    case Kind::None: path.clear(); break;
-    }
+    QStringList chain;
+    if (Status found = ChainOf(task, login, className, chain); !found) return found;
+    path = Paths::TaskFilePath(task, TaskFile::RuleExport, login, chain);
     return Status::Ok();
 }
 
-Status Import(Kind kind, const QString& login, const QString& className, const QString& path)
+Status Import(const LearningTask& task, const QString& login, const QString& className, const QString& path)
 {
-    if (kind == Kind::None) return Status::Ok();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return Failed(path + QStringLiteral(" not found!"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -95,21 +55,20 @@ Status Import(Kind kind, const QString& login, const QString& className, const Q
         return Failed(path + QStringLiteral(" problems encountered in open operation!"));
     bytes.replace("\r\n", "\n");
     try {
-        Store(kind, login, className, QString::fromUtf8(bytes));
+        StoreRules(task, login, className, QString::fromUtf8(bytes));
     } catch (const VeltraError& error) {
         return Failed(error.text());
     }
     return Status::Ok();
 }
 
-Status Export(Kind kind, const QString& login, const QString& className)
+Status Export(const LearningTask& task, const QString& login, const QString& className)
 {
-    if (kind == Kind::None) return Status::Ok();
     QString path;
-    if (Status named = ExportFile(kind, login, className, path); !named) return named;
+    if (Status named = ExportFile(task, login, className, path); !named) return named;
     QString text;
     try {
-        text = Stored(kind, login, className);
+        text = StoredRules(task, login, className);
     } catch (const VeltraError& error) {
         return Failed(error.text());
     }

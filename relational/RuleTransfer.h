@@ -4,36 +4,28 @@
 // every operation answers the message (stop icon) the dialog shows.
 #pragma once
 
+#include "platform/LearningTask.h"
 #include "platform/Problem.h"
 
 #include <QString>
 
 namespace RuleTransfer {
 
-enum class Kind {
-    None,            // no kind chosen: nothing is done
-    Classification,  // the user's classification rules
-    CorrectGlobal,   // the user's correct-global-analysis rules
-    Understanding    // the understanding rules of one document class
-};
-
-// "Classification", "CorrectGlobal" or "Understanding"; any other word is None.
-Kind KindOf(const QString& word);
-
-// Where the import's file chooser starts, and the file export writes: Rules/Classif,
-// Rules/Layout or the class's folder, with classifNaxoDB.rul, correctglobalNaxoDB.rul or
-// <class>NaxoDB.rul. Fails when the class is not the user's.
-Status StartFolder(Kind kind, const QString& login, const QString& className, QString& folder);
-Status ExportFile(Kind kind, const QString& login, const QString& className, QString& path);
+// Where the import's file chooser starts, and the file export writes: the task's folder
+// (Rules/Classif, Rules/Layout or the class's folder) and its rule export file
+// (classifNaxoDB.rul, correctglobalNaxoDB.rul or <class>NaxoDB.rul). `className` names the
+// class of a per-class task; fails when the class is not the user's.
+Status StartFolder(const LearningTask& task, const QString& login, const QString& className, QString& folder);
+Status ExportFile(const LearningTask& task, const QString& login, const QString& className, QString& path);
 
 // Stores the whole text of the file (CR LF read as LF) as the kind's rules, replacing the
-// stored text: path + " not found!" when there is no file (an empty path included), path +
+// stored text of the task: path + " not found!" when there is no file (an empty path included), path +
 // " problems encountered in open operation!" when it cannot be read.
-Status Import(Kind kind, const QString& login, const QString& className, const QString& path);
+Status Import(const LearningTask& task, const QString& login, const QString& className, const QString& path);
 
 // Writes the stored text to the kind's export file with CR LF line ends, replacing it: the
 // file's path + " not found!" when nothing is stored (any existing file is left alone), or why
 // it could not be written.
-Status Export(Kind kind, const QString& login, const QString& className);
+Status Export(const LearningTask& task, const QString& login, const QString& className);
 
 }  // namespace RuleTransfer

@@ -32,10 +32,10 @@
 
 namespace {
 
-const QString kClassification = QStringLiteral("Classification");
-const QString kUnderstanding = QStringLiteral("Understanding");
-const QString kNoClassifRules = QStringLiteral("Classif Rules not found into Data Base");
-const QString kNoUnderRules = QStringLiteral("Under Rules not found into Data Base!");
+const QString kClassification = LearningTask::Classification().Name();
+const QString kUnderstanding = LearningTask::Understanding().Name();
+const QString kNoClassifRules = LearningTask::Classification().MissingRules();
+const QString kNoUnderRules = LearningTask::Understanding().MissingRules();
 
 void Stop(const QString& text)
 {
@@ -170,7 +170,9 @@ bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessa
         Stop(emptyMessage);
         return false;
     }
-    if (auto written = LearnerFiles::WriteFile(Paths::ClassificationRuleFile(login), rules); !written) {
+    if (auto written =
+            LearnerFiles::WriteFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login), rules);
+        !written) {
         Stop(written.error());
         return false;
     }
@@ -185,7 +187,7 @@ bool CClassificationCommands::WriteUnderstandingRules(const QString& className, 
         Stop(found.error());
         return false;
     }
-    const QString ruleFile = Paths::UnderstandingRuleFile(login, chain);
+    const QString ruleFile = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain);
     QString rules;
     if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className); }, rules)) return false;
     if (rules.isEmpty()) {
@@ -215,7 +217,7 @@ void CClassificationCommands::OnClassify()
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
     const RecognitionResult result = m_recognize(naxo, name, *layout, kClassification, index, pageCount);
-    RemoveRuleFile(Paths::ClassificationRuleFile(login));
+    RemoveRuleFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login));
     // A run that gave no answer changes nothing of the page.
     if (!result.error.isEmpty()) {
         Stop(result.error);
@@ -250,7 +252,8 @@ void CClassificationCommands::OnUnderstand()
     naxo.SetMode(QStringLiteral("Recog"));
     const RecognitionResult result = m_recognize(naxo, name, *layout, kUnderstanding, index + 1, pageCount);
     QStringList chain;
-    if (LearnerFiles::ClassChain(login, className, chain)) RemoveRuleFile(Paths::UnderstandingRuleFile(login, chain));
+    if (LearnerFiles::ClassChain(login, className, chain))
+        RemoveRuleFile(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain));
     if (!result.error.isEmpty()) {
         Stop(result.error);
         return;
@@ -278,12 +281,12 @@ void CClassificationCommands::OnViewRuleDescription()
         path = Paths::WithExtension(tree, QStringLiteral(".rul"));
     } else if (!m_page.Understood()) {
         if (!WriteClassificationRules(kNoClassifRules)) return;
-        path = Paths::ClassificationRuleFile(login);
+        path = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login);
     } else {
         if (!WriteUnderstandingRules(className, false)) return;
         QStringList chain;
         if (!LearnerFiles::ClassChain(login, className, chain)) return;
-        path = Paths::UnderstandingRuleFile(login, chain);
+        path = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain);
     }
     if (!Readable(path)) return;
     CDescriptionFileDlg dialog(path, QStringLiteral("Rule Description"), DialogParent());
@@ -306,14 +309,14 @@ void CClassificationCommands::OnViewDocumentDescription()
     }
     QString path;
     if (!understood) {
-        path = Paths::ClassificationTestFile(login);
+        path = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, login);
     } else {
         QStringList chain;
         if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) {
             Stop(found.error());
             return;
         }
-        path = Paths::UnderstandingTestFile(login, chain);
+        path = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, login, chain);
     }
     if (!Readable(path)) return;
     CDescriptionFileDlg dialog(path, QStringLiteral("Document Description"), DialogParent());

@@ -1,5 +1,7 @@
 #include "store/ClassLabelRecords.h"
 
+#include "platform/LearningTask.h"
+
 namespace {
 const QString kNull = QStringLiteral("NULL");
 const QString kRoot = QStringLiteral("ROOT");
@@ -22,12 +24,13 @@ void CClassesSet::AddClass(const QString& login, const QString& className)
 
 QString CClassesSet::GetUnderRules(const QString& login, const QString& className)
 {
-    return ReadFirst(QStringLiteral("UNDERRULES"), kClassRow, {login, className}).toString();
+    return ReadFirst(QLatin1String(LearningTask::Understanding().ruleColumn), kClassRow, {login, className}).toString();
 }
 
 void CClassesSet::SetUnderRules(const QString& login, const QString& className, const QString& text)
 {
-    UpdateFirst(QStringLiteral("UNDERRULES = ?"), {text}, kClassRow, {login, className});
+    UpdateFirst(QLatin1String(LearningTask::Understanding().ruleColumn) + QStringLiteral(" = ?"), {text}, kClassRow,
+                {login, className});
 }
 
 // ---- CGerarchiaClassiSet ----

@@ -1,5 +1,6 @@
 #include "store/UtenteSet.h"
 
+#include "store/ClassLabelRecords.h"
 #include "store/PasswordHash.h"
 
 namespace {
@@ -66,22 +67,48 @@ void CUtenteSet::ListUsers(QStringList& list, const QString& loggedInLogin)
     }
 }
 
+void CUtenteSet::SetRules(const LearningTask& task, const QString& login, const QString& text)
+{
+    UpdateFirst(QLatin1String(task.ruleColumn) + QStringLiteral(" = ?"), {text}, kLoginAlone, {login, kNull});
+}
+
+QString CUtenteSet::GetRules(const LearningTask& task, const QString& login)
+{
+    return ReadFirst(QLatin1String(task.ruleColumn), kLoginAlone, {login, kNull}).toString();
+}
+
 void CUtenteSet::SetClassifRules(const QString& login, const QString& text)
 {
-    UpdateFirst(QStringLiteral("CLASSIFRULES = ?"), {text}, kLoginAlone, {login, kNull});
+    SetRules(LearningTask::Classification(), login, text);
 }
 
 void CUtenteSet::SetCorrectGlobalRules(const QString& login, const QString& text)
 {
-    UpdateFirst(QStringLiteral("CORRECTGLOBALRULES = ?"), {text}, kLoginAlone, {login, kNull});
+    SetRules(LearningTask::CorrectGlobalAnalysis(), login, text);
 }
 
 QString CUtenteSet::GetClassifRules(const QString& login)
 {
-    return ReadFirst(QStringLiteral("CLASSIFRULES"), kLoginAlone, {login, kNull}).toString();
+    return GetRules(LearningTask::Classification(), login);
 }
 
 QString CUtenteSet::GetCorrectGlobalRules(const QString& login)
 {
-    return ReadFirst(QStringLiteral("CORRECTGLOBALRULES"), kLoginAlone, {login, kNull}).toString();
+    return GetRules(LearningTask::CorrectGlobalAnalysis(), login);
+}
+
+QString StoredRules(const LearningTask& task, const QString& login, const QString& className, const QSqlDatabase& db)
+{
+    if (task.perClass) return CClassesSet(db).GetUnderRules(login, className);
+    return CUtenteSet(db).GetRules(task, login);
+}
+
+void StoreRules(const LearningTask& task, const QString& login, const QString& className, const QString& text,
+                const QSqlDatabase& db)
+{
+    if (task.perClass) {
+        CClassesSet(db).SetUnderRules(login, className, text);
+    } else {
+        CUtenteSet(db).SetRules(task, login, text);
+    }
 }

@@ -2,6 +2,7 @@
 // the home folder and the user's classification and correct-global-analysis rule texts.
 #pragma once
 
+#include "platform/LearningTask.h"
 #include "store/RecordSet.h"
 
 class CUtenteSet : public RecordSet {
@@ -24,10 +25,21 @@ public:
     // Appends, in table order, every ordinary user ("U"/"u") and every row of the logged-in login.
     void ListUsers(QStringList& list, const QString& loggedInLogin);
 
-    // Rule texts of the first row of the login; setting does nothing when the login is absent,
-    // getting answers "" then or when no rules are stored.
+    // Rule texts of the first row of the login, in the column of a task whose rules are kept
+    // per user; setting does nothing when the login is absent, getting answers "" then or
+    // when no rules are stored.
+    void SetRules(const LearningTask& task, const QString& login, const QString& text);
+    QString GetRules(const LearningTask& task, const QString& login);
     void SetClassifRules(const QString& login, const QString& text);
     void SetCorrectGlobalRules(const QString& login, const QString& text);
     QString GetClassifRules(const QString& login);
     QString GetCorrectGlobalRules(const QString& login);
 };
+
+// The rule text of a task where its row says it is kept: the user's row, or the row of the
+// class `className` for a per-class task (className is ignored otherwise). Getting answers ""
+// when nothing is stored; setting does nothing when the row is absent. Throw DbError.
+QString StoredRules(const LearningTask& task, const QString& login, const QString& className,
+                    const QSqlDatabase& db = {});
+void StoreRules(const LearningTask& task, const QString& login, const QString& className, const QString& text,
+                const QSqlDatabase& db = {});

@@ -10,7 +10,16 @@
 
 #include <memory>
 
-using LearningTasks::Task;
+namespace {
+bool IsUnderstanding(const LearningTask* task)
+{
+    return task && *task == LearningTask::Understanding();
+}
+QString NameOf(const LearningTask* task)
+{
+    return task ? task->Name() : QString();
+}
+}  // namespace
 
 UserPage DefaultUserPage(const WizardContext& context)
 {
@@ -40,7 +49,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     QString user;
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTasks::TaskOfProcessType(typePage.GetProcessType()); };
+    const auto task = [&] { return LearningTask::FromProcessType(typePage.GetProcessType()); };
     const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classPage.GetClassChain()); };
     // Shows a page; its direction decides where to go, anything but OK ends the wizard.
     const auto show = [&](CWizardPage& shown) {
@@ -92,12 +101,12 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
         case 8:
             conceptsPage.SetUserName(user);
             conceptsPage.SetProcessType(typePage.GetProcessType());
-            if (task() == Task::Understanding) conceptsPage.SetClassName(classPage.GetDocumentClass());
+            if (IsUnderstanding(task())) conceptsPage.SetClassName(classPage.GetDocumentClass());
             show(conceptsPage);
             break;
         case 9:
-            summaryPage.SetChoices({user, LearningTasks::TaskWordOf(task()),
-                                    task() == Task::Understanding ? classPage.GetDocumentClass() : QString(),
+            summaryPage.SetChoices({user, NameOf(task()),
+                                    IsUnderstanding(task()) ? classPage.GetDocumentClass() : QString(),
                                     trainingPage.GetTrainingSet(), backgroundPage.GetBackgroundFile(),
                                     reportPage.GetFile(), rulePage.GetFile(), conceptsPage.Chooser().Concepts()});
             summaryPage.SetProcesses(context.processes);
@@ -145,7 +154,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
     QString user;
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTasks::TaskOfProcessType(taskPage.GetTaskType()); };
+    const auto task = [&] { return LearningTask::FromProcessType(taskPage.GetTaskType()); };
     const auto show = [&](CWizardPage& shown) {
         if (shown.exec() != QDialog::Accepted) {
             cancelled = true;
@@ -176,8 +185,8 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             classPage.SetUserName(user);
             classPage.SetTraining(0);
             if (show(classPage) && classPage.GetDirection() == 1)
-                taskPage.SetFiles(
-                    LearningTasks::RecognitionDefaults(Task::Understanding, user, classPage.GetClassChain()));
+                taskPage.SetFiles(LearningTasks::RecognitionDefaults(&LearningTask::Understanding(), user,
+                                                                     classPage.GetClassChain()));
             break;
         case 4:
             backgroundPage.SetFolder(taskPage.GetFiles().folder);
@@ -196,8 +205,8 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
         case 7: {
             RecognitionRequest& request = summaryPage.Request();
             request.user = user;
-            request.taskWord = LearningTasks::TaskWordOf(task());
-            request.className = task() == Task::Understanding ? classPage.GetDocumentClass() : QString();
+            request.taskWord = NameOf(task());
+            request.className = IsUnderstanding(task()) ? classPage.GetDocumentClass() : QString();
             request.testFile = taskPage.GetFiles().testFile;
             request.backgroundFile = backgroundPage.GetBackgroundFile();
             request.reportFile = reportPage.GetFile();

@@ -1,5 +1,6 @@
 #include "processes/dialogs/PrepareProcessDlg.h"
 
+#include "platform/LearningTask.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
 
@@ -89,7 +90,7 @@ void CPrepareProcessDlg::OnOK()
         ShowMessage(QStringLiteral("ERROR! You must specify one or more files."), PromptIcon::Stop);
         return;
     }
-    if (!m_request.training && m_request.task == QLatin1String("Correct Global Analysis")) {
+    if (!m_request.training && m_request.task == LearningTask::CorrectGlobalAnalysis().Name()) {
         if (!ShowIfFailed(CPreparePass::WriteDocumentList(m_documents))) return;
         accept();
         return;

@@ -25,8 +25,6 @@
 #include <functional>
 #include <utility>
 
-using LearningTasks::Task;
-
 namespace {
 
 const QString kTrainingInUse = QStringLiteral("ERROR: This Training set is already in use");
@@ -66,32 +64,30 @@ struct TaskChoiceIds {
     const char* buttons[3];
 };
 QGroupBox* TaskChoiceGroup(QWidget* page, const QString& title, const TaskChoiceIds& ids, QRadioButton* (&buttons)[3],
-                           const std::function<void(LearningTasks::Task)>& choose)
+                           const std::function<void(const LearningTask&)>& choose)
 {
-    using Task = LearningTasks::Task;
     auto* group = new QGroupBox(title, page);
     group->setObjectName(QLatin1String(ids.group));
     auto* inner = new QVBoxLayout(group);
-    const std::pair<const char*, Task> choices[] = {{"Classification", Task::Classification},
-                                                    {"Understanding", Task::Understanding},
-                                                    {"Correct Global Analysis", Task::CorrectGlobalAnalysis}};
     for (int i = 0; i < 3; ++i) {
-        buttons[i] = new QRadioButton(QLatin1String(choices[i].first), group);
+        const LearningTask& task = *LearningTask::All()[i];
+        buttons[i] = new QRadioButton(task.Name(), group);
         buttons[i]->setObjectName(QLatin1String(ids.buttons[i]));
         inner->addWidget(buttons[i]);
-        const Task task = choices[i].second;
-        QObject::connect(buttons[i], &QRadioButton::clicked, page, [choose, task] { choose(task); });
+        QObject::connect(buttons[i], &QRadioButton::clicked, page, [choose, &task] { choose(task); });
     }
     return group;
 }
 
 // Checks the button of `task`, none for no task.
-void ShowTaskChoice(QRadioButton* (&buttons)[3], LearningTasks::Task task)
+void ShowTaskChoice(QRadioButton* (&buttons)[3], const LearningTask* task)
 {
     for (QRadioButton* button : buttons) button->setAutoExclusive(false);
     for (QRadioButton* button : buttons) button->setChecked(false);
     for (QRadioButton* button : buttons) button->setAutoExclusive(true);
-    if (task != LearningTasks::Task::None) buttons[static_cast<int>(task) - 1]->setChecked(true);
+    for (int i = 0; i < 3; ++i) {
+        if (task && *task == *LearningTask::All()[i]) buttons[i]->setChecked(true);
+    }
 }
 
 bool EmptyTaskFile(const WizardContext& context, const QString& file, bool training)
@@ -219,7 +215,7 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidg
     auto* content = new QVBoxLayout;
     content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select Process Type"),
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
-                                       m_buttons, [this](Task task) { OnChoose(task); }));
+                                       m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
 }
 
@@ -231,22 +227,22 @@ void CSelectProcessTypeDlg::showEvent(QShowEvent* event)
 
 void CSelectProcessTypeDlg::ReloadOnShow()
 {
-    const Task task = LearningTasks::TaskOfProcessType(m_processType);
+    const LearningTask* task = LearningTask::FromProcessType(m_processType);
     ShowTaskChoice(m_buttons, task);
     m_next->setEnabled(true);
 }
 
-void CSelectProcessTypeDlg::OnChoose(Task task)
+void CSelectProcessTypeDlg::OnChoose(const LearningTask& task)
 {
-    m_processType = LearningTasks::ProcessTypeOf(task);
-    m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_processType = task.ProcessType();
+    ShowTaskChoice(m_buttons, &task);
     m_next->setEnabled(true);
-    if (task == Task::Understanding) return;
-    const QString file = LearningTasks::LearningDefaults(task, m_user, {}).trainingSet;
+    if (task.perClass) return;
+    const QString file = LearningTasks::LearningDefaults(&task, m_user, {}).trainingSet;
     if (!EmptyTaskFile(m_context, file, true)) return;
     ShowMessage(FilesMessage(true), PromptIcon::Information);
     PrepareRequest request;
-    request.task = LearningTasks::PrepareWordOf(task, true);
+    request.task = task.PrepareWord(true);
     request.user = m_user;
     request.training = m_training != 0;
     request.taskFile = file;
@@ -273,7 +269,7 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* pa
     auto* content = new QVBoxLayout;
     content->addWidget(TaskChoiceGroup(this, QStringLiteral("Select task of recognition"),
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
-                                       m_buttons, [this](Task task) { OnChoose(task); }));
+                                       m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
 }
 
@@ -285,27 +281,30 @@ void CSelectTaskTypeDlg::showEvent(QShowEvent* event)
 
 void CSelectTaskTypeDlg::ReloadOnShow()
 {
-    const Task task = LearningTasks::TaskOfProcessType(m_taskType);
+    const LearningTask* task = LearningTask::FromProcessType(m_taskType);
     ShowTaskChoice(m_buttons, task);
     m_next->setEnabled(true);
 }
 
-void CSelectTaskTypeDlg::OnChoose(Task task)
+void CSelectTaskTypeDlg::OnChoose(const LearningTask& task)
 {
-    m_taskType = LearningTasks::ProcessTypeOf(task);
-    m_buttons[static_cast<int>(task) - 1]->setChecked(true);
+    m_taskType = task.ProcessType();
+    ShowTaskChoice(m_buttons, &task);
     m_next->setEnabled(true);
     m_files = {};
-    if (task == Task::Understanding) return;
-    m_files = LearningTasks::RecognitionDefaults(task, m_user, {});
+    if (task.perClass) return;
+    m_files = LearningTasks::RecognitionDefaults(&task, m_user, {});
+    // The task's working files of an earlier recognition go too.
     QStringList files{m_files.testFile};
-    if (task == Task::CorrectGlobalAnalysis)
-        files << Paths::CorrectGlobalTempFile(m_user) << Paths::CorrectGlobalTempReport(m_user);
+    for (TaskFile working : {TaskFile::RecogObject, TaskFile::RecogReport}) {
+        const QString file = Paths::TaskFilePath(task, working, m_user);
+        if (!file.isEmpty()) files << file;
+    }
     for (const QString& file : files)
         if (!EmptyTaskFile(m_context, file, false)) return;
     ShowMessage(FilesMessage(false), PromptIcon::Information);
     PrepareRequest request;
-    request.task = LearningTasks::PrepareWordOf(task, false);
+    request.task = task.PrepareWord(false);
     request.user = m_user;
     request.training = m_training != 0;
     request.taskFile = m_files.testFile;
@@ -374,9 +373,9 @@ void CSpecifyDocumentClassDlg::OnNext()
     m_documentClass = item->text(0);
     m_classChain = ClassChainOf(m_hierarchy, m_documentClass);
     const bool training = m_training != 0;
-    const QString file = training
-                             ? LearningTasks::LearningDefaults(Task::Understanding, m_user, m_classChain).trainingSet
-                             : LearningTasks::RecognitionDefaults(Task::Understanding, m_user, m_classChain).testFile;
+    const LearningTask& understanding = LearningTask::Understanding();
+    const QString file = training ? LearningTasks::LearningDefaults(&understanding, m_user, m_classChain).trainingSet
+                                  : LearningTasks::RecognitionDefaults(&understanding, m_user, m_classChain).testFile;
     if (file.isEmpty()) {
         ShowMessage(QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(m_documentClass),
                     PromptIcon::Stop);
@@ -385,7 +384,7 @@ void CSpecifyDocumentClassDlg::OnNext()
     if (!EmptyTaskFile(m_context, file, training)) return;
     ShowMessage(FilesMessage(training), PromptIcon::Information);
     PrepareRequest request;
-    request.task = LearningTasks::PrepareWordOf(Task::Understanding, training);
+    request.task = understanding.PrepareWord(training);
     request.user = m_user;
     request.training = training;
     request.className = m_documentClass;
@@ -612,9 +611,9 @@ void CConceptsToLearnDlg::showEvent(QShowEvent* event)
 void CConceptsToLearnDlg::ReloadOnShow()
 {
     if (m_changed) {
-        const Task task = LearningTasks::TaskOfProcessType(m_processType);
+        const LearningTask* task = LearningTask::FromProcessType(m_processType);
         CClassLabelHierarchy hierarchy;
-        if (task != Task::CorrectGlobalAnalysis) {
+        if (task && task->perPage) {
             try {
                 hierarchy.LoadHierarchy(m_user);
             } catch (const VeltraError& error) {
@@ -700,7 +699,7 @@ void CLearningSummaryDlg::ReloadOnShow()
 {
     m_list->clear();
     QStringList lines{QStringLiteral("User: ") + m_choices.user, QStringLiteral("Process Type: ") + m_choices.taskWord};
-    if (m_choices.taskWord == QLatin1String("Understanding"))
+    if (m_choices.taskWord == LearningTask::Understanding().Name())
         lines << QStringLiteral("Document Class: ") + m_choices.className;
     lines << QStringLiteral("Training Set: ") + m_choices.trainingSet;
     lines << (m_choices.backgroundFile.isEmpty()

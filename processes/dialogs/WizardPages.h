@@ -81,7 +81,7 @@ public:
     void OnNext() override;
     // The three buttons; Classification and Correct Global Analysis empty the task's training
     // file and rebuild it through the prepare-process dialog, going on once it is confirmed.
-    void OnChoose(LearningTasks::Task task);
+    void OnChoose(const LearningTask& task);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,7 +117,7 @@ public:
     // At each showing: the button of the task type chosen before is checked.
     void ReloadOnShow();
     void OnNext() override;
-    void OnChoose(LearningTasks::Task task);
+    void OnChoose(const LearningTask& task);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,11 +12,11 @@
 
 namespace {
 
-QString KindWords(const QString& kind, const QString& className)
+// "the classification", "the correct global analysis", "class Letter's understanding".
+QString KindWords(const LearningTask& task, const QString& className)
 {
-    if (kind == QLatin1String("Classification")) return QStringLiteral("the classification");
-    if (kind == QLatin1String("CorrectGlobal")) return QStringLiteral("the correct global analysis");
-    return QStringLiteral("class %1's understanding").arg(className);
+    if (task.perClass) return QStringLiteral("class %1's %2").arg(className, task.Name().toLower());
+    return QStringLiteral("the ") + task.Name().toLower();
 }
 
 }  // namespace
@@ -56,22 +56,21 @@ void CChoiseRulesDlg::accept()
 {
     QDialog::accept();
     m_outcome.clear();
-    const RuleTransfer::Kind kind = RuleTransfer::KindOf(m_kind);
-    if (kind == RuleTransfer::Kind::None) return;
+    if (!m_task) return;
+    const LearningTask& task = *m_task;
     QString className;
-    if (kind == RuleTransfer::Kind::Understanding && !ChooseClass(className)) return;
+    if (task.perClass && !ChooseClass(className)) return;
 
     if (m_operation == QLatin1String("Import")) {
         QString folder;
-        if (!ShowIfFailed(RuleTransfer::StartFolder(kind, m_user, className, folder))) return;
+        if (!ShowIfFailed(RuleTransfer::StartFolder(task, m_user, className, folder))) return;
         const std::optional<QString> chosen =
             Prompt().OpenFileName(QStringLiteral("Open"), folder, QStringLiteral("All supported files (*.rul)"));
-        if (ShowIfFailed(RuleTransfer::Import(kind, m_user, className, chosen.value_or(QString()))))
+        if (ShowIfFailed(RuleTransfer::Import(task, m_user, className, chosen.value_or(QString()))))
             m_outcome = QStringLiteral("Import Rules: %1 rules of %2 stored from %3.")
-                            .arg(KindWords(m_kind, className), m_user, QDir::toNativeSeparators(*chosen));
+                            .arg(KindWords(task, className), m_user, QDir::toNativeSeparators(*chosen));
     } else if (m_operation == QLatin1String("Export")) {
-        if (ShowIfFailed(RuleTransfer::Export(kind, m_user, className)))
-            m_outcome =
-                QStringLiteral("Export Rules: %1 rules of %2 written.").arg(KindWords(m_kind, className), m_user);
+        if (ShowIfFailed(RuleTransfer::Export(task, m_user, className)))
+            m_outcome = QStringLiteral("Export Rules: %1 rules of %2 written.").arg(KindWords(task, className), m_user);
     }
 }

@@ -4,6 +4,8 @@
 // operation out (import asks for the file, and for understanding rules first for the class).
 #pragma once
 
+#include "platform/LearningTask.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -21,12 +23,12 @@ public:
     void SetUser(const QString& login) { m_user = login; }
     QString GetUser() const { return m_user; }
     void SetOperation(const QString& operation) { m_operation = operation; }
-    // "Classification", "CorrectGlobal" or "Understanding"; empty until a kind is clicked.
-    QString GetKind() const { return m_kind; }
+    // The task whose rules move; nullptr until a kind is clicked.
+    const LearningTask* GetKind() const { return m_task; }
 
-    void OnClassificationRules() { m_kind = QStringLiteral("Classification"); }
-    void OnCorrectGlobalRules() { m_kind = QStringLiteral("CorrectGlobal"); }
-    void OnUnderstandingRules() { m_kind = QStringLiteral("Understanding"); }
+    void OnClassificationRules() { m_task = &LearningTask::Classification(); }
+    void OnCorrectGlobalRules() { m_task = &LearningTask::CorrectGlobalAnalysis(); }
+    void OnUnderstandingRules() { m_task = &LearningTask::Understanding(); }
     // What OK did, for the status bar: "" when nothing was imported or exported.
     QString Outcome() const { return m_outcome; }
 
@@ -38,7 +40,7 @@ private:
     bool ChooseClass(QString& className);
 
     QString m_user;
-    QString m_kind;
+    const LearningTask* m_task = nullptr;
     QString m_operation;
     QString m_outcome;
 };

@@ -64,12 +64,78 @@ TEST_F(PathsTest, AClassFolderNestsUnderItsSuperclassesWithTheirCaseKept)
 {
     const QString under = Paths::UserUnderDir("anna");
     EXPECT_EQ(Paths::UserClassDir("anna", {"Letter", "Invoice"}), under + "/Letter/Invoice");
-    EXPECT_EQ(Paths::UnderstandingTrainFile("anna", {"Letter", "Invoice"}),
+    EXPECT_EQ(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, "anna", {"Letter", "Invoice"}),
               under + "/Letter/Invoice/InvoiceNaxoTrain.dat");
-    EXPECT_EQ(Paths::UnderstandingRuleFile("anna", {"memo"}), under + "/memo/memoNaxo.rul");
+    EXPECT_EQ(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "anna", {"memo"}),
+              under + "/memo/memoNaxo.rul");
     EXPECT_EQ(Paths::UserClassDir("anna", {}), "");
     EXPECT_EQ(Paths::UserClassDir("anna", {"Letter", ".."}), "");
-    EXPECT_EQ(Paths::UnderstandingTestFile("anna", {"a/b"}), "");
+    EXPECT_EQ(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "anna", {"a/b"}), "");
+}
+
+// Every file of every learning task, by the names the learner, the recogniser and the users'
+// folders know them.
+TEST_F(PathsTest, EachLearningTaskHasItsFilesInItsFolder)
+{
+    const LearningTask& classif = LearningTask::Classification();
+    const LearningTask& under = LearningTask::Understanding();
+    const LearningTask& layout = LearningTask::CorrectGlobalAnalysis();
+    struct Case {
+        const LearningTask& task;
+        TaskFile file;
+        const char* path;  // below Rules; "" when the task has no such file
+    };
+    const Case cases[] = {
+        {classif, TaskFile::Training, "Classif/ClassifNaxoTrain.dat"},
+        {classif, TaskFile::Test, "Classif/ClassifNaxoTest.dat"},
+        {classif, TaskFile::TestReport, "Classif/ClassifNaxoTest.out"},
+        {classif, TaskFile::Rules, "Classif/classifNaxo.rul"},
+        {classif, TaskFile::RuleExport, "Classif/classifNaxoDB.rul"},
+        {classif, TaskFile::RecogObject, ""},
+        {under, TaskFile::Training, "Under/Letter/Memo/MemoNaxoTrain.dat"},
+        {under, TaskFile::Test, "Under/Letter/Memo/MemoNaxoTest.dat"},
+        {under, TaskFile::TestReport, "Under/Letter/Memo/MemoNaxoTest.out"},
+        {under, TaskFile::Rules, "Under/Letter/Memo/MemoNaxo.rul"},
+        {under, TaskFile::RuleExport, "Under/Letter/Memo/MemoNaxoDB.rul"},
+        {under, TaskFile::PageExamples, ""},
+        {layout, TaskFile::Training, "Layout/CorrectGlobalTrain.dat"},
+        {layout, TaskFile::Test, "Layout/CorrectGlobalTest.dat"},
+        {layout, TaskFile::TestReport, "Layout/CorrectGlobalTest.out"},
+        {layout, TaskFile::Rules, "Layout/CorrectGlobalNaxo.rul"},
+        {layout, TaskFile::RuleExport, "Layout/correctglobalNaxoDB.rul"},
+        {layout, TaskFile::RecogObject, "Layout/CorrectGlobalTemp.dat"},
+        {layout, TaskFile::RecogReport, "Layout/CorrectGlobalTemp.out"},
+        {layout, TaskFile::PageExamples, "Layout/temp.dat"},
+    };
+    const QString rules = Paths::UserRulesDir("anna");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString expected = *c.path ? rules + "/" + c.path : QString();
+        EXPECT_EQ(Paths::TaskFilePath(c.task, c.file, "anna", {"Letter", "Memo"}), expected);
+    }
+    EXPECT_EQ(Paths::TaskFolder(classif, "anna"), rules + "/Classif");
+    EXPECT_EQ(Paths::TaskFolder(under, "anna", {"Letter"}), rules + "/Under/Letter");
+    EXPECT_EQ(Paths::TaskFolder(layout, "anna", {"Letter"}), rules + "/Layout");
+    EXPECT_EQ(Paths::TaskFolder(under, "anna"), "");
+}
+
+// The words each task is known by; the page writers, rule transfer and the wizards find the
+// task by them.
+TEST(LearningTaskWords, EveryWordFindsItsTaskAndNoOtherWordDoes)
+{
+    const std::pair<const char*, const LearningTask*> words[] = {
+        {"Classification", &LearningTask::Classification()},
+        {"Understanding", &LearningTask::Understanding()},
+        {"Correct Global Analysis", &LearningTask::CorrectGlobalAnalysis()},
+        {"CorrectGlobalAnalysis", &LearningTask::CorrectGlobalAnalysis()},
+        {"CorrectGlobal", &LearningTask::CorrectGlobalAnalysis()},
+        {"classification", nullptr},
+        {"Classification Problem", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [word, task] : words) EXPECT_EQ(LearningTask::FromWord(QString::fromUtf8(word)), task) << word;
+    EXPECT_EQ(LearningTask::FromProcessType(u"Understanding Problem"), &LearningTask::Understanding());
+    EXPECT_EQ(LearningTask::FromProcessType(u"Understanding"), nullptr);
 }
 
 TEST_F(PathsTest, OnlyPathsStrictlyInsideTheUsersFolderPass)

@@ -11,8 +11,6 @@
 
 namespace {
 
-using LearningTasks::Task;
-
 // Classes A (top) with B below it, and C (top).
 CClassLabelHierarchy Classes()
 {
@@ -33,7 +31,7 @@ std::string Entries(const ConceptEntries& e)
 TEST(ConceptChooser, AChosenLeafTakesItsAncestorAlongAndLeavesTheOfferedTree)
 {
     CConceptChooser chooser;
-    chooser.Load(Task::Classification, Classes(), {});
+    chooser.Load(&LearningTask::Classification(), Classes(), {});
     ASSERT_TRUE(chooser.Add("B"));
     EXPECT_EQ(Entries(chooser.ChosenTree()), "ROOT>A A>B");
     EXPECT_EQ(Entries(chooser.Offered()), "ROOT>A ROOT>C");
@@ -49,7 +47,7 @@ TEST(ConceptChooser, AChosenLeafTakesItsAncestorAlongAndLeavesTheOfferedTree)
 TEST(ConceptChooser, AChosenParentWithoutChildrenLeftGoesAndComesBackWithTheChild)
 {
     CConceptChooser chooser;
-    chooser.Load(Task::Classification, Classes(), {});
+    chooser.Load(&LearningTask::Classification(), Classes(), {});
     ASSERT_TRUE(chooser.Add("B"));
     ASSERT_TRUE(chooser.Add("A"));
     EXPECT_EQ(Entries(chooser.Offered()), "ROOT>C");
@@ -64,7 +62,7 @@ TEST(ConceptChooser, AChosenParentWithoutChildrenLeftGoesAndComesBackWithTheChil
 TEST(ConceptChooser, RefusedMovesChangeNothing)
 {
     CConceptChooser chooser;
-    chooser.Load(Task::Classification, Classes(), {});
+    chooser.Load(&LearningTask::Classification(), Classes(), {});
     ASSERT_TRUE(chooser.Add("C"));
     for (const QString& name : {QString(), QStringLiteral("ROOT"), QStringLiteral("C"), QStringLiteral("Z")})
         EXPECT_FALSE(chooser.Add(name)) << name.toStdString();
@@ -84,7 +82,7 @@ TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
     h.AppendClass("UNDEFINED", "Memo");
 
     CConceptChooser classes;
-    classes.Load(Task::Classification, h, {});
+    classes.Load(&LearningTask::Classification(), h, {});
     // A never-learnt name that heads others stays as their parent, yet cannot be chosen.
     EXPECT_EQ(Entries(classes.Offered()), "ROOT>Letter ROOT>UNDEFINED UNDEFINED>Memo");
     EXPECT_FALSE(classes.Add("Reject"));
@@ -94,7 +92,7 @@ TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
     EXPECT_EQ(classes.ConceptListLine(), "concept_list([class(_)=.memo,class(_)=.letter]). \n");
 
     CConceptChooser labels;
-    labels.Load(Task::Understanding, h, "Letter");
+    labels.Load(&LearningTask::Understanding(), h, "Letter");
     EXPECT_EQ(Entries(labels.Offered()), "ROOT>Title Title>Note");
     EXPECT_FALSE(labels.Add("undefined"));
 }
@@ -102,19 +100,19 @@ TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
 TEST(ConceptChooser, ConceptListLinesOfTheThreeTasks)
 {
     CConceptChooser classes;
-    classes.Load(Task::Classification, Classes(), {});
+    classes.Load(&LearningTask::Classification(), Classes(), {});
     ASSERT_TRUE(classes.Add("C"));
     EXPECT_EQ(classes.ConceptListLine(), "concept_list([class(_)=.c]). \n");
 
     CConceptChooser labels;
-    labels.Load(Task::Understanding, Classes(), "C");
+    labels.Load(&LearningTask::Understanding(), Classes(), "C");
     EXPECT_EQ(Entries(labels.Offered()), "ROOT>Title ROOT>Date Title>Subtitle");
     ASSERT_TRUE(labels.Add("Subtitle"));
     ASSERT_TRUE(labels.Add("Date"));
     EXPECT_EQ(labels.ConceptListLine(), "concept_list([subtitle(_)=.true,date(_)=.true]). \n");
 
     CConceptChooser corrections;
-    corrections.Load(Task::CorrectGlobalAnalysis, {}, {});
+    corrections.Load(&LearningTask::CorrectGlobalAnalysis(), {}, {});
     ASSERT_TRUE(corrections.Add("vertical split"));
     ASSERT_TRUE(corrections.Add("group"));
     EXPECT_EQ(corrections.ConceptListLine(), "concept_list([split(_)=.vertical,group(_,_)=.true]). \n");

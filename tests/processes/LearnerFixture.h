@@ -113,9 +113,9 @@ protected:
         run->SetProcessType("Classification Problem");
         run->SetProblem("LEARNING");
         run->SetState("STILL_ACTIVE");
-        run->SetTrainingSet(Paths::ClassificationTrainFile("root"));
+        run->SetTrainingSet(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"));
         run->SetReportFile(Paths::UserClassifDir("root") + "/classifNaxo.out");
-        run->SetRuleFile(Paths::ClassificationRuleFile("root"));
+        run->SetRuleFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "root"));
         run->SetPriority(priority);
         return run;
     }

@@ -154,7 +154,8 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     ASSERT_EQ(host_->Rows().size(), 1u);
     EXPECT_EQ(host_->Rows()[0].state, "TERMINATED");
     EXPECT_EQ(host_->Rows()[0].type, "Classification Problem");
-    const QString training = ReadWholeFile(Paths::ClassificationTrainFile(kUser));
+    const QString training =
+        ReadWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser));
     EXPECT_TRUE(training.startsWith("concept_list([class(_)=.letter,class(_)=.memo]). \r\n")) << training.toStdString();
     const QString rules = ReadWholeFile(Paths::UserClassifDir(kUser) + "/ClassifNaxoTrain.rul");
     ASSERT_TRUE(rules.contains("rule(")) << rules.toStdString();

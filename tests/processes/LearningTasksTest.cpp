@@ -6,34 +6,32 @@
 
 namespace {
 
-using LearningTasks::Task;
-
 struct Move {
     int page;
     bool next;
-    Task task;
+    const LearningTask* task;
     int expected;
 };
 
 TEST(WizardNavigation, LearningPagesSkipTheClassPageUnlessUnderstanding)
 {
     const Move moves[] = {
-        {1, true, Task::None, 2},
-        {1, false, Task::None, 1},
-        {2, true, Task::Understanding, 3},
-        {2, true, Task::Classification, 4},
-        {2, true, Task::CorrectGlobalAnalysis, 4},
-        {2, false, Task::Classification, 1},
-        {3, true, Task::Understanding, 4},
-        {3, false, Task::Understanding, 2},
-        {4, false, Task::Understanding, 3},
-        {4, false, Task::Classification, 2},
-        {4, false, Task::CorrectGlobalAnalysis, 2},
-        {4, true, Task::Classification, 5},
-        {7, true, Task::Classification, 8},
-        {8, false, Task::Classification, 7},
-        {9, true, Task::Classification, 10},
-        {9, false, Task::Understanding, 8},
+        {1, true, nullptr, 2},
+        {1, false, nullptr, 1},
+        {2, true, &LearningTask::Understanding(), 3},
+        {2, true, &LearningTask::Classification(), 4},
+        {2, true, &LearningTask::CorrectGlobalAnalysis(), 4},
+        {2, false, &LearningTask::Classification(), 1},
+        {3, true, &LearningTask::Understanding(), 4},
+        {3, false, &LearningTask::Understanding(), 2},
+        {4, false, &LearningTask::Understanding(), 3},
+        {4, false, &LearningTask::Classification(), 2},
+        {4, false, &LearningTask::CorrectGlobalAnalysis(), 2},
+        {4, true, &LearningTask::Classification(), 5},
+        {7, true, &LearningTask::Classification(), 8},
+        {8, false, &LearningTask::Classification(), 7},
+        {9, true, &LearningTask::Classification(), 10},
+        {9, false, &LearningTask::Understanding(), 8},
     };
     for (const Move& m : moves)
         EXPECT_EQ(LearningTasks::NextLearningPage(m.page, m.next, m.task), m.expected)
@@ -43,18 +41,18 @@ TEST(WizardNavigation, LearningPagesSkipTheClassPageUnlessUnderstanding)
 TEST(WizardNavigation, RecognitionPagesSkipTheClassPageUnlessUnderstanding)
 {
     const Move moves[] = {
-        {1, true, Task::None, 2},
-        {1, false, Task::None, 1},
-        {2, true, Task::Understanding, 3},
-        {2, true, Task::Classification, 4},
-        {2, true, Task::CorrectGlobalAnalysis, 4},
-        {3, true, Task::Understanding, 4},
-        {3, false, Task::Understanding, 2},
-        {4, false, Task::Understanding, 3},
-        {4, false, Task::CorrectGlobalAnalysis, 2},
-        {5, true, Task::Classification, 6},
-        {6, true, Task::Classification, 7},
-        {7, false, Task::Classification, 6},
+        {1, true, nullptr, 2},
+        {1, false, nullptr, 1},
+        {2, true, &LearningTask::Understanding(), 3},
+        {2, true, &LearningTask::Classification(), 4},
+        {2, true, &LearningTask::CorrectGlobalAnalysis(), 4},
+        {3, true, &LearningTask::Understanding(), 4},
+        {3, false, &LearningTask::Understanding(), 2},
+        {4, false, &LearningTask::Understanding(), 3},
+        {4, false, &LearningTask::CorrectGlobalAnalysis(), 2},
+        {5, true, &LearningTask::Classification(), 6},
+        {6, true, &LearningTask::Classification(), 7},
+        {7, false, &LearningTask::Classification(), 6},
     };
     for (const Move& m : moves)
         EXPECT_EQ(LearningTasks::NextRecognitionPage(m.page, m.next, m.task), m.expected)
@@ -63,13 +61,14 @@ TEST(WizardNavigation, RecognitionPagesSkipTheClassPageUnlessUnderstanding)
 
 TEST(WizardNavigation, WordsOfTheThreeTasks)
 {
-    for (Task task : {Task::Classification, Task::Understanding, Task::CorrectGlobalAnalysis})
-        EXPECT_EQ(LearningTasks::TaskOfProcessType(LearningTasks::ProcessTypeOf(task)), task);
-    EXPECT_EQ(LearningTasks::ProcessTypeOf(Task::CorrectGlobalAnalysis), "CorrectGlobalAnalysis Problem");
-    EXPECT_EQ(LearningTasks::TaskWordOf(Task::CorrectGlobalAnalysis), "Correct Global Analysis");
-    EXPECT_EQ(LearningTasks::PrepareWordOf(Task::CorrectGlobalAnalysis, true), "CorrectGlobalAnalysis");
-    EXPECT_EQ(LearningTasks::PrepareWordOf(Task::CorrectGlobalAnalysis, false), "Correct Global Analysis");
-    EXPECT_EQ(LearningTasks::TaskOfProcessType("Classification"), Task::None);
+    for (const LearningTask* task : LearningTask::All())
+        EXPECT_EQ(LearningTask::FromProcessType(task->ProcessType()), task);
+    const LearningTask& correction = LearningTask::CorrectGlobalAnalysis();
+    EXPECT_EQ(correction.ProcessType(), "CorrectGlobalAnalysis Problem");
+    EXPECT_EQ(correction.Name(), "Correct Global Analysis");
+    EXPECT_EQ(correction.PrepareWord(true), "CorrectGlobalAnalysis");
+    EXPECT_EQ(correction.PrepareWord(false), "Correct Global Analysis");
+    EXPECT_EQ(LearningTask::FromProcessType(u"Classification"), nullptr);
 }
 
 class WizardDefaults : public TestEnvironment::FreshInstall {};
@@ -82,47 +81,49 @@ TEST_F(WizardDefaults, FilesFollowTheTaskNotTheLettersOfThePath)
         const QString rules = Paths::UserRulesDir(login);
         const QStringList chain{"letters", "invoice"};
 
-        const auto classif = LearningTasks::LearningDefaults(Task::Classification, login, chain);
+        const auto classif = LearningTasks::LearningDefaults(&LearningTask::Classification(), login, chain);
         EXPECT_EQ(classif.folder, rules + "/Classif");
         EXPECT_EQ(classif.trainingSet, rules + "/Classif/ClassifNaxoTrain.dat");
         EXPECT_EQ(classif.baseName, rules + "/Classif/ClassifNaxoTrain");
 
-        const auto under = LearningTasks::LearningDefaults(Task::Understanding, login, chain);
+        const auto under = LearningTasks::LearningDefaults(&LearningTask::Understanding(), login, chain);
         EXPECT_EQ(under.folder, rules + "/Under/letters/invoice");
         EXPECT_EQ(under.trainingSet, rules + "/Under/letters/invoice/invoiceNaxoTrain.dat");
         EXPECT_EQ(under.baseName, rules + "/Under/letters/invoice/invoiceNaxoTrain");
 
-        const auto layout = LearningTasks::LearningDefaults(Task::CorrectGlobalAnalysis, login, chain);
+        const auto layout = LearningTasks::LearningDefaults(&LearningTask::CorrectGlobalAnalysis(), login, chain);
         EXPECT_EQ(layout.trainingSet, rules + "/Layout/CorrectGlobalTrain.dat");
         EXPECT_EQ(layout.baseName, rules + "/Layout/CorrectGlobalTrain");
 
-        const auto test = LearningTasks::RecognitionDefaults(Task::Understanding, login, {"classified"});
+        const auto test = LearningTasks::RecognitionDefaults(&LearningTask::Understanding(), login, {"classified"});
         EXPECT_EQ(test.folder, rules + "/Under/classified");
         EXPECT_EQ(test.testFile, rules + "/Under/classified/classifiedNaxoTest.dat");
         EXPECT_EQ(test.ruleFile, rules + "/Under/classified/classifiedNaxoTrain.rul");
         EXPECT_EQ(test.reportFile, rules + "/Under/classified/classifiedNaxoTest.out");
 
-        const auto classifTest = LearningTasks::RecognitionDefaults(Task::Classification, login, {});
-        EXPECT_EQ(classifTest.testFile, Paths::ClassificationTestFile(login));
+        const auto classifTest = LearningTasks::RecognitionDefaults(&LearningTask::Classification(), login, {});
+        EXPECT_EQ(classifTest.testFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, login));
         EXPECT_EQ(classifTest.ruleFile, rules + "/Classif/ClassifNaxoTrain.rul");
         EXPECT_EQ(classifTest.reportFile, rules + "/Classif/ClassifNaxoTest.out");
 
-        const auto layoutTest = LearningTasks::RecognitionDefaults(Task::CorrectGlobalAnalysis, login, {});
-        EXPECT_EQ(layoutTest.testFile, Paths::CorrectGlobalTestFile(login));
+        const auto layoutTest = LearningTasks::RecognitionDefaults(&LearningTask::CorrectGlobalAnalysis(), login, {});
+        EXPECT_EQ(layoutTest.testFile,
+                  Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, login));
         EXPECT_EQ(layoutTest.ruleFile, rules + "/Layout/CorrectGlobalTrain.rul");
         // The learning wizard's rule file of each task is the recognition wizard's default.
-        for (const Task task : {Task::Classification, Task::Understanding, Task::CorrectGlobalAnalysis})
+        for (const LearningTask* task : LearningTask::All())
             EXPECT_EQ(LearningTasks::RecognitionDefaults(task, login, chain).ruleFile,
                       LearningTasks::LearningDefaults(task, login, chain).baseName + ".rul");
-        EXPECT_EQ(layoutTest.reportFile, Paths::CorrectGlobalTestReport(login));
+        EXPECT_EQ(layoutTest.reportFile,
+                  Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::TestReport, login));
     }
 }
 
 TEST_F(WizardDefaults, AClassWhoseFolderCannotBeNamedHasNoFiles)
 {
-    EXPECT_TRUE(LearningTasks::LearningDefaults(Task::Understanding, "anna", {}).trainingSet.isEmpty());
-    EXPECT_TRUE(LearningTasks::LearningDefaults(Task::Understanding, "anna", {".."}).folder.isEmpty());
-    EXPECT_TRUE(LearningTasks::RecognitionDefaults(Task::None, "anna", {}).testFile.isEmpty());
+    EXPECT_TRUE(LearningTasks::LearningDefaults(&LearningTask::Understanding(), "anna", {}).trainingSet.isEmpty());
+    EXPECT_TRUE(LearningTasks::LearningDefaults(&LearningTask::Understanding(), "anna", {".."}).folder.isEmpty());
+    EXPECT_TRUE(LearningTasks::RecognitionDefaults(nullptr, "anna", {}).testFile.isEmpty());
 }
 
 TEST_F(WizardDefaults, ABrowsedTrainingFileKeepsTheTaskFolderInTheBaseName)

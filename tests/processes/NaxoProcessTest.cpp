@@ -101,16 +101,18 @@ TEST_F(LearnerTest, ALearnerThatWritesItsRulesIsRecordedTerminated)
                            "printf 'rule(1,[class(X)=a],[]).\\n' > \"%3\"")
                        .arg(probe)
                        .arg(leaked)
-                       .arg(Paths::ClassificationRuleFile("root")));
+                       .arg(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "root")));
     // A status file left from before is the learner's no more.
-    const QString status = CNaxoProcess::StatusFileOf(Paths::ClassificationTrainFile("root"));
+    const QString status =
+        CNaxoProcess::StatusFileOf(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"));
     WriteWholeFile(status, "old\n");
 
     EXPECT_TRUE(StartRun(NewRun()).empty());
     ASSERT_TRUE(AllEnded());
     ::close(leaked);
 
-    EXPECT_EQ(ReadWholeFile(probe + "/start"), "'" + Paths::ClassificationTrainFile("root") + "'. \r\n");
+    EXPECT_EQ(ReadWholeFile(probe + "/start"),
+              "'" + Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root") + "'. \r\n");
     // A folder of the run's own below the learner's, gone with the run.
     const QString cwd = ReadWholeFile(probe + "/cwd").trimmed();
     EXPECT_EQ(QFileInfo(cwd).absolutePath(), Paths::LearnerDir());
@@ -198,7 +200,7 @@ TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)
         bool staleRules;
         const char* state;
     };
-    const QString rules = Paths::ClassificationRuleFile("root");
+    const QString rules = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "root");
     const Case cases[] = {
         {"writes no rule file", "exit 0", false, "INTERRUPTED"},
         {"leaves an earlier rule file alone", "exit 0", true, "INTERRUPTED"},
@@ -224,10 +226,12 @@ TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)
 // finds them there, and only when this run's learner wrote them.
 TEST_F(LearnerTest, RulesAndReportNamedAfterTheTrainingFileReachTheRunsOwnFiles)
 {
-    const QString learnerRules = CNaxoProcess::LearnerFileOf(Paths::ClassificationTrainFile("root"), ".rul");
-    const QString learnerReport = CNaxoProcess::LearnerFileOf(Paths::ClassificationTrainFile("root"), ".out");
+    const QString learnerRules = CNaxoProcess::LearnerFileOf(
+        Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"), ".rul");
+    const QString learnerReport = CNaxoProcess::LearnerFileOf(
+        Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"), ".out");
     EXPECT_EQ(learnerRules, Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul");
-    const QString rules = Paths::ClassificationRuleFile("root");
+    const QString rules = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "root");
     const QString report = Paths::UserClassifDir("root") + "/classifNaxo.out";
 
     InstallLearner(QString("echo learnt > \"%1\"\necho report > \"%2\"").arg(learnerRules, learnerReport));
@@ -264,7 +268,7 @@ TEST_F(LearnerTest, KillingARunKillsTheLearnersGroupAndRecordsItInterrupted)
     const QString pidFile = driveRoot() + "/sleeper";
     // Even with its rules written, a killed run did not finish.
     InstallLearner(QString("echo r > \"%1\"\nsleep 1000 &\necho $! > \"%2\"\nwait")
-                       .arg(Paths::ClassificationRuleFile("root"), pidFile));
+                       .arg(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "root"), pidFile));
     StartRun(NewRun());
     ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(pidFile).trimmed().isEmpty(); }));
     const pid_t sleeper = ReadWholeFile(pidFile).trimmed().toInt();

@@ -48,9 +48,9 @@ protected:
         RecognitionRequest request;
         request.user = "anna";
         request.taskWord = "Classification";
-        request.testFile = Paths::ClassificationTestFile("anna");
+        request.testFile = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "anna");
         request.reportFile = Paths::UserClassifDir("anna") + "/ClassifNaxoTest.out";
-        request.ruleFile = Paths::ClassificationRuleFile("anna");
+        request.ruleFile = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "anna");
         return request;
     }
 
@@ -62,7 +62,8 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWith
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
     CUtenteSet(db()).SetClassifRules("anna", "rules that never answer\n");
-    ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"), Paths::ClassificationTestFile("anna")));
+    ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"),
+                            Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "anna")));
     RecognitionRequest request = Classification();
     request.ruleFile = Paths::UserClassifDir("anna") + "/ClassifNaxoTrain.rul";
     const QString learnt = ReadWholeFile(Fixture("classifNaxo.rul"));
@@ -121,7 +122,8 @@ TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel
 {
     InstallFake("exec sleep 30");
     CUtenteSet(db()).SetClassifRules("anna", "rules\n");
-    WriteWholeFile(Paths::ClassificationTestFile("anna"), "concept_list([class(_)=.a]).\n");
+    WriteWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "anna"),
+                   "concept_list([class(_)=.a]).\n");
     int asked = 0;
     const Status status = CRecognitionRun(store_, nullptr)
                               .Run(
@@ -134,8 +136,8 @@ TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel
 
 TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocumentList)
 {
-    const QString test = Paths::CorrectGlobalTestFile("anna");
-    const QString report = Paths::CorrectGlobalTestReport("anna");
+    const QString test = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, "anna");
+    const QString report = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::TestReport, "anna");
     InstallFake(QString("cp \"%1\" \"%2\"").arg(test, report));
     CUtenteSet(db()).SetCorrectGlobalRules("anna", "rules\n");
     RecognitionRequest request;
@@ -143,7 +145,7 @@ TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocum
     request.taskWord = "Correct Global Analysis";
     request.testFile = test;
     request.reportFile = report;
-    request.ruleFile = Paths::CorrectGlobalRuleFile("anna");
+    request.ruleFile = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, "anna");
 
     int made = 0;
     QStringList calls;

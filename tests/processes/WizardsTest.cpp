@@ -88,7 +88,7 @@ protected:
 TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTrainingFile)
 {
     InstallLearner("exit 0");
-    const QString training = Paths::CorrectGlobalTrainFile("root");
+    const QString training = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, "root");
     ModalScript script;
     script
         .Then(Page([](QDialog& d) {
@@ -155,7 +155,7 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     running->SetTrainingSet(Paths::UserClassifDir("root") + "/../Classif/ClassifNaxoTrain.dat");
     CNaxoProcess* listed = running.get();
     host_->ActiveProcesses().Add(running.release());
-    WriteWholeFile(Paths::ClassificationTrainFile("root"), "kept\n");
+    WriteWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"), "kept\n");
 
     ModalScript script;
     script.Then(Page([](QDialog& d) {
@@ -164,13 +164,13 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     }));
     EXPECT_FALSE(RunLearningWizard(context_, User("root")));
     EXPECT_EQ(prompt_.texts(), QStringList({"ERROR: This Training set is already in use"}));
-    EXPECT_EQ(ReadWholeFile(Paths::ClassificationTrainFile("root")), "kept\n");
+    EXPECT_EQ(ReadWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root")), "kept\n");
     EXPECT_TRUE(requests_.empty());
 
     CLearningSummaryDlg summary;
     summary.SetProcesses(context_.processes);
     LearningChoices choices;
-    choices.trainingSet = Paths::ClassificationTrainFile("root");
+    choices.trainingSet = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
     choices.reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
     summary.SetChoices(choices);
     WriteWholeFile(choices.reportFile, "report of the running learner\n");
@@ -199,10 +199,12 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
             QStringList lines;
             for (int i = 0; i < list->count(); ++i)
                 if (!list->item(i)->text().isEmpty()) lines << list->item(i)->text();
-            EXPECT_EQ(lines, QStringList({"User: root", "Task Type: Classification",
-                                          "Test File: " + Paths::ClassificationTestFile("root"), "BK File: None",
-                                          "Report File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTest.out",
-                                          "Rule File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul"}));
+            EXPECT_EQ(lines,
+                      QStringList(
+                          {"User: root", "Task Type: Classification",
+                           "Test File: " + Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"),
+                           "BK File: None", "Report File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTest.out",
+                           "Rule File: " + Paths::UserClassifDir("root") + "/ClassifNaxoTrain.rul"}));
             Press(d, CRecognitionSummaryDlg::kIdBack);
         }))
         .Then(Page([](QDialog& d) { d.reject(); }));
@@ -211,7 +213,7 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].task, "Classification");
     EXPECT_FALSE(requests_[0].training);
-    EXPECT_EQ(requests_[0].taskFile, Paths::ClassificationTestFile("root"));
+    EXPECT_EQ(requests_[0].taskFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"));
 }
 
 TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNoneIsClassified)
@@ -219,7 +221,7 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     auto store = std::make_shared<FakeStore>();
     store->documents["draft"] = {{true, ""}};
     store->documents["memo"] = {{true, "note"}};
-    const QString file = Paths::ClassificationTrainFile("root");
+    const QString file = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
     std::deque<QString> choices{"draft", "draft", "memo"};
     QStringList calls;
     context_.store = [store] { return std::unique_ptr<IPrepareStore>(std::make_unique<FakeStore>(*store)); };

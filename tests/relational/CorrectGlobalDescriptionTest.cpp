@@ -20,19 +20,23 @@ TEST_F(CorrectGlobalDescriptionTest, RecognitionAndTestObjectsOfAColumnCutIntoTw
     naxo.SetMode("Recog");
     WriteResult written = naxo.WriteCorrectGlobalDescription("page1", *page, 1, "");
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    ExpectFile(Paths::CorrectGlobalTempFile(kUser), "CorrectGlobalRecog.dat");
+    ExpectFile(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::RecogObject, kUser),
+               "CorrectGlobalRecog.dat");
     EXPECT_EQ(ReadBytes(naxo.Exchange().InputFile()),
-              ("'" + Paths::CorrectGlobalRuleFile(kUser) + "'.\r\n'" + Paths::CorrectGlobalTempFile(kUser) + "'.\r\n")
+              ("'" + Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser) + "'.\r\n'" +
+               Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::RecogObject, kUser) + "'.\r\n")
                   .toUtf8());
 
     naxo.SetMode("Testing");
     written = naxo.WriteCorrectGlobalDescription("page1", *page, 2, "split(c_0_0_600_800) =. horizontal");
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    ExpectFile(Paths::CorrectGlobalTempFile(kUser), "CorrectGlobalTesting.dat");
+    ExpectFile(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::RecogObject, kUser),
+               "CorrectGlobalTesting.dat");
 
     // No operation: no counter, no true target, everything false or nosplit.
     ASSERT_TRUE(naxo.WriteCorrectGlobalDescription("page1", *page, 3, "").ok());
-    const QString text = QString::fromUtf8(ReadBytes(Paths::CorrectGlobalTempFile(kUser)));
+    const QString text = QString::fromUtf8(
+        ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::RecogObject, kUser)));
     EXPECT_TRUE(text.contains("object('page1',[\r\ngroup(s_0_0_600_100,s_0_120_600_800)=.false,"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("split(c_0_0_600_800)=.nosplit],\r\n["));
@@ -49,17 +53,23 @@ TEST_F(CorrectGlobalDescriptionTest, TrainingExamplesNumberTheStatesAndEndWithTh
     written = writer.WriteCorrectGlobalObject(
         "Page1", *page, {"split(c_0_0_600_800) =. vertical", "split(s_0_0_600_100) =. horizontal"});
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(Paths::CorrectGlobalTrainTempFile(kUser)));
+    EXPECT_TRUE(
+        QFileInfo::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser)));
     written = writer.WriteCorrectGlobalExample("Page1", *page);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    ExpectFile(Paths::CorrectGlobalTrainFile(kUser), "CorrectGlobalTrain.dat");
-    EXPECT_FALSE(QFileInfo::exists(Paths::CorrectGlobalTrainTempFile(kUser)));
+    ExpectFile(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser),
+               "CorrectGlobalTrain.dat");
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser)));
 
     // The next page is appended without a header and numbered from 1 again.
-    const QByteArray first = ReadBytes(Paths::CorrectGlobalTrainFile(kUser));
+    const QByteArray first =
+        ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser));
     ASSERT_TRUE(writer.WriteCorrectGlobalObject("Page2", *page, {"split(s_0_0_600_100) =. vertical"}).ok());
     ASSERT_TRUE(writer.WriteCorrectGlobalExample("Page2", *page).ok());
-    const QString added = QString::fromUtf8(ReadBytes(Paths::CorrectGlobalTrainFile(kUser)).mid(first.size()));
+    const QString added = QString::fromUtf8(
+        ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser))
+            .mid(first.size()));
     EXPECT_TRUE(added.startsWith("object('1page2',[split(s_0_0_600_100)=.vertical,\r\n")) << added.toStdString();
     EXPECT_EQ(added.count("object("), 2);
     EXPECT_TRUE(added.contains("\r\nobject('page2',["));
@@ -133,7 +143,8 @@ TEST_F(CorrectGlobalDescriptionTest, NoDanglingCommaAndMalformedOperationsAreRef
     writer.SetUser(kUser);
     const WriteResult written = writer.WriteCorrectGlobalObject("p", layout, {"split(c_0_0_600_800)"});
     EXPECT_FALSE(written.ok());
-    EXPECT_FALSE(QFileInfo::exists(Paths::CorrectGlobalTrainTempFile(kUser)));
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser)));
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     naxo.SetMode("Testing");

@@ -183,7 +183,7 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
         WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
         WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
     }
-    const QString training = Paths::ClassificationTrainFile(kUser);
+    const QString training = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser);
     ExpectLearnt(training);
     const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
     // The concepts in the order of the user's classes, the rules in the order of the concepts.
@@ -199,7 +199,8 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
     WriteRecognition("Held2", *InvoicePage(5), "Classification", 1);
     WriteRecognition("Held3", *InvoicePage(-1), "Classification", 1);
     WriteRecognition("Held4", *LetterPage(-1), "Classification", 1);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::ClassificationRuleFile(kUser), recogniser_),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul",
+                        Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser), recogniser_),
               "class(1)=.letter\r\nclass(1)=.invoice\r\nclass(1)=.invoice\r\nclass(1)=.letter\r\n");
 
     // The same training file gives the same rules.
@@ -223,7 +224,7 @@ TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerRea
         WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
         WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
     }
-    const QString training = Paths::ClassificationTrainFile(kUser);
+    const QString training = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser);
     ExpectLearnt(training);
     const QByteArray text = ReadBytes(training);
     EXPECT_EQ(text.count("object('"), 6);
@@ -233,14 +234,17 @@ TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerRea
 TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks)
 {
     for (int i = 0; i < 5; ++i) WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Understanding");
-    const QString training = Paths::UnderstandingTrainFile(kUser, Chain("Letter"));
+    const QString training =
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
     ExpectLearnt(training);
     const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
     EXPECT_TRUE(rules.startsWith("concept_list([sender(_)=.true,date(_)=.true]).\r\n")) << rules.toStdString();
 
     WriteRecognition("Held1", *LetterPage(6), "Understanding", 0);
     WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Letter")), recogniser_),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul",
+                        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Letter")),
+                        recogniser_),
               "sender(2)=.true\r\ndate(3)=.true\r\nsender(2)=.true\r\ndate(3)=.true\r\n");
 }
 
@@ -285,12 +289,15 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
         const QString name = QStringLiteral("clauren_mimil_1815_") + page;
         WriteExample(name, *BookPage(name, 834, 1497), "Understanding");
     }
-    const QString training = Paths::UnderstandingTrainFile(kUser, Chain("Book"));
+    const QString training =
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
     ExpectLearnt(training);
 
     // A page of another book, larger and in other type; its regions' roles are the answer.
     WriteRecognition("Held", *BookPage("bebel_frau_1879_0168", 1534, 2330), "Understanding", 0);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::UnderstandingRuleFile(kUser, Chain("Book")), recogniser_),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul",
+                        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
+                        recogniser_),
               "pagenumber(2)=.true\r\nbody(3)=.true\r\nfootnote(4)=.true\r\nfootnote(5)=.true\r\n");
 }
 
@@ -304,7 +311,7 @@ TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOf
         ASSERT_TRUE(writer.WriteCorrectGlobalObject(name, *TwoColumnPage(i, false), {section}).ok());
         ASSERT_TRUE(writer.WriteCorrectGlobalExample(name, *TwoColumnPage(i, true)).ok());
     }
-    const QString training = Paths::CorrectGlobalTrainFile(kUser);
+    const QString training = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser);
     ExpectLearnt(training);
     const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
     EXPECT_TRUE(rules.contains("[split(X)=.vertical],")) << rules.toStdString();
@@ -314,7 +321,8 @@ TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOf
     naxo.SetUser(kUser);
     naxo.SetMode("Recog");
     ASSERT_TRUE(naxo.WriteCorrectGlobalDescription("page9", *TwoColumnPage(3, false), 1, "").ok());
-    EXPECT_EQ(Recognise(Stem(training) + ".rul", Paths::CorrectGlobalRuleFile(kUser), naxo),
+    EXPECT_EQ(Recognise(Stem(training) + ".rul",
+                        Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser), naxo),
               "split(s_0_150_600_800)=.vertical\r\n");
 }
 

@@ -60,7 +60,7 @@ protected:
 TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
 {
     const auto layout = FourBlockPage(QStringLiteral("memo"));
-    WriteText(Paths::ClassificationRuleFile(kUser),
+    WriteText(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser),
               "rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,type_of(Y)=.image,width(Y)=.[50..150]]).\r\n");
     RecognitionResult result = Recognize(*layout, QStringLiteral("Classification"));
     EXPECT_EQ(result.error, "");
@@ -68,7 +68,8 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
     EXPECT_EQ(layout->GetDocumentClass(), "Invoice");
 
     // No rule holds: the page is rejected.
-    WriteText(Paths::ClassificationRuleFile(kUser), "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\n");
+    WriteText(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser),
+              "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\n");
     result = Recognize(*layout, QStringLiteral("Classification"));
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(result.classes.isEmpty());
@@ -84,7 +85,7 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
 TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
 {
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
-    WriteText(Paths::UnderstandingRuleFile(kUser, Chain("Letter")),
+    WriteText(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Letter")),
               "rule(1,[sender(X)=.true],[type_of(X)=.image]).\r\n"
               "rule(2,[date(X)=.true],[on_top(Y,X)=.true]).\r\n"
               "rule(3,[date(X)=.true],[at_page(X)=.first,type_of(X)=.image]).\r\n");
@@ -105,7 +106,7 @@ TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
 TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
 {
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
-    const QString rules = Paths::ClassificationRuleFile(kUser);
+    const QString rules = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser);
     EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, rules + " not found!");
     EXPECT_EQ(naxo_.Exchange().Folder(), "");  // nothing written for the recogniser
 
@@ -121,7 +122,8 @@ TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
 TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
 {
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
-    WriteText(Paths::ClassificationRuleFile(kUser), "rule(1,[class(X)=.letter],[]).\r\n");
+    WriteText(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser),
+              "rule(1,[class(X)=.letter],[]).\r\n");
     InstallFake("sleep 30");
     // The default wait is long; the caller that cancels is asked once it has passed, so this
     // test takes one wait.
@@ -143,7 +145,7 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
 {
     const auto layout = ColumnOfTwoSections();
     // A rule learnt on the training vocabulary.
-    WriteText(Paths::CorrectGlobalRuleFile(kUser),
+    WriteText(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser),
               "rule(1,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,height_s(X)=.[0..150],"
               "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\r\n");
     const auto pass = [&](int counter) {
@@ -156,23 +158,32 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
         EXPECT_EQ(RecogniserAnswers::Corrections(answer), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
         EXPECT_TRUE(naxo_.AppendCorrectGlobalTest().ok());
     };
-    const auto objects = [] { return ReadBytes(Paths::CorrectGlobalTestFile(kUser)).count("object('page1',["); };
+    const auto objects = [] {
+        return ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser))
+            .count("object('page1',[");
+    };
     pass(1);
     pass(2);
-    const QByteArray test = ReadBytes(Paths::CorrectGlobalTestFile(kUser));
+    const QByteArray test =
+        ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser));
     EXPECT_TRUE(test.startsWith("concept_list([group(_,_)=.true,split(_)=.vertical,split(_)=.horizontal]).\r\n\r\n"
                                 "object('page1',[\r\ngroup(s_0_0_600_100,s_0_120_600_800)=.null,"))
         << test.toStdString();
     EXPECT_EQ(objects(), 2);
     EXPECT_EQ(test.count("concept_list"), 1);
-    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestReport(kUser)).count("answers: 1"), 2);
+    EXPECT_EQ(ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::TestReport, kUser))
+                  .count("answers: 1"),
+              2);
 
     pass(1);  // a new run
     EXPECT_EQ(objects(), 1);
-    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestReport(kUser)).count("answers: 1"), 1);
+    EXPECT_EQ(ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::TestReport, kUser))
+                  .count("answers: 1"),
+              1);
 
     // A rule file that does not parse: the recogniser answers nothing.
-    WriteText(Paths::CorrectGlobalRuleFile(kUser), "rule(1,[group(X,Y)=.true],[broken\r\n");
+    WriteText(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser),
+              "rule(1,[group(X,Y)=.true],[broken\r\n");
     const WriteResult broken = naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
     EXPECT_TRUE(broken.error().startsWith(naxo_.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
                                           " ended with exit status 1.\nrecog: "))
@@ -196,8 +207,10 @@ TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPas
     EXPECT_EQ(correct(), Problems{});
     EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
     EXPECT_EQ(layout->GetSections().size(), 1u);
-    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
-    EXPECT_EQ(ReadBytes(Paths::CorrectGlobalTestFile(kUser)).count("object('page1',["), 2);
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser)));
+    EXPECT_EQ(ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser))
+                  .count("object('page1',["),
+              2);
 
     // Rules that always find something to do stop at the pass limit, and say so.
     const auto looping = ColumnOfTwoSections();
@@ -207,7 +220,7 @@ TEST_F(RecognitionRun, CorrectionByRulesAppliesTheFirstApplicableAnswerPassByPas
         kUser, QStringLiteral("page1"), *looping, [] { return false; }, 3);
     EXPECT_EQ(problems, Problems{{CorrectionByRules::PassLimitText(3)}});
     EXPECT_EQ(looping->GetCorrections().size(), 3);
-    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser)));
 
     // A recogniser that fails ends the correction with its message.
     InstallFake("exit 1");

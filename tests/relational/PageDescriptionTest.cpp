@@ -43,16 +43,18 @@ TEST_F(PageDescriptionTest, ClassificationTestFileGetsOneHeaderAndAnObjectPerCal
         const WriteResult written = naxo.WriteTestDescription(name, *page, "Classification", 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
-    ExpectFile(Paths::ClassificationTestFile(kUser), "ClassifNaxoTest.dat");
+    ExpectFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser), "ClassifNaxoTest.dat");
     EXPECT_EQ(Numbers(*page), (QList<int>{0, 1, 2, 3})) << "frame2 ends sorted by block number";
     EXPECT_EQ(ReadBytes(naxo.Exchange().InputFile()),
-              ("'" + Paths::ClassificationRuleFile(kUser) + "'.\r\n'" + Paths::ClassificationTestFile(kUser) + "'.\r\n")
+              ("'" + Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser) + "'.\r\n'" +
+               Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser) + "'.\r\n")
                   .toUtf8());
 
     // Append flag 0 writes the file anew: one header, one object.
     naxo.SetAppendFlag(0);
     ASSERT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).ok());
-    const QString text = QString::fromUtf8(ReadBytes(Paths::ClassificationTestFile(kUser)));
+    const QString text =
+        QString::fromUtf8(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(text.count("concept_list("), 1);
     EXPECT_EQ(text.count("object("), 1);
 }
@@ -84,7 +86,7 @@ TEST_F(PageDescriptionTest, TrainingFilesCarryTheLearnersHeaderAndTheValidatedTa
     writer.SetUser(kUser);
     WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    ExpectFile(Paths::ClassificationTrainFile(kUser), "ClassifNaxoTrain.dat");
+    ExpectFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser), "ClassifNaxoTrain.dat");
 
     written = writer.WriteExample("Letter1", *page, "Understanding", 2, 3);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
@@ -107,7 +109,7 @@ TEST_F(PageDescriptionTest, PagePositionsAndEmptyPages)
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     naxo.SetMode("Testing");
-    const QString testFile = Paths::UnderstandingTestFile(kUser, Chain("memo"));
+    const QString testFile = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, kUser, Chain("memo"));
     const QString clauses =
         QString::fromUtf8(ExpectedOnDisk("InvoiceNaxoTest.dat")).section("\r\n\r\n\r\n", 1).section("object(", 0, 0);
     ASSERT_TRUE(clauses.startsWith("bk(1, "));
@@ -144,7 +146,8 @@ TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
     naxo.SetUser(kUser);
     naxo.SetMode("Recog");
     ASSERT_TRUE(naxo.WriteTestDescription("big", page, "Classification", 1, 1).ok());
-    const QString text = QString::fromUtf8(ReadBytes(Paths::ClassificationTestFile(kUser)));
+    const QString text =
+        QString::fromUtf8(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(Count(text, R"(\npart_of\(1,\d+\)=\.true)"), 149);  // the first follows "[" directly
     EXPECT_TRUE(text.contains("[part_of(1,2)=.true,\r\npart_of(1,3)=.true,"));
     EXPECT_TRUE(text.contains("\r\npart_of(1,151)=.true,\r\n"));
@@ -158,7 +161,8 @@ TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
     EXPECT_EQ(Count(text, R"(alignment\(\d+,\d+\)=\.only_\w+_row)"), 15 * 9 * 3);
     EXPECT_TRUE(text.contains("\r\nalignment(150,151)=.only_middle_row,\r\n"));
     EXPECT_FALSE(
-        QString::fromLatin1(ReadBytes(Paths::ClassificationTestFile(kUser))).contains(QRegularExpression("[^\r]\n")))
+        QString::fromLatin1(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)))
+            .contains(QRegularExpression("[^\r]\n")))
         << "every line end is CR LF";
 }
 
@@ -171,7 +175,8 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     auto page = FourBlockPage("Letter");
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
-    const QString trainFile = Paths::UnderstandingTrainFile(kUser, Chain("Letter"));
+    const QString trainFile =
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
     WriteResult written = writer.WriteExample("Letter1", *page, "Understanding", 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("\"due date\"")) << written.error().toStdString();
@@ -182,7 +187,7 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     naxo.SetMode("Testing");
     written = naxo.WriteTestDescription("it's", *page, "Classification", 1, 1);
     EXPECT_FALSE(written.ok());
-    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTestFile(kUser)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(naxo.Exchange().Folder(), "");  // nothing written for the recogniser
 
     page->GetBlock(kLevelFrame2, 0)->SetLabels({"a,b"});
@@ -201,8 +206,8 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
         EXPECT_TRUE(writer.WriteExample("m", *page, word, 1, 1).error().contains("no learning task")) << word;
         EXPECT_TRUE(naxo.WriteTestDescription("m", *page, word, 1, 1).error().contains("no learning task")) << word;
     }
-    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTrainFile(kUser)));
-    EXPECT_FALSE(QFileInfo::exists(Paths::ClassificationTestFile(kUser)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser)));
+    EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
 }
 
 TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
@@ -210,7 +215,8 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     auto page = FourBlockPage("Letter");
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
-    ASSERT_TRUE(QDir().mkpath(Paths::ClassificationTrainFile(kUser)));  // a folder where the file should be
+    ASSERT_TRUE(QDir().mkpath(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training,
+                                                  kUser)));  // a folder where the file should be
     const WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("ClassifNaxoTrain.dat")) << written.error().toStdString();
@@ -250,7 +256,8 @@ TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
     ASSERT_TRUE(writer.WriteExample("Letter1", *page, "Understanding", 1, 2).ok());
-    const Description::File file = Description::ParseFile(Paths::UnderstandingTrainFile(kUser, Chain("Letter")));
+    const Description::File file = Description::ParseFile(
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter")));
     ASSERT_EQ(file.objects.size(), 1u);
     EXPECT_EQ(file.background.size(), 4u);
     EXPECT_EQ(file.concepts.size(), 2u);
@@ -276,7 +283,8 @@ TEST_F(PageDescriptionTest, UndefinedInAnyCaseIsNeverAConceptNorATarget)
     naxo.SetUser(kUser);
     naxo.SetMode("Testing");
     ASSERT_TRUE(naxo.WriteTestDescription("m", page, "Understanding", 0, 0).ok());
-    const QString text = QString::fromUtf8(ReadBytes(Paths::UnderstandingTestFile(kUser, Chain("memo"))));
+    const QString text = QString::fromUtf8(
+        ReadBytes(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, kUser, Chain("memo"))));
     EXPECT_TRUE(text.startsWith("concept_list([]).")) << text.toStdString();
     EXPECT_TRUE(text.contains("object('m',[class(1)=.memo],\r\n[part_of(1,2)=.true,")) << text.toStdString();
 }

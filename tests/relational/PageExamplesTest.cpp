@@ -43,7 +43,7 @@ TEST_F(PageExamplesTest, CorrectGlobalTrainingExamplesReplayTheStoredOperations)
     const auto page = ColumnOfTwoSections();
     page->AddCorrection(kGroup);
     EXPECT_EQ(PageExamples::WriteCorrectGlobalAnalysisExample(kUser, "Page1", *page), Problems{});
-    const QString text = Text(Paths::CorrectGlobalTrainFile(kUser));
+    const QString text = Text(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser));
     EXPECT_EQ(text.count("object('"), 2) << text.toStdString();
     const QString before = ObjectOf(text, "object('1page1',[");
     EXPECT_TRUE(before.contains("group(s_0_0_600_100,s_0_120_600_800)=.true")) << text.toStdString();
@@ -51,16 +51,19 @@ TEST_F(PageExamplesTest, CorrectGlobalTrainingExamplesReplayTheStoredOperations)
     EXPECT_TRUE(after.contains("width_s(s_0_0_600_800)=.600")) << text.toStdString();
     EXPECT_FALSE(Targets(after).contains("=.true")) << "the corrected page expects no operation";
     EXPECT_EQ(page->GetSections().size(), 2u) << "the page is only read";
-    EXPECT_FALSE(QFileInfo::exists(Paths::CorrectGlobalTrainTempFile(kUser)));
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser)));
 
     // A page without operations gives the one object of its own layout; a rejected page
     // gives none; and what an earlier failed page left in the temporary file is not taken in.
-    ASSERT_TRUE(QFile(Paths::CorrectGlobalTrainTempFile(kUser)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser))
+                    .open(QIODevice::WriteOnly));
     const auto plain = ColumnOfTwoSections();
     EXPECT_EQ(PageExamples::WriteCorrectGlobalAnalysisExample(kUser, "Page2", *plain), Problems{});
     plain->SetDocumentClass("reject");
     EXPECT_EQ(PageExamples::WriteCorrectGlobalAnalysisExample(kUser, "Page3", *plain), Problems{});
-    const QString added = Text(Paths::CorrectGlobalTrainFile(kUser)).mid(text.size());
+    const QString added =
+        Text(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser)).mid(text.size());
     EXPECT_EQ(added.count("object('"), 1) << added.toStdString();
     EXPECT_TRUE(added.startsWith("object('page2',[")) << added.toStdString();
 
@@ -69,8 +72,10 @@ TEST_F(PageExamplesTest, CorrectGlobalTrainingExamplesReplayTheStoredOperations)
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].icon, PromptIcon::Stop);
     EXPECT_TRUE(refused[0].text.contains("cannot be written to a learner file")) << refused[0].text.toStdString();
-    EXPECT_EQ(Text(Paths::CorrectGlobalTrainFile(kUser)).size(), text.size() + added.size());
-    EXPECT_FALSE(QFileInfo::exists(Paths::CorrectGlobalTrainTempFile(kUser)));
+    EXPECT_EQ(Text(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kUser)).size(),
+              text.size() + added.size());
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::PageExamples, kUser)));
 }
 
 TEST_F(PageExamplesTest, CorrectionTestObjectsOnePerOperationAndOneForTheCorrectedPage)
@@ -80,7 +85,7 @@ TEST_F(PageExamplesTest, CorrectionTestObjectsOnePerOperationAndOneForTheCorrect
     page->AddCorrection(kGroup);
     page->AddCorrection(cut);
     EXPECT_EQ(PageExamples::WriteCorrectionTestExamples(kUser, "Page1", *page), Problems{});
-    const QString text = Text(Paths::CorrectGlobalTestFile(kUser));
+    const QString text = Text(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser));
     EXPECT_TRUE(text.startsWith("concept_list([")) << text.toStdString();
     EXPECT_EQ(text.count("concept_list"), 1);
     EXPECT_EQ(text.count("object('"), 3) << text.toStdString();
@@ -100,17 +105,22 @@ TEST_F(PageExamplesTest, CorrectionTestObjectsOnePerOperationAndOneForTheCorrect
 
     // Without operations: one object, appended after the others.
     EXPECT_EQ(PageExamples::WriteCorrectionTestExamples(kUser, "Page2", *ColumnOfTwoSections()), Problems{});
-    EXPECT_EQ(Text(Paths::CorrectGlobalTestFile(kUser)).mid(text.size()).count("object('Page2',["), 1);
+    EXPECT_EQ(Text(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser))
+                  .mid(text.size())
+                  .count("object('Page2',["),
+              1);
 }
 
 TEST_F(PageExamplesTest, ClassificationAndUnderstandingExamples)
 {
     const auto page = FourBlockPage("Letter");
     EXPECT_EQ(PageExamples::WriteClassificationExample(kUser, "Letter1", *page, 1, 1), Problems{});
-    EXPECT_TRUE(Text(Paths::ClassificationTrainFile(kUser)).contains("object('letter1',[class(1)=.letter]"));
+    EXPECT_TRUE(Text(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser))
+                    .contains("object('letter1',[class(1)=.letter]"));
 
     // Every frame2 block must be labelled before the page can teach its labels.
-    const QString understanding = Paths::UnderstandingTrainFile(kUser, Chain("Letter"));
+    const QString understanding =
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
     page->GetBlock(kLevelFrame2, 2)->SetLabels({});
     EXPECT_EQ(PageExamples::WriteUnderstandingExamples(kUser, "Letter1", *page, 2, 1),
               (Problems{{"ERROR!\nSome blocks are not labelled.", PromptIcon::Stop}}));

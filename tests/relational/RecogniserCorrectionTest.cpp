@@ -48,7 +48,7 @@ TEST_F(RecogniserCorrection, TheChainsCorrectionRunsTheUsersStoredRulesThroughTh
     EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")), Problems{});
     EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
     EXPECT_EQ(waits_, 0);
-    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kUser)));
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser)));
 
     // Rules that were there and are gone are news, told once.
     CUtenteSet().SetCorrectGlobalRules(kUser, QString());

@@ -31,20 +31,19 @@ protected:
 
 TEST_F(RuleTransferTest, AnImportReplacesTheStoredTextAndAnExportWritesItBack)
 {
-    using RuleTransfer::Kind;
     const QString first = File("a.rul", "r(1).\r\nr(2).\r\nr(3).\r\n");
     const QString second = File("b.rul", "s(1).\n");
-    ASSERT_TRUE(RuleTransfer::Import(Kind::CorrectGlobal, kUser, {}, first).ok());
+    ASSERT_TRUE(RuleTransfer::Import(LearningTask::CorrectGlobalAnalysis(), kUser, {}, first).ok());
     EXPECT_EQ(CUtenteSet().GetCorrectGlobalRules(kUser), "r(1).\nr(2).\nr(3).\n");
-    ASSERT_TRUE(RuleTransfer::Import(Kind::CorrectGlobal, kUser, {}, second).ok());
+    ASSERT_TRUE(RuleTransfer::Import(LearningTask::CorrectGlobalAnalysis(), kUser, {}, second).ok());
     EXPECT_EQ(CUtenteSet().GetCorrectGlobalRules(kUser), "s(1).\n");
-    ASSERT_TRUE(RuleTransfer::Export(Kind::CorrectGlobal, kUser, {}).ok());
+    ASSERT_TRUE(RuleTransfer::Export(LearningTask::CorrectGlobalAnalysis(), kUser, {}).ok());
     EXPECT_EQ(ReadBytes(Paths::UserLayoutDir(kUser) + "/correctglobalNaxoDB.rul"), "s(1).\r\n");
 
     // Understanding rules live with their class, in the class's folder.
-    ASSERT_TRUE(RuleTransfer::Import(Kind::Understanding, kUser, "Invoice", first).ok());
+    ASSERT_TRUE(RuleTransfer::Import(LearningTask::Understanding(), kUser, "Invoice", first).ok());
     EXPECT_EQ(CClassesSet().GetUnderRules(kUser, "Invoice"), "r(1).\nr(2).\nr(3).\n");
-    ASSERT_TRUE(RuleTransfer::Export(Kind::Understanding, kUser, "Invoice").ok());
+    ASSERT_TRUE(RuleTransfer::Export(LearningTask::Understanding(), kUser, "Invoice").ok());
     EXPECT_EQ(ReadBytes(Paths::UserClassDir(kUser, Chain("Invoice")) + "/InvoiceNaxoDB.rul"),
               "r(1).\r\nr(2).\r\nr(3).\r\n");
     EXPECT_TRUE(Paths::UserClassDir(kUser, Chain("Invoice")).endsWith("/Letter/Invoice"));
@@ -52,7 +51,6 @@ TEST_F(RuleTransferTest, AnImportReplacesTheStoredTextAndAnExportWritesItBack)
 
 TEST_F(RuleTransferTest, FailuresNameTheFileAndStoreNothing)
 {
-    using RuleTransfer::Kind;
     CUtenteSet().SetClassifRules(kUser, "kept.\n");
     struct Case {
         QString path;
@@ -61,7 +59,7 @@ TEST_F(RuleTransferTest, FailuresNameTheFileAndStoreNothing)
     const QString missing = Paths::UserRulesDir(kUser) + "/missing.rul";
     for (const Case& c : {Case{"", " not found!"}, Case{missing, missing + " not found!"},
                           Case{Paths::UserRulesDir(kUser), Paths::UserRulesDir(kUser) + " not found!"}}) {
-        const Status status = RuleTransfer::Import(Kind::Classification, kUser, {}, c.path);
+        const Status status = RuleTransfer::Import(LearningTask::Classification(), kUser, {}, c.path);
         EXPECT_EQ(status.problem(), (Problem{c.message, PromptIcon::Stop}));
     }
     EXPECT_EQ(CUtenteSet().GetClassifRules(kUser), "kept.\n");
@@ -69,10 +67,9 @@ TEST_F(RuleTransferTest, FailuresNameTheFileAndStoreNothing)
     // Nothing stored: the export file is named and an old one left alone.
     const QString exported = File("Classif/classifNaxoDB.rul", "old\r\n");
     CUtenteSet().SetClassifRules(kUser, "");
-    EXPECT_EQ(RuleTransfer::Export(Kind::Classification, kUser, {}).text(), exported + " not found!");
+    EXPECT_EQ(RuleTransfer::Export(LearningTask::Classification(), kUser, {}).text(), exported + " not found!");
     EXPECT_EQ(ReadBytes(exported), "old\r\n");
 
     // A class that is not the user's has no folder to read from or write to.
-    EXPECT_FALSE(RuleTransfer::Export(Kind::Understanding, kUser, "nosuch").ok());
-    EXPECT_TRUE(RuleTransfer::Import(Kind::None, kUser, {}, {}).ok());
+    EXPECT_FALSE(RuleTransfer::Export(LearningTask::Understanding(), kUser, "nosuch").ok());
 }

@@ -152,8 +152,9 @@ protected:
                               .arg(pageNumber)
                               .arg(pageCount));
             ruleFile_ = ReadBytes(task == "Classification"
-                                      ? Paths::ClassificationRuleFile("user1")
-                                      : Paths::UnderstandingRuleFile("user1", {layout.GetDocumentClass()}));
+                                      ? Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")
+                                      : Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1",
+                                                            {layout.GetDocumentClass()}));
             if (effect) effect(layout);
             return answer;
         });
@@ -214,7 +215,7 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
     EXPECT_EQ(calls_, QStringList{"user1 Recog post Classification 0 1"});
     EXPECT_EQ(ruleFile_, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
-    EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
     EXPECT_FALSE(Doc().IsUnderstood());
     EXPECT_TRUE(Doc().IsLayoutModified());
@@ -241,7 +242,7 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     EXPECT_EQ(calls_.size(), 1);
     EXPECT_EQ(prompt_.texts(), QStringList{"/x/Naxo/recog not found!"});
     EXPECT_FALSE(Doc().IsLayoutModified());
-    EXPECT_FALSE(QFile::exists(Paths::ClassificationRuleFile("user1")));
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
 }
 
 TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
@@ -292,13 +293,15 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     EXPECT_TRUE(Doc().GetShowLabels());
     EXPECT_TRUE(Doc().IsLayoutModified());
     EXPECT_EQ(View()->GetDisplayedLevel(), 4);
-    EXPECT_FALSE(QFile::exists(Paths::UnderstandingRuleFile("user1", {"Letter"})));
+    EXPECT_FALSE(
+        QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"})));
 
     // Understand without rules names the rule file it could not write.
     CClassesSet(db()).SetUnderRules("user1", "Letter", "");
     EXPECT_TRUE(Commands().Run(Cmd::Understand));
     EXPECT_EQ(prompt_.texts(),
-              QStringList{Paths::UnderstandingRuleFile("user1", {"Letter"}) + " not found into Data Base!"});
+              QStringList{Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"}) +
+                          " not found into Data Base!"});
 }
 
 TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
@@ -328,18 +331,24 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     Doc().GetLayout()->SetDocumentClass("Letter");
     CUtenteSet(db()).SetClassifRules("user1", "rule(1).\n");
     script.Then([&](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Rule Description - [" + Paths::ClassificationRuleFile("user1") + "]");
+        EXPECT_EQ(d.windowTitle(), "Rule Description - [" +
+                                       Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1") +
+                                       "]");
         d.accept();
     });
     EXPECT_TRUE(Commands().Run(Cmd::ViewRuleDescription));
-    EXPECT_EQ(ReadBytes(Paths::ClassificationRuleFile("user1")), "rule(1).\r\n");
+    EXPECT_EQ(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")), "rule(1).\r\n");
 
     // The classification test description of the page, or a message when there is none.
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
-    EXPECT_EQ(prompt_.texts(), QStringList{Paths::ClassificationTestFile("user1") + " not found!"});
-    WriteBytes(Paths::ClassificationTestFile("user1"), "object.\r\n");
+    EXPECT_EQ(
+        prompt_.texts(),
+        QStringList{Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "user1") + " not found!"});
+    WriteBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "user1"), "object.\r\n");
     script.Then([&](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Document Description - [" + Paths::ClassificationTestFile("user1") + "]");
+        EXPECT_EQ(d.windowTitle(), "Document Description - [" +
+                                       Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "user1") +
+                                       "]");
         d.accept();
     });
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
@@ -371,12 +380,14 @@ TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
     Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({});
     EXPECT_FALSE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_EQ(prompt_.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
-    EXPECT_FALSE(QFile::exists(Paths::UnderstandingTestFile("user1", {"Letter"})));
+    EXPECT_FALSE(
+        QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"})));
     EXPECT_TRUE(Doc().IsLayoutModified());
 
     Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
     EXPECT_TRUE(commands.WriteTestExample(2, "post", 1, 1));
-    EXPECT_TRUE(ReadBytes(Paths::UnderstandingTestFile("user1", {"Letter"})).contains("object("));
+    EXPECT_TRUE(ReadBytes(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"}))
+                    .contains("object("));
     EXPECT_TRUE(Doc().IsUnderstood());
 }
 

@@ -184,7 +184,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
 
     // The learner, started as the learning task starts it: its start file names the
     // training file, and it runs in its folder.
-    const QString training = Paths::CorrectGlobalTrainFile(kLogin);
+    const QString training = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kLogin);
     {
         QFile start(Paths::LearnerStartFile());
         ASSERT_TRUE(start.open(QIODevice::WriteOnly));
@@ -215,7 +215,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     EXPECT_TRUE(corrected.GetCorrections()[0].endsWith(") =. vertical"));
     EXPECT_EQ(corrected.GetSections().size(), 3u) << Regions(corrected).join(' ').toStdString();
     EXPECT_GT(corrected.GetBlockCount(kLevelFrame2), 0) << "the local analysis ran on the corrected page";
-    EXPECT_FALSE(QFile::exists(Paths::CorrectGlobalRuleFile(kLogin)));
+    EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kLogin)));
 
     // The headless chain, as the stage benchmark runs it, corrects the page the same way.
     CPageImage image;

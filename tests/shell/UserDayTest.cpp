@@ -575,19 +575,22 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
     ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
-    const QString classification = Learn(Paths::ClassificationTrainFile(kLogin));
+    const QString classification =
+        Learn(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kLogin));
     ASSERT_TRUE(classification.contains("rule(")) << classification.toStdString();
     std::printf("Learnt classification rules:\n%s", qPrintable(classification));
     CUtenteSet().SetClassifRules(kLogin, classification);
     steps.Done("learner: classification rules");
     for (Kind kind : kinds) {
         const QStringList chain = Chain(ClassName(kind));
-        const QString rules = Learn(Paths::UnderstandingTrainFile(kLogin, chain));
+        const QString rules =
+            Learn(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kLogin, chain));
         EXPECT_TRUE(rules.contains("rule(")) << ClassName(kind) << ": " << rules.toStdString();
         CClassesSet().SetUnderRules(kLogin, ClassName(kind), rules);
         steps.Done(QStringLiteral("learner: understanding rules of %1").arg(ClassName(kind)));
     }
-    const QString corrections = Learn(Paths::CorrectGlobalTrainFile(kLogin));
+    const QString corrections =
+        Learn(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Training, kLogin));
     ASSERT_TRUE(corrections.contains("[split(X)=.vertical],")) << corrections.toStdString();
     CUtenteSet().SetCorrectGlobalRules(kLogin, corrections);
     steps.Done("learner: correct-global rules");
