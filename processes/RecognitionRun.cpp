@@ -94,7 +94,7 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     }
 
     RecogniserProcess::Exchange exchange;
-    if (const QString error = exchange.Open(request.user); !error.isEmpty()) return Stop(error);
+    if (Status opened = exchange.Open(request.user); !opened) return opened;
     const QString ruleFile = exchange.RuleFile();
     if (!DL::CanBeQuoted(request.testFile)) return Stop(DL::QuotedRefused(request.testFile));
     if (auto written = LearnerFiles::WriteFile(exchange.InputFile(), DL::RecogInputText(ruleFile, request.testFile));
@@ -139,9 +139,9 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         run.SetProblem(QStringLiteral("RECOGNITION"));
         if (IProcessHost* host = ProcessHost()) host->RecordProcessEnd(&run);
     };
-    const QString error = RecogniserProcess::Run(exchange, keepWaiting, waitMs, record);
+    const Status ran = RecogniserProcess::Run(exchange, keepWaiting, waitMs, record);
     (void)LearnerFiles::Remove(ruleFile);
-    if (!error.isEmpty()) return Stop(error);
+    if (!ran) return ran;
 
     if (!QFileInfo::exists(request.testFile))
         return Stop(exchange.WithCause(request.testFile + QStringLiteral(" not found!")));

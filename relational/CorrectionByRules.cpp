@@ -124,9 +124,8 @@ Problems Correct(const QString& login, const QString& objectName, CLayout& layou
             return false;
         }
         if (auto appended = naxo.AppendCorrectGlobalTest(); !appended) passProblems.push_back({appended.error()});
-        QString error;
-        if (!naxo.ReadAnswer(answer, error)) {
-            passProblems.push_back({error, PromptIcon::Stop});
+        if (Status read = naxo.ReadAnswer(answer); !read) {
+            passProblems.push_back(read.problem());
             return false;
         }
         return true;

@@ -72,7 +72,7 @@ public:
     WriteResult RecognizeCorrectGlobal(QString name, const CLayout& layout, int counter,
                                        const RecogniserProcess::KeepWaiting& keepWaiting);
     // The answer of the last run (RecogniserProcess::ReadAnswer).
-    bool ReadAnswer(QString& answer, QString& error) const;
+    Status ReadAnswer(QString& answer) const;
     // The folder and files this object exchanges with the recogniser.
     const RecogniserProcess::Exchange& Exchange() const { return m_exchange; }
     // Removes the correct-global test file and its report, so a run's test set holds only its

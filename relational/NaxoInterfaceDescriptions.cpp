@@ -19,7 +19,7 @@ WriteResult WriteRecogInput(RecogniserProcess::Exchange& exchange, const QString
     for (const QString& path : {rulePath, objectPath}) {
         if (!DL::CanBeQuoted(path)) return WriteResult::Failed(DL::QuotedRefused(path));
     }
-    if (const QString error = exchange.Open(login); !error.isEmpty()) return WriteResult::Failed(error);
+    if (Status opened = exchange.Open(login); !opened) return WriteResult::Failed(opened.text());
     return LearnerFiles::WriteFile(exchange.InputFile(), DL::RecogInputText(rulePath, objectPath));
 }
 

@@ -70,10 +70,16 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         result.error = written.error();
         return result;
     }
-    if (result.error = RecogniserProcess::Run(m_exchange, keepWaiting); !result.error.isEmpty()) return result;
+    if (Status ran = RecogniserProcess::Run(m_exchange, keepWaiting); !ran) {
+        result.error = ran.text();
+        return result;
+    }
 
     QString answer;
-    if (!ReadAnswer(answer, result.error)) return result;
+    if (Status read = ReadAnswer(answer); !read) {
+        result.error = read.text();
+        return result;
+    }
 
     if (understanding) {
         // The recogniser answers with the labels' atoms; blocks carry the class's own names.
@@ -117,16 +123,15 @@ WriteResult CNaxoInterface::RecognizeCorrectGlobal(QString name, const CLayout& 
         if (auto started = StartCorrectGlobalTest(); !started) return started;
     }
     if (auto written = WriteCorrectGlobalDescription(name, layout, counter, QString()); !written) return written;
-    if (const QString error = RecogniserProcess::Run(m_exchange, keepWaiting); !error.isEmpty())
-        return WriteResult::Failed(error);
+    if (Status ran = RecogniserProcess::Run(m_exchange, keepWaiting); !ran) return WriteResult::Failed(ran.text());
     if (!QFileInfo::exists(m_exchange.OutputFile()))
         return WriteResult::Failed(m_exchange.WithCause(m_exchange.OutputFile() + QStringLiteral(" not found!")));
     return WriteResult::Ok();
 }
 
-bool CNaxoInterface::ReadAnswer(QString& answer, QString& error) const
+Status CNaxoInterface::ReadAnswer(QString& answer) const
 {
-    return RecogniserProcess::ReadAnswer(m_exchange, answer, error);
+    return RecogniserProcess::ReadAnswer(m_exchange, answer);
 }
 
 WriteResult CNaxoInterface::StartCorrectGlobalTest()

@@ -30,20 +30,25 @@ QString ErrorTail(const QString& path)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+Status Stop(const QString& text)
+{
+    return Status::Failed(text, PromptIcon::Stop);
+}
+
 }  // namespace
 
 Exchange::Exchange() = default;
 Exchange::~Exchange() = default;
 
-QString Exchange::Open(const QString& login)
+Status Exchange::Open(const QString& login)
 {
-    if (dir_) return QString();
+    if (dir_) return Status::Ok();
     const QString folder = Paths::RecogDir();
-    if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
+    if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
     auto dir = std::make_unique<QTemporaryDir>(Paths::RecogRunDirTemplate(login));
-    if (!dir->isValid()) return QStringLiteral("Cannot make a folder in %1: %2").arg(folder, dir->errorString());
+    if (!dir->isValid()) return Stop(QStringLiteral("Cannot make a folder in %1: %2").arg(folder, dir->errorString()));
     dir_ = std::move(dir);
-    return QString();
+    return Status::Ok();
 }
 
 QString Exchange::Folder() const
@@ -71,14 +76,14 @@ QString Exchange::WithCause(const QString& text) const
     return cause_.isEmpty() ? text : text + QLatin1Char('\n') + cause_;
 }
 
-QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
+Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
 {
     exchange.cause_.clear();
     const QString folder = Paths::RecogDir();
-    if (!QFileInfo(folder).isDir()) return folder + QStringLiteral(" not found!");
+    if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
     const QString program = Paths::RecogExecutable();
-    if (!QFileInfo(program).isFile()) return program + QStringLiteral(" not found!");
-    if (exchange.Folder().isEmpty()) return QStringLiteral("No folder was made for the recogniser's files.");
+    if (!QFileInfo(program).isFile()) return Stop(program + QStringLiteral(" not found!"));
+    if (exchange.Folder().isEmpty()) return Stop(QStringLiteral("No folder was made for the recogniser's files."));
     // The recogniser removes an old answer too; a failure here is its to report.
     QFile::remove(exchange.OutputFile());
 
@@ -91,7 +96,8 @@ QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, cons
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(ErrorFile(exchange));
     process.start(QIODevice::NotOpen);
-    if (!process.waitForStarted()) return program + QStringLiteral(" could not be started: ") + process.errorString();
+    if (!process.waitForStarted())
+        return Stop(program + QStringLiteral(" could not be started: ") + process.errorString());
     if (started) started();
     bool stopped = false;
     while (!process.waitForFinished(waitMs)) {
@@ -115,18 +121,16 @@ QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, cons
         }
     }
     QFile::remove(ErrorFile(exchange));
-    return QString();
+    return Status::Ok();
 }
 
-bool ReadAnswer(const Exchange& exchange, QString& answer, QString& error)
+Status ReadAnswer(const Exchange& exchange, QString& answer)
 {
     QFile file(exchange.OutputFile());
-    if (exchange.OutputFile().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        error = exchange.WithCause(exchange.OutputFile() + QStringLiteral(" not found!"));
-        return false;
-    }
+    if (exchange.OutputFile().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Stop(exchange.WithCause(exchange.OutputFile() + QStringLiteral(" not found!")));
     answer = QString::fromUtf8(file.readAll());
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace RecogniserProcess

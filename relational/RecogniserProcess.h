@@ -4,6 +4,8 @@
 // waiting or to stop it. Never prompts: the messages are returned for the caller to show.
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -30,9 +32,9 @@ public:
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
-    // Makes the folder unless it is made already. "" or the message for the user: the
-    // recogniser's folder + " not found!", or why the folder could not be made.
-    QString Open(const QString& login);
+    // Makes the folder unless it is made already. Fails (stop icon) with the recogniser's
+    // folder + " not found!", or why the folder could not be made.
+    Status Open(const QString& login);
     // The run's folder and files; "" before a successful Open.
     QString Folder() const;
     QString InputFile() const;
@@ -47,23 +49,23 @@ public:
     QString WithCause(const QString& text) const;
 
 private:
-    friend QString Run(Exchange&, const KeepWaiting&, int, const std::function<void()>&);
+    friend Status Run(Exchange&, const KeepWaiting&, int, const std::function<void()>&);
     std::unique_ptr<QTemporaryDir> dir_;
     QString cause_;
 };
 
 // Checks the recogniser's folder and program, removes the previous answer file of the
-// exchange, starts the program in the exchange's folder and waits for its end. Returns ""
-// when it ran (whether it answered shows in its answer file, which it writes whole or not at
-// all; a failure leaves its cause in the exchange) or was stopped through keepWaiting, else
-// the message for the user (stop icon): the folder + " not found!", the program +
-// " not found!", or that the program could not be started. `started`, when given, is called
-// as soon as the program runs, before the wait. The exchange must be open.
-QString Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs = kWaitMs,
-            const std::function<void()>& started = {});
+// exchange, starts the program in the exchange's folder and waits for its end. Ok when it
+// ran (whether it answered shows in its answer file, which it writes whole or not at all; a
+// failure leaves its cause in the exchange) or was stopped through keepWaiting; else fails
+// (stop icon) with the folder + " not found!", the program + " not found!", or that the
+// program could not be started. `started`, when given, is called as soon as the program runs,
+// before the wait. The exchange must be open.
+Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs = kWaitMs,
+           const std::function<void()>& started = {});
 
-// The answer file's text; false with the message (the file + " not found!", then the cause
-// of the run's failure) when it cannot be opened.
-bool ReadAnswer(const Exchange& exchange, QString& answer, QString& error);
+// The answer file's text into `answer`; fails (stop icon) with the file + " not found!", then
+// the cause of the run's failure, when it cannot be opened.
+Status ReadAnswer(const Exchange& exchange, QString& answer);
 
 }  // namespace RecogniserProcess

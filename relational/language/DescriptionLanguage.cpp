@@ -200,8 +200,7 @@ public:
         return clauses;
     }
 
-    template <typename Visit>
-    void ForEachClause(Visit visit)
+    template <typename Visit> void ForEachClause(Visit visit)
     {
         while (lexer_.token() != Token::Eof) {
             Term clause = ParseTerm(0);
@@ -601,6 +600,39 @@ RecogniserInput ParseRecogniserInput(QStringView text)
     }
     if (paths.size() < 2) Fail(lineNumber, QStringLiteral("expected two paths, the rule file and the test file"));
     return {paths[0], paths[1]};
+}
+
+namespace {
+// Runs `step`; what it throws comes back as the failed Status.
+template <typename Step> Status Caught(Step step)
+{
+    try {
+        step();
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
+    }
+    return Status::Ok();
+}
+}  // namespace
+
+Status ReadFile(const QString& path, File& file, const ObjectSink& onObject)
+{
+    return Caught([&] { file = onObject ? ParseFile(path, onObject) : ParseFile(path); });
+}
+
+Status ReadText(const QString& path, QString& text)
+{
+    return Caught([&] { text = ReadTextFile(path); });
+}
+
+Status SaveText(const QString& path, const QString& text)
+{
+    return Caught([&] { WriteTextFile(path, text); });
+}
+
+Status ReadRecogniserInput(const QString& path, RecogniserInput& input)
+{
+    return Caught([&] { input = ParseRecogniserInput(ReadTextFile(path)); });
 }
 
 }  // namespace Description

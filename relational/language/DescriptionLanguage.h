@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "platform/Problem.h"
 
 #include <QString>
 #include <QStringView>
@@ -119,15 +120,14 @@ File Parse(QStringView text, const ObjectSink& onObject);
 struct ClauseText {
     QString name;
     QString text;
-    int line = 0;        // where it starts
+    int line = 0;         // where it starts
     qsizetype start = 0;  // where it starts in the text
 };
 // The clauses of a text, in order, up to the first one named `stopBefore` ("" for none):
 // its position in the text goes to `stoppedAt` (the text's length when there is none).
 // Only the tokens are checked, not the terms. Throws SyntaxError, also when the last clause
 // has no ending ".".
-std::vector<ClauseText> SplitClauses(QStringView text, const QString& stopBefore = {},
-                                     qsizetype* stoppedAt = nullptr);
+std::vector<ClauseText> SplitClauses(QStringView text, const QString& stopBefore = {}, qsizetype* stoppedAt = nullptr);
 // The same from a file on disk (UTF-8). Throws FileError when it cannot be read and
 // SyntaxError, naming the path, when it does not parse.
 File ParseFile(const QString& path);
@@ -148,5 +148,13 @@ struct RecogniserInput {
 };
 // Throws SyntaxError.
 RecogniserInput ParseRecogniserInput(QStringView text);
+
+// The same at the edge of the programs built on the language: what the functions above throw
+// comes back as the failed Status with its text ("path, line N: what is wrong", "cannot open
+// path"), and nothing is thrown.
+Status ReadFile(const QString& path, File& file, const ObjectSink& onObject = {});
+Status ReadText(const QString& path, QString& text);
+Status SaveText(const QString& path, const QString& text);
+Status ReadRecogniserInput(const QString& path, RecogniserInput& input);
 
 }  // namespace Description

@@ -153,8 +153,8 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
             naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, counter, [] { return false; });
         EXPECT_TRUE(run.ok()) << run.error().toStdString();
         QString answer;
-        QString error;
-        EXPECT_TRUE(naxo_.ReadAnswer(answer, error)) << error.toStdString();
+        const Status read = naxo_.ReadAnswer(answer);
+        EXPECT_TRUE(read.ok()) << read.text().toStdString();
         EXPECT_EQ(RecogniserAnswers::Corrections(answer), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
         EXPECT_TRUE(naxo_.AppendCorrectGlobalTest().ok());
     };

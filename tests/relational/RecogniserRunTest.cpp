@@ -20,6 +20,12 @@ void Write(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
+// "" for a run that went well, else the message the user is shown.
+QString TextOf(const Status& status)
+{
+    return status.ok() ? QString() : status.text();
+}
+
 QString Fixture(const char* name)
 {
     return TestEnvironment::TestDataDir() + QStringLiteral("/relational/") + QLatin1String(name);
@@ -31,7 +37,7 @@ protected:
     {
         FreshInstall::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
-        ASSERT_EQ(exchange_.Open(QStringLiteral("anna")), "");
+        ASSERT_TRUE(exchange_.Open(QStringLiteral("anna")).ok());
     }
 
     static void InstallRealRecogniser()
@@ -53,14 +59,13 @@ protected:
     static QString AnswerOf(const RecogniserProcess::Exchange& exchange)
     {
         QString answer;
-        QString error;
-        if (!RecogniserProcess::ReadAnswer(exchange, answer, error)) return error;
+        if (Status read = RecogniserProcess::ReadAnswer(exchange, answer); !read) return read.text();
         return answer;
     }
 
     QString Run(const RecogniserProcess::KeepWaiting& keepWaiting, int waitMs = RecogniserProcess::kWaitMs)
     {
-        return RecogniserProcess::Run(exchange_, keepWaiting, waitMs);
+        return TextOf(RecogniserProcess::Run(exchange_, keepWaiting, waitMs));
     }
 
     RecogniserProcess::Exchange exchange_;
@@ -146,8 +151,8 @@ TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
                 "rm -f RecogOutput.dat; cat RecogInput.dat > RecogOutput.dat");
     RecogniserProcess::Exchange anna;
     RecogniserProcess::Exchange bert;
-    ASSERT_EQ(anna.Open("anna"), "");
-    ASSERT_EQ(bert.Open("bert"), "");
+    ASSERT_TRUE(anna.Open("anna").ok());
+    ASSERT_TRUE(bert.Open("bert").ok());
     EXPECT_NE(anna.Folder(), bert.Folder());
     EXPECT_NE(anna.Folder(), exchange_.Folder());  // one user's second run has its own too
     for (const RecogniserProcess::Exchange* exchange : {&anna, &bert}) {
@@ -158,8 +163,8 @@ TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
     Write(bert.InputFile(), "'bert.rul'.\r\n'bert.dat'.\r\n");
 
     QString annaRun = "not run";
-    std::thread other([&] { annaRun = RecogniserProcess::Run(anna, [] { return true; }); });
-    EXPECT_EQ(RecogniserProcess::Run(bert, [] { return true; }), "");
+    std::thread other([&] { annaRun = TextOf(RecogniserProcess::Run(anna, [] { return true; })); });
+    EXPECT_TRUE(RecogniserProcess::Run(bert, [] { return true; }).ok());
     other.join();
     EXPECT_EQ(annaRun, "");
     EXPECT_EQ(AnswerOf(anna), "'anna.rul'.\r\n'anna.dat'.\r\n");
@@ -169,7 +174,7 @@ TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
     QString made;
     {
         RecogniserProcess::Exchange gone;
-        ASSERT_EQ(gone.Open("anna"), "");
+        ASSERT_TRUE(gone.Open("anna").ok());
         made = gone.Folder();
         Write(gone.InputFile(), "x");
         ASSERT_TRUE(QFileInfo(made).isDir());
@@ -184,6 +189,10 @@ TEST_F(RecogniserRun, MissingOrUnstartableProgramsAreReported)
     EXPECT_TRUE(Run([] { return false; }).startsWith(Paths::RecogExecutable() + " could not be started: "));
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     EXPECT_EQ(Run([] { return false; }), Paths::RecogDir() + " not found!");
+    // Each is a stop, as every failure of a recognition is shown.
+    EXPECT_EQ(RecogniserProcess::Run(exchange_, [] { return false; }).problem().icon, PromptIcon::Stop);
+    RecogniserProcess::Exchange elsewhere;
+    EXPECT_EQ(elsewhere.Open("anna").problem(), (Problem{Paths::RecogDir() + " not found!", PromptIcon::Stop}));
 }
 
 TEST(RecogniserAnswers, Classes)

@@ -19,6 +19,12 @@ using Description::Term;
 using Rules::kUnbound;
 using Rules::Slot;
 
+// A run that cannot finish: limits exceeded, a clause the engine cannot use.
+class RunError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};
+
 QString Where(const char* kind, const Clause& clause)
 {
     return QStringLiteral("%1 %2 (line %3)").arg(QLatin1String(kind)).arg(clause.number).arg(clause.line);
@@ -63,7 +69,8 @@ public:
             defaults_.push_back(Compile(clause, "default", Rules::ClauseKind::Rule, symbols_, predicates_));
         result_.report << QStringLiteral("rules: %1, %2background clauses: %3, objects: %4")
                               .arg(rules_.size())
-                              .arg(defaults_.empty() ? QString() : QStringLiteral("defaults: %1, ").arg(defaults_.size()))
+                              .arg(defaults_.empty() ? QString()
+                                                     : QStringLiteral("defaults: %1, ").arg(defaults_.size()))
                               .arg(background_.size())
                               .arg(objectCount);
     }
@@ -119,10 +126,10 @@ private:
                 const int value = Apply(rule, predicate, candidate, facts, matcher, target);
                 if (value == kUnbound) continue;
                 const QString arguments = ArgumentsText(target);
-                answers.push_back({arguments, int(r),
-                                   target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") +
-                                       symbols_.Text(value),
-                                   rule.number, "rule", size_t(&target - object.targets.data())});
+                answers.push_back(
+                    {arguments, int(r),
+                     target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
+                     rule.number, "rule", size_t(&target - object.targets.data())});
                 break;
             }
         }
@@ -141,10 +148,10 @@ private:
             for (size_t d = 0; d < defaults_.size(); ++d) {
                 const int value = Apply(defaults_[d], predicate, candidate, facts, matcher, target);
                 if (value == kUnbound) continue;
-                answers.push_back({arguments, int(rules_.size() + d),
-                                   target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") +
-                                       symbols_.Text(value),
-                                   defaults_[d].number, "default", size_t(&target - object.targets.data())});
+                answers.push_back(
+                    {arguments, int(rules_.size() + d),
+                     target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
+                     defaults_[d].number, "default", size_t(&target - object.targets.data())});
                 answered.insert(arguments);
                 break;
             }
@@ -172,7 +179,8 @@ private:
         }
         for (const Answer& answer : answers) {
             result_.answers << answer.text;
-            result_.report << QStringLiteral("  %1 (%2 %3)").arg(answer.text, QLatin1String(answer.kind)).arg(answer.number);
+            result_.report
+                << QStringLiteral("  %1 (%2 %3)").arg(answer.text, QLatin1String(answer.kind)).arg(answer.number);
         }
     }
 
@@ -228,19 +236,25 @@ private:
 
 }  // namespace
 
-Result Recognise(const Description::File& rules, const Description::File& test, const Limits& limits)
+Status Recognise(const Description::File& rules, const Description::File& test, const Limits& limits, Result& result)
 {
-    return Recognise(rules, test, test.objects.size(),
-                     [&](const ObjectVisitor& visit) {
-                         for (const Description::Object& object : test.objects) visit(object);
-                     },
-                     limits);
+    return Recognise(
+        rules, test, test.objects.size(),
+        [&](const ObjectVisitor& visit) {
+            for (const Description::Object& object : test.objects) visit(object);
+        },
+        limits, result);
 }
 
-Result Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
-                 const ObjectSource& objects, const Limits& limits)
+Status Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
+                 const ObjectSource& objects, const Limits& limits, Result& result)
 {
-    return Engine(rules, test, objectCount, limits).Run(objects);
+    try {
+        result = Engine(rules, test, objectCount, limits).Run(objects);
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
+    }
+    return Status::Ok();
 }
 
 }  // namespace Recog

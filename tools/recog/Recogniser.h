@@ -28,21 +28,18 @@ struct Result {
     QStringList report;   // lines of the report
 };
 
-// A run that cannot finish: limits exceeded, a clause the engine cannot use.
-class RunError : public VeltraError {
-public:
-    using VeltraError::VeltraError;
-};
-
 // Applies the rules (and the background clauses of both files) to the test file's objects.
-// Throws RunError.
-Result Recognise(const Description::File& rules, const Description::File& test, const Limits& limits);
+// A run that cannot finish (limits exceeded, a clause the engine cannot use, an object that
+// cannot be read) fails with the text for the report; nothing is thrown, and `result` is
+// only set by a run that finished.
+Status Recognise(const Description::File& rules, const Description::File& test, const Limits& limits, Result& result);
 
 // The same with the test file's objects read one at a time: `objects` hands each of the
-// objectCount objects to its visitor in file order, so only one is held at once.
+// objectCount objects to its visitor in file order, so only one is held at once. What the
+// source throws (a VeltraError) fails the run the same way.
 using ObjectVisitor = std::function<void(const Description::Object&)>;
 using ObjectSource = std::function<void(const ObjectVisitor&)>;
-Result Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
-                 const ObjectSource& objects, const Limits& limits);
+Status Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
+                 const ObjectSource& objects, const Limits& limits, Result& result);
 
 }  // namespace Recog

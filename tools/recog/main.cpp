@@ -30,9 +30,9 @@ void PrintUsage(FILE* to)
 }
 
 // The lines with CR LF ends, written whole or not at all.
-void WriteLines(const QString& path, const QStringList& lines)
+Status WriteLines(const QString& path, const QStringList& lines)
 {
-    Description::WriteTextFile(path, lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return Description::SaveText(path, lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QString ReportPath(const QString& testFile)
@@ -73,56 +73,62 @@ int main(int argc, char* argv[])
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
     QString reportPath;
     QStringList report;
+    // The run ends at its first failure: said on the standard error and, once the test file
+    // is known, at the end of the report.
+    const auto failed = [&](const Status& status) {
+        const auto finishing = RunLimits::HoldWhileFinishing();
+        std::fprintf(stderr, "recog: %s\n", qPrintable(status.text()));
+        if (!reportPath.isEmpty()) {
+            report << QStringLiteral("error: ") + status.text();
+            if (Status written = WriteLines(reportPath, report); !written)
+                std::fprintf(stderr, "recog: %s\n", qPrintable(written.text()));
+        }
+        return 1;
+    };
     try {
         // An answer left by an earlier run must not pass for this run's.
         if (QFile::exists(answerPath) && !QFile::remove(answerPath))
-            throw FileError(QStringLiteral("cannot remove the old %1").arg(answerPath));
+            return failed(Status::Failed(QStringLiteral("cannot remove the old %1").arg(answerPath)));
 
-        const Description::RecogniserInput input = Description::ParseRecogniserInput(
-            Description::ReadTextFile(folder.absoluteFilePath(QStringLiteral("RecogInput.dat"))));
+        Description::RecogniserInput input;
+        if (Status read =
+                Description::ReadRecogniserInput(folder.absoluteFilePath(QStringLiteral("RecogInput.dat")), input);
+            !read)
+            return failed(read);
         const QString ruleFile = folder.absoluteFilePath(input.ruleFile);
         const QString testFile = folder.absoluteFilePath(input.testFile);
         reportPath = ReportPath(testFile);
         report << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
         RunLimits::SetLastWords([reportPath, report](const QString& message) {
-            WriteLines(reportPath, report + QStringList{QStringLiteral("error: ") + message});
+            (void)WriteLines(reportPath, report + QStringList{QStringLiteral("error: ") + message});
         });
 
-        const Description::File rules = Description::ParseFile(ruleFile);
+        Description::File rules;
+        if (Status read = Description::ReadFile(ruleFile, rules); !read) return failed(read);
         // The test file is read twice so its objects, the bulk of a large description, are
         // held one at a time: once for what comes with them and how many there are, once for
         // the objects themselves.
         size_t objectCount = 0;
-        const Description::File test = Description::ParseFile(testFile, [&](Description::Object&&) { ++objectCount; });
-        const Recog::Result result = Recog::Recognise(
+        Description::File test;
+        if (Status read = Description::ReadFile(testFile, test, [&](Description::Object&&) { ++objectCount; }); !read)
+            return failed(read);
+        Recog::Result result;
+        const Status ran = Recog::Recognise(
             rules, test, objectCount,
             [&](const Recog::ObjectVisitor& visit) {
                 Description::ParseFile(testFile, [&](Description::Object&& object) { visit(object); });
             },
-            limits);
+            limits, result);
+        if (!ran) return failed(ran);
         report += result.report;
         const auto finishing = RunLimits::HoldWhileFinishing();
-        WriteLines(answerPath, result.answers);
-        try {
-            WriteLines(reportPath, report);
-        } catch (...) {
+        if (Status written = WriteLines(answerPath, result.answers); !written) return failed(written);
+        if (Status written = WriteLines(reportPath, report); !written) {
             QFile::remove(answerPath);
-            throw;
+            return failed(written);
         }
         return 0;
     } catch (const std::bad_alloc&) {
         RunLimits::OutOfMemory();
-    } catch (const VeltraError& e) {
-        const auto finishing = RunLimits::HoldWhileFinishing();
-        std::fprintf(stderr, "recog: %s\n", qPrintable(e.text()));
-        if (!reportPath.isEmpty()) {
-            report << QStringLiteral("error: ") + e.text();
-            try {
-                WriteLines(reportPath, report);
-            } catch (const VeltraError& reportError) {
-                std::fprintf(stderr, "recog: %s\n", qPrintable(reportError.text()));
-            }
-        }
-        return 1;
     }
 }
