@@ -630,6 +630,18 @@ Status SaveText(const QString& path, const QString& text)
     return Caught([&] { WriteTextFile(path, text); });
 }
 
+Status ReadClauses(const QString& path, std::vector<Term>& clauses)
+{
+    return Caught([&] {
+        const QString text = ReadTextFile(path);
+        try {
+            clauses = ParseClauses(text);
+        } catch (const SyntaxError& e) {
+            throw SyntaxError(path + QStringLiteral(", ") + e.text(), e.line());
+        }
+    });
+}
+
 Status ReadRecogniserInput(const QString& path, RecogniserInput& input)
 {
     return Caught([&] { input = ParseRecogniserInput(ReadTextFile(path)); });

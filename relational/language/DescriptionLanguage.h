@@ -156,5 +156,7 @@ Status ReadFile(const QString& path, File& file, const ObjectSink& onObject = {}
 Status ReadText(const QString& path, QString& text);
 Status SaveText(const QString& path, const QString& text);
 Status ReadRecogniserInput(const QString& path, RecogniserInput& input);
+// The clauses of a file as terms; a syntax error names the path as ReadFile's do.
+Status ReadClauses(const QString& path, std::vector<Term>& clauses);
 
 }  // namespace Description

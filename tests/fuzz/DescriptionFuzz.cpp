@@ -24,10 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             limits.maxSeconds = 10;
             limits.maxSteps = 100000;
             limits.maxFacts = 100000;
-            try {
-                Naxo::CheckTraining(file, limits);
-            } catch (const Naxo::LearnError&) {
-            }
+            (void)Naxo::CheckTraining(file, limits);
         } else {
             (void)Description::ParseRecogniserInput(text);
         }

@@ -349,6 +349,14 @@ TEST_F(LearnerTest, ABrokenTrainingFileGivesAnErrorAndNoRuleFile)
     WriteBytes(Paths::LearnerStartFile(), "");
     EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir()).exitCode, 1);
     EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerDir(), {"--bogus"}).exitCode, 2);
+
+    // A training file named as its own rule file is refused and left as it is.
+    const QString named = folder + "/Own.rul";
+    WriteBytes(named, "concept_list([class(_)=.letter]).\r\n");
+    run = Learn(named);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("cannot also be the rule, report or status file")) << run.err.toStdString();
+    EXPECT_EQ(ReadBytes(named), "concept_list([class(_)=.letter]).\r\n");
 }
 
 TEST_F(LearnerTest, TimeLimitsCountFromTheStartReadingIncluded)
@@ -407,9 +415,13 @@ TEST_F(LearnerTest, MemoryIsBoundedByTheCallersLimit)
 
 namespace {
 
+// The rules learnt from the text; a run that fails is a failure of the test.
 Naxo::Result LearnText(const QString& text)
 {
-    return Naxo::Learn(Description::Parse(text), Naxo::Limits(), {});
+    Naxo::Result result;
+    const Status learnt = Naxo::Learn(Description::Parse(text), Naxo::Limits(), {}, result);
+    EXPECT_TRUE(learnt.ok()) << learnt.text().toStdString();
+    return result;
 }
 
 // Two blocks on every page, an image and a text of the same sizes; on the pages of class a
@@ -558,11 +570,9 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},
     };
     for (const auto& c : refused) {
-        try {
-            LearnText(c.text);
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const Naxo::LearnError& e) {
-            EXPECT_TRUE(e.text().contains(c.error)) << e.text().toStdString();
-        }
+        Naxo::Result result;
+        const Status learnt = Naxo::Learn(Description::Parse(QString::fromUtf8(c.text)), Naxo::Limits(), {}, result);
+        EXPECT_FALSE(learnt.ok()) << "accepted: " << c.text;
+        EXPECT_TRUE(learnt.text().contains(c.error)) << learnt.text().toStdString();
     }
 }

@@ -15,6 +15,10 @@
 
 namespace Naxo {
 
+// The parameters the file's parameter clauses set (the others keep their defaults). Throws,
+// naming the line of a malformed one.
+Parameters ReadParameters(const Description::File& training);
+
 namespace {
 
 using Description::Clause;
@@ -25,6 +29,12 @@ constexpr int kNone = Rules::kUnbound;
 const char* const kVariableNames[] = {"X", "Y", "Z", "U", "V", "W", "A", "B", "C", "D", "E", "F", "G", "H"};
 constexpr int kVariableNameCount = int(sizeof(kVariableNames) / sizeof(kVariableNames[0]));
 const char* const kCriteria[] = {"poscov", "negcov", "cost", "domain", "numlet", "perneg", "posiniz", "range"};
+
+// A training file the learner cannot use, or a run past its limits.
+class LearnError : public VeltraError {
+public:
+    using VeltraError::VeltraError;
+};
 
 [[noreturn]] void Fail(int line, const QString& what)
 {
@@ -1454,32 +1464,33 @@ Parameters ReadParameters(const Description::File& training)
     return parameters;
 }
 
-Result Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
-             const StatusSink& status)
+namespace {
+// Runs `step`; what the engine throws comes back as the failed Status.
+template <typename Step> Status Caught(Step step)
 {
     try {
-        return Learner(training, objects, limits, status).Run();
-    } catch (const Rules::RuleError& e) {
-        throw LearnError(e.text());
+        step();
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
     }
+    return Status::Ok();
+}
+}  // namespace
+
+Status Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
+             const StatusSink& status, Result& result)
+{
+    return Caught([&] { result = Learner(training, objects, limits, status).Run(); });
 }
 
-void CheckTraining(const Description::File& training, const Limits& limits)
+Status CheckTraining(const Description::File& training, const Limits& limits)
 {
-    try {
-        Learner(training, ObjectsOf(training), limits, {}).Prepare();
-    } catch (const Rules::RuleError& e) {
-        throw LearnError(e.text());
-    }
+    return Caught([&] { Learner(training, ObjectsOf(training), limits, {}).Prepare(); });
 }
 
-Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status)
+Status Learn(const Description::File& training, const Limits& limits, const StatusSink& status, Result& result)
 {
-    try {
-        return Learner(training, ObjectsOf(training), limits, status).Run();
-    } catch (const Rules::RuleError& e) {
-        throw LearnError(e.text());
-    }
+    return Caught([&] { result = Learner(training, ObjectsOf(training), limits, status).Run(); });
 }
 
 }  // namespace Naxo

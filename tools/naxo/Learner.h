@@ -59,12 +59,6 @@ struct Limits {
     std::size_t cacheBytes = std::size_t(512) << 20;  // what clause searches keep for the next ones
 };
 
-// A training file the learner cannot use, or a run past its limits.
-class LearnError : public VeltraError {
-public:
-    using VeltraError::VeltraError;
-};
-
 struct Result {
     QString ruleText;    // the whole rule file, LF line ends
     QStringList report;  // lines of the report
@@ -74,22 +68,21 @@ struct Result {
 // Receives one status line as soon as the learner reaches a step.
 using StatusSink = std::function<void(const QString&)>;
 
-// The parameters the file's parameter clauses set (the others keep their defaults).
-// Throws LearnError naming the line of a malformed one.
-Parameters ReadParameters(const Description::File& training);
-
 // Reads what learning relies on (concepts, parameters, background clauses applied to every
-// object, examples) without learning. Throws LearnError.
-void CheckTraining(const Description::File& training, const Limits& limits);
+// object, examples) without learning. Fails, naming the line where it can, when the file
+// cannot be learnt from or a limit is passed; nothing is thrown.
+Status CheckTraining(const Description::File& training, const Limits& limits);
 
-// Learns the rules of every concept. Throws LearnError.
-Result Learn(const Description::File& training, const Limits& limits, const StatusSink& status);
+// Learns the rules of every concept into `result`, failing as CheckTraining does; `result`
+// is only set by a run that finished.
+Status Learn(const Description::File& training, const Limits& limits, const StatusSink& status, Result& result);
 
 // The same with the training file's objects read one at a time: `objects` hands each to its
-// visitor in file order, so the file's text need not be held whole as terms.
+// visitor in file order, so the file's text need not be held whole as terms. What the source
+// throws (a VeltraError) fails the run the same way.
 using ObjectVisitor = std::function<void(const Description::Object&)>;
 using ObjectSource = std::function<void(const ObjectVisitor&)>;
-Result Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
-             const StatusSink& status);
+Status Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
+             const StatusSink& status, Result& result);
 
 }  // namespace Naxo

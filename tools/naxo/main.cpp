@@ -31,20 +31,22 @@ void PrintUsage(FILE* to)
 }
 
 // The start file holds one quoted path followed by ".": 'X:/dir/ClassifNaxoTrain.dat'.
-QString TrainingPathOf(const QString& startFile)
+Status TrainingPathOf(const QString& startFile, QString& path)
 {
-    const QString text = Description::ReadTextFile(startFile);
     std::vector<Description::Term> clauses;
-    try {
-        clauses = Description::ParseClauses(text);
-    } catch (const Description::SyntaxError& e) {
-        throw Description::SyntaxError(startFile + QStringLiteral(", ") + e.text(), e.line());
-    }
+    if (Status read = Description::ReadClauses(startFile, clauses); !read) return read;
     if (clauses.size() != 1 ||
         (clauses[0].kind != Description::Term::Kind::Quoted && clauses[0].kind != Description::Term::Kind::Atom) ||
         clauses[0].text.isEmpty())
-        throw VeltraError(QStringLiteral("%1 must hold one quoted path of a training file").arg(startFile));
-    return clauses[0].text;
+        return Status::Failed(QStringLiteral("%1 must hold one quoted path of a training file").arg(startFile));
+    path = clauses[0].text;
+    return Status::Ok();
+}
+
+// The report with CR LF line ends, written whole or not at all.
+Status WriteReport(const QString& path, const QStringList& report)
+{
+    return Description::SaveText(path, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 // Status lines reach the disk as they are written, so a reader sees how far the run got.
@@ -95,69 +97,75 @@ int main(int argc, char* argv[])
     QString training, rulePath, reportPath;
     QStringList report;
     std::unique_ptr<StatusFile> status;
+    // The run ends at its first failure: said on the standard error, in the status file and,
+    // once the training file is known, at the end of the report; no rule file is left.
+    const auto failed = [&](const Status& failure) {
+        const auto finishing = RunLimits::HoldWhileFinishing();
+        std::fprintf(stderr, "naxo: %s\n", qPrintable(failure.text()));
+        if (status) status->Write(QStringLiteral("error: ") + failure.text());
+        if (!rulePath.isEmpty()) QFile::remove(rulePath);
+        if (!reportPath.isEmpty()) {
+            report << QStringLiteral("error: ") + failure.text();
+            if (Status written = WriteReport(reportPath, report); !written)
+                std::fprintf(stderr, "naxo: %s\n", qPrintable(written.text()));
+        }
+        return 1;
+    };
     try {
         const QDir here = QDir::current();
-        training = here.absoluteFilePath(trainingArgument.isEmpty()
-                                             ? TrainingPathOf(here.absoluteFilePath(QStringLiteral("in_data.nxo")))
-                                             : trainingArgument);
-        training = QDir::cleanPath(training);
+        QString named = trainingArgument;
+        if (named.isEmpty()) {
+            if (Status read = TrainingPathOf(here.absoluteFilePath(QStringLiteral("in_data.nxo")), named); !read)
+                return failed(read);
+        }
+        training = QDir::cleanPath(here.absoluteFilePath(named));
         const QFileInfo info(training);
         if (info.fileName().size() < 4)
-            throw VeltraError(QStringLiteral("the training file's name %1 is too short to name the files beside it")
-                                  .arg(info.fileName()));
+            return failed(
+                Status::Failed(QStringLiteral("the training file's name %1 is too short to name the files beside it")
+                                   .arg(info.fileName())));
         const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
-        rulePath = stem + QStringLiteral(".rul");
         const QString statusPath = training.left(training.size() - 3) + QStringLiteral("psm");
-        for (const QString& derived : {rulePath, stem + QStringLiteral(".out"), statusPath})
+        for (const QString& derived : {stem + QStringLiteral(".rul"), stem + QStringLiteral(".out"), statusPath})
             if (derived == training)
-                throw VeltraError(QStringLiteral("the training file %1 cannot also be the rule, report or status file")
-                                      .arg(training));
+                return failed(
+                    Status::Failed(QStringLiteral("the training file %1 cannot also be the rule, report or status file")
+                                       .arg(training)));
+        rulePath = stem + QStringLiteral(".rul");
         reportPath = stem + QStringLiteral(".out");
         status = std::make_unique<StatusFile>(statusPath);
         // A rule file of an earlier run must not pass for this run's.
         if (QFile::exists(rulePath) && !QFile::remove(rulePath))
-            throw FileError(QStringLiteral("cannot remove the old rule file %1").arg(rulePath));
+            return failed(Status::Failed(QStringLiteral("cannot remove the old rule file %1").arg(rulePath)));
         report << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
         status->Write(QStringLiteral("reading ") + training);
         RunLimits::SetLastWords([statusPath, reportPath, report](const QString& message) {
             QFile status(statusPath);
             if (status.open(QIODevice::WriteOnly | QIODevice::Append))
                 status.write((QStringLiteral("error: ") + message).toUtf8() + "\r\n");
-            Description::WriteTextFile(reportPath,
-                                       (report + QStringList{QStringLiteral("error: ") + message}).join(QLatin1Char('\n')) +
-                                           QLatin1Char('\n'));
+            (void)WriteReport(reportPath, report + QStringList{QStringLiteral("error: ") + message});
         });
 
         // The training file is read twice so its objects, the bulk of a large description, are
         // never held whole as terms: once for what comes with them, once for the objects.
-        const Description::File file = Description::ParseFile(training, [](Description::Object&&) {});
-        const Naxo::Result result = Naxo::Learn(
+        Description::File file;
+        if (Status read = Description::ReadFile(training, file, [](Description::Object&&) {}); !read)
+            return failed(read);
+        Naxo::Result result;
+        const Status learnt = Naxo::Learn(
             file,
             [&](const Naxo::ObjectVisitor& visit) {
                 Description::ParseFile(training, [&](Description::Object&& object) { visit(object); });
             },
-            limits, [&](const QString& line) { status->Write(line); });
+            limits, [&](const QString& line) { status->Write(line); }, result);
+        if (!learnt) return failed(learnt);
         report += result.report;
         const auto finishing = RunLimits::HoldWhileFinishing();
-        Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        Description::WriteTextFile(rulePath, result.ruleText);
+        if (Status written = WriteReport(reportPath, report); !written) return failed(written);
+        if (Status written = Description::SaveText(rulePath, result.ruleText); !written) return failed(written);
         status->Write(QStringLiteral("finished: %1 rules in %2").arg(result.rules).arg(rulePath));
         return 0;
     } catch (const std::bad_alloc&) {
         RunLimits::OutOfMemory();
-    } catch (const VeltraError& e) {
-        const auto finishing = RunLimits::HoldWhileFinishing();
-        std::fprintf(stderr, "naxo: %s\n", qPrintable(e.text()));
-        if (status) status->Write(QStringLiteral("error: ") + e.text());
-        if (!rulePath.isEmpty()) QFile::remove(rulePath);
-        if (!reportPath.isEmpty()) {
-            report << QStringLiteral("error: ") + e.text();
-            try {
-                Description::WriteTextFile(reportPath, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-            } catch (const VeltraError& reportError) {
-                std::fprintf(stderr, "naxo: %s\n", qPrintable(reportError.text()));
-            }
-        }
-        return 1;
     }
 }
