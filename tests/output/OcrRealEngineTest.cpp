@@ -65,6 +65,27 @@ TEST_F(OcrRealEngine, ReadsTheLabelledAreasOfARealPage)
     EXPECT_TRUE(caption->GetText().isEmpty());
 }
 
+// A column whose first line starts beside a drop capital three lines high ("SHE MOPED. She
+// sighed. She" / "wandered around the house" / ...): the opening line is read first.
+TEST_F(OcrRealEngine, ReadsTheLineBesideADropCapitalFirst)
+{
+    CPageImage page;
+    ASSERT_TRUE(page.Load(TestEnvironment::RealPagesDir() + QStringLiteral("/unlv/8071_093.3B.tif")).ok());
+    CLayout layout;
+    CBlock* column = ocrtest::AddFrame2(layout, Rect(144 / 4, 121 / 4, (144 + 672 + 3) / 4, (121 + 654 + 3) / 4));
+    COcrDriver driver;
+    ASSERT_EQ(driver.IsEngineLoaded(), 1);
+    driver.RecognizeBlock(column, &page, nullptr);
+    EXPECT_TRUE(driver.TakeProblems().empty());
+    const QString letters = Letters(column->GetText());
+    const qsizetype opening = letters.indexOf(QStringLiteral("shesighedshe"));
+    const qsizetype second = letters.indexOf(QStringLiteral("wanderedaroundthehouse"));
+    ASSERT_GE(opening, 0) << column->GetText().toStdString();
+    ASSERT_GE(second, 0) << column->GetText().toStdString();
+    EXPECT_LT(opening, second) << column->GetText().toStdString();
+    EXPECT_LT(opening, 12) << column->GetText().toStdString();
+}
+
 // Threads of this process.
 int Threads()
 {

@@ -10,6 +10,7 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <atomic>
@@ -159,6 +160,58 @@ private:
     int m_percent = 0;
     std::chrono::steady_clock::time_point m_last;
 };
+
+// The text of an image read with Tesseract's own block finding, paragraph by paragraph as
+// Tesseract gives it, pictures and rules left out. An image the driver hands over is one area
+// of the page's layout, a single column or part of one; when no two of the blocks found in it
+// stand side by side, they are read from the top down. Tesseract's order can put a block late
+// whose first line starts beside a tall initial (a drop capital), and the area's opening line
+// would then trail its text.
+std::string ReadBlocksTopDown(tesseract::TessBaseAPI& api)
+{
+    struct Found {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        std::string text;
+    };
+    std::vector<Found> blocks;
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return {};
+    do {
+        if (it->Empty(tesseract::RIL_PARA)) continue;
+        switch (it->BlockType()) {
+            case tesseract::PT_FLOWING_IMAGE:
+            case tesseract::PT_HEADING_IMAGE:
+            case tesseract::PT_PULLOUT_IMAGE:
+            case tesseract::PT_HORZ_LINE:
+            case tesseract::PT_VERT_LINE:
+            case tesseract::PT_NOISE:
+                continue;
+            default:
+                break;
+        }
+        Found box;
+        it->BoundingBox(tesseract::RIL_BLOCK, &box.left, &box.top, &box.right, &box.bottom);
+        if (blocks.empty() || it->IsAtBeginningOf(tesseract::RIL_BLOCK) || blocks.back().left != box.left ||
+            blocks.back().top != box.top || blocks.back().right != box.right || blocks.back().bottom != box.bottom)
+            blocks.push_back(box);
+        const std::unique_ptr<char[]> paragraph(it->GetUTF8Text(tesseract::RIL_PARA));
+        if (paragraph) blocks.back().text += paragraph.get();
+    } while (it->Next(tesseract::RIL_PARA));
+
+    const auto sideBySide = [](const Found& a, const Found& b) {
+        const bool sameHeight = a.top < b.bottom && b.top < a.bottom;
+        const bool apart = a.right <= b.left || b.right <= a.left;
+        return sameHeight && apart;
+    };
+    bool columns = false;
+    for (size_t i = 0; i < blocks.size() && !columns; ++i)
+        for (size_t j = i + 1; j < blocks.size() && !columns; ++j) columns = sideBySide(blocks[i], blocks[j]);
+    if (!columns)
+        std::stable_sort(blocks.begin(), blocks.end(), [](const Found& a, const Found& b) { return a.top < b.top; });
+    std::string text;
+    for (const Found& block : blocks) text += block.text;
+    return text;
+}
 
 class Image;
 class Layout;
@@ -361,7 +414,15 @@ public:
         {
             OneThread oneThread;
             ProgressRelay relay(m_progress, m_progressContext, part, parts);
-            if (api->Recognize(&relay) == 0) found.reset(api->GetUTF8Text());
+            if (api->Recognize(&relay) == 0) {
+                if (mode == tesseract::PSM_SINGLE_BLOCK) {
+                    found.reset(api->GetUTF8Text());
+                } else {
+                    const std::string read = ReadBlocksTopDown(*api);
+                    found.reset(new char[read.size() + 1]);
+                    std::copy(read.c_str(), read.c_str() + read.size() + 1, found.get());
+                }
+            }
         }
         api->Clear();
         if (!found) return Fail(kFailed, "The recognition failed");
