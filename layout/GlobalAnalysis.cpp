@@ -67,6 +67,7 @@ struct Gutter {
     bool found = false;
     CBlockList spanning;                      // the blocks that cross it
     std::vector<std::pair<int, int>> bands;  // the rows they take, grown
+    std::vector<char> flanked;  // for each band: several lines lie beside it on both sides
     int stripLeft = 0;  // the empty strip, whole between its sides
     int stripRight = 0;
     int width = 0;
@@ -205,14 +206,31 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     for (const CBlock* b : gutter.spanning)
         if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return gutter;
     if (RowsCovered(left) < kMinSideExtent * height || RowsCovered(right) < kMinSideExtent * height) return gutter;
-    gutter.spannedRows = RowsCovered(gutter.spanning);
-    if (gutter.spannedRows > kMaxSpannedShare * height) return gutter;
-
     // The gutter runs through stretches of several lines on each side, not between the
-    // words of single lines, and those stretches make most of the column.
+    // words of single lines, and those stretches make most of the column. A picture set
+    // into the gutter with the columns' lines going on beside it (text wrapped round it)
+    // leaves the gutter running there too.
     CBlockList beside = left;
     beside.insert(beside.end(), right.begin(), right.end());
     gutter.bands = SpanningBands(gutter.spanning, beside);
+    std::vector<std::pair<int, int>> spannedRanges;
+    for (const auto& [bandTop, bandBottom] : gutter.bands) {
+        const bool flanked = LinesWithin(left, bandTop, bandBottom) >= kMinLinesBesideGutter &&
+                             LinesWithin(right, bandTop, bandBottom) >= kMinLinesBesideGutter;
+        gutter.flanked.push_back(flanked ? 1 : 0);
+        if (flanked) {
+            gutter.openRows += bandBottom - bandTop + 1;
+            continue;
+        }
+        for (const CBlock* b : gutter.spanning)
+            if (b->GetTop() >= bandTop && b->GetBottom() <= bandBottom)
+                spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
+    }
+    gutter.spannedRows = RowsCovered(std::move(spannedRanges));
+    if (gutter.spannedRows > kMaxSpannedShare * height) {
+        gutter.openRows = 0;
+        return gutter;
+    }
     int from = rows.top;
     std::vector<std::pair<int, int>> stretches;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
@@ -335,6 +353,7 @@ struct SectionRows {
     int end = 0;
     bool acrossGutter = false;
     bool plain = false;  // a section of the plain cuts, recut as they recut
+    bool flanked = false;  // a band with columns of lines beside its spanning blocks
 };
 
 // The merged runs split where blocks cross the gutter: each band of spanning blocks (grown
@@ -348,7 +367,7 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
     // it holds no spanning block. A single line across the gutter (a running head, a
     // heading) stays whole, also at the top or the foot of the piece when a wider gap than
     // the piece's own line gaps parts it from the lines there.
-    const auto piece = [&](int start, int end, bool band, std::vector<SectionRows>& out) {
+    const auto piece = [&](int start, int end, bool band, bool flanked, std::vector<SectionRows>& out) {
         CBlockList inside;
         for (CBlock* b : blocks)
             if (b->GetTop() >= start && b->GetBottom() <= end) inside.push_back(b);
@@ -360,7 +379,7 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
             bottom = std::max(bottom, b->GetBottom());
         }
         if (band) {
-            out.push_back({top, bottom, false});
+            out.push_back({top, bottom, false, false, flanked});
             return;
         }
         const std::vector<int> gaps = SideLineGaps(inside, gutter);
@@ -397,13 +416,14 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
             sections.push_back({from, to, false, true});
             continue;
         }
-        for (const auto& [bandTop, bandBottom] : bands) {
+        for (size_t k = 0; k < bands.size(); ++k) {
+            const auto [bandTop, bandBottom] = bands[k];
             if (bandBottom < from || bandTop > to) continue;
-            if (bandTop > from) piece(from, bandTop - 1, false, sections);
-            piece(std::max(from, bandTop), std::min(to, bandBottom), true, sections);
+            if (bandTop > from) piece(from, bandTop - 1, false, false, sections);
+            piece(std::max(from, bandTop), std::min(to, bandBottom), true, gutter.flanked[k] != 0, sections);
             from = bandBottom + 1;
         }
-        if (from <= to) piece(from, to, false, sections);
+        if (from <= to) piece(from, to, false, false, sections);
     }
     return sections;
 }
@@ -533,7 +553,13 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
         if (gutter.found && !rowsOfSection.plain) {
             // The band of a spanning block stays whole; the rest is cut at the gutter only,
             // not at every gap of its lines.
-            if (rowsOfSection.acrossGutter) {
+            if (rowsOfSection.flanked) {
+                // The columns beside the spanning blocks, and those blocks between them.
+                topLevel = 0;
+                const CBlockList sectionBlocks = added->GetBlocks();
+                CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows,
+                              cols, cutFlag, replace);
+            } else if (rowsOfSection.acrossGutter) {
                 topLevel = 0;
                 const CBlockList sectionBlocks = added->GetBlocks();
                 CutAtGutter(sectionBlocks, r, added->GetNumber(), gutter.stripLeft, gutter.stripRight, topLevel,

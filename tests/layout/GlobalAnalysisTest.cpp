@@ -421,3 +421,32 @@ TEST(InterruptedGutter, AHeadingApartFromTheColumnsLeavesThemOneSection)
         EXPECT_EQ(columns, c.columns) << c.name;
     }
 }
+
+// Two columns (x 10-90 and 110-190) of four lines over and four under a picture set into the
+// gutter (x 60-140, rows 70-130), with the text wrapped round it: four short lines beside it
+// on each side. The gutter runs on beside the picture, so the lines beside it are columns of
+// their own and the picture is a region between them, not one section with both.
+TEST(InterruptedGutter, TextWrappedRoundAPictureInTheGutterKeepsItsColumns)
+{
+    CLayout layout;
+    for (int top : {10, 24, 38, 52, 140, 154, 168, 182}) {
+        Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+    }
+    for (int top : {70, 84, 98, 112}) {
+        Add(layout, kLevelBasicBlocks, Rect(10, top, 50, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(150, top, 190, top + 10));
+    }
+    Add(layout, kLevelBasicBlocks, Rect(60, 70, 140, 130), kBlockImage);
+    layout.GlobalAnalysis(250, 200);
+
+    std::vector<Rect> sections;
+    for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
+    EXPECT_EQ(sections, (std::vector<Rect>{Rect(10, 10, 90, 62), Rect(110, 10, 190, 62), Rect(10, 70, 50, 122),
+                                           Rect(60, 70, 140, 130), Rect(150, 70, 190, 122), Rect(10, 140, 90, 192),
+                                           Rect(110, 140, 190, 192)}));
+    std::vector<int> owners(static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)), 0);
+    for (const auto& s : layout.GetSections())
+        for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
+    for (int n : owners) EXPECT_EQ(n, 1);
+}

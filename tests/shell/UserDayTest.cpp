@@ -343,7 +343,9 @@ protected:
         for (int i = 0; i < page.GetBlockCount(kLevelFrame2); ++i) {
             const QString text = page.GetBlock(kLevelFrame2, i)->GetText();
             areasRead += !text.isEmpty();
-            read += text;
+            // Each area is a text of its own: the last word of one never runs into the first
+            // word of the next.
+            read += text + QLatin1Char(' ');
         }
         steps.Done(QStringLiteral("OCR of %1 (%2 areas)").arg(real.name).arg(page.GetBlockCount(kLevelFrame2)));
         const QSet<QString> truth =
