@@ -47,41 +47,38 @@ for task in classif under; do
 done
 
 echo
+# One real-page task (labels or classes): naxo and recog, then JRip and J48 on the same objects;
+# the rest of the arguments go to the peers' scorer.
+real_task() {
+  local task=$1; shift
+  local start naxo_ms took learner
+  start=$(date +%s%N)
+  "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
+  naxo_ms=$(ms "$start")
+  printf "%-6s %s, %s ms (process start included)\n" naxo \
+    "$(python3 "$here/learner_peer.py" "$task-score" "$real/$task-test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+  python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$task-test.dat" "$real/train.arff" "$real/test.arff"
+  for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
+    start=$(date +%s%N)
+    java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
+    took=$(ms "$start")
+    printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" "$@")" "$took"
+  done
+}
+
 echo "######## real pages: labels of the regions of data/structure-gt"
 books=${REAL_TRAIN_BOOKS:-"clauren_mimil_1815 hilbert_zahlkoerper_1897 bebel_frau_1879 aepinus_bekentnis_1548 nn_besuch_1780"}
 echo "learnt from: $books; applied to the other books' pages"
 # shellcheck disable=SC2086
 "$build/bench/bench_real_label_data" "$here/../data/structure-gt" "$out/real" $books
 real="$out/real"
-start=$(date +%s%N)
-"$build/tools/naxo/naxo" "$real/labels-train.dat" > /dev/null
-naxo_ms=$(ms "$start")
-printf "%-6s %s, %s ms (process start included)\n" naxo \
-  "$(python3 "$here/learner_peer.py" labels-score "$real/labels-test.dat" "$real/labels-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
-python3 "$here/learner_peer.py" labels-arff "$real/labels-train.dat" "$real/labels-test.dat" "$real/train.arff" "$real/test.arff"
-for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
-  start=$(date +%s%N)
-  java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
-  took=$(ms "$start")
-  printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt")" "$took"
-done
+real_task labels
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
 
 echo
 echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"
-start=$(date +%s%N)
-"$build/tools/naxo/naxo" "$real/classes-train.dat" > /dev/null
-naxo_ms=$(ms "$start")
-printf "%-6s %s, %s ms (process start included)\n" naxo \
-  "$(python3 "$here/learner_peer.py" classes-score "$real/classes-test.dat" "$real/classes-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
-python3 "$here/learner_peer.py" classes-arff "$real/classes-train.dat" "$real/classes-test.dat" "$real/train.arff" "$real/test.arff"
-for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
-  start=$(date +%s%N)
-  java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
-  took=$(ms "$start")
-  printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" pages)" "$took"
-done
+real_task classes pages
 echo "naxo's rules:"
 grep "^rule" "$real/classes-train.rul"
 

@@ -1,6 +1,8 @@
 // Exceptions that carry a user-readable text to the command that shows it.
 #pragma once
 
+#include "platform/Problem.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -18,3 +20,15 @@ class FileError : public VeltraError {
 public:
     using VeltraError::VeltraError;
 };
+
+// Runs `step`; a VeltraError it throws comes back as the failed Status (stop icon), so code that
+// throws inside answers Status at its edge.
+template <typename Step> Status CatchAsStatus(Step step)
+{
+    try {
+        step();
+    } catch (const VeltraError& error) {
+        return Status::Failed(error.text(), PromptIcon::Stop);
+    }
+    return Status::Ok();
+}

@@ -602,37 +602,24 @@ RecogniserInput ParseRecogniserInput(QStringView text)
     return {paths[0], paths[1]};
 }
 
-namespace {
-// Runs `step`; what it throws comes back as the failed Status.
-template <typename Step> Status Caught(Step step)
-{
-    try {
-        step();
-    } catch (const VeltraError& error) {
-        return Status::Failed(error.text(), PromptIcon::Stop);
-    }
-    return Status::Ok();
-}
-}  // namespace
-
 Status ReadFile(const QString& path, File& file, const ObjectSink& onObject)
 {
-    return Caught([&] { file = onObject ? ParseFile(path, onObject) : ParseFile(path); });
+    return CatchAsStatus([&] { file = onObject ? ParseFile(path, onObject) : ParseFile(path); });
 }
 
 Status ReadText(const QString& path, QString& text)
 {
-    return Caught([&] { text = ReadTextFile(path); });
+    return CatchAsStatus([&] { text = ReadTextFile(path); });
 }
 
 Status SaveText(const QString& path, const QString& text)
 {
-    return Caught([&] { WriteTextFile(path, text); });
+    return CatchAsStatus([&] { WriteTextFile(path, text); });
 }
 
 Status ReadClauses(const QString& path, std::vector<Term>& clauses)
 {
-    return Caught([&] {
+    return CatchAsStatus([&] {
         const QString text = ReadTextFile(path);
         try {
             clauses = ParseClauses(text);
@@ -644,7 +631,7 @@ Status ReadClauses(const QString& path, std::vector<Term>& clauses)
 
 Status ReadRecogniserInput(const QString& path, RecogniserInput& input)
 {
-    return Caught([&] { input = ParseRecogniserInput(ReadTextFile(path)); });
+    return CatchAsStatus([&] { input = ParseRecogniserInput(ReadTextFile(path)); });
 }
 
 }  // namespace Description

@@ -1464,33 +1464,20 @@ Parameters ReadParameters(const Description::File& training)
     return parameters;
 }
 
-namespace {
-// Runs `step`; what the engine throws comes back as the failed Status.
-template <typename Step> Status Caught(Step step)
-{
-    try {
-        step();
-    } catch (const VeltraError& error) {
-        return Status::Failed(error.text(), PromptIcon::Stop);
-    }
-    return Status::Ok();
-}
-}  // namespace
-
 Status Learn(const Description::File& training, const ObjectSource& objects, const Limits& limits,
              const StatusSink& status, Result& result)
 {
-    return Caught([&] { result = Learner(training, objects, limits, status).Run(); });
+    return CatchAsStatus([&] { result = Learner(training, objects, limits, status).Run(); });
 }
 
 Status CheckTraining(const Description::File& training, const Limits& limits)
 {
-    return Caught([&] { Learner(training, ObjectsOf(training), limits, {}).Prepare(); });
+    return CatchAsStatus([&] { Learner(training, ObjectsOf(training), limits, {}).Prepare(); });
 }
 
 Status Learn(const Description::File& training, const Limits& limits, const StatusSink& status, Result& result)
 {
-    return Caught([&] { result = Learner(training, ObjectsOf(training), limits, status).Run(); });
+    return CatchAsStatus([&] { result = Learner(training, ObjectsOf(training), limits, status).Run(); });
 }
 
 }  // namespace Naxo
