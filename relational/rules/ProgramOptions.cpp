@@ -1,8 +1,18 @@
 #include "relational/rules/ProgramOptions.h"
 
+#include <cstdio>
+
 namespace Rules {
 
-CommandLine ReadCommandLine(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand)
+namespace {
+
+enum class CommandLine {
+    Run,
+    Help,
+    Wrong
+};
+
+CommandLine Read(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand)
 {
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -23,6 +33,19 @@ CommandLine ReadCommandLine(int argc, char* argv[], const std::vector<CountOptio
         }
     }
     return CommandLine::Run;
+}
+
+}  // namespace
+
+std::optional<int> ReadCommandLine(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand,
+                                   const char* usage)
+{
+    switch (Read(argc, argv, options, operand)) {
+    case CommandLine::Help: std::fputs(usage, stdout); return 0;
+    case CommandLine::Wrong: std::fputs(usage, stderr); return 2;
+    case CommandLine::Run: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace Rules

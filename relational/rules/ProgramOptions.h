@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace Rules {
@@ -14,12 +15,10 @@ struct CountOption {
     long long* value;  // set when the option is given
 };
 
-enum class CommandLine {
-    Run,
-    Help,  // print the usage to the standard output, exit 0
-    Wrong  // print the usage to the standard error, exit 2
-};
-
-CommandLine ReadCommandLine(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand);
+// Reads the options and the operand. On "--help" prints `usage` to the standard output and
+// answers exit status 0; on a wrong command line prints it to the standard error and answers 2;
+// answers nothing when the program is to run.
+std::optional<int> ReadCommandLine(int argc, char* argv[], const std::vector<CountOption>& options, QString& operand,
+                                   const char* usage);
 
 }  // namespace Rules

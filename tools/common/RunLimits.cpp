@@ -137,4 +137,19 @@ std::unique_lock<std::recursive_mutex> HoldWhileFinishing()
     return std::unique_lock<std::recursive_mutex>(TheWatch().finishing);
 }
 
+std::optional<int> StartFromCommandLine(const char* program, int argc, char* argv[],
+                                        std::vector<Rules::CountOption> options, QString& operand, const char* usage,
+                                        long long& seconds, long long& megabytes)
+{
+    options.push_back({"--max-seconds", 1, 86400, &seconds});
+    options.push_back({"--max-memory", kMinMegabytes, kMaxMegabytes, &megabytes});
+    if (const auto exitStatus = Rules::ReadCommandLine(argc, argv, options, operand, usage)) return exitStatus;
+    QString error;
+    if (!Start(program, int(seconds), megabytes, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(error));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace RunLimits

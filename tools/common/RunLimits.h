@@ -4,9 +4,13 @@
 // program left, such as its report) and exit status 1.
 #pragma once
 
+#include "relational/rules/ProgramOptions.h"
+
 #include <QString>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace RunLimits {
 
@@ -23,6 +27,14 @@ inline constexpr long long kMaxMegabytes = 1LL << 30;
 // it as well). `program` names it in front of the message ("recog: ..."). Call once, first
 // thing in main. Answers false with the reason when the memory limit cannot be set.
 bool Start(const char* program, int seconds, long long megabytes, QString* error = nullptr);
+
+// Reads the command line (the program's own options, then "--max-seconds" and "--max-memory"
+// into `seconds` and `megabytes`) and starts the watch. Answers the exit status when the
+// program is to stop: the usage asked for or a wrong command line (see ReadCommandLine), or a
+// memory limit that cannot be set (1, the reason said on the standard error).
+std::optional<int> StartFromCommandLine(const char* program, int argc, char* argv[],
+                                        std::vector<Rules::CountOption> options, QString& operand, const char* usage,
+                                        long long& seconds, long long& megabytes);
 
 // What the program leaves behind when a limit ends it (its report, a status line); called on
 // the watching thread with the message. Replaces the earlier one.

@@ -7,7 +7,6 @@
 // exists is complete; on an error there is none, the report and the standard error say what
 // went wrong, and the exit status is 1. The time limit counts from the start, reading
 // included; so does the memory limit.
-#include "relational/rules/ProgramOptions.h"
 #include "tools/common/RunLimits.h"
 #include "tools/naxo/Learner.h"
 
@@ -20,15 +19,11 @@
 
 namespace {
 
-void PrintUsage(FILE* to)
-{
-    std::fputs("usage: naxo [--max-seconds S] [--max-memory MB] [training-file]\n"
-               "Learns rules from the training file that in_data.nxo in the current folder names (or\n"
-               "the one given) and writes <training>.rul, the report <training>.out and status lines\n"
-               "into the training file's path with its last three characters replaced by psm.\n"
-               "The limits bound the wall time of the whole run (default 600 seconds) and its memory.\n",
-               to);
-}
+const char kUsage[] = "usage: naxo [--max-seconds S] [--max-memory MB] [training-file]\n"
+                      "Learns rules from the training file that in_data.nxo in the current folder names (or\n"
+                      "the one given) and writes <training>.rul, the report <training>.out and status lines\n"
+                      "into the training file's path with its last three characters replaced by psm.\n"
+                      "The limits bound the wall time of the whole run (default 600 seconds) and its memory.\n";
 
 // The start file holds one quoted path followed by ".": 'X:/dir/ClassifNaxoTrain.dat'.
 Status TrainingPathOf(const QString& startFile, QString& path)
@@ -76,23 +71,12 @@ int main(int argc, char* argv[])
     long long megabytes = 0;
     QString trainingArgument;
     long long maxSeconds = limits.maxSeconds;
-    switch (Rules::ReadCommandLine(argc, argv,
-                                   {{"--max-seconds", 1, 86400, &maxSeconds},
-                                    {"--max-memory", RunLimits::kMinMegabytes, RunLimits::kMaxMegabytes, &megabytes}},
-                                   trainingArgument)) {
-    case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
-    case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
-    case Rules::CommandLine::Run: break;
-    }
+    if (const auto exitStatus =
+            RunLimits::StartFromCommandLine("naxo", argc, argv, {}, trainingArgument, kUsage, maxSeconds, megabytes))
+        return *exitStatus;
     limits.maxSeconds = int(maxSeconds);
     // What the search keeps for later searches stays well inside the memory bound.
     if (megabytes > 0) limits.cacheBytes = (std::size_t(megabytes) << 20) / 4;
-
-    QString limitError;
-    if (!RunLimits::Start("naxo", limits.maxSeconds, megabytes, &limitError)) {
-        std::fprintf(stderr, "naxo: %s\n", qPrintable(limitError));
-        return 1;
-    }
 
     QString training, rulePath, reportPath;
     QStringList report;

@@ -5,7 +5,6 @@
 // complete. On an error there is no answer file, the report (when the test file is known)
 // and the standard error say what went wrong, and the exit status is 1. The time limit
 // counts from the start, reading included; so does the memory limit.
-#include "relational/rules/ProgramOptions.h"
 #include "tools/common/RunLimits.h"
 #include "tools/recog/Recogniser.h"
 
@@ -19,15 +18,11 @@
 
 namespace {
 
-void PrintUsage(FILE* to)
-{
-    std::fputs("usage: recog [--max-steps N] [--max-seconds S] [--max-memory MB] [folder]\n"
-               "Reads RecogInput.dat in the folder (default: the current folder), applies the rule\n"
-               "file it names to the test file it names, and writes RecogOutput.dat in the folder and\n"
-               "the report beside the test file. The limits bound the facts tried for one rule and\n"
-               "one candidate, the wall time of the whole run (default 30 seconds) and its memory.\n",
-               to);
-}
+const char kUsage[] = "usage: recog [--max-steps N] [--max-seconds S] [--max-memory MB] [folder]\n"
+                      "Reads RecogInput.dat in the folder (default: the current folder), applies the rule\n"
+                      "file it names to the test file it names, and writes RecogOutput.dat in the folder and\n"
+                      "the report beside the test file. The limits bound the facts tried for one rule and\n"
+                      "one candidate, the wall time of the whole run (default 30 seconds) and its memory.\n";
 
 // The lines with CR LF ends, written whole or not at all.
 Status WriteLines(const QString& path, const QStringList& lines)
@@ -51,23 +46,12 @@ int main(int argc, char* argv[])
     QString folderArgument;
     long long maxSeconds = limits.maxSeconds;
     long long maxSteps = limits.maxSteps;
-    switch (Rules::ReadCommandLine(argc, argv,
-                                   {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps},
-                                    {"--max-seconds", 1, 86400, &maxSeconds},
-                                    {"--max-memory", RunLimits::kMinMegabytes, RunLimits::kMaxMegabytes, &megabytes}},
-                                   folderArgument)) {
-    case Rules::CommandLine::Help: PrintUsage(stdout); return 0;
-    case Rules::CommandLine::Wrong: PrintUsage(stderr); return 2;
-    case Rules::CommandLine::Run: break;
-    }
+    if (const auto exitStatus = RunLimits::StartFromCommandLine(
+            "recog", argc, argv, {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps}}, folderArgument,
+            kUsage, maxSeconds, megabytes))
+        return *exitStatus;
     limits.maxSeconds = int(maxSeconds);
     limits.maxSteps = maxSteps;
-
-    QString limitError;
-    if (!RunLimits::Start("recog", limits.maxSeconds, megabytes, &limitError)) {
-        std::fprintf(stderr, "recog: %s\n", qPrintable(limitError));
-        return 1;
-    }
 
     const QDir folder(folderArgument.isEmpty() ? QDir::currentPath() : folderArgument);
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
