@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,13 +123,16 @@ protected:
 
     CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
 
-    // A double click of the mouse on the middle of the k-th column.
+    // A double click of the mouse on the middle of the k-th column, scrolled into view first
+    // as a user would.
     void DoubleClickColumn(int k)
     {
         CLayoutView* view = View();
         ASSERT_NE(view, nullptr);
         ASSERT_GT(static_cast<int>(Doc().GetLayout()->GetColumns().size()), k);
         const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetColumns()[k]->GetRect(), view->GetZoomedSize());
+        view->horizontalScrollBar()->setValue((r.left + r.right) / 2 - view->viewport()->width() / 2);
+        view->verticalScrollBar()->setValue((r.top + r.bottom) / 2 - view->viewport()->height() / 2);
         const QPointF p = QPointF((r.left + r.right) / 2, (r.top + r.bottom) / 2) - QPointF(view->GetScrollPosition());
         ASSERT_TRUE(view->viewport()->rect().contains(p.toPoint()));
         const QPointF global = view->viewport()->mapToGlobal(p);
