@@ -41,17 +41,25 @@ constexpr int kApartGapRatio = 2;
 // Each side is at least this share of the column's width.
 constexpr double kMinSideWidth = 0.25;
 
+// Closed row ranges joined where they share a row, top first.
+std::vector<std::pair<int, int>> JoinOverlapping(std::vector<std::pair<int, int>> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
 // Rows of a union of row ranges, each closed.
 int RowsCovered(std::vector<std::pair<int, int>> ranges)
 {
-    std::sort(ranges.begin(), ranges.end());
     int rows = 0;
-    int end = -1;
-    for (const auto& [top, bottom] : ranges) {
-        if (bottom <= end) continue;
-        rows += bottom - std::max(top, end + 1) + 1;
-        end = bottom;
-    }
+    for (const auto& [top, bottom] : JoinOverlapping(std::move(ranges))) rows += bottom - top + 1;
     return rows;
 }
 
@@ -91,15 +99,7 @@ std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const
     for (const CBlock* b : spanning) bands.emplace_back(b->GetTop(), b->GetBottom());
     for (bool grown = true; grown;) {
         grown = false;
-        std::sort(bands.begin(), bands.end());
-        std::vector<std::pair<int, int>> joined;
-        for (const auto& band : bands) {
-            if (!joined.empty() && band.first <= joined.back().second)
-                joined.back().second = std::max(joined.back().second, band.second);
-            else
-                joined.push_back(band);
-        }
-        bands = std::move(joined);
+        bands = JoinOverlapping(std::move(bands));
         for (auto& band : bands) {
             for (const CBlock* b : blocks) {
                 if (b->GetBottom() < band.first || b->GetTop() > band.second) continue;
@@ -122,15 +122,7 @@ std::vector<std::pair<int, int>> LineRows(const CBlockList& blocks, int top, int
     std::vector<std::pair<int, int>> ranges;
     for (const CBlock* b : blocks)
         if (b->GetTop() >= top && b->GetBottom() <= bottom) ranges.emplace_back(b->GetTop(), b->GetBottom());
-    std::sort(ranges.begin(), ranges.end());
-    std::vector<std::pair<int, int>> lines;
-    for (const auto& range : ranges) {
-        if (!lines.empty() && range.first <= lines.back().second)
-            lines.back().second = std::max(lines.back().second, range.second);
-        else
-            lines.push_back(range);
-    }
-    return lines;
+    return JoinOverlapping(std::move(ranges));
 }
 
 int LinesWithin(const CBlockList& side, int top, int bottom)
