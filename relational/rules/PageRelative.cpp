@@ -37,11 +37,7 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const Rules::Relation* xCentre = relation("x_pos_centre", 1);
     const Rules::Relation* yCentre = relation("y_pos_centre", 1);
     if (!partOf || !width || !height || !xCentre || !yCentre) return;
-    Description::Term one;
-    one.kind = Description::Term::Kind::Number;
-    one.text = QStringLiteral("1");
-    one.number = 1;
-    const int page = symbols.Of(one);
+    const int page = symbols.Of(Description::NumberTerm(1));
     const int yes = symbols.Find(QStringLiteral("true"));
     // The one numeric value a block has for a predicate, or nothing when it has none or several.
     const auto valueOf = [&](const Rules::Relation* r, int block, double& value) {
@@ -73,12 +69,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
     int predicateOf[6];
     for (int i = 0; i < 6; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
-    const auto add = [&](int which, int block, double value) {
-        Description::Term number;
-        number.kind = Description::Term::Kind::Number;
-        number.number = value;
-        number.text = QString::number(value);
-        facts.Add(predicateOf[which], {block, symbols.Of(number)});
+    const auto add = [&](int which, int block, qint64 value) {
+        facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
     for (const Box& b : boxes) {
         int above = 0, below = 0;

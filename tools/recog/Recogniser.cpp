@@ -105,56 +105,22 @@ private:
                               .arg(facts.Count() - given);
         for (const QString& warning : warnings) result_.report << QStringLiteral("  warning: ") + warning;
 
-        struct Answer {
-            QString arguments;
-            int rule = 0;  // its place in the rule file
-            QString text;
-            int number = 0;
-            const char* kind = "rule";
-            size_t target = 0;  // its place in the target list
-        };
         std::vector<Answer> answers;
-        for (const Literal& target : object.targets) {
-            bool ground = true;
-            for (const Term& argument : target.arguments) ground = ground && argument.IsConstant();
-            if (!ground) continue;
-            std::vector<int> candidate;
-            for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
-            const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
-            for (size_t r = 0; r < rules_.size(); ++r) {
-                const Rules::CompiledClause& rule = rules_[r];
-                const int value = Apply(rule, predicate, candidate, facts, matcher, target);
-                if (value == kUnbound) continue;
-                const QString arguments = ArgumentsText(target);
-                answers.push_back(
-                    {arguments, int(r),
-                     target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
-                     rule.number, "rule", size_t(&target - object.targets.data())});
-                break;
-            }
+        for (size_t t = 0; t < object.targets.size(); ++t) {
+            Answer answer;
+            if (FirstAnswer(rules_, 0, "rule", object.targets[t], t, facts, matcher, answer))
+                answers.push_back(answer);
         }
         // A default answers for the objects of the page (areas) no rule has answered for.
         QSet<QString> answered;
         for (const Answer& answer : answers) answered.insert(answer.arguments);
-        for (const Literal& target : object.targets) {
-            if (defaults_.empty()) break;
-            bool ground = true;
-            for (const Term& argument : target.arguments) ground = ground && argument.IsConstant();
-            const QString arguments = ArgumentsText(target);
-            if (!ground || answered.contains(arguments)) continue;
-            std::vector<int> candidate;
-            for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
-            const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
-            for (size_t d = 0; d < defaults_.size(); ++d) {
-                const int value = Apply(defaults_[d], predicate, candidate, facts, matcher, target);
-                if (value == kUnbound) continue;
-                answers.push_back(
-                    {arguments, int(rules_.size() + d),
-                     target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
-                     defaults_[d].number, "default", size_t(&target - object.targets.data())});
-                answered.insert(arguments);
-                break;
-            }
+        for (size_t t = 0; t < object.targets.size() && !defaults_.empty(); ++t) {
+            Answer answer;
+            if (answered.contains(ArgumentsText(object.targets[t])) ||
+                !FirstAnswer(defaults_, rules_.size(), "default", object.targets[t], t, facts, matcher, answer))
+                continue;
+            answers.push_back(answer);
+            answered.insert(answer.arguments);
         }
         std::stable_sort(answers.begin(), answers.end(),
                          [](const Answer& a, const Answer& b) { return a.target < b.target; });
@@ -182,6 +148,38 @@ private:
             result_.report
                 << QStringLiteral("  %1 (%2 %3)").arg(answer.text, QLatin1String(answer.kind)).arg(answer.number);
         }
+    }
+
+    struct Answer {
+        QString arguments;
+        int rule = 0;  // its place among the clauses of the rule file, defaults after the rules
+        QString text;
+        int number = 0;
+        const char* kind = "rule";
+        size_t target = 0;  // its place in the target list
+    };
+
+    // The answer of the first of `clauses` that holds for the target, `first` being the place
+    // of the first of them; false when the target is not ground or none of them holds.
+    bool FirstAnswer(const std::vector<Rules::CompiledClause>& clauses, size_t first, const char* kind,
+                     const Literal& target, size_t place, const Rules::Facts& facts, Rules::Matcher& matcher,
+                     Answer& answer)
+    {
+        for (const Term& argument : target.arguments)
+            if (!argument.IsConstant()) return false;
+        std::vector<int> candidate;
+        for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
+        const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
+        for (size_t c = 0; c < clauses.size(); ++c) {
+            const int value = Apply(clauses[c], predicate, candidate, facts, matcher, target);
+            if (value == kUnbound) continue;
+            const QString arguments = ArgumentsText(target);
+            answer = {arguments, int(first + c),
+                      target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
+                      clauses[c].number, kind, place};
+            return true;
+        }
+        return false;
     }
 
     // The value the rule gives the candidate, or kUnbound when it does not hold.
@@ -249,12 +247,7 @@ Status Recognise(const Description::File& rules, const Description::File& test, 
 Status Recognise(const Description::File& rules, const Description::File& test, size_t objectCount,
                  const ObjectSource& objects, const Limits& limits, Result& result)
 {
-    try {
-        result = Engine(rules, test, objectCount, limits).Run(objects);
-    } catch (const VeltraError& error) {
-        return Status::Failed(error.text(), PromptIcon::Stop);
-    }
-    return Status::Ok();
+    return CatchAsStatus([&] { result = Engine(rules, test, objectCount, limits).Run(objects); });
 }
 
 }  // namespace Recog
