@@ -175,9 +175,9 @@ public:
     // The messages of inconsistencies met since the last call, oldest first.
     Problems TakeProblems() { return std::exchange(problems_, {}); }
 
-    CVariableList& variableStore() { return variables_; }
-    CClassCounts& classStore() { return classes_; }
-    CValueCounts& valueStore() { return values_; }
+    CVariableList& Variable_Store() { return variables_; }
+    CClassCounts& Class_Store() { return classes_; }
+    CValueCounts& Value_Store() { return values_; }
 
 private:
     void Report(const QString& text) { problems_.push_back(Problem{text, PromptIcon::Exclamation}); }

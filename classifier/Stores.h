@@ -383,8 +383,6 @@ public:
     void Write_Variables(CTreeOutStream& out, Variable_Node* tree, const CSymbolTable& symbols);
     Variable_Node* Read_Variables(CTreeInStream& in, const CSymbolTable& symbols);
 
-    CClassCounts& classCounts() { return classes_; }
-    CValueCounts& valueCounts() { return values_; }
 
 private:
     // Lets the value tree of a variable go where its freshly scored kept cuts hold it.

@@ -52,7 +52,7 @@ std::list<Entry>& Entries()
     return entries;
 }
 
-struct Read_Result {
+struct ReadResult {
     std::shared_ptr<CKeptTree> tree;
     QString refusal;
 };
@@ -61,7 +61,7 @@ struct Read_Result {
 struct Reading {
     QString path;
     FileState state;
-    std::shared_future<Read_Result> result;
+    std::shared_future<ReadResult> result;
     unsigned long long id = 0;
 };
 
@@ -109,8 +109,8 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
         Entries().remove_if([&](const Entry& e) { return e.path == key; });
         return nullptr;
     }
-    std::promise<Read_Result> promise;
-    std::shared_future<Read_Result> pending;
+    std::promise<ReadResult> promise;
+    std::shared_future<ReadResult> pending;
     unsigned long long id = 0;
     {
         std::lock_guard lock(CacheMutex());
@@ -133,12 +133,12 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
         }
     }
     if (pending.valid()) {
-        const Read_Result& result = pending.get();
+        const ReadResult& result = pending.get();
         refusal = result.refusal;
         return result.tree;
     }
     // Read outside the lock: another file's runs need not wait for this one.
-    Read_Result result;
+    ReadResult result;
     try {
         result.tree = ReadTree(key, result.refusal);
     } catch (...) {
@@ -174,7 +174,7 @@ void PreloadTree(const QString& path)
 
 void ForgetCachedTrees()
 {
-    std::vector<std::shared_future<Read_Result>> underWay;
+    std::vector<std::shared_future<ReadResult>> underWay;
     {
         std::lock_guard lock(CacheMutex());
         for (const Reading& r : Readings()) underWay.push_back(r.result);

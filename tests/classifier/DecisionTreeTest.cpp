@@ -87,7 +87,7 @@ TEST_F(TreeTest, OneSidedAndChildlessDecisionNodesStillAnswer)
     EXPECT_STREQ(Classify({{"x", 9.0}}), "a");  // only a left child: every instance goes left
     Tree_Node* left = r->left;
     r->left = nullptr;
-    r->decision_counts = tree.classStore().Add_Class_Count(r->decision_counts, S("b"), 1.0f);
+    r->decision_counts = tree.Class_Store().Add_Class_Count(r->decision_counts, S("b"), 1.0f);
     EXPECT_STREQ(Classify({{"x", 1.0}}), "b");  // no child: the node's own counts
     r->left = left;
     r->right = right;

@@ -91,7 +91,7 @@ std::string Statistics(CDecisionTree& tree)
 {
     tree.Store_Kept_Scores(tree.root);
     std::string out;
-    Statistics(tree.variableStore(), tree.root, out);
+    Statistics(tree.Variable_Store(), tree.root, out);
     return out;
 }
 

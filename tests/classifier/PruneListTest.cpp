@@ -151,7 +151,7 @@ TEST_F(PruneTest, ListingDeeperThanTheMaskStaysWhole)
         node->best_variable->vartype = NUMERIC;
         tree.set_test(node, x, nullptr, 0.5f);
         node->left = tree.Get_Tree_Node();
-        node->left->leaf_counts = tree.classStore().Add_Class_Count(nullptr, label, 1.0f);
+        node->left->leaf_counts = tree.Class_Store().Add_Class_Count(nullptr, label, 1.0f);
         if (parent)
             parent->right = node;
         else

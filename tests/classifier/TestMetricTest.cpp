@@ -24,7 +24,7 @@ struct MetricTest : ::testing::Test {
     Variable_Node* Var(const char* name)
     {
         Variable_Node* found = nullptr;
-        node->variables = tree.variableStore().Find_Variable(node->variables, symbols.Symbol_Address(name), &found);
+        node->variables = tree.Variable_Store().Find_Variable(node->variables, symbols.Symbol_Address(name), &found);
         return found;
     }
 };
@@ -35,7 +35,7 @@ TEST_F(MetricTest, TwoValuesOfTwoClassesCutAtTheMidpoint)
 {
     Count("a", {{"x", 1.0}});
     Count("b", {{"x", 2.0}});
-    Variable_Node* best = tree.variableStore().Best_Variable(node);
+    Variable_Node* best = tree.Variable_Store().Best_Variable(node);
     ASSERT_NE(best, nullptr);
     EXPECT_STREQ(best->name, "x");
     EXPECT_FLOAT_EQ(best->best_cut, 1.5f);
@@ -50,7 +50,7 @@ TEST_F(MetricTest, OnlyTestsReachingTheMeanGainQualify)
     Count("a", {{"x", 1.0}});
     Count("a", {{"x", 2.0}});
     Count("b", {{"x", 3.0}});
-    Variable_Node* best = tree.variableStore().Best_Variable(node);
+    Variable_Node* best = tree.Variable_Store().Best_Variable(node);
     ASSERT_NE(best, nullptr);
     EXPECT_FLOAT_EQ(best->best_cut, 2.5f);
     const Value_Count_Node* at2 = CValueCounts::Find_Numeric_Value(best->values, 2.0);
@@ -64,17 +64,17 @@ TEST_F(MetricTest, NoTestWithoutSplitInformation)
 {
     Count("a", {{"x", 1.0}, Sym("s", "red")});
     Count("b", {{"x", 1.0}, Sym("s", "red")});
-    EXPECT_EQ(tree.variableStore().Best_Variable(node), nullptr);
+    EXPECT_EQ(tree.Variable_Store().Best_Variable(node), nullptr);
     EXPECT_EQ(CValueCounts::Find_Numeric_Value(Var("x")->values, 1.0)->split_info, 0.0f);
     CDecisionTree empty;
-    EXPECT_EQ(empty.variableStore().Best_Variable(empty.Get_Tree_Node()), nullptr);
+    EXPECT_EQ(empty.Variable_Store().Best_Variable(empty.Get_Tree_Node()), nullptr);
 }
 
 TEST_F(MetricTest, EqualRatiosGoToTheFirstName)
 {
     Count("a", {{"zeta", 1.0}, {"alpha", 1.0}});
     Count("b", {{"zeta", 2.0}, {"alpha", 2.0}});
-    Variable_Node* best = tree.variableStore().Best_Variable(node);
+    Variable_Node* best = tree.Variable_Store().Best_Variable(node);
     ASSERT_NE(best, nullptr);
     EXPECT_STREQ(best->name, "alpha");
 }
@@ -85,7 +85,7 @@ TEST_F(MetricTest, SymbolicTestsAndMissingValues)
     Count("a", {Sym("s", "red")});
     Count("b", {Sym("s", "blue")});
     Count("b", {Missing("s")});
-    Variable_Node* best = tree.variableStore().Best_Variable(node);
+    Variable_Node* best = tree.Variable_Store().Best_Variable(node);
     ASSERT_NE(best, nullptr);
     ASSERT_NE(best->best_value, nullptr);
     EXPECT_FLOAT_EQ(best->known_total, 3.0f);
@@ -99,7 +99,7 @@ TEST_F(MetricTest, CutsThatRoundPastEveryValueAreNotTaken)
     // so the cut would send both to the right and the node would split for ever.
     Count("a", {{"x", 16777216.0}});
     Count("b", {{"x", 16777217.0}});
-    EXPECT_EQ(tree.variableStore().Best_Variable(node), nullptr);
+    EXPECT_EQ(tree.Variable_Store().Best_Variable(node), nullptr);
 }
 
 namespace {
@@ -267,7 +267,7 @@ TEST_F(MetricTest, EveryCutScoresAsTheTextbookGainRatioHasIt)
                 Walk_Tree(var->values, [&](Value_Count_Node* v) { CClassCounts::Halve_Class_Counts(v->class_counts); });
             });
         }
-        local.variableStore().Best_Variable(n);
+        local.Variable_Store().Best_Variable(n);
         Walk_Tree(n->variables, [&](Variable_Node* var) {
             int m = static_cast<int>(n->total - var->known_total);
             const std::vector<Reference_Score> expected = Reference_Numeric(var, m);
@@ -300,7 +300,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
             local.Update_Node_Statistics(n, inst);
             local.Update_Node_Statistics(fresh, inst);
             delete inst;
-            Variable_Node* kept = local.variableStore().Best_Variable(n, true);
+            Variable_Node* kept = local.Variable_Store().Best_Variable(n, true);
             local.Store_Kept_Scores(n);
             Walk_Tree(n->variables, [&](Variable_Node* var) {
                 int m = static_cast<int>(n->total - var->known_total);
@@ -312,7 +312,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesAfterEveryAddedInstance)
                     ASSERT_EQ(Score_Fault(got[j].split, expected[j].split), "") << "seed " << seed << " after " << i << " cut " << j;
                 }
             });
-            Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
+            Expect_Same_Test(kept, local.Variable_Store().Best_Variable(fresh));
         }
     }
 }
@@ -334,7 +334,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesWhereTheCountsOutgrowTheLogarithmTabl
     };
     for (int i = 0; i < 65530; ++i) add(i % 16384 == 1 ? "2" : "1", static_cast<double>(rng() % 12));
     for (int i = 0; i < 14; ++i) {
-        Variable_Node* kept = local.variableStore().Best_Variable(n, true);
+        Variable_Node* kept = local.Variable_Store().Best_Variable(n, true);
         local.Store_Kept_Scores(n);
         Walk_Tree(n->variables, [&](Variable_Node* var) {
             const std::vector<Reference_Score> expected = Reference_Numeric(var, 0);
@@ -345,7 +345,7 @@ TEST_F(MetricTest, KeptCutsScoreAsFreshOnesWhereTheCountsOutgrowTheLogarithmTabl
                 ASSERT_EQ(Score_Fault(got[j].split, expected[j].split), "") << "instance " << i << " cut " << j;
             }
         });
-        Expect_Same_Test(kept, local.variableStore().Best_Variable(fresh));
+        Expect_Same_Test(kept, local.Variable_Store().Best_Variable(fresh));
         add("1", i == 5 ? 5.5 : static_cast<double>(rng() % 12));
     }
 }
@@ -356,13 +356,13 @@ TEST_F(MetricTest, ScoresStoredBeforeTheNextScoringAreTheLatestOnesAndNewValuesH
     // (as saving a lazily grown tree does): every value keeps its latest score, a new one 0.
     auto add = [&](const char* label, double value) { Count(label, {{"v", value}}); };
     for (int i = 0; i < 40; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10) * 2.0);
-    tree.variableStore().Best_Variable(node, true);
+    tree.Variable_Store().Best_Variable(node, true);
     Variable_Node* var = node->variables;
     // The value tree, let go for the kept cuts, is made again to be read.
     tree.Store_Kept_Scores(node);
     const std::vector<Reference_Score> latest = Reference_Numeric(var, 0);
     // Scored again, the cuts hold the values once more and count the new ones alone.
-    tree.variableStore().Best_Variable(node, true);
+    tree.Variable_Store().Best_Variable(node, true);
     ASSERT_TRUE(var->kept && var->kept->holds_values);
     for (double fresh : {7.0, -1.0, 99.0, 3.0}) add("1", fresh);
     add("2", 4.0);
@@ -407,7 +407,7 @@ TEST_F(MetricTest, CutsHoldingTheValuesLoseNoCountToAChangeTheyCannotTakeIn)
             local.Update_Node_Statistics(plain, inst);
             delete inst;
         }
-        CVariableList& store = local.variableStore();
+        CVariableList& store = local.Variable_Store();
         store.Best_Variable(held, true);
         ASSERT_TRUE(held->variables->kept && held->variables->kept->holds_values);
         std::vector<std::pair<double, const char*>> removals{{3.0, "1"}, {55.0, "1"}};
@@ -439,7 +439,7 @@ TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
     // that bring new values, take one away and leave another as it was.
     auto add = [&](const char* label, double value) { Count(label, {{"v", value}}); };
     for (int i = 0; i < 30; ++i) add(i % 3 == 0 ? "1" : "2", static_cast<double>(i % 10));
-    tree.variableStore().Best_Variable(node, true);
+    tree.Variable_Store().Best_Variable(node, true);
     Variable_Node* var = node->variables;
     ASSERT_TRUE(var->kept && var->kept->holds_values);
     EXPECT_EQ(CVariableList::Count_Present_Values(var), 10);
@@ -447,10 +447,10 @@ TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
     add("2", 21.0);
     for (int i = 0; i < 30; i += 10) {
         Value_Count_Node* gone = nullptr;
-        tree.variableStore().Uncount_Numeric(var, 4.0, symbols.Symbol_Address(i % 3 == 0 ? "1" : "2"), &gone);
+        tree.Variable_Store().Uncount_Numeric(var, 4.0, symbols.Symbol_Address(i % 3 == 0 ? "1" : "2"), &gone);
     }
     Value_Count_Node* gone = nullptr;
-    tree.variableStore().Uncount_Numeric(var, 5.0, symbols.Symbol_Address("2"), &gone);
+    tree.Variable_Store().Uncount_Numeric(var, 5.0, symbols.Symbol_Address("2"), &gone);
     add("2", 5.0);
     const int held = CVariableList::Count_Present_Values(var);
     tree.Store_Kept_Scores(node);

@@ -145,17 +145,17 @@ TEST_F(FileTest, RecordBytesMatchTheFormat)
     const char* one = symbols.Symbol_Address("1");
     ASSERT_EQ(symbols.Slot_Of("1"), 49);
     CTreeOutStream counts;
-    tree.classStore().Write_Class_Counts(counts, tree.classStore().Add_Class_Count(nullptr, one, 2.0f), symbols);
+    tree.Class_Store().Write_Class_Counts(counts, tree.Class_Store().Add_Class_Count(nullptr, one, 2.0f), symbols);
     EXPECT_EQ(counts.data(), Bytes({0x01, 0x00, 0x31, 0x00, 0x00, 0x00, 0x00, 0x40}));
 
-    Value_Count_Node* v = tree.valueStore().Add_Numeric_Value(nullptr, 1.5, one, 1.0f);
+    Value_Count_Node* v = tree.Value_Store().Add_Numeric_Value(nullptr, 1.5, one, 1.0f);
     CTreeOutStream numeric;
-    tree.valueStore().Write_Numeric_Values(numeric, v, symbols);
+    tree.Value_Store().Write_Numeric_Values(numeric, v, symbols);
     EXPECT_EQ(numeric.data(),
               Bytes({0x05, 0x00, 0, 0, 0,    0,    0, 0, 0xF8, 0x3F, 0,    0,    0,    0,    0,    0,
                      0,    0,    0, 0, 0x80, 0x3F, 0, 0, 0x01, 0x00, 0x31, 0x00, 0x00, 0x00, 0x80, 0x3F}));
     CTreeOutStream empty;
-    tree.valueStore().Write_Numeric_Values(empty, nullptr, symbols);
+    tree.Value_Store().Write_Numeric_Values(empty, nullptr, symbols);
     EXPECT_EQ(empty.data(), Bytes({0x01, 0x00}));
 }
 
