@@ -2,7 +2,6 @@
 
 #include "layout/Layout.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -10,9 +9,6 @@ QString KindLetter(int kind)
 {
     return kind == kRegionColumns ? QStringLiteral("c") : QStringLiteral("s");
 }
-
-// An area of a correction: "s" or "c" and the region name "_left_top_right_bottom".
-constexpr const char* kAreaName = "[sc]_-?[0-9]+_-?[0-9]+_-?[0-9]+_-?[0-9]+";
 
 // The text from `from` up to (not including) the first `delimiter` after it; "" when
 // there is none.
@@ -30,28 +26,36 @@ constexpr qsizetype kOperationPrefix = 7;
 
 QString SplitCorrectionText(int kind, const QString& name, bool vertical)
 {
-    return QStringLiteral("split(") + KindLetter(kind) + name +
-           (vertical ? QStringLiteral(") =. vertical") : QStringLiteral(") =. horizontal"));
+    return CorrectionOperationText(QStringLiteral("split"), {KindLetter(kind) + name},
+                                   vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"));
 }
 
 QString GroupCorrectionText(int kind, const QString& firstName, const QString& secondName)
 {
     const QString letter = KindLetter(kind);
-    return QStringLiteral("group(") + letter + firstName + QStringLiteral(",") + letter + secondName +
-           QStringLiteral(") =. true");
+    return CorrectionOperationText(QStringLiteral("group"), {letter + firstName, letter + secondName},
+                                   QStringLiteral("true"));
 }
 
-QString CorrectionFromRecogniserAnswer(const QString& line)
+QString CorrectionOperationText(const QString& operation, const QStringList& areas, const QString& value)
 {
-    static const QRegularExpression group(QStringLiteral("^(group\\(%1,%1\\))=\\.true$").arg(QLatin1String(kAreaName)));
-    static const QRegularExpression split(
-        QStringLiteral("^(split\\(%1\\))=\\.(vertical|horizontal)$").arg(QLatin1String(kAreaName)));
-    const QString answer = line.trimmed();
-    QRegularExpressionMatch match = group.match(answer);
-    if (match.hasMatch()) return match.captured(1) + QStringLiteral(" =. true");
-    match = split.match(answer);
-    if (match.hasMatch()) return match.captured(1) + QStringLiteral(" =. ") + match.captured(2);
-    return QString();
+    return operation + QLatin1Char('(') + areas.join(QLatin1Char(',')) + QStringLiteral(") =. ") + value;
+}
+
+bool IsCorrectionAreaName(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('s')) && !name.startsWith(QLatin1Char('c'))) return false;
+    const QStringList numbers = name.mid(1).split(QLatin1Char('_'));
+    // The text before the first "_" is empty: the name goes on with "_" at once.
+    if (numbers.size() != 5 || !numbers[0].isEmpty()) return false;
+    for (qsizetype i = 1; i < numbers.size(); ++i) {
+        QStringView digits(numbers[i]);
+        if (digits.startsWith(QLatin1Char('-'))) digits = digits.mid(1);
+        if (digits.isEmpty()) return false;
+        for (QChar c : digits)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    }
+    return true;
 }
 
 CorrectionNames ReadGroupNames(const QString& operation)

@@ -7,16 +7,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // kind is kRegionColumns or kRegionSections (any other kind writes the section form).
 QString SplitCorrectionText(int kind, const QString& name, bool vertical);
 QString GroupCorrectionText(int kind, const QString& firstName, const QString& secondName);
 
-// The recogniser answers without blanks around "=.": "group(A,B)=.true", "split(A)=.vertical"
-// or "split(A)=.horizontal", where A and B are area names ("s" or "c" and a region name),
-// blanks and a CR around the line allowed. Such a line gives its operation text; any other
-// line (another value, a false answer, a malformed or cut line) gives "".
-QString CorrectionFromRecogniserAnswer(const QString& line);
+// The operation text of an operation named by its predicate ("group" or "split"), its
+// areas and its value, as the recogniser's answers give them.
+QString CorrectionOperationText(const QString& operation, const QStringList& areas, const QString& value);
+// An area of an operation: "s" or "c" followed by a region name "_left_top_right_bottom"
+// of whole numbers (negative ones allowed).
+bool IsCorrectionAreaName(const QString& name);
 
 // The names an operation text names, as the applicability test reads them: for a group the
 // text after its first 7 characters up to the first ",", then after 2 more characters up

@@ -48,3 +48,11 @@ QString ClassLabelName::FindByAtom(const QString& name, const QStringList& store
         if (AtomOf(stored) == atom) return stored;
     return QString();
 }
+
+QString ClassLabelName::StoredOfAtom(const QString& atom, const QStringList& storedNames)
+{
+    if (storedNames.contains(atom) && AtomOf(atom) == atom) return atom;
+    for (const QString& stored : storedNames)
+        if (AtomOf(stored) == atom) return stored;
+    return QString();
+}

@@ -5,8 +5,8 @@
 //             from them, so the recogniser answers in this spelling;
 //   Markup()  every "_" a "-": XML element names, CSS classes and CLASS attributes.
 // Two names are one name when their atoms are equal, since the learner cannot tell them
-// apart: a name read back from an answer or met in another spelling finds its stored name
-// by its atom (FindByAtom).
+// apart: a name read back from an answer finds its stored name by its atom (StoredOfAtom),
+// one met in another spelling by its atom too (FindByAtom).
 //
 // Lists of names travel as the store's texts; the static spellings serve them, so every
 // module writes a name through this one class.
@@ -37,9 +37,12 @@ public:
     static QString MarkupOf(QString stored) { return stored.replace(u'_', u'-'); }
     static bool IsUndefined(const QString& stored);
     static bool CanHaveExamples(const QString& stored);
-    // The first of `storedNames` that `name` (an atom from an answer, or the same name in
-    // any case) names, as stored; "" when none.
+    // The first of `storedNames` that `name` (the same name in any case, as a layout may
+    // spell it) names, as stored; "" when none.
     static QString FindByAtom(const QString& name, const QStringList& storedNames);
+    // The stored name whose atom is `atom` exactly (as the recogniser answers it; a text that
+    // is no atom names none), the name stored in that very spelling first; "" when none.
+    static QString StoredOfAtom(const QString& atom, const QStringList& storedNames);
 
 private:
     explicit ClassLabelName(QString stored) : stored_(std::move(stored)) {}

@@ -91,7 +91,7 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         CLevelLay* level = layout.GetLevel(kLevelFrame2);
         level->ResetLabels();
         for (const RecogniserAnswers::Label& label : RecogniserAnswers::Labels(answer, level->GetCount())) {
-            const QString stored = ClassLabelName::FindByAtom(label.label, labels);
+            const QString stored = ClassLabelName::StoredOfAtom(label.label, labels);
             if (stored.isEmpty() || ClassLabelName::IsUndefined(stored)) continue;
             level->GetAt(label.position)->MergeLabel(stored);
         }
@@ -104,7 +104,7 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         return result;
     }
     for (const QString& answered : RecogniserAnswers::Classes(answer)) {
-        const QString storedName = ClassLabelName::FindByAtom(answered, stored);
+        const QString storedName = ClassLabelName::StoredOfAtom(answered, stored);
         if (!storedName.isEmpty() && !result.classes.contains(storedName)) result.classes.append(storedName);
     }
     if (result.classes.isEmpty()) {
@@ -146,7 +146,7 @@ WriteResult CNaxoInterface::AppendCorrectGlobalTest()
     if (auto read = LinesFromObject(CorrectionFile(m_user, TaskFile::RecogObject), object, true); !read) return read;
     if (!object.isEmpty()) {
         if (auto appended = LearnerFiles::AppendOrCreate(CorrectionFile(m_user, TaskFile::Test),
-                                                         QLatin1String(DL::kCorrectGlobalConceptList), object);
+                                                         DL::CorrectGlobalConceptList(), object);
             !appended)
             return appended;
     }

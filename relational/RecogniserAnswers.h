@@ -1,5 +1,7 @@
-// Readers of the recogniser's answer file ("RecogOutput.dat"), each by its grammar. A line
-// that does not follow it is never applied. Line ends may be LF or CR LF.
+// Readers of the recogniser's answer file ("RecogOutput.dat"), one per task. Every line is
+// read as a literal of the description language and taken only when it is written exactly as
+// the recogniser writes literals (blanks around the line allowed); a line that does not read
+// so is never applied. Line ends may be LF or CR LF.
 #pragma once
 
 #include <QString>
@@ -8,10 +10,9 @@
 
 namespace RecogniserAnswers {
 
-// Classification: one record per line, characters that are no digits, a decimal number,
-// punctuation, then the class as a word that begins with a lower-case letter
-// ("class(1)=.invoice"); a line that does not read so is left out. The classes in the order of their first
-// appearance, each once; "null" and "false" are no classes.
+// Classification: lines predicate(object)=.class, the object a number of digits and the class
+// an atom that begins with a small letter ("class(1)=.invoice", "class(1)=.écrit"). The
+// classes in the order of their first appearance, each once; "null" and "false" are no classes.
 QStringList Classes(const QString& answer);
 
 // Understanding: lines label + "(" + identifier + ")=.true" up to the first empty line. The
@@ -23,8 +24,9 @@ struct Label {
 };
 std::vector<Label> Labels(const QString& answer, int blockCount);
 
-// Correct global analysis: the operation texts of the lines up to the first empty line
-// (CorrectionFromRecogniserAnswer), lines that give none left out.
+// Correct global analysis: the operation texts of the lines group(A,B)=.true,
+// split(A)=.vertical and split(A)=.horizontal up to the first empty line, A and B area names
+// (IsCorrectionAreaName); other lines are left out.
 QStringList Corrections(const QString& answer);
 
 }  // namespace RecogniserAnswers

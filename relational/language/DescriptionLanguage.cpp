@@ -200,6 +200,14 @@ public:
         return clauses;
     }
 
+    // A text that holds one term and nothing after it.
+    Term WholeTerm()
+    {
+        Term term = ParseTerm(0);
+        if (lexer_.token() != Token::Eof) Fail(lexer_.line(), QStringLiteral("expected the end, found %1").arg(Found()));
+        return term;
+    }
+
     template <typename Visit> void ForEachClause(Visit visit)
     {
         while (lexer_.token() != Token::Eof) {
@@ -442,6 +450,110 @@ Literal Fact(const QString& predicate, const Term& argument, const Term& value)
 Literal Fact(const QString& predicate, const Term& first, const Term& second, const Term& value)
 {
     return Fact(predicate, std::vector<Term>{first, second}, value);
+}
+
+Term VariableTerm(const QString& name)
+{
+    Term term;
+    term.kind = Term::Kind::Variable;
+    term.text = name;
+    return term;
+}
+
+Term IntervalTerm(Term low, Term high)
+{
+    Term term;
+    term.kind = Term::Kind::Interval;
+    term.args.push_back(std::move(low));
+    term.args.push_back(std::move(high));
+    return term;
+}
+
+Term DecimalTerm(double value, int decimals)
+{
+    Term term;
+    term.kind = Term::Kind::Number;
+    term.number = value;
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        term.text = QString::number(qint64(value));
+        return term;
+    }
+    term.text = QString::number(value, 'f', decimals);
+    while (term.text.endsWith(QLatin1Char('0'))) term.text.chop(1);
+    if (term.text.endsWith(QLatin1Char('.'))) term.text.chop(1);
+    return term;
+}
+
+bool ReadsAsAtom(const QString& name)
+{
+    if (name.isEmpty() || name[0] == QLatin1Char('_') || name[0].isUpper()) return false;
+    for (QChar c : name)
+        if (!IsWordChar(c)) return false;
+    double number = 0;
+    return !ParseNumber(name, number);
+}
+
+Term NameTerm(const QString& name)
+{
+    Term term = AtomTerm(name);
+    if (name != QLatin1String(" ") && !ReadsAsAtom(name)) term.kind = Term::Kind::Quoted;
+    return term;
+}
+
+namespace {
+
+QString LiteralsJoined(const std::vector<Literal>& literals)
+{
+    QString text;
+    for (size_t i = 0; i < literals.size(); ++i) {
+        if (i > 0) text += QLatin1Char(',');
+        text += literals[i].ToText();
+    }
+    return text;
+}
+
+QString FramedClause(const char* name, const Clause& clause, bool withBody)
+{
+    QString text = QLatin1String(name) + QLatin1Char('(') + QString::number(clause.number) + QLatin1Char(',') +
+                   ListText(clause.head);
+    if (withBody) text += QLatin1Char(',') + ListText(clause.body);
+    return text + QStringLiteral(").");
+}
+
+}  // namespace
+
+QString ListText(const std::vector<Literal>& literals)
+{
+    return QLatin1Char('[') + LiteralsJoined(literals) + QLatin1Char(']');
+}
+
+QString RuleClauseText(const Clause& clause)
+{
+    return FramedClause("rule", clause, true);
+}
+
+QString BackgroundClauseText(const Clause& clause)
+{
+    return FramedClause("bk", clause, true);
+}
+
+QString DefaultClauseText(const Clause& clause)
+{
+    return FramedClause("default", clause, false);
+}
+
+QString ConceptListText(const std::vector<Literal>& concepts)
+{
+    return QStringLiteral("concept_list(") + ListText(concepts) + QStringLiteral(").");
+}
+
+std::optional<Literal> LiteralOf(QStringView text)
+{
+    try {
+        return ToLiteral(Parser(text).WholeTerm());
+    } catch (const SyntaxError&) {
+        return std::nullopt;
+    }
 }
 
 QString Literal::ToText() const

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Description {
@@ -65,6 +66,15 @@ Literal Fact(const QString& predicate, std::vector<Term> arguments, Term value);
 // The common facts of the writers: predicate(a)=.value and predicate(a,b)=.value.
 Literal Fact(const QString& predicate, const Term& argument, const Term& value);
 Literal Fact(const QString& predicate, const Term& first, const Term& second, const Term& value);
+Term VariableTerm(const QString& name);
+Term IntervalTerm(Term low, Term high);
+// A number with at most `decimals` digits after the point and no trailing zeros; a whole
+// number (below 10^15) without a point.
+Term DecimalTerm(double value, int decimals);
+// A constant named by any text: a bare atom when the reader reads the text back as that atom
+// (or the one-blank value), else quoted.
+Term NameTerm(const QString& name);
+bool ReadsAsAtom(const QString& name);
 
 // bk(N, [head], [body]). and rule(N, [head], [body]).
 struct Clause {
@@ -73,6 +83,18 @@ struct Clause {
     std::vector<Literal> body;
     int line = 0;
 };
+
+// The clause texts the learner writes, on one line without blanks:
+//   [l1,l2]                     ListText
+//   rule(N,[head],[body]).      RuleClauseText
+//   bk(N,[head],[body]).        BackgroundClauseText
+//   default(N,[head]).          DefaultClauseText (the body is not written)
+//   concept_list([c1,c2]).      ConceptListText
+QString ListText(const std::vector<Literal>& literals);
+QString RuleClauseText(const Clause& clause);
+QString BackgroundClauseText(const Clause& clause);
+QString DefaultClauseText(const Clause& clause);
+QString ConceptListText(const std::vector<Literal>& concepts);
 
 // object('name',[targets],[description]).
 struct Object {
@@ -140,6 +162,9 @@ void WriteTextFile(const QString& path, QString text);
 
 // A fact term as a literal. Throws SyntaxError when the term is no predicate(arguments)=.value.
 Literal ToLiteral(const Term& term);
+// A text that is one literal and nothing else (blanks around it allowed, no ending "."), as
+// an answer line of the recogniser; nothing when it is not.
+std::optional<Literal> LiteralOf(QStringView text);
 
 // "RecogInput.dat": two lines, each "'" + path + "'.", the rule file first, then the test file.
 struct RecogniserInput {

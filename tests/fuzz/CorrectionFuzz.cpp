@@ -35,9 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList operations = layout.GetCorrections();
     if (operations.size() > 64) return 0;  // a replay per operation: keep each run short
     for (const QString& operation : operations) {
-        (void)CorrectionFromRecogniserAnswer(operation);
         (void)ReadGroupNames(operation);
-        (void)ReadSplitName(operation);
+        (void)IsCorrectionAreaName(ReadSplitName(operation));
         if (layout.CanApplyCorrection(operation))
             layout.ApplyCorrection(0, operation, layout.GetRegionRows(), layout.GetRegionCols());
     }

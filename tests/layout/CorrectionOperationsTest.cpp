@@ -75,34 +75,6 @@ TEST(CorrectionText, ReadersTakeTheNamesApartAndGiveNothingForAMissingDelimiter)
     EXPECT_EQ(ReadSplitName("split"), "");
 }
 
-TEST(CorrectionText, RecogniserAnswersGetTheirBlanks)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"group(c_1_2_3_4,c_5_6_7_8)=.true", "group(c_1_2_3_4,c_5_6_7_8) =. true"},
-        {"split(c_1_2_3_4)=.vertical", "split(c_1_2_3_4) =. vertical"},
-        {"split(s_-1_2_3_4)=.horizontal", "split(s_-1_2_3_4) =. horizontal"},
-        {"  split(c_0_-8_600_800)=.vertical\r", "split(c_0_-8_600_800) =. vertical"},
-        // Anything else is no operation: it is never applied.
-        {"group", ""},
-        {"vertical", ""},
-        {"horizontal", ""},
-        {"", ""},
-        {"merge(c_1_2_3_4)=.true", ""},
-        {"group(c_1_2_3_4,c_5_6_7_8)=.false", ""},
-        {"split(c_1_2_3_4)=.nosplit", ""},
-        {"split(c_1_2_3_4)=.true", ""},
-        {"group(c_1_2_3_4)=.true", ""},
-        {"split(c_1_2_3_4,c_5_6_7_8)=.vertical", ""},
-        {"split(x_1_2_3_4)=.vertical", ""},
-        {"split(c_1_2_3)=.vertical", ""},
-        {"split(c_1_2_3_4)=.vertical extra", ""},
-        {"split(c_1_2_3_4)=.horizont", ""},
-        {"group(c_1_2_3_4,c_5_6_7_8)=.true)=.vertical", ""},
-    };
-    for (const auto& [answer, operation] : cases)
-        EXPECT_EQ(CorrectionFromRecogniserAnswer(answer), operation) << answer;
-}
-
 // ---- Splits --------------------------------------------------------------------------
 
 // Column 3 (between columns 1 and 7 in the list) has blocks in the column intervals 10-99,

@@ -53,4 +53,10 @@ TEST(ClassLabelName, AnAnsweredAtomFindsItsStoredName)
     // A spelling stored exactly wins over an earlier one of the same atom.
     EXPECT_EQ(ClassLabelName::FindByAtom("memo", stored), "memo");
     EXPECT_EQ(ClassLabelName::FindByAtom("fax", stored), "");
+    // An answer names a class by its atom exactly: a capital spelling is no atom.
+    EXPECT_EQ(ClassLabelName::StoredOfAtom("invoice", stored), "Invoice");
+    EXPECT_EQ(ClassLabelName::StoredOfAtom(QString::fromUtf8("\u00e9crit"), stored), QString::fromUtf8("\u00c9crit"));
+    EXPECT_EQ(ClassLabelName::StoredOfAtom("memo", stored), "memo");
+    EXPECT_EQ(ClassLabelName::StoredOfAtom("Invoice", stored), "");
+    EXPECT_EQ(ClassLabelName::StoredOfAtom("MEMO", stored), "");
 }
