@@ -1,6 +1,7 @@
 #include "processes/ConceptChooser.h"
 
 #include "platform/ClassLabelName.h"
+#include "relational/DescriptionTexts.h"
 #include "relational/PageDescription.h"
 #include "store/ClassLabelHierarchy.h"
 
@@ -38,12 +39,12 @@ void InsertWithAncestors(ConceptEntries& to, const ConceptEntries& from, const Q
     }
 }
 
-QString CorrectionTerm(const QString& chosen)
+std::optional<Description::Literal> CorrectionConcept(const QString& chosen)
 {
-    if (chosen == QLatin1String("group")) return QStringLiteral("group(_,_)=.true");
-    if (chosen == QLatin1String("vertical split")) return QStringLiteral("split(_)=.vertical");
-    if (chosen == QLatin1String("horizontal split")) return QStringLiteral("split(_)=.horizontal");
-    return {};
+    if (chosen == QLatin1String("group")) return DescriptionTexts::GroupConcept();
+    if (chosen == QLatin1String("vertical split")) return DescriptionTexts::SplitConcept(true);
+    if (chosen == QLatin1String("horizontal split")) return DescriptionTexts::SplitConcept(false);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -148,11 +149,12 @@ bool CConceptChooser::Remove(const QString& markedName)
 QString CConceptChooser::ConceptListLine() const
 {
     if (!task_) return {};
-    QStringList items;
+    std::vector<Description::Literal> items;
     if (Flat()) {
-        for (const QString& chosen : concepts_) items.append(CorrectionTerm(chosen));
+        for (const QString& chosen : concepts_)
+            if (std::optional<Description::Literal> item = CorrectionConcept(chosen)) items.push_back(*item);
     } else {
         items = PageDescription::ConceptItems(*task_, concepts_);
     }
-    return QStringLiteral("concept_list([") + items.join(QLatin1Char(',')) + QStringLiteral("]). \n");
+    return Description::ConceptListText(items) + QStringLiteral(" \n");
 }

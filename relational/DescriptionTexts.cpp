@@ -48,8 +48,6 @@ const char* const kPageLearnerParameters = "\n"
                                            "\n"
                                            "\n";
 
-const char* const kCorrectGlobalConceptList =
-    "concept_list([group(_,_)=.true,split(_)=.vertical,split(_)=.horizontal]).\n\n";
 
 const char* const kCorrectGlobalDescriptors = "descriptor(group(block,block)=.boolean,nominal,0).\n"
                                               "descriptor(split(block)=.split,nominal,0).\n"
@@ -84,9 +82,27 @@ const char* const kCorrectGlobalLearnerParameters = "\n"
                                                     "\n"
                                                     "\n";
 
-QString PageConceptList(const QStringList& items)
+Description::Literal GroupConcept()
 {
-    return QStringLiteral("concept_list([") + items.join(QLatin1Char(',')) + QStringLiteral("]).\n\n\n");
+    const Description::Term any = Description::VariableTerm(QStringLiteral("_"));
+    return Description::Fact(QStringLiteral("group"), any, any, Description::AtomTerm(QStringLiteral("true")));
+}
+
+Description::Literal SplitConcept(bool vertical)
+{
+    return Description::Fact(QStringLiteral("split"), Description::VariableTerm(QStringLiteral("_")),
+                             Description::AtomTerm(vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal")));
+}
+
+QString CorrectGlobalConceptList()
+{
+    return Description::ConceptListText({GroupConcept(), SplitConcept(true), SplitConcept(false)}) +
+           QStringLiteral("\n\n");
+}
+
+QString PageConceptList(const std::vector<Description::Literal>& items)
+{
+    return Description::ConceptListText(items) + QStringLiteral("\n\n\n");
 }
 
 QString ObjectTerm(const QString& name, const QString& targets, const QString& description)

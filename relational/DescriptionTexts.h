@@ -7,6 +7,8 @@
 // (UTF-8, every line end CR LF).
 #pragma once
 
+#include "relational/language/DescriptionLanguage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,13 +32,18 @@ extern const char* const kClassificationDescriptors;
 extern const char* const kPageDescriptor;  // understanding training files only
 extern const char* const kPageLearnerParameters;
 // Files of correct global analysis.
-extern const char* const kCorrectGlobalConceptList;
 extern const char* const kCorrectGlobalDescriptors;
 extern const char* const kCorrectGlobalLearnerParameters;
 
 // ---- Pieces ------------------------------------------------------------------------
-// "concept_list([" + items joined by "," + "]).\n\n\n" (the page files' header start).
-QString PageConceptList(const QStringList& items);
+// The concepts of correct global analysis: group(_,_)=.true, split(_)=.vertical and
+// split(_)=.horizontal.
+Description::Literal GroupConcept();
+Description::Literal SplitConcept(bool vertical);
+// The concept list of the correct-global files, all three concepts, with its blank line.
+QString CorrectGlobalConceptList();
+// The concept list of the page files' header start, with its two blank lines.
+QString PageConceptList(const std::vector<Description::Literal>& items);
 // "object('" + name + "',[" + targets + "],\n[" + description + "]).\n\n".
 QString ObjectTerm(const QString& name, const QString& targets, const QString& description);
 // The two lines of RecogInput.dat: each path quoted, with slashes, ending "'.\n".

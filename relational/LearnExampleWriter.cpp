@@ -82,7 +82,7 @@ WriteResult CLearnExampleWriter::WriteCorrectGlobalExample(QString name, const C
         }
     }
     const QString final = CorrectGlobalObjectText(name, layout, {});
-    const QString header = QLatin1String(DL::kCorrectGlobalConceptList) + QLatin1String(DL::kCorrectGlobalDescriptors) +
+    const QString header = DL::CorrectGlobalConceptList() + QLatin1String(DL::kCorrectGlobalDescriptors) +
                            QLatin1String(DL::kCorrectGlobalLearnerParameters);
     if (auto written = LearnerFiles::AppendOrCreate(trainFile, header, gathered + final); !written) return written;
     return LearnerFiles::Remove(tempFile);

@@ -40,13 +40,13 @@ public:
     void SetMode(const QString& mode) { m_mode = mode; }
     QString GetMode() const { return m_mode; }
 
-    // Describes the page for the task ("Understanding", or any other text for
-    // classification) in the task's test file (Rules/Classif/ClassifNaxoTest.dat, or
+    // Describes the page for the task (a word of a page task, "Classification" or
+    // "Understanding") in the task's test file (Rules/Classif/ClassifNaxoTest.dat, or
     // <class>NaxoTest.dat in the folder of the page's class), and writes RecogInput.dat
     // naming the task's rule file and that test file. pageNumber counts from 1; a pageCount
     // of 0 or less writes no page-position fact. Leaves frame2 sorted by block number.
-    // Fails, writing nothing, when a name the description needs cannot be written or the
-    // page's class is not the user's (understanding).
+    // Fails, writing nothing, when the task word names no page task, a name the description
+    // needs cannot be written or the page's class is not the user's (understanding).
     WriteResult WriteTestDescription(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount);
 
     // Writes the sections and columns of the layout as one object, with the header, to

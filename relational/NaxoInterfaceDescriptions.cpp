@@ -78,5 +78,5 @@ WriteResult CNaxoInterface::WriteCorrectGlobalDescription(QString name, const CL
         recog ? AreaDescription::UnknownTargets(layout) : AreaDescription::KnownTargets(layout, operations);
     const QString object = DL::ObjectTerm(
         name, targets, AreaDescription::DescriptionList(layout, AreaDescription::Vocabulary::Recognition));
-    return LearnerFiles::WriteFile(objectFile, QLatin1String(DL::kCorrectGlobalConceptList) + object);
+    return LearnerFiles::WriteFile(objectFile, DL::CorrectGlobalConceptList() + object);
 }

@@ -189,18 +189,15 @@ QString UnknownTask(const QString& task)
     return QStringLiteral("\"%1\" is no learning task of a page.").arg(task);
 }
 
-QStringList ConceptItems(const LearningTask& task, const QStringList& names)
+std::vector<Description::Literal> ConceptItems(const LearningTask& task, const QStringList& names)
 {
-    QStringList items;
+    std::vector<Description::Literal> items;
+    const Description::Term any = Description::VariableTerm(QStringLiteral("_"));
     for (const QString& name : names) {
         if (!ClassLabelName::CanHaveExamples(name)) continue;
-        Description::Term any;
-        any.kind = Description::Term::Kind::Variable;
-        any.text = QStringLiteral("_");
-        items.append((task.concepts == LearningTask::Concepts::ClassValues
-                          ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
-                          : Fact(Atom(name), any, True()))
-                         .ToText());
+        items.push_back(task.concepts == LearningTask::Concepts::ClassValues
+                            ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
+                            : Fact(Atom(name), any, True()));
     }
     return items;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/LearningTask.h"
 #include "relational/WriteResult.h"
+#include "relational/language/DescriptionLanguage.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ QString UnknownTask(const QString& task);
 // understanding every label + "(_)=.true"; names lower-cased, "reject" and "undefined" left
 // out (compared lower-cased), order kept. `names` are the user's classes in the order the
 // store gives them, or the labels of the page's class.
-QStringList ConceptItems(const LearningTask& task, const QStringList& names);
+std::vector<Description::Literal> ConceptItems(const LearningTask& task, const QStringList& names);
 
 // The header of a test or recognition file: the concept list, and for understanding the
 // page-position background clauses.

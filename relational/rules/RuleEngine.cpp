@@ -50,6 +50,16 @@ bool Symbols::IsNumber(int id) const
     return !std::isnan(numbers_[size_t(id)]);
 }
 
+Term Symbols::ToTerm(int id) const
+{
+    if (!IsNumber(id)) return Description::NameTerm(Text(id));
+    Term term;
+    term.kind = Term::Kind::Number;
+    term.text = Text(id);
+    term.number = Number(id);
+    return term;
+}
+
 // ---- predicates ----
 
 int Predicates::Of(const QString& name, int arity)

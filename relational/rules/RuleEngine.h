@@ -44,6 +44,8 @@ public:
     const QString& Text(int id) const { return texts_[size_t(id)]; }
     double Number(int id) const { return numbers_[size_t(id)]; }
     bool IsNumber(int id) const;
+    // The constant as a term of the language, to write it (a name quoted where it must be).
+    Description::Term ToTerm(int id) const;
 
 private:
     QHash<QString, int> names_;

@@ -41,13 +41,12 @@ public:
     throw LearnError(line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what);
 }
 
+// Numbers of rules and reports: six decimals at most.
+constexpr int kDecimals = 6;
+
 QString NumberText(double value)
 {
-    if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return Description::DecimalTerm(value, kDecimals).text;
 }
 
 // Using aliases kept short: the clause search speaks of literals and slots all the time.
@@ -347,12 +346,7 @@ private:
                 Predicate& predicate = predicates_[size_t(head.predicate)];
                 if (predicate.derivedBy == kNone) predicate.derivedBy = int(background_.size());
             }
-            QString head, body;
-            for (const Literal& literal : clause.head)
-                head += (head.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
-            for (const Literal& literal : clause.body)
-                body += (body.isEmpty() ? QString() : QStringLiteral(",")) + literal.ToText();
-            compiled.text = QStringLiteral("bk(%1,[%2],[%3]).").arg(clause.number).arg(head, body);
+            compiled.text = Description::BackgroundClauseText(clause);
             background_.push_back(std::move(compiled));
             backgroundClauses_.push_back(background_.back().clause);
         }
@@ -1263,57 +1257,62 @@ private:
 
     static QString VariableName(int index) { return QLatin1String(kVariableNames[index]); }
 
-    // Numbers as the rule files write them.
-    QString ConstantText(int id) const
+    // Numbers as the rule files write them; a name quoted when it cannot be a bare atom.
+    Term ConstantTerm(int id) const
     {
-        return symbols_.IsNumber(id) ? NumberText(symbols_.Number(id)) : symbols_.Text(id);
+        return symbols_.IsNumber(id) ? Description::DecimalTerm(symbols_.Number(id), kDecimals)
+                                     : Description::NameTerm(symbols_.Text(id));
     }
 
-    QString SlotText(const Slot& slot) const
+    Term SlotTerm(const Slot& slot) const
     {
         switch (slot.kind) {
-        case Slot::Kind::Variable: return VariableName(slot.id);
-        case Slot::Kind::Constant: return ConstantText(slot.id);
+        case Slot::Kind::Variable: return Description::VariableTerm(VariableName(slot.id));
+        case Slot::Kind::Constant: return ConstantTerm(slot.id);
         case Slot::Kind::Interval:
-            return QLatin1Char('[') + NumberText(slot.low) + QStringLiteral("..") + NumberText(slot.high) +
-                   QLatin1Char(']');
+            return Description::IntervalTerm(Description::DecimalTerm(slot.low, kDecimals),
+                                             Description::DecimalTerm(slot.high, kDecimals));
         }
-        return QString();
+        return Term();
     }
 
-    QString LiteralText(const Lit& literal) const
+    Literal WrittenLiteral(const Lit& literal) const
     {
-        const Predicate& predicate = predicates_[size_t(literal.predicate)];
-        QString text = predicate.name;
-        if (!literal.args.empty()) {
-            QStringList args;
-            for (const Slot& slot : literal.args) args << SlotText(slot);
-            text += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        return text + QStringLiteral("=.") + SlotText(literal.value);
+        std::vector<Term> args;
+        for (const Slot& slot : literal.args) args.push_back(SlotTerm(slot));
+        return Description::Fact(predicates_[size_t(literal.predicate)].name, std::move(args), SlotTerm(literal.value));
     }
 
-    QString HeadText(const Concept& c) const
+    QString LiteralText(const Lit& literal) const { return WrittenLiteral(literal).ToText(); }
+
+    Literal HeadOf(const Concept& c) const
     {
-        QStringList args;
-        for (int i = 0; i < c.arity; ++i) args << VariableName(i);
-        return c.item.predicate + QLatin1Char('(') + args.join(QLatin1Char(',')) + QStringLiteral(")=.") +
-               ConstantText(c.value);
+        std::vector<Term> args;
+        for (int i = 0; i < c.arity; ++i) args.push_back(Description::VariableTerm(VariableName(i)));
+        return Description::Fact(c.item.predicate, std::move(args), ConstantTerm(c.value));
     }
 
+    Description::Clause ClauseOf(const Concept& c, const std::vector<Lit>& body, int number) const
+    {
+        Description::Clause clause;
+        clause.number = number;
+        clause.head.push_back(HeadOf(c));
+        for (const Lit& literal : body) clause.body.push_back(WrittenLiteral(literal));
+        return clause;
+    }
+
+    // The head and body lists of a clause, as the reports name a clause.
     QString ClauseText(const Concept& c, const std::vector<Lit>& body) const
     {
-        QStringList literals;
-        for (const Lit& literal : body) literals << LiteralText(literal);
-        return QStringLiteral("[%1],[%2]").arg(HeadText(c), literals.join(QLatin1Char(',')));
+        const Description::Clause clause = ClauseOf(c, body, 0);
+        return Description::ListText(clause.head) + QLatin1Char(',') + Description::ListText(clause.body);
     }
 
     QString RuleText(const std::vector<std::pair<const Concept*, LearntClause>>& rules) const
     {
-        QString text = QStringLiteral("concept_list([");
-        QStringList items;
-        for (const Concept& c : concepts_) items << c.item.ToText();
-        text += items.join(QLatin1Char(',')) + QStringLiteral("]).\n\n");
+        std::vector<Literal> items;
+        for (const Concept& c : concepts_) items.push_back(c.item);
+        QString text = Description::ConceptListText(items) + QStringLiteral("\n\n");
         // The background clauses the rules rely on, and those these rely on in turn.
         std::vector<bool> used(background_.size(), false);
         std::vector<int> pending;
@@ -1340,9 +1339,10 @@ private:
             }
         if (any) text += QLatin1Char('\n');
         for (const auto& [c, clause] : rules)
-            text += QStringLiteral("rule(%1,%2).\n").arg(clause.number).arg(ClauseText(*c, clause.body));
+            text += Description::RuleClauseText(ClauseOf(*c, clause.body, clause.number)) + QLatin1Char('\n');
         if (defaultLabel_)
-            text += QStringLiteral("default(%1,[%2]).\n").arg(rules.size() + 1).arg(HeadText(*defaultLabel_));
+            text += Description::DefaultClauseText(ClauseOf(*defaultLabel_, {}, int(rules.size()) + 1)) +
+                    QLatin1Char('\n');
         return text;
     }
 

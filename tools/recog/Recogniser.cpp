@@ -175,7 +175,7 @@ private:
             if (value == kUnbound) continue;
             const QString arguments = ArgumentsText(target);
             answer = {arguments, int(first + c),
-                      target.predicate + QLatin1Char('(') + arguments + QStringLiteral(")=.") + symbols_.Text(value),
+                      Description::Fact(target.predicate, target.arguments, symbols_.ToTerm(value)).ToText(),
                       clauses[c].number, kind, place};
             return true;
         }
