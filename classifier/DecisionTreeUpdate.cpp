@@ -276,21 +276,53 @@ struct Movers {
     bool straightFits = true, exchangedFits = true;
 };
 
+// True when every instance counted at the decision node has a number for the variable and
+// none of them lies on the far side of cut from side (at or above it for the left side,
+// below it for the right): the new test moves none of them while the children stay. May say
+// false where it cannot tell.
+bool Stays_Below(const Tree_Node* node, int side, const char* name, float cut)
+{
+    const Variable_Node* var = CVariableList::Lookup_Variable(node->variables, name);
+    if (!var || var->vartype != NUMERIC || var->known_total != node->total) return false;
+    const double low = side == 1 ? static_cast<double>(cut) : -std::numeric_limits<double>::infinity();
+    const double high = side == 1 ? std::numeric_limits<double>::infinity() : static_cast<double>(cut);
+    if (const Kept_Cuts* cuts = var->kept.get(); cuts && cuts->holds_values) {
+        // The arrays hold the values of the latest scoring, pending ones come on top.
+        const auto at = std::lower_bound(cuts->numbers.begin(), cuts->numbers.end(), low);
+        if (at != cuts->numbers.end() && *at < high) return false;
+        for (const Kept_Change& c : cuts->pending)
+            if (c.delta > 0 && c.number >= low && c.number < high) return false;
+        return true;
+    }
+    return !Any_Value_Between(var->values, low, high);
+}
+
+// True when no decision node of the subtree holds instances or tests a symbolic variable.
+bool Tests_Numbers_Only(const Tree_Node* node)
+{
+    if (!node || !Is_Decision_Node(node)) return true;
+    return !node->instances && node->best_variable && node->best_variable->vartype == NUMERIC &&
+           Tests_Numbers_Only(node->left) && Tests_Numbers_Only(node->right);
+}
+
 // Gathers below node, which lies on the given side of a node whose test becomes name < cut,
 // the instances the new test moves, with their ways down. False when neither way fits, or
 // when an instance lacks the value or a node below holds instances or tests a symbolic
 // variable: a value count that drops to nothing could take a test's chosen value with it
-// while instances are still routed by it.
+// while instances are still routed by it. With straightOnly, a subtree whose counts show
+// that none of its instances moves while the children stay is checked but not gathered:
+// movers.exchanged is then incomplete.
 bool Collect_Movers(Tree_Node* node, int side, const char* name, float cut, std::vector<Tree_Node*>& path,
-                    Movers& movers)
+                    Movers& movers, bool straightOnly)
 {
     if (!node) return true;
+    if (straightOnly && Is_Decision_Node(node) && Stays_Below(node, side, name, cut)) return Tests_Numbers_Only(node);
     path.push_back(node);
     bool ok = true;
     if (Is_Decision_Node(node)) {
         ok = !node->instances && node->best_variable && node->best_variable->vartype == NUMERIC &&
-             Collect_Movers(node->left, side, name, cut, path, movers) &&
-             Collect_Movers(node->right, side, name, cut, path, movers);
+             Collect_Movers(node->left, side, name, cut, path, movers, straightOnly) &&
+             Collect_Movers(node->right, side, name, cut, path, movers, straightOnly);
     } else {
         const size_t paths = movers.paths.size();
         bool moving = false;
@@ -330,13 +362,20 @@ bool CDecisionTree::Move_Changed_Instances(Tree_Node* node, Variable_Node* var)
     if (node->instances || var->vartype != NUMERIC || !node->best_variable || node->best_variable->vartype != NUMERIC)
         return false;
     Movers movers;
-    movers.limit = static_cast<size_t>(node->total * kMoveShare);
+    const size_t limit = static_cast<size_t>(node->total * kMoveShare);
     std::vector<Tree_Node*> path;
+    // The instances that move while the children stay are gathered first, passing over the
+    // subtrees none of them lies in; only where they are too many are the children to change
+    // places, and every instance is looked at.
+    const auto collect = [&](bool straightOnly) {
+        movers = Movers{};
+        movers.limit = limit;
+        return Collect_Movers(node->left, 1, var->name, var->best_cut, path, movers, straightOnly) &&
+               Collect_Movers(node->right, 2, var->name, var->best_cut, path, movers, straightOnly);
+    };
     // A new test that sends nearly every instance the other way is nearly the old test with
     // its sides exchanged: the children change places and the few that keep their side move.
-    if (!Collect_Movers(node->left, 1, var->name, var->best_cut, path, movers) ||
-        !Collect_Movers(node->right, 2, var->name, var->best_cut, path, movers))
-        return false;
+    if (!collect(true) || (!movers.straightFits && !collect(false))) return false;
     const bool exchange = !movers.straightFits;
     if (exchange) std::swap(node->left, node->right);
     std::vector<Mover>& moving = exchange ? movers.exchanged : movers.straight;
