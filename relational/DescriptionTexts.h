@@ -23,17 +23,20 @@ inline const QString kModeTesting = QStringLiteral("Testing");
 inline const QString kRejectClass = QStringLiteral("reject");
 inline const QString kUndefinedLabel = QStringLiteral("undefined");
 
-// ---- Fixed header texts ------------------------------------------------------------
+// ---- Header texts ------------------------------------------------------------------
 // The four page-position clauses of understanding files and of every page training file.
-extern const char* const kPageBackgroundClauses;
+QString PageBackgroundClauses();
 // Predicate descriptors of page training files (classification adds the image size).
-extern const char* const kUnderstandingDescriptors;
-extern const char* const kClassificationDescriptors;
-extern const char* const kPageDescriptor;  // understanding training files only
-extern const char* const kPageLearnerParameters;
+QString UnderstandingDescriptors();
+QString ClassificationDescriptors();
+QString PageDescriptor();  // understanding training files only
+QString PageLearnerParameters();
 // Files of correct global analysis.
-extern const char* const kCorrectGlobalDescriptors;
-extern const char* const kCorrectGlobalLearnerParameters;
+QString CorrectGlobalDescriptors();
+QString CorrectGlobalLearnerParameters();
+// One descriptor line: "descriptor(" + the declared fact + "," + range + "," + flag + ").\n",
+// the range nominal or real(low,high).
+QString DescriptorLine(const Description::Literal& declared, const Description::Term& range, int flag);
 
 // ---- Pieces ------------------------------------------------------------------------
 // The concepts of correct global analysis: group(_,_)=.true, split(_)=.vertical and

@@ -82,8 +82,8 @@ WriteResult CLearnExampleWriter::WriteCorrectGlobalExample(QString name, const C
         }
     }
     const QString final = CorrectGlobalObjectText(name, layout, {});
-    const QString header = DL::CorrectGlobalConceptList() + QLatin1String(DL::kCorrectGlobalDescriptors) +
-                           QLatin1String(DL::kCorrectGlobalLearnerParameters);
+    const QString header = DL::CorrectGlobalConceptList() + DL::CorrectGlobalDescriptors() +
+                           DL::CorrectGlobalLearnerParameters();
     if (auto written = LearnerFiles::AppendOrCreate(trainFile, header, gathered + final); !written) return written;
     return LearnerFiles::Remove(tempFile);
 }

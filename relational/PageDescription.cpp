@@ -205,7 +205,7 @@ std::vector<Description::Literal> ConceptItems(const LearningTask& task, const Q
 QString TestHeader(const LearningTask& task, const QStringList& names)
 {
     QString header = DL::PageConceptList(ConceptItems(task, names));
-    if (task == LearningTask::Understanding()) header += QLatin1String(DL::kPageBackgroundClauses);
+    if (task == LearningTask::Understanding()) header += DL::PageBackgroundClauses();
     return header;
 }
 
@@ -215,17 +215,17 @@ QString TrainingHeader(const LearningTask& task, const QStringList& names)
     if (task == LearningTask::Understanding()) {
         for (const QString& label : names) {
             if (!ClassLabelName::CanHaveExamples(label)) continue;
-            header += QStringLiteral("descriptor(") +
-                      Fact(Atom(label), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))).ToText() +
-                      QStringLiteral(",nominal,0).\n");
+            header += DL::DescriptorLine(
+                Fact(Atom(label), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))),
+                AtomTerm(QStringLiteral("nominal")), 0);
         }
-        header += QLatin1String(DL::kUnderstandingDescriptors);
-        header += QLatin1String(DL::kPageDescriptor);
+        header += DL::UnderstandingDescriptors();
+        header += DL::PageDescriptor();
     } else {
-        header += QLatin1String(DL::kClassificationDescriptors);
+        header += DL::ClassificationDescriptors();
     }
-    header += QLatin1String(DL::kPageLearnerParameters);
-    header += QLatin1String(DL::kPageBackgroundClauses);
+    header += DL::PageLearnerParameters();
+    header += DL::PageBackgroundClauses();
     return header;
 }
 

@@ -469,6 +469,43 @@ Term IntervalTerm(Term low, Term high)
     return term;
 }
 
+Term CompoundTerm(const QString& functor, std::vector<Term> args)
+{
+    Term term;
+    term.kind = Term::Kind::Compound;
+    term.text = functor;
+    term.args = std::move(args);
+    return term;
+}
+
+Term ListTerm(std::vector<Term> items)
+{
+    Term term;
+    term.kind = Term::Kind::List;
+    term.args = std::move(items);
+    return term;
+}
+
+Term FactTerm(const Literal& literal)
+{
+    Term left = literal.arguments.empty() ? AtomTerm(literal.predicate)
+                                          : CompoundTerm(literal.predicate, literal.arguments);
+    Term fact;
+    fact.kind = Term::Kind::Fact;
+    fact.args.push_back(std::move(left));
+    fact.args.push_back(literal.value);
+    return fact;
+}
+
+Term FixedTerm(double value, int decimals)
+{
+    Term term;
+    term.kind = Term::Kind::Number;
+    term.number = value;
+    term.text = QString::number(value, 'f', decimals);
+    return term;
+}
+
 Term DecimalTerm(double value, int decimals)
 {
     Term term;
@@ -502,21 +539,25 @@ Term NameTerm(const QString& name)
 
 namespace {
 
-QString LiteralsJoined(const std::vector<Literal>& literals)
+QString LiteralsJoined(const std::vector<Literal>& literals, QLatin1String separator = QLatin1String(","))
 {
     QString text;
     for (size_t i = 0; i < literals.size(); ++i) {
-        if (i > 0) text += QLatin1Char(',');
+        if (i > 0) text += separator;
         text += literals[i].ToText();
     }
     return text;
 }
 
-QString FramedClause(const char* name, const Clause& clause, bool withBody)
+QString FramedClause(const char* name, const Clause& clause, bool withBody, const ClauseSpacing& spacing = {})
 {
-    QString text = QLatin1String(name) + QLatin1Char('(') + QString::number(clause.number) + QLatin1Char(',') +
+    const QLatin1String comma(spacing.afterListCommas ? ", " : ",");
+    QString text = QLatin1String(name) + QLatin1Char('(') + QString::number(clause.number) + comma +
                    ListText(clause.head);
-    if (withBody) text += QLatin1Char(',') + ListText(clause.body);
+    if (withBody)
+        text += comma + QLatin1Char('[') +
+                LiteralsJoined(clause.body, QLatin1String(spacing.betweenBodyLiterals ? ", " : ",")) +
+                QLatin1Char(']');
     return text + QStringLiteral(").");
 }
 
@@ -545,6 +586,16 @@ QString DefaultClauseText(const Clause& clause)
 QString ConceptListText(const std::vector<Literal>& concepts)
 {
     return QStringLiteral("concept_list(") + ListText(concepts) + QStringLiteral(").");
+}
+
+QString ClauseTermText(const Term& clause)
+{
+    return clause.ToText() + QLatin1Char('.');
+}
+
+QString BackgroundClauseText(const Clause& clause, const ClauseSpacing& spacing)
+{
+    return FramedClause("bk", clause, true, spacing);
 }
 
 std::optional<Literal> LiteralOf(QStringView text)

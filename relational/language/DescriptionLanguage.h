@@ -68,6 +68,12 @@ Literal Fact(const QString& predicate, const Term& argument, const Term& value);
 Literal Fact(const QString& predicate, const Term& first, const Term& second, const Term& value);
 Term VariableTerm(const QString& name);
 Term IntervalTerm(Term low, Term high);
+Term CompoundTerm(const QString& functor, std::vector<Term> args);
+Term ListTerm(std::vector<Term> items);
+// The fact predicate(arguments)=.value as a term, to stand inside another (a descriptor).
+Term FactTerm(const Literal& literal);
+// A number with exactly `decimals` digits after the point ("0.0" for 0 and 1).
+Term FixedTerm(double value, int decimals);
 // A number with at most `decimals` digits after the point and no trailing zeros; a whole
 // number (below 10^15) without a point.
 Term DecimalTerm(double value, int decimals);
@@ -95,6 +101,15 @@ QString RuleClauseText(const Clause& clause);
 QString BackgroundClauseText(const Clause& clause);
 QString DefaultClauseText(const Clause& clause);
 QString ConceptListText(const std::vector<Literal>& concepts);
+// Any clause given as its term, ended by "." (descriptor(...)., maxstar(15).).
+QString ClauseTermText(const Term& clause);
+// A bk clause with the blanks a hand-written file may have: after the commas between the
+// number and the lists ("bk(1, [head], [body]).") and between the body's literals.
+struct ClauseSpacing {
+    bool afterListCommas = false;
+    bool betweenBodyLiterals = false;
+};
+QString BackgroundClauseText(const Clause& clause, const ClauseSpacing& spacing);
 
 // object('name',[targets],[description]).
 struct Object {

@@ -262,3 +262,65 @@ TEST(DescriptionLanguage, FactsBuiltForTheWritersReadBackAsBuilt)
         EXPECT_EQ(read.value.number, c.fact.value.number) << c.text;
     }
 }
+
+TEST(DescriptionWriters, ClausesReadAndWrittenBackKeepTheirText)
+{
+    const char* const rules[] = {
+        "rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,width(Y)=.[40..60]]).",
+        "rule(12,[group(X,Y)=.true],[s_on_top_s(X,Y)=.true,per_text_s(Y)=.[0..33.5]]).",
+        "rule(2,[title(X)=.true],[name(X)=.'Doc 7',alignment(X,Y)=.only_left_col]).",
+    };
+    for (const char* text : rules) {
+        const File file = Parse(QString::fromUtf8(text));
+        ASSERT_EQ(file.rules.size(), 1u) << text;
+        EXPECT_EQ(RuleClauseText(file.rules[0]), QString::fromUtf8(text));
+    }
+    const File withDefault = Parse(QStringLiteral("default(4,[caption(X)=.true])."));
+    ASSERT_EQ(withDefault.defaults.size(), 1u);
+    EXPECT_EQ(DefaultClauseText(withDefault.defaults[0]), "default(4,[caption(X)=.true]).");
+
+    const QString spaced = QStringLiteral("bk(1, [at_page(X)=.first], [part_of(Y,X)=.true, page(Y)=.first]).");
+    const QString halfSpaced = QStringLiteral("bk(2, [at_page(X)=.last], [part_of(Y,X)=.true,page(Y)=.last]).");
+    EXPECT_EQ(BackgroundClauseText(Parse(spaced).background.at(0), {true, true}), spaced);
+    EXPECT_EQ(BackgroundClauseText(Parse(halfSpaced).background.at(0), {true, false}), halfSpaced);
+    EXPECT_EQ(BackgroundClauseText(Parse(spaced).background.at(0)),
+              "bk(1,[at_page(X)=.first],[part_of(Y,X)=.true,page(Y)=.first]).");
+
+    const File concepts = Parse(QStringLiteral("concept_list([group(_,_)=.true,split(_)=.vertical])."));
+    EXPECT_EQ(ConceptListText(concepts.concepts), "concept_list([group(_,_)=.true,split(_)=.vertical]).");
+}
+
+TEST(DescriptionWriters, NamesAreQuotedOnlyWhereABareAtomWouldReadOtherwise)
+{
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"invoice", "invoice"},       {"only_left_col", "only_left_col"}, {"\u00e9crit", "\u00e9crit"},
+        {"s_0_-8_600_800", "s_0_-8_600_800"}, {"Invoice", "'Invoice'"}, {"_x", "'_x'"},
+        {"Doc 7", "'Doc 7'"},         {"it's", "'it''s'"},               {"42", "'42'"},
+        {"-3", "'-3'"},               {"a.b", "'a.b'"},                   {"", "''"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const Literal fact = Fact(QStringLiteral("name"), NumberTerm(1), NameTerm(name));
+        EXPECT_EQ(fact.value.ToText(), QString::fromUtf8(c.written)) << c.name;
+        // Read back, the value names the same constant.
+        const std::optional<Literal> read = LiteralOf(fact.ToText());
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->value.text, name) << c.name;
+        EXPECT_TRUE(read->value.kind == Term::Kind::Atom || read->value.kind == Term::Kind::Quoted) << c.name;
+    }
+}
+
+TEST(DescriptionWriters, DecimalsAsTheRulesWriteThem)
+{
+    EXPECT_EQ(DecimalTerm(3, 6).ToText(), "3");
+    EXPECT_EQ(DecimalTerm(-2, 6).ToText(), "-2");
+    EXPECT_EQ(DecimalTerm(0.5, 6).ToText(), "0.5");
+    EXPECT_EQ(DecimalTerm(-2.25, 6).ToText(), "-2.25");
+    EXPECT_EQ(DecimalTerm(1.0 / 3, 6).ToText(), "0.333333");
+    EXPECT_EQ(DecimalTerm(2.0000001, 6).ToText(), "2");
+    EXPECT_EQ(FixedTerm(0, 1).ToText(), "0.0");
+    EXPECT_EQ(IntervalTerm(DecimalTerm(40, 6), DecimalTerm(60.5, 6)).ToText(), "[40..60.5]");
+}
