@@ -7,7 +7,7 @@
 namespace {
 
 // A short text hashing to the wanted slot.
-std::string TextForSlot(int slot, const std::string& avoid = {})
+std::string Text_For_Slot(int slot, const std::string& avoid = {})
 {
     for (int a = 0; a < 128 * 128 * 128; ++a) {
         std::string s{char('a' + a % 26), char('a' + (a / 26) % 26), char('a' + (a / 676) % 26)};
@@ -43,8 +43,8 @@ TEST(SymbolTable, InterningGivesOneAddressPerText)
 TEST(SymbolTable, CollisionsProbeNineteenSlotsOnWrappingPastTheEnd)
 {
     CSymbolTable table;
-    std::string first = TextForSlot(9990);
-    std::string second = TextForSlot(9990, first);
+    std::string first = Text_For_Slot(9990);
+    std::string second = Text_For_Slot(9990, first);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     table.Symbol_Address(first);
@@ -56,7 +56,7 @@ TEST(SymbolTable, CollisionsProbeNineteenSlotsOnWrappingPastTheEnd)
 TEST(SymbolTable, SectionBytesAndReferences)
 {
     CSymbolTable table;
-    std::string at5 = TextForSlot(5), at9998 = TextForSlot(9998);
+    std::string at5 = Text_For_Slot(5), at9998 = Text_For_Slot(9998);
     table.Symbol_Address(at9998);
     table.Symbol_Address(at5);
     CTreeOutStream out;

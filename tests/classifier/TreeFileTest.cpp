@@ -21,7 +21,7 @@ QByteArray Bytes(std::initializer_list<int> values)
 // entries sorted (their order in a file follows the shape of trees rebuilt by insertion).
 std::string Dump(const Tree_Node* node);
 
-std::string DumpCounts(const Class_Count_Node* tree)
+std::string Dump_Counts(const Class_Count_Node* tree)
 {
     std::map<std::string, float> all;
     std::function<void(const Class_Count_Node*)> walk = [&](const Class_Count_Node* n) {
@@ -36,22 +36,22 @@ std::string DumpCounts(const Class_Count_Node* tree)
     return "{" + s.str() + "}";
 }
 
-std::string DumpNumeric(const Value_Count_Node* n)
+std::string Dump_Numeric(const Value_Count_Node* n)
 {
     if (!n) return "-";
     std::ostringstream s;
-    s << "(" << DumpNumeric(n->left) << ' ' << n->number << ' ' << n->gain << ' ' << n->split_info << ' ' << n->count
-      << " h" << n->height << DumpCounts(n->class_counts) << ' ' << DumpNumeric(n->right) << ")";
+    s << "(" << Dump_Numeric(n->left) << ' ' << n->number << ' ' << n->gain << ' ' << n->split_info << ' ' << n->count
+      << " h" << n->height << Dump_Counts(n->class_counts) << ' ' << Dump_Numeric(n->right) << ")";
     return s.str();
 }
 
-std::string DumpSymbolic(const Value_Count_Node* tree)
+std::string Dump_Symbolic(const Value_Count_Node* tree)
 {
     std::map<std::string, std::string> all;
     std::function<void(const Value_Count_Node*)> walk = [&](const Value_Count_Node* n) {
         if (!n) return;
         std::ostringstream s;
-        s << n->gain << ' ' << n->split_info << ' ' << n->count << DumpCounts(n->class_counts);
+        s << n->gain << ' ' << n->split_info << ' ' << n->count << Dump_Counts(n->class_counts);
         all[n->symbol] = s.str();
         walk(n->left);
         walk(n->right);
@@ -77,8 +77,8 @@ std::string Dump(const Tree_Node* node)
     std::function<void(const Variable_Node*)> walk = [&](const Variable_Node* v) {
         if (!v) return;
         std::ostringstream t;
-        t << v->installed_cut << ' ' << v->known_total << ' ' << v->vartype << DumpCounts(v->all_counts)
-          << DumpCounts(v->missing_counts) << (v->vartype == NUMERIC ? DumpNumeric(v->values) : DumpSymbolic(v->values))
+        t << v->installed_cut << ' ' << v->known_total << ' ' << v->vartype << Dump_Counts(v->all_counts)
+          << Dump_Counts(v->missing_counts) << (v->vartype == NUMERIC ? Dump_Numeric(v->values) : Dump_Symbolic(v->values))
           << " chosen:";
         if (v->chosen_value) t << (v->vartype == SYMBOLIC ? v->chosen_value->symbol : "") << v->chosen_value->number;
         vars[v->name] = t.str();
@@ -87,7 +87,7 @@ std::string Dump(const Tree_Node* node)
     };
     walk(node->variables);
     for (auto& [k, v] : vars) s << " var " << k << ':' << v;
-    s << " counts" << DumpCounts(Is_Decision_Node(node) ? node->decision_counts : node->leaf_counts);
+    s << " counts" << Dump_Counts(Is_Decision_Node(node) ? node->decision_counts : node->leaf_counts);
     s << " test:" << (node->best_variable ? node->best_variable->name : "-");
     if (Is_Decision_Node(node)) s << ' ' << Dump(node->left) << ' ' << Dump(node->right);
     return s.str() + "]";
@@ -99,7 +99,7 @@ struct FileTest : ::testing::Test {
     Instance_Node* I(const char* label, std::initializer_list<V> values) { return Make(symbols, label, values); }
 
     // Writes the tree, reads it into a new tree and table, and checks both agree.
-    QByteArray RoundTrip(CDecisionTree& original, CSymbolTable& table)
+    QByteArray Round_Trip(CDecisionTree& original, CSymbolTable& table)
     {
         original.save_trace.clear();
         QByteArray first = original.Write_Tree(table);
@@ -124,7 +124,7 @@ struct FileTest : ::testing::Test {
         return first;
     }
 
-    void BuildMixed(CDecisionTree& target, CSymbolTable& table, unsigned seed, int count)
+    void Build_Mixed(CDecisionTree& target, CSymbolTable& table, unsigned seed, int count)
     {
         std::mt19937 rng(seed);
         const char* colours[] = {"red", "green", "blue"};
@@ -203,11 +203,11 @@ TEST_F(FileTest, OtherVersionsAreRefusedUnread)
 
 TEST_F(FileTest, BatchTreesRoundTrip)
 {
-    BuildMixed(tree, symbols, 5, 80);
+    Build_Mixed(tree, symbols, 5, 80);
     tree.Prune_Tree();
     tree.mode_label = symbols.Symbol_Address("nOrmal");
     ASSERT_TRUE(Is_Decision_Node(tree.root));
-    RoundTrip(tree, symbols);
+    Round_Trip(tree, symbols);
 }
 
 TEST_F(FileTest, IncrementalTreesRoundTripWithOneAndNoChildNodes)
@@ -216,23 +216,23 @@ TEST_F(FileTest, IncrementalTreesRoundTripWithOneAndNoChildNodes)
     for (int n = 0; n < 60; ++n)
         tree.Update_Tree(I(std::to_string(rng() % 3).c_str(), {{"x", double(rng() % 6)}, {"y", double(rng() % 4)}}));
     ASSERT_TRUE(Is_Decision_Node(tree.root));
-    RoundTrip(tree, symbols);
+    Round_Trip(tree, symbols);
 
     // A decision node that lost a child, and one that has none.
     Tree_Node* r = tree.root;
     Tree_Node* right = r->right;
     r->right = nullptr;
-    RoundTrip(tree, symbols);
+    Round_Trip(tree, symbols);
     Tree_Node* left = r->left;
     r->left = nullptr;
-    RoundTrip(tree, symbols);
+    Round_Trip(tree, symbols);
     r->left = left;
     r->right = right;
 }
 
 TEST_F(FileTest, ShortAndDamagedFilesAreRefusedWithoutHarm)
 {
-    BuildMixed(tree, symbols, 9, 40);
+    Build_Mixed(tree, symbols, 9, 40);
     const QByteArray data = tree.Write_Tree(symbols);
     const int sectionEnd = data.indexOf(Bytes({0x10, 0x27}), 4) + 2;
     for (qsizetype length = 0; length < data.size(); length += length < sectionEnd + 400 ? 1 : 23) {
