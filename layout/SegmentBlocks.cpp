@@ -9,29 +9,11 @@
 #include <memory>
 #include <new>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-namespace {
-
-// The working planes are large and a user repeats the segmentation many times: hand the
-// freed memory back to the system rather than keep it in the heap.
-void ReturnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-}  // namespace
-
 Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) const
 {
     int kept = 0;
     try {
         const std::vector<Candidate> candidates = ExtractCandidates(ch, cv, ca);
-        ReturnFreedMemory();
         for (const Candidate& candidate : candidates) {
             const Rect& r = candidate.rect;
             // The edge of the sheet or of a facing page would join, by the merge of
