@@ -35,8 +35,22 @@ bool CopyOver(const QString& from, const QString& to)
     return true;
 }
 
+namespace {
+
+// Whether `path` already holds exactly `bytes`: reading a small file back costs far less than
+// replacing it, which makes the file system push the new content to the disk at the rename.
+bool Holds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll() == bytes;
+}
+
+}  // namespace
+
 bool WriteOver(const QString& to, const QByteArray& bytes)
 {
+    if (Holds(to, bytes)) return true;
     QTemporaryFile temporary(to + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) return false;
     const QFileInfo old(to);

@@ -16,7 +16,8 @@ bool CopyOver(const QString& from, const QString& to);
 // Writes the bytes to a temporary file beside `to`, then renames it over `to`, without
 // waiting for the disk to hold them: for files the program writes again from what it keeps,
 // which a crash of the machine may leave at their previous content. A new file gets the
-// permissions of the one it replaces. False when any step failed, as CopyOver.
+// permissions of the one it replaces. A file that already holds the bytes is left as it is.
+// False when any step failed, as CopyOver.
 bool WriteOver(const QString& to, const QByteArray& bytes);
 
 }  // namespace FileReplace

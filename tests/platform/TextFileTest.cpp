@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,4 +147,30 @@ TEST(FileReplace, WriteOverReplacesTheWholeFileAndKeepsItsPermissions)
     // Nothing but the file is left beside it, and a folder that is not there is a failure.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"page.dat"});
     EXPECT_FALSE(FileReplace::WriteOver(dir.filePath("no/such/folder/page.dat"), "x"));
+}
+
+TEST(FileReplace, WriteOverLeavesAFileThatHoldsTheBytesAndReplacesAnyOther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.dat");
+    const auto inode = [&path] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
+    ASSERT_TRUE(FileReplace::WriteOver(path, "1,2,3\n"));
+    struct Case {
+        QByteArray bytes;
+        bool sameFile;
+    };
+    // The same bytes; the same length with one byte changed; a longer and a shorter content.
+    for (const Case& c : {Case{"1,2,3\n", true}, Case{"1,2,4\n", false}, Case{"1,2,4\n7\n", false},
+                          Case{"1\n", false}, Case{"1\n", true}}) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const ino_t before = inode();
+        ASSERT_TRUE(FileReplace::WriteOver(path, c.bytes));
+        EXPECT_EQ(inode() == before, c.sameFile);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+    }
 }
