@@ -28,13 +28,29 @@ void Append(Problems& to, Problems from)
     for (Problem& problem : from) to.push_back(std::move(problem));
 }
 
+// The page's row histogram, which the skew and the spread factor both rest on.
+CHistogram RowsOf(const CPageImage& page)
+{
+    return CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+}
+
+Status SkewOf(const CPageImage& page, const CHistogram& rows, SkewEstimate& estimate)
+{
+    estimate = SkewEstimate{};
+    return rows.FindPageSkew(page.GetBits(), RatioOf(page), estimate.region, estimate.shear);
+}
+
+double SpreadOf(const CPageImage& page, const CHistogram& rows)
+{
+    int bandHeight = 0;
+    return rows.GetSpreadFactor(bandHeight, RatioOf(page));
+}
+
 }  // namespace
 
 Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate)
 {
-    estimate = SkewEstimate{};
-    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-    return histogram.FindPageSkew(page.GetBits(), RatioOf(page), estimate.region, estimate.shear);
+    return SkewOf(page, RowsOf(page), estimate);
 }
 
 int EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow)
@@ -57,9 +73,7 @@ Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduc
 
 double MeasureSpread(const CPageImage& page)
 {
-    int bandHeight = 0;
-    return CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow())
-        .GetSpreadFactor(bandHeight, RatioOf(page));
+    return SpreadOf(page, RowsOf(page));
 }
 
 ThresholdProposal ProposeThresholds(const CPageImage& page, const CReducedBitmap& reduced, double spreadFactor)
@@ -178,10 +192,11 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
                    PageAnalysisResult& result, Problems& problems, IProgress* progress)
 {
     result = PageAnalysisResult{};
+    const CHistogram rows = RowsOf(page);
     // A page without a band still analyses: the skew is only reported.
-    if (Status skew = EstimateSkew(page, result.skew); !skew) problems.push_back(skew.problem());
+    if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
-    result.spreadFactor = MeasureSpread(page);
+    result.spreadFactor = SpreadOf(page, rows);
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
     if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)
