@@ -161,10 +161,42 @@ int WidthOf(const CBlockList& blocks)
     return right - left + 1;
 }
 
+// Whether the blocks wholly left and wholly right of x are enough on each side, and wide
+// enough, to be columns: most positions fail on this alone, which lists no block.
+bool SidesCanBeColumns(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
+{
+    struct Side {
+        std::size_t count = 0;
+        int left = 0;
+        int right = 0;
+        void Add(const CBlock& b)
+        {
+            left = count ? std::min(left, b.GetLeft()) : b.GetLeft();
+            right = count ? std::max(right, b.GetRight()) : b.GetRight();
+            ++count;
+        }
+        bool CanBeColumn(int width) const
+        {
+            return count >= kMinBlocksBesideGutter && right - left + 1 >= kMinSideWidth * width;
+        }
+    };
+    Side left;
+    Side right;
+    for (const CBlock* b : blocks) {
+        if (IsRuleAlong(*b, x, rows)) continue;
+        if (b->GetRight() < x)
+            left.Add(*b);
+        else if (b->GetLeft() > x)
+            right.Add(*b);
+    }
+    return left.CanBeColumn(columnWidth) && right.CanBeColumn(columnWidth);
+}
+
 // The gutter through x: the strip between the blocks wholly left and wholly right of x,
 // crossed whole by every block that covers x.
 Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
 {
+    if (!SidesCanBeColumns(blocks, x, rows, columnWidth)) return Gutter{};
     const int height = rows.Height();
     Gutter gutter;
     CBlockList left;
