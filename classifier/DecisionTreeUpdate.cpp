@@ -280,7 +280,7 @@ struct Movers {
 // none of them lies on the far side of cut from side (at or above it for the left side,
 // below it for the right): the new test moves none of them while the children stay. May say
 // false where it cannot tell.
-bool Stays_Below(const Tree_Node* node, int side, const char* name, float cut)
+bool Nothing_Crosses(const Tree_Node* node, int side, const char* name, float cut)
 {
     const Variable_Node* var = CVariableList::Lookup_Variable(node->variables, name);
     if (!var || var->vartype != NUMERIC || var->known_total != node->total) return false;
@@ -316,7 +316,7 @@ bool Collect_Movers(Tree_Node* node, int side, const char* name, float cut, std:
                     Movers& movers, bool straightOnly)
 {
     if (!node) return true;
-    if (straightOnly && Is_Decision_Node(node) && Stays_Below(node, side, name, cut)) return Tests_Numbers_Only(node);
+    if (straightOnly && Is_Decision_Node(node) && Nothing_Crosses(node, side, name, cut)) return Tests_Numbers_Only(node);
     path.push_back(node);
     bool ok = true;
     if (Is_Decision_Node(node)) {
