@@ -2,6 +2,7 @@
 // start file naming one of them, rules that the recogniser then applies to held-out pages;
 // and the engine on small hand-written files.
 #include "tools/naxo/Learner.h"
+#include "tools/recog/Recogniser.h"
 #include "DescriptionFixtures.h"
 #include "tests/common/FaultInjection.h"
 #include "layout/Layout.h"
@@ -293,12 +294,37 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
     ExpectLearnt(training);
 
-    // A page of another book, larger and in other type; its regions' roles are the answer.
-    WriteRecognition("Held", *BookPage("bebel_frau_1879_0168", 1534, 2330), "Understanding", 0);
-    EXPECT_EQ(Recognise(Stem(training) + ".rul",
-                        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
-                        recogniser_),
-              "pagenumber(2)=.true\r\nbody(3)=.true\r\nfootnote(4)=.true\r\nfootnote(5)=.true\r\n");
+    // The pages of another book, larger and in other type; their regions' roles are the
+    // answer. A page's first answer for an area is its label.
+    int right = 0, areas = 0, pageNumbers = 0;
+    for (const char* page : {"0146", "0168", "0176", "0186"}) {
+        const auto held = BookPage(QStringLiteral("bebel_frau_1879_") + page, 1534, 2330);
+        WriteRecognition("Held", *held, "Understanding", 0);
+        const QStringList answers =
+            QString::fromUtf8(Recognise(Stem(training) + ".rul",
+                                        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser,
+                                                            Chain("Book")),
+                                        recogniser_))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (int i = 0; i < held->GetBlockCount(kLevelFrame2); ++i) {
+            QStringList labels;
+            held->GetBlock(kLevelFrame2, i)->GetLabels(labels);
+            const QString truth = labels.value(0).toLower();
+            const QString area = QStringLiteral("(%1)=.true").arg(i + 2);
+            const auto first = std::find_if(answers.begin(), answers.end(),
+                                            [&](const QString& answer) { return answer.endsWith(area); });
+            const bool correct = first != answers.end() && *first == truth + area;
+            ++areas;
+            right += correct ? 1 : 0;
+            pageNumbers += correct && truth == QLatin1String("pagenumber") ? 1 : 0;
+        }
+    }
+    // 20 areas: 4 page numbers, 10 paragraphs, 6 footnotes. Rules in layout units of the
+    // smaller book label 15 of them right (the body's lower paragraphs lie where that book's
+    // footnotes start); its shares of the page carry over better.
+    EXPECT_EQ(areas, 20);
+    EXPECT_EQ(pageNumbers, 4);
+    EXPECT_GE(right, 17);
 }
 
 TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOfAHeldOutPage)
@@ -534,6 +560,103 @@ TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
     EXPECT_FALSE(LearnText(QString(labels).replace("head(_)=.true,note(_)=.true,", "")).ruleText.contains("default("));
 }
 
+// One area per page, labelled body, note, mark or picture (or none): bodies are wide text
+// areas, notes text areas of body width but low, pictures narrow image areas, and one mark a
+// narrow text area, the only one of a kind; the other areas are narrow text.
+QString CompetingLabels()
+{
+    QString text = "concept_list([body(_)=.true,note(_)=.true,mark(_)=.true,picture(_)=.true]).\n";
+    int page = 0;
+    const auto area = [&](const char* label, int width, int height, const char* type, const char* kind) {
+        QString targets;
+        for (const char* l : {"body", "note", "mark", "picture"})
+            targets += QStringLiteral("%1%2(2)=.%3").arg(targets.isEmpty() ? "" : ",", l,
+                                                         qstrcmp(l, label) == 0 ? "true" : "false");
+        text += QStringLiteral("object('p%1',[%2],[part_of(1,2)=.true,\nwidth(2)=.%3,\nheight(2)=.%4,\n"
+                               "type_of(2)=.%5%6]).\n")
+                    .arg(page++)
+                    .arg(targets)
+                    .arg(width)
+                    .arg(height)
+                    .arg(type, *kind ? QStringLiteral(",\nkind(2)=.%1").arg(kind) : QString());
+    };
+    for (int i = 0; i < 20; ++i) area("body", 300 + 10 * i, 50 + i, "text", "");
+    area("note", 350, 10, "text", "");
+    area("note", 400, 12, "text", "");
+    area("picture", 120, 80, "image", "");
+    area("picture", 130, 90, "image", "");
+    area("mark", 150, 50, "text", "m");
+    for (int i = 0; i < 10; ++i) area("none", 100 + 10 * i, 50, "text", "");
+    return text;
+}
+
+TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
+{
+    const Naxo::Result result = LearnText(CompetingLabels());
+    const Description::File rules = Description::Parse(result.ruleText);
+    QStringList heads, bodies;
+    for (const Description::Clause& rule : rules.rules) {
+        heads << rule.head[0].predicate;
+        QStringList body;
+        for (const Description::Literal& literal : rule.body) body << literal.ToText();
+        bodies << body.join(',');
+    }
+    ASSERT_EQ(heads.size(), 4) << result.ruleText.toStdString();
+    // The body rule (width alone) takes the two notes too: 20 of 22, 21/24 corrected, above
+    // the notes' 2 of 2 (3/4); but on the two areas both hold the note rule is right, so it
+    // goes first.
+    EXPECT_LT(heads.indexOf("note"), heads.indexOf("body")) << result.ruleText.toStdString();
+    EXPECT_TRUE(bodies[heads.indexOf("body")].contains("width(X)=.[")) << result.ruleText.toStdString();
+    // The mark's rule of one area (2/3 corrected) comes after the body's, with which it
+    // competes for no area.
+    EXPECT_LT(heads.indexOf("body"), heads.indexOf("mark")) << result.ruleText.toStdString();
+    // Every text label's rule holds for text areas only: some negative area of each is a
+    // picture, so a picture of another page where a body would lie is no body.
+    for (const char* label : {"body", "note", "mark"})
+        EXPECT_TRUE(bodies[heads.indexOf(label)].contains("type_of(X)=.text")) << result.ruleText.toStdString();
+    EXPECT_TRUE(bodies[heads.indexOf("picture")].contains("type_of(X)=.image")) << result.ruleText.toStdString();
+}
+
+// Pages of two areas of one size, a head above a text, of one book's size (scale 1) or of
+// another's three times as large. A test of where the head lies in layout units, halfway
+// between the lowest head (35) and the highest text (60) of the smaller pages, misses every
+// head of the larger.
+QString HeadsAbove(int pages, int scale)
+{
+    QString text = "concept_list([head(_)=.true]).\n";
+    for (int i = 0; i < pages; ++i)
+        text += QStringLiteral("object('p%1',[head(2)=.true,head(3)=.false],[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
+                               "width(2)=.%2,\nheight(2)=.%3,\nx_pos_centre(2)=.%4,\ny_pos_centre(2)=.%5,\n"
+                               "width(3)=.%2,\nheight(3)=.%3,\nx_pos_centre(3)=.%4,\ny_pos_centre(3)=.%6]).\n")
+                    .arg(i)
+                    .arg(400 * scale)
+                    .arg(10 * scale)
+                    .arg(250 * scale)
+                    .arg((20 + 3 * i) * scale)
+                    .arg((60 + 5 * i) * scale);
+    return text;
+}
+
+TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
+{
+    // Where a head lies tells it; the rule says so in shares or ranks of the page.
+    const Naxo::Result relative = LearnText(HeadsAbove(6, 1));
+    EXPECT_EQ(relative.rules, 1) << relative.ruleText.toStdString();
+    for (const char* position : {"x_pos_centre(", "y_pos_centre("})
+        EXPECT_FALSE(relative.ruleText.contains(position)) << relative.ruleText.toStdString();
+    EXPECT_TRUE(relative.report.join("\n").contains("page_measures relative"));
+    // Learnt on one size, the rule finds the heads of the larger pages.
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(relative.ruleText), Description::Parse(HeadsAbove(3, 3)),
+                                 Recog::Limits(), answers)
+                    .ok());
+    EXPECT_EQ(answers.answers.join(' '), "head(2)=.true head(2)=.true head(2)=.true");
+    // With page_measures(all) the measures may be tested, and ties still go to the shares.
+    const Naxo::Result all = LearnText(HeadsAbove(6, 1) + "page_measures(all).\n");
+    EXPECT_TRUE(all.report.join("\n").contains("page_measures all"));
+    EXPECT_EQ(all.ruleText, relative.ruleText);
+}
+
 TEST(LearnerEngine, ParametersAndBackgroundClauses)
 {
     // The background clause the rule relies on travels with it; the unused one does not.
@@ -565,6 +688,7 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         {"concept_list([class(_)=.a]).\nnoise(0.8).\nobject('p',[class(1)=.a],[]).\n", "line 2: noise needs"},
         {"concept_list([class(_)=.a]).\nmin_pos(few).\nobject('p',[class(1)=.a],[]).\n", "line 2: min_pos needs"},
         {"concept_list([class(_)=.a]).\ndefault_label(yes).\nobject('p',[class(1)=.a],[]).\n", "line 2: default_label needs"},
+        {"concept_list([class(_)=.a]).\npage_measures(some).\nobject('p',[class(1)=.a],[]).\n", "line 2: page_measures needs"},
         {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
          "the variable X of the head"},
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},

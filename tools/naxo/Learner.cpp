@@ -87,8 +87,12 @@ struct Concept {
 
 struct LearntClause {
     int number = 0;
-    double precision = 1;  // of its positives among the training examples it covers
+    int conceptIndex = 0;  // in the concept list
+    int order = 0;         // in the order of learning
+    int covered = 0;       // training examples it covers
+    double precision = 1;  // of its positives among them, corrected for few: (p + 1) / (p + n + 2)
     std::vector<Lit> body;
+    std::vector<int> targets;  // the training targets it covers (see Learner::targetKey_), sorted
     QString text;
 };
 
@@ -99,6 +103,7 @@ struct Background {
 
 struct Example {
     int world = 0;
+    int target = 0;  // the object and arguments of its target, one number per pair
     std::vector<int> args;
     bool positive = false;
     bool remaining = true;
@@ -205,16 +210,19 @@ public:
         Prepare();
         WriteHeaderReport();
         int number = 0;
-        std::vector<std::pair<const Concept*, LearntClause>> rules;
+        std::vector<LearntClause> learnt;
         for (size_t c = 0; c < concepts_.size(); ++c) {
             Status(
                 QStringLiteral("concept %1 of %2: %3").arg(c + 1).arg(concepts_.size()).arg(ConceptText(concepts_[c])));
-            for (LearntClause& clause : LearnConcept(concepts_[c])) rules.emplace_back(&concepts_[c], std::move(clause));
+            for (LearntClause& clause : LearnConcept(concepts_[c])) {
+                clause.conceptIndex = int(c);
+                clause.order = int(learnt.size());
+                learnt.push_back(std::move(clause));
+            }
         }
-        // The recogniser gives an area the labels of the rules that hold in the order of the
-        // rules, and a page the class of the first: the most precise rules come first.
-        std::stable_sort(rules.begin(), rules.end(),
-                         [](const auto& a, const auto& b) { return a.second.precision > b.second.precision; });
+        std::vector<std::pair<const Concept*, LearntClause>> rules;
+        for (LearntClause& clause : OrderRules(std::move(learnt)))
+            rules.emplace_back(&concepts_[size_t(clause.conceptIndex)], std::move(clause));
         for (auto& rule : rules) rule.second.number = ++number;
         // Labels are learnt one against the others, so an area no rule labels is the one a
         // peer's multi-class model would give its default: the label most areas have.
@@ -396,6 +404,34 @@ private:
         // A predicate of no argument cannot take a variable of the clause.
         for (Predicate& predicate : predicates_)
             if (predicate.arity == 0) predicate.seen = false;
+        // A page's shares and ranks carry to pages of other books, its blocks' layout units do
+        // not: the shares are tried first, so they win ties, and with page_measures(relative)
+        // the measures they stand for are not tested where a page has them.
+        bool relative = false;
+        for (const Predicate& predicate : predicates_) relative = relative || (predicate.seen && IsPageRelative(predicate));
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t p = 0; p < predicates_.size(); ++p) {
+                if (IsPageRelative(predicates_[p]) != (pass == 0)) continue;
+                if (relative && !parameters_.absoluteMeasures && IsPageMeasure(predicates_[p])) continue;
+                searchOrder_.push_back(int(p));
+            }
+    }
+
+    // Where a page's blocks lie in layout units. Pages are held at one resolution, so a block's
+    // size in layout units measures its type and lines alike in every book; where it lies
+    // depends on the book's format and margins.
+    static bool IsPageMeasure(const Predicate& predicate)
+    {
+        return predicate.arity == 1 &&
+               (predicate.name == QLatin1String("x_pos_centre") || predicate.name == QLatin1String("y_pos_centre"));
+    }
+
+    static bool IsPageRelative(const Predicate& predicate)
+    {
+        if (predicate.arity != 1) return false;
+        for (const char* name : PageRelative::kPredicates)
+            if (predicate.name == QLatin1String(name)) return true;
+        return false;
     }
 
     // ---- report ----
@@ -427,6 +463,12 @@ private:
                                   "before (at most a fifth of the concept's positives, at least one)")
                        .arg(NumberText(p.noise))
                        .arg(p.minPos);
+        report_ << QStringLiteral("page_measures %1: %2")
+                       .arg(p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
+                            p.absoluteMeasures
+                                ? QStringLiteral("clauses may test the blocks' positions in layout units")
+                                : QStringLiteral("where pages have the shares and ranks of their blocks, clauses test "
+                                                 "those, not the blocks' positions in layout units"));
         report_ << QStringLiteral("how they are used: a clause grows one literal at a time; the partial clauses "
                                   "of the beam (at most maxstar) are ranked by information gain, ties broken by "
                                   "ps_lef; a clause that covers no negative example is consistent and grows no "
@@ -474,6 +516,10 @@ private:
             example.world = world;
             for (const Term& argument : target.arguments) example.args.push_back(symbols_.Of(argument));
             example.positive = symbols_.Of(target.value) == c.value;
+            std::vector<int> key{world};
+            key.insert(key.end(), example.args.begin(), example.args.end());
+            example.target = int(targetKey_.emplace(std::move(key), int(targetKey_.size())).first->second);
+            if (example.positive) positiveConcepts_.emplace(example.target, int(&c - concepts_.data()));
             example.text = QStringLiteral("'%1' %2").arg(worlds_[size_t(world)].name, target.ToText());
             examples_.push_back(std::move(example));
         }
@@ -518,9 +564,12 @@ private:
                 break;
             }
             Prune(c, body);
+            Characterise(c, body);
             int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
+            std::vector<int> covered;
             for (Example& e : examples_) {
                 if (!Covers(c, body, e, e.positive)) continue;
+                covered.push_back(e.target);
                 if (!e.positive) {
                     ++negativesCovered;
                 } else {
@@ -539,7 +588,10 @@ private:
             left -= newlyCovered;
             LearntClause clause;
             clause.body = body;
-            clause.precision = double(allCovered) / double(allCovered + negativesCovered);
+            clause.covered = allCovered + negativesCovered;
+            clause.precision = double(allCovered + 1) / double(clause.covered + 2);
+            std::sort(covered.begin(), covered.end());
+            clause.targets = std::move(covered);
             clause.text = ClauseText(c, body);
             report_ << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
                     << QStringLiteral("    covers %1 positive (%2 not covered before), %3 negative; %4 left")
@@ -554,6 +606,57 @@ private:
             clauses.push_back(std::move(clause));
         }
         return clauses;
+    }
+
+    // The order of the rules. The recogniser gives an area the labels of the rules that hold
+    // in their order and a page the class of the first, so the first rule that holds should be
+    // the one most likely right. Rules go by their precision on the training examples, corrected
+    // for rules of few examples; where two rules of different concepts both hold for training
+    // examples, the one right on more of those goes first, whatever their precisions: that is
+    // what the training pages tell of the areas they compete for. Conflicting evidence (a cycle)
+    // is settled by precision.
+    std::vector<LearntClause> OrderRules(std::vector<LearntClause> learnt) const
+    {
+        std::stable_sort(learnt.begin(), learnt.end(),
+                         [](const LearntClause& a, const LearntClause& b) { return a.precision > b.precision; });
+        const size_t count = learnt.size();
+        const auto right = [&](const LearntClause& rule, int target) {
+            const auto [first, last] = positiveConcepts_.equal_range(target);
+            for (auto it = first; it != last; ++it)
+                if (it->second == rule.conceptIndex) return 1;
+            return 0;
+        };
+        std::vector<std::vector<size_t>> after(count);  // i goes before each of after[i]
+        std::vector<int> before(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j) {
+                if (learnt[i].conceptIndex == learnt[j].conceptIndex) continue;
+                std::vector<int> both;
+                std::set_intersection(learnt[i].targets.begin(), learnt[i].targets.end(), learnt[j].targets.begin(),
+                                      learnt[j].targets.end(), std::back_inserter(both));
+                int rightI = 0, rightJ = 0;
+                for (int target : both) {
+                    rightI += right(learnt[i], target);
+                    rightJ += right(learnt[j], target);
+                }
+                if (rightI == rightJ) continue;
+                const size_t winner = rightI > rightJ ? i : j, loser = rightI > rightJ ? j : i;
+                after[winner].push_back(loser);
+                ++before[loser];
+            }
+        std::vector<LearntClause> ordered;
+        std::vector<bool> placed(count, false);
+        while (ordered.size() < count) {
+            size_t next = count;
+            for (size_t i = 0; i < count && next == count; ++i)
+                if (!placed[i] && before[i] == 0) next = i;
+            for (size_t i = 0; i < count && next == count; ++i)
+                if (!placed[i]) next = i;
+            placed[next] = true;
+            for (size_t k : after[next]) --before[k];
+            ordered.push_back(std::move(learnt[next]));
+        }
+        return ordered;
     }
 
     // Whether the clause holds for the example, by backtracking. A match past the step budget
@@ -599,6 +702,47 @@ private:
             if (NegativesCovered(c, shorter, allowed + 1) <= allowed) body = std::move(shorter);
         }
         Renumber(c, body);
+    }
+
+    // The one value an example's argument has for a nominal predicate of one argument, or
+    // kNone when it has none or several.
+    int NominalValue(const Example& e, int predicate, int argument) const
+    {
+        const Rules::Relation* relation = worlds_[size_t(e.world)].facts.Find(predicate);
+        if (!relation || relation->Width() != 2) return kNone;
+        const Rules::Relation::Chain rows = relation->RowsWith(0, e.args[size_t(argument)]);
+        return rows.count == 1 ? relation->Row(rows.first)[1] : kNone;
+    }
+
+    // Adds the nominal properties of the head's arguments that every positive the clause covers
+    // shares and some negative lacks (an area's block type): the training pages may hold no
+    // negative the clause would cover without them, but other pages do. Such a test costs the
+    // clause none of its positives.
+    void Characterise(const Concept& c, std::vector<Lit>& body)
+    {
+        std::vector<const Example*> positives;
+        for (const Example& e : examples_)
+            if (e.positive && Covers(c, body, e, true)) positives.push_back(&e);
+        if (positives.empty()) return;
+        for (size_t pi = 0; pi < predicates_.size(); ++pi) {
+            const Predicate& predicate = predicates_[pi];
+            if (!predicate.seen || predicate.numeric || predicate.arity != 1) continue;
+            for (int argument = 0; argument < c.arity; ++argument) {
+                const int value = NominalValue(*positives.front(), int(pi), argument);
+                bool shared = value != kNone, lacked = false;
+                for (const Example* e : positives) shared = shared && NominalValue(*e, int(pi), argument) == value;
+                for (const Example& e : examples_)
+                    lacked = lacked || (!e.positive && NominalValue(e, int(pi), argument) != value);
+                // A value the file leaves blank tells nothing of other pages.
+                if (!shared || !lacked || (!symbols_.IsNumber(value) && symbols_.Text(value).trimmed().isEmpty())) continue;
+                Lit literal;
+                literal.predicate = int(pi);
+                literal.args.push_back(Rules::VariableSlot(argument));
+                literal.value = Slot();
+                literal.value.id = value;
+                if (std::find(body.begin(), body.end(), literal) == body.end()) body.push_back(literal);
+            }
+        }
     }
 
     // The negative examples the clause covers, counted up to `enough`.
@@ -883,7 +1027,8 @@ private:
     // > 0 asks for literals on the variables from that index on, with no new variable.
     void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add)
     {
-        for (size_t pi = 0; pi < predicates_.size(); ++pi) {
+        for (const int index : searchOrder_) {
+            const size_t pi = size_t(index);
             const Predicate& predicate = predicates_[pi];
             if (!predicate.seen) continue;
             std::vector<int> placement(size_t(predicate.arity), 0);
@@ -1357,6 +1502,7 @@ private:
     Parameters parameters_;
     std::vector<Concept> concepts_;
     std::vector<Predicate> predicates_;
+    std::vector<int> searchOrder_;  // predicates as refinements try them
     std::map<std::pair<QString, int>, int> predicateIndex_;
     std::vector<Background> background_;
     std::vector<Rules::CompiledClause> backgroundClauses_;
@@ -1368,6 +1514,9 @@ private:
     const Concept* defaultLabel_ = nullptr;  // the label of most positive examples
     int defaultPositives_ = 0;
     std::map<std::pair<int, int>, bool> areaLabelled_;  // (world, area): some label is true
+    // The object and arguments of each target, numbered, and the concepts each is an example of.
+    std::map<std::vector<int>, int> targetKey_;
+    std::multimap<int, int> positiveConcepts_;  // target -> concept
     int candidatesTried_ = 0;
     std::unordered_map<std::string, StatePtr> stateCache_;  // for the concept being learnt
     std::size_t cachedBytes_ = 0;
@@ -1448,6 +1597,11 @@ Parameters ReadParameters(const Description::File& training)
                 (clause.args[0].text != QLatin1String("on") && clause.args[0].text != QLatin1String("off")))
                 Fail(clause.line, QStringLiteral("default_label needs one switch, on or off"));
             parameters.defaultLabel = clause.args[0].text == QLatin1String("on");
+        } else if (name == QLatin1String("page_measures")) {
+            if (clause.args.size() != 1 || clause.args[0].kind != Term::Kind::Atom ||
+                (clause.args[0].text != QLatin1String("relative") && clause.args[0].text != QLatin1String("all")))
+                Fail(clause.line, QStringLiteral("page_measures needs one of relative or all"));
+            parameters.absoluteMeasures = clause.args[0].text == QLatin1String("all");
         } else if (name == QLatin1String("max_ps")) {
             parameters.maxPs = ReadCount(clause, 0, 20);
         } else if (name == QLatin1String("verbosity")) {

@@ -44,6 +44,10 @@ struct Parameters {
     // Areas no label rule answers for get the label of most training areas (a default rule
     // after the others) when the concepts are two or more labels.
     bool defaultLabel = true;
+    // Whether clauses may test where a page's blocks lie in layout units (page_measures(all))
+    // or, where pages have them, only their shares and ranks of the page
+    // (page_measures(relative)): positions differ between books of other formats and margins.
+    bool absoluteMeasures = false;
     // Objects, examples, clause selection, generated clauses, consistent clauses.
     bool verbosity[5] = {true, false, true, true, true};
 };
