@@ -68,6 +68,7 @@ struct PageRun {
     std::unique_ptr<CPageImage> page;
     PageAnalysis::SkewEstimate skew;
     std::unique_ptr<CReducedBitmap> reduced;
+    long long borderPixels = 0;
     double spreadFactor = 0.0;
     PageAnalysis::ThresholdProposal thresholds;
     std::unique_ptr<CLevelLay> basicBlocks;
@@ -193,6 +194,11 @@ std::vector<Stage> Stages()
         {"reduce",
          [](PageRun& run) {
              Require(PageAnalysis::ReducePage(*run.page, run.reduced).ok(), "the page does not reduce");
+         }},
+        // Repeats find the borders again on the page they made paper.
+        {"borders",
+         [](PageRun& run) {
+             Require(PageAnalysis::ClearPageBorders(*run.reduced, run.borderPixels).ok(), "the borders do not clear");
          }},
         {"spread",
          [](PageRun& run) {

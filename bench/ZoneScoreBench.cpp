@@ -334,9 +334,11 @@ int main(int argc, char** argv)
                 all["ours"].push_back(ours);
             }
             const SmoothingThresholds& t = result.thresholds.proposed;
-            std::printf("%-16s %-14s Ch %d Cv %d Ca %d (band %d, spread %.3f), %d basic blocks, %.0f ms\n", "", "",
-                        t.ch, t.cv, t.ca, result.thresholds.bandHeight, result.spreadFactor,
-                        layout.GetBlockCount(kLevelBasicBlocks), ms);
+            std::printf("%-16s %-14s Ch %d Cv %d Ca %d (band %d, spread %.3f), %lld border pixels, %d basic blocks, "
+                        "largest %.0f%% of the page, %.0f ms\n",
+                        qPrintable(stem.left(16)), "", t.ch, t.cv, t.ca, result.thresholds.bandHeight,
+                        result.spreadFactor, result.borderPixels, layout.GetBlockCount(kLevelBasicBlocks),
+                        100 * LargestBlockShare(layout, *result.reduced), ms);
             if (stages) {
                 std::printf("%-16s %-14s skew shear %d; levels 0-4 by type: %s | %s | %s | %s | %s\n", "", "",
                             result.skew.shear, qPrintable(TypeCounts(layout, 0)), qPrintable(TypeCounts(layout, 1)),

@@ -36,44 +36,6 @@ constexpr int kFirstScanRow = 3;
 constexpr int kLastRowsSkipped = 10;
 constexpr int kFirstScanColumn = 6;
 
-// A line at a page edge this black (numerator / denominator) belongs to the dark surround.
-constexpr int kDarkLineNumerator = 9;
-constexpr int kDarkLineDenominator = 10;
-// Lines this black go on a surround that has begun (numerator / denominator).
-constexpr int kMostlyDarkNumerator = 1;
-constexpr int kMostlyDarkDenominator = 2;
-// The page's dark surround reaches at most this part of the page inward, and the blank
-// lines passed over at the very edge at most the edge band below.
-constexpr int kDarkMarginDivisor = 4;
-// Edge strips lie within this part of the page from an edge and span at least a quarter
-// of it.
-constexpr int kEdgeBandDivisor = 40;
-constexpr int kEdgeStripSpanDivisor = 4;
-
-// How many lines from an edge (in the order of `black`, counts of black pixels per line of
-// `length` pixels) form a dark margin; 0 when the edge has none.
-int DarkMarginDepth(const std::vector<int>& black, int length)
-{
-    const int extent = static_cast<int>(black.size());
-    const int blankLimit = extent / kEdgeBandDivisor;
-    const int darkLimit = extent / kDarkMarginDivisor;
-    int i = 0;
-    while (i < blankLimit && black[i] == 0) ++i;
-    const int firstDark = i;
-    while (i < darkLimit && static_cast<long long>(black[i]) * kDarkLineDenominator >=
-                                static_cast<long long>(length) * kDarkLineNumerator)
-        ++i;
-    // Black that goes on past the limit is the page's own content, not its surround.
-    if (i == firstDark || i >= darkLimit) return 0;
-    // The surround goes on inward through lines that stay mostly black: the striped edges
-    // of the leaves of a book, or a surround that the sheet's own edge cuts askew.
-    int j = i;
-    while (j < darkLimit && static_cast<long long>(black[j]) * kMostlyDarkDenominator >=
-                                static_cast<long long>(length) * kMostlyDarkNumerator)
-        ++j;
-    return j < darkLimit ? j : i;
-}
-
 // Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, taking
 // source pixels 3 and 7 of the byte (bits 4 and 0).
 constexpr std::array<std::array<std::uint8_t, 256>, 4> kReductionTables = [] {
@@ -118,6 +80,23 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
 PixelPlane CReducedBitmap::ToPlane() const
 {
     return PixelPlane::FromBitmap(m_bits.data(), m_rows, m_cols, m_bytesPerRow);
+}
+
+void CReducedBitmap::SetPixels(const PixelPlane& plane)
+{
+    if (plane.Rows() != m_rows || plane.Cols() != m_cols)
+        throw std::invalid_argument("the plane is not the page's size");
+    for (int y = 0; y < m_rows; ++y) {
+        const std::uint8_t* source = plane.Row(y);
+        std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
+        for (int x = 0; x < m_cols; ++x) {
+            const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+            if (source[x])
+                target[x / 8] &= static_cast<std::uint8_t>(~bit);
+            else
+                target[x / 8] |= bit;
+        }
+    }
 }
 
 void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
@@ -288,131 +267,9 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     }
 }
 
-namespace {
-
-// Stretches each edge is cut into for the surround that covers only part of it.
-constexpr int kEdgeStretches = 8;
-
-// The surround along part of one edge: the edge is cut into stretches, each measured as a
-// whole edge is; the stretches with a dark margin that follow each other from a corner of
-// the page are the scanner's background where the sheet does not cover it (a sheet smaller
-// than the scan, a curled or askew page, a book edge on part of the page). A dark area
-// touching the edge away from the corners is left: a picture bled off the page.
-// `at(d, l)` gives the pixel at depth d from the edge and position l along it.
-template <typename Pixel>
-void ClearPartialMargin(int depthExtent, int length, Pixel at)
-{
-    if (depthExtent <= 0 || length < kEdgeStretches) return;
-    std::vector<int> depth(kEdgeStretches, 0);
-    std::vector<int> black(static_cast<std::size_t>(depthExtent), 0);
-    const int reach = depthExtent / kDarkMarginDivisor + 1;
-    for (int s = 0; s < kEdgeStretches; ++s) {
-        const int from = s * length / kEdgeStretches, to = (s + 1) * length / kEdgeStretches;
-        std::fill(black.begin(), black.end(), 0);
-        for (int d = 0; d < std::min(reach, depthExtent); ++d)
-            for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
-        depth[s] = DarkMarginDepth(black, to - from);
-    }
-    std::vector<char> clear(kEdgeStretches, 0);
-    for (int s = 0; s < kEdgeStretches && depth[s] > 0; ++s) clear[s] = 1;
-    for (int s = kEdgeStretches - 1; s >= 0 && depth[s] > 0; --s) clear[s] = 1;
-    const int slack = depthExtent / kEdgeBandDivisor;
-    for (int s = 0; s < kEdgeStretches; ++s) {
-        if (!clear[s]) continue;
-        const int from = s * length / kEdgeStretches, to = (s + 1) * length / kEdgeStretches;
-        for (int l = from; l < to; ++l) {
-            int d = 0;
-            for (; d < depth[s]; ++d) at(d, l) = 0;
-            for (; d < std::min(depth[s] + slack, depthExtent) && at(d, l); ++d) at(d, l) = 0;
-        }
-    }
-}
-
-}  // namespace
-
-void CReducedBitmap::ClearDarkMargins(PixelPlane& plane)
-{
-    const int rows = plane.Rows();
-    const int cols = plane.Cols();
-    if (rows == 0 || cols == 0) return;
-    // Rows first; the columns are then measured between the dark rows, which would
-    // otherwise darken every column they cross.
-    std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = plane.Row(y);
-        rowBlack[y] = static_cast<int>(std::count(row, row + cols, std::uint8_t{1}));
-    }
-    const int top = DarkMarginDepth(rowBlack, cols);
-    std::reverse(rowBlack.begin(), rowBlack.end());
-    const int bottom = DarkMarginDepth(rowBlack, cols);
-
-    std::vector<int> columnBlack(static_cast<std::size_t>(cols), 0);
-    for (int y = top; y < rows - bottom; ++y) {
-        const std::uint8_t* row = plane.Row(y);
-        for (int x = 0; x < cols; ++x) columnBlack[x] += row[x];
-    }
-    const int length = rows - top - bottom;
-    const int left = DarkMarginDepth(columnBlack, length);
-    std::reverse(columnBlack.begin(), columnBlack.end());
-    const int right = DarkMarginDepth(columnBlack, length);
-
-    // A sheet scanned askew leaves the surround's inner edge ragged: each line across the
-    // margin is cleared on through the black it meets, up to the edge band further in.
-    const int rowSlack = rows / kEdgeBandDivisor;
-    const int columnSlack = cols / kEdgeBandDivisor;
-    if (top || bottom) {
-        for (int x = 0; x < cols; ++x) {
-            if (top) {
-                int y = 0;
-                for (; y < top; ++y) plane.Set(x, y, false);
-                for (; y < std::min(top + rowSlack, rows) && plane.IsBlack(x, y); ++y) plane.Set(x, y, false);
-            }
-            if (bottom) {
-                int y = rows - 1;
-                for (; y >= rows - bottom; --y) plane.Set(x, y, false);
-                for (; y >= std::max(rows - bottom - rowSlack, 0) && plane.IsBlack(x, y); --y) plane.Set(x, y, false);
-            }
-        }
-    }
-    if (left || right) {
-        for (int y = 0; y < rows; ++y) {
-            if (left) {
-                plane.Fill(y, 0, left, false);
-                const int end = plane.FindWhite(y, left, std::min(left + columnSlack, cols));
-                plane.Fill(y, left, end, false);
-            }
-            if (right) {
-                plane.Fill(y, cols - right, cols, false);
-                int x = cols - right - 1;
-                while (x >= std::max(cols - right - columnSlack, 0) && plane.IsBlack(x, y)) --x;
-                plane.Fill(y, x + 1, cols - right, false);
-            }
-        }
-    }
-
-    auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
-    ClearPartialMargin(cols, rows, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
-    ClearPartialMargin(cols, rows, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
-    ClearPartialMargin(rows, cols, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
-    ClearPartialMargin(rows, cols, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
-}
-
-bool CReducedBitmap::IsEdgeStrip(const Rect& rect, int rows, int cols)
-{
-    const int bandWidth = cols / kEdgeBandDivisor;
-    const int bandHeight = rows / kEdgeBandDivisor;
-    const bool tall = rect.Height() >= rows / kEdgeStripSpanDivisor;
-    const bool wide = rect.Width() >= cols / kEdgeStripSpanDivisor;
-    return (tall && (rect.right <= bandWidth || rect.left >= cols - bandWidth)) ||
-           (wide && (rect.bottom <= bandHeight || rect.top >= rows - bandHeight));
-}
-
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
 {
-    // The dark surround of a scanned sheet is paper to the segmentation: left in, it joins
-    // the content that touches it into one block.
-    PixelPlane reduced = ToPlane();
-    ClearDarkMargins(reduced);
+    const PixelPlane reduced = ToPlane();
     PixelPlane work = reduced;
     SmoothVertically(work, cv);
     SmoothHorizontally(reduced, work, ch, ca);

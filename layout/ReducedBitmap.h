@@ -75,17 +75,6 @@ public:
     // Black pixels and black-to-white transitions of `reduced` inside `rect`.
     static void CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions);
 
-    // Whitens the page's dark surround in `plane`: the rows and columns at its edges that are
-    // nearly all black (the scanner's background beyond the sheet), taken from each edge
-    // inward after any blank lines at the very edge, and on through the lines after them that
-    // stay at least half black (the striped edges of a book's leaves); black lines that go on
-    // for a quarter of the page are content, not a surround.
-    static void ClearDarkMargins(PixelPlane& plane);
-    // Whether a block of a page of rows x cols lies wholly within the outer fortieth of the
-    // page along one edge and stretches over at least a quarter of that edge: the edge of
-    // the sheet or of a facing page, not content.
-    static bool IsEdgeStrip(const Rect& rect, int rows, int cols);
-
     // A block found by the extraction, before the merge of overlapping blocks.
     struct Candidate {
         Rect rect;
@@ -96,6 +85,9 @@ public:
     std::vector<Candidate> ExtractCandidates(int ch, int cv, int ca) const;
 
     PixelPlane ToPlane() const;
+    // Takes the pixels of `plane`, which has the bitmap's rows and cols (else
+    // std::invalid_argument): how the page analysis makes the page's borders paper.
+    void SetPixels(const PixelPlane& plane);
 
 private:
     std::vector<std::uint8_t> m_bits;

@@ -3,6 +3,7 @@
 // are united.
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
 #include "platform/Problem.h"
 
@@ -18,7 +19,7 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
             const Rect& r = candidate.rect;
             // The edge of the sheet or of a facing page would join, by the merge of
             // overlapping blocks, everything it reaches along the page.
-            if (IsEdgeStrip(r, m_rows, m_cols)) continue;
+            if (::IsEdgeStrip(r, m_rows, m_cols)) continue;
             auto block = std::make_unique<CBlock>(kept, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
             block->SetBlackPix(candidate.blackPixels);
             block->SetWBTrans(candidate.transitions);

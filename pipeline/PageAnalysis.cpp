@@ -71,6 +71,20 @@ Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduc
     return Status::Ok();
 }
 
+Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageBorderSettings& settings)
+{
+    cleared = 0;
+    try {
+        PixelPlane plane = reduced.ToPlane();
+        const long long whitened = ::ClearPageBorders(plane, settings);
+        if (whitened > 0) reduced.SetPixels(plane);
+        cleared = whitened;
+    } catch (const std::bad_alloc&) {
+        return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
+    }
+    return Status::Ok();
+}
+
 double MeasureSpread(const CPageImage& page)
 {
     return SpreadOf(page, RowsOf(page));
@@ -196,6 +210,7 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
     // A page without a band still analyses: the skew is only reported.
     if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
+    if (Status borders = ClearPageBorders(*result.reduced, result.borderPixels); !borders) return borders;
     result.spreadFactor = SpreadOf(page, rows);
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;

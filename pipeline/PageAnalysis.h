@@ -3,6 +3,7 @@
 //
 //   page image -> EstimateSkew -> skew estimate
 //   page image -> ReducePage -> reduced page
+//   reduced page -> ClearPageBorders -> reduced page with its dark borders made paper
 //   page image, reduced page -> MeasureSpread, ProposeThresholds -> spread factor, thresholds
 //   reduced page, thresholds -> SegmentBasicBlocks -> basic blocks
 //   ---- the shell may show the thresholds dialog and let the blocks be edited here ----
@@ -17,6 +18,7 @@
 
 #include "classifier/TrainingSetup.h"
 #include "layout/Histogram.h"
+#include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
 #include "platform/Problem.h"
 
@@ -47,6 +49,15 @@ int EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow);
 // The page reduced by 4 in both directions. Fails with "Not enough memory to reduce the
 // page image." (the output is then empty).
 Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced);
+
+// ---- Page borders ------------------------------------------------------------------------
+
+// Makes the dark borders of the reduced page paper (layout/PageBorders.h: the scanner's
+// background, a book's edges or gutter shadow touching the page edge), so that neither the
+// thresholds measured on it nor the segmentation see them. `cleared` gets the black pixels
+// that became paper. Fails with "Not enough memory to analyse the layout." (the page is
+// then as it was).
+Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageBorderSettings& settings = {});
 
 // ---- Spread factor and proposed thresholds ----------------------------------------------
 
@@ -147,6 +158,7 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
 // page's image size and resolution). `reduced` keeps the reduced page for the caller.
 struct PageAnalysisResult {
     SkewEstimate skew;
+    long long borderPixels = 0;  // black pixels of the reduced page made paper as its borders
     double spreadFactor = 0.0;
     ThresholdProposal thresholds;
     std::unique_ptr<CReducedBitmap> reduced;

@@ -86,7 +86,9 @@ void CAnalysisCommands::OnAnalyzeLayout()
     const bool firstAnalysis = !m_page.ReducedPage();
     if (firstAnalysis) {
         std::unique_ptr<CReducedBitmap> reducedPage;
-        const Status reduced = PageAnalysis::ReducePage(page, reducedPage);
+        Status reduced = PageAnalysis::ReducePage(page, reducedPage);
+        long long borderPixels = 0;
+        if (reduced) reduced = PageAnalysis::ClearPageBorders(*reducedPage, borderPixels);
         if (!reduced) {
             wait.Restore();
             ShowProblem(reduced.problem());

@@ -1,6 +1,7 @@
 #include "layout/ReducedBitmap.h"
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "layout/PageBorders.h"
 #include "platform/PromptService.h"
 
 #include <cstdint>
@@ -73,6 +74,14 @@ struct Page {
         return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
     }
 };
+
+// The reduced page with its borders made paper, as the page analysis hands it on.
+void ClearBorders(CReducedBitmap& reduced)
+{
+    PixelPlane plane = reduced.ToPlane();
+    ClearPageBorders(plane);
+    reduced.SetPixels(plane);
+}
 
 std::vector<Rect> BlockRects(const CLevelLay& level)
 {
@@ -277,14 +286,16 @@ TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
     const CReducedBitmap reduced = page.Reduce();
 
     PixelPlane plane = reduced.ToPlane();
-    CReducedBitmap::ClearDarkMargins(plane);
+    ClearPageBorders(plane);
     int black = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
     EXPECT_EQ(black, 30 * 50 + 2 * 60 * 10);  // the content, whole
 
+    CReducedBitmap cleared = page.Reduce();
+    ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level),
               (std::vector<Rect>{Rect(0, 20, 30, 70), Rect(50, 20, 110, 30), Rect(50, 40, 110, 50)}));
 
@@ -293,7 +304,9 @@ TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
     Page tall(4 * 100, 16);
     tall.FillReduced(0, 60, 128, 100);
     tall.FillReduced(40, 20, 80, 30);
-    ASSERT_TRUE(tall.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    CReducedBitmap tallReduced = tall.Reduce();
+    ClearBorders(tallReduced);
+    ASSERT_TRUE(tallReduced.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(40, 20, 80, 30), Rect(0, 60, 128, 100)}));
 }
 
@@ -311,13 +324,15 @@ TEST(ReducedBitmap, TheStripedEdgesOfABooksLeavesArePaper)
     page.FillReduced(31, 20, 110, 30);  // two lines of text touching the leaves' band
     page.FillReduced(31, 40, 110, 50);
     PixelPlane plane = page.Reduce().ToPlane();
-    CReducedBitmap::ClearDarkMargins(plane);
+    ClearPageBorders(plane);
     int black = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
     EXPECT_EQ(black, 2 * 79 * 10);  // the text, whole
+    CReducedBitmap cleared = page.Reduce();
+    ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(31, 20, 110, 30), Rect(31, 40, 110, 50)}));
 
     // Stripes only one third black after the band stay as they are.
@@ -328,7 +343,7 @@ TEST(ReducedBitmap, TheStripedEdgesOfABooksLeavesArePaper)
             if ((y / 4 + x) % 3 == 0) sparse.FillReduced(x, y, x + 1, y + 4);
     const PixelPlane before = sparse.Reduce().ToPlane();
     PixelPlane kept = before;
-    CReducedBitmap::ClearDarkMargins(kept);
+    ClearPageBorders(kept);
     for (int y = 0; y < 100; ++y)
         for (int x = 14; x < 30; ++x) EXPECT_EQ(kept.IsBlack(x, y), before.IsBlack(x, y)) << x << "," << y;
 }
@@ -345,13 +360,15 @@ TEST(ReducedBitmap, ASurroundOnPartOfAnEdgeFromACornerIsPaper)
     page.FillReduced(16, 60, 90, 68);  // text beside the ragged edge
     page.FillReduced(16, 72, 90, 80);
     PixelPlane plane = page.Reduce().ToPlane();
-    CReducedBitmap::ClearDarkMargins(plane);
+    ClearPageBorders(plane);
     int black = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 128; ++x) black += plane.IsBlack(x, y);
     EXPECT_EQ(black, 2 * 74 * 8);
+    CReducedBitmap cleared = page.Reduce();
+    ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(16, 60, 90, 68), Rect(16, 72, 90, 80)}));
 }
 
@@ -372,7 +389,7 @@ TEST(ReducedBitmap, StripsAlongAnEdgeAreTheSheetsEdge)
         {Rect(0, 0, 640, 800), false},     // the whole page
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CReducedBitmap::IsEdgeStrip(c.rect, 800, 640), c.strip)
+        EXPECT_EQ(IsEdgeStrip(c.rect, 800, 640), c.strip)
             << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
 }
 

@@ -78,6 +78,8 @@ TEST_P(RealPageAnalysis, AnalysesIntoFiveCompleteLevels)
     ASSERT_TRUE(page.Load(path).ok());
     std::unique_ptr<CReducedBitmap> reduced;
     ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    long long borderPixels = 0;
+    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
     const SmoothingThresholds t =
         GetParam().dialogThresholds
             ? SmoothingThresholds{}

@@ -197,6 +197,9 @@ TEST(PageAnalysis, TheWholeChainEqualsItsStagesOneByOne)
     EXPECT_EQ(result.skew.shear, skew.shear);
     std::unique_ptr<CReducedBitmap> reduced;
     ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    long long borderPixels = -1;
+    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+    EXPECT_EQ(result.borderPixels, borderPixels);
     const double spread = PageAnalysis::MeasureSpread(page);
     EXPECT_EQ(result.spreadFactor, spread);
     const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(page, *reduced, spread);

@@ -35,6 +35,8 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
 
         std::unique_ptr<CReducedBitmap> reducedPage;
         ASSERT_TRUE(PageAnalysis::ReducePage(page, reducedPage).ok());
+        long long borderPixels = 0;
+        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reducedPage, borderPixels).ok());
         const CReducedBitmap& reduced = *reducedPage;
         EXPECT_EQ(reduced.GetRows(), page.GetHeight() / 4);
         const PageAnalysis::ThresholdProposal proposal =
@@ -103,6 +105,9 @@ TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
         ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
         std::unique_ptr<CReducedBitmap> reduced;
         ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+        long long borderPixels = 0;
+        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+        EXPECT_GT(borderPixels, 0);
         const PageAnalysis::ThresholdProposal proposal =
             PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page));
         std::unique_ptr<CLevelLay> blocks;

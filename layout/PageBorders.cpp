@@ -1,0 +1,358 @@
+#include "layout/PageBorders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// How many lines from an edge (in the order of `black`, counts of black pixels per line of
+// `length` pixels) form a dark margin; 0 when the edge has none.
+int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderSettings& s)
+{
+    const int extent = static_cast<int>(black.size());
+    const int blankLimit = extent / s.edgeBandDivisor;
+    const int darkLimit = extent / s.marginDivisor;
+    int i = 0;
+    while (i < blankLimit && black[i] == 0) ++i;
+    const int firstDark = i;
+    while (i < darkLimit && static_cast<long long>(black[i]) * s.darkLineDenominator >=
+                                static_cast<long long>(length) * s.darkLineNumerator)
+        ++i;
+    // Black that goes on past the limit is the page's own content, not its surround.
+    if (i == firstDark || i >= darkLimit) return 0;
+    // The surround goes on inward through lines that stay mostly black: the striped edges
+    // of the leaves of a book, or a surround that the sheet's own edge cuts askew.
+    int j = i;
+    while (j < darkLimit && static_cast<long long>(black[j]) * s.mostlyDarkDenominator >=
+                                static_cast<long long>(length) * s.mostlyDarkNumerator)
+        ++j;
+    return j < darkLimit ? j : i;
+}
+
+// The surround along part of one edge: the edge is cut into stretches, each measured as a
+// whole edge is; the stretches with a dark margin that follow each other from a corner of
+// the page are the scanner's background where the sheet does not cover it (a sheet smaller
+// than the scan, a curled or askew page, a book edge on part of the page). A dark area
+// touching the edge away from the corners is left to the flood.
+// `at(d, l)` gives the pixel at depth d from the edge and position l along it.
+template <typename Pixel> void ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at)
+{
+    const int stretches = s.edgeStretches;
+    if (depthExtent <= 0 || stretches <= 0 || length < stretches) return;
+    std::vector<int> depth(static_cast<std::size_t>(stretches), 0);
+    std::vector<int> black(static_cast<std::size_t>(depthExtent), 0);
+    const int reach = depthExtent / s.marginDivisor + 1;
+    for (int k = 0; k < stretches; ++k) {
+        const int from = k * length / stretches, to = (k + 1) * length / stretches;
+        std::fill(black.begin(), black.end(), 0);
+        for (int d = 0; d < std::min(reach, depthExtent); ++d)
+            for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
+        depth[k] = DarkMarginDepth(black, to - from, s);
+    }
+    std::vector<char> clear(static_cast<std::size_t>(stretches), 0);
+    for (int k = 0; k < stretches && depth[k] > 0; ++k) clear[k] = 1;
+    for (int k = stretches - 1; k >= 0 && depth[k] > 0; --k) clear[k] = 1;
+    const int slack = depthExtent / s.edgeBandDivisor;
+    for (int k = 0; k < stretches; ++k) {
+        if (!clear[k]) continue;
+        const int from = k * length / stretches, to = (k + 1) * length / stretches;
+        for (int l = from; l < to; ++l) {
+            int d = 0;
+            for (; d < depth[k]; ++d) at(d, l) = 0;
+            for (; d < std::min(depth[k] + slack, depthExtent) && at(d, l); ++d) at(d, l) = 0;
+        }
+    }
+}
+
+long long CountBlack(const PixelPlane& plane)
+{
+    long long black = 0;
+    for (int y = 0; y < plane.Rows(); ++y) {
+        const std::uint8_t* row = plane.Row(y);
+        black += std::count(row, row + plane.Cols(), std::uint8_t{1});
+    }
+    return black;
+}
+
+}  // namespace
+
+void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
+{
+    const int rows = plane.Rows();
+    const int cols = plane.Cols();
+    if (rows == 0 || cols == 0) return;
+    // Rows first; the columns are then measured between the dark rows, which would
+    // otherwise darken every column they cross.
+    std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = plane.Row(y);
+        rowBlack[y] = static_cast<int>(std::count(row, row + cols, std::uint8_t{1}));
+    }
+    const int top = DarkMarginDepth(rowBlack, cols, s);
+    std::reverse(rowBlack.begin(), rowBlack.end());
+    const int bottom = DarkMarginDepth(rowBlack, cols, s);
+
+    std::vector<int> columnBlack(static_cast<std::size_t>(cols), 0);
+    for (int y = top; y < rows - bottom; ++y) {
+        const std::uint8_t* row = plane.Row(y);
+        for (int x = 0; x < cols; ++x) columnBlack[x] += row[x];
+    }
+    const int length = rows - top - bottom;
+    const int left = DarkMarginDepth(columnBlack, length, s);
+    std::reverse(columnBlack.begin(), columnBlack.end());
+    const int right = DarkMarginDepth(columnBlack, length, s);
+
+    // A sheet scanned askew leaves the surround's inner edge ragged: each line across the
+    // margin is cleared on through the black it meets, up to the edge band further in.
+    const int rowSlack = rows / s.edgeBandDivisor;
+    const int columnSlack = cols / s.edgeBandDivisor;
+    if (top || bottom) {
+        for (int x = 0; x < cols; ++x) {
+            if (top) {
+                int y = 0;
+                for (; y < top; ++y) plane.Set(x, y, false);
+                for (; y < std::min(top + rowSlack, rows) && plane.IsBlack(x, y); ++y) plane.Set(x, y, false);
+            }
+            if (bottom) {
+                int y = rows - 1;
+                for (; y >= rows - bottom; --y) plane.Set(x, y, false);
+                for (; y >= std::max(rows - bottom - rowSlack, 0) && plane.IsBlack(x, y); --y) plane.Set(x, y, false);
+            }
+        }
+    }
+    if (left || right) {
+        for (int y = 0; y < rows; ++y) {
+            if (left) {
+                plane.Fill(y, 0, left, false);
+                const int end = plane.FindWhite(y, left, std::min(left + columnSlack, cols));
+                plane.Fill(y, left, end, false);
+            }
+            if (right) {
+                plane.Fill(y, cols - right, cols, false);
+                int x = cols - right - 1;
+                while (x >= std::max(cols - right - columnSlack, 0) && plane.IsBlack(x, y)) --x;
+                plane.Fill(y, x + 1, cols - right, false);
+            }
+        }
+    }
+
+    auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
+    ClearPartialMargin(cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
+    ClearPartialMargin(cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
+    ClearPartialMargin(rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
+    ClearPartialMargin(rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
+}
+
+namespace {
+
+enum Side {
+    kLeft,
+    kRight,
+    kTop,
+    kBottom,
+    kSides
+};
+
+// The window densities of a plane, from its summed-area table.
+class DensityMap {
+public:
+    explicit DensityMap(const PixelPlane& plane) : m_rows(plane.Rows()), m_cols(plane.Cols())
+    {
+        m_sum.assign(static_cast<std::size_t>(m_rows + 1) * (m_cols + 1), 0);
+        for (int y = 0; y < m_rows; ++y) {
+            const std::uint8_t* row = plane.Row(y);
+            int line = 0;
+            for (int x = 0; x < m_cols; ++x) {
+                line += row[x];
+                At(x + 1, y + 1) = At(x + 1, y) + line;
+            }
+        }
+    }
+    // The share of black pixels in the window of `radius` around (x, y), cut at the page
+    // edges (a corner of a black surround is as dark as its middle).
+    double Density(int x, int y, int radius) const
+    {
+        const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, m_cols);
+        const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, m_rows);
+        const int black = Get(x1, y1) - Get(x0, y1) - Get(x1, y0) + Get(x0, y0);
+        return static_cast<double>(black) / ((x1 - x0) * (y1 - y0));
+    }
+
+private:
+    int& At(int x, int y) { return m_sum[static_cast<std::size_t>(y) * (m_cols + 1) + x]; }
+    int Get(int x, int y) const { return m_sum[static_cast<std::size_t>(y) * (m_cols + 1) + x]; }
+    int m_rows, m_cols;
+    std::vector<int> m_sum;
+};
+
+// Blank lines at each edge, up to `limit`.
+int BlankLines(const PixelPlane& plane, Side side, int limit)
+{
+    const int rows = plane.Rows(), cols = plane.Cols();
+    for (int d = 0; d < limit; ++d) {
+        bool blank = true;
+        if (side == kLeft || side == kRight) {
+            const int x = side == kLeft ? d : cols - 1 - d;
+            for (int y = 0; y < rows && blank; ++y) blank = !plane.IsBlack(x, y);
+        } else {
+            const int y = side == kTop ? d : rows - 1 - d;
+            blank = plane.FindBlack(y, 0, cols) == cols;
+        }
+        if (!blank) return d;
+    }
+    return limit;
+}
+
+}  // namespace
+
+long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
+{
+    const int rows = plane.Rows(), cols = plane.Cols();
+    const int radius = std::max(s.densityRadius, 0);
+    if (rows <= 2 * radius + 1 || cols <= 2 * radius + 1) return 0;
+
+    // 2: dark enough to start a region, 1: to carry one on.
+    const DensityMap density(plane);
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(rows) * cols, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const double d = density.Density(x, y, radius);
+            dark[static_cast<std::size_t>(y) * cols + x] = d >= s.seedDensity ? 2 : d >= s.growDensity ? 1 : 0;
+        }
+
+    int contactDepth[kSides];
+    for (int side = 0; side < kSides; ++side) {
+        const int extent = side == kLeft || side == kRight ? cols : rows;
+        contactDepth[side] = BlankLines(plane, static_cast<Side>(side), extent / s.paddingDivisor) + radius;
+    }
+    const int sideLength[kSides] = {rows, rows, cols, cols};
+    const int maxDepth[kSides] = {cols / s.floodDepthDivisor, cols / s.floodDepthDivisor, rows / s.floodDepthDivisor,
+                                  rows / s.floodDepthDivisor};
+    auto distance = [rows, cols](int x, int y, int side) {
+        switch (side) {
+        case kLeft: return x;
+        case kRight: return cols - 1 - x;
+        case kTop: return y;
+        default: return rows - 1 - y;
+        }
+    };
+
+    std::vector<int> label(static_cast<std::size_t>(rows) * cols, -1);
+    std::vector<std::uint8_t> border(static_cast<std::size_t>(rows) * cols, 0);
+    std::vector<int> region;
+    std::vector<int> stack;
+    int regions = 0;
+    bool cleared = false;
+    for (int start = 0; start < rows * cols; ++start) {
+        if (dark[start] != 2 || label[start] >= 0) continue;
+        const int sx = start % cols, sy = start / cols;
+        bool seed = false;
+        for (int side = 0; side < kSides && !seed; ++side) seed = distance(sx, sy, side) <= contactDepth[side];
+        if (!seed) continue;
+
+        // The whole region, 4-connected through pixels dark enough to carry it.
+        region.clear();
+        stack.assign(1, start);
+        label[start] = regions;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            region.push_back(p);
+            const int x = p % cols, y = p / cols;
+            const int next[4] = {x > 0 ? p - 1 : -1, x + 1 < cols ? p + 1 : -1, y > 0 ? p - cols : -1,
+                                 y + 1 < rows ? p + cols : -1};
+            for (int q : next)
+                if (q >= 0 && dark[q] && label[q] < 0) {
+                    label[q] = regions;
+                    stack.push_back(q);
+                }
+        }
+        ++regions;
+
+        // The edges it touches and how far along them.
+        bool touches[kSides] = {};
+        std::vector<std::uint8_t> along[kSides];
+        for (int side = 0; side < kSides; ++side) along[side].assign(static_cast<std::size_t>(sideLength[side]), 0);
+        for (int p : region) {
+            const int x = p % cols, y = p / cols;
+            for (int side = 0; side < kSides; ++side)
+                if (distance(x, y, side) <= contactDepth[side]) {
+                    if (dark[p] == 2) touches[side] = true;
+                    along[side][side == kLeft || side == kRight ? y : x] = 1;
+                }
+        }
+        long long contact = 0;
+        int longestSide = 0;
+        for (int side = 0; side < kSides; ++side)
+            if (touches[side]) {
+                contact += std::count(along[side].begin(), along[side].end(), std::uint8_t{1});
+                longestSide = std::max(longestSide, sideLength[side]);
+            }
+        // Every pixel lies near an edge the region touches; the depth is the farthest.
+        int depth = 0;
+        bool nearEdges = true;
+        for (int p : region) {
+            const int x = p % cols, y = p / cols;
+            int nearest = rows + cols;
+            bool near = false;
+            for (int side = 0; side < kSides; ++side)
+                if (touches[side]) {
+                    const int d = distance(x, y, side);
+                    nearest = std::min(nearest, d);
+                    near = near || d <= maxDepth[side];
+                }
+            depth = std::max(depth, nearest);
+            if (!near) {
+                nearEdges = false;
+                break;
+            }
+        }
+        if (!nearEdges || contact < static_cast<long long>(s.elongation) * (depth + 1) ||
+            contact * s.floodContactDivisor < longestSide)
+            continue;
+        for (int p : region) border[p] = 1;
+        cleared = true;
+    }
+    if (!cleared) return 0;
+
+    // The region's fringe, where the window took in paper as well, goes with it.
+    long long whitened = 0;
+    std::vector<std::uint8_t> near(static_cast<std::size_t>(rows) * cols, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!border[static_cast<std::size_t>(y) * cols + x]) continue;
+            const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius, cols - 1);
+            for (int v = std::max(y - radius, 0); v <= std::min(y + radius, rows - 1); ++v)
+                std::fill(near.begin() + static_cast<std::ptrdiff_t>(v) * cols + x0,
+                          near.begin() + static_cast<std::ptrdiff_t>(v) * cols + x1 + 1, std::uint8_t{1});
+        }
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const std::uint8_t* mask = near.data() + static_cast<std::size_t>(y) * cols;
+        for (int x = 0; x < cols; ++x)
+            if (mask[x] && row[x]) {
+                row[x] = 0;
+                ++whitened;
+            }
+    }
+    return whitened;
+}
+
+long long ClearPageBorders(PixelPlane& plane, const PageBorderSettings& settings)
+{
+    const long long before = CountBlack(plane);
+    ClearDarkMargins(plane, settings);
+    ClearEdgeDarkRegions(plane, settings);
+    return before - CountBlack(plane);
+}
+
+bool IsEdgeStrip(const Rect& rect, int rows, int cols, const PageBorderSettings& s)
+{
+    const int bandWidth = cols / s.edgeBandDivisor;
+    const int bandHeight = rows / s.edgeBandDivisor;
+    const bool tall = rect.Height() >= rows / s.edgeStripSpanDivisor;
+    const bool wide = rect.Width() >= cols / s.edgeStripSpanDivisor;
+    return (tall && (rect.right <= bandWidth || rect.left >= cols - bandWidth)) ||
+           (wide && (rect.bottom <= bandHeight || rect.top >= rows - bandHeight));
+}

@@ -1,0 +1,147 @@
+// Real pages given a dark border: the pipeline's border step makes it paper, so the page
+// still segments into its own blocks.
+//
+// How the fixtures are made: pages of the repository whose scans have no dark border
+// (a UNLV magazine page and a Leptonica page of data/pages) are loaded, and black is
+// painted into their page image bitmaps the way a scan shows a border: over the outer
+// strip of the page along one to four sides, as deep as 2 to 10 % of the page, its inner
+// edge wandering by a seeded random walk (ragged), along the whole edge or along part of it;
+// and a gutter's shadow, solid at the edge and then speckled more and more thinly inward.
+// The painting covers whatever the page had there, as a sheet lying off the scanner's glass
+// or a book's edge does. The same page without the border is the reference.
+#include "layout/Block.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "pipeline/PageAnalysis.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A seeded generator (the constants of the C library's example), for ragged edges and speckle.
+struct Random {
+    unsigned state;
+    unsigned Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    }
+};
+
+void SetBlack(CPageImage& page, int x, int y)
+{
+    page.GetBits()[static_cast<std::size_t>(y) * page.GetBytesPerRow() + x / 8] &=
+        static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+}
+
+// One painted piece of border: along `side` ('l', 'r', 't', 'b'), from `from` to `to` (parts
+// of the edge's length), `depth` deep (part of the page across that edge), its inner edge
+// wandering by up to `ragged` of the page; `speckle` more of it, beyond, in speckle thinning
+// from nearly black to nothing.
+struct Piece {
+    char side;
+    double from, to, depth, ragged, speckle;
+};
+
+void Paint(CPageImage& page, const Piece& p, unsigned seed)
+{
+    const int width = page.GetWidth(), height = page.GetHeight();
+    const bool vertical = p.side == 'l' || p.side == 'r';
+    const int length = vertical ? height : width;
+    const int across = vertical ? width : height;
+    const int depth = static_cast<int>(p.depth * across);
+    const int ragged = static_cast<int>(p.ragged * across);
+    const int speckle = static_cast<int>(p.speckle * across);
+    Random random{seed};
+    int d = depth;
+    for (int l = static_cast<int>(p.from * length); l < static_cast<int>(p.to * length); ++l) {
+        // The walk moves a pixel at a time, so the edge wanders over a stretch of the page.
+        d = std::clamp(d + static_cast<int>(random.Next() % 3) - 1, depth - ragged, depth + ragged);
+        for (int k = 0; k < d + speckle; ++k) {
+            if (k >= d && static_cast<int>(random.Next() % speckle) < k - d) continue;
+            const int x = p.side == 'l' ? k : p.side == 'r' ? width - 1 - k : l;
+            const int y = p.side == 't' ? k : p.side == 'b' ? height - 1 - k : l;
+            SetBlack(page, x, y);
+        }
+    }
+}
+
+struct Segmentation {
+    SmoothingThresholds thresholds;  // proposed for the page
+    int blocks = 0;
+    double largestShare = 0;  // the largest basic block's part of the page
+    long long borderPixels = 0;
+};
+
+// The pipeline's stages up to the basic blocks, with the given thresholds, else with those
+// proposed for the page.
+Segmentation Segment(const CPageImage& page, const SmoothingThresholds* thresholds = nullptr)
+{
+    Segmentation s;
+    std::unique_ptr<CReducedBitmap> reduced;
+    EXPECT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    if (!reduced) return s;
+    EXPECT_TRUE(PageAnalysis::ClearPageBorders(*reduced, s.borderPixels).ok());
+    s.thresholds = PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page)).proposed;
+    std::unique_ptr<CLevelLay> blocks;
+    EXPECT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, thresholds ? *thresholds : s.thresholds, blocks).ok());
+    if (!blocks) return s;
+    s.blocks = blocks->GetCount();
+    long long largest = 0;
+    for (int i = 0; i < blocks->GetCount(); ++i) largest = std::max(largest, blocks->GetAt(i)->GetRect().Area());
+    s.largestShare = static_cast<double>(largest) / (static_cast<double>(reduced->GetRows()) * reduced->GetCols());
+    return s;
+}
+
+}  // namespace
+
+TEST(RealPagesWithBorders, TheBorderBecomesPaperAndThePageKeepsItsBlocks)
+{
+    const struct {
+        const char* name;
+        std::vector<Piece> pieces;
+    } borders[] = {
+        {"four sides, ragged",
+         {{'l', 0, 1, .03, .01, 0}, {'r', 0, 1, .03, .01, 0}, {'t', 0, 1, .02, .01, 0}, {'b', 0, 1, .02, .01, 0}}},
+        {"a book's edge on the left", {{'l', 0, 1, .05, .015, 0}}},
+        // Deep enough to reach the text of both pages: left in, it joins the lines it touches.
+        {"the middle of the right edge, over the text", {{'r', .2, .9, .10, .01, 0}}},
+        {"top, and the lower half of the left edge", {{'t', 0, 1, .03, .01, 0}, {'l', .5, 1, .04, .01, 0}}},
+        {"a gutter's shadow on the right", {{'r', 0, 1, .02, .005, .02}}},
+    };
+    for (const char* name : {"unlv/8087_054.3B.tif", "leptonica/pageseg1.tif"}) {
+        const QString path = TestEnvironment::RealPagesDir() + "/" + name;
+        SCOPED_TRACE(name);
+        CPageImage clean;
+        ASSERT_TRUE(clean.Load(path).ok()) << "missing fixture " << qPrintable(path);
+        const Segmentation reference = Segment(clean);
+        ASSERT_GT(reference.blocks, 20);
+        ASSERT_LT(reference.largestShare, 0.4);
+        unsigned seed = 1;
+        for (const auto& border : borders) {
+            SCOPED_TRACE(border.name);
+            CPageImage page;
+            ASSERT_TRUE(page.Load(path).ok());
+            for (const Piece& piece : border.pieces) Paint(page, piece, seed++);
+            // With the clean page's thresholds the border step alone is seen: the border
+            // joins nothing (no block grows by more than a twentieth of the page), and the
+            // blocks it painted over are all that is lost.
+            const Segmentation same = Segment(page, &reference.thresholds);
+            EXPECT_GT(same.borderPixels, 0);
+            EXPECT_LT(same.largestShare, reference.largestShare + 0.05);
+            EXPECT_GT(same.blocks, reference.blocks * 2 / 3);
+            // With the thresholds proposed for the bordered page, as the program runs it:
+            // the border, measured with the page's line spacing, may shift them.
+            const Segmentation own = Segment(page);
+            EXPECT_LT(own.largestShare, reference.largestShare + 0.05);
+            EXPECT_GT(own.blocks, reference.blocks / 3);
+        }
+    }
+}
