@@ -209,14 +209,12 @@ QString PageConceptList(const std::vector<Description::Literal>& items)
 
 QString ObjectTerm(const QString& name, const QString& targets, const QString& description)
 {
-    return QStringLiteral("object('") + name + QStringLiteral("',[") + targets + QStringLiteral("],\n[") + description +
-           QStringLiteral("]).\n\n");
+    return Description::ObjectClauseText(name, targets, description) + QStringLiteral("\n\n");
 }
 
 QString RecogInputText(const QString& rulePath, const QString& objectPath)
 {
-    return QLatin1Char('\'') + BackslashToSlash(rulePath) + QStringLiteral("'.\n'") + BackslashToSlash(objectPath) +
-           QStringLiteral("'.\n");
+    return Description::RecogniserInputText({BackslashToSlash(rulePath), BackslashToSlash(objectPath)});
 }
 
 bool CanBeBareAtom(const QString& name)

@@ -47,7 +47,7 @@ Description::Literal SplitConcept(bool vertical);
 QString CorrectGlobalConceptList();
 // The concept list of the page files' header start, with its two blank lines.
 QString PageConceptList(const std::vector<Description::Literal>& items);
-// "object('" + name + "',[" + targets + "],\n[" + description + "]).\n\n".
+// The object clause (Description::ObjectClauseText) and the blank line after it.
 QString ObjectTerm(const QString& name, const QString& targets, const QString& description);
 // The two lines of RecogInput.dat: each path quoted, with slashes, ending "'.\n".
 QString RecogInputText(const QString& rulePath, const QString& objectPath);

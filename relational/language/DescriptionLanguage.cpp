@@ -588,6 +588,15 @@ QString ConceptListText(const std::vector<Literal>& concepts)
     return QStringLiteral("concept_list(") + ListText(concepts) + QStringLiteral(").");
 }
 
+QString ObjectClauseText(const QString& name, const QString& targets, const QString& description)
+{
+    Term quoted;
+    quoted.kind = Term::Kind::Quoted;
+    quoted.text = name;
+    return QStringLiteral("object(") + quoted.ToText() + QStringLiteral(",[") + targets + QStringLiteral("],\n[") +
+           description + QStringLiteral("]).");
+}
+
 QString ClauseTermText(const Term& clause)
 {
     return clause.ToText() + QLatin1Char('.');
@@ -763,6 +772,11 @@ RecogniserInput ParseRecogniserInput(QStringView text)
     }
     if (paths.size() < 2) Fail(lineNumber, QStringLiteral("expected two paths, the rule file and the test file"));
     return {paths[0], paths[1]};
+}
+
+QString RecogniserInputText(const RecogniserInput& input)
+{
+    return QLatin1Char('\'') + input.ruleFile + QStringLiteral("'.\n'") + input.testFile + QStringLiteral("'.\n");
 }
 
 Status ReadFile(const QString& path, File& file, const ObjectSink& onObject)

@@ -101,6 +101,9 @@ QString RuleClauseText(const Clause& clause);
 QString BackgroundClauseText(const Clause& clause);
 QString DefaultClauseText(const Clause& clause);
 QString ConceptListText(const std::vector<Literal>& concepts);
+// object('name',[targets],\n[description]). with the two lists given as written: their
+// literals (ToText) joined by "," and the line breaks the writer puts between them.
+QString ObjectClauseText(const QString& name, const QString& targets, const QString& description);
 // Any clause given as its term, ended by "." (descriptor(...)., maxstar(15).).
 QString ClauseTermText(const Term& clause);
 // A bk clause with the blanks a hand-written file may have: after the commas between the
@@ -188,6 +191,8 @@ struct RecogniserInput {
 };
 // Throws SyntaxError.
 RecogniserInput ParseRecogniserInput(QStringView text);
+// Its two lines as written, each "'" + path + "'.\n".
+QString RecogniserInputText(const RecogniserInput& input);
 
 // The same at the edge of the programs built on the language: what the functions above throw
 // comes back as the failed Status with its text ("path, line N: what is wrong", "cannot open

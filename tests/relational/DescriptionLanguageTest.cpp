@@ -195,6 +195,9 @@ TEST(DescriptionLanguage, RecogniserInput)
         QStringLiteral("'/v/Users/ann/Rules/Classif/classifNaxo.rul'.\r\n'/v/naxo/Naxo Application/it's.dat'.\r\n"));
     EXPECT_EQ(input.ruleFile, "/v/Users/ann/Rules/Classif/classifNaxo.rul");
     EXPECT_EQ(input.testFile, "/v/naxo/Naxo Application/it's.dat");
+    // Written back, each path on its line as it was.
+    EXPECT_EQ(RecogniserInputText(input),
+              "'/v/Users/ann/Rules/Classif/classifNaxo.rul'.\n'/v/naxo/Naxo Application/it's.dat'.\n");
 
     for (const char* broken :
          {"'/a.rul'.\n", "/a.rul\n/b.dat\n", "'/a.rul'.\n'/b.dat'\n", "''.\n'/b'.\n", "'/a'.\n'/b'.\n'/c'.\n"})
