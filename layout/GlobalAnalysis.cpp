@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -161,42 +162,56 @@ int WidthOf(const CBlockList& blocks)
     return right - left + 1;
 }
 
-// Whether the blocks wholly left and wholly right of x are enough on each side, and wide
-// enough, to be columns: most positions fail on this alone, which lists no block.
-bool SidesCanBeColumns(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
-{
-    struct Side {
-        std::size_t count = 0;
-        int left = 0;
-        int right = 0;
-        void Add(const CBlock& b)
-        {
-            left = count ? std::min(left, b.GetLeft()) : b.GetLeft();
-            right = count ? std::max(right, b.GetRight()) : b.GetRight();
-            ++count;
+// The blocks wholly left and wholly right of each position, counted and measured for all
+// positions at once: whether they are enough, and wide enough, to be columns. Most
+// positions fail on this alone, which lists no block.
+class ColumnSides {
+public:
+    explicit ColumnSides(const CBlockList& blocks)
+    {
+        for (const CBlock* b : blocks) {
+            m_byRight.emplace_back(b->GetRight(), b->GetLeft());
+            m_byLeft.emplace_back(b->GetLeft(), b->GetRight());
         }
-        bool CanBeColumn(int width) const
-        {
-            return count >= kMinBlocksBesideGutter && right - left + 1 >= kMinSideWidth * width;
-        }
-    };
-    Side left;
-    Side right;
-    for (const CBlock* b : blocks) {
-        if (IsRuleAlong(*b, x, rows)) continue;
-        if (b->GetRight() < x)
-            left.Add(*b);
-        else if (b->GetLeft() > x)
-            right.Add(*b);
+        std::sort(m_byRight.begin(), m_byRight.end());
+        std::sort(m_byLeft.begin(), m_byLeft.end());
+        // The leftmost left of the first i blocks by right, the rightmost right of the
+        // blocks from i on by left.
+        m_leftmost.resize(m_byRight.size() + 1);
+        for (std::size_t i = 0; i < m_byRight.size(); ++i)
+            m_leftmost[i + 1] = i ? std::min(m_leftmost[i], m_byRight[i].second) : m_byRight[i].second;
+        m_rightmost.resize(m_byLeft.size() + 1);
+        for (std::size_t i = m_byLeft.size(); i-- > 0;)
+            m_rightmost[i] = i + 1 < m_byLeft.size() ? std::max(m_rightmost[i + 1], m_byLeft[i].second)
+                                                     : m_byLeft[i].second;
     }
-    return left.CanBeColumn(columnWidth) && right.CanBeColumn(columnWidth);
-}
+
+    bool CanBeColumns(int x, int columnWidth) const
+    {
+        const auto isColumn = [columnWidth](std::size_t count, int left, int right) {
+            return count >= kMinBlocksBesideGutter && right - left + 1 >= kMinSideWidth * columnWidth;
+        };
+        // Blocks ending before x, and blocks starting after it.
+        const auto leftEnd = std::lower_bound(m_byRight.begin(), m_byRight.end(), std::pair{x, INT_MIN});
+        const auto rightBegin = std::upper_bound(m_byLeft.begin(), m_byLeft.end(), std::pair{x, INT_MAX});
+        const auto leftCount = static_cast<std::size_t>(leftEnd - m_byRight.begin());
+        const auto rightFrom = static_cast<std::size_t>(rightBegin - m_byLeft.begin());
+        if (leftCount == 0 || rightFrom == m_byLeft.size()) return false;
+        return isColumn(leftCount, m_leftmost[leftCount], (leftEnd - 1)->first) &&
+               isColumn(m_byLeft.size() - rightFrom, rightBegin->first, m_rightmost[rightFrom]);
+    }
+
+private:
+    std::vector<std::pair<int, int>> m_byRight;  // (right, left)
+    std::vector<std::pair<int, int>> m_byLeft;   // (left, right)
+    std::vector<int> m_leftmost;
+    std::vector<int> m_rightmost;
+};
 
 // The gutter through x: the strip between the blocks wholly left and wholly right of x,
 // crossed whole by every block that covers x.
 Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
 {
-    if (!SidesCanBeColumns(blocks, x, rows, columnWidth)) return Gutter{};
     const int height = rows.Height();
     Gutter gutter;
     CBlockList left;
@@ -295,8 +310,9 @@ Gutter FindInterruptedGutter(const CBlockList& blocks)
         edge[static_cast<size_t>(b->GetLeft() - left)] = 1;
         edge[static_cast<size_t>(b->GetRight() - left + 1)] = 1;
     }
+    const ColumnSides sides(blocks);
     for (int x = left + 1; x < right; ++x) {
-        if (!edge[static_cast<size_t>(x - left)]) continue;
+        if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
         Gutter g = GutterThrough(blocks, x, rows, right - left + 1);
         if (!g.found) continue;
         const bool better = !best.found || g.openRows > best.openRows ||
