@@ -36,7 +36,10 @@ int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderS
 // than the scan, a curled or askew page, a book edge on part of the page). A dark area
 // touching the edge away from the corners is left to the flood.
 // `at(d, l)` gives the pixel at depth d from the edge and position l along it.
-template <typename Pixel> void ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at)
+// `acrossRows`: the depth runs along the plane's rows (a left or right edge), so the counts
+// go row by row.
+template <typename Pixel>
+void ClearPartialMargin(int depthExtent, int length, bool acrossRows, const PageBorderSettings& s, Pixel at)
 {
     const int stretches = s.edgeStretches;
     if (depthExtent <= 0 || stretches <= 0 || length < stretches) return;
@@ -46,8 +49,14 @@ template <typename Pixel> void ClearPartialMargin(int depthExtent, int length, c
     for (int k = 0; k < stretches; ++k) {
         const int from = k * length / stretches, to = (k + 1) * length / stretches;
         std::fill(black.begin(), black.end(), 0);
-        for (int d = 0; d < std::min(reach, depthExtent); ++d)
-            for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
+        const int depths = std::min(reach, depthExtent);
+        if (acrossRows) {
+            for (int l = from; l < to; ++l)
+                for (int d = 0; d < depths; ++d) black[d] += at(d, l) != 0;
+        } else {
+            for (int d = 0; d < depths; ++d)
+                for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
+        }
         depth[k] = DarkMarginDepth(black, to - from, s);
     }
     std::vector<char> clear(static_cast<std::size_t>(stretches), 0);
@@ -138,10 +147,10 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     }
 
     auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
-    ClearPartialMargin(cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
-    ClearPartialMargin(cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
-    ClearPartialMargin(rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
-    ClearPartialMargin(rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
+    ClearPartialMargin(cols, rows, true, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
+    ClearPartialMargin(cols, rows, true, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
+    ClearPartialMargin(rows, cols, false, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
+    ClearPartialMargin(rows, cols, false, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
 }
 
 namespace {
@@ -212,20 +221,39 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     const int radius = std::max(s.densityRadius, 0);
     if (rows <= 2 * radius + 1 || cols <= 2 * radius + 1) return 0;
 
-    // 2: dark enough to start a region, 1: to carry one on.
-    const DensityMap density(plane);
-    std::vector<std::uint8_t> dark(static_cast<std::size_t>(rows) * cols, 0);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            const double d = density.Density(x, y, radius);
-            dark[static_cast<std::size_t>(y) * cols + x] = d >= s.seedDensity ? 2 : d >= s.growDensity ? 1 : 0;
-        }
-
     int contactDepth[kSides];
     for (int side = 0; side < kSides; ++side) {
         const int extent = side == kLeft || side == kRight ? cols : rows;
         contactDepth[side] = BlankLines(plane, static_cast<Side>(side), extent / s.paddingDivisor) + radius;
     }
+    // Whether (x, y) lies inside the page, beyond the contact depth of every edge.
+    auto inside = [&](int x, int y) {
+        return y > contactDepth[kTop] && y < rows - 1 - contactDepth[kBottom] && x > contactDepth[kLeft] &&
+               x < cols - 1 - contactDepth[kRight];
+    };
+    bool blackAtEdges = false;
+    for (int y = 0; y < rows && !blackAtEdges; ++y)
+        for (int x = 0; x < cols && !blackAtEdges; ++x) {
+            if (inside(x, y))
+                x = cols - 2 - contactDepth[kRight];
+            else
+                blackAtEdges = plane.IsBlack(x, y);
+        }
+    if (!blackAtEdges) return 0;
+
+    // 2: dark enough to start a region, 1: to carry one on, 0: neither; measured only where
+    // a region starts or reaches, since most pages have none.
+    const DensityMap density(plane);
+    std::vector<std::int8_t> darkness(static_cast<std::size_t>(rows) * cols, -1);
+    auto dark = [&](int p) {
+        std::int8_t& level = darkness[static_cast<std::size_t>(p)];
+        if (level < 0) {
+            const double d = density.Density(p % cols, p / cols, radius);
+            level = d >= s.seedDensity ? 2 : d >= s.growDensity ? 1 : 0;
+        }
+        return static_cast<int>(level);
+    };
+
     const int sideLength[kSides] = {rows, rows, cols, cols};
     const int maxDepth[kSides] = {cols / s.floodDepthDivisor, cols / s.floodDepthDivisor, rows / s.floodDepthDivisor,
                                   rows / s.floodDepthDivisor};
@@ -238,23 +266,23 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         }
     };
 
-    std::vector<int> label(static_cast<std::size_t>(rows) * cols, -1);
-    std::vector<std::uint8_t> border(static_cast<std::size_t>(rows) * cols, 0);
+    std::vector<std::uint8_t> visited(static_cast<std::size_t>(rows) * cols, 0);
+    std::vector<int> borders;  // the pixels of the regions found to be borders
     std::vector<int> region;
     std::vector<int> stack;
-    int regions = 0;
-    bool cleared = false;
+    // Regions start only within the contact depth of an edge.
     for (int start = 0; start < rows * cols; ++start) {
-        if (dark[start] != 2 || label[start] >= 0) continue;
         const int sx = start % cols, sy = start / cols;
-        bool seed = false;
-        for (int side = 0; side < kSides && !seed; ++side) seed = distance(sx, sy, side) <= contactDepth[side];
-        if (!seed) continue;
+        if (inside(sx, sy)) {
+            start += cols - 2 - contactDepth[kRight] - sx;  // on to the right edge's band
+            continue;
+        }
+        if (visited[start] || dark(start) != 2) continue;
 
         // The whole region, 4-connected through pixels dark enough to carry it.
         region.clear();
         stack.assign(1, start);
-        label[start] = regions;
+        visited[start] = 1;
         while (!stack.empty()) {
             const int p = stack.back();
             stack.pop_back();
@@ -263,12 +291,11 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
             const int next[4] = {x > 0 ? p - 1 : -1, x + 1 < cols ? p + 1 : -1, y > 0 ? p - cols : -1,
                                  y + 1 < rows ? p + cols : -1};
             for (int q : next)
-                if (q >= 0 && dark[q] && label[q] < 0) {
-                    label[q] = regions;
+                if (q >= 0 && !visited[q] && dark(q)) {
+                    visited[q] = 1;
                     stack.push_back(q);
                 }
         }
-        ++regions;
 
         // The edges it touches and how far along them.
         bool touches[kSides] = {};
@@ -278,7 +305,7 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
             const int x = p % cols, y = p / cols;
             for (int side = 0; side < kSides; ++side)
                 if (distance(x, y, side) <= contactDepth[side]) {
-                    if (dark[p] == 2) touches[side] = true;
+                    if (dark(p) == 2) touches[side] = true;
                     along[side][side == kLeft || side == kRight ? y : x] = 1;
                 }
         }
@@ -311,27 +338,30 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         if (!nearEdges || contact < static_cast<long long>(s.elongation) * (depth + 1) ||
             contact * s.floodContactDivisor < longestSide)
             continue;
-        for (int p : region) border[p] = 1;
-        cleared = true;
+        borders.insert(borders.end(), region.begin(), region.end());
     }
-    if (!cleared) return 0;
+    if (borders.empty()) return 0;
 
-    // The region's fringe, where the window took in paper as well, goes with it.
+    // The region's fringe, where the window took in paper as well, goes with it: the regions
+    // widened by the window's radius, along the rows and then along the columns.
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(rows) * cols, 0);
+    for (int p : borders) mask[static_cast<std::size_t>(p)] = 1;
+    auto widen = [radius](std::uint8_t* line, int count, int stride, std::vector<int>& prefix) {
+        prefix.assign(static_cast<std::size_t>(count) + 1, 0);
+        for (int i = 0; i < count; ++i) prefix[i + 1] = prefix[i] + line[static_cast<std::ptrdiff_t>(i) * stride];
+        for (int i = 0; i < count; ++i)
+            line[static_cast<std::ptrdiff_t>(i) * stride] =
+                prefix[std::min(i + radius + 1, count)] > prefix[std::max(i - radius, 0)] ? 1 : 0;
+    };
+    std::vector<int> prefix;
+    for (int y = 0; y < rows; ++y) widen(mask.data() + static_cast<std::size_t>(y) * cols, cols, 1, prefix);
+    for (int x = 0; x < cols; ++x) widen(mask.data() + x, rows, cols, prefix);
     long long whitened = 0;
-    std::vector<std::uint8_t> near(static_cast<std::size_t>(rows) * cols, 0);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            if (!border[static_cast<std::size_t>(y) * cols + x]) continue;
-            const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius, cols - 1);
-            for (int v = std::max(y - radius, 0); v <= std::min(y + radius, rows - 1); ++v)
-                std::fill(near.begin() + static_cast<std::ptrdiff_t>(v) * cols + x0,
-                          near.begin() + static_cast<std::ptrdiff_t>(v) * cols + x1 + 1, std::uint8_t{1});
-        }
     for (int y = 0; y < rows; ++y) {
         std::uint8_t* row = plane.Row(y);
-        const std::uint8_t* mask = near.data() + static_cast<std::size_t>(y) * cols;
+        const std::uint8_t* near = mask.data() + static_cast<std::size_t>(y) * cols;
         for (int x = 0; x < cols; ++x)
-            if (mask[x] && row[x]) {
+            if (near[x] && row[x]) {
                 row[x] = 0;
                 ++whitened;
             }

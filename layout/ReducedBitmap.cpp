@@ -89,12 +89,15 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = plane.Row(y);
         std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
-        for (int x = 0; x < m_cols; ++x) {
-            const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
-            if (source[x])
-                target[x / 8] &= static_cast<std::uint8_t>(~bit);
-            else
-                target[x / 8] |= bit;
+        for (int x0 = 0; x0 < m_cols; x0 += 8) {
+            // The pixels of the byte beyond the last column keep their bits.
+            const int count = std::min(8, m_cols - x0);
+            std::uint8_t byte = target[x0 / 8];
+            for (int i = 0; i < count; ++i) {
+                const auto bit = static_cast<std::uint8_t>(0x80 >> i);
+                byte = source[x0 + i] ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
+            }
+            target[x0 / 8] = byte;
         }
     }
 }
