@@ -138,14 +138,14 @@ std::unique_lock<std::recursive_mutex> HoldWhileFinishing()
 }
 
 std::optional<int> StartFromCommandLine(const char* program, int argc, char* argv[],
-                                        std::vector<Rules::CountOption> options, QString& operand, const char* usage,
-                                        long long& seconds, long long& megabytes)
+                                        std::vector<Rules::CountOption> options, const char* usage,
+                                        CommandLine& line)
 {
-    options.push_back({"--max-seconds", 1, 86400, &seconds});
-    options.push_back({"--max-memory", kMinMegabytes, kMaxMegabytes, &megabytes});
-    if (const auto exitStatus = Rules::ReadCommandLine(argc, argv, options, operand, usage)) return exitStatus;
+    options.push_back({"--max-seconds", 1, 86400, &line.seconds});
+    options.push_back({"--max-memory", kMinMegabytes, kMaxMegabytes, &line.megabytes});
+    if (const auto exitStatus = Rules::ReadCommandLine(argc, argv, options, line.operand, usage)) return exitStatus;
     QString error;
-    if (!Start(program, int(seconds), megabytes, &error)) {
+    if (!Start(program, int(line.seconds), line.megabytes, &error)) {
         std::fprintf(stderr, "%s: %s\n", program, qPrintable(error));
         return 1;
     }

@@ -28,13 +28,22 @@ inline constexpr long long kMaxMegabytes = 1LL << 30;
 // thing in main. Answers false with the reason when the memory limit cannot be set.
 bool Start(const char* program, int seconds, long long megabytes, QString* error = nullptr);
 
-// Reads the command line (the program's own options, then "--max-seconds" and "--max-memory"
-// into `seconds` and `megabytes`) and starts the watch. Answers the exit status when the
-// program is to stop: the usage asked for or a wrong command line (see ReadCommandLine), or a
-// memory limit that cannot be set (1, the reason said on the standard error).
+// What the command line gives besides the program's own options: its one operand, and the
+// wall time and memory limits ("--max-seconds", whose default the caller sets, and
+// "--max-memory", 0 when not given).
+struct CommandLine {
+    long long seconds = 0;
+    long long megabytes = 0;
+    QString operand;
+};
+
+// Reads the command line (the program's own options, then "--max-seconds" and "--max-memory")
+// into `line` and starts the watch. Answers the exit status when the program is to stop: the
+// usage asked for or a wrong command line (see ReadCommandLine), or a memory limit that cannot
+// be set (1, the reason said on the standard error).
 std::optional<int> StartFromCommandLine(const char* program, int argc, char* argv[],
-                                        std::vector<Rules::CountOption> options, QString& operand, const char* usage,
-                                        long long& seconds, long long& megabytes);
+                                        std::vector<Rules::CountOption> options, const char* usage,
+                                        CommandLine& line);
 
 // What the program leaves behind when a limit ends it (its report, a status line); called on
 // the watching thread with the message. Replaces the earlier one.

@@ -68,15 +68,12 @@ private:
 int main(int argc, char* argv[])
 {
     Naxo::Limits limits;
-    long long megabytes = 0;
-    QString trainingArgument;
-    long long maxSeconds = limits.maxSeconds;
-    if (const auto exitStatus =
-            RunLimits::StartFromCommandLine("naxo", argc, argv, {}, trainingArgument, kUsage, maxSeconds, megabytes))
-        return *exitStatus;
-    limits.maxSeconds = int(maxSeconds);
+    RunLimits::CommandLine line;
+    line.seconds = limits.maxSeconds;
+    if (const auto exitStatus = RunLimits::StartFromCommandLine("naxo", argc, argv, {}, kUsage, line)) return *exitStatus;
+    limits.maxSeconds = int(line.seconds);
     // What the search keeps for later searches stays well inside the memory bound.
-    if (megabytes > 0) limits.cacheBytes = (std::size_t(megabytes) << 20) / 4;
+    if (line.megabytes > 0) limits.cacheBytes = (std::size_t(line.megabytes) << 20) / 4;
 
     QString training, rulePath, reportPath;
     QStringList report;
@@ -97,7 +94,7 @@ int main(int argc, char* argv[])
     };
     try {
         const QDir here = QDir::current();
-        QString named = trainingArgument;
+        QString named = line.operand;
         if (named.isEmpty()) {
             if (Status read = TrainingPathOf(here.absoluteFilePath(QStringLiteral("in_data.nxo")), named); !read)
                 return failed(read);

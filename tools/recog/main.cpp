@@ -42,18 +42,16 @@ QString ReportPath(const QString& testFile)
 int main(int argc, char* argv[])
 {
     Recog::Limits limits;
-    long long megabytes = 0;
-    QString folderArgument;
-    long long maxSeconds = limits.maxSeconds;
+    RunLimits::CommandLine line;
+    line.seconds = limits.maxSeconds;
     long long maxSteps = limits.maxSteps;
     if (const auto exitStatus = RunLimits::StartFromCommandLine(
-            "recog", argc, argv, {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps}}, folderArgument,
-            kUsage, maxSeconds, megabytes))
+            "recog", argc, argv, {{"--max-steps", 1, std::numeric_limits<long long>::max(), &maxSteps}}, kUsage, line))
         return *exitStatus;
-    limits.maxSeconds = int(maxSeconds);
+    limits.maxSeconds = int(line.seconds);
     limits.maxSteps = maxSteps;
 
-    const QDir folder(folderArgument.isEmpty() ? QDir::currentPath() : folderArgument);
+    const QDir folder(line.operand.isEmpty() ? QDir::currentPath() : line.operand);
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
     QString reportPath;
     QStringList report;
