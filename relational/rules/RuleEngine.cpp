@@ -174,6 +174,18 @@ Relation::Chain Relation::RowsWith(int position, int value) const
     return {entry.first, entry.count};
 }
 
+void Relation::Compact()
+{
+    data_.shrink_to_fit();
+    for (std::vector<int>& next : next_) next.shrink_to_fit();
+}
+
+void Facts::Compact()
+{
+    relations_.shrink_to_fit();
+    for (Relation& relation : relations_) relation.Compact();
+}
+
 bool Facts::Add(int predicate, const std::vector<int>& row)
 {
     if (size_t(predicate) >= relations_.size()) relations_.resize(size_t(predicate) + 1);

@@ -89,6 +89,8 @@ public:
     };
     Chain RowsWith(int position, int value) const;
     int NextWith(int position, int row) const { return next_[size_t(position)][size_t(row)]; }
+    // Gives back what the growth of the rows left unused, for facts kept a long time.
+    void Compact();
 
 private:
     struct Entry {
@@ -124,6 +126,8 @@ public:
     bool Add(int predicate, const std::vector<int>& row);
     std::int64_t Count() const { return count_; }
     int PredicateSlots() const { return int(relations_.size()); }
+    // Relation::Compact for every relation: for the facts of objects held through a whole run.
+    void Compact();
 
 private:
     std::vector<Relation> relations_;

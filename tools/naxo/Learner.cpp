@@ -373,6 +373,7 @@ private:
             Rules::Chain(world.facts, backgroundClauses_, matcher_, budget_, limits_.maxSteps, limits_.maxFacts,
                          world.name);
             SyncPredicates();
+            world.facts.Compact();
             const int index = int(worlds_.size());
             worlds_.push_back(std::move(world));
             for (const Literal& target : object.targets) {
