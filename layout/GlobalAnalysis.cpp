@@ -182,8 +182,8 @@ public:
             m_leftmost[i + 1] = i ? std::min(m_leftmost[i], m_byRight[i].second) : m_byRight[i].second;
         m_rightmost.resize(m_byLeft.size() + 1);
         for (std::size_t i = m_byLeft.size(); i-- > 0;)
-            m_rightmost[i] = i + 1 < m_byLeft.size() ? std::max(m_rightmost[i + 1], m_byLeft[i].second)
-                                                     : m_byLeft[i].second;
+            m_rightmost[i] =
+                i + 1 < m_byLeft.size() ? std::max(m_rightmost[i + 1], m_byLeft[i].second) : m_byLeft[i].second;
     }
 
     bool CanBeColumns(int x, int columnWidth) const

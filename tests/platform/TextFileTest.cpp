@@ -163,8 +163,8 @@ TEST(FileReplace, WriteOverLeavesAFileThatHoldsTheBytesAndReplacesAnyOther)
         bool sameFile;
     };
     // The same bytes; the same length with one byte changed; a longer and a shorter content.
-    for (const Case& c : {Case{"1,2,3\n", true}, Case{"1,2,4\n", false}, Case{"1,2,4\n7\n", false},
-                          Case{"1\n", false}, Case{"1\n", true}}) {
+    for (const Case& c : {Case{"1,2,3\n", true}, Case{"1,2,4\n", false}, Case{"1,2,4\n7\n", false}, Case{"1\n", false},
+                          Case{"1\n", true}}) {
         SCOPED_TRACE(c.bytes.toStdString());
         const ino_t before = inode();
         ASSERT_TRUE(FileReplace::WriteOver(path, c.bytes));
