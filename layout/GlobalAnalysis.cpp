@@ -216,6 +216,10 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     Gutter gutter;
     CBlockList left;
     CBlockList right;
+    // Tried at every position between blocks: the lists are sized once, not grown.
+    left.reserve(blocks.size());
+    right.reserve(blocks.size());
+    gutter.spanning.reserve(blocks.size());
     int stripLeft = 0;
     int stripRight = 0;
     bool anyLeft = false;
