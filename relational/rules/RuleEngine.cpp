@@ -112,7 +112,7 @@ size_t Relation::FindRow(const int* row) const
 
 void Relation::GrowRows()
 {
-    std::vector<int> old(std::max<size_t>(16, rowTable_.size() * 2), kUnbound);
+    std::vector<int> old(std::max<size_t>(4, rowTable_.size() * 2), kUnbound);
     old.swap(rowTable_);
     const size_t mask = rowTable_.size() - 1;
     for (int r : old) {
@@ -134,7 +134,7 @@ size_t Relation::FindEntry(int position, int value) const
 void Relation::GrowEntries(int position)
 {
     std::vector<Entry>& table = entries_[size_t(position)];
-    std::vector<Entry> old(std::max<size_t>(8, table.size() * 2));
+    std::vector<Entry> old(std::max<size_t>(2, table.size() * 2));
     old.swap(table);
     for (const Entry& entry : old)
         if (entry.first != kUnbound) table[FindEntry(position, entry.value)] = entry;
