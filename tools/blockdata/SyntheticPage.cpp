@@ -3,6 +3,7 @@
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/LevelLay.h"
+#include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
 #include "layout/TexturalFeatures.h"
 
@@ -261,6 +262,9 @@ SegmentedPage SegmentPage(const PageBits& page)
     SegmentedPage result;
     result.reduced = std::make_unique<CReducedBitmap>(page.bits.data(), page.height, page.width, page.bytesPerRow,
                                                       page.bytesPerRow, 4);
+    // The page's borders are paper before anything is measured on it, as in the page analysis.
+    PixelPlane plane = result.reduced->ToPlane();
+    if (ClearPageBorders(plane) > 0) result.reduced->SetPixels(plane);
     const CReducedBitmap& reduced = *result.reduced;
     int pageBand = 0;
     const double spread = CHistogram(page.bits.data(), page.height, page.bytesPerRow).GetSpreadFactor(pageBand, 1.0f);
