@@ -6,7 +6,8 @@
 # the learner and the recogniser derive from a page's blocks. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
 # Then the same on real book pages (data/structure-gt): the labels of the regions of some books
-# learnt and applied to the pages of the others, one table of accuracy, macro-F1 and time; the
+# learnt and applied to the pages of the others, and the other way round, one table of accuracy,
+# macro-F1 and time each; the
 # classes of the pages (their books) learnt from some pages of each book and applied to the
 # others, the peers on page features; and
 # the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
@@ -75,6 +76,19 @@ real="$out/real"
 real_task labels
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
+
+# The other way round: the books applied to above are learnt from, the others are applied to.
+swapped=$(for zones in "$here"/../data/structure-gt/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done |
+  sort -u | grep -vxF -f <(tr ' ' '\n' <<< "$books") | tr '\n' ' ')
+echo
+echo "######## real pages: labels, the books swapped: learnt from $swapped"
+# shellcheck disable=SC2086
+"$build/bench/bench_real_label_data" "$here/../data/structure-gt" "$out/swapped" $swapped
+real="$out/swapped"
+real_task labels
+echo "naxo's rules:"
+grep -E "^(rule|default)" "$real/labels-train.rul"
+real="$out/real"
 
 echo
 echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"
