@@ -561,7 +561,7 @@ TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
 }
 
 // One area per page, labelled body, note, mark or picture (or none): bodies are wide text
-// areas, notes text areas of body width but low, pictures narrow image areas, and one mark a
+// areas, notes low text areas, one of body width, pictures narrow image areas, and one mark a
 // narrow text area, the only one of a kind; the other areas are narrow text.
 QString CompetingLabels()
 {
@@ -582,7 +582,7 @@ QString CompetingLabels()
     };
     for (int i = 0; i < 20; ++i) area("body", 300 + 10 * i, 50 + i, "text", "");
     area("note", 350, 10, "text", "");
-    area("note", 400, 12, "text", "");
+    area("note", 200, 12, "text", "");
     area("picture", 120, 80, "image", "");
     area("picture", 130, 90, "image", "");
     area("mark", 150, 50, "text", "m");
@@ -602,9 +602,9 @@ TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
         bodies << body.join(',');
     }
     ASSERT_EQ(heads.size(), 4) << result.ruleText.toStdString();
-    // The body rule (width alone) takes the two notes too: 20 of 22, 21/24 corrected, above
-    // the notes' 2 of 2 (3/4); but on the two areas both hold the note rule is right, so it
-    // goes first.
+    // The body rule (width alone) takes the wide note too: 20 of 21, 21/23 corrected, above
+    // the notes' 2 of 2 (3/4); but on the area both hold the note rule is right, so it goes
+    // first.
     EXPECT_LT(heads.indexOf("note"), heads.indexOf("body")) << result.ruleText.toStdString();
     EXPECT_TRUE(bodies[heads.indexOf("body")].contains("width(X)=.[")) << result.ruleText.toStdString();
     // The mark's rule of one area (2/3 corrected) comes after the body's, with which it

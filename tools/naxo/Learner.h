@@ -36,8 +36,9 @@ struct Parameters {
     int consistent = 50;  // consistent clauses gathered before a search stops
     int maxPs = 10;       // body literals of a clause at most
     // The largest share of negatives among the examples a clause covers: real pages hold odd
-    // and mislabelled areas that a clause of no tolerance must memorise around.
-    double noise = 0.1;
+    // and mislabelled areas that a clause of no tolerance must memorise around; a wider
+    // tolerance lets broad clauses take areas of other labels.
+    double noise = 0.05;
     // Positives not covered before that a clause must cover; capped by a fifth of the
     // concept's positives, so a concept of few examples still learns.
     int minPos = 3;
