@@ -1,16 +1,42 @@
 #include "processes/LearnParameters.h"
 
+#include "relational/language/DescriptionLanguage.h"
+
 namespace {
 
-QString LefLine(const char* name, const QStringList& items)
+using Description::AtomTerm;
+using Description::CompoundTerm;
+using Description::Term;
+
+QString Line(const Term& clause, const char* end = "\n")
 {
-    if (items.isEmpty()) return QString();
-    return QLatin1String(name) + QStringLiteral("([") + items.join(QLatin1Char(',')) + QStringLiteral("]). \n");
+    return Description::ClauseTermText(clause) + QLatin1String(end);
 }
 
-QString OnOff(int flag)
+// The items are the lists MakeItem writes; an item that is no such list is left out, as the
+// learner could not read the line.
+QString LefLine(const char* name, const QStringList& items)
 {
-    return flag ? QStringLiteral("on") : QStringLiteral("off");
+    std::vector<Term> lists;
+    for (const QString& item : items) {
+        try {
+            std::vector<Term> read = Description::ParseClauses(QString(item + QLatin1Char('.')));
+            if (read.size() == 1 && read[0].kind == Term::Kind::List) lists.push_back(std::move(read[0]));
+        } catch (const Description::SyntaxError&) {
+        }
+    }
+    if (lists.empty()) return QString();
+    return Line(CompoundTerm(QLatin1String(name), {Description::ListTerm(std::move(lists))}), " \n");
+}
+
+Term Count(const char* name, int value)
+{
+    return CompoundTerm(QLatin1String(name), {Description::NumberTerm(value)});
+}
+
+Term OnOff(int flag)
+{
+    return AtomTerm(flag ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 }  // namespace
@@ -27,29 +53,32 @@ QString CLearnParameters::GetPsLefLine() const
 
 QString CLearnParameters::GetMaxStarLine() const
 {
-    return QStringLiteral("maxstar(%1).\n").arg(maxstar);
+    return Line(Count("maxstar", maxstar));
 }
 
 QString CLearnParameters::GetConsistentLine() const
 {
-    return QStringLiteral("consistent(%1).\n").arg(consistent);
+    return Line(Count("consistent", consistent));
 }
 
 QString CLearnParameters::GetMaxPsLine() const
 {
-    return QStringLiteral("max_ps(%1).\n").arg(maxPs);
+    return Line(Count("max_ps", maxPs));
 }
 
 QString CLearnParameters::GetVerbosityLine() const
 {
-    return QStringLiteral("verbosity(") + OnOff(verbosityObjects) + QLatin1Char(',') + OnOff(verbosityExamples) +
-           QLatin1Char(',') + OnOff(verbosityClauseSelection) + QLatin1Char(',') + OnOff(verbosityGeneratedClauses) +
-           QLatin1Char(',') + OnOff(verbosityConsistentClauses) + QStringLiteral(").\n");
+    return Line(CompoundTerm(QStringLiteral("verbosity"),
+                             {OnOff(verbosityObjects), OnOff(verbosityExamples), OnOff(verbosityClauseSelection),
+                              OnOff(verbosityGeneratedClauses), OnOff(verbosityConsistentClauses)}));
 }
 
 QString CLearnParameters::MakeItem(const QString& criterion, const QString& mode, const QString& tolerance)
 {
-    return QLatin1Char('[') + criterion + QLatin1Char(',') + mode + QLatin1Char(',') + tolerance + QLatin1Char(']');
+    Term number = AtomTerm(tolerance);
+    number.kind = Term::Kind::Number;
+    number.number = tolerance.toDouble();
+    return Description::ListTerm({AtomTerm(criterion), AtomTerm(mode), number}).ToText();
 }
 
 QString CLearnParameters::CriterionOf(const QString& item)
