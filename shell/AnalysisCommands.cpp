@@ -107,31 +107,33 @@ void CAnalysisCommands::OnAnalyzeLayout()
     }
 
     wait.Restore();
-    CSpreadFactorDlg dialog(QApplication::activeWindow());
-    dialog.SetMaxSpreadFactor(maxSpreadFactor);
-    dialog.SetLimits(reduced.GetRows(), reduced.GetCols());
+    // Each round shows the dialog afresh with the page's current values.
+    QWidget* const parent = QApplication::activeWindow();
     int answer = 0;
+    double typed = 0.0;
+    SmoothingThresholds chosen;
     for (;;) {
         const SmoothingThresholds& thresholds = m_page.Thresholds();
-        dialog.SetThresholds(thresholds.ch, thresholds.cv, thresholds.ca);
-        dialog.SetSpreadFactor(m_page.EditedSpreadFactor());
+        CSpreadFactorDlg dialog({thresholds.ch, thresholds.cv, thresholds.ca, reduced.GetRows(), reduced.GetCols(),
+                                 m_page.EditedSpreadFactor(), maxSpreadFactor},
+                                parent);
         answer = dialog.DoModal();
+        typed = dialog.GetSpreadFactor();
         if (answer == CSpreadFactorDlg::kRecompute) {
-            m_page.SetEditedSpreadFactor(dialog.GetSpreadFactor());
+            m_page.SetEditedSpreadFactor(typed);
             m_page.SetThresholds(
                 PageAnalysis::RecomputeThresholds(reduced, m_page.EditedSpreadFactor(), proposal.bandHeight));
         } else if (answer == CSpreadFactorDlg::kEstimated) {
             m_page.SetEditedSpreadFactor(m_page.SpreadFactor());
             m_page.SetThresholds(estimated);
         } else {
+            chosen = {dialog.GetCh(), dialog.GetCv(), dialog.GetCa()};
             break;
         }
     }
 
     if (answer == CSpreadFactorDlg::kOk || answer == CSpreadFactorDlg::kModifyAnalysis) {
-        const double typed = dialog.GetSpreadFactor();
         if (typed >= 0 && typed <= maxSpreadFactor) m_page.SetEditedSpreadFactor(typed);
-        const SmoothingThresholds chosen{dialog.GetCh(), dialog.GetCv(), dialog.GetCa()};
         m_page.SetThresholds(chosen);
         m_page.SetReturnOnClick(false);
         std::unique_ptr<CLevelLay> blocks;

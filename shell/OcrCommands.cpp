@@ -92,22 +92,22 @@ void COcrCommands::OnOcr()
 
 int COcrCommands::RunOcrSetup()
 {
-    COcrSetupDlg dialog(QApplication::activeWindow());
-    dialog.m_executable = m_driver->GetExecutable();
+    QStringList labels;
     if (const CLayout* layout = m_page.Layout()) {
         for (int level = 0; level <= 4; ++level)
             for (int i = 0; i < layout->GetBlockCount(level); ++i)
-                if (const CBlock* block = layout->GetBlock(level, i))
-                    for (const QString& label : block->GetLabelList()) dialog.AddLabel(label);
+                if (const CBlock* block = layout->GetBlock(level, i)) labels += block->GetLabelList();
     }
+    COcrSetupDlg dialog(labels, m_driver->GetExecutable(), QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return 0;
-    if (dialog.m_executable != m_driver->GetExecutable()) {
-        m_driver->SetExecutable(dialog.m_executable);
-        if (!Settings::SetValue(SettingsKey::OcrExecutable, dialog.m_executable))
+    const QString executable = dialog.GetExecutable();
+    if (executable != m_driver->GetExecutable()) {
+        m_driver->SetExecutable(executable);
+        if (!Settings::SetValue(SettingsKey::OcrExecutable, executable))
             ShowMessage(QStringLiteral("Problem with registry"), PromptIcon::None);
     }
     m_driver->ClearLabels();
-    for (const QString& label : dialog.m_labels) m_driver->AddLabel(label);
+    for (const QString& label : dialog.GetLabels()) m_driver->AddLabel(label);
     return 1;
 }
 

@@ -6,39 +6,38 @@
 #include <cstdint>
 
 class QGridLayout;
-class QLabel;
 
 class CImageInfoDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CImageInfoDlg(QWidget* parent = nullptr);
+    // Object names of the dialog and its value texts, which tests and scripts find them by.
+    static constexpr char kIdDialog[] = "143";
+    static constexpr int kIdWidth = 1013;
+    static constexpr int kIdLength = 1014;
+    static constexpr int kIdBitsPerSample = 1015;
+    static constexpr int kIdCompression = 1016;
+    static constexpr int kIdPhotometry = 1017;
+    static constexpr int kIdStripOffset = 1018;
+    static constexpr int kIdSamplesPerPixel = 1019;
+    static constexpr int kIdXResolution = 1020;
+    static constexpr int kIdYResolution = 1021;
 
-    std::int16_t m_length = 0;
-    std::int16_t m_compression = 0;
-    std::int16_t m_photometry = 0;
-    std::uint32_t m_stripOffset = 0;
-    std::int16_t m_width = 0;
-    QString m_xResolution;
-    QString m_yResolution;
-    std::int16_t m_bitsPerSample = 0;
-    std::int16_t m_samplesPerPixel = 0;
-
-    // Puts the values into the static texts; exec() does it before showing.
-    void DoDataExchange();
-    int exec() override;
+    struct Values {
+        std::int16_t width = 0;
+        std::int16_t length = 0;
+        std::int16_t bitsPerSample = 0;
+        std::int16_t compression = 0;
+        std::int16_t photometry = 0;
+        std::uint32_t stripOffset = 0;
+        std::int16_t samplesPerPixel = 0;
+        QString xResolution;
+        QString yResolution;
+    };
+    // The dialog showing `values`.
+    explicit CImageInfoDlg(const Values& values, QWidget* parent = nullptr);
 
 private:
-    QLabel* AddRow(QGridLayout* grid, int row, const QString& label, int id);
-
-    QLabel* width_;
-    QLabel* length_;
-    QLabel* bitsPerSample_;
-    QLabel* compression_;
-    QLabel* photometry_;
-    QLabel* stripOffset_;
-    QLabel* samplesPerPixel_;
-    QLabel* xResolution_;
-    QLabel* yResolution_;
+    void AddRow(QGridLayout* grid, int row, const QString& label, int id, const QString& value);
 };
 
 class CPageImage;

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +32,7 @@ QLineEdit* Edit(QWidget* parent, int id)
 
 }  // namespace
 
-CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
+CSpreadFactorDlg::CSpreadFactorDlg(const Values& values, QWidget* parent) : QDialog(parent), m_values(values)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Spread Factor and Thresholds"));
@@ -88,17 +87,11 @@ CSpreadFactorDlg::CSpreadFactorDlg(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &CSpreadFactorDlg::reject);
     connect(ok, &QPushButton::clicked, this, &CSpreadFactorDlg::OnClickedOk);
     connect(modify, &QPushButton::clicked, this, &CSpreadFactorDlg::OnModifyBasicBlocks);
-}
 
-void CSpreadFactorDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        m_spreadEdit->setText(QString::asprintf("%.8g", m_spreadFactor));
-        m_chEdit->setText(QString::number(m_ch));
-        m_cvEdit->setText(QString::number(m_cv));
-        m_caEdit->setText(QString::number(m_ca));
-    }
-    QDialog::showEvent(event);
+    m_spreadEdit->setText(QString::asprintf("%.8g", m_values.spreadFactor));
+    m_chEdit->setText(QString::number(m_values.ch));
+    m_cvEdit->setText(QString::number(m_values.cv));
+    m_caEdit->setText(QString::number(m_values.ca));
 }
 
 void CSpreadFactorDlg::keyPressEvent(QKeyEvent* event)
@@ -113,21 +106,21 @@ void CSpreadFactorDlg::keyPressEvent(QKeyEvent* event)
 bool CSpreadFactorDlg::DoDataExchange()
 {
     int cv = 0, ch = 0, ca = 0;
-    if (!DataExchange::ReadInt(m_cvEdit, cv) || !DataExchange::CheckIntRange(m_cvEdit, cv, 1, m_maxCv)) return false;
-    m_cv = cv;
-    if (!DataExchange::ReadInt(m_chEdit, ch) || !DataExchange::CheckIntRange(m_chEdit, ch, 2, m_maxCh)) return false;
-    m_ch = ch;
-    if (!DataExchange::ReadInt(m_caEdit, ca) || !DataExchange::CheckIntRange(m_caEdit, ca, 1, m_ch - 1)) return false;
-    m_ca = ca;
+    if (!DataExchange::ReadInt(m_cvEdit, cv) || !DataExchange::CheckIntRange(m_cvEdit, cv, 1, m_values.maxCv)) return false;
+    m_values.cv = cv;
+    if (!DataExchange::ReadInt(m_chEdit, ch) || !DataExchange::CheckIntRange(m_chEdit, ch, 2, m_values.maxCh)) return false;
+    m_values.ch = ch;
+    if (!DataExchange::ReadInt(m_caEdit, ca) || !DataExchange::CheckIntRange(m_caEdit, ca, 1, m_values.ch - 1)) return false;
+    m_values.ca = ca;
     return true;
 }
 
 void CSpreadFactorDlg::OnRecompute()
 {
-    m_spreadFactor = DataExchange::LeadingNumber(m_spreadEdit->text());
-    if (!(m_spreadFactor >= 0.0 && m_spreadFactor <= m_maxSpreadFactor)) {
+    m_values.spreadFactor = DataExchange::LeadingNumber(m_spreadEdit->text());
+    if (!(m_values.spreadFactor >= 0.0 && m_values.spreadFactor <= m_values.maxSpreadFactor)) {
         DataExchange::Refuse(m_spreadEdit, QStringLiteral("Please enter a number between 0 and ") +
-                                               QString::asprintf("%2.7g", m_maxSpreadFactor) + QStringLiteral("   "));
+                                               QString::asprintf("%2.7g", m_values.maxSpreadFactor) + QStringLiteral("   "));
         return;
     }
     done(kRecompute);

@@ -1,5 +1,5 @@
 // "Spread Factor and Thresholds": the page's spread factor and the segmentation thresholds
-// Ch, Cv and Ca before a segmentation. The caller sets every value before showing it.
+// Ch, Cv and Ca before a segmentation, shown as the dialog is made with them.
 // DoModal answers:
 //   kRecompute: the spread factor typed lies within 0 to the largest one;
 //   kEstimated: back to the estimates;
@@ -30,29 +30,25 @@ public:
     static constexpr int kIdSpreadFactor = 1040;
     static constexpr int kIdOk = 1057;
 
-    explicit CSpreadFactorDlg(QWidget* parent = nullptr);
+    struct Values {
+        int ch = 2;
+        int cv = 1;
+        int ca = 1;
+        // The largest Cv and Ch accepted: the reduced page's rows and columns.
+        int maxCv = 0;
+        int maxCh = 0;
+        double spreadFactor = 0.0;
+        double maxSpreadFactor = 0.0;
+    };
+    explicit CSpreadFactorDlg(const Values& values, QWidget* parent = nullptr);
     ~CSpreadFactorDlg() override = default;
 
-    int GetCh() const { return m_ch; }
-    int GetCv() const { return m_cv; }
-    int GetCa() const { return m_ca; }
-    void SetThresholds(int ch, int cv, int ca)
-    {
-        m_ch = ch;
-        m_cv = cv;
-        m_ca = ca;
-    }
-    int GetMaxCv() const { return m_maxCv; }
-    int GetMaxCh() const { return m_maxCh; }
-    void SetLimits(int maxCv, int maxCh)
-    {
-        m_maxCv = maxCv;
-        m_maxCh = maxCh;
-    }
-    double GetSpreadFactor() const { return m_spreadFactor; }
-    void SetSpreadFactor(double value) { m_spreadFactor = value; }
-    double GetMaxSpreadFactor() const { return m_maxSpreadFactor; }
-    void SetMaxSpreadFactor(double value) { m_maxSpreadFactor = value; }
+    // The values as shown; after kOk or kModifyAnalysis the thresholds as read, after
+    // kRecompute the spread factor typed.
+    int GetCh() const { return m_values.ch; }
+    int GetCv() const { return m_values.cv; }
+    int GetCa() const { return m_values.ca; }
+    double GetSpreadFactor() const { return m_values.spreadFactor; }
 
     int DoModal() { return exec(); }
 
@@ -70,17 +66,10 @@ private slots:
     void OnModifyBasicBlocks();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int m_ch = 2;
-    int m_cv = 1;
-    int m_ca = 1;
-    int m_maxCv = 0;
-    int m_maxCh = 0;
-    double m_spreadFactor = 0.0;
-    double m_maxSpreadFactor = 0.0;
+    Values m_values;
 
     QLineEdit* m_chEdit = nullptr;
     QLineEdit* m_cvEdit = nullptr;

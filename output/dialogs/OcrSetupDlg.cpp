@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-COcrSetupDlg::COcrSetupDlg(QWidget* parent) : QDialog(parent)
+COcrSetupDlg::COcrSetupDlg(const QStringList& labels, const QString& executable, QWidget* parent)
+    : QDialog(parent),
+      m_executable(executable)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("OCR Setup"));
@@ -50,28 +52,12 @@ COcrSetupDlg::COcrSetupDlg(QWidget* parent) : QDialog(parent)
     executableRow->addWidget(m_browse);
     layout->addLayout(executableRow);
     layout->addLayout(OkCancelRow(buttons));
-}
 
-void COcrSetupDlg::AddLabel(const QString& label)
-{
-    if (m_labels.contains(label)) return;
-    m_labels.append(label);
-    ++m_labelCount;
-}
-
-void COcrSetupDlg::FillList()
-{
-    m_filled = true;
-    m_list->clear();
+    for (const QString& label : labels)
+        if (!m_labels.contains(label)) m_labels.append(label);
     for (const QString& label : m_labels) m_list->addItem(label);
     m_list->selectAll();
     m_executableEdit->setText(m_executable);
-}
-
-void COcrSetupDlg::showEvent(QShowEvent* event)
-{
-    if (!m_filled) FillList();
-    QDialog::showEvent(event);
 }
 
 void COcrSetupDlg::OnSelectAll()
@@ -89,7 +75,6 @@ void COcrSetupDlg::OnBrowse()
 
 void COcrSetupDlg::accept()
 {
-    if (!m_filled) FillList();
     QStringList kept;
     for (int i = 0; i < m_list->count(); ++i)
         if (m_list->item(i)->isSelected()) kept.append(m_list->item(i)->text());

@@ -19,29 +19,25 @@ public:
     static constexpr char kIdExecutable[] = "1025";
     static constexpr char kIdSelectAll[] = "1026";
     static constexpr char kIdBrowse[] = "1073";
-    explicit COcrSetupDlg(QWidget* parent = nullptr);
+    // The dialog offering `labels` (each once, the first of repeats kept) and showing the
+    // `executable` path.
+    COcrSetupDlg(const QStringList& labels, const QString& executable, QWidget* parent = nullptr);
 
-    // Adds the label unless it is offered already.
-    void AddLabel(const QString& label);
-
-    // Before opening: the labels offered and the executable path. After OK: the labels kept
-    // selected, in list order, and the edited path. Cancel leaves both as they were.
-    QStringList m_labels;
-    QString m_executable;
-    int m_labelCount = 0;
+    // Before OK the labels offered and the path given; after OK the labels kept selected, in
+    // list order, and the edited path. Cancel leaves both as they were.
+    const QStringList& GetLabels() const { return m_labels; }
+    QString GetExecutable() const { return m_executable; }
 
     void OnSelectAll();
     void OnBrowse();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void accept() override;
 
 private:
-    void FillList();
-
+    QStringList m_labels;
+    QString m_executable;
     QListWidget* m_list;
     QLineEdit* m_executableEdit;
     QPushButton* m_browse;
-    bool m_filled = false;
 };

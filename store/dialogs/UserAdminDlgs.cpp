@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +40,11 @@ void Refuse(const QString& text)
 
 // ---- CUpdateUsersDlg ----
 
-CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
+CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString& storedPassword, QWidget* parent)
+    : QDialog(parent),
+      m_mode(mode),
+      m_fields(fields),
+      m_storedPassword(storedPassword)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - Update Users"));
@@ -72,25 +75,16 @@ CUpdateUsersDlg::CUpdateUsersDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addLayout(OkCancelRow(this));
     resize(DialogUnitsToPixels(*this, 263, 182));
-}
 
-void CUpdateUsersDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) ExchangeToControls();
-    QDialog::showEvent(event);
-}
-
-void CUpdateUsersDlg::ExchangeToControls()
-{
-    home_->setText(m_homeDirectory.left(kMaxHomeDirectory));
-    password_->setText(m_password.left(kMaxPassword));
+    m_fields.password.clear();
+    home_->setText(m_fields.homeDirectory.left(kMaxHomeDirectory));
     administrator_->setAutoExclusive(false);
     user_->setAutoExclusive(false);
-    administrator_->setChecked(m_class == Administrator);
-    user_->setChecked(m_class == User);
+    administrator_->setChecked(m_fields.userClass == Administrator);
+    user_->setChecked(m_fields.userClass == User);
     administrator_->setAutoExclusive(true);
     user_->setAutoExclusive(true);
-    login_->setText(m_login.left(kMaxLogin));
+    login_->setText(m_fields.login.left(kMaxLogin));
 }
 
 int CUpdateUsersDlg::CheckedClass() const
@@ -116,7 +110,7 @@ void CUpdateUsersDlg::accept()
     QString type;
     QString home;
     const bool exists = CUtenteSet().FindUser(login, stored, type, home, true) == 0;
-    if (m_mode == QLatin1String("Add")) {
+    if (m_mode == Mode::Add) {
         if (exists) {
             Refuse(QStringLiteral("Login already exists"));
             return;
@@ -125,16 +119,16 @@ void CUpdateUsersDlg::accept()
         // The root user is the one with the root login; its password is the installation's
         // secret: another administrator can type it again but not change it, the root user
         // logged in can.
-        const bool root = CUserManager::IsRootLogin(m_login);
-        if (root && !PasswordHash::Matches(password, m_storedPassword) && Session().GetLogin() != m_login) {
+        const bool root = CUserManager::IsRootLogin(m_fields.login);
+        if (root && !PasswordHash::Matches(password, m_storedPassword) && Session().GetLogin() != m_fields.login) {
             Refuse(QStringLiteral("Root user's password can't be modified. "));
             return;
         }
-        if (m_login == CUserManager::RootLogin() && login != m_login) {
+        if (m_fields.login == CUserManager::RootLogin() && login != m_fields.login) {
             Refuse(QStringLiteral("Root user's login can't be modified. "));
             return;
         }
-        if (exists && login != m_login) {
+        if (exists && login != m_fields.login) {
             Refuse(QStringLiteral("Login already exists."));
             return;
         }
@@ -143,10 +137,7 @@ void CUpdateUsersDlg::accept()
             return;
         }
     }
-    m_homeDirectory = home_->text();
-    m_password = password;
-    m_class = CheckedClass();
-    m_login = login;
+    m_fields = {login, password, CheckedClass(), home_->text()};
     QDialog::accept();
 }
 
@@ -165,12 +156,6 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
     layout->addLayout(OkCancelRow(this));
     // The width of the design; the height of the few rows, without empty bands around them.
     resize(DialogUnitsToPixels(*this, 186, 95).width(), sizeHint().height());
-}
-
-void CUserLoginDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) login_->setText(m_login.left(kMaxLogin));
-    QDialog::showEvent(event);
 }
 
 void CUserLoginDlg::accept()

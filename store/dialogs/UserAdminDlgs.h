@@ -26,28 +26,36 @@ public:
         NoClass = -1
     };
 
-    explicit CUpdateUsersDlg(QWidget* parent = nullptr);
+    enum class Mode {
+        Add,
+        Modify
+    };
+    // The user's fields as shown and, after OK, as typed and chosen.
+    struct Fields {
+        QString login;
+        QString password;
+        int userClass = NoClass;
+        QString homeDirectory;
+    };
 
-    // Set by the caller before the dialog is shown; read after OK.
-    QString m_homeDirectory;
-    QString m_password;  // the password typed; the field always opens empty
-    int m_class = NoClass;
-    QString m_login;
-    QString m_mode;            // "Add" or "Modify"
-    QString m_storedPassword;  // "Modify": the user's stored protected password; never shown
+    // The dialog showing `fields`, save its password: the password field always opens empty. In
+    // Modify, `fields` are the stored user's and `storedPassword` its protected password, never shown.
+    CUpdateUsersDlg(Mode mode, const Fields& fields, const QString& storedPassword = {}, QWidget* parent = nullptr);
+
+    // After OK: the fields as the user left them.
+    const Fields& GetFields() const { return m_fields; }
 
 public slots:
     // Checks the fields in order (empty fields, unusable login, existing login, and in
     // "Modify" the root user's password, login and class); a refusal keeps the dialog open.
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void ExchangeToControls();
     int CheckedClass() const;
 
+    Mode m_mode;
+    Fields m_fields;
+    QString m_storedPassword;
     QLineEdit* login_;
     QLineEdit* password_;
     QRadioButton* administrator_;
@@ -61,17 +69,19 @@ class CUserLoginDlg : public QDialog {
 public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdLogin[] = "1032";
-    QString m_login;
+    // After OK: the login typed.
+    QString GetLogin() const { return m_login; }
 
 public slots:
     // Refuses an empty login ("Please enter a login.").
     void accept() override;
 
 protected:
+    // The login field opens empty.
     CUserLoginDlg(const char* id, const QString& caption, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_login;
     QLineEdit* login_;
 };
 

@@ -46,15 +46,13 @@ void CUserManager::AddUser()
 {
     if (!RequireAdministrator()) return;
     RunCommand([this] {
-        CUpdateUsersDlg dialog;
-        dialog.m_mode = QStringLiteral("Add");
-        dialog.m_class = CUpdateUsersDlg::User;
-        dialog.m_homeDirectory = UsersFolderShown();
+        CUpdateUsersDlg dialog(CUpdateUsersDlg::Mode::Add, {{}, {}, CUpdateUsersDlg::User, UsersFolderShown()});
         if (dialog.exec() != QDialog::Accepted) return;
-        const QString login = dialog.m_login;
+        const CUpdateUsersDlg::Fields& user = dialog.GetFields();
+        const QString login = user.login;
         // The folders come first: a user whose folder cannot be made is not stored.
         if (!CreateUserDirectory(login)) return;
-        StoreUser(dialog.m_password, login, TypeOf(dialog.m_class), kHomeDirectory);
+        StoreUser(user.password, login, TypeOf(user.userClass), kHomeDirectory);
         CopyDefaultTree(login);
 
         if (AskYesNo(QStringLiteral("Do you want to add user's StopWords now?"))) ModifyStopWords(login);
@@ -75,7 +73,7 @@ void CUserManager::DeleteUser()
     RunCommand([this] {
         CDeleteUserDlg dialog;
         if (dialog.exec() != QDialog::Accepted) return;
-        const QString login = dialog.m_login;
+        const QString login = dialog.GetLogin();
         if (!IsUsableLogin(login)) {
             ShowMessage(QStringLiteral("The login '%1' can't name a folder.").arg(login), PromptIcon::Stop);
             return;
@@ -111,12 +109,12 @@ void CUserManager::ModifyUser()
         QString home;
         // The session's administrator flag is the logged-in user's: looking another user
         // up leaves it alone.
-        if (CUtenteSet().FindUser(dialog.m_login, stored, type, home, true) != 0) {
+        if (CUtenteSet().FindUser(dialog.GetLogin(), stored, type, home, true) != 0) {
             ShowMessage(QStringLiteral("User not found. ERROR! \t   "), PromptIcon::Stop);
             ShowMessage(QStringLiteral("Login doesn't exist.     "), PromptIcon::Stop);
             return;
         }
-        UpdateUser(dialog.m_login);
+        UpdateUser(dialog.GetLogin());
     });
 }
 
@@ -128,19 +126,15 @@ void CUserManager::UpdateUser(const QString& login)
         QString type;
         QString home;
         if (CUtenteSet(Database()).FindUser(login, stored, type, home, true) != 0) return;
-        CUpdateUsersDlg dialog;
-        dialog.m_mode = QStringLiteral("Modify");
-        dialog.m_storedPassword = stored;
-        dialog.m_login = login;
-        dialog.m_class = type == QLatin1String("A") || type == QLatin1String("a") ? CUpdateUsersDlg::Administrator
-                                                                                  : CUpdateUsersDlg::User;
-        dialog.m_homeDirectory = UsersFolderShown();
+        const int userClass = type == QLatin1String("A") || type == QLatin1String("a") ? CUpdateUsersDlg::Administrator
+                                                                                       : CUpdateUsersDlg::User;
+        CUpdateUsersDlg dialog(CUpdateUsersDlg::Mode::Modify, {login, {}, userClass, UsersFolderShown()}, stored);
         if (dialog.exec() != QDialog::Accepted) return;
-        const QString newLogin = dialog.m_login;
-        if (!ApplyUserUpdate(login, newLogin, dialog.m_password, TypeOf(dialog.m_class))) return;
+        const CUpdateUsersDlg::Fields& user = dialog.GetFields();
+        const QString newLogin = user.login;
+        if (!ApplyUserUpdate(login, newLogin, user.password, TypeOf(user.userClass))) return;
         // The root user's new password is the installation's root password from now on.
-        if (login == RootLogin() && !PasswordHash::Matches(dialog.m_password, stored))
-            SetRootPassword(dialog.m_password);
+        if (login == RootLogin() && !PasswordHash::Matches(user.password, stored)) SetRootPassword(user.password);
 
         if (AskYesNo(QStringLiteral("Do you want to modify user's StopWords?"))) ModifyStopWords(newLogin);
         if (AskYesNo(QStringLiteral("Do you want to modify user's document classes?"))) ModifyUserClasses(newLogin);

@@ -44,7 +44,10 @@ TEST(ImageInfoDlg, ShowsTheHeaderOfA200DpiFax)
         auto* dialog = qobject_cast<CImageInfoDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
-        for (int id = 1013; id <= 1021; ++id) shown << Text(*dialog, id);
+        for (int id : {CImageInfoDlg::kIdWidth, CImageInfoDlg::kIdLength, CImageInfoDlg::kIdBitsPerSample,
+                       CImageInfoDlg::kIdCompression, CImageInfoDlg::kIdPhotometry, CImageInfoDlg::kIdStripOffset,
+                       CImageInfoDlg::kIdSamplesPerPixel, CImageInfoDlg::kIdXResolution, CImageInfoDlg::kIdYResolution})
+            shown << Text(*dialog, id);
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             if (label->objectName().isEmpty()) labels << label->text();
         dialog->findChild<QPushButton*>("IDOK")->click();

@@ -24,8 +24,10 @@ TEST(LayoutInfoDlg, ShowsTheLayoutsFigures)
         auto* dialog = qobject_cast<CLayoutInfoDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
-        for (int id : {1013, 1014, 1058, 1059, 129, 130, 131, 132, 133})
+        for (int id : {CLayoutInfoDlg::kIdImageWidth, CLayoutInfoDlg::kIdImageLength, CLayoutInfoDlg::kIdResolution,
+                       CLayoutInfoDlg::kIdLevels})
             shown << dialog->findChild<QLabel*>(QString::number(id))->text();
+        for (int id : CLayoutInfoDlg::kIdBlockCounts) shown << dialog->findChild<QLabel*>(QString::number(id))->text();
         dialog->findChild<QPushButton*>("IDOK")->click();
     });
     ShowLayoutInfo(layout);

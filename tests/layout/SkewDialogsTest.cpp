@@ -36,12 +36,9 @@ void PressEnter(QWidget* widget)
 
 // A dialog as the Analyze Layout command fills it for a reduced bitmap of 877 x 624.
 struct Thresholds : CSpreadFactorDlg {
-    Thresholds()
+    explicit Thresholds(double maxSpreadFactor = 3.25)
+        : CSpreadFactorDlg(Values{5, 3, 2, 877, 624, 1.0333333333, maxSpreadFactor})
     {
-        SetThresholds(5, 3, 2);
-        SetLimits(877, 624);
-        SetSpreadFactor(1.0333333333);
-        SetMaxSpreadFactor(3.25);
         show();
     }
     void Type(const char* ch, const char* cv, const char* ca)
@@ -144,8 +141,7 @@ TEST(SpreadFactorDlg, RecomputeChecksOnlyTheSpreadFactor)
 TEST(SpreadFactorDlg, LargestSpreadFactorIsShownWithSevenDigits)
 {
     ScopedScriptedPrompt prompt;
-    Thresholds dialog;
-    dialog.SetMaxSpreadFactor(28.123456789);
+    Thresholds dialog(28.123456789);
     EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor)->setText("30");
     Click(dialog, CSpreadFactorDlg::kRecompute);
     EXPECT_EQ(prompt.texts(), QStringList{"Please enter a number between 0 and 28.12346   "});

@@ -15,9 +15,8 @@ QListWidget& List(QDialog& dialog)
 
 TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
 {
-    COcrSetupDlg dialog;
-    for (const char* label : {"title", "author", "title", "date"}) dialog.AddLabel(QString::fromLatin1(label));
-    EXPECT_EQ(dialog.m_labelCount, 3);
+    COcrSetupDlg dialog({"title", "author", "title", "date"}, {});
+    EXPECT_EQ(dialog.GetLabels(), (QStringList{"title", "author", "date"}));
     QStringList listed;
     int selected = 0;
     ModalScript script;
@@ -36,29 +35,27 @@ TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(listed, (QStringList{"author", "date", "title"}));
     EXPECT_EQ(selected, 3);
-    EXPECT_EQ(dialog.m_labels, (QStringList{"author", "title"}));
+    EXPECT_EQ(dialog.GetLabels(), (QStringList{"author", "title"}));
 }
 
 TEST(OcrSetupDlg, CancelKeepsTheLabelsAndEmptyListOkKeepsNone)
 {
     {
-        COcrSetupDlg dialog;
-        dialog.AddLabel(QStringLiteral("title"));
-        dialog.m_executable = QStringLiteral("/opt/ocr");
+        COcrSetupDlg dialog({"title"}, QStringLiteral("/opt/ocr"));
         ModalScript script;
         script.Then([](QDialog& d) {
             List(d).clearSelection();
             ModalScript::Cancel(d);
         });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-        EXPECT_EQ(dialog.m_labels, QStringList{"title"});
-        EXPECT_EQ(dialog.m_executable, QStringLiteral("/opt/ocr"));
+        EXPECT_EQ(dialog.GetLabels(), QStringList{"title"});
+        EXPECT_EQ(dialog.GetExecutable(), QStringLiteral("/opt/ocr"));
     }
-    COcrSetupDlg dialog;
+    COcrSetupDlg dialog({}, {});
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Ok(d); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.m_labels.isEmpty());
+    EXPECT_TRUE(dialog.GetLabels().isEmpty());
 }
 
 }  // namespace

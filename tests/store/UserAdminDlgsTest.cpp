@@ -54,16 +54,12 @@ protected:
     QStringList PressOk(const QString& mode, const QString& openedLogin, const Typed& typed, bool* accepted = nullptr)
     {
         ScopedScriptedPrompt prompt;
-        CUpdateUsersDlg dialog;
-        dialog.m_mode = mode;
-        dialog.m_homeDirectory = QStringLiteral("/drive/Veltra/Users");
-        if (mode == QLatin1String("Modify")) {
-            dialog.m_login = openedLogin;
-            dialog.m_storedPassword = Stored(openedLogin);
-            dialog.m_class = CUpdateUsersDlg::Administrator;
-        } else {
-            dialog.m_class = CUpdateUsersDlg::User;
-        }
+        const bool modify = mode == QLatin1String("Modify");
+        const QString home = QStringLiteral("/drive/Veltra/Users");
+        CUpdateUsersDlg dialog(modify ? CUpdateUsersDlg::Mode::Modify : CUpdateUsersDlg::Mode::Add,
+                               modify ? CUpdateUsersDlg::Fields{openedLogin, {}, CUpdateUsersDlg::Administrator, home}
+                                      : CUpdateUsersDlg::Fields{{}, {}, CUpdateUsersDlg::User, home},
+                               modify ? Stored(openedLogin) : QString());
         dialog.show();
         EXPECT_TRUE(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->text().isEmpty()) << "the password field opens empty";
         EditOf(dialog, CUpdateUsersDlg::kIdLogin)->setText(typed.login);
@@ -163,7 +159,7 @@ TEST_F(UserAdminDlgsTest, UpdateUsersAddChecksEmptyFieldsUsableAndExistingLogins
     EXPECT_TRUE(PressOk("Add", {}, {"carla", "pw", 0}, &accepted).isEmpty());
     EXPECT_TRUE(accepted);
 
-    CUpdateUsersDlg dialog;
+    CUpdateUsersDlg dialog(CUpdateUsersDlg::Mode::Add, {});
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Update Users");
     EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdLogin)->maxLength(), 20);
@@ -263,7 +259,7 @@ TEST_F(UserAdminDlgsTest, DeleteAndModifyUserAskForALogin)
         EditOf(*dialog, CUserLoginDlg::kIdLogin)->setText("anna");
         dialog->findChild<QPushButton*>(kOkButtonId)->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_EQ(dialog->m_login, "anna");
+        EXPECT_EQ(dialog->GetLogin(), "anna");
         delete dialog;
     }
 }
