@@ -48,6 +48,9 @@ enum : int {
     SkewInfo = 32832,
     AcceptValues = 32833,
     SystemDefault = 32843,
+    // The skew view's Evaluate Region, in no menu: its popup entry carries ViewColumns'
+    // number, which that view keeps disabled for the View menu.
+    EvaluateRegion = 32900,
     // Parameters
     SetUpOcr = 32802,
     SetUpTraining = 32830,

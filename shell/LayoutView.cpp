@@ -202,7 +202,7 @@ QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
 {
     if (!m_doc.GetLayout() || m_infoShown) return nullptr;
     // The program's commands, from the table the window that shows the menu owns.
-    CCommandTable* commands = parent ? parent->findChild<CCommandTable*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    CCommandTable* commands = WindowCommands(parent);
     auto* menu = new QMenu(parent);
     // One of the view's own commands, enabled by its rule now.
     auto addOwn = [this](QMenu* to, int id, const char* text) {

@@ -31,11 +31,6 @@ public:
     // atan(skew / page width) in radians.
     virtual long double GetSkewAngle() const = 0;
     virtual void SetSkewFromAngle(long double radians) = 0;
-    // The document's commands on the skew view's popup.
-    virtual void OnEvaluateRegion() = 0;
-    virtual void OnSkewInfo() = 0;
-    virtual void OnAcceptValues() = 0;
-    virtual void OnSystemDefault() = 0;
 
     // ---- basic-block editing view ----
     // The basic blocks being edited, or nullptr.

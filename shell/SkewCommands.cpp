@@ -39,6 +39,8 @@ void CSkewCommands::Register(CCommandTable& table)
                "Show the columns",
                [this] { OnEvaluateRegion(); },
                [&page] { return CommandRules::HasLayout(page); }});
+    table.Add({Cmd::EvaluateRegion, "Evaluate Region", {}, {}, [this] { OnEvaluateRegion(); },
+               [&page] { return CommandRules::HasLayout(page); }});
 }
 
 void CSkewCommands::OnAcceptValues()

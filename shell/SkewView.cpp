@@ -1,5 +1,6 @@
 #include "shell/SkewView.h"
 
+#include "shell/CommandIds.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"
 
@@ -131,9 +132,15 @@ QMenu* CSkewView::CreatePopupMenu(QWidget* parent)
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, menu, run);
     };
-    IPageViewDocument& doc = Document();
-    add(menu, QStringLiteral("Evaluate Region"), kViewColumns, doc.IsLayoutPresent() != 0,
-        [&doc] { doc.OnEvaluateRegion(); });
+    // The document's entries are the program's commands, from the table the window that
+    // shows the menu owns; Evaluate Region goes by its own number, as this view keeps the
+    // columns number its popup entry carries disabled.
+    CCommandTable* commands = WindowCommands(parent);
+    auto addCommand = [&add, commands, menu](const QString& text, int id, int command) {
+        add(menu, text, id, commands && commands->State(command).enabled,
+            [commands, command] { commands->Run(command); });
+    };
+    addCommand(QStringLiteral("Evaluate Region"), kViewColumns, Cmd::EvaluateRegion);
     add(menu, QStringLiteral("Edit Region"), kEditRegion, !m_editingRegion, [this] { OnEditRegion(); });
     add(menu, QStringLiteral("Edit Skew Line"), kEditSkewLine, !m_editingLine, [this] { OnEditSkewLine(); });
     QMenu* zoom = menu->addMenu(QStringLiteral("Zoom"));
@@ -143,9 +150,9 @@ QMenu* CSkewView::CreatePopupMenu(QWidget* parent)
     add(zoom, QStringLiteral("In"), kSkewPopupZoomIn, in, [this] { OnZoomIn(); });
     add(zoom, QStringLiteral("Out"), kSkewPopupZoomOut, out, [this] { OnZoomOut(); });
     menu->addSeparator();
-    add(menu, QStringLiteral("Skew Info"), 32832, true, [&doc] { doc.OnSkewInfo(); });
-    add(menu, QStringLiteral("Accept Values"), 32833, true, [&doc] { doc.OnAcceptValues(); });
-    add(menu, QStringLiteral("System Default"), 32843, true, [&doc] { doc.OnSystemDefault(); });
+    addCommand(QStringLiteral("Skew Info"), Cmd::SkewInfo, Cmd::SkewInfo);
+    addCommand(QStringLiteral("Accept Values"), Cmd::AcceptValues, Cmd::AcceptValues);
+    addCommand(QStringLiteral("System Default"), Cmd::SystemDefault, Cmd::SystemDefault);
     return menu;
 }
 

@@ -2,7 +2,7 @@
 // estimated skew as a red line from a corner of the region. Edit Region and Edit Skew
 // Line each allow one drag; the release hands the new rows or angle to the document.
 // The popup is the view's own (its ids clash with the View menu's sections and columns
-// commands, which the skew view disables).
+// commands, which the skew view disables); its document entries run the window's commands.
 #pragma once
 
 #include "shell/SkewTrackers.h"
@@ -37,7 +37,8 @@ public:
     bool RunViewCommand(int id) override;
     int PopupSubMenu() const override { return kSkewPopup; }
 
-    // The view's popup ("Skew_PopUp"), its entries enabled for now.
+    // The view's popup ("Skew_PopUp"), its entries enabled for now; the document's entries
+    // run the commands of `parent`'s command table, and are off without one.
     QMenu* CreatePopupMenu(QWidget* parent) override;
 
     bool IsEditingRegion() const { return m_editingRegion; }

@@ -158,6 +158,11 @@ QMenu* CTiffView::CreatePopupMenu(QWidget*)
     return nullptr;
 }
 
+CCommandTable* CTiffView::WindowCommands(QWidget* window)
+{
+    return window ? window->findChild<CCommandTable*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 int CTiffView::PopupSubMenu() const
 {
     if (m_document.IsImageLoaded() && !m_document.IsLayoutPresent()) return kImagePopup;

@@ -88,6 +88,8 @@ public:
     void InvalidatePageCache() { m_pageCache = QImage(); }
 
     IPageViewDocument& Document() const { return m_document; }
+    // The command table of the window a popup is shown in, or nullptr.
+    static CCommandTable* WindowCommands(QWidget* window);
 
 signals:
     // A right click asks for a sub-menu of the popup menu at a global position.

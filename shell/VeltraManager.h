@@ -261,10 +261,6 @@ public:
     CXmlCommands& XmlCommands();
 
     // The skew view's popup.
-    void OnSkewInfo() override { m_skewCommands.OnSkewInfo(); }
-    void OnAcceptValues() override { m_skewCommands.OnAcceptValues(); }
-    void OnSystemDefault() override { m_skewCommands.OnSystemDefault(); }
-    void OnEvaluateRegion() override { m_skewCommands.OnEvaluateRegion(); }
 
 signals:
     // Any change of the state the commands' rules and the status panes read.

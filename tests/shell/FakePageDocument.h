@@ -43,10 +43,6 @@ public:
     }
     long double GetSkewAngle() const override { return SkewAngleRadians(skew, width_); }
     void SetSkewFromAngle(long double radians) override { skew = SkewFromAngle(radians, width_); }
-    void OnEvaluateRegion() override { ++evaluateRegion; }
-    void OnSkewInfo() override { ++skewInfo; }
-    void OnAcceptValues() override { ++acceptValues; }
-    void OnSystemDefault() override { ++systemDefault; }
 
     CLevelLay* GetBasicBlocks() override { return blocks.get(); }
     void SetModifiedFlag(bool m) override { modified = m; }
@@ -71,7 +67,6 @@ public:
     std::unique_ptr<CLevelLay> blocks;
     bool modified = false;
     int continued = 0, restored = 0;
-    int evaluateRegion = 0, skewInfo = 0, acceptValues = 0, systemDefault = 0;
 
 private:
     int width_, height_;

@@ -42,10 +42,6 @@ public:
     void SetRegionRows(const Rect&) override {}
     long double GetSkewAngle() const override { return 0; }
     void SetSkewFromAngle(long double) override {}
-    void OnEvaluateRegion() override {}
-    void OnSkewInfo() override {}
-    void OnAcceptValues() override {}
-    void OnSystemDefault() override {}
     CLevelLay* GetBasicBlocks() override { return nullptr; }
     void SetModifiedFlag(bool) override {}
     void ContinueLayoutAnalysis() override {}

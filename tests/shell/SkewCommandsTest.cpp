@@ -8,10 +8,12 @@
 #include "pipeline/SkewValues.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"
+#include "shell/PageViews.h"
 #include "shell/SkewDialogs.h"
 #include "shell/SkewView.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -67,6 +69,38 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
     EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 3)));
     Commands().Run(Cmd::AcceptValues);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
+TEST_F(SkewCommands, TheSkewViewsPopupRunsTheWindowsSkewCommands)
+{
+    OpenTextPage();
+    ModalScript script;
+    script.Then([](QDialog& d) { ModalScript::Click(d, CSkewInfoDlg::kModify); });
+    Commands().Run(Cmd::EvaluateSkew);
+    QApplication::processEvents();
+    auto* view = qobject_cast<CSkewView*>(Frame().centralWidget());
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<QMenu> menu = BuildPagePopup(Frame(), *view, view->PopupSubMenu());
+    ASSERT_NE(menu, nullptr);
+    auto entry = [&](int id) { return menu->findChild<QAction*>(QString::number(id)); };
+    ASSERT_NE(entry(Cmd::ViewColumns), nullptr);
+    EXPECT_EQ(entry(Cmd::ViewColumns)->text(), "Evaluate Region");
+    EXPECT_FALSE(entry(Cmd::ViewColumns)->isEnabled());  // it wants a layout
+    script.Then([](QDialog& d) { ModalScript::Ok(d); });
+    entry(Cmd::SkewInfo)->trigger();
+    EXPECT_EQ(script.seen(), QStringList({CSkewInfoDlg::kIdDialog, CSkewDataDlg::kIdDialog}));
+
+    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    menu = BuildPagePopup(Frame(), *view, view->PopupSubMenu());
+    ASSERT_TRUE(entry(Cmd::ViewColumns)->isEnabled());
+    script.Then([](QDialog& d) { ModalScript::Ok(d); });
+    entry(Cmd::ViewColumns)->trigger();  // the region's skew, then its Skew Data
+    EXPECT_EQ(script.seen().size(), 3);
+    EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
+    entry(Cmd::AcceptValues)->trigger();
+    QApplication::processEvents();
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(script.unexpected(), 0);
 }

@@ -1,6 +1,8 @@
 #include "shell/SkewView.h"
 #include "FakePageDocument.h"
 #include "ViewEvents.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandTable.h"
 #include "shell/ViewMapping.h"
 
 #include <QMenu>
@@ -129,7 +131,15 @@ TEST_F(SkewViewFixture, ViewMenuAreaCommandsAreOffAndThePopupIsTheViews)
     EXPECT_EQ(view.GetZoomLevel(), 1);
     EXPECT_FALSE(view.IsEditingLine());
 
-    std::unique_ptr<QMenu> menu(view.CreatePopupMenu(nullptr));
+    // The document's entries run the window's commands by their numbers.
+    QWidget window;
+    auto* commands = new CCommandTable(&window);
+    QList<int> ran;
+    bool hasLayout = false;
+    for (int command : {Cmd::EvaluateRegion, Cmd::SkewInfo, Cmd::AcceptValues, Cmd::SystemDefault})
+        commands->Add({command, "", {}, {}, [&ran, command] { ran.append(command); },
+                       [&hasLayout, command] { return command != Cmd::EvaluateRegion || hasLayout; }});
+    std::unique_ptr<QMenu> menu(view.CreatePopupMenu(&window));
     auto action = [&](int id) { return menu->findChild<QAction*>(QString::number(id)); };
     ASSERT_NE(action(32841), nullptr);
     EXPECT_FALSE(action(32841)->isEnabled());  // Evaluate Region needs a layout
@@ -137,7 +147,16 @@ TEST_F(SkewViewFixture, ViewMenuAreaCommandsAreOffAndThePopupIsTheViews)
     EXPECT_TRUE(view.IsEditingLine());
     action(32840)->trigger();
     EXPECT_EQ(view.GetZoomLevel(), 2);
-    action(32833)->trigger();
-    EXPECT_EQ(doc.acceptValues, 1);
+    for (int id : {32832, 32833, 32843}) action(id)->trigger();
+    EXPECT_EQ(ran, (QList<int>{Cmd::SkewInfo, Cmd::AcceptValues, Cmd::SystemDefault}));
     EXPECT_EQ(view.PopupSubMenu(), kSkewPopup);
+
+    hasLayout = true;
+    menu.reset(view.CreatePopupMenu(&window));
+    ASSERT_TRUE(action(32841)->isEnabled());
+    action(32841)->trigger();
+    EXPECT_EQ(ran.last(), Cmd::EvaluateRegion);
+    // Without a window's table the document's entries are off.
+    menu.reset(view.CreatePopupMenu(nullptr));
+    EXPECT_FALSE(action(32833)->isEnabled());
 }

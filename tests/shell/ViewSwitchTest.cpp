@@ -25,7 +25,7 @@ TEST_F(ViewSwitch, ViewModesSwapTheOneViewAndKeepTheZoom)
 
     Doc().SetViewMode(ViewMode::ImageInLayoutView);  // set over the view it has
     EXPECT_EQ(Frame().centralWidget(), skew);
-    Doc().OnAcceptValues();
+    Commands().Run(Cmd::AcceptValues);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_NE(qobject_cast<CTiffView*>(Frame().centralWidget()), nullptr);
     EXPECT_EQ(qobject_cast<CSkewView*>(Frame().centralWidget()), nullptr);
