@@ -126,18 +126,18 @@ protected:
     void SetUp() override
     {
         FakeEngineFixture::SetUp();
-        driver_ = std::make_unique<COcrDriver>();
-        ASSERT_TRUE(driver_->IsEngineLoaded());
-        page_ = WhitePage(driveRoot(), 1600, 1200);
+        m_driver = std::make_unique<COcrDriver>();
+        ASSERT_TRUE(m_driver->IsEngineLoaded());
+        m_page = WhitePage(driveRoot(), 1600, 1200);
         fake().calls.clear();
     }
     void TearDown() override
     {
-        driver_.reset();
+        m_driver.reset();
         FakeEngineFixture::TearDown();
     }
-    std::unique_ptr<COcrDriver> driver_;
-    std::unique_ptr<CPageImage> page_;
+    std::unique_ptr<COcrDriver> m_driver;
+    std::unique_ptr<CPageImage> m_page;
 };
 
 TEST_F(OcrDriverTest, LargeAreaIsReadWholeWithTheLanguagesAndExportedAsText)
@@ -146,7 +146,7 @@ TEST_F(OcrDriverTest, LargeAreaIsReadWholeWithTheLanguagesAndExportedAsText)
     EXPECT_EQ(COcrDriver::RecognitionRect(Rect(50, 30, 90, 90)), Rect(196, 119, 364, 361));
     CLayout layout;
     CBlock* block = AddFrame2(layout, Rect(50, 30, 150, 90));
-    driver_->RecognizeBlock(block, page_.get(), nullptr);
+    m_driver->RecognizeBlock(block, m_page.get(), nullptr);
     EXPECT_EQ(fake().imageWidth, 408);
     EXPECT_EQ(fake().imageHeight, 242);
     EXPECT_EQ(fake().calls,
@@ -157,9 +157,9 @@ TEST_F(OcrDriverTest, LargeAreaIsReadWholeWithTheLanguagesAndExportedAsText)
     EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
     EXPECT_EQ(fake().liveObjects, 1) << "every object but the engine released";
     // The exchange files are named absolutely, in a folder of the driver's own.
-    EXPECT_TRUE(QFileInfo(driver_->GetImageFile()).isAbsolute());
-    EXPECT_EQ(QFileInfo(driver_->GetTextFile()).fileName(), QStringLiteral("ocr_tmp.TXT"));
-    EXPECT_TRUE(driver_->TakeProblems().empty());
+    EXPECT_TRUE(QFileInfo(m_driver->GetImageFile()).isAbsolute());
+    EXPECT_EQ(QFileInfo(m_driver->GetTextFile()).fileName(), QStringLiteral("ocr_tmp.TXT"));
+    EXPECT_TRUE(m_driver->TakeProblems().empty());
 }
 
 TEST_F(OcrDriverTest, AreasUpTo100HighOr300WideAreReadAsOneBlock)
@@ -175,7 +175,7 @@ TEST_F(OcrDriverTest, AreasUpTo100HighOr300WideAreReadAsOneBlock)
         SCOPED_TRACE(c.width);
         fake().calls.clear();
         CLayout layout;
-        driver_->RecognizeBlock(AddFrame2(layout, c.layoutRect), page_.get(), nullptr);
+        m_driver->RecognizeBlock(AddFrame2(layout, c.layoutRect), m_page.get(), nullptr);
         ASSERT_EQ(fake().imageWidth, c.width);
         ASSERT_EQ(fake().imageHeight, c.height);
         const std::string rect = "AddRect 0 0 " + std::to_string(c.width - 1) + " " + std::to_string(c.height - 1);
@@ -190,7 +190,7 @@ TEST_F(OcrDriverTest, AreaAtThePageEdgeIsCutToThePage)
 {
     CLayout layout;
     // Reaches 8 pixels past the right edge and starts above the top.
-    driver_->RecognizeBlock(AddFrame2(layout, Rect(300, 0, 401, 80)), page_.get(), nullptr);
+    m_driver->RecognizeBlock(AddFrame2(layout, Rect(300, 0, 401, 80)), m_page.get(), nullptr);
     // The page's last column bounds the cut (right edges are exclusive).
     EXPECT_EQ(fake().imageWidth, 1600 - 1 - 1196);
     EXPECT_EQ(fake().imageHeight, 321);
@@ -202,7 +202,7 @@ TEST_F(OcrDriverTest, EngineErrorIsShownAndTheBlockKeepsItsText)
     CBlock* first = AddFrame2(layout, Rect(10, 10, 200, 60));
     CBlock* second = AddFrame2(layout, Rect(10, 100, 200, 160));
     second->SetText(QStringLiteral("before"));
-    driver_->RecognizeBlock(first, page_.get(), nullptr);
+    m_driver->RecognizeBlock(first, m_page.get(), nullptr);
     ASSERT_EQ(first->GetText(), QStringLiteral("fake text\r\n"));
     fake().calls.clear();
 
@@ -215,10 +215,10 @@ TEST_F(OcrDriverTest, EngineErrorIsShownAndTheBlockKeepsItsText)
         fake().failCall = "Recognize";
         fake().failDescription = c.description;
         fake().text = "never read\r\n";
-        driver_->RecognizeBlock(second, page_.get(), nullptr);
+        m_driver->RecognizeBlock(second, m_page.get(), nullptr);
         // The first area's text file is not taken for the second's.
         EXPECT_EQ(second->GetText(), QStringLiteral("before"));
-        EXPECT_EQ(driver_->TakeProblems(), (Problems{{c.shown, PromptIcon::Information}}));
+        EXPECT_EQ(m_driver->TakeProblems(), (Problems{{c.shown, PromptIcon::Information}}));
         EXPECT_EQ(fake().liveObjects, 1);
         EXPECT_EQ(Count(fake().calls, "CreateExportParams"), 0) << "the sequence stops at the failure";
         fake().calls.clear();
@@ -229,13 +229,13 @@ TEST_F(OcrDriverTest, TextFileMissingAfterTheEngineRanIsReported)
 {
     CLayout layout;
     CBlock* block = AddFrame2(layout, Rect(10, 10, 200, 60));
-    driver_->RecognizeBlock(block, page_.get(), nullptr);
+    m_driver->RecognizeBlock(block, m_page.get(), nullptr);
     block->SetText(QStringLiteral("before"));
     // An engine that reports success without writing: the earlier area's file is gone first.
     fake().writeExport = false;
-    driver_->RecognizeBlock(block, page_.get(), nullptr);
+    m_driver->RecognizeBlock(block, m_page.get(), nullptr);
     EXPECT_EQ(block->GetText(), QStringLiteral("before"));
-    EXPECT_EQ(driver_->TakeProblems(), (Problems{{QStringLiteral("An error occurred!"), PromptIcon::None}}));
+    EXPECT_EQ(m_driver->TakeProblems(), (Problems{{QStringLiteral("An error occurred!"), PromptIcon::None}}));
 }
 
 TEST_F(OcrDriverTest, LabelFilter)
@@ -248,11 +248,11 @@ TEST_F(OcrDriverTest, LabelFilter)
     for (const Case& c : {Case{{}, {"title"}, 1}, Case{{"title"}, {}, 1}, Case{{"title"}, {"author", "title"}, 1},
                           Case{{"title"}, {"Title"}, 0}, Case{{"title", "date"}, {"author"}, 0}}) {
         SCOPED_TRACE(c.enabled.join(',').toStdString() + " / " + c.labels.join(',').toStdString());
-        driver_->ClearLabels();
-        for (const QString& label : c.enabled) driver_->AddLabel(label);
+        m_driver->ClearLabels();
+        for (const QString& label : c.enabled) m_driver->AddLabel(label);
         CBlock block(0, 0, 0, 10, 10, kBlockText);
         block.SetLabels(c.labels);
-        EXPECT_EQ(driver_->IsBlockEnabled(&block), c.expected);
+        EXPECT_EQ(m_driver->IsBlockEnabled(&block), c.expected);
     }
 }
 
@@ -263,10 +263,10 @@ TEST_F(OcrDriverTest, PageReadsTheEnabledAreasUnderOneProgressOfEightStepsEach)
     for (int i = 0; i < 6; ++i)
         blocks.push_back(AddFrame2(layout, Rect(10, 10 + 40 * i, 200, 40 + 40 * i),
                                    {i == 2 ? QStringLiteral("footer") : QStringLiteral("body")}));
-    driver_->AddLabel(QStringLiteral("body"));
+    m_driver->AddLabel(QStringLiteral("body"));
     std::unique_ptr<RecordingProgress> seen;
-    driver_->SetProgressFactory(KeepingWhatItSaw(seen));
-    EXPECT_EQ(driver_->RecognizeLayout(&layout, page_.get()), 1);
+    m_driver->SetProgressFactory(KeepingWhatItSaw(seen));
+    EXPECT_EQ(m_driver->RecognizeLayout(&layout, m_page.get()), 1);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->upper, 40);
     EXPECT_EQ(seen->steps, 40);
@@ -280,9 +280,9 @@ TEST_F(OcrDriverTest, PageReadsTheEnabledAreasUnderOneProgressOfEightStepsEach)
 TEST_F(OcrDriverTest, OneBlockWithoutProgressGetsItsOwnThatEndsAtItsRange)
 {
     std::unique_ptr<RecordingProgress> seen;
-    driver_->SetProgressFactory(KeepingWhatItSaw(seen));
+    m_driver->SetProgressFactory(KeepingWhatItSaw(seen));
     CLayout layout;
-    driver_->RecognizeBlock(AddFrame2(layout, Rect(10, 10, 30, 20)), page_.get(), nullptr);
+    m_driver->RecognizeBlock(AddFrame2(layout, Rect(10, 10, 30, 20)), m_page.get(), nullptr);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->upper, 8);
     EXPECT_EQ(seen->steps, 8);
@@ -301,14 +301,14 @@ TEST_F(OcrDriverTest, TheProgressIsPumpedWithTheReadingStepShownWhileTheEngineRe
             RecordingProgress progress;
             progress.SetRange(0, COcrDriver::kStepsPerBlock, 1);
             CLayout layout;
-            driver_->RecognizeBlock(AddFrame2(layout, small ? Rect(10, 10, 30, 20) : Rect(10, 10, 200, 60)),
-                                    page_.get(), &progress);
+            m_driver->RecognizeBlock(AddFrame2(layout, small ? Rect(10, 10, 30, 20) : Rect(10, 10, 200, 60)),
+                                    m_page.get(), &progress);
             const QString reading =
                 small ? QStringLiteral("OCR: Reading small block...") : QStringLiteral("OCR: Reading...");
             // One pump for each of the fake engine's three reports, then the next step's.
             EXPECT_EQ(progress.pumpedAt.count(reading), 3 + 1) << progress.pumpedAt.join('|').toStdString();
             EXPECT_FALSE(fake().progressCallbackSet);
-            driver_->TakeProblems();
+            m_driver->TakeProblems();
         }
     }
 }

@@ -24,28 +24,28 @@ protected:
     void SetUp() override
     {
         FreshInstall::SetUp();
-        handle_ = dlopen(VELTRA_FAKE_OCR_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        auto control = reinterpret_cast<FakeOcrControlFunction>(dlsym(handle_, "FakeOcrEngineControl"));
+        m_handle = dlopen(VELTRA_FAKE_OCR_ENGINE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_handle, nullptr) << dlerror();
+        auto control = reinterpret_cast<FakeOcrControlFunction>(dlsym(m_handle, "FakeOcrEngineControl"));
         ASSERT_NE(control, nullptr);
-        fake_ = control();
-        fake_->Reset();
+        m_fake = control();
+        m_fake->Reset();
         SetEngineLibraryPath(QStringLiteral(VELTRA_FAKE_OCR_ENGINE));
     }
     void TearDown() override
     {
         // Whatever a test left loaded goes, so the next starts unloaded.
-        if (fake_) fake_->deinitializeResult = 0;
+        if (m_fake) m_fake->deinitializeResult = 0;
         while (IsEngineLibraryLoaded() && UnloadEngine()) {}
         SetEngineLibraryPath({});
-        if (handle_) dlclose(handle_);
+        if (m_handle) dlclose(m_handle);
         FreshInstall::TearDown();
     }
-    FakeOcrControl& fake() { return *fake_; }
+    FakeOcrControl& fake() { return *m_fake; }
 
 private:
-    void* handle_ = nullptr;
-    FakeOcrControl* fake_ = nullptr;
+    void* m_handle = nullptr;
+    FakeOcrControl* m_fake = nullptr;
 };
 
 // A white one-bit page, 300 dpi.
