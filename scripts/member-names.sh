@@ -46,5 +46,7 @@ fi
 mkdir "$fixes/apply"
 cp "$fixes/fixes.yaml" "$fixes/apply/"
 clang-apply-replacements --remove-change-desc-files "$fixes/apply"
+# The renamed lines are formatted again, as longer names may pass the line limit.
+git clang-format --force --extensions cpp,h HEAD -- "$@" >/dev/null || true
 grep -E "error:" "$fixes/log" | sort -u | head -20 || true
 git status --short -- "$@"
