@@ -8,6 +8,7 @@
 # folders' headers too. A member of a header below the folders that a source file elsewhere
 # reaches (a protected member used by a subclass in another folder) is renamed only where the
 # folders' own files use it: build afterwards, and name that other folder as well.
+# The lines it changed are formatted again, so run it on folders without uncommitted changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || { echo "usage: $0 FOLDER..." >&2; exit 2; }
@@ -23,13 +24,28 @@ for folder in "$@"; do
   alternation+="${alternation:+|}$root/$folder/"
 done
 
+# A member `name_` of a class that also has `m_name` (a value beside its widget) would clash:
+# those are left as they are and listed, to be named by hand (`m_nameEdit`, say).
+clashes=$(for folder in "$@"; do
+  find "$folder" -name '*.h' -print0 | xargs -0 -r grep -ohE '\b[a-z][a-zA-Z0-9]*_\b' | sort -u |
+    while read -r name; do
+      grep -lE "\bm_${name%_}\b" $(grep -rlE "\b${name}\b" --include='*.h' "$folder") 2>/dev/null | sed "s|\$| $name|" || true
+    done
+done | sort -u)
+ignored='.*[^_]'
+if [ -n "$clashes" ]; then
+  echo "left as they are, beside a member of the same name with m_ (rename by hand):"
+  echo "$clashes" | sed 's/^/  /'
+  ignored+="|$(echo "$clashes" | awk '{print $2}' | sort -u | paste -sd'|')"
+fi
+
 config='{Checks: "-*,readability-identifier-naming", CheckOptions: [
   {key: readability-identifier-naming.PrivateMemberPrefix, value: "m_"},
   {key: readability-identifier-naming.PrivateMemberCase, value: camelBack},
-  {key: readability-identifier-naming.PrivateMemberIgnoredRegexp, value: "^.*[^_]$"},
+  {key: readability-identifier-naming.PrivateMemberIgnoredRegexp, value: "^('"$ignored"')$"},
   {key: readability-identifier-naming.ProtectedMemberPrefix, value: "m_"},
   {key: readability-identifier-naming.ProtectedMemberCase, value: camelBack},
-  {key: readability-identifier-naming.ProtectedMemberIgnoredRegexp, value: "^.*[^_]$"}]}'
+  {key: readability-identifier-naming.ProtectedMemberIgnoredRegexp, value: "^('"$ignored"')$"}]}'
 
 fixes=$(mktemp -d)
 trap 'rm -rf "$fixes"' EXIT
