@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -208,9 +209,44 @@ private:
     std::vector<int> m_rightmost;
 };
 
+// The strip between the blocks of `left` and those of `right`, taken from the blocks outside
+// the rows of `bands` where there are any on both sides.
+std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
+                                 const std::vector<std::pair<int, int>>& bands)
+{
+    const auto outside = [&bands](const CBlock* b) {
+        return std::none_of(bands.begin(), bands.end(), [b](const auto& band) {
+            return b->GetBottom() >= band.first && b->GetTop() <= band.second;
+        });
+    };
+    const auto edge = [&](const CBlockList& side, bool leftSide, bool onlyOutside, bool& found) {
+        int value = 0;
+        found = false;
+        for (const CBlock* b : side) {
+            if (onlyOutside && !outside(b)) continue;
+            const int v = leftSide ? b->GetRight() + 1 : b->GetLeft() - 1;
+            value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
+            found = true;
+        }
+        return value;
+    };
+    bool leftFound = false;
+    bool rightFound = false;
+    int stripLeft = edge(left, true, true, leftFound);
+    int stripRight = edge(right, false, true, rightFound);
+    if (!leftFound || !rightFound) {
+        stripLeft = edge(left, true, false, leftFound);
+        stripRight = edge(right, false, false, rightFound);
+    }
+    return {stripLeft, stripRight};
+}
+
 // The gutter through x: the strip between the blocks wholly left and wholly right of x,
-// crossed whole by every block that covers x.
-Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth)
+// crossed whole by every block that covers x. With `besideInsets`, the strip is the one
+// between the lines outside the rows of what covers x, and whatever reaches into it there
+// interrupts it: the words of a caption or a pull quote set into the gutter stand on both
+// sides of any x but belong to neither column.
+Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, bool besideInsets)
 {
     const int height = rows.Height();
     Gutter gutter;
@@ -242,13 +278,31 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     // Columns, not a column and its list of page numbers or its marginal figures.
     if (WidthOf(left) < kMinSideWidth * columnWidth || WidthOf(right) < kMinSideWidth * columnWidth)
         return gutter;
+    if (besideInsets && !gutter.spanning.empty()) {
+        CBlockList beside = left;
+        beside.insert(beside.end(), right.begin(), right.end());
+        std::tie(stripLeft, stripRight) = StripBetween(left, right, SpanningBands(gutter.spanning, beside));
+        const auto intoStrip = [&](const CBlock* b) {
+            return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight;
+        };
+        for (CBlockList* side : {&left, &right}) {
+            for (CBlock* b : *side)
+                if (intoStrip(b)) gutter.spanning.push_back(b);
+            side->erase(std::remove_if(side->begin(), side->end(), intoStrip), side->end());
+        }
+        if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return gutter;
+    }
     gutter.stripLeft = stripLeft;
     gutter.stripRight = stripRight;
     gutter.width = stripRight - stripLeft + 1;
     if (gutter.width < kMinGutterWidth) return gutter;
-    for (const CBlock* b : gutter.spanning)
-        if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return gutter;
-    if (RowsCovered(left) < kMinSideExtent * height || RowsCovered(right) < kMinSideExtent * height) return gutter;
+    if (!besideInsets) {
+        for (const CBlock* b : gutter.spanning)
+            if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return gutter;
+    }
+    const int leftRows = RowsCovered(left);
+    const int rightRows = RowsCovered(right);
+    if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return gutter;
     // The gutter runs through stretches of several lines on each side, not between the
     // words of single lines, and those stretches make most of the column. A picture set
     // into the gutter with the columns' lines going on beside it (text wrapped round it)
@@ -257,6 +311,7 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     beside.insert(beside.end(), right.begin(), right.end());
     gutter.bands = SpanningBands(gutter.spanning, beside);
     std::vector<std::pair<int, int>> spannedRanges;
+    int spannedBands = 0;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
         const bool flanked = LinesWithin(left, bandTop, bandBottom) >= kMinLinesBesideGutter &&
                              LinesWithin(right, bandTop, bandBottom) >= kMinLinesBesideGutter;
@@ -265,12 +320,18 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
             gutter.openRows += bandBottom - bandTop + 1;
             continue;
         }
+        ++spannedBands;
         for (const CBlock* b : gutter.spanning)
             if (b->GetTop() >= bandTop && b->GetBottom() <= bandBottom)
                 spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
     }
     gutter.spannedRows = RowsCovered(std::move(spannedRanges));
-    if (gutter.spannedRows > kMaxSpannedShare * height) {
+    // A single band across the gutter (a picture over or under the columns) takes rows no
+    // gutter can run through: past insets, the columns are measured against the rest.
+    const bool oneBand = besideInsets && spannedBands == 1;
+    const int measured = oneBand ? height - gutter.spannedRows : height;
+    if (leftRows < kMinSideExtent * measured || rightRows < kMinSideExtent * measured) return gutter;
+    if (!oneBand && gutter.spannedRows > kMaxSpannedShare * height) {
         gutter.openRows = 0;
         return gutter;
     }
@@ -289,13 +350,14 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
             ++openStretches;
         }
     }
-    gutter.found = gutter.openRows >= kMinOpenShare * height;
+    gutter.found = gutter.openRows >= kMinOpenShare * measured;
     gutter.interrupted = openStretches >= 2;
     return gutter;
 }
 
-// The gutter of a column's blocks that runs through most rows (the widest on a tie), if any.
-Gutter FindInterruptedGutter(const CBlockList& blocks)
+// The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
+// blocks interrupt when found past insets, then the widest), if any.
+Gutter FindInterruptedGutter(const CBlockList& blocks, bool besideInsets)
 {
     Gutter best;
     if (blocks.size() < 2 * kMinBlocksBesideGutter + 1) return best;
@@ -317,10 +379,16 @@ Gutter FindInterruptedGutter(const CBlockList& blocks)
     const ColumnSides sides(blocks);
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        Gutter g = GutterThrough(blocks, x, rows, right - left + 1);
+        Gutter g = GutterThrough(blocks, x, rows, right - left + 1, besideInsets);
         if (!g.found) continue;
+        // Past the words of a caption, the strip of a position at the ragged edge of a
+        // column is the same as the clean one's but reaches into the lines there: the one
+        // that fewer blocks interrupt is the gutter.
+        const bool fewerAcross = g.spanning.size() < best.spanning.size();
+        const bool sameAcross = !besideInsets || g.spanning.size() == best.spanning.size();
         const bool better = !best.found || g.openRows > best.openRows ||
-                            (g.openRows == best.openRows && g.width > best.width);
+                            (g.openRows == best.openRows && besideInsets && fewerAcross) ||
+                            (g.openRows == best.openRows && sameAcross && g.width > best.width);
         if (better) best = std::move(g);
     }
     return best;
@@ -476,7 +544,7 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
 
 std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks)
 {
-    const Gutter gutter = FindInterruptedGutter(blocks);
+    const Gutter gutter = FindInterruptedGutter(blocks, true);
     if (!gutter.found) return {};
     CBlockList left;
     CBlockList right;
@@ -569,7 +637,9 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
 
     std::vector<SectionRows> sectionRows;
     const Gutter gutter =
-        m_regionCuts >= kCutsAcrossGutters ? FindInterruptedGutter(column->GetBlocks()) : Gutter{};
+        m_regionCuts >= kCutsAcrossGutters
+            ? FindInterruptedGutter(column->GetBlocks(), m_regionCuts >= kCutsBesideInsets)
+            : Gutter{};
     if (gutter.found) {
         sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
     } else {

@@ -136,7 +136,7 @@ void CLayout::Reset()
             m_levels[i] = std::make_unique<CLevelLay>(kLevelTable[i].initialSize, kLevelTable[i].growthStep);
     }
     m_operations.clear();
-    m_regionCuts = kCutsAcrossGutters;
+    m_regionCuts = kCutsBesideInsets;
 }
 
 void CLayout::CopyFrom(const CLayout& source)

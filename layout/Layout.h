@@ -112,8 +112,10 @@ public:
     // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
     // Which cuts global analysis makes. Layouts stored without a mark were cut by the plain
     // projection cuts, and their correction operations name the regions those cuts made, so
-    // a load keeps them; a layout analysed afresh also cuts across interrupted gutters.
-    enum RegionCuts : int { kCutsPlain = 1, kCutsAcrossGutters = 2 };
+    // a load keeps them; a layout analysed afresh also cuts across interrupted gutters, and
+    // finds a gutter past the words of a caption set into it, as layouts stored with that
+    // mark were cut.
+    enum RegionCuts : int { kCutsPlain = 1, kCutsAcrossGutters = 2, kCutsBesideInsets = 3 };
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
@@ -177,5 +179,5 @@ private:
     QString m_imageFormat;
     QString m_fileName;
     QStringList m_operations;
-    int m_regionCuts = kCutsAcrossGutters;
+    int m_regionCuts = kCutsBesideInsets;
 };

@@ -129,8 +129,8 @@ public:
                 layout_.SetDocumentClass(ReadLine(file_, file_.fileName()));
             } else if (token == QLatin1String("regionCuts")) {
                 const qint64 cuts = TokenNumber(Next());
-                layout_.SetRegionCuts(cuts == CLayout::kCutsAcrossGutters ? CLayout::kCutsAcrossGutters
-                                                                          : CLayout::kCutsPlain);
+                const bool known = cuts == CLayout::kCutsAcrossGutters || cuts == CLayout::kCutsBesideInsets;
+                layout_.SetRegionCuts(known ? static_cast<int>(cuts) : CLayout::kCutsPlain);
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {
                 Next();

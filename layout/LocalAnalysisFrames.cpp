@@ -190,9 +190,13 @@ bool RuleBetween(const CLayout& layout, int level, const Rect& upper, const Rect
 // (the spaced dashes around a page number are that far apart): the pieces
 // of one line of text (a page number between dashes, a running head cut by the lines
 // build), which a reader reads as one.
-bool PiecesOfOneLine(const Rect& a, const LineGaps& ga, const Rect& b, const LineGaps& gb)
+bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb)
 {
-    if (ga.rows != 1 || gb.rows != 1) return false;
+    // A picture is one row of its own, but no piece of a line of text.
+    if (ga.rows != 1 || gb.rows != 1 || first.GetType() == kBlockImage || second.GetType() == kBlockImage)
+        return false;
+    const Rect a = first.GetRect();
+    const Rect b = second.GetRect();
     const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     const int lower = std::min(a.Height(), b.Height());
     return overlap > 0 && 2 * overlap >= lower && HorizontalGap(a, b) <= kPieceGapRatio * std::max(a.Height(), b.Height());
@@ -457,7 +461,7 @@ Problems CLayout::BuildFrame2()
                                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
-                if (!below && !(PiecesOfOneLine(a, own, r, theirs) && !GutterBetween(gutters, a, r, true))) continue;
+                if (!below && !(PiecesOfOneLine(area, own, g, theirs) && !GutterBetween(gutters, a, r, true))) continue;
                 const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
                 frames.free[j] = 0;

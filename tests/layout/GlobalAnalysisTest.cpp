@@ -450,3 +450,74 @@ TEST(InterruptedGutter, TextWrappedRoundAPictureInTheGutterKeepsItsColumns)
         for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
     for (int n : owners) EXPECT_EQ(n, 1);
 }
+
+// Two columns (x 10-90 and 110-190) of four lines over and four under a caption set into the
+// gutter: two words that meet in the middle of it (x 40-99 and 100-160, rows 100-108), so
+// that whatever position the gutter is sought at, a word ends inside the strip between the
+// columns. The columns are found past the caption, which keeps a section of its own; a
+// layout stored with the earlier mark keeps the one column its cuts made.
+TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
+{
+    const auto build = [](CLayout& layout) {
+        for (int top : {40, 54, 68, 82, 120, 134, 148, 162}) {
+            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+        }
+        Add(layout, kLevelBasicBlocks, Rect(40, 100, 99, 108));
+        Add(layout, kLevelBasicBlocks, Rect(100, 100, 160, 108));
+    };
+    const auto rects = [](const auto& regions) {
+        std::vector<Rect> result;
+        for (const auto& r : regions) result.push_back(r->GetRect());
+        return result;
+    };
+    CLayout layout;
+    build(layout);
+    layout.GlobalAnalysis(250, 200);
+    EXPECT_EQ(rects(layout.GetSections()),
+              (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 100, 190, 108),
+                                 Rect(10, 120, 90, 172), Rect(110, 120, 190, 172)}));
+    std::vector<int> owners(static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)), 0);
+    for (const auto& s : layout.GetSections())
+        for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
+    for (int n : owners) EXPECT_EQ(n, 1);
+
+    CLayout stored;
+    build(stored);
+    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
+    stored.GlobalAnalysis(250, 200);
+    EXPECT_EQ(rects(stored.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
+}
+
+// Two columns (x 10-90 and 110-190) of four lines over a picture across both (rows 96-240),
+// as close to them as their lines lie to each other, that takes more than half of the
+// column's rows. The columns over it are cut apart and the picture keeps a section of its
+// own; under the earlier mark the column stays whole.
+TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
+{
+    const auto build = [](CLayout& layout) {
+        for (int top : {40, 54, 68, 82}) {
+            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+        }
+        Add(layout, kLevelBasicBlocks, Rect(10, 96, 190, 240), kBlockImage);
+    };
+    const auto rects = [](const auto& regions) {
+        std::vector<Rect> result;
+        for (const auto& r : regions) result.push_back(r->GetRect());
+        return result;
+    };
+    CLayout layout;
+    build(layout);
+    layout.GlobalAnalysis(250, 200);
+    EXPECT_EQ(rects(layout.GetSections()),
+              (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 96, 190, 240)}));
+    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    for (const Rect& r : Rects(layout, kLevelFrame2)) EXPECT_TRUE(r.right <= 90 || r.left >= 110 || r.top >= 96);
+
+    CLayout stored;
+    build(stored);
+    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
+    stored.GlobalAnalysis(250, 200);
+    EXPECT_EQ(rects(stored.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
+}

@@ -433,6 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{100, 3, 110, 4}, {122, 0, 130, 6}, {148, 3, 158, 4}},
                    {{100, 0, 158, 6}},
                    {kBlockMixed}},
+        // A picture is a single row of its own, but a title beside it is no other piece of
+        // its line.
+        Frame2Case{"PictureAndTitleBesideItStayApart",
+                   {{{0, 0, 100, 80}, kBlockImage}, {{110, 30, 190, 40}}},
+                   {{0, 0, 100, 80}, {110, 30, 190, 40}},
+                   {{0, 0, 100, 80}, {110, 30, 190, 40}},
+                   {kBlockImage, kBlockText}},
         Frame2Case{"PiecesFurtherApartStayApart",
                    {{{100, 0, 110, 6}}, {{129, 0, 137, 6}}},
                    {{100, 0, 110, 6}, {129, 0, 137, 6}},

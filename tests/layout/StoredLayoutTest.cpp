@@ -95,15 +95,18 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
     EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
 
-    CLayout fresh;
-    fresh.CopyFrom(stored);
-    fresh.SetRegionCuts(CLayout::kCutsAcrossGutters);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("fresh.lay"));
-    WriteLayFile(fresh, path, 1);
-    CLayout read;
-    ASSERT_EQ(ReadLayFile(read, path), 1);
-    EXPECT_EQ(read.GetRegionCuts(), CLayout::kCutsAcrossGutters);
-    EXPECT_EQ(Levels(FormatLayoutFile(read, 1)), Levels(FormatLayoutFile(stored, 1)));
+    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsBesideInsets);
+    for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets}) {
+        CLayout fresh;
+        fresh.CopyFrom(stored);
+        fresh.SetRegionCuts(cuts);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("fresh.lay"));
+        WriteLayFile(fresh, path, 1);
+        CLayout read;
+        ASSERT_EQ(ReadLayFile(read, path), 1);
+        EXPECT_EQ(read.GetRegionCuts(), cuts);
+        EXPECT_EQ(Levels(FormatLayoutFile(read, 1)), Levels(FormatLayoutFile(stored, 1)));
+    }
 }
