@@ -209,6 +209,57 @@ private:
     std::vector<int> m_rightmost;
 };
 
+// Bands too short to be flanked on their own, with nothing beside the gutter between them
+// (the lines of a caption set into it, each with a line or two of the columns beside it),
+// become one band, flanked when lines of both columns go on beside all of them.
+void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& right)
+{
+    std::vector<std::pair<int, int>> bands;
+    std::vector<char> flanked;
+    std::vector<int> members;
+    const auto nothingBetween = [&](int from, int to) {
+        for (const CBlockList* side : {&left, &right})
+            for (const CBlock* b : *side)
+                if (b->GetTop() > from && b->GetBottom() < to) return false;
+        return true;
+    };
+    for (size_t k = 0; k < gutter.bands.size(); ++k) {
+        const auto& band = gutter.bands[k];
+        const bool joins = !bands.empty() && !flanked.back() && !gutter.flanked[k] &&
+                           nothingBetween(bands.back().second, band.first);
+        if (joins) {
+            bands.back().second = band.second;
+            ++members.back();
+        } else {
+            bands.push_back(band);
+            flanked.push_back(gutter.flanked[k]);
+            members.push_back(1);
+        }
+    }
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (members[k] < 2) continue;
+        flanked[k] = LinesWithin(left, bands[k].first, bands[k].second) >= kMinLinesBesideGutter &&
+                     LinesWithin(right, bands[k].first, bands[k].second) >= kMinLinesBesideGutter;
+    }
+    std::vector<std::pair<int, int>> result;
+    std::vector<char> resultFlanked;
+    size_t from = 0;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (members[k] >= 2 && flanked[k]) {
+            result.push_back(bands[k]);
+            resultFlanked.push_back(1);
+        } else {
+            for (size_t m = from; m < from + static_cast<size_t>(members[k]); ++m) {
+                result.push_back(gutter.bands[m]);
+                resultFlanked.push_back(gutter.flanked[m]);
+            }
+        }
+        from += static_cast<size_t>(members[k]);
+    }
+    gutter.bands = std::move(result);
+    gutter.flanked = std::move(resultFlanked);
+}
+
 // The strip between the blocks of `left` and those of `right`, taken from the blocks outside
 // the rows of `bands` where there are any on both sides.
 std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
@@ -352,6 +403,7 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     }
     gutter.found = gutter.openRows >= kMinOpenShare * measured;
     gutter.interrupted = openStretches >= 2;
+    if (gutter.found && besideInsets) JoinCaptionBands(gutter, left, right);
     return gutter;
 }
 

@@ -521,3 +521,32 @@ TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
     stored.GlobalAnalysis(250, 200);
     EXPECT_EQ(rects(stored.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
 }
+
+// Two columns (x 10-90 and 110-190) of four lines over and four under a caption of four
+// lines set into the gutter (x 70-130), with one short line of each column beside each of
+// its lines (x 10-60 and 140-190). No line of the caption has enough lines beside it to be
+// told from a heading, but together they have four on each side: the caption and the lines
+// beside it are one band, cut into its three columns, not four sections across the gutter.
+TEST(InterruptedGutter, TheLinesOfACaptionInTheGutterAreOneBandBesideTheColumns)
+{
+    CLayout layout;
+    for (int top : {10, 24, 38, 52, 122, 136, 150, 164}) {
+        Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+    }
+    for (int top : {66, 80, 94, 108}) {
+        Add(layout, kLevelBasicBlocks, Rect(10, top, 60, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(70, top, 130, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(140, top, 190, top + 10));
+    }
+    layout.GlobalAnalysis(250, 200);
+    std::vector<Rect> sections;
+    for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
+    EXPECT_EQ(sections, (std::vector<Rect>{Rect(10, 10, 90, 62), Rect(110, 10, 190, 62), Rect(10, 66, 60, 118),
+                                           Rect(70, 66, 130, 118), Rect(140, 66, 190, 118), Rect(10, 122, 90, 174),
+                                           Rect(110, 122, 190, 174)}));
+    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    for (const Rect& r : Rects(layout, kLevelFrame2))
+        EXPECT_TRUE(r.right <= 90 || r.left >= 110 || (r.left >= 70 && r.right <= 130))
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+}
