@@ -34,52 +34,52 @@ class FakeHost : public IProcessHost {
 public:
     FakeHost()
     {
-        guard_.SetRowStore([this](const ProcessRow& row) {
-            std::lock_guard lock(rowsMutex_);
-            rows_.push_back(row);
+        m_guard.SetRowStore([this](const ProcessRow& row) {
+            std::lock_guard lock(m_rowsMutex);
+            m_rows.push_back(row);
         });
         SetProcessHost(this);
     }
     ~FakeHost() override
     {
         {
-            std::lock_guard lock(mutex_);
-            list_.KillAll();
+            std::lock_guard lock(m_mutex);
+            m_list.KillAll();
         }
-        workers_.JoinAll();
+        m_workers.JoinAll();
         SetProcessHost(nullptr);
     }
 
-    std::recursive_mutex& ProcessMutex() override { return mutex_; }
-    CActiveProcessList& ActiveProcesses() override { return list_; }
-    CProcessTableGuard& ProcessTableGuard() override { return guard_; }
-    CLearnerWorkers& LearnerWorkers() override { return workers_; }
+    std::recursive_mutex& ProcessMutex() override { return m_mutex; }
+    CActiveProcessList& ActiveProcesses() override { return m_list; }
+    CProcessTableGuard& ProcessTableGuard() override { return m_guard; }
+    CLearnerWorkers& LearnerWorkers() override { return m_workers; }
     // As the application records a run's end.
     void RecordProcessEnd(CNaxoProcess* process) override
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         const QString state = process->GetState() == QLatin1String("TERMINATED") ? QStringLiteral("TERMINATED")
                                                                                  : QStringLiteral("INTERRUPTED");
-        guard_.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
-        list_.Remove(process);
+        m_guard.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
+        m_list.Remove(process);
     }
-    void Beep() override { ++beeps_; }
+    void Beep() override { ++m_beeps; }
 
     std::vector<ProcessRow> Rows()
     {
-        std::lock_guard lock(rowsMutex_);
-        return rows_;
+        std::lock_guard lock(m_rowsMutex);
+        return m_rows;
     }
-    int beeps() const { return beeps_; }
+    int beeps() const { return m_beeps; }
 
 private:
-    std::recursive_mutex mutex_;
-    CActiveProcessList list_{mutex_};
-    CProcessTableGuard guard_;
-    CLearnerWorkers workers_;
-    std::mutex rowsMutex_;
-    std::vector<ProcessRow> rows_;
-    std::atomic<int> beeps_{0};
+    std::recursive_mutex m_mutex;
+    CActiveProcessList m_list{m_mutex};
+    CProcessTableGuard m_guard;
+    CLearnerWorkers m_workers;
+    std::mutex m_rowsMutex;
+    std::vector<ProcessRow> m_rows;
+    std::atomic<int> m_beeps{0};
 };
 
 class LearnerTest : public TestEnvironment::FreshInstall {
@@ -89,11 +89,11 @@ protected:
         FreshInstall::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
         ASSERT_TRUE(QDir().mkpath(Paths::UserClassifDir("root")));
-        host_ = std::make_unique<FakeHost>();
+        m_host = std::make_unique<FakeHost>();
     }
     void TearDown() override
     {
-        host_.reset();
+        m_host.reset();
         FreshInstall::TearDown();
     }
 
@@ -131,9 +131,9 @@ protected:
     // Waits until every started run has recorded its end.
     bool AllEnded()
     {
-        return WaitUntil([this] { return host_->ActiveProcesses().GetCount() == 0; }) &&
-               (host_->LearnerWorkers().JoinAll(), true);
+        return WaitUntil([this] { return m_host->ActiveProcesses().GetCount() == 0; }) &&
+               (m_host->LearnerWorkers().JoinAll(), true);
     }
 
-    std::unique_ptr<FakeHost> host_;
+    std::unique_ptr<FakeHost> m_host;
 };

@@ -61,19 +61,19 @@ protected:
         WriteWholeFile(Paths::LearnerStartFile(), QString());
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
         CUtenteSet(db()).AddUser(kUser, "secret", "U", ":\\Veltra\\Users");
-        host_ = std::make_unique<FakeHost>();
-        context_.processes = &host_->ActiveProcesses();
-        context_.chooseDocument = [this](const QString& login) -> std::optional<QString> {
+        m_host = std::make_unique<FakeHost>();
+        m_context.processes = &m_host->ActiveProcesses();
+        m_context.chooseDocument = [this](const QString& login) -> std::optional<QString> {
             EXPECT_EQ(login, kUser);
-            if (choices_.empty()) return std::nullopt;
-            QString next = choices_.front();
-            choices_.pop_front();
+            if (m_choices.empty()) return std::nullopt;
+            QString next = m_choices.front();
+            m_choices.pop_front();
             return next;
         };
     }
     void TearDown() override
     {
-        host_.reset();
+        m_host.reset();
         DescriptionTest::TearDown();
     }
 
@@ -102,10 +102,10 @@ protected:
         ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId), 1);
     }
 
-    ScopedScriptedPrompt prompt_;
-    WizardContext context_;
-    std::deque<QString> choices_;
-    std::unique_ptr<FakeHost> host_;
+    ScopedScriptedPrompt m_prompt;
+    WizardContext m_context;
+    std::deque<QString> m_choices;
+    std::unique_ptr<FakeHost> m_host;
 };
 
 TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
@@ -120,7 +120,7 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     };
 
     // Learning: a classification training set of four documents, the two classes as concepts.
-    choices_ = {"letter0", "memo0", "letter1", "memo1"};
+    m_choices = {"letter0", "memo0", "letter1", "memo1"};
     {
         ModalScript learning;
         learning
@@ -143,17 +143,17 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
                 Press(d, CWizardPage::kIdNext);
             }))
             .Then(Page([](QDialog& d) { Press(d, CLearningSummaryDlg::kIdStart); }));
-        ASSERT_TRUE(RunLearningWizard(context_, user));
+        ASSERT_TRUE(RunLearningWizard(m_context, user));
         EXPECT_EQ(learning.seen().join(',').toStdString(), "176,201,177,178,179,180,181,183");
         EXPECT_EQ(learning.unexpected(), 0);
     }
 
     // The run is watched while it is listed, and recorded when the learner ends.
-    ASSERT_TRUE(WaitUntil([&] { return host_->ActiveProcesses().GetCount() == 0; }, 60));
-    host_->LearnerWorkers().JoinAll();
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].state, "TERMINATED");
-    EXPECT_EQ(host_->Rows()[0].type, "Classification Problem");
+    ASSERT_TRUE(WaitUntil([&] { return m_host->ActiveProcesses().GetCount() == 0; }, 60));
+    m_host->LearnerWorkers().JoinAll();
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "TERMINATED");
+    EXPECT_EQ(m_host->Rows()[0].type, "Classification Problem");
     const QString training =
         ReadWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser));
     EXPECT_TRUE(training.startsWith("concept_list([class(_)=.letter,class(_)=.memo]). \r\n")) << training.toStdString();
@@ -162,7 +162,7 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
 
     // The rules are imported, and the held-out documents recognised.
     CUtenteSet(db()).SetClassifRules(kUser, rules);
-    choices_ = {"letter2", "memo2"};
+    m_choices = {"letter2", "memo2"};
     QStringList summary;
     ModalScript recognition;
     recognition.Then(Page([](QDialog& d) { Press(d, CSelectTaskTypeDlg::kIdClassification); }))
@@ -180,13 +180,13 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
             for (int i = 0; i < list->count(); ++i) summary << list->item(i)->text();
             d.reject();
         }));
-    RunRecognitionWizard(context_, user);
+    RunRecognitionWizard(m_context, user);
     EXPECT_EQ(recognition.seen().join(',').toStdString(), "203,201,178,180,179,204");
     EXPECT_TRUE(summary.contains("              END OF RECOGNITION PROCESS!!!"))
-        << prompt_.texts().join('|').toStdString();
-    ASSERT_EQ(host_->Rows().size(), 2u);
-    EXPECT_EQ(host_->Rows()[1].type, "ClassificationProblem");
-    EXPECT_EQ(host_->Rows()[1].problem, "RECOGNITION");
+        << m_prompt.texts().join('|').toStdString();
+    ASSERT_EQ(m_host->Rows().size(), 2u);
+    EXPECT_EQ(m_host->Rows()[1].type, "ClassificationProblem");
+    EXPECT_EQ(m_host->Rows()[1].problem, "RECOGNITION");
 
     // The letter is recognised as a letter; nothing in the rules makes the memo a letter.
     const QString report = ReadWholeFile(Paths::UserClassifDir(kUser) + "/ClassifNaxoTest.out");
@@ -203,12 +203,12 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
     const QString file = Paths::UserClassDir(kUser, {"Letter", "Invoice"}) + "/InvoiceNaxoTrain.dat";
     WriteWholeFile(file, "an earlier training set\n");
     std::vector<PrepareRequest> requests;
-    context_.prepare = [&](const PrepareRequest& request) {
+    m_context.prepare = [&](const PrepareRequest& request) {
         EXPECT_FALSE(QFile::exists(request.taskFile));
         requests.push_back(request);
         return true;
     };
-    CSpecifyDocumentClassDlg page(context_);
+    CSpecifyDocumentClassDlg page(m_context);
     page.SetUserName(kUser);
     ModalScript script;
     script
@@ -227,7 +227,7 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
         }));
     EXPECT_EQ(page.exec(), QDialog::Accepted);
     EXPECT_EQ(page.exec(), QDialog::Rejected);
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList({"ERROR: You must specify a Document Class", "Please select some files for training!"}));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].task, "Understanding");

@@ -58,8 +58,8 @@ TEST_F(LearnerTest, MissingLearnerFilesRefuseTheStartWithOneMessage)
     ASSERT_TRUE(QFile::remove(Paths::LearnerStartFile()));
     EXPECT_EQ(StartRun(NewRun(), 0),
               (Problems{{"ERROR: " + Paths::LearnerStartFile() + " not found", PromptIcon::Stop}, refused}));
-    EXPECT_EQ(host_->ActiveProcesses().GetCount(), 0);
-    EXPECT_EQ(host_->LearnerWorkers().Running(), 0);
+    EXPECT_EQ(m_host->ActiveProcesses().GetCount(), 0);
+    EXPECT_EQ(m_host->LearnerWorkers().Running(), 0);
 }
 
 TEST_F(LearnerTest, ATrainingPathTheStartFileCannotQuoteIsRefused)
@@ -123,9 +123,9 @@ TEST_F(LearnerTest, ALearnerThatWritesItsRulesIsRecordedTerminated)
     EXPECT_EQ(ReadWholeFile(probe + "/fds").trimmed(), "closed");
     EXPECT_EQ(ReadWholeFile(probe + "/pgid").trimmed(), ReadWholeFile(probe + "/pid").trimmed());
     EXPECT_FALSE(QFile::exists(status));
-    EXPECT_EQ(host_->beeps(), 1);
+    EXPECT_EQ(m_host->beeps(), 1);
 
-    const std::vector<ProcessRow> rows = host_->Rows();
+    const std::vector<ProcessRow> rows = m_host->Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].user, "root");
     EXPECT_EQ(rows[0].type, "Classification Problem");
@@ -181,7 +181,7 @@ TEST_F(LearnerTest, RunsOfAKilledWorkbenchAreRecordedInterruptedAtTheNextStart)
                       "\nroot\nClassification Problem\nLEARNING");
 
     EXPECT_EQ(RecordAbandonedRuns(), 1);
-    const std::vector<ProcessRow> rows = host_->Rows();
+    const std::vector<ProcessRow> rows = m_host->Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].user, "root");
     EXPECT_EQ(rows[0].type, "Understanding Problem");
@@ -213,10 +213,10 @@ TEST_F(LearnerTest, OnlyRulesWrittenByTheRunMakeItTerminated)
         QFile::remove(rules);
         if (c.staleRules) WriteWholeFile(rules, "old\n");
         InstallLearner(c.body);
-        const size_t before = host_->Rows().size();
+        const size_t before = m_host->Rows().size();
         StartRun(NewRun());
         ASSERT_TRUE(AllEnded()) << c.what;
-        const std::vector<ProcessRow> rows = host_->Rows();
+        const std::vector<ProcessRow> rows = m_host->Rows();
         ASSERT_EQ(rows.size(), before + 1) << c.what;
         EXPECT_EQ(rows.back().state, c.state) << c.what;
     }
@@ -237,7 +237,7 @@ TEST_F(LearnerTest, RulesAndReportNamedAfterTheTrainingFileReachTheRunsOwnFiles)
     InstallLearner(QString("echo learnt > \"%1\"\necho report > \"%2\"").arg(learnerRules, learnerReport));
     StartRun(NewRun());
     ASSERT_TRUE(AllEnded());
-    EXPECT_EQ(host_->Rows().back().state, "TERMINATED");
+    EXPECT_EQ(m_host->Rows().back().state, "TERMINATED");
     EXPECT_EQ(ReadWholeFile(rules), "learnt\n");
     EXPECT_EQ(ReadWholeFile(report), "report\n");
     EXPECT_FALSE(QFile::exists(learnerRules));
@@ -248,7 +248,7 @@ TEST_F(LearnerTest, RulesAndReportNamedAfterTheTrainingFileReachTheRunsOwnFiles)
     InstallLearner("exit 0");
     StartRun(NewRun());
     ASSERT_TRUE(AllEnded());
-    EXPECT_EQ(host_->Rows().back().state, "INTERRUPTED");
+    EXPECT_EQ(m_host->Rows().back().state, "INTERRUPTED");
     EXPECT_FALSE(QFile::exists(rules));
 }
 
@@ -258,9 +258,9 @@ TEST_F(LearnerTest, ALearnerThatCannotBeCreatedIsInterrupted)
     QFile::setPermissions(Paths::LearnerExecutable(), QFile::ReadOwner | QFile::WriteOwner);  // not executable
     StartRun(NewRun());
     ASSERT_TRUE(AllEnded());
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
-    EXPECT_EQ(host_->beeps(), 1);
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "INTERRUPTED");
+    EXPECT_EQ(m_host->beeps(), 1);
 }
 
 TEST_F(LearnerTest, KillingARunKillsTheLearnersGroupAndRecordsItInterrupted)
@@ -274,19 +274,19 @@ TEST_F(LearnerTest, KillingARunKillsTheLearnersGroupAndRecordsItInterrupted)
     const pid_t sleeper = ReadWholeFile(pidFile).trimmed().toInt();
     qint64 learner = 0;
     {
-        std::lock_guard lock(host_->ProcessMutex());
-        const auto runs = host_->ActiveProcesses().Snapshot();
+        std::lock_guard lock(m_host->ProcessMutex());
+        const auto runs = m_host->ActiveProcesses().Snapshot();
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0]->GetState(), "ACTIVE");
         learner = runs[0]->GetProcessId();
         EXPECT_GT(learner, 0);
-        host_->ProcessTableGuard().SetPendingRows(1);
-        host_->ActiveProcesses().KillAll();
+        m_host->ProcessTableGuard().SetPendingRows(1);
+        m_host->ActiveProcesses().KillAll();
     }
-    EXPECT_EQ(host_->ProcessTableGuard().WaitAllRowsRecorded(10000), 1);
-    host_->LearnerWorkers().JoinAll();
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
+    EXPECT_EQ(m_host->ProcessTableGuard().WaitAllRowsRecorded(10000), 1);
+    m_host->LearnerWorkers().JoinAll();
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "INTERRUPTED");
     // The learner was reaped and the program it started went with it.
     EXPECT_EQ(::kill(static_cast<pid_t>(learner), 0), -1);
     EXPECT_TRUE(WaitUntil([&] {
@@ -301,15 +301,15 @@ TEST_F(LearnerTest, ARunKilledBeforeItsLearnerIsCreatedNeverCreatesIt)
     InstallLearner(QString("touch \"%1\"").arg(marker));
     {
         // The worker waits for the mutex before it creates the learner.
-        std::lock_guard lock(host_->ProcessMutex());
+        std::lock_guard lock(m_host->ProcessMutex());
         StartRun(NewRun("high"));
-        EXPECT_EQ(host_->LearnerWorkers().LastPriority(), QThread::HighestPriority);
-        host_->ActiveProcesses().KillAll();
+        EXPECT_EQ(m_host->LearnerWorkers().LastPriority(), QThread::HighestPriority);
+        m_host->ActiveProcesses().KillAll();
     }
-    host_->LearnerWorkers().JoinAll();
+    m_host->LearnerWorkers().JoinAll();
     EXPECT_FALSE(QFile::exists(marker));
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].state, "INTERRUPTED");
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "INTERRUPTED");
 }
 
 TEST_F(LearnerTest, AWorkerStartsAtTheRunsPriority)
@@ -318,12 +318,12 @@ TEST_F(LearnerTest, AWorkerStartsAtTheRunsPriority)
     for (const auto& [word, priority] : {std::pair<QString, QThread::Priority>{"low", QThread::LowestPriority},
                                          {"normal", QThread::NormalPriority},
                                          {"high", QThread::HighestPriority}}) {
-        std::lock_guard lock(host_->ProcessMutex());
+        std::lock_guard lock(m_host->ProcessMutex());
         StartRun(NewRun(word));
-        EXPECT_EQ(host_->LearnerWorkers().LastPriority(), priority) << word.toStdString();
+        EXPECT_EQ(m_host->LearnerWorkers().LastPriority(), priority) << word.toStdString();
     }
     ASSERT_TRUE(AllEnded());
-    EXPECT_EQ(host_->Rows().size(), 3u);
+    EXPECT_EQ(m_host->Rows().size(), 3u);
 }
 
 }  // namespace
@@ -345,8 +345,8 @@ TEST_F(LearnerTest, TheRealLearnerEndsWithItsRulesRecordedTerminated)
     run->SetRuleFile(folder + "/Titles.rul");
     EXPECT_TRUE(StartRun(std::move(run)).empty());
     ASSERT_TRUE(AllEnded());
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].state, "TERMINATED");
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "TERMINATED");
     EXPECT_TRUE(ReadWholeFile(folder + "/Titles.rul").startsWith("concept_list([title(_)=.true])."));
     EXPECT_FALSE(QFile::exists(folder + "/Titles.psm"));
 }

@@ -45,14 +45,16 @@ public:
 class FakeWorkDocument : public IPrepareWorkDocument {
 public:
     // `log`, when given, gets the calls too and may outlive the document.
-    explicit FakeWorkDocument(QString taskFile, QStringList* log = nullptr) : taskFile_(std::move(taskFile)), log_(log)
+    explicit FakeWorkDocument(QString taskFile, QStringList* log = nullptr)
+        : m_taskFile(std::move(taskFile)),
+          m_log(log)
     {
     }
 
     QStringList calls;
 
-    void ResetPages() override { layout_.reset(); }
-    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { layout_ = std::move(layout); }
+    void ResetPages() override { m_layout.reset(); }
+    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { m_layout = std::move(layout); }
     Problems WriteClassificationExample(const QString& name) override { return Note("classification " + name); }
     Problems WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
     {
@@ -69,13 +71,13 @@ private:
     Problems Note(const QString& call)
     {
         // Every write is of the page handed over just before.
-        calls << call + (layout_ ? QString() : QStringLiteral(" without a page"));
-        if (log_) *log_ << calls.last();
-        if (!taskFile_.isEmpty()) AppendToFile(taskFile_, (call + "\n").toUtf8());
+        calls << call + (m_layout ? QString() : QStringLiteral(" without a page"));
+        if (m_log) *m_log << calls.last();
+        if (!m_taskFile.isEmpty()) AppendToFile(m_taskFile, (call + "\n").toUtf8());
         return {};
     }
 
-    QString taskFile_;
-    QStringList* log_;
-    std::unique_ptr<CLayout> layout_;
+    QString m_taskFile;
+    QStringList* m_log;
+    std::unique_ptr<CLayout> m_layout;
 };

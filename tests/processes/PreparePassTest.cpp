@@ -13,11 +13,11 @@ protected:
     void SetUp() override
     {
         FreshInstall::SetUp();
-        taskFile_ = QDir(driveRoot()).filePath("Task.dat");
+        m_taskFile = QDir(driveRoot()).filePath("Task.dat");
     }
     PrepareRequest Request(const QString& task, bool training, const QString& className = {})
     {
-        return {task, "anna", training, className, taskFile_};
+        return {task, "anna", training, className, m_taskFile};
     }
     QStringList Texts(const Problems& problems)
     {
@@ -29,18 +29,18 @@ protected:
         return texts;
     }
 
-    QString taskFile_;
-    FakeStore store_;
+    QString m_taskFile;
+    FakeStore m_store;
 };
 
 TEST_F(PreparePass, ClassificationDescribesTheFirstPageOfEachClassifiedDocument)
 {
-    store_.documents["invoice"] = {{true, "bill"}, {true, "bill"}, {true, "bill"}};
-    store_.documents["memo"] = {{true, "note"}};
-    store_.documents["draft"] = {{true, ""}};
-    store_.documents["scan"] = {{false, "note"}};
-    FakeWorkDocument document(taskFile_);
-    CPreparePass pass(Request("Classification", true), store_, document);
+    m_store.documents["invoice"] = {{true, "bill"}, {true, "bill"}, {true, "bill"}};
+    m_store.documents["memo"] = {{true, "note"}};
+    m_store.documents["draft"] = {{true, ""}};
+    m_store.documents["scan"] = {{false, "note"}};
+    FakeWorkDocument document(m_taskFile);
+    CPreparePass pass(Request("Classification", true), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"invoice", "draft", "scan", "memo", "absent"});
     EXPECT_EQ(document.calls, QStringList({"classification invoice_1-3", "classification memo"}));
@@ -54,11 +54,11 @@ TEST_F(PreparePass, ClassificationDescribesTheFirstPageOfEachClassifiedDocument)
 
 TEST_F(PreparePass, UnderstandingWritesOnlyPagesOfTheChosenClass)
 {
-    store_.documents["a"] = {{true, "bill"}, {true, "bill"}};
-    store_.documents["b"] = {{true, "reject"}};
-    store_.documents["c"] = {{true, "note"}};
-    FakeWorkDocument document(taskFile_);
-    CPreparePass pass(Request("Understanding", true, "bill"), store_, document);
+    m_store.documents["a"] = {{true, "bill"}, {true, "bill"}};
+    m_store.documents["b"] = {{true, "reject"}};
+    m_store.documents["c"] = {{true, "note"}};
+    FakeWorkDocument document(m_taskFile);
+    CPreparePass pass(Request("Understanding", true, "bill"), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"a", "b", "c"});
     EXPECT_EQ(document.calls, QStringList({"understanding a_1-2 1/2", "understanding a_2-2 2/2"}));
@@ -71,28 +71,28 @@ TEST_F(PreparePass, UnderstandingWritesOnlyPagesOfTheChosenClass)
 
 TEST_F(PreparePass, TestPassesWriteTestExamplesAndNameOneUnclassifiedFile)
 {
-    store_.documents["a"] = {{true, "bill"}};
-    store_.documents["b"] = {{true, ""}};
-    FakeWorkDocument document(taskFile_);
-    CPreparePass pass(Request("Understanding", false, "bill"), store_, document);
+    m_store.documents["a"] = {{true, "bill"}};
+    m_store.documents["b"] = {{true, ""}};
+    FakeWorkDocument document(m_taskFile);
+    CPreparePass pass(Request("Understanding", false, "bill"), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"a", "b"});
     EXPECT_EQ(document.calls, QStringList({"test 0 a 1/1"}));
     EXPECT_EQ(Texts(outcome.problems),
               QStringList({"ERROR!\nThe selected file\nb \ncannot be used for testing\nsince it is not classified."}));
 
-    FakeWorkDocument classification(taskFile_);
-    CPreparePass classify(Request("Classification", false), store_, classification);
+    FakeWorkDocument classification(m_taskFile);
+    CPreparePass classify(Request("Classification", false), m_store, classification);
     (void)classify.Run({"a"});
     EXPECT_EQ(classification.calls, QStringList({"test 1 a 1/1"}));
 }
 
 TEST_F(PreparePass, AllUnclassifiedMeansNothingWrittenAndNoDocumentIsWrittenTwice)
 {
-    store_.documents["a"] = {{true, ""}, {true, ""}};
-    store_.documents["b"] = {{true, "bill"}};
-    FakeWorkDocument document(taskFile_);
-    CPreparePass pass(Request("Classification", true), store_, document);
+    m_store.documents["a"] = {{true, ""}, {true, ""}};
+    m_store.documents["b"] = {{true, "bill"}};
+    FakeWorkDocument document(m_taskFile);
+    CPreparePass pass(Request("Classification", true), m_store, document);
 
     CPreparePass::Outcome outcome = pass.Run({"a"});
     EXPECT_TRUE(outcome.allUnclassified);
@@ -109,9 +109,9 @@ TEST_F(PreparePass, AllUnclassifiedMeansNothingWrittenAndNoDocumentIsWrittenTwic
 
 TEST_F(PreparePass, CorrectGlobalAnalysisNeedsNoClassAndTheDocumentListIsOneNameALine)
 {
-    store_.documents["a"] = {{true, ""}, {true, "bill"}};
-    FakeWorkDocument document(taskFile_);
-    CPreparePass pass(Request("CorrectGlobalAnalysis", true), store_, document);
+    m_store.documents["a"] = {{true, ""}, {true, "bill"}};
+    FakeWorkDocument document(m_taskFile);
+    CPreparePass pass(Request("CorrectGlobalAnalysis", true), m_store, document);
     EXPECT_TRUE(pass.Run({"a"}).problems.empty());
     EXPECT_EQ(document.calls, QStringList({"correction a_1-2", "correction a_2-2"}));
 

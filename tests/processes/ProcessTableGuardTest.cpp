@@ -32,34 +32,34 @@ bool WaitUntil(const std::function<bool()>& condition)
 // A thread that takes the lock, says so, and keeps it until released.
 class Holder {
 public:
-    Holder(CProcessTableGuard& guard, bool writer) : guard_(guard), writer_(writer)
+    Holder(CProcessTableGuard& guard, bool writer) : m_guard(guard), m_writer(writer)
     {
-        thread_ = std::thread([this] {
-            writer_ ? guard_.BeginWrite() : guard_.BeginRead();
-            in_ = true;
-            release_.get_future().wait();
-            writer_ ? guard_.EndWrite() : guard_.EndRead();
+        m_thread = std::thread([this] {
+            m_writer ? m_guard.BeginWrite() : m_guard.BeginRead();
+            m_in = true;
+            m_release.get_future().wait();
+            m_writer ? m_guard.EndWrite() : m_guard.EndRead();
         });
     }
     ~Holder()
     {
-        if (!released_) Release();
-        thread_.join();
+        if (!m_released) Release();
+        m_thread.join();
     }
-    bool in() const { return in_; }
+    bool in() const { return m_in; }
     void Release()
     {
-        released_ = true;
-        release_.set_value();
+        m_released = true;
+        m_release.set_value();
     }
 
 private:
-    CProcessTableGuard& guard_;
-    bool writer_;
-    std::atomic<bool> in_{false};
-    bool released_ = false;
-    std::promise<void> release_;
-    std::thread thread_;
+    CProcessTableGuard& m_guard;
+    bool m_writer;
+    std::atomic<bool> m_in{false};
+    bool m_released = false;
+    std::promise<void> m_release;
+    std::thread m_thread;
 };
 
 TEST(ProcessTableGuard, WaitingWriterGoesBeforeLaterReadersWhoThenEnterTogether)

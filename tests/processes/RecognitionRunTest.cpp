@@ -29,11 +29,11 @@ protected:
             ASSERT_TRUE(QDir().mkpath(dir));
         CUtenteSet users(db());
         users.AddUser("anna", "secret", "U", ":\\Veltra\\Users");
-        host_ = std::make_unique<FakeHost>();
+        m_host = std::make_unique<FakeHost>();
     }
     void TearDown() override
     {
-        host_.reset();
+        m_host.reset();
         TestDatabase::TearDown();
     }
 
@@ -54,8 +54,8 @@ protected:
         return request;
     }
 
-    FakeStore store_;
-    std::unique_ptr<FakeHost> host_;
+    FakeStore m_store;
+    std::unique_ptr<FakeHost> m_host;
 };
 
 TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWithoutTouchingIt)
@@ -70,11 +70,11 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWith
     WriteWholeFile(request.ruleFile, learnt);
     WriteWholeFile(request.reportFile, "stale report\n");
 
-    CRecognitionRun run(store_, nullptr);
+    CRecognitionRun run(m_store, nullptr);
     const Status status = run.Run(request, [] { return false; });
     ASSERT_TRUE(status.ok()) << status.text().toStdString();
 
-    const std::vector<ProcessRow> rows = host_->Rows();
+    const std::vector<ProcessRow> rows = m_host->Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].user, "anna");
     EXPECT_EQ(rows[0].type, "ClassificationProblem");
@@ -110,12 +110,12 @@ TEST_F(RecognitionRunTest, WithoutRulesInTheDatabaseNothingRuns)
         RecognitionRequest request = Classification();
         request.taskWord = c.task;
         request.className = "bill";
-        const Status status = CRecognitionRun(store_, nullptr).Run(request, [] { return false; });
+        const Status status = CRecognitionRun(m_store, nullptr).Run(request, [] { return false; });
         EXPECT_EQ(status.text(), c.message);
         EXPECT_EQ(status.problem().icon, PromptIcon::Stop);
     }
     EXPECT_FALSE(QFile::exists(Paths::RecogDir() + "/ran"));
-    EXPECT_TRUE(host_->Rows().empty());
+    EXPECT_TRUE(m_host->Rows().empty());
 }
 
 TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel)
@@ -125,12 +125,12 @@ TEST_F(RecognitionRunTest, ARecogniserThatDoesNotEndIsGivenUpAfterTheUsersCancel
     WriteWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "anna"),
                    "concept_list([class(_)=.a]).\n");
     int asked = 0;
-    const Status status = CRecognitionRun(store_, nullptr)
+    const Status status = CRecognitionRun(m_store, nullptr)
                               .Run(
                                   Classification(), [&] { return ++asked < 2; }, nullptr, 100);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(status.text(), Classification().reportFile + " not generated!");
-    ASSERT_EQ(host_->Rows().size(), 1u);
+    ASSERT_EQ(m_host->Rows().size(), 1u);
     EXPECT_EQ(QDir(Paths::RecogDir()).entryList({"anna-*"}, QDir::Dirs), QStringList());
 }
 
@@ -153,11 +153,11 @@ TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocum
         ++made;
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(test, &calls));
     };
-    CRecognitionRun run(store_, factory);
+    CRecognitionRun run(m_store, factory);
     EXPECT_EQ(run.Run(request, [] { return false; }).text(), Paths::RecogDocumentList() + " not found!");
 
-    store_.documents["inv"] = {{true, ""}, {false, ""}};
-    store_.documents["memo"] = {{true, "note"}};
+    m_store.documents["inv"] = {{true, ""}, {false, ""}};
+    m_store.documents["memo"] = {{true, "note"}};
     ASSERT_TRUE(CPreparePass::WriteDocumentList({"inv", "memo"}).ok());
     WriteWholeFile(test, "an object of an earlier run\n");
     const Status status = run.Run(request, [] { return false; });
@@ -165,7 +165,7 @@ TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocum
     EXPECT_EQ(made, 1);
     EXPECT_EQ(calls, QStringList({"correction test inv_1-2", "correction test inv_2-2", "correction test memo"}));
     EXPECT_EQ(ReadWholeFile(report), "correction test inv_1-2\ncorrection test inv_2-2\ncorrection test memo\n");
-    EXPECT_EQ(host_->Rows().at(0).type, "Correct Global AnalysisProblem");
+    EXPECT_EQ(m_host->Rows().at(0).type, "Correct Global AnalysisProblem");
 }
 
 }  // namespace

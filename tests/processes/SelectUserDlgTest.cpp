@@ -29,7 +29,7 @@ protected:
         users.AddUser("Anna", "pw", "u", "/Veltra/Users/Anna");
         users.AddUser("bob", "pw", "U", "/Veltra/Users/bob");
     }
-    ScopedScriptedPrompt prompt_;
+    ScopedScriptedPrompt m_prompt;
 };
 
 }  // namespace
@@ -63,7 +63,7 @@ TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowi
 
     // Next without a choice keeps the page open.
     page.OnNext();
-    EXPECT_EQ(prompt_.texts(), QStringList{"ERROR: You must specify a User name"});
+    EXPECT_EQ(m_prompt.texts(), QStringList{"ERROR: You must specify a User name"});
     EXPECT_TRUE(page.isVisible());
     EXPECT_EQ(page.GetDirection(), 0);
 

@@ -60,10 +60,10 @@ protected:
     {
         LearnerTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::UserLayoutDir("root")));
-        context_.processes = &host_->ActiveProcesses();
+        m_context.processes = &m_host->ActiveProcesses();
         // The prepare dialog's stand-in writes a training or test file of two objects.
-        context_.prepare = [this](const PrepareRequest& request) {
-            requests_.push_back(request);
+        m_context.prepare = [this](const PrepareRequest& request) {
+            m_requests.push_back(request);
             WriteWholeFile(request.taskFile, "concept_list([group(_,_)=.true]).\r\n"
                                              "descriptor(split(block)=.split,nominal,0).\r\n"
                                              "maxstar(15).\r\n\r\n"
@@ -80,9 +80,9 @@ protected:
         };
     }
 
-    ScopedScriptedPrompt prompt_;
-    WizardContext context_;
-    std::vector<PrepareRequest> requests_;
+    ScopedScriptedPrompt m_prompt;
+    WizardContext m_context;
+    std::vector<PrepareRequest> m_requests;
 };
 
 TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTrainingFile)
@@ -132,21 +132,21 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
             EXPECT_EQ(list->item(list->count() - 1)->text(), "Concepts to be learned: vertical split, group. ");
             Press(d, CLearningSummaryDlg::kIdStart);
         }));
-    EXPECT_TRUE(RunLearningWizard(context_, User("root")));
+    EXPECT_TRUE(RunLearningWizard(m_context, User("root")));
     EXPECT_EQ(Joined(script.seen()), "176,177,184,176,177,178,179,180,181,183");
     EXPECT_EQ(script.unexpected(), 0);
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList({"Please select some files for training!", "ERROR: You must select concepts to learn"}));
-    ASSERT_EQ(requests_.size(), 1u);
-    EXPECT_EQ(requests_[0].task, "CorrectGlobalAnalysis");
-    EXPECT_TRUE(requests_[0].training);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].task, "CorrectGlobalAnalysis");
+    EXPECT_TRUE(m_requests[0].training);
 
     EXPECT_TRUE(ReadWholeFile(training).startsWith("concept_list([split(_)=.vertical,group(_,_)=.true]). \r\n\r\n"
                                                    "descriptor(split(block)=.split,nominal,0).\r\n"));
     ASSERT_TRUE(AllEnded());
-    ASSERT_EQ(host_->Rows().size(), 1u);
-    EXPECT_EQ(host_->Rows()[0].type, "CorrectGlobalAnalysis Problem");
-    EXPECT_EQ(host_->Rows()[0].problem, "LEARNING");
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].type, "CorrectGlobalAnalysis Problem");
+    EXPECT_EQ(m_host->Rows()[0].problem, "LEARNING");
 }
 
 TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
@@ -154,7 +154,7 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     auto running = NewRun();
     running->SetTrainingSet(Paths::UserClassifDir("root") + "/../Classif/ClassifNaxoTrain.dat");
     CNaxoProcess* listed = running.get();
-    host_->ActiveProcesses().Add(running.release());
+    m_host->ActiveProcesses().Add(running.release());
     WriteWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root"), "kept\n");
 
     ModalScript script;
@@ -162,23 +162,23 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
         Press(d, CSelectProcessTypeDlg::kIdClassification);
         d.reject();
     }));
-    EXPECT_FALSE(RunLearningWizard(context_, User("root")));
-    EXPECT_EQ(prompt_.texts(), QStringList({"ERROR: This Training set is already in use"}));
+    EXPECT_FALSE(RunLearningWizard(m_context, User("root")));
+    EXPECT_EQ(m_prompt.texts(), QStringList({"ERROR: This Training set is already in use"}));
     EXPECT_EQ(ReadWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root")), "kept\n");
-    EXPECT_TRUE(requests_.empty());
+    EXPECT_TRUE(m_requests.empty());
 
     CLearningSummaryDlg summary;
-    summary.SetProcesses(context_.processes);
+    summary.SetProcesses(m_context.processes);
     LearningChoices choices;
     choices.trainingSet = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
     choices.reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
     summary.SetChoices(choices);
     WriteWholeFile(choices.reportFile, "report of the running learner\n");
     summary.OnStartProcess();
-    EXPECT_EQ(prompt_.texts().last(), "ERROR: This Training set is already in use");
+    EXPECT_EQ(m_prompt.texts().last(), "ERROR: This Training set is already in use");
     EXPECT_EQ(summary.result(), 0);
     EXPECT_TRUE(QFile::exists(choices.reportFile));
-    host_->ActiveProcesses().Remove(listed);
+    m_host->ActiveProcesses().Remove(listed);
 }
 
 TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromItsSummary)
@@ -208,12 +208,12 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
             Press(d, CRecognitionSummaryDlg::kIdBack);
         }))
         .Then(Page([](QDialog& d) { d.reject(); }));
-    RunRecognitionWizard(context_, User("root"));
+    RunRecognitionWizard(m_context, User("root"));
     EXPECT_EQ(Joined(script.seen()), "203,178,180,179,204,179");
-    ASSERT_EQ(requests_.size(), 1u);
-    EXPECT_EQ(requests_[0].task, "Classification");
-    EXPECT_FALSE(requests_[0].training);
-    EXPECT_EQ(requests_[0].taskFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"));
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].task, "Classification");
+    EXPECT_FALSE(m_requests[0].training);
+    EXPECT_EQ(m_requests[0].taskFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"));
 }
 
 TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNoneIsClassified)
@@ -224,18 +224,18 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     const QString file = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
     std::deque<QString> choices{"draft", "draft", "memo"};
     QStringList calls;
-    context_.store = [store] { return std::unique_ptr<IPrepareStore>(std::make_unique<FakeStore>(*store)); };
-    context_.workDocument = [&](const QString&) {
+    m_context.store = [store] { return std::unique_ptr<IPrepareStore>(std::make_unique<FakeStore>(*store)); };
+    m_context.workDocument = [&](const QString&) {
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
     };
-    context_.chooseDocument = [&](const QString& login) -> std::optional<QString> {
+    m_context.chooseDocument = [&](const QString& login) -> std::optional<QString> {
         EXPECT_EQ(login, "root");
         if (choices.empty()) return std::nullopt;
         QString next = choices.front();
         choices.pop_front();
         return next;
     };
-    CPrepareProcessDlg dialog(context_, {"Classification", "root", true, {}, file});
+    CPrepareProcessDlg dialog(m_context, {"Classification", "root", true, {}, file});
     ModalScript script;
     script.Then(Page([](QDialog& d) {
         Press(d, CPrepareProcessDlg::kIdOk);
@@ -247,7 +247,7 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(dialog.Documents(), QStringList({"draft", "memo"}));
     EXPECT_EQ(calls, QStringList({"classification memo"}));
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList({"ERROR! You must specify one or more files.", "You haven't selected document to delete!",
                            "You have selected one or more documents that are duplicated:\nthey will not be included!",
                            "ERROR!\nAll selected files cannot be used for training\nsince they are not classified,so "
