@@ -12,7 +12,7 @@ packages=(
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-ces tesseract-ocr-ita libleptonica-dev
   libsane-dev libsane1 sane-utils
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
-  sqlite3 clang libclang-rt-14-dev
+  sqlite3 clang libclang-rt-14-dev lld
   libssl-dev
   libx11-dev
   xvfb xauth
