@@ -30,6 +30,27 @@ struct Blocks {
     }
 };
 
+// The rectangles of a layout's sections, columns or any list of its regions, in order.
+template <typename Regions>
+std::vector<Rect> RegionRects(const Regions& regions)
+{
+    std::vector<Rect> result;
+    for (const auto& r : regions) result.push_back(r->GetRect());
+    return result;
+}
+
+// The columns that a layout built by `build` gets when it carries the cuts made before the
+// gutter search measured the strip beside what crosses it.
+template <typename Build>
+std::vector<Rect> ColumnsUnderEarlierCuts(const Build& build)
+{
+    CLayout stored;
+    build(stored);
+    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
+    stored.GlobalAnalysis(250, 200);
+    return RegionRects(stored.GetColumns());
+}
+
 }  // namespace
 
 struct ColumnIntervalCase {
@@ -300,12 +321,7 @@ protected:
         }
         Add(layout, kLevelBasicBlocks, GetParam().across, GetParam().type);
     }
-    static std::vector<Rect> SectionRects(const CLayout& layout)
-    {
-        std::vector<Rect> rects;
-        for (const auto& s : layout.GetSections()) rects.push_back(s->GetRect());
-        return rects;
-    }
+    static std::vector<Rect> SectionRects(const CLayout& layout) { return RegionRects(layout.GetSections()); }
 };
 
 TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSections)
@@ -466,15 +482,10 @@ TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
         Add(layout, kLevelBasicBlocks, Rect(40, 100, 99, 108));
         Add(layout, kLevelBasicBlocks, Rect(100, 100, 160, 108));
     };
-    const auto rects = [](const auto& regions) {
-        std::vector<Rect> result;
-        for (const auto& r : regions) result.push_back(r->GetRect());
-        return result;
-    };
     CLayout layout;
     build(layout);
     layout.GlobalAnalysis(250, 200);
-    EXPECT_EQ(rects(layout.GetSections()),
+    EXPECT_EQ(RegionRects(layout.GetSections()),
               (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 100, 190, 108),
                                  Rect(10, 120, 90, 172), Rect(110, 120, 190, 172)}));
     std::vector<int> owners(static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)), 0);
@@ -482,11 +493,7 @@ TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
         for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
     for (int n : owners) EXPECT_EQ(n, 1);
 
-    CLayout stored;
-    build(stored);
-    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
-    stored.GlobalAnalysis(250, 200);
-    EXPECT_EQ(rects(stored.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
+    EXPECT_EQ(ColumnsUnderEarlierCuts(build), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
 }
 
 // Two columns (x 10-90 and 110-190) of four lines over a picture across both (rows 96-240),
@@ -502,24 +509,15 @@ TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
         }
         Add(layout, kLevelBasicBlocks, Rect(10, 96, 190, 240), kBlockImage);
     };
-    const auto rects = [](const auto& regions) {
-        std::vector<Rect> result;
-        for (const auto& r : regions) result.push_back(r->GetRect());
-        return result;
-    };
     CLayout layout;
     build(layout);
     layout.GlobalAnalysis(250, 200);
-    EXPECT_EQ(rects(layout.GetSections()),
+    EXPECT_EQ(RegionRects(layout.GetSections()),
               (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 96, 190, 240)}));
     EXPECT_TRUE(layout.LocalAnalysis().empty());
     for (const Rect& r : Rects(layout, kLevelFrame2)) EXPECT_TRUE(r.right <= 90 || r.left >= 110 || r.top >= 96);
 
-    CLayout stored;
-    build(stored);
-    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
-    stored.GlobalAnalysis(250, 200);
-    EXPECT_EQ(rects(stored.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
+    EXPECT_EQ(ColumnsUnderEarlierCuts(build), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
 }
 
 // Two columns (x 10-90 and 110-190) of four lines over and four under a caption of four
