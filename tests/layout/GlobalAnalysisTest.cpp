@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 using namespace AnalysisFixtures;
 
@@ -29,6 +30,15 @@ struct Blocks {
         list.push_back(owned.back().get());
     }
 };
+
+// One line of each of two columns (x 10-90 and 110-190) at each of `tops`, ten units high.
+void AddTwoColumnLines(CLayout& layout, std::initializer_list<int> tops)
+{
+    for (int top : tops) {
+        Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
+        Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
+    }
+}
 
 // The rectangles of a layout's sections, columns or any list of its regions, in order.
 template <typename Regions>
@@ -315,10 +325,7 @@ protected:
     static void Build(CLayout& layout)
     {
         Add(layout, kLevelBasicBlocks, Rect(10, 10, 190, 25));
-        for (int top : {40, 54, 68, 82, 175, 189, 203, 217}) {
-            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
-            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
-        }
+        AddTwoColumnLines(layout, {40, 54, 68, 82, 175, 189, 203, 217});
         Add(layout, kLevelBasicBlocks, GetParam().across, GetParam().type);
     }
     static std::vector<Rect> SectionRects(const CLayout& layout) { return RegionRects(layout.GetSections()); }
@@ -445,10 +452,7 @@ TEST(InterruptedGutter, AHeadingApartFromTheColumnsLeavesThemOneSection)
 TEST(InterruptedGutter, TextWrappedRoundAPictureInTheGutterKeepsItsColumns)
 {
     CLayout layout;
-    for (int top : {10, 24, 38, 52, 140, 154, 168, 182}) {
-        Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
-        Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
-    }
+    AddTwoColumnLines(layout, {10, 24, 38, 52, 140, 154, 168, 182});
     for (int top : {70, 84, 98, 112}) {
         Add(layout, kLevelBasicBlocks, Rect(10, top, 50, top + 10));
         Add(layout, kLevelBasicBlocks, Rect(150, top, 190, top + 10));
@@ -475,10 +479,7 @@ TEST(InterruptedGutter, TextWrappedRoundAPictureInTheGutterKeepsItsColumns)
 TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
 {
     const auto build = [](CLayout& layout) {
-        for (int top : {40, 54, 68, 82, 120, 134, 148, 162}) {
-            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
-            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
-        }
+        AddTwoColumnLines(layout, {40, 54, 68, 82, 120, 134, 148, 162});
         Add(layout, kLevelBasicBlocks, Rect(40, 100, 99, 108));
         Add(layout, kLevelBasicBlocks, Rect(100, 100, 160, 108));
     };
@@ -503,10 +504,7 @@ TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
 TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
 {
     const auto build = [](CLayout& layout) {
-        for (int top : {40, 54, 68, 82}) {
-            Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
-            Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
-        }
+        AddTwoColumnLines(layout, {40, 54, 68, 82});
         Add(layout, kLevelBasicBlocks, Rect(10, 96, 190, 240), kBlockImage);
     };
     CLayout layout;
@@ -528,10 +526,7 @@ TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
 TEST(InterruptedGutter, TheLinesOfACaptionInTheGutterAreOneBandBesideTheColumns)
 {
     CLayout layout;
-    for (int top : {10, 24, 38, 52, 122, 136, 150, 164}) {
-        Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
-        Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
-    }
+    AddTwoColumnLines(layout, {10, 24, 38, 52, 122, 136, 150, 164});
     for (int top : {66, 80, 94, 108}) {
         Add(layout, kLevelBasicBlocks, Rect(10, top, 60, top + 10));
         Add(layout, kLevelBasicBlocks, Rect(70, top, 130, top + 10));
