@@ -51,8 +51,6 @@ QString ClassLabelName::FindByAtom(const QString& name, const QStringList& store
 
 QString ClassLabelName::StoredOfAtom(const QString& atom, const QStringList& storedNames)
 {
-    if (storedNames.contains(atom) && AtomOf(atom) == atom) return atom;
-    for (const QString& stored : storedNames)
-        if (AtomOf(stored) == atom) return stored;
-    return QString();
+    // Only an atom's own spelling can be answered; any other is no stored name's atom.
+    return AtomOf(atom) == atom ? FindByAtom(atom, storedNames) : QString();
 }
