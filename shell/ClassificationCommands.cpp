@@ -361,8 +361,7 @@ void CClassificationCommands::OnExportLayout()
 
 void CClassificationCommands::RulesRun(const QString& loggedIn, const QString& operation)
 {
-    CSelectUserDlg users(DialogParent());
-    users.SetCurrentLogin(loggedIn);
+    CSelectUserDlg users(loggedIn, QString(), DialogParent());
     if (users.exec() != QDialog::Accepted || users.GetDirection() != 1) return;
     CChoiseRulesDlg rules(DialogParent());
     rules.SetUser(users.GetUserName());

@@ -42,15 +42,16 @@ std::optional<QFont> AskFont(const QFont& initial)
 
 }  // namespace
 
-CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
+CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent)
     : QDialog(parent),
+      m_settings(setup.settings),
+      m_cssText(setup.cssText),
+      m_userLogin(setup.userLogin),
       m_chooseFont(AskFont),
       m_labels(StoredClassLabels)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Html/Xml Generator Setup"));
-    // What the caller has not filled stays 0 or empty.
-    settings = CHtmlXmlSettings{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0};
 
     auto* cssGroup = new QGroupBox(QStringLiteral("Cascade Style Sheet"), this);
     m_css = new QPlainTextEdit(cssGroup);
@@ -137,6 +138,26 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(QWidget* parent)
     connect(save, &QPushButton::clicked, this, &CHtmlXmlSetupDlg::OnSaveCss);
     connect(skeleton, &QPushButton::clicked, this, &CHtmlXmlSetupDlg::OnGenerateCssSkeleton);
     connect(m_userMargins, &QCheckBox::clicked, this, &CHtmlXmlSetupDlg::OnUserMargins);
+
+    m_css->setPlainText(m_cssText);
+    m_userMargins->setChecked(m_settings.userMargins == 1);
+    const QList<QPair<QLineEdit*, int>> numbers = {{m_left, m_settings.leftMargin},
+                                                   {m_right, m_settings.rightMargin},
+                                                   {m_top, m_settings.topMargin},
+                                                   {m_break, m_settings.breakDistance},
+                                                   {m_pixelsPerBreak, m_settings.pixelsPerBreak},
+                                                   {m_centreDistance, m_settings.centringDistance},
+                                                   {m_centreTolerance, m_settings.centringTolerance},
+                                                   {m_tabSpaces, m_settings.tabSpaces},
+                                                   {m_centreAll, m_settings.centreAllPercent},
+                                                   {m_tabDistance, m_settings.tabDistance}};
+    for (const auto& [edit, value] : numbers) edit->setText(QString::number(value));
+    m_class->setText(setup.documentClass);
+    m_cssFile->setText(setup.cssFilePath);
+    m_login->setText(setup.userLogin);
+    // The box opens with the generator's current choice.
+    m_embedded->setChecked(m_settings.embeddedStyleSheet == 1);
+    for (QLineEdit* edit : {m_left, m_right, m_top}) edit->setEnabled(m_settings.userMargins == 1);
 }
 
 QLineEdit* CHtmlXmlSetupDlg::AddNumber(const char* id, bool digitsOnly)
@@ -157,30 +178,6 @@ QFont CHtmlXmlSetupDlg::SkeletonStartFont()
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
-}
-
-void CHtmlXmlSetupDlg::showEvent(QShowEvent* event)
-{
-    m_css->setPlainText(cssText);
-    m_userMargins->setChecked(settings.userMargins == 1);
-    const QList<QPair<QLineEdit*, int>> numbers = {{m_left, settings.leftMargin},
-                                                   {m_right, settings.rightMargin},
-                                                   {m_top, settings.topMargin},
-                                                   {m_break, settings.breakDistance},
-                                                   {m_pixelsPerBreak, settings.pixelsPerBreak},
-                                                   {m_centreDistance, settings.centringDistance},
-                                                   {m_centreTolerance, settings.centringTolerance},
-                                                   {m_tabSpaces, settings.tabSpaces},
-                                                   {m_centreAll, settings.centreAllPercent},
-                                                   {m_tabDistance, settings.tabDistance}};
-    for (const auto& [edit, value] : numbers) edit->setText(QString::number(value));
-    m_class->setText(documentClass);
-    m_cssFile->setText(cssFilePath);
-    m_login->setText(userLogin);
-    // The box opens with the generator's current choice.
-    m_embedded->setChecked(settings.embeddedStyleSheet == 1);
-    for (QLineEdit* edit : {m_left, m_right, m_top}) edit->setEnabled(settings.userMargins == 1);
-    QDialog::showEvent(event);
 }
 
 QString CHtmlXmlSetupDlg::CssEditText() const
@@ -206,7 +203,7 @@ void CHtmlXmlSetupDlg::OnLoadCss()
 void CHtmlXmlSetupDlg::OnSaveCss()
 {
     const std::optional<QString> chosen =
-        Prompt().SaveFileName(QStringLiteral("Save As"), Paths::UserXmlHtmlDir(userLogin), kCssFilter);
+        Prompt().SaveFileName(QStringLiteral("Save As"), Paths::UserXmlHtmlDir(m_userLogin), kCssFilter);
     if (!chosen) return;
     try {
         WriteWholeFile(*chosen, CssEditText());
@@ -221,7 +218,7 @@ void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
     if (!font) return;
     QStringList labels;
     try {
-        labels = m_labels(userLogin, m_class->text());
+        labels = m_labels(m_userLogin, m_class->text());
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
@@ -235,7 +232,7 @@ void CHtmlXmlSetupDlg::accept()
         int* value;
         int min;
     };
-    CHtmlXmlSettings edited = settings;
+    CHtmlXmlSettings edited = m_settings;
     const std::vector<Range> ranges = {{m_left, &edited.leftMargin, 0},
                                        {m_right, &edited.rightMargin, 0},
                                        {m_top, &edited.topMargin, 0},
@@ -252,7 +249,7 @@ void CHtmlXmlSetupDlg::accept()
     }
     edited.userMargins = m_userMargins->isChecked() ? 1 : 0;
     edited.embeddedStyleSheet = m_embedded->isChecked() ? 1 : 0;
-    settings = edited;
-    cssText = CssEditText();
+    m_settings = edited;
+    m_cssText = CssEditText();
     QDialog::accept();
 }

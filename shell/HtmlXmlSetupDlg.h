@@ -14,6 +14,16 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 
+// What the dialog shows: the settings and CSS text it edits, and the class, style sheet path
+// and login it shows read-only.
+struct HtmlXmlSetup {
+    CHtmlXmlSettings settings;
+    QString cssText;
+    QString documentClass;
+    QString cssFilePath;
+    QString userLogin;
+};
+
 class CHtmlXmlSetupDlg : public QDialog {
     Q_OBJECT
 public:
@@ -45,14 +55,11 @@ public:
     // Database errors are thrown.
     using LabelSource = std::function<QStringList(const QString& login, const QString& documentClass)>;
 
-    explicit CHtmlXmlSetupDlg(QWidget* parent = nullptr);
+    explicit CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent = nullptr);
 
-    // Filled before the dialog is shown; read after OK.
-    CHtmlXmlSettings settings;
-    QString cssText;
-    QString documentClass;
-    QString cssFilePath;
-    QString userLogin;
+    // The settings and CSS text given, or after OK those edited.
+    const CHtmlXmlSettings& GetSettings() const { return m_settings; }
+    const QString& GetCssText() const { return m_cssText; }
 
     void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
     void SetLabelSource(LabelSource labels) { m_labels = std::move(labels); }
@@ -66,13 +73,13 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QLineEdit* AddNumber(const char* id, bool digitsOnly);
     QString CssEditText() const;
 
+    CHtmlXmlSettings m_settings;
+    QString m_cssText;
+    const QString m_userLogin;
     FontChooser m_chooseFont;
     LabelSource m_labels;
     QPlainTextEdit* m_css;

@@ -107,8 +107,7 @@ void CSkewCommands::OnRotate()
 {
     CPageImage* page = m_page.Image();
     if (!page) return;
-    CRotateDlg dialog;
-    dialog.SetSkew(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3));
+    CRotateDlg dialog(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3));
     if (dialog.DoModal() != 1) return;
     const double radians = dialog.GetSkew() * 1.5708 / 90;
     int rotated = 0;

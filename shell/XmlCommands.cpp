@@ -187,19 +187,20 @@ void CXmlCommands::OnSetUpXml()
     const CLayout* layout = m_page.Layout();
     const QString documentClass = layout ? layout->GetDocumentClass() : QString();
 
-    CHtmlXmlSetupDlg dialog;
-    dialog.settings = m_generator.GetSettings();
-    dialog.documentClass = documentClass.isEmpty() ? QStringLiteral("none") : documentClass;
-    dialog.userLogin = login;
-    dialog.cssFilePath = GetCssPath();
+    HtmlXmlSetup setup;
+    setup.settings = m_generator.GetSettings();
+    setup.documentClass = documentClass.isEmpty() ? QStringLiteral("none") : documentClass;
+    setup.userLogin = login;
+    setup.cssFilePath = GetCssPath();
     Problems problems;
-    dialog.cssText = ReadWholeFile(dialog.cssFilePath, &problems);
+    setup.cssText = ReadWholeFile(setup.cssFilePath, &problems);
     ShowProblems(problems);
+    CHtmlXmlSetupDlg dialog(setup);
     if (!m_runSetup(dialog)) return;
 
-    m_generator.SetSettings(dialog.settings);
+    m_generator.SetSettings(dialog.GetSettings());
     try {
-        WriteWholeFile(dialog.cssFilePath, dialog.cssText);
+        WriteWholeFile(setup.cssFilePath, dialog.GetCssText());
     } catch (const FileError& error) {
         ShowMessage(error.text(), PromptIcon::Exclamation);
     }

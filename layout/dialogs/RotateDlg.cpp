@@ -7,10 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
+CRotateDlg::CRotateDlg(double degrees, QWidget* parent) : QDialog(parent), m_skew(degrees)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Rotate"));
@@ -29,16 +28,10 @@ CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(okCancel));
-}
 
-void CRotateDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        m_edit->setText(QString::asprintf("%.15g", m_skew));
-        m_edit->setFocus();
-        m_edit->selectAll();
-    }
-    QDialog::showEvent(event);
+    m_edit->setText(QString::asprintf("%.15g", m_skew));
+    m_edit->setFocus();
+    m_edit->selectAll();
 }
 
 bool CRotateDlg::DoDataExchange()

@@ -12,11 +12,12 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "148";
     static constexpr int kIdSkew = 1023;  // the edit, named by this number
-    explicit CRotateDlg(QWidget* parent = nullptr);
+    // The dialog offering `degrees`, selected in the edit.
+    explicit CRotateDlg(double degrees, QWidget* parent = nullptr);
     ~CRotateDlg() override = default;
 
+    // The angle offered, or after OK the angle read.
     double GetSkew() const { return m_skew; }
-    void SetSkew(double degrees) { m_skew = degrees; }
 
     int DoModal() { return exec(); }
 
@@ -25,9 +26,6 @@ public:
 
     void accept() override;
     void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     double m_skew = 0.0;

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <climits>
@@ -74,47 +73,44 @@ std::optional<double> ToleranceValue(const QString& text)
 
 // ---- CLefCriterionDlg ----
 
-CLefCriterionDlg::CLefCriterionDlg(QWidget* parent) : QDialog(parent)
+CLefCriterionDlg::CLefCriterionDlg(const QString& title, const QString& criterion, const QString& mode,
+                                   const QString& tolerance, QWidget* parent)
+    : QDialog(parent),
+      tolerance_(tolerance),
+      mode_(mode)
 {
     setObjectName(QLatin1String(kIdDialog));
-    group_ = new QGroupBox(this);
-    group_->setObjectName(QLatin1String(kIdGroup));
-    modes_ = new QComboBox(group_);
+    setWindowTitle(title);
+    auto* group = new QGroupBox(criterion, this);
+    group->setObjectName(QLatin1String(kIdGroup));
+    modes_ = new QComboBox(group);
     modes_->setObjectName(QLatin1String(kIdModes));
     modes_->addItems({QStringLiteral("max"), QStringLiteral("min")});
-    edit_ = new QLineEdit(group_);
+    edit_ = new QLineEdit(group);
     edit_->setObjectName(QLatin1String(kIdValue));
-    down_ = Button(QStringLiteral("<"), kIdDown, group_);
-    up_ = Button(QStringLiteral(">"), kIdUp, group_);
+    down_ = Button(QStringLiteral("<"), kIdDown, group);
+    up_ = Button(QStringLiteral(">"), kIdUp, group);
     connect(up_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepUp);
     connect(down_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepDown);
     connect(modes_, &QComboBox::activated, this,
             [this](int index) { mode_ = index == 0 ? QStringLiteral("max") : QStringLiteral("min"); });
 
-    auto* grid = new QGridLayout(group_);
-    grid->addWidget(new QLabel(QStringLiteral("Mode"), group_), 0, 0);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Mode"), group), 0, 0);
     grid->addWidget(modes_, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Tolerance"), group_), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Tolerance"), group), 1, 0);
     grid->addWidget(down_, 1, 1);
     grid->addWidget(edit_, 1, 2);
     grid->addWidget(up_, 1, 3);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group_);
+    layout->addWidget(group);
     layout->addLayout(OkCancelRow(this));
     // The width of the design; the height of the few rows, without empty bands around them.
     resize(DialogUnitsToPixels(*this, 160, 90).width(), sizeHint().height());
-}
 
-void CLefCriterionDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        setWindowTitle(title_);
-        group_->setTitle(criterion_);
-        modes_->setCurrentIndex(mode_ == QLatin1String("min") ? 1 : 0);
-        edit_->setText(tolerance_);
-        down_->setEnabled(tolerance_ != QLatin1String("0.0"));
-    }
-    QDialog::showEvent(event);
+    modes_->setCurrentIndex(mode_ == QLatin1String("min") ? 1 : 0);
+    edit_->setText(tolerance_);
+    down_->setEnabled(tolerance_ != QLatin1String("0.0"));
 }
 
 double CLefCriterionDlg::ShownTolerance() const
@@ -160,7 +156,9 @@ void CLefCriterionDlg::accept()
 
 // ---- CLearnParametersDlg ----
 
-CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
+CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget* parent)
+    : QDialog(parent),
+      params_(params)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Learn parameters"));
@@ -258,16 +256,7 @@ CLearnParametersDlg::CLearnParametersDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(lefGroup(QStringLiteral("Ps_Lef"), psLefFree_, psAdd, psRemove, psLefItems_), 2, 0, 1, 2);
     grid->addLayout(OkCancelRow(this), 3, 0, 1, 2);
     resize(DialogUnitsToPixels(*this, 300, 300));
-}
 
-void CLearnParametersDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CLearnParametersDlg::ReloadOnShow()
-{
     for (Number& n : numbers_) {
         n.edit->setText(QString::number(*n.value));
         n.down->setEnabled(*n.value != 0);
@@ -275,10 +264,7 @@ void CLearnParametersDlg::ReloadOnShow()
     const int flags[5] = {params_.verbosityObjects, params_.verbosityExamples, params_.verbosityClauseSelection,
                           params_.verbosityGeneratedClauses, params_.verbosityConsistentClauses};
     for (int i = 0; i < 5; ++i) verbosity_[i]->setChecked(flags[i] != 0);
-    auto fill = [](QListWidget* list, const QStringList& texts) {
-        list->clear();
-        list->addItems(texts);
-    };
+    auto fill = [](QListWidget* list, const QStringList& texts) { list->addItems(texts); };
     auto names = [](const QStringList& items) {
         QStringList criteria;
         for (const QString& item : items) criteria.append(CLearnParameters::CriterionOf(item));
@@ -295,11 +281,7 @@ std::optional<CLearnParametersDlg::Criterion> CLearnParametersDlg::AskCriterion(
                                                                                 const QString& mode,
                                                                                 const QString& tolerance)
 {
-    CLefCriterionDlg dialog(this);
-    dialog.SetTitle(title);
-    dialog.SetCriterion(criterion);
-    dialog.SetMode(mode);
-    dialog.SetTolerance(tolerance);
+    CLefCriterionDlg dialog(title, criterion, mode, tolerance, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return Criterion{dialog.GetMode(), dialog.GetTolerance()};
 }
@@ -438,15 +420,9 @@ CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(OkCancelRow(this));
     // The width of the design; the height of the few rows, without empty bands around them.
     resize(DialogUnitsToPixels(*this, 186, 80).width(), sizeHint().height());
-}
 
-void CPriorityDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        slider_->setRange(1, 3);
-        slider_->setValue(1);
-    }
-    QDialog::showEvent(event);
+    slider_->setRange(1, 3);
+    slider_->setValue(1);
 }
 
 void CPriorityDlg::accept()

@@ -29,12 +29,11 @@ public:
     static constexpr char kIdValue[] = "1048";
     static constexpr char kIdDown[] = "1051";
     static constexpr char kIdUp[] = "1050";
-    explicit CLefCriterionDlg(QWidget* parent = nullptr);
+    // The dialog titled `title` for `criterion`, showing its `mode` and `tolerance`.
+    CLefCriterionDlg(const QString& title, const QString& criterion, const QString& mode, const QString& tolerance,
+                     QWidget* parent = nullptr);
 
-    void SetTitle(QString title) { title_ = std::move(title); }
-    void SetCriterion(QString criterion) { criterion_ = std::move(criterion); }
-    void SetTolerance(QString tolerance) { tolerance_ = std::move(tolerance); }
-    void SetMode(QString mode) { mode_ = std::move(mode); }
+    // The values given, or after OK those chosen.
     QString GetTolerance() const { return tolerance_; }
     QString GetMode() const { return mode_; }
 
@@ -44,27 +43,21 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The shown tolerance as a number; the one held by the dialog when the edit holds none.
     double ShownTolerance() const;
     void ShowTolerance(double value);
 
-    QString title_;
-    QString criterion_;
     QString tolerance_;
     QString mode_;
-    QGroupBox* group_;
     QComboBox* modes_;
     QLineEdit* edit_;
     QPushButton* down_;
     QPushButton* up_;
 };
 
-// Kept for the whole wizard, so values confirmed with OK survive later openings;
-// Cancel puts every value back to its default.
+// The learner's parameters. The wizard keeps what the dialog answers for its next opening,
+// so values confirmed with OK survive later openings; Cancel answers every default.
 class CLearnParametersDlg : public QDialog {
     Q_OBJECT
 public:
@@ -97,8 +90,10 @@ public:
         QString tolerance;
     };
 
-    explicit CLearnParametersDlg(QWidget* parent = nullptr);
+    // The dialog showing `params`.
+    explicit CLearnParametersDlg(const CLearnParameters& params = CLearnParameters(), QWidget* parent = nullptr);
 
+    // The parameters as edited; after Cancel the defaults.
     const CLearnParameters& Parameters() const { return params_; }
     QString GetBestLefLine() const { return params_.GetBestLefLine(); }
     QString GetPsLefLine() const { return params_.GetPsLefLine(); }
@@ -106,9 +101,6 @@ public:
     QString GetConsistentLine() const { return params_.GetConsistentLine(); }
     QString GetMaxPsLine() const { return params_.GetMaxPsLine(); }
     QString GetVerbosityLine() const { return params_.GetVerbosityLine(); }
-
-    // At every opening: the values kept, shown in the controls.
-    void ReloadOnShow();
 
     void OnBestLefAdd();
     void OnBestLefRemove();
@@ -122,8 +114,6 @@ public slots:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
     // Runs the criterion dialog; nothing when it is cancelled.
     virtual std::optional<Criterion> AskCriterion(const QString& title, const QString& criterion, const QString& mode,
                                                   const QString& tolerance);
@@ -150,8 +140,7 @@ private:
     QListWidget* psLefItems_;
 };
 
-// The priority of the run, "low", "normal" or "high" from a slider that starts
-// at "low" at every opening.
+// The priority of the run, "low", "normal" or "high" from a slider that starts at "low".
 class CPriorityDlg : public QDialog {
     Q_OBJECT
 public:
@@ -163,9 +152,6 @@ public:
 
 public slots:
     void accept() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QSlider* slider_;

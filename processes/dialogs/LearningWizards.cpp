@@ -23,13 +23,10 @@ QString NameOf(const LearningTask* task)
 
 UserPage DefaultUserPage(const WizardContext& context)
 {
-    // One page for the whole wizard run, so it reselects the user chosen before.
-    auto page = std::make_shared<CSelectUserDlg>(context.parent);
-    page->SetCurrentLogin(context.loggedIn);
-    return [page](QString& user) {
-        page->SetUserName(user);
-        if (page->exec() != QDialog::Accepted) return false;
-        user = page->GetUserName();
+    return [parent = context.parent, loggedIn = context.loggedIn](QString& user) {
+        CSelectUserDlg page(loggedIn, user, parent);
+        if (page.exec() != QDialog::Accepted) return false;
+        user = page.GetUserName();
         return true;
     };
 }
@@ -149,7 +146,6 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
     CSelectBackgroundKnowledgeDlg backgroundPage(parent);
     CSelectRuleFileDlg rulePage(parent);
     CSelectReportFileDlg reportPage(parent);
-    CRecognitionSummaryDlg summaryPage(context, parent);
 
     QString user;
     int page = 1;
@@ -203,7 +199,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             show(reportPage);
             break;
         case 7: {
-            RecognitionRequest& request = summaryPage.Request();
+            RecognitionRequest request;
             request.user = user;
             request.taskWord = NameOf(task());
             request.className = IsUnderstanding(task()) ? classPage.GetDocumentClass() : QString();
@@ -211,7 +207,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             request.backgroundFile = backgroundPage.GetBackgroundFile();
             request.reportFile = reportPage.GetFile();
             request.ruleFile = rulePage.GetFile();
-            summaryPage.SetBack(0);
+            CRecognitionSummaryDlg summaryPage(context, request, parent);
             if (summaryPage.exec() != QDialog::Accepted || summaryPage.GetBack() != 1) {
                 cancelled = true;
                 break;

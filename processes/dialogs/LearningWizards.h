@@ -1,7 +1,8 @@
 // The two wizards of the Learning menu, each a chain of modal pages shown one at a time:
 // the page that ends decides, with its direction, which page comes next
-// (LearningTasks::NextLearningPage, NextRecognitionPage). Every page object is made once per
-// run of a wizard, so what a page holds survives going back and forth.
+// (LearningTasks::NextLearningPage, NextRecognitionPage). A page made for each showing is
+// given the choices made before; the others are made once per run of a wizard, so what they
+// hold survives going back and forth.
 #pragma once
 
 #include "processes/dialogs/WizardContext.h"

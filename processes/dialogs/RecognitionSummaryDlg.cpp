@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent)
+CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, const RecognitionRequest& request,
+                                               QWidget* parent)
     : QDialog(parent),
+      m_request(request),
       m_context(context)
 {
     setObjectName(QLatin1String(kIdDialog));
@@ -27,17 +29,7 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, QWi
     connect(test, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnViewTestData);
     connect(back, &QPushButton::clicked, this, &CRecognitionSummaryDlg::OnBack);
     LayOutSummary(this, m_list, {report, test}, back, start, cancel);
-}
 
-void CRecognitionSummaryDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CRecognitionSummaryDlg::ReloadOnShow()
-{
-    m_list->clear();
     const RecognitionRequest& r = m_request;
     QStringList lines{QStringLiteral("User: ") + r.user, QStringLiteral("Task Type: ") + r.taskWord};
     if (r.taskWord == QLatin1String("Understanding")) lines << QStringLiteral("Document Class: ") + r.className;

@@ -21,29 +21,23 @@ public:
     static constexpr char kIdTestData[] = "1132";
     static constexpr char kIdBack[] = "1023";
 
-    explicit CRecognitionSummaryDlg(const WizardContext& context, QWidget* parent = nullptr);
+    // The page listing and starting `request`.
+    CRecognitionSummaryDlg(const WizardContext& context, const RecognitionRequest& request,
+                           QWidget* parent = nullptr);
 
-    // The run the page lists and starts, filled by the wizard before each showing.
-    RecognitionRequest& Request() { return m_request; }
-    // 1 after "< Back"; the wizard clears it before each showing.
+    // 1 after "< Back".
     int GetBack() const { return m_back; }
-    void SetBack(int back) { m_back = back; }
 
     QListWidget* List() const { return m_list; }
 
-    // At each showing: the request listed afresh.
-    void ReloadOnShow();
     void OnStartProcess();
     void OnViewReport();
     void OnViewTestData();
     void OnBack();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     int m_back = 0;
-    RecognitionRequest m_request;
+    const RecognitionRequest m_request;
     const WizardContext& m_context;
     QListWidget* m_list;
 };

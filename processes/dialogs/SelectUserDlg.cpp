@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CSelectUserDlg::CSelectUserDlg(QWidget* parent) : QDialog(parent)
+CSelectUserDlg::CSelectUserDlg(const QString& currentLogin, const QString& user, QWidget* parent)
+    : QDialog(parent),
+      m_user(user)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Select User"));
@@ -48,20 +50,9 @@ CSelectUserDlg::CSelectUserDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-}
 
-void CSelectUserDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectUserDlg::ReloadOnShow()
-{
-    m_list->clear();
-    m_logins.clear();
     try {
-        m_logins = UserSelection::ListedLogins(m_currentLogin);
+        m_logins = UserSelection::ListedLogins(currentLogin);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }

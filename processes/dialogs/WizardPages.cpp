@@ -1,4 +1,5 @@
 #include "processes/dialogs/WizardPages.h"
+#include "processes/dialogs/LearnParametersDlg.h"
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -668,7 +669,7 @@ void CConceptsToLearnDlg::OnNext()
 
 // ---- CLearningSummaryDlg ----
 
-CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent), m_parameters(this)
+CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("183"));
     setWindowTitle(QStringLiteral("Veltra++ Summary"));
@@ -754,7 +755,9 @@ void CLearningSummaryDlg::OnPriority()
 
 void CLearningSummaryDlg::OnLearnParameters()
 {
-    m_parameters.exec();
+    CLearnParametersDlg dialog(m_parameters, this);
+    dialog.exec();
+    m_parameters = dialog.Parameters();
 }
 
 void CLearningSummaryDlg::OnBack()

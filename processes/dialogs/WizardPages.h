@@ -8,7 +8,7 @@
 #include "processes/ConceptChooser.h"
 #include "processes/LearningTasks.h"
 #include "processes/TrainingFileRewrite.h"
-#include "processes/dialogs/LearnParametersDlg.h"
+#include "processes/LearnParameters.h"
 #include "processes/dialogs/WizardContext.h"
 #include "store/ClassLabelHierarchy.h"
 
@@ -350,7 +350,6 @@ public:
     // 1 after "< Back", 0 after "Start Process...".
     int GetBack() const { return m_back; }
 
-    CLearnParametersDlg& LearnParameters() { return m_parameters; }
     QString GetPriority() const { return m_priority; }
     QListWidget* List() const { return m_list; }
     // The learner's head lines from the parameters and the concept list line given.
@@ -371,6 +370,7 @@ private:
     QString m_priority = QStringLiteral("low");
     LearningChoices m_choices;
     CActiveProcessList* m_processes = nullptr;
-    CLearnParametersDlg m_parameters;
+    // Kept for the whole wizard: what the parameters dialog answered last.
+    CLearnParameters m_parameters;
     QListWidget* m_list;
 };

@@ -175,13 +175,13 @@ TEST(SpreadFactorDlg, ReturnCodesOfTheButtonsAndEnter)
 TEST(RotateDlg, ShowsTheSkewAndReadsItBack)
 {
     ScopedScriptedPrompt prompt;
-    CRotateDlg dialog;
-    EXPECT_EQ(dialog.GetSkew(), 0.0);
-    dialog.SetSkew(-1.234);
+    CRotateDlg dialog(-1.234);
+    EXPECT_EQ(dialog.GetSkew(), -1.234);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Rotate");
     QLineEdit* edit = EditOf(dialog, CRotateDlg::kIdSkew);
     EXPECT_EQ(edit->text(), "-1.234");
+    EXPECT_EQ(edit->selectedText(), "-1.234");  // typing replaces the angle offered
 
     edit->setText("abc");
     Click(dialog, 1);
@@ -195,8 +195,7 @@ TEST(RotateDlg, ShowsTheSkewAndReadsItBack)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.GetSkew(), 2.5);
 
-    CRotateDlg cancelled;
-    cancelled.SetSkew(3.0);
+    CRotateDlg cancelled(3.0);
     QTimer::singleShot(0, &cancelled, [&] {
         EditOf(cancelled, CRotateDlg::kIdSkew)->setText("7");
         Click(cancelled, 2);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,6 +41,7 @@ TEST(LearnParameters, ItemParts)
 // The learner parameter dialog with the criterion dialog's answers scripted.
 class ScriptedParametersDlg : public CLearnParametersDlg {
 public:
+    using CLearnParametersDlg::CLearnParametersDlg;
     struct Asked {
         QString title, criterion, mode, tolerance;
     };
@@ -120,9 +122,10 @@ TEST(LearnParametersDlg, OpensWithTheValuesAndEditsTheEvaluationFunctions)
 
     dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    // OK keeps the values for the next opening.
-    dialog.show();
-    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList());
+    // Made with what OK answered, the next opening shows it.
+    CLearnParametersDlg next(dialog.Parameters());
+    EXPECT_EQ(Texts(next, CLearnParametersDlg::kIdBestLef), QStringList());
+    EXPECT_EQ(Texts(next, CLearnParametersDlg::kIdPsLef).back(), "range");
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
 
@@ -175,29 +178,29 @@ TEST(LearnParametersDlg, CancelRestoresEveryDefault)
     dialog.findChild<QPushButton*>(kOkButtonId)->click();
     ASSERT_EQ(dialog.GetConsistentLine(), "consistent(51).\n");
 
-    dialog.show();
-    dialog.findChild<QPushButton*>(kCancelButtonId)->click();
+    CLearnParametersDlg next(dialog.Parameters());
+    next.show();
+    EXPECT_EQ(next.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "51");
+    EXPECT_EQ(Texts(next, CLearnParametersDlg::kIdBestLef), QStringList({"poscov"}));
+    next.findChild<QPushButton*>(kCancelButtonId)->click();
     const CLearnParameters defaults;
-    const CLearnParameters& p = dialog.Parameters();
+    const CLearnParameters& p = next.Parameters();
     EXPECT_EQ(p.GetConsistentLine(), defaults.GetConsistentLine());
     EXPECT_EQ(p.GetVerbosityLine(), defaults.GetVerbosityLine());
     EXPECT_EQ(p.bestLefItems, defaults.bestLefItems);
     EXPECT_EQ(p.bestLefFree, defaults.bestLefFree);
-    dialog.show();
-    EXPECT_EQ(Texts(dialog, CLearnParametersDlg::kIdBestLef), QStringList({"poscov", "cost"}));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "50");
+    CLearnParametersDlg afterCancel(next.Parameters());
+    EXPECT_EQ(Texts(afterCancel, CLearnParametersDlg::kIdBestLef), QStringList({"poscov", "cost"}));
+    EXPECT_EQ(afterCancel.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "50");
 }
 
 TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
 {
     ScopedScriptedPrompt prompt;
-    CLefCriterionDlg dialog;
-    dialog.SetTitle("Best_Lef");
-    dialog.SetCriterion("poscov");
-    dialog.SetMode("min");
-    dialog.SetTolerance("0.0");
+    CLefCriterionDlg dialog("Best_Lef", "poscov", "min", "0.0");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Best_Lef");
+    EXPECT_EQ(dialog.findChild<QGroupBox*>(CLefCriterionDlg::kIdGroup)->title(), "poscov");
     EXPECT_EQ(dialog.findChild<QComboBox*>(CLefCriterionDlg::kIdModes)->currentText(), "min");
     auto* edit = dialog.findChild<QLineEdit*>(CLefCriterionDlg::kIdValue);
     auto* down = dialog.findChild<QPushButton*>(CLefCriterionDlg::kIdDown);
@@ -228,22 +231,17 @@ TEST(LefCriterionDlg, ToleranceStepsAndItsEdit)
 
 TEST(PriorityDlg, TheSliderGivesThePriorityWord)
 {
-    CPriorityDlg dialog;
-    dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), "Veltra++ Priority");
-    dialog.findChild<QPushButton*>(kOkButtonId)->click();
-    EXPECT_EQ(dialog.GetPriority(), "low");
-    dialog.show();
-    auto* slider = dialog.findChild<QSlider*>(CPriorityDlg::kIdPriority);
-    EXPECT_EQ(slider->value(), 1);
-    EXPECT_EQ(slider->maximum(), 3);
-    slider->setValue(3);
-    dialog.findChild<QPushButton*>(kOkButtonId)->click();
-    EXPECT_EQ(dialog.GetPriority(), "high");
-    dialog.show();
-    slider->setValue(2);
-    dialog.findChild<QPushButton*>(kOkButtonId)->click();
-    EXPECT_EQ(dialog.GetPriority(), "normal");
+    for (const auto& [position, word] : {std::pair{0, "low"}, {3, "high"}, {2, "normal"}}) {
+        CPriorityDlg dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Veltra++ Priority");
+        auto* slider = dialog.findChild<QSlider*>(CPriorityDlg::kIdPriority);
+        EXPECT_EQ(slider->value(), 1);
+        EXPECT_EQ(slider->maximum(), 3);
+        if (position) slider->setValue(position);
+        dialog.findChild<QPushButton*>(kOkButtonId)->click();
+        EXPECT_EQ(dialog.GetPriority(), word) << position;
+    }
 }
 
 }  // namespace

@@ -52,10 +52,9 @@ TEST(UserSelection, SortsWithoutCaseAndChecksTheChoice)
     EXPECT_EQ(user, "bob");
 }
 
-TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowing)
+TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndSelectsTheUserGiven)
 {
-    CSelectUserDlg page;
-    page.SetCurrentLogin("root");
+    CSelectUserDlg page("root", QString());
     page.show();
     EXPECT_EQ(page.windowTitle(), "Veltra++ Select User");
     EXPECT_EQ(Lines(*page.List()), (QStringList{"Anna", "bob", "root", "zeta"}));
@@ -74,22 +73,20 @@ TEST_F(SelectUser, ListsOrdinaryUsersAndTheLoggedInOneAndReselectsOnTheNextShowi
     EXPECT_EQ(page.GetUserName(), "bob");
     EXPECT_EQ(page.GetDirection(), 1);
 
-    // Shown again (a wizard going back), the page reselects its user.
-    page.show();
-    ASSERT_EQ(page.List()->selectedItems().size(), 1);
-    EXPECT_EQ(page.List()->selectedItems().first()->text(), "bob");
-    page.hide();
+    // Made again with the user chosen (a wizard going back), the page selects it.
+    CSelectUserDlg again("root", "bob");
+    ASSERT_EQ(again.List()->selectedItems().size(), 1);
+    EXPECT_EQ(again.List()->selectedItems().first()->text(), "bob");
 
     // A user no longer listed is simply not selected.
-    page.SetUserName("gone");
-    page.show();
-    EXPECT_TRUE(page.List()->selectedItems().isEmpty());
+    CSelectUserDlg gone("root", "gone");
+    EXPECT_TRUE(gone.List()->selectedItems().isEmpty());
+    EXPECT_EQ(gone.GetUserName(), "gone");
 }
 
 TEST_F(SelectUser, RunsModallyAndCancelLeavesNoDirection)
 {
-    CSelectUserDlg page;
-    page.SetCurrentLogin("root");
+    CSelectUserDlg page("root", QString());
     ModalScript script;
     script.Then([](QDialog& d) {
         d.findChild<QListWidget*>(CSelectUserDlg::kIdList)->item(0)->setSelected(true);
@@ -98,7 +95,7 @@ TEST_F(SelectUser, RunsModallyAndCancelLeavesNoDirection)
     EXPECT_EQ(page.exec(), QDialog::Accepted);
     EXPECT_EQ(page.GetUserName(), "Anna");
 
-    CSelectUserDlg other;
+    CSelectUserDlg other("root", QString());
     script.Then(ModalScript::Cancel);
     EXPECT_EQ(other.exec(), QDialog::Rejected);
     EXPECT_EQ(other.GetDirection(), 0);

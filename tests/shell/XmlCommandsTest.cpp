@@ -197,7 +197,7 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
     bool marginsEnabled = true;
     Xml().SetSetupRunner([&](CHtmlXmlSetupDlg& dialog) {
         dialog.show();
-        shown = dialog.settings;
+        shown = dialog.GetSettings();
         EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->text(), "none");
         EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdLogin)->text(), kUser);
         EXPECT_EQ(dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdCssFile)->text(),
@@ -238,8 +238,7 @@ TEST_F(XmlCommands, SetUpShowsTheGenericSheetWithoutLayoutAndOkKeepsSettingsAndS
 
 TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
 {
-    CHtmlXmlSetupDlg dialog;
-    dialog.settings = CHtmlXmlSettings{};
+    CHtmlXmlSetupDlg dialog(HtmlXmlSetup{});
     dialog.show();
     for (const auto& [id, value, message] :
          {std::tuple{CHtmlXmlSetupDlg::kIdPixelsPerBreak, "0", "Please enter an integer between 1 and 100."},
@@ -256,15 +255,16 @@ TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
     dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdPixelsPerBreak)->setText("1");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.settings.centringTolerance, 0);
+    EXPECT_EQ(dialog.GetSettings().centringTolerance, 0);
 }
 
 TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCancel)
 {
-    CHtmlXmlSetupDlg dialog;
-    dialog.documentClass = "invoice";
-    dialog.userLogin = kUser;
-    dialog.cssText = "old";
+    HtmlXmlSetup setup;
+    setup.documentClass = "invoice";
+    setup.userLogin = kUser;
+    setup.cssText = "old";
+    CHtmlXmlSetupDlg dialog(setup);
     StoreClass("invoice", {"title", "sub_title"});
     std::optional<QFont> answer;
     QFont offered;
