@@ -41,15 +41,14 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const int yes = symbols.Find(QStringLiteral("true"));
     // The one numeric value a block has for a predicate, or nothing when it has none or several.
     const auto valueOf = [&](const Rules::Relation* r, int block, double& value) {
-        const Rules::Relation::Chain rows = r->RowsWith(0, block);
-        if (rows.count != 1 || !symbols.IsNumber(r->Row(rows.first)[1])) return false;
-        value = symbols.Number(r->Row(rows.first)[1]);
+        const std::span<const int> rows = r->RowsWith(0, block);
+        if (rows.size() != 1 || !symbols.IsNumber(r->Row(rows[0])[1])) return false;
+        value = symbols.Number(r->Row(rows[0])[1]);
         return true;
     };
 
     std::vector<Box> boxes;
-    const Rules::Relation::Chain parts = partOf->RowsWith(0, page);
-    for (int r = parts.first; r != kUnbound; r = partOf->NextWith(0, r)) {
+    for (const int r : partOf->RowsWith(0, page)) {
         const int* row = partOf->Row(r);
         if (row[2] != yes || yes == kUnbound) continue;
         double w = 0, h = 0, x = 0, y = 0;

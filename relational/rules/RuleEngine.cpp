@@ -1,5 +1,6 @@
 #include "relational/rules/RuleEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,14 +83,6 @@ int Predicates::Find(const QString& name, int arity) const
 
 // ---- facts ----
 
-Relation::Relation(int width)
-    : width_(width),
-      entries_(size_t(std::max(0, width - 1))),
-      entriesUsed_(size_t(std::max(0, width - 1)), 0),
-      next_(size_t(std::max(0, width - 1)))
-{
-}
-
 size_t Relation::Hash(const int* values, int count)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -112,32 +105,15 @@ size_t Relation::FindRow(const int* row) const
 
 void Relation::GrowRows()
 {
-    std::vector<int> old(std::max<size_t>(4, rowTable_.size() * 2), kUnbound);
-    old.swap(rowTable_);
-    const size_t mask = rowTable_.size() - 1;
-    for (int r : old) {
-        if (r == kUnbound) continue;
+    size_t size = 4;
+    while (size < size_t(Rows() + 1) * 2) size *= 2;
+    rowTable_.assign(size, kUnbound);
+    const size_t mask = size - 1;
+    for (int r = 0; r < Rows(); ++r) {
         size_t at = Hash(Row(r), width_) & mask;
         while (rowTable_[at] != kUnbound) at = (at + 1) & mask;
         rowTable_[at] = r;
     }
-}
-
-size_t Relation::FindEntry(int position, int value) const
-{
-    const std::vector<Entry>& table = entries_[size_t(position)];
-    const size_t mask = table.size() - 1;
-    for (size_t at = Hash(&value, 1) & mask;; at = (at + 1) & mask)
-        if (table[at].first == kUnbound || table[at].value == value) return at;
-}
-
-void Relation::GrowEntries(int position)
-{
-    std::vector<Entry>& table = entries_[size_t(position)];
-    std::vector<Entry> old(std::max<size_t>(2, table.size() * 2));
-    old.swap(table);
-    for (const Entry& entry : old)
-        if (entry.first != kUnbound) table[FindEntry(position, entry.value)] = entry;
 }
 
 bool Relation::Add(const int* row)
@@ -145,45 +121,76 @@ bool Relation::Add(const int* row)
     if (size_t(Rows() + 1) * 2 > rowTable_.size()) GrowRows();
     const size_t slot = FindRow(row);
     if (rowTable_[slot] != kUnbound) return false;
-    const int index = Rows();
-    rowTable_[slot] = index;
+    rowTable_[slot] = Rows();
     data_.insert(data_.end(), row, row + width_);
-    for (int position = 0; position + 1 < width_; ++position) {
-        if (size_t(entriesUsed_[size_t(position)] + 1) * 2 > entries_[size_t(position)].size()) GrowEntries(position);
-        Entry& entry = entries_[size_t(position)][FindEntry(position, row[position])];
-        std::vector<int>& next = next_[size_t(position)];
-        next.push_back(kUnbound);
-        if (entry.first == kUnbound) {
-            entry.value = row[position];
-            entry.first = index;
-            ++entriesUsed_[size_t(position)];
-        } else {
-            next[size_t(entry.last)] = index;
-        }
-        entry.last = index;
-        ++entry.count;
-    }
     return true;
 }
 
-Relation::Chain Relation::RowsWith(int position, int value) const
+void Relation::BuildIndex() const
 {
-    if (entries_[size_t(position)].empty()) return {};
-    const Entry& entry = entries_[size_t(position)][FindEntry(position, value)];
-    if (entry.first == kUnbound) return {};
-    return {entry.first, entry.count};
+    const int rows = Rows();
+    const int positions = width_ - 1;
+    index_.assign(size_t(positions), 0);
+    std::vector<std::pair<int, int>> byValue(static_cast<size_t>(rows));  // value, row
+    for (int position = 0; position < positions; ++position) {
+        for (int r = 0; r < rows; ++r) byValue[size_t(r)] = {Row(r)[position], r};
+        std::sort(byValue.begin(), byValue.end());
+        index_[size_t(position)] = int(index_.size());
+        const size_t countAt = index_.size();
+        index_.push_back(0);
+        for (int r = 0; r < rows; ++r)
+            if (r == 0 || byValue[size_t(r)].first != byValue[size_t(r) - 1].first)
+                index_.push_back(byValue[size_t(r)].first);
+        const int distinct = int(index_.size() - countAt - 1);
+        index_[countAt] = distinct;
+        for (int r = 0; r < rows; ++r)
+            if (r == 0 || byValue[size_t(r)].first != byValue[size_t(r) - 1].first) index_.push_back(r);
+        index_.push_back(rows);
+        for (const auto& entry : byValue) index_.push_back(entry.second);
+    }
+    index_.shrink_to_fit();
+    indexedRows_ = rows;
+}
+
+std::span<const int> Relation::RowsWith(int position, int value) const
+{
+    if (indexedRows_ != Rows() || index_.empty()) {
+        if (Rows() == 0) return {};
+        BuildIndex();
+    }
+    const int* block = index_.data() + index_[size_t(position)];
+    const int distinct = block[0];
+    const int* values = block + 1;
+    const int* found = std::lower_bound(values, values + distinct, value);
+    if (found == values + distinct || *found != value) return {};
+    const int* starts = values + distinct;
+    const int* rows = starts + distinct + 1;
+    const ptrdiff_t at = found - values;
+    return {rows + starts[at], rows + starts[at + 1]};
 }
 
 void Relation::Compact()
 {
     data_.shrink_to_fit();
-    for (std::vector<int>& next : next_) next.shrink_to_fit();
+    std::vector<int>().swap(rowTable_);
+}
+
+std::size_t Relation::Bytes() const
+{
+    return (data_.capacity() + rowTable_.capacity() + index_.capacity()) * sizeof(int);
 }
 
 void Facts::Compact()
 {
     relations_.shrink_to_fit();
     for (Relation& relation : relations_) relation.Compact();
+}
+
+std::size_t Facts::Bytes() const
+{
+    std::size_t bytes = relations_.capacity() * sizeof(Relation);
+    for (const Relation& relation : relations_) bytes += relation.Bytes();
+    return bytes;
 }
 
 bool Facts::Add(int predicate, const std::vector<int>& row)
@@ -321,20 +328,20 @@ bool Matcher::SolveFrom(const Facts& facts, const std::vector<CompiledLiteral>& 
     const CompiledLiteral& literal = body[at];
     const Relation* relation = facts.Find(literal.predicate);
     if (!relation || relation->Width() != int(literal.args.size()) + 1) return false;
-    // The shortest chain of rows among the bound arguments, or every row.
-    int position = kUnbound;
-    Relation::Chain chain;
+    // The fewest rows among those of the bound arguments, or every row.
+    bool narrowed = false;
+    std::span<const int> candidates;
     for (size_t i = 0; i < literal.args.size(); ++i) {
         const Slot& slot = literal.args[i];
         const int bound = slot.kind == Slot::Kind::Constant   ? slot.id
                           : slot.kind == Slot::Kind::Variable ? binding[size_t(slot.id)]
                                                               : kUnbound;
         if (bound == kUnbound) continue;
-        const Relation::Chain rows = relation->RowsWith(int(i), bound);
-        if (rows.count == 0) return false;
-        if (position == kUnbound || rows.count < chain.count) {
-            position = int(i);
-            chain = rows;
+        const std::span<const int> rows = relation->RowsWith(int(i), bound);
+        if (rows.empty()) return false;
+        if (!narrowed || rows.size() < candidates.size()) {
+            narrowed = true;
+            candidates = rows;
         }
     }
     auto tryRow = [&](int r) {
@@ -351,8 +358,8 @@ bool Matcher::SolveFrom(const Facts& facts, const std::vector<CompiledLiteral>& 
         }
         return solved;
     };
-    if (position != kUnbound) {
-        for (int r = chain.first; r != kUnbound; r = relation->NextWith(position, r))
+    if (narrowed) {
+        for (const int r : candidates)
             if (tryRow(r)) return true;
         return false;
     }

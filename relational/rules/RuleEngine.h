@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace Rules {
@@ -71,46 +72,41 @@ private:
 };
 
 // The facts of one predicate in one object: rows of its arguments then its value, in the
-// order they were added, each once, with the rows of every argument value chained in order.
+// order they were added, each once. Every argument is indexed: the rows of one of its values,
+// in the order they were added, lie side by side, so an object's facts take little more than
+// their rows once it is read.
 class Relation {
 public:
-    explicit Relation(int width = 0);
+    explicit Relation(int width = 0) : width_(width) {}
     int Width() const { return width_; }
     int Rows() const { return width_ == 0 ? 0 : int(data_.size()) / width_; }
     const int* Row(int r) const { return data_.data() + size_t(r) * size_t(width_); }
     // Adds a row of Width() values; false when it was there already.
     bool Add(const int* row);
 
-    // The rows whose argument `position` holds `value`: the first (or kUnbound), how many,
-    // and the one after a row.
-    struct Chain {
-        int first = kUnbound;
-        int count = 0;
-    };
-    Chain RowsWith(int position, int value) const;
-    int NextWith(int position, int row) const { return next_[size_t(position)][size_t(row)]; }
-    // Gives back what the growth of the rows left unused, for facts kept a long time.
+    // The rows whose argument `position` holds `value`, in the order they were added.
+    std::span<const int> RowsWith(int position, int value) const;
+    // Gives back what adding rows needed and left unused, for facts kept a long time.
     void Compact();
+    // Bytes held, for the accounts of a run.
+    std::size_t Bytes() const;
 
 private:
-    struct Entry {
-        int value = kUnbound;
-        int first = kUnbound;
-        int last = kUnbound;
-        int count = 0;
-    };
     static size_t Hash(const int* values, int count);
     size_t FindRow(const int* row) const;
     void GrowRows();
-    size_t FindEntry(int position, int value) const;
-    void GrowEntries(int position);
+    void BuildIndex() const;
 
     int width_ = 0;
     std::vector<int> data_;
-    std::vector<int> rowTable_;  // open addressing over row indexes, kUnbound where free
-    std::vector<std::vector<Entry>> entries_;  // per argument, open addressing by value
-    std::vector<int> entriesUsed_;
-    std::vector<std::vector<int>> next_;  // per argument, the next row with the same value
+    // While rows are added: open addressing over row indexes, kUnbound where free, so each
+    // row is kept once. Made again should rows be added after Compact.
+    std::vector<int> rowTable_;
+    // Made when first asked after rows were added. Per argument, from index_[position]: the
+    // count d of its distinct values, the d values in ascending order, d + 1 starts into the
+    // rows that follow, then the row numbers grouped by value.
+    mutable std::vector<int> index_;
+    mutable int indexedRows_ = 0;
 };
 
 // The facts of one object, by predicate index.
@@ -128,6 +124,7 @@ public:
     int PredicateSlots() const { return int(relations_.size()); }
     // Relation::Compact for every relation: for the facts of objects held through a whole run.
     void Compact();
+    std::size_t Bytes() const;
 
 private:
     std::vector<Relation> relations_;

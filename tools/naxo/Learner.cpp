@@ -711,8 +711,8 @@ private:
     {
         const Rules::Relation* relation = worlds_[size_t(e.world)].facts.Find(predicate);
         if (!relation || relation->Width() != 2) return kNone;
-        const Rules::Relation::Chain rows = relation->RowsWith(0, e.args[size_t(argument)]);
-        return rows.count == 1 ? relation->Row(rows.first)[1] : kNone;
+        const std::span<const int> rows = relation->RowsWith(0, e.args[size_t(argument)]);
+        return rows.size() == 1 ? relation->Row(rows[0])[1] : kNone;
     }
 
     // Adds the nominal properties of the head's arguments that every positive the clause covers
@@ -905,24 +905,19 @@ private:
             try {
                 for (size_t at = 0; at < keys.size(); at += k) {
                     const int* key = keys.data() + at;
-                    // The shortest chain of rows among the bound arguments.
-                    int best = 0;
-                    Rules::Relation::Chain chain;
+                    // The fewest rows among those of the bound arguments.
+                    std::span<const int> candidates;
                     bool none = false;
                     for (size_t b = 0; b < k; ++b) {
-                        const Rules::Relation::Chain rows = relation->RowsWith(bound[b].second, key[b]);
-                        if (rows.count == 0) {
+                        const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                        if (rows.empty()) {
                             none = true;
                             break;
                         }
-                        if (b == 0 || rows.count < chain.count) {
-                            best = int(b);
-                            chain = rows;
-                        }
+                        if (b == 0 || rows.size() < candidates.size()) candidates = rows;
                     }
                     if (none) continue;
-                    const int position = bound[size_t(best)].second;
-                    for (int r = chain.first; r != kNone; r = relation->NextWith(position, r)) {
+                    for (const int r : candidates) {
                         budget_.Step();
                         const int* row = relation->Row(r);
                         bool match = true;
