@@ -152,6 +152,11 @@ bool IsRuleAlong(const CBlock& b, int x, const RowSpan& rows)
            b.GetBottom() - b.GetTop() + 1 >= kMinSideExtent * rows.Height();
 }
 
+bool IsVerticalLineAt(const CBlock& b, int x)
+{
+    return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight();
+}
+
 int WidthOf(const CBlockList& blocks)
 {
     int left = blocks.front()->GetLeft();
@@ -297,8 +302,12 @@ std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right
 // between the lines outside the rows of what covers x, and whatever reaches into it there
 // interrupts it: the words of a caption or a pull quote set into the gutter stand on both
 // sides of any x but belong to neither column.
-Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, bool besideInsets)
+Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, int cuts)
 {
+    const bool besideInsets = cuts >= CLayout::kCutsBesideInsets;
+    // A rule down one stretch of the gutter (between a heading and a picture across it) is
+    // shorter than the rules down the whole column, but has lines of both columns beside it.
+    const bool rulesBesideLines = cuts >= CLayout::kCutsKeepingRules;
     const int height = rows.Height();
     Gutter gutter;
     CBlockList left;
@@ -307,13 +316,16 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     left.reserve(blocks.size());
     right.reserve(blocks.size());
     gutter.spanning.reserve(blocks.size());
+    CBlockList shortRules;
     int stripLeft = 0;
     int stripRight = 0;
     bool anyLeft = false;
     bool anyRight = false;
     for (CBlock* b : blocks) {
         if (IsRuleAlong(*b, x, rows)) continue;
-        if (b->GetRight() < x) {
+        if (rulesBesideLines && IsVerticalLineAt(*b, x)) {
+            shortRules.push_back(b);
+        } else if (b->GetRight() < x) {
             left.push_back(b);
             stripLeft = anyLeft ? std::max(stripLeft, b->GetRight() + 1) : b->GetRight() + 1;
             anyLeft = true;
@@ -324,6 +336,11 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
         } else {
             gutter.spanning.push_back(b);
         }
+    }
+    for (CBlock* rule : shortRules) {
+        const bool flanked = LinesWithin(left, rule->GetTop(), rule->GetBottom()) >= kMinLinesBesideGutter &&
+                             LinesWithin(right, rule->GetTop(), rule->GetBottom()) >= kMinLinesBesideGutter;
+        if (!flanked) gutter.spanning.push_back(rule);
     }
     if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return gutter;
     // Columns, not a column and its list of page numbers or its marginal figures.
@@ -409,8 +426,9 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
 
 // The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
 // blocks interrupt when found past insets, then the widest), if any.
-Gutter FindInterruptedGutter(const CBlockList& blocks, bool besideInsets)
+Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
 {
+    const bool besideInsets = cuts >= CLayout::kCutsBesideInsets;
     Gutter best;
     if (blocks.size() < 2 * kMinBlocksBesideGutter + 1) return best;
     int left = blocks.front()->GetLeft();
@@ -431,7 +449,7 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, bool besideInsets)
     const ColumnSides sides(blocks);
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        Gutter g = GutterThrough(blocks, x, rows, right - left + 1, besideInsets);
+        Gutter g = GutterThrough(blocks, x, rows, right - left + 1, cuts);
         if (!g.found) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
@@ -596,7 +614,7 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
 
 std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks)
 {
-    const Gutter gutter = FindInterruptedGutter(blocks, true);
+    const Gutter gutter = FindInterruptedGutter(blocks, CLayout::kCutsBesideInsets);
     if (!gutter.found) return {};
     CBlockList left;
     CBlockList right;
@@ -681,6 +699,10 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     const Rect columnRect = column->GetRect();
     const int columnNumber = column->GetNumber();
     const QString columnName = name;
+    const int columnParentNumber = column->GetParentNumber();
+    const QString columnParentName = column->GetParentName();
+    const CBlockList columnBlocks = column->GetBlocks();
+    const size_t sectionsBefore = m_sections.size();
 
     const CHorizontalProjection profile(column->GetBlocks(), rows);
     CIntervalList intervals(rows);
@@ -690,7 +712,7 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     std::vector<SectionRows> sectionRows;
     const Gutter gutter =
         m_regionCuts >= kCutsAcrossGutters
-            ? FindInterruptedGutter(column->GetBlocks(), m_regionCuts >= kCutsBesideInsets)
+            ? FindInterruptedGutter(column->GetBlocks(), m_regionCuts)
             : Gutter{};
     if (gutter.found) {
         sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
@@ -743,6 +765,36 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
                                    [added](const auto& s) { return s.get() == added; });
             if (it != m_sections.end()) m_sections.erase(it);
         }
+    }
+    if (gutter.found && m_regionCuts >= kCutsKeepingRules)
+        AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
+}
+
+void CLayout::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber,
+                               const QString& parentName)
+{
+    std::vector<const CBlock*> held;
+    for (size_t k = firstSection; k < m_sections.size(); ++k)
+        for (const CBlock* b : m_sections[k]->GetBlocks()) held.push_back(b);
+    std::sort(held.begin(), held.end());
+    for (CBlock* b : blocks) {
+        if (std::binary_search(held.begin(), held.end(), b)) continue;
+        const Rect r = b->GetRect();
+        auto column = std::make_unique<CColumn>(r);
+        column->SetNumber(m_columns.empty() ? 1 : m_columns.back()->GetNumber() + 1);
+        column->MakeName();
+        column->SetParentNumber(parentNumber);
+        column->SetParentName(parentName);
+        column->CollectBlocks(blocks);
+        auto section = std::make_unique<CSection>(r);
+        section->SetNumber(m_sections.empty() ? 1 : m_sections.back()->GetNumber() + 1);
+        section->MakeName();
+        section->SetParentNumber(column->GetNumber());
+        section->SetParentName(column->GetName());
+        section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+        for (const CBlock* inside : section->GetBlocks()) held.insert(std::upper_bound(held.begin(), held.end(), inside), inside);
+        m_columns.push_back(std::move(column));
+        m_sections.push_back(std::move(section));
     }
 }
 

@@ -136,7 +136,7 @@ void CLayout::Reset()
             m_levels[i] = std::make_unique<CLevelLay>(kLevelTable[i].initialSize, kLevelTable[i].growthStep);
     }
     m_operations.clear();
-    m_regionCuts = kCutsBesideInsets;
+    m_regionCuts = kCutsNewest;
 }
 
 void CLayout::CopyFrom(const CLayout& source)

@@ -114,8 +114,14 @@ public:
     // projection cuts, and their correction operations name the regions those cuts made, so
     // a load keeps them; a layout analysed afresh also cuts across interrupted gutters, and
     // finds a gutter past the words of a caption set into it, as layouts stored with that
-    // mark were cut.
-    enum RegionCuts : int { kCutsPlain = 1, kCutsAcrossGutters = 2, kCutsBesideInsets = 3 };
+    // mark were cut; and it keeps rules down a gutter, as the newest mark's layouts were.
+    enum RegionCuts : int {
+        kCutsPlain = 1,
+        kCutsAcrossGutters = 2,
+        kCutsBesideInsets = 3,
+        kCutsKeepingRules = 4,
+        kCutsNewest = kCutsKeepingRules
+    };
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
@@ -130,6 +136,10 @@ public:
     // sides hold blocks; sets cutFlag then.
     void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
                      int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+    // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
+    // gutter, which lies beside the columns and across none of them) gets a column and a
+    // section of its own, so nothing on the page is lost to the cuts.
+    void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
 
     // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
     // Each build runs to its end; an allocation failure keeps the blocks built so far and
@@ -179,5 +189,5 @@ private:
     QString m_imageFormat;
     QString m_fileName;
     QStringList m_operations;
-    int m_regionCuts = kCutsBesideInsets;
+    int m_regionCuts = kCutsNewest;
 };

@@ -129,7 +129,7 @@ public:
                 layout_.SetDocumentClass(ReadLine(file_, file_.fileName()));
             } else if (token == QLatin1String("regionCuts")) {
                 const qint64 cuts = TokenNumber(Next());
-                const bool known = cuts == CLayout::kCutsAcrossGutters || cuts == CLayout::kCutsBesideInsets;
+                const bool known = cuts > CLayout::kCutsPlain && cuts <= CLayout::kCutsNewest;
                 layout_.SetRegionCuts(known ? static_cast<int>(cuts) : CLayout::kCutsPlain);
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {

@@ -543,3 +543,60 @@ TEST(InterruptedGutter, TheLinesOfACaptionInTheGutterAreOneBandBesideTheColumns)
         EXPECT_TRUE(r.right <= 90 || r.left >= 110 || (r.left >= 70 && r.right <= 130))
             << r.left << " " << r.top << " " << r.right << " " << r.bottom;
 }
+
+// Two columns (x 10-90 and 110-190) of four lines over and four under an element across the
+// gutter, under a heading, with a rule down the gutter: down both stretches and through a
+// picture across it, or down the upper stretch only, over a rule across the gutter, and so
+// shorter than the rules down a whole column. The rule lies in neither column nor across
+// them: it keeps a column and a section of its own, and a frame2 area of its own after the
+// local analysis. Under the earlier mark the long rule lay in no section, and the short one
+// joined the columns into one.
+TEST(InterruptedGutter, ARuleDownTheGutterKeepsASectionOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        Rect rule;
+        Rect across;
+        int acrossType;
+        std::vector<Rect> earlierColumns;
+    };
+    const std::vector<Rect> halves{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 175, 90, 227),
+                                   Rect(110, 175, 190, 227)};
+    const std::vector<Case> cases{
+        {"down both stretches", Rect(100, 40, 100, 227), Rect(30, 100, 170, 160), kBlockImage, halves},
+        {"down one stretch", Rect(99, 40, 101, 92), Rect(10, 100, 190, 101), kBlockHorizontalLine,
+         {Rect(10, 0, 190, 250)}},
+    };
+    for (const Case& c : cases) {
+        const auto build = [&c](CLayout& layout) {
+            Add(layout, kLevelBasicBlocks, Rect(10, 10, 190, 25));
+            AddTwoColumnLines(layout, {40, 54, 68, 82, 175, 189, 203, 217});
+            Add(layout, kLevelBasicBlocks, c.across, c.acrossType);
+            Add(layout, kLevelBasicBlocks, c.rule, kBlockVerticalLine);
+        };
+        CLayout layout;
+        build(layout);
+        layout.GlobalAnalysis(250, 200);
+        const Rect band(10, c.across.top, 190, c.across.bottom);
+        EXPECT_EQ(RegionRects(layout.GetSections()),
+                  (std::vector<Rect>{Rect(10, 10, 190, 25), halves[0], halves[1], band, halves[2], halves[3], c.rule}))
+            << c.name;
+        std::vector<Rect> columns = halves;
+        columns.push_back(c.rule);
+        EXPECT_EQ(RegionRects(layout.GetColumns()), columns) << c.name;
+        std::vector<int> owners(static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)), 0);
+        for (const auto& s : layout.GetSections())
+            for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
+        for (int n : owners) EXPECT_EQ(n, 1) << c.name;
+
+        EXPECT_TRUE(layout.LocalAnalysis().empty());
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        EXPECT_EQ(std::count(areas.begin(), areas.end(), c.rule), 1) << c.name;
+
+        CLayout earlier;
+        build(earlier);
+        earlier.SetRegionCuts(CLayout::kCutsBesideInsets);
+        earlier.GlobalAnalysis(250, 200);
+        EXPECT_EQ(RegionRects(earlier.GetColumns()), c.earlierColumns) << c.name;
+    }
+}

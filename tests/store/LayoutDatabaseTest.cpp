@@ -498,10 +498,12 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsBesideInsets);
+    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsKeepingRules);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsBesideInsets);
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsKeepingRules);
 
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 3 WHERE IDPAGINA = ?", {pageId_});
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsBesideInsets);
     Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 2 WHERE IDPAGINA = ?", {pageId_});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsAcrossGutters);
 
@@ -518,6 +520,6 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, page2Id_), 1);
-    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsBesideInsets);
+    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsKeepingRules);
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
