@@ -89,8 +89,7 @@ CProcessListCtrl::CProcessListCtrl(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) setColumnWidth(i, kColumns[i].width);
     showStatus = [this](const QString& statusFile) {
-        CProcessStatusDlg dialog(this);
-        dialog.SetStatusFile(statusFile);
+        CProcessStatusDlg dialog(statusFile, this);
         dialog.exec();
     };
 }
@@ -131,13 +130,6 @@ CActiveProcessesDlg::CActiveProcessesDlg(CActiveProcessList& list, QWidget* pare
     connect(&timer_, &QTimer::timeout, this, &CActiveProcessesDlg::OnTimer);
     // Closing by Close, Esc or the close box stops the refresh with the dialog.
     connect(this, &QDialog::finished, &timer_, &QTimer::stop);
-}
-
-void CActiveProcessesDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (initialised_) return;
-    initialised_ = true;
     Refresh();
     timer_.start();
 }
@@ -178,7 +170,9 @@ void CActiveProcessList::ShowActiveProcesses()
 
 // ---- CProcessStatusDlg ----
 
-CProcessStatusDlg::CProcessStatusDlg(QWidget* parent) : QDialog(parent)
+CProcessStatusDlg::CProcessStatusDlg(const QString& statusFile, QWidget* parent)
+    : QDialog(parent),
+      statusFile_(statusFile)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Process Status Message"));
@@ -205,13 +199,6 @@ CProcessStatusDlg::CProcessStatusDlg(QWidget* parent) : QDialog(parent)
     timer_.setInterval(kReloadMs);
     connect(&timer_, &QTimer::timeout, this, &CProcessStatusDlg::Reload);
     connect(this, &QDialog::finished, &timer_, &QTimer::stop);
-}
-
-void CProcessStatusDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (initialised_) return;
-    initialised_ = true;
     Reload();
     timer_.start();
 }

@@ -64,9 +64,6 @@ public:
     CProcessListCtrl* List() const { return list_; }
     const QTimer& RefreshTimer() const { return timer_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void OnTimer();
 
@@ -74,7 +71,6 @@ private:
     CProcessListCtrl* list_;
     QTimer timer_;
     int shownCount_ = 0;
-    bool initialised_ = false;
 };
 
 // The lines of a run's status file, read again every 7 s from a copy
@@ -88,19 +84,15 @@ public:
     static constexpr char kIdExit[] = "1108";
     static constexpr int kReloadMs = 7000;
 
-    explicit CProcessStatusDlg(QWidget* parent = nullptr);
-    void SetStatusFile(QString path) { statusFile_ = std::move(path); }
+    // The dialog following the run's `statusFile`.
+    explicit CProcessStatusDlg(const QString& statusFile, QWidget* parent = nullptr);
     // The copy's path: the status file's folder, then "temp.psm".
     static QString CopyPathOf(const QString& statusFile);
     void Reload();
     const QTimer& ReloadTimer() const { return timer_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QString statusFile_;
+    const QString statusFile_;
     QListWidget* list_;
     QTimer timer_;
-    bool initialised_ = false;
 };

@@ -54,7 +54,7 @@ void CFullRowListCtrl::mousePressEvent(QMouseEvent* event)
 
 // ---- CTerminatedProcessesDlg ----
 
-CTerminatedProcessesDlg::CTerminatedProcessesDlg(QWidget* parent) : QDialog(parent)
+CTerminatedProcessesDlg::CTerminatedProcessesDlg(CProcessTable& table, QWidget* parent) : QDialog(parent), table_(table)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Terminated Processes"));
@@ -77,6 +77,18 @@ CTerminatedProcessesDlg::CTerminatedProcessesDlg(QWidget* parent) : QDialog(pare
     row->addWidget(close_);
     layout->addLayout(row);
     resize(DialogUnitsToPixels(*this, 400, 180));
+
+    const QStringList names = CProcessTable::ColumnNames();
+    list_->setColumnCount(static_cast<int>(names.size()));
+    list_->setHeaderLabels(names);
+    list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list_->header()->setStretchLastSection(false);
+    for (int i = 0; i < names.size(); ++i) list_->setColumnWidth(i, kColumnWidth);
+    // Laid out first, so the list's frame is known when the columns widen the dialog.
+    layout->activate();
+    Fill();
+    list_->setFocus();
+    list_->ForgetRow();
 }
 
 QString CTerminatedProcessesDlg::CellText(const QString& value)
@@ -89,27 +101,10 @@ QString CTerminatedProcessesDlg::CellText(const QDateTime& value)
     return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("<NULL>");
 }
 
-void CTerminatedProcessesDlg::showEvent(QShowEvent* event)
-{
-    if (!initialised_) {
-        initialised_ = true;
-        const QStringList names = CProcessTable::ColumnNames();
-        list_->setColumnCount(static_cast<int>(names.size()));
-        list_->setHeaderLabels(names);
-        list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        list_->header()->setStretchLastSection(false);
-        for (int i = 0; i < names.size(); ++i) list_->setColumnWidth(i, kColumnWidth);
-        Fill();
-        list_->setFocus();
-        list_->ForgetRow();
-    }
-    QDialog::showEvent(event);
-}
-
 bool CTerminatedProcessesDlg::Requery()
 {
     try {
-        rows_ = table_ ? table_->Rows(true) : QList<CProcessTable::Row>();
+        rows_ = table_.Rows(true);
         return true;
     } catch (const DbError& error) {
         rows_.clear();
@@ -152,9 +147,9 @@ void CTerminatedProcessesDlg::Fill()
 void CTerminatedProcessesDlg::OnDelete()
 {
     const int row = list_->RememberedRow();
-    if (row >= 0 && row < rows_.size() && table_) {
+    if (row >= 0 && row < rows_.size()) {
         try {
-            table_->DeleteRow(rows_[row].key);
+            table_.DeleteRow(rows_[row].key);
         } catch (const DbError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
             return;
@@ -176,15 +171,13 @@ void CTerminatedProcessesDlg::OnDeleteAll()
         return;
     list_->clear();
     list_->ForgetRow();
-    if (table_) {
-        try {
-            table_->DeleteAll();
-        } catch (const DbError& error) {
-            // Nothing was deleted: the rows come back.
-            ShowMessage(error.text(), PromptIcon::Stop);
-            Fill();
-            return;
-        }
+    try {
+        table_.DeleteAll();
+    } catch (const DbError& error) {
+        // Nothing was deleted: the rows come back.
+        ShowMessage(error.text(), PromptIcon::Stop);
+        Fill();
+        return;
     }
     Requery();
     EnableDeletes(false);
@@ -196,8 +189,7 @@ void CProcessTableGuard::ShowTerminatedProcesses()
     // Held while the dialog is open: its deletions need no other lock, and a run that ends
     // meanwhile stores its row once the dialog has closed.
     ProcessTableReadLock lock(*this);
-    CTerminatedProcessesDlg dialog(QApplication::activeWindow());
     CProcessTable table;
-    dialog.SetRecordSet(&table);
+    CTerminatedProcessesDlg dialog(table, QApplication::activeWindow());
     dialog.exec();
 }

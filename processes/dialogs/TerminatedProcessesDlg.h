@@ -35,9 +35,8 @@ public:
     static constexpr char kIdClose[] = "1";
     static constexpr char kIdDelete[] = "1008";
     static constexpr char kIdDeleteAll[] = "1010";
-    explicit CTerminatedProcessesDlg(QWidget* parent = nullptr);
-    // The open process table (not owned), before the dialog is shown.
-    void SetRecordSet(CProcessTable* table) { table_ = table; }
+    // The dialog over the open process `table`, which outlives it.
+    explicit CTerminatedProcessesDlg(CProcessTable& table, QWidget* parent = nullptr);
 
     // Rebuilds the rows from the table, oldest first.
     void Fill();
@@ -50,19 +49,15 @@ public:
     static QString CellText(const QString& value);
     static QString CellText(const QDateTime& value);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Reads the rows again; false after showing a database error.
     bool Requery();
     void EnableDeletes(bool enabled);
 
-    CProcessTable* table_ = nullptr;
+    CProcessTable& table_;
     QList<CProcessTable::Row> rows_;
     CFullRowListCtrl* list_;
     QPushButton* close_;
     QPushButton* delete_;
     QPushButton* deleteAll_;
-    bool initialised_ = false;
 };

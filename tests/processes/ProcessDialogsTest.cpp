@@ -127,8 +127,7 @@ TEST_F(ProcessStatusDlgTest, ShowsTheStatusLinesFromACopyAndFollowsTheFile)
 {
     const QString status = driveRoot() + "/ClassifNaxoTrain.psm";
     EXPECT_EQ(CProcessStatusDlg::CopyPathOf(status), driveRoot() + "/temp.psm");
-    CProcessStatusDlg dialog;
-    dialog.SetStatusFile(status);
+    CProcessStatusDlg dialog(status);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Process Status Message");
     auto& list = *dialog.findChild<QListWidget*>(CProcessStatusDlg::kIdMessages);
@@ -198,8 +197,7 @@ TEST_F(TerminatedProcessesTest, AnEmptyTableSaysSoAndDisablesTheDeletes)
 {
     ScopedScriptedPrompt prompt;
     CProcessTable table;
-    CTerminatedProcessesDlg dialog;
-    dialog.SetRecordSet(&table);
+    CTerminatedProcessesDlg dialog(table);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ Terminated Processes");
     EXPECT_EQ(prompt.texts(), QStringList({"No terminated processes stored"}));
@@ -213,8 +211,7 @@ TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
     ScopedScriptedPrompt prompt;
     AddRows(5);
     CProcessTable table;
-    CTerminatedProcessesDlg dialog;
-    dialog.SetRecordSet(&table);
+    CTerminatedProcessesDlg dialog(table);
     dialog.show();
     CFullRowListCtrl& list = *dialog.List();
     QStringList titles;
