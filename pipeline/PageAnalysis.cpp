@@ -9,8 +9,10 @@
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace PageAnalysis {
 
@@ -44,6 +46,44 @@ double SpreadOf(const CPageImage& page, const CHistogram& rows)
 {
     int bandHeight = 0;
     return rows.GetSpreadFactor(bandHeight, RatioOf(page));
+}
+
+// The page's rows with its dark borders made paper: every 4 x 4 cell of the page whose
+// reduced pixel `cleared` made paper, and the cells beside one, whose pixels a textured
+// border leaves half black while the reduced pixel sampled paper. Empty when no border was
+// cleared: the page is then measured as it is.
+std::vector<std::uint8_t> BitsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared)
+{
+    const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
+                               page.GetBytesPerRow(), 4);
+    const PixelPlane before = fresh.ToPlane();
+    const PixelPlane after = cleared.ToPlane();
+    if (before.Rows() != after.Rows() || before.Cols() != after.Cols()) return {};
+    const int rows = before.Rows();
+    const int cols = before.Cols();
+    PixelPlane border(rows, cols);
+    bool any = false;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!before.IsBlack(x, y) || after.IsBlack(x, y)) continue;
+            any = true;
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, rows - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, cols - 1); ++u) border.Set(u, v, true);
+        }
+    if (!any) return {};
+
+    const int bytesPerRow = page.GetBytesPerRow();
+    const int height = page.GetHeight();
+    std::vector<std::uint8_t> bits(page.GetBits(), page.GetBits() + static_cast<std::size_t>(height) * bytesPerRow);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!border.IsBlack(x, y)) continue;
+            // Four pixels of a byte, its high or low half: bit 1 is paper.
+            const std::uint8_t paper = (x % 2 == 0) ? 0xF0 : 0x0F;
+            for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r)
+                bits[static_cast<std::size_t>(r) * bytesPerRow + static_cast<std::size_t>(x / 2)] |= paper;
+        }
+    return bits;
 }
 
 }  // namespace
@@ -87,6 +127,21 @@ Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageB
 
 double MeasureSpread(const CPageImage& page)
 {
+    std::unique_ptr<CReducedBitmap> reduced;
+    long long cleared = 0;
+    if (!ReducePage(page, reduced) || !ClearPageBorders(*reduced, cleared)) return SpreadOf(page, RowsOf(page));
+    return MeasureSpread(page, *reduced);
+}
+
+double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared)
+{
+    try {
+        const std::vector<std::uint8_t> bits = BitsWithoutBorders(page, cleared);
+        if (!bits.empty())
+            return SpreadOf(page, CHistogram(bits.data(), page.GetHeight(), page.GetBytesPerRow()));
+    } catch (const std::bad_alloc&) {
+        // Measured on the page as it is, borders and all.
+    }
     return SpreadOf(page, RowsOf(page));
 }
 
@@ -211,7 +266,7 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
     if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
     if (Status borders = ClearPageBorders(*result.reduced, result.borderPixels); !borders) return borders;
-    result.spreadFactor = SpreadOf(page, rows);
+    result.spreadFactor = MeasureSpread(page, *result.reduced);
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
     if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)

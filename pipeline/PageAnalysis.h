@@ -4,7 +4,8 @@
 //   page image -> EstimateSkew -> skew estimate
 //   page image -> ReducePage -> reduced page
 //   reduced page -> ClearPageBorders -> reduced page with its dark borders made paper
-//   page image, reduced page -> MeasureSpread, ProposeThresholds -> spread factor, thresholds
+//   page image, cleared reduced page -> MeasureSpread, ProposeThresholds -> spread factor,
+//                                       thresholds
 //   reduced page, thresholds -> SegmentBasicBlocks -> basic blocks
 //   ---- the shell may show the thresholds dialog and let the blocks be edited here ----
 //   basic blocks -> BuildLayout: ComputeFeatures -> block types (IBlockTyper) ->
@@ -61,8 +62,14 @@ Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageB
 
 // ---- Spread factor and proposed thresholds ----------------------------------------------
 
-// Mean gap between text lines over the mean line height, measured on the page image.
+// Mean gap between text lines over the mean line height, measured on the page image with
+// its dark borders made paper as ClearPageBorders makes them on the reduced page (a border
+// beside every row would join all rows into one band). A page without borders is measured
+// as it is.
 double MeasureSpread(const CPageImage& page);
+// The same with the reduced page of `page` whose borders ClearPageBorders has already made
+// paper.
+double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared);
 
 struct ThresholdProposal {
     int bandHeight = 0;            // c: mean text-line height of the reduced page, in its rows

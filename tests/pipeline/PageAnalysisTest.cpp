@@ -10,7 +10,9 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,4 +244,37 @@ TEST(PageAnalysis, ABlankPageHasNoSkewBandAndNoBlocks)
     std::unique_ptr<CLevelLay> blocks;
     EXPECT_EQ(PageAnalysis::SegmentBasicBlocks(*reduced, {}, blocks).text(), "No block segmentation detected");
     EXPECT_EQ(blocks, nullptr);
+}
+
+// Lines of 30 rows at a pitch of 60 rows: bands of 30 rows with 31 rows from one band's last
+// row to the next one's first, so the spread factor is 31 / 30 by hand, with or without a
+// dark border along the left and top edges (which, measured as it is, joins every row into
+// one band).
+TEST(PageAnalysis, TheSpreadFactorIsMeasuredWithoutThePageBorders)
+{
+    QTemporaryDir dir;
+    for (const bool border : {false, true}) {
+        QImage image(1200, 1800, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int i = 0; i < 21; ++i) painter.fillRect(200, 250 + 60 * i, 800, 30, Qt::black);
+        if (border) {
+            painter.fillRect(0, 0, 120, 1800, Qt::black);
+            painter.fillRect(0, 0, 1200, 80, Qt::black);
+        }
+        painter.end();
+        const QString path = dir.filePath(border ? "border.png" : "plain.png");
+        ASSERT_TRUE(image.save(path, "png"));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(path).ok());
+
+        const double handValue = std::trunc(31.0 / 30.0 * 1e6) / 1e6;
+        EXPECT_DOUBLE_EQ(PageAnalysis::MeasureSpread(page), handValue) << "border " << border;
+        std::unique_ptr<CReducedBitmap> reduced;
+        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+        long long cleared = 0;
+        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, cleared).ok());
+        EXPECT_EQ(cleared > 0, border);
+        EXPECT_DOUBLE_EQ(PageAnalysis::MeasureSpread(page, *reduced), handValue) << "border " << border;
+    }
 }
