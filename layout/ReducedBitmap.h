@@ -90,6 +90,9 @@ public:
     void SetPixels(const PixelPlane& plane);
 
 private:
+    // Whether a candidate passes the block filter and is no strip along the page's edge.
+    bool Admitted(const Candidate& candidate) const;
+
     std::vector<std::uint8_t> m_bits;
     int m_factor = 4;
     int m_rows = 0;

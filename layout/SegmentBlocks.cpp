@@ -1,7 +1,8 @@
 // The segmentation's hand-over to the layout model: candidate blocks that pass the block
-// filter become the basic blocks of a level, numbered in scan order, then overlapping ones
-// are united.
+// filter, with pictures kept clear of the text beside them, become the basic blocks of a
+// level, numbered in scan order, then overlapping ones are united.
 #include "layout/Block.h"
+#include "layout/BlockSeparation.h"
 #include "layout/LevelLay.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
@@ -14,16 +15,15 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
 {
     int kept = 0;
     try {
-        const std::vector<Candidate> candidates = ExtractCandidates(ch, cv, ca);
+        std::vector<Candidate> candidates = ExtractCandidates(ch, cv, ca);
+        std::erase_if(candidates, [this](const Candidate& candidate) { return !Admitted(candidate); });
+        TrimPicturesOffText(candidates, ToPlane());
         for (const Candidate& candidate : candidates) {
+            if (!Admitted(candidate)) continue;
             const Rect& r = candidate.rect;
-            // The edge of the sheet or of a facing page would join, by the merge of
-            // overlapping blocks, everything it reaches along the page.
-            if (::IsEdgeStrip(r, m_rows, m_cols)) continue;
             auto block = std::make_unique<CBlock>(kept, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
             block->SetBlackPix(candidate.blackPixels);
             block->SetWBTrans(candidate.transitions);
-            if (!block->IsValid()) continue;
             level.SetAtGrow(kept, std::move(block));
             ++kept;
         }
@@ -39,4 +39,16 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
     level.SetCount(kept);
     level.SetCount(level.MergeOverlapping(0));
     return Status::Ok();
+}
+
+bool CReducedBitmap::Admitted(const Candidate& candidate) const
+{
+    const Rect& r = candidate.rect;
+    // The edge of the sheet or of a facing page would join, by the merge of overlapping
+    // blocks, everything it reaches along the page.
+    if (::IsEdgeStrip(r, m_rows, m_cols)) return false;
+    CBlock block(0, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
+    block.SetBlackPix(candidate.blackPixels);
+    block.SetWBTrans(candidate.transitions);
+    return block.IsValid();
 }

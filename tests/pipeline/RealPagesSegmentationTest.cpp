@@ -9,7 +9,9 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,45 @@ TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
             EXPECT_LT(static_cast<long long>(r.Width()) * r.Height(), pageArea / 3) << i;
         }
     }
+}
+
+// 8071_093.3B sets its photograph into the text: the lines of the column beside it end over
+// the photograph's rectangle without touching it, and the lines of the title and credit
+// stand inside that rectangle below. The photograph's block takes in none of the page's
+// text zones (its .uzn file, in page pixels).
+TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/unlv/8071_093.3B";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path + ".tif").ok()) << "missing fixture " << qPrintable(path);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    long long borderPixels = 0;
+    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+    const PageAnalysis::ThresholdProposal proposal =
+        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
+    std::unique_ptr<CLevelLay> blocks;
+    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+    const CBlock* photograph = blocks->GetAt(0);
+    for (int i = 1; i < blocks->GetCount(); ++i)
+        if (blocks->GetAt(i)->GetBlackPix() > photograph->GetBlackPix()) photograph = blocks->GetAt(i);
+    const Rect photo = photograph->GetRect();
+    ASSERT_GT(photo.Width(), 150);
+
+    QFile zones(path + ".uzn");
+    ASSERT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text));
+    int text = 0;
+    for (const QByteArray& line : zones.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 5 || f[4] != "Text") continue;
+        ++text;
+        const Rect zone(f[0].toInt() / 4, f[1].toInt() / 4, (f[0].toInt() + f[2].toInt()) / 4,
+                        (f[1].toInt() + f[3].toInt()) / 4);
+        const Rect shared(std::max(zone.left, photo.left), std::max(zone.top, photo.top),
+                          std::min(zone.right, photo.right), std::min(zone.bottom, photo.bottom));
+        const long long covered =
+            shared.Width() > 0 && shared.Height() > 0 ? static_cast<long long>(shared.Width()) * shared.Height() : 0;
+        EXPECT_LT(10 * covered, static_cast<long long>(zone.Width()) * zone.Height()) << qPrintable(line);
+    }
+    EXPECT_EQ(text, 7);
 }
