@@ -92,8 +92,10 @@ int Median(std::vector<int> values)
 
 // Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
 // rows, not between lines in level order: two pieces of one row would give a negative gap
-// and a deviation that admits any gap.
-LineGaps LineGapsIn(const CLayout& layout, const Rect& rect)
+// and a deviation that admits any gap. With `touchingLinesOneRow`, lines that touch with no
+// empty row between them are one row too (a stroke of a figure that the page's reduction
+// parted from the rest).
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false)
 {
     CAreaBitmap area(rect);
     area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
@@ -102,7 +104,7 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect)
     std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
     std::vector<Rect> rows;
     for (const Rect& line : lines) {
-        if (!rows.empty() && line.top < rows.back().bottom)
+        if (!rows.empty() && (line.top < rows.back().bottom || (touchingLinesOneRow && line.top == rows.back().bottom)))
             rows.back() = Union(rows.back(), line);
         else
             rows.push_back(line);
@@ -186,11 +188,21 @@ bool RuleBetween(const CLayout& layout, int level, const Rect& upper, const Rect
     return false;
 }
 
-// Two single rows on one line with no more than three times a line's height between them
+// The size of a piece's type: its height, or for a dash, which is far lower than the type
+// it stands among, its length (a dash is about as long as the type is high, whereas the
+// figures of a page number are only as high as the type's capitals).
+int TypeScale(const Rect& piece, bool dashesByLength)
+{
+    return dashesByLength && piece.Height() <= kRuleMaxHeight ? std::max(piece.Width(), piece.Height())
+                                                              : piece.Height();
+}
+
+// Two single rows on one line with no more than three times their type's size between them
 // (the spaced dashes around a page number are that far apart): the pieces
 // of one line of text (a page number between dashes, a running head cut by the lines
 // build), which a reader reads as one.
-bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb)
+bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb,
+                     bool dashesByLength)
 {
     // A picture is one row of its own, but no piece of a line of text.
     if (ga.rows != 1 || gb.rows != 1 || first.GetType() == kBlockImage || second.GetType() == kBlockImage)
@@ -199,7 +211,8 @@ bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& seco
     const Rect b = second.GetRect();
     const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     const int lower = std::min(a.Height(), b.Height());
-    return overlap > 0 && 2 * overlap >= lower && HorizontalGap(a, b) <= kPieceGapRatio * std::max(a.Height(), b.Height());
+    return overlap > 0 && 2 * overlap >= lower &&
+           HorizontalGap(a, b) <= kPieceGapRatio * std::max(TypeScale(a, dashesByLength), TypeScale(b, dashesByLength));
 }
 
 // A single row at most half as wide as the text under or over it and centred on it: a
@@ -439,6 +452,7 @@ Problems CLayout::BuildFrame2()
     ClearLevel(*this, kLevelFrame2);
     Candidates frames(*this, kLevelFrame1);
     const std::vector<SectionGutter> gutters = SectionGutters(*this);
+    const bool dashesByLength = m_regionCuts >= kCutsKeepingRules;
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -461,7 +475,11 @@ Problems CLayout::BuildFrame2()
                                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
-                if (!below && !(PiecesOfOneLine(area, own, g, theirs) && !GutterBetween(gutters, a, r, true))) continue;
+                const auto pieces = [&] {
+                    if (!dashesByLength) return PiecesOfOneLine(area, own, g, theirs, false);
+                    return PiecesOfOneLine(area, LineGapsIn(*this, a, true), g, LineGapsIn(*this, r, true), true);
+                };
+                if (!below && !(pieces() && !GutterBetween(gutters, a, r, true))) continue;
                 const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
                 frames.free[j] = 0;

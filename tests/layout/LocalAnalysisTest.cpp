@@ -483,6 +483,38 @@ INSTANTIATE_TEST_SUITE_P(
                    {kBlockMixed}}),
     [](const auto& info) { return info.param.name; });
 
+// "— 33 —": figures 6 high, the top stroke of one a row of its own that touches the rest, between
+// two dashes 1 high and 8 long, each 19 units away: more than three times the figures'
+// height, but within three dash lengths, which is the type's size. One area; a mark 4 long
+// as far away is no such dash. Layouts cut under the earlier mark keep the three areas.
+TEST(BuildFrame2, SpacedDashesJoinTheFiguresBetweenThem)
+{
+    struct Case {
+        const char* name;
+        int dashLength;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const std::vector<Case> cases{
+        {"dashes", 8, CLayout::kCutsKeepingRules, {{100, 0, 162, 6}}},
+        {"short marks", 4, CLayout::kCutsKeepingRules, {{104, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 158, 4}}},
+        {"earlier cuts", 8, CLayout::kCutsBesideInsets, {{100, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 162, 4}}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        const Rect left(108 - c.dashLength, 3, 108, 4);
+        const Rect right(154, 3, 154 + c.dashLength, 4);
+        Add(layout, kLevelFrame1, left, kBlockGraphic);
+        Add(layout, kLevelFrame1, Rect(127, 0, 135, 6));
+        Add(layout, kLevelFrame1, right, kBlockGraphic);
+        for (const Rect& r : {left, Rect(127, 0, 135, 2), Rect(127, 2, 135, 6), right}) Add(layout, kLevelLines, r);
+        layout.BuildFrame2();
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas) << c.name;
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2)) << c.name;
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;
