@@ -5,6 +5,7 @@
 #include "tools/recog/Recogniser.h"
 #include "DescriptionFixtures.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/TestEnvironment.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
@@ -655,6 +656,24 @@ TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
     const Naxo::Result all = LearnText(HeadsAbove(6, 1) + "page_measures(all).\n");
     EXPECT_TRUE(all.report.join("\n").contains("page_measures all"));
     EXPECT_EQ(all.ruleText, relative.ruleText);
+}
+
+TEST(LearnerEngine, WhatSearchesKeepForLaterOnesChangesNoRule)
+{
+    // The benchmark's training sets learnt keeping all the search made for later searches, and
+    // keeping none of it: the same rules and the same report.
+    for (const char* name : {"classif-train.dat", "under-train.dat"}) {
+        const Description::File training =
+            Description::ParseFile(TestEnvironment::TestDataDir() + "/rules/inputs/" + name);
+        Naxo::Limits keepNothing;
+        keepNothing.cacheBytes = 0;
+        Naxo::Result kept, none;
+        ASSERT_TRUE(Naxo::Learn(training, Naxo::Limits(), {}, kept).ok()) << name;
+        ASSERT_TRUE(Naxo::Learn(training, keepNothing, {}, none).ok()) << name;
+        EXPECT_GT(kept.rules, 0) << name;
+        EXPECT_EQ(none.ruleText, kept.ruleText) << name;
+        EXPECT_EQ(none.report, kept.report) << name;
+    }
 }
 
 TEST(LearnerEngine, ParametersAndBackgroundClauses)

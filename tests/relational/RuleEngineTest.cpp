@@ -26,8 +26,8 @@ TEST(RuleEngine, ARelationFindsTheRowsOfAValueInTheOrderAdded)
         int position, value;
         std::vector<int> expected;
     };
-    for (const Case& c : std::vector<Case>{{0, 7, {0, 2}}, {0, 3, {1, 3}}, {1, 2, {0, 3}}, {1, 7, {1}},
-                                           {0, 2, {}}, {1, 100, {}}, {0, -1, {}}})
+    for (const Case& c : std::vector<Case>{
+             {0, 7, {0, 2}}, {0, 3, {1, 3}}, {1, 2, {0, 3}}, {1, 7, {1}}, {0, 2, {}}, {1, 100, {}}, {0, -1, {}}})
         EXPECT_EQ(RowsOf(relation, c.position, c.value), c.expected) << c.position << " " << c.value;
 
     // Rows added after a question, and after the store gave back its spare room, are found
@@ -59,7 +59,8 @@ TEST(RuleEngine, TheMatcherTriesTheFactsOfABoundArgumentOnly)
     }
     facts.Compact();
     // part_of(1, Y)=.true, width(Y)=.W
-    Rules::CompiledLiteral first{partOf, {Rules::Slot{Rules::Slot::Kind::Constant, number(1)}, Rules::VariableSlot(0)},
+    Rules::CompiledLiteral first{partOf,
+                                 {Rules::Slot{Rules::Slot::Kind::Constant, number(1)}, Rules::VariableSlot(0)},
                                  Rules::Slot{Rules::Slot::Kind::Constant, yes}};
     Rules::CompiledLiteral second{width, {Rules::VariableSlot(0)}, Rules::VariableSlot(1)};
     Rules::Budget budget(60);

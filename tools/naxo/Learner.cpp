@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,13 @@ using Description::Literal;
 using Description::Term;
 
 constexpr int kNone = Rules::kUnbound;
+// What a node of a map or hash takes besides its key and value, for the cache's account.
+constexpr std::size_t kNodeBytes = 64;
+// What the clause searches keep for the next ones (Limits::cacheBytes at most): twice what
+// the facts take, so a run's memory grows with its training file, and at least all that the
+// searches of the benchmark's training sets of 80 pages keep.
+constexpr std::size_t kCachePerFactByte = 2;
+constexpr std::size_t kCacheFloorBytes = std::size_t(48) << 20;
 const char* const kVariableNames[] = {"X", "Y", "Z", "U", "V", "W", "A", "B", "C", "D", "E", "F", "G", "H"};
 constexpr int kVariableNameCount = int(sizeof(kVariableNames) / sizeof(kVariableNames[0]));
 const char* const kCriteria[] = {"poscov", "negcov", "cost", "domain", "numlet", "perneg", "posiniz", "range"};
@@ -110,25 +118,50 @@ struct Example {
     QString text;
 };
 
+// Runs of numbers side by side, one run per item: item i holds the numbers from starts[i] to
+// starts[i + 1]. The search keeps many short runs; one allocation for all of them keeps them
+// small.
+struct Runs {
+    std::vector<int> starts{0};
+    std::vector<int> numbers;
+
+    size_t Count() const { return starts.size() - 1; }
+    std::span<const int> Run(size_t i) const
+    {
+        return {numbers.data() + starts[i], numbers.data() + starts[i + 1]};
+    }
+    void EndRun() { starts.push_back(int(numbers.size())); }
+    void Fit()
+    {
+        starts.shrink_to_fit();
+        numbers.shrink_to_fit();
+    }
+    std::size_t Bytes() const { return (starts.capacity() + numbers.capacity()) * sizeof(int); }
+};
+
 // A clause while it grows: its body and, for every example it still covers, the bindings of
 // its variables that satisfy it (at most Limits::maxTuples of them).
 struct State {
     std::vector<Lit> body;
     int variables = 0;
-    struct Cover {
-        int example = 0;
-        std::vector<int> tuples;  // `variables` values per binding
-    };
-    std::vector<Cover> covers;
+    // Per cover: the example, and its bindings (`variables` values each).
+    std::vector<int> examples;
+    Runs tuples;
     int p = 0;     // remaining positives covered
     int n = 0;     // negatives covered
     int pAll = 0;  // positives covered, those already covered by earlier clauses too
     bool truncated = false;
     std::string key;  // the body, literal by literal, as bytes
-    // The distinct values of some of its variables per cover, by the set of variables.
-    mutable std::map<unsigned, std::vector<std::vector<int>>> projections;
+    // The distinct values of some of its variables per cover (in the order of the variables,
+    // sorted), by the set of variables.
+    mutable std::map<unsigned, Runs> projections;
     // What each literal shape gives over the covers, by the shape's key.
-    mutable std::unordered_map<std::string, std::shared_ptr<const struct ShapeValues>> shapes;
+    mutable std::unordered_map<std::string, std::unique_ptr<const struct ShapeValues>> shapes;
+    // What it holds, and whether the cache counts it (see Learner::stateCache_).
+    mutable std::size_t bytes = 0;
+    mutable bool cached = false;
+    mutable int uses = 0;  // searches that came back to it
+    mutable std::uint64_t lastUse = 0;
 };
 using StatePtr = std::shared_ptr<State>;
 
@@ -136,8 +169,22 @@ using StatePtr = std::shared_ptr<State>;
 // examples a clause covers: for a nominal predicate the covers per value, for a numeric one
 // the smallest and largest value per cover.
 struct ShapeValues {
-    std::map<int, std::vector<int>> examplesByValue;        // value -> covers (indexes)
-    std::vector<std::tuple<int, double, double>> extremes;  // cover index, min, max
+    // Nominal: the values seen, ascending, each with the covers (indexes) that have it.
+    std::vector<int> values;
+    Runs coversByValue;
+    // Numeric: per cover with a value, its smallest and largest (constants of the table).
+    struct Extremes {
+        int cover;
+        int low;
+        int high;
+    };
+    std::vector<Extremes> extremes;
+
+    std::size_t Bytes() const
+    {
+        return sizeof(ShapeValues) + values.capacity() * sizeof(int) + coversByValue.Bytes() +
+               extremes.capacity() * sizeof(Extremes);
+    }
 };
 
 void AppendKey(std::string& key, const Slot& slot)
@@ -203,6 +250,9 @@ public:
         CompileBackground();
         ReadObjects();
         if (worlds_.empty()) Fail(0, QStringLiteral("the training file holds no object"));
+        std::size_t factBytes = 0;
+        for (const World& world : worlds_) factBytes += world.facts.Bytes();
+        cacheBound_ = std::min(limits_.cacheBytes, std::max(kCacheFloorBytes, kCachePerFactByte * factBytes));
     }
 
     Result Run()
@@ -778,25 +828,32 @@ private:
 
     StatePtr StartState(const Concept& c)
     {
+        // Every search of a concept starts from the same clause, so what its shapes give is
+        // kept with the others.
+        if (auto it = stateCache_.find(std::string()); it != stateCache_.end()) {
+            Count(*it->second);
+            Used(*it->second);
+            return it->second;
+        }
         auto made = std::make_shared<State>();
         State& state = *made;
         state.variables = c.arity;
         for (size_t i = 0; i < examples_.size(); ++i) {
-            const Example& e = examples_[i];
-            State::Cover cover;
-            cover.example = int(i);
-            cover.tuples = e.args;
-            state.covers.push_back(std::move(cover));
+            state.examples.push_back(int(i));
+            state.tuples.numbers.insert(state.tuples.numbers.end(), examples_[i].args.begin(), examples_[i].args.end());
+            state.tuples.EndRun();
         }
+        state.tuples.Fit();
         Count(state);
+        Keep(made);
         return made;
     }
 
     void Count(State& state) const
     {
         state.p = state.n = state.pAll = 0;
-        for (const State::Cover& cover : state.covers) {
-            const Example& e = examples_[size_t(cover.example)];
+        for (const int example : state.examples) {
+            const Example& e = examples_[size_t(example)];
             if (!e.positive) {
                 ++state.n;
             } else {
@@ -815,6 +872,7 @@ private:
         AppendKey(key, literal);
         if (auto it = stateCache_.find(key); it != stateCache_.end()) {
             Count(*it->second);
+            Used(*it->second);
             return it->second;
         }
         auto made = std::make_shared<State>();
@@ -826,16 +884,17 @@ private:
         state.truncated = parent.truncated;
         const std::vector<Lit> body{literal};
         const size_t width = size_t(parent.variables);
-        for (const State::Cover& cover : parent.covers) {
-            const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
+        for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
+            const int example = parent.examples[ci];
+            const World& world = worlds_[size_t(examples_[size_t(example)].world)];
+            const std::span<const int> bindings = parent.tuples.Run(ci);
             std::set<std::vector<int>> tuples;
             bool full = false;
             budget_.Reset(limits_.maxSteps);
             try {
                 std::vector<int> binding;
-                for (size_t t = 0; t + width <= cover.tuples.size() && !full; t += width) {
-                    binding.assign(cover.tuples.begin() + std::ptrdiff_t(t),
-                                   cover.tuples.begin() + std::ptrdiff_t(t + width));
+                for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
+                    binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(state.variables), kNone);
                     matcher_.Solve(world.facts, body, binding, [&] {
                         tuples.insert(binding);
@@ -848,27 +907,67 @@ private:
             }
             if (full) state.truncated = true;
             if (tuples.empty()) continue;
-            State::Cover extended;
-            extended.example = cover.example;
+            state.examples.push_back(example);
             for (const std::vector<int>& tuple : tuples)
-                extended.tuples.insert(extended.tuples.end(), tuple.begin(), tuple.end());
-            state.covers.push_back(std::move(extended));
+                state.tuples.numbers.insert(state.tuples.numbers.end(), tuple.begin(), tuple.end());
+            state.tuples.EndRun();
         }
+        state.examples.shrink_to_fit();
+        state.tuples.Fit();
         Count(state);
-        std::size_t bytes = state.key.size() + sizeof(State);
-        for (const State::Cover& cover : state.covers) bytes += cover.tuples.size() * sizeof(int) + sizeof cover;
-        Remember(bytes);
-        stateCache_.emplace(state.key, made);
+        Keep(made);
         return made;
     }
 
-    // Counts memory kept for later searches; past the bound everything kept is let go.
-    void Remember(std::size_t bytes)
+    // Keeps a state for later searches. What the cache holds stays within its bound: past
+    // it, the states used longest ago are let go (those a search still holds live on with it).
+    void Keep(const StatePtr& made)
     {
+        State& state = *made;
+        state.bytes = sizeof(State) + 2 * state.key.capacity() + state.body.capacity() * sizeof(Lit) +
+                      state.examples.capacity() * sizeof(int) + state.tuples.Bytes();
+        for (const Lit& literal : state.body) state.bytes += literal.args.capacity() * sizeof(Slot);
+        state.cached = true;
+        Used(state);
+        cachedBytes_ += state.bytes;
+        stateCache_.emplace(state.key, made);
+        Trim();
+    }
+
+    // Counts what a state gained; a state the cache holds makes the cache grow.
+    void Grew(const State& state, std::size_t bytes)
+    {
+        state.bytes += bytes;
+        if (!state.cached) return;
         cachedBytes_ += bytes;
-        if (cachedBytes_ <= limits_.cacheBytes) return;
-        stateCache_.clear();
-        cachedBytes_ = bytes;
+        Trim();
+    }
+
+    void Used(const State& state)
+    {
+        ++state.uses;
+        state.lastUse = ++uses_;
+    }
+
+    // The searches of a concept come back to the same clauses in the same order, so the
+    // states used longest ago are those the next search needs first: the ones let go are
+    // those used least, the oldest of them first.
+    void Trim()
+    {
+        if (cachedBytes_ <= cacheBound_) return;
+        // Down to three quarters of the bound, so the sorting is paid once per many states.
+        std::vector<std::tuple<int, std::uint64_t, const std::string*>> byUse;
+        byUse.reserve(stateCache_.size());
+        for (const auto& [key, state] : stateCache_) byUse.emplace_back(state->uses, state->lastUse, &key);
+        std::sort(byUse.begin(), byUse.end());
+        const std::size_t target = cacheBound_ / 4 * 3;
+        for (const auto& [uses, last, key] : byUse) {
+            if (cachedBytes_ <= target) break;
+            const auto it = stateCache_.find(*key);
+            cachedBytes_ -= it->second->bytes;
+            it->second->cached = false;
+            stateCache_.erase(it);
+        }
     }
 
     const ShapeValues& EvaluateShape(const State& state, const Lit& shape, bool numeric)
@@ -876,7 +975,7 @@ private:
         std::string key;
         AppendKey(key, shape);
         if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
-        auto made = std::make_shared<ShapeValues>();
+        auto made = std::make_unique<ShapeValues>();
         ShapeValues& values = *made;
         // The literal's variables are all distinct and only those of the clause are bound, so
         // what it gives an example depends on the tuples' values of those variables alone:
@@ -891,15 +990,17 @@ private:
             }
         std::sort(bound.begin(), bound.end());
         const size_t k = bound.size();
-        const std::vector<std::vector<int>>& projection = Projection(state, mask);
+        const Runs& projection = Projection(state, mask);
         std::vector<int>& seen = scratchSeen_;
-        for (size_t ci = 0; ci < state.covers.size(); ++ci) {
-            const State::Cover& cover = state.covers[ci];
-            const World& world = worlds_[size_t(examples_[size_t(cover.example)].world)];
+        std::vector<std::pair<int, int>>& valueCovers = scratchValueCovers_;
+        valueCovers.clear();
+        for (size_t ci = 0; ci < state.examples.size(); ++ci) {
+            const World& world = worlds_[size_t(examples_[size_t(state.examples[ci])].world)];
             const Rules::Relation* relation = world.facts.Find(shape.predicate);
             if (!relation || relation->Width() != int(shape.args.size()) + 1) continue;
-            const std::vector<int>& keys = projection[ci];
+            const std::span<const int> keys = projection.Run(ci);
             double low = std::numeric_limits<double>::infinity(), high = -low;
+            int lowId = kNone, highId = kNone;
             seen.clear();
             budget_.Reset(limits_.maxSteps);
             try {
@@ -926,8 +1027,14 @@ private:
                         const int value = row[shape.args.size()];
                         if (numeric) {
                             const double n = symbols_.Number(value);
-                            low = std::min(low, n);
-                            high = std::max(high, n);
+                            if (n < low) {
+                                low = n;
+                                lowId = value;
+                            }
+                            if (n > high) {
+                                high = n;
+                                highId = value;
+                            }
                         } else {
                             seen.push_back(value);
                         }
@@ -935,20 +1042,30 @@ private:
                 }
             } catch (const Rules::StepLimit&) {
             }
-            if (numeric && low <= high) values.extremes.emplace_back(int(ci), low, high);
+            if (numeric && low <= high) values.extremes.push_back({int(ci), lowId, highId});
             std::sort(seen.begin(), seen.end());
             seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-            for (int value : seen) values.examplesByValue[value].push_back(int(ci));
+            for (int value : seen) valueCovers.emplace_back(value, int(ci));
         }
-        std::size_t bytes = key.size() + 64 + values.extremes.size() * 24;
-        for (const auto& [value, covers] : values.examplesByValue) bytes += 64 + covers.size() * sizeof(int);
-        Remember(bytes);
+        values.extremes.shrink_to_fit();
+        // Covers came in ascending order, so each value's covers stay in that order.
+        std::stable_sort(valueCovers.begin(), valueCovers.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < valueCovers.size(); ++i) {
+            if (i > 0 && valueCovers[i].first != valueCovers[i - 1].first) values.coversByValue.EndRun();
+            if (i == 0 || valueCovers[i].first != valueCovers[i - 1].first) values.values.push_back(valueCovers[i].first);
+            values.coversByValue.numbers.push_back(valueCovers[i].second);
+        }
+        if (!valueCovers.empty()) values.coversByValue.EndRun();
+        values.values.shrink_to_fit();
+        values.coversByValue.Fit();
+        Grew(state, values.Bytes() + 2 * key.capacity() + kNodeBytes);
         return *state.shapes.emplace(std::move(key), std::move(made)).first->second;
     }
 
     // Per cover of the state, the distinct values its tuples give the variables of `mask`, in
     // the order of the variables, k values per key; made once per state and set of variables.
-    const std::vector<std::vector<int>>& Projection(const State& state, unsigned mask)
+    const Runs& Projection(const State& state, unsigned mask)
     {
         auto it = state.projections.find(mask);
         if (it != state.projections.end()) return it->second;
@@ -956,16 +1073,20 @@ private:
         for (int v = 0; v < state.variables; ++v)
             if (mask & (1u << unsigned(v))) variables.push_back(v);
         const size_t width = size_t(state.variables);
-        std::vector<std::vector<int>> projection(state.covers.size());
-        for (size_t ci = 0; ci < state.covers.size(); ++ci) {
-            const std::vector<int>& tuples = state.covers[ci].tuples;
-            std::vector<int>& keys = projection[ci];
+        Runs projection;
+        projection.starts.reserve(state.examples.size() + 1);
+        std::vector<int>& keys = scratchKeys_;
+        for (size_t ci = 0; ci < state.examples.size(); ++ci) {
+            const std::span<const int> tuples = state.tuples.Run(ci);
+            keys.clear();
             for (size_t t = 0; t + width <= tuples.size(); t += width)
                 for (int v : variables) keys.push_back(tuples[t + size_t(v)]);
             UniqueKeys(keys, variables.size());
-            keys.shrink_to_fit();
-            Remember(keys.size() * sizeof(int) + sizeof keys);
+            projection.numbers.insert(projection.numbers.end(), keys.begin(), keys.end());
+            projection.EndRun();
         }
+        projection.Fit();
+        Grew(state, projection.Bytes() + kNodeBytes);
         return state.projections.emplace(mask, std::move(projection)).first->second;
     }
 
@@ -1001,11 +1122,11 @@ private:
         int p = 0, n = 0, pAll = 0;
     };
 
-    Counts CountCovers(const State& state, const std::vector<int>& coverIndexes) const
+    Counts CountCovers(const State& state, std::span<const int> coverIndexes) const
     {
         Counts counts;
         for (int ci : coverIndexes) {
-            const Example& e = examples_[size_t(state.covers[size_t(ci)].example)];
+            const Example& e = examples_[size_t(state.examples[size_t(ci)])];
             if (!e.positive) {
                 ++counts.n;
             } else {
@@ -1023,6 +1144,7 @@ private:
     // > 0 asks for literals on the variables from that index on, with no new variable.
     void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add)
     {
+        Used(state);
         for (const int index : searchOrder_) {
             const size_t pi = size_t(index);
             const Predicate& predicate = predicates_[pi];
@@ -1074,7 +1196,9 @@ private:
         if (++candidatesTried_ > limits_.maxCandidatesPerSearch) return;
         const ShapeValues& values = EvaluateShape(state, shape, predicate.numeric);
         if (!predicate.numeric) {
-            for (const auto& [value, covers] : values.examplesByValue) {
+            for (size_t vi = 0; vi < values.values.size(); ++vi) {
+                const int value = values.values[vi];
+                const std::span<const int> covers = values.coversByValue.Run(vi);
                 Lit literal = shape;
                 literal.value = Slot();
                 literal.value.id = value;
@@ -1104,7 +1228,8 @@ private:
         for (int side = 0; side < 2; ++side) {
             // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
             std::vector<std::pair<double, int>> order;
-            for (const auto& [ci, low, high] : values.extremes) order.emplace_back(side == 0 ? low : -high, ci);
+            for (const ShapeValues::Extremes& e : values.extremes)
+                order.emplace_back(side == 0 ? symbols_.Number(e.low) : -symbols_.Number(e.high), e.cover);
             std::stable_sort(order.begin(), order.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             Counts counts;
@@ -1114,7 +1239,7 @@ private:
             int pureEnd = -1;
             std::vector<Counts> prefix;
             for (size_t i = 0; i < order.size(); ++i) {
-                const Example& e = examples_[size_t(state.covers[size_t(order[i].second)].example)];
+                const Example& e = examples_[size_t(state.examples[size_t(order[i].second)])];
                 if (!e.positive) {
                     ++counts.n;
                 } else {
@@ -1514,11 +1639,16 @@ private:
     std::map<std::vector<int>, int> targetKey_;
     std::multimap<int, int> positiveConcepts_;  // target -> concept
     int candidatesTried_ = 0;
-    std::unordered_map<std::string, StatePtr> stateCache_;  // for the concept being learnt
+    // The states of the concept being learnt by their bodies (the empty body too), with what
+    // they hold, and a count of uses to let go of those used longest ago.
+    std::unordered_map<std::string, StatePtr> stateCache_;
     std::size_t cachedBytes_ = 0;
+    std::uint64_t uses_ = 0;
+    std::size_t cacheBound_ = 0;
     // Buffers reused by every shape evaluated.
     std::vector<std::pair<int, int>> scratchBound_;
-    std::vector<int> scratchSeen_, scratchOrder_, scratchUnique_;
+    std::vector<int> scratchSeen_, scratchOrder_, scratchUnique_, scratchKeys_;
+    std::vector<std::pair<int, int>> scratchValueCovers_;
     QStringList warnings_;
     QStringList report_;
 };

@@ -61,7 +61,9 @@ struct Limits {
     std::int64_t maxSteps = 1'000'000;    // facts tried to match one clause against one example
     std::int64_t maxFacts = 1'000'000;    // facts of one object once the background clauses are applied
     int maxCandidatesPerSearch = 200000;  // literals evaluated while one clause is sought
-    std::size_t cacheBytes = std::size_t(512) << 20;  // what clause searches keep for the next ones
+    // What clause searches keep for the next ones at most; within it the learner keeps an
+    // amount in proportion to the training file's facts.
+    std::size_t cacheBytes = std::size_t(512) << 20;
 };
 
 struct Result {
