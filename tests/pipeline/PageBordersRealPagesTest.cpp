@@ -137,9 +137,11 @@ TEST(RealPagesWithBorders, TheBorderBecomesPaperAndThePageKeepsItsBlocks)
             EXPECT_GT(same.borderPixels, 0);
             EXPECT_LT(same.largestShare, reference.largestShare + 0.05);
             EXPECT_GT(same.blocks, reference.blocks * 2 / 3);
-            // With the thresholds proposed for the bordered page, as the program runs it:
-            // the border, measured with the page's line spacing, may shift them.
+            // With the thresholds proposed for the bordered page, as the program runs it: the
+            // line spacing is measured with the border made paper, so they are the clean
+            // page's.
             const Segmentation own = Segment(page);
+            EXPECT_EQ(own.thresholds, reference.thresholds);
             EXPECT_LT(own.largestShare, reference.largestShare + 0.05);
             EXPECT_GT(own.blocks, reference.blocks / 3);
         }
