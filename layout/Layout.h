@@ -114,7 +114,9 @@ public:
     // projection cuts, and their correction operations name the regions those cuts made, so
     // a load keeps them; a layout analysed afresh also cuts across interrupted gutters, and
     // finds a gutter past the words of a caption set into it, as layouts stored with that
-    // mark were cut; and it keeps rules down a gutter, as the newest mark's layouts were.
+    // mark were cut. Under the newest mark a rule down a gutter keeps a region of its own,
+    // and the frame builds (which a correction replays) keep a line of smaller type under
+    // the text apart and join a page number to the dashes around it.
     enum RegionCuts : int {
         kCutsPlain = 1,
         kCutsAcrossGutters = 2,

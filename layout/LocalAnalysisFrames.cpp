@@ -157,6 +157,15 @@ bool DifferentText(const LineGaps& a, const LineGaps& b)
     return false;
 }
 
+// Whether a single row `line` under the text `area` is set in smaller type and stands away
+// from its left edge (a signature mark, a figure at the foot of the page): a reader never
+// reads it as the text's last line, which starts at the text's left edge.
+bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, const Rect& l)
+{
+    return line.rows == 1 && area.rows >= 2 && a.bottom <= l.top && l.left > a.left + kFrame2EdgeTolerance &&
+           Exceeds(area.rowHeight, line.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+}
+
 // Whether the area's first row is indented from the rows after it by half a line's height or
 // more: a paragraph begins there, which a reader keeps apart from the text above it.
 bool StartsParagraph(const LineGaps& gaps)
@@ -248,7 +257,11 @@ public:
         const Rect r = s.GetRect();
         if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap) return j + 1;
         // A heading over its text, or text of another line pitch, starts an area of its own.
-        if (DifferentText(LineGapsIn(m_layout, c), LineGapsIn(m_layout, r))) return j + 1;
+        const LineGaps areaGaps = LineGapsIn(m_layout, c);
+        const LineGaps setGaps = LineGapsIn(m_layout, r);
+        if (DifferentText(areaGaps, setGaps)) return j + 1;
+        if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules && SmallLineUnder(areaGaps, c, setGaps, r))
+            return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
 
         const bool leftAligned = Within(r.left, c.left, kFrame1Tolerance);
@@ -474,6 +487,7 @@ Problems CLayout::BuildFrame2()
                 const bool below = !GutterBetween(gutters, a, r) &&
                                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
+                                   !(dashesByLength && SmallLineUnder(own, a, theirs, r)) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 const auto pieces = [&] {
                     if (!dashesByLength) return PiecesOfOneLine(area, own, g, theirs, false);
@@ -523,6 +537,7 @@ Problems CLayout::BuildFrame2()
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart = IsRule(*b) || DifferentText(own, theirs) || GutterBetween(gutters, c, r) ||
+                                       (m_regionCuts >= kCutsKeepingRules && SmallLineUnder(own, c, theirs, r)) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
                                          gap <= meanGap && gap < maxGap &&

@@ -515,6 +515,51 @@ TEST(BuildFrame2, SpacedDashesJoinTheFiguresBetweenThem)
     }
 }
 
+// Three lines 9 high, 3 apart, and under them, within the gap their statistics admit (8), a
+// single line 5 high: smaller type. Away from their left edge (a signature mark, its right
+// edge within 6 of theirs) it stays apart; at their left edge it is their last line and joins
+// them, as it joined both under the earlier mark.
+TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLeftEdge)
+{
+    struct Case {
+        const char* name;
+        Rect line;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const Rect text(0, 0, 100, 33);
+    const std::vector<Case> cases{
+        {"signature mark", Rect(60, 41, 96, 46), CLayout::kCutsKeepingRules, {text, Rect(60, 41, 96, 46)}},
+        {"last line", Rect(0, 41, 36, 46), CLayout::kCutsKeepingRules, {Rect(0, 0, 100, 46)}},
+        {"earlier cuts", Rect(60, 41, 96, 46), CLayout::kCutsBesideInsets, {Rect(0, 0, 100, 46)}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        Add(layout, kLevelFrame1, text);
+        Add(layout, kLevelFrame1, c.line);
+        for (const Rect& r : {Rect(0, 0, 100, 9), Rect(0, 12, 100, 21), Rect(0, 24, 100, 33), c.line})
+            Add(layout, kLevelLines, r);
+        layout.BuildFrame2();
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas) << c.name;
+    }
+
+    // As close as sets of lines join frame1 areas (5 under them), indented and shorter, off centre.
+    for (const int cuts : {CLayout::kCutsKeepingRules, CLayout::kCutsBesideInsets}) {
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        const Rect mark(60, 38, 90, 43);
+        Add(layout, kLevelSetsOfLines, text, kBlockText, 3);
+        Add(layout, kLevelSetsOfLines, mark, kBlockText, 1);
+        for (const Rect& r : {Rect(0, 0, 100, 9), Rect(0, 12, 100, 21), Rect(0, 24, 100, 33), mark})
+            Add(layout, kLevelLines, r);
+        layout.BuildFrame1();
+        const std::vector<Rect> expected =
+            cuts == CLayout::kCutsKeepingRules ? std::vector<Rect>{text, mark} : std::vector<Rect>{Rect(0, 0, 100, 43)};
+        EXPECT_EQ(Rects(layout, kLevelFrame1), expected) << cuts;
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;
