@@ -415,16 +415,15 @@ TEST_F(LearnerTest, TimeLimitsCountFromTheStartReadingIncluded)
 
 TEST_F(LearnerTest, MemoryIsBoundedByTheCallersLimit)
 {
-    // Many facts: far more memory than the limit once read.
+    // Many facts: a file of some 30 MB, whose text alone, read, holds about twice the limit.
     const QString folder = Paths::UserClassifDir(kUser);
     const QString training = folder + "/Large.dat";
+    QByteArray facts;
+    for (int fact = 0; fact < 5000; ++fact)
+        facts += "width(" + QByteArray::number(fact + 2) + ")=." + QByteArray::number(fact) + ",\r\n";
     QByteArray text = "concept_list([class(_)=.letter]).\r\n";
-    for (int object = 0; object < 40; ++object) {
-        text += "object('o" + QByteArray::number(object) + "',[class(1)=.letter],[";
-        for (int fact = 0; fact < 5000; ++fact)
-            text += "width(" + QByteArray::number(fact + 2) + ")=." + QByteArray::number(fact) + ",\r\n";
-        text += "part_of(1,2)=.true]).\r\n";
-    }
+    for (int object = 0; object < 320; ++object)
+        text += "object('o" + QByteArray::number(object) + "',[class(1)=.letter],[" + facts + "part_of(1,2)=.true]).\r\n";
     WriteBytes(training, text);
     for (const auto& [program, arguments] :
          {std::pair{QStringLiteral(VELTRA_NAXO_EXECUTABLE), QStringList{"--max-memory", "48", training}},

@@ -5,17 +5,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <new>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRA_RUN_LIMITS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRA_RUN_LIMITS_ASAN 1
-#endif
-#endif
 
 namespace RunLimits {
 
@@ -57,7 +48,13 @@ Watch& TheWatch()
     std::_Exit(1);
 }
 
-// Resident memory in bytes, from /proc; 0 when it cannot be read.
+void NoMemoryLeft()
+{
+    OutOfMemory();
+}
+
+}  // namespace
+
 long long ResidentBytes()
 {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -68,13 +65,6 @@ long long ResidentBytes()
     std::fclose(statm);
     return read == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
 }
-
-void NoMemoryLeft()
-{
-    OutOfMemory();
-}
-
-}  // namespace
 
 void OutOfMemory()
 {
@@ -98,20 +88,15 @@ bool Start(const char* program, int seconds, long long megabytes, QString* error
     watch.program = program;
     watch.megabytes = megabytes;
     if (megabytes > 0) {
-        std::set_new_handler(NoMemoryLeft);
-#ifndef VELTRA_RUN_LIMITS_ASAN
-        // A hard bound on the address space; the watch below also ends a run whose resident
-        // memory passes the limit (all that bounds it where a sanitizer reserves the space).
-        const rlim_t bytes = static_cast<rlim_t>(megabytes) * 1024 * 1024;
-        rlimit limit{};
-        if (getrlimit(RLIMIT_AS, &limit) == 0) {
-            limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, limit.rlim_max);
-            if (setrlimit(RLIMIT_AS, &limit) != 0) {
-                if (error) *error = QStringLiteral("cannot set the memory limit");
-                return false;
-            }
+        // The limit is on resident memory, which the watch below reads; an address-space bound
+        // would end runs far below it (libraries, thread stacks and allocator arenas reserve
+        // address space they never fill). What the system itself cannot give still ends the
+        // run with the same message.
+        if (ResidentBytes() == 0) {
+            if (error) *error = QStringLiteral("cannot read the memory the run holds");
+            return false;
         }
-#endif
+        std::set_new_handler(NoMemoryLeft);
     }
     std::thread([deadline, seconds, megabytes] {
         const long long limitBytes = megabytes * 1024 * 1024;

@@ -22,10 +22,15 @@ QString MemoryLimitText(long long megabytes);
 inline constexpr long long kMinMegabytes = 16;
 inline constexpr long long kMaxMegabytes = 1LL << 30;
 
+// The memory the program holds in RAM (its resident set), in bytes; 0 when the system does
+// not say. Address space reserved and never written does not count.
+long long ResidentBytes();
+
 // Starts the watch: the program ends `seconds` after its start, and, when `megabytes` is
-// above 0, as soon as it holds more memory than that (an allocation the limit refuses ends
-// it as well). `program` names it in front of the message ("recog: ..."). Call once, first
-// thing in main. Answers false with the reason when the memory limit cannot be set.
+// above 0, as soon as its resident memory is more than that many megabytes (looked at
+// twenty times a second; an allocation the system refuses ends it as well). `program` names
+// it in front of the message ("recog: ..."). Call once, first thing in main. Answers false
+// with the reason when the memory limit cannot be watched.
 bool Start(const char* program, int seconds, long long megabytes, QString* error = nullptr);
 
 // What the command line gives besides the program's own options: its one operand, and the

@@ -23,7 +23,8 @@ const char kUsage[] = "usage: naxo [--max-seconds S] [--max-memory MB] [training
                       "Learns rules from the training file that in_data.nxo in the current folder names (or\n"
                       "the one given) and writes <training>.rul, the report <training>.out and status lines\n"
                       "into the training file's path with its last three characters replaced by psm.\n"
-                      "The limits bound the wall time of the whole run (default 600 seconds) and its memory.\n";
+                      "The limits bound the wall time of the whole run (default 600 seconds) and its\n"
+                      "resident memory, the RAM it holds (no bound unless given).\n";
 
 // The start file holds one quoted path followed by ".": 'X:/dir/ClassifNaxoTrain.dat'.
 Status TrainingPathOf(const QString& startFile, QString& path)

@@ -22,7 +22,8 @@ const char kUsage[] = "usage: recog [--max-steps N] [--max-seconds S] [--max-mem
                       "Reads RecogInput.dat in the folder (default: the current folder), applies the rule\n"
                       "file it names to the test file it names, and writes RecogOutput.dat in the folder and\n"
                       "the report beside the test file. The limits bound the facts tried for one rule and\n"
-                      "one candidate, the wall time of the whole run (default 30 seconds) and its memory.\n";
+                      "one candidate, the wall time of the whole run (default 30 seconds) and its resident\n"
+                      "memory, the RAM it holds (no bound unless given).\n";
 
 // The lines with CR LF ends, written whole or not at all.
 Status WriteLines(const QString& path, const QStringList& lines)
