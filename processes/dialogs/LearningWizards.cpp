@@ -8,7 +8,9 @@
 #include "processes/dialogs/SelectUserDlg.h"
 #include "processes/dialogs/WizardPages.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 bool IsUnderstanding(const LearningTask* task)
@@ -34,26 +36,35 @@ UserPage DefaultUserPage(const WizardContext& context)
 bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
 {
     QWidget* parent = context.parent;
-    CSelectProcessTypeDlg typePage(context, parent);
-    CSpecifyDocumentClassDlg classPage(context, parent);
-    CSelectTrainingSetDlg trainingPage(parent);
-    CSelectBackgroundKnowledgeDlg backgroundPage(parent);
-    CSelectReportFileDlg reportPage(parent);
-    CSelectRuleFileDlg rulePage(parent);
-    CConceptsToLearnDlg conceptsPage(parent);
-    CLearningSummaryDlg summaryPage(parent);
-
+    // The choices of the pages, kept while the user goes back and forth.
     QString user;
+    QString processType;
+    QString typeUser;  // the user the process type was chosen for
+    QString documentClass;
+    QStringList classChain;
+    QString trainingSet;
+    QString baseName;
+    QString backgroundFile;
+    QString reportFile;
+    QString ruleFile;
+    // The concepts, loaded again when the user, the process type or the class changes.
+    std::optional<CConceptChooser> concepts;
+    QString conceptsUser, conceptsType, conceptsClass;
+    QString priority = QStringLiteral("low");
+    CLearnParameters parameters;
+
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTask::FromProcessType(typePage.GetProcessType()); };
-    const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classPage.GetClassChain()); };
-    // Shows a page; its direction decides where to go, anything but OK ends the wizard.
-    const auto show = [&](CWizardPage& shown) {
+    const auto task = [&] { return LearningTask::FromProcessType(processType); };
+    const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classChain); };
+    // Shows a page and, once it ends with OK, takes its choices; its direction then decides
+    // where to go. Anything but OK ends the wizard.
+    const auto show = [&](CWizardPage& shown, const std::function<void()>& take) {
         if (shown.exec() != QDialog::Accepted) {
             cancelled = true;
             return;
         }
+        take();
         page = LearningTasks::NextLearningPage(page, shown.GetDirection() == 1, task());
     };
 
@@ -66,72 +77,95 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
             }
             page = LearningTasks::NextLearningPage(1, true, task());
             break;
-        case 2:
-            if (typePage.GetUserName() != user) typePage.SetProcessType(QString());
-            typePage.SetUserName(user);
-            show(typePage);
+        case 2: {
+            if (typeUser != user) processType.clear();
+            typeUser = user;
+            CSelectProcessTypeDlg typePage(context, user, processType, parent);
+            show(typePage, [&] { processType = typePage.GetProcessType(); });
             break;
-        case 3:
-            classPage.SetUserName(user);
-            classPage.SetTraining(1);
-            show(classPage);
+        }
+        case 3: {
+            CSpecifyDocumentClassDlg classPage(context, user, 1, documentClass, classChain, parent);
+            show(classPage, [&] {
+                documentClass = classPage.GetDocumentClass();
+                classChain = classPage.GetClassChain();
+            });
             break;
-        case 4:
-            trainingPage.SetDefaults(files());
-            show(trainingPage);
+        }
+        case 4: {
+            CSelectTrainingSetDlg trainingPage(files(), parent);
+            show(trainingPage, [&] {
+                trainingSet = trainingPage.GetTrainingSet();
+                baseName = trainingPage.GetBaseName();
+            });
             break;
-        case 5:
-            backgroundPage.SetFolder(files().folder);
-            show(backgroundPage);
+        }
+        case 5: {
+            CSelectBackgroundKnowledgeDlg backgroundPage(files().folder, backgroundFile, parent);
+            show(backgroundPage, [&] { backgroundFile = backgroundPage.GetBackgroundFile(); });
             break;
-        case 6:
-            reportPage.SetFolder(files().folder);
-            reportPage.SetReportBase(trainingPage.GetBaseName());
-            show(reportPage);
+        }
+        case 6: {
+            CSelectReportFileDlg reportPage(files().folder, CSelectReportFileDlg::ReportOf(baseName), parent);
+            show(reportPage, [&] { reportFile = reportPage.GetFile(); });
             break;
-        case 7:
-            rulePage.SetFolder(files().folder);
-            rulePage.SetRuleBase(trainingPage.GetBaseName());
-            rulePage.SetDocumentsFolder(Paths::UserDocDir(user));
-            show(rulePage);
+        }
+        case 7: {
+            CSelectRuleFileDlg rulePage(files().folder, CSelectRuleFileDlg::RuleFileOf(baseName), parent);
+            show(rulePage, [&] { ruleFile = rulePage.GetFile(); });
             break;
-        case 8:
-            conceptsPage.SetUserName(user);
-            conceptsPage.SetProcessType(typePage.GetProcessType());
-            if (IsUnderstanding(task())) conceptsPage.SetClassName(classPage.GetDocumentClass());
-            show(conceptsPage);
+        }
+        case 8: {
+            const QString className = IsUnderstanding(task()) ? documentClass : conceptsClass;
+            if (!concepts || conceptsUser != user || conceptsType != processType || conceptsClass != className) {
+                concepts = CConceptsToLearnDlg::ConceptsOf(user, processType, className);
+                conceptsUser = user;
+                conceptsType = processType;
+                conceptsClass = className;
+            }
+            CConceptsToLearnDlg conceptsPage(*concepts, parent);
+            show(conceptsPage, [&] { concepts = conceptsPage.Chooser(); });
             break;
-        case 9:
-            summaryPage.SetChoices({user, NameOf(task()),
-                                    IsUnderstanding(task()) ? classPage.GetDocumentClass() : QString(),
-                                    trainingPage.GetTrainingSet(), backgroundPage.GetBackgroundFile(),
-                                    reportPage.GetFile(), rulePage.GetFile(), conceptsPage.Chooser().Concepts()});
-            summaryPage.SetProcesses(context.processes);
-            if (summaryPage.exec() != QDialog::Accepted) {
+        }
+        case 9: {
+            const LearningChoices choices{user,
+                                          NameOf(task()),
+                                          IsUnderstanding(task()) ? documentClass : QString(),
+                                          trainingSet,
+                                          backgroundFile,
+                                          reportFile,
+                                          ruleFile,
+                                          concepts ? concepts->Concepts() : QStringList()};
+            CLearningSummaryDlg summaryPage(choices, context.processes, priority, parameters, parent);
+            const bool accepted = summaryPage.exec() == QDialog::Accepted;
+            priority = summaryPage.GetPriority();
+            parameters = summaryPage.Parameters();
+            if (!accepted) {
                 cancelled = true;
                 break;
             }
             page = summaryPage.GetBack() == 1 ? 8 : 10;
             break;
+        }
         default: cancelled = true; break;
         }
     }
     if (cancelled) return false;
 
-    const Status rewritten =
-        TrainingFileRewrite::RewriteFile(trainingPage.GetTrainingSet(), backgroundPage.GetBackgroundFile(),
-                                         summaryPage.HeadLines(conceptsPage.GetConceptListLine()));
+    const QString conceptListLine = concepts ? concepts->ConceptListLine() : QString();
+    const Status rewritten = TrainingFileRewrite::RewriteFile(
+        trainingSet, backgroundFile, CLearningSummaryDlg::HeadLines(parameters, conceptListLine));
     if (!ShowIfFailed(rewritten)) return false;
 
     auto run = std::make_unique<CNaxoProcess>();
     run->SetUserName(user);
-    run->SetProcessType(typePage.GetProcessType());
+    run->SetProcessType(processType);
     run->SetProblem(QStringLiteral("LEARNING"));
     run->SetState(QStringLiteral("STILL_ACTIVE"));
-    run->SetTrainingSet(trainingPage.GetTrainingSet());
-    run->SetReportFile(reportPage.GetFile());
-    run->SetRuleFile(rulePage.GetFile());
-    run->SetPriority(summaryPage.GetPriority());
+    run->SetTrainingSet(trainingSet);
+    run->SetReportFile(reportFile);
+    run->SetRuleFile(ruleFile);
+    run->SetPriority(priority);
     Problems problems;
     const int started = StartAndListRun(run, problems);
     ShowProblems(problems);
@@ -141,23 +175,27 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
 void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage)
 {
     QWidget* parent = context.parent;
-    CSelectTaskTypeDlg taskPage(context, parent);
-    CSpecifyDocumentClassDlg classPage(context, parent);
-    CSelectBackgroundKnowledgeDlg backgroundPage(parent);
-    CSelectRuleFileDlg rulePage(parent);
-    CSelectReportFileDlg reportPage(parent);
-
+    // The choices of the pages, kept while the user goes back and forth.
     QString user;
+    QString taskType;
+    QString taskUser;  // the user the task type was chosen for
+    LearningTasks::RecognitionFiles files;
+    QString documentClass;
+    QStringList classChain;
+    QString backgroundFile;
+    QString ruleFile;
+    QString reportFile;
+
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTask::FromProcessType(taskPage.GetTaskType()); };
-    const auto show = [&](CWizardPage& shown) {
+    const auto task = [&] { return LearningTask::FromProcessType(taskType); };
+    const auto show = [&](CWizardPage& shown, const std::function<void()>& take) {
         if (shown.exec() != QDialog::Accepted) {
             cancelled = true;
-            return false;
+            return;
         }
+        take();
         page = LearningTasks::NextRecognitionPage(page, shown.GetDirection() == 1, task());
-        return true;
     };
 
     while (!cancelled && page < 8) {
@@ -169,44 +207,53 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             }
             page = LearningTasks::NextRecognitionPage(1, true, task());
             break;
-        case 2:
-            if (taskPage.GetUserName() != user) {
-                taskPage.SetTaskType(QString());
-                taskPage.SetFiles({});
+        case 2: {
+            if (taskUser != user) {
+                taskType.clear();
+                files = {};
             }
-            taskPage.SetUserName(user);
-            show(taskPage);
+            taskUser = user;
+            CSelectTaskTypeDlg taskPage(context, user, taskType, files, parent);
+            show(taskPage, [&] {
+                taskType = taskPage.GetTaskType();
+                files = taskPage.GetFiles();
+            });
             break;
-        case 3:
-            classPage.SetUserName(user);
-            classPage.SetTraining(0);
-            if (show(classPage) && classPage.GetDirection() == 1)
-                taskPage.SetFiles(LearningTasks::RecognitionDefaults(&LearningTask::Understanding(), user,
-                                                                     classPage.GetClassChain()));
+        }
+        case 3: {
+            CSpecifyDocumentClassDlg classPage(context, user, 0, documentClass, classChain, parent);
+            show(classPage, [&] {
+                documentClass = classPage.GetDocumentClass();
+                classChain = classPage.GetClassChain();
+                if (classPage.GetDirection() == 1)
+                    files = LearningTasks::RecognitionDefaults(&LearningTask::Understanding(), user, classChain);
+            });
             break;
-        case 4:
-            backgroundPage.SetFolder(taskPage.GetFiles().folder);
-            show(backgroundPage);
+        }
+        case 4: {
+            CSelectBackgroundKnowledgeDlg backgroundPage(files.folder, backgroundFile, parent);
+            show(backgroundPage, [&] { backgroundFile = backgroundPage.GetBackgroundFile(); });
             break;
-        case 5:
-            rulePage.SetFolder(taskPage.GetFiles().folder);
-            rulePage.SetFile(taskPage.GetFiles().ruleFile);
-            show(rulePage);
+        }
+        case 5: {
+            CSelectRuleFileDlg rulePage(files.folder, files.ruleFile, parent);
+            show(rulePage, [&] { ruleFile = rulePage.GetFile(); });
             break;
-        case 6:
-            reportPage.SetFolder(taskPage.GetFiles().folder);
-            reportPage.SetFile(taskPage.GetFiles().reportFile);
-            show(reportPage);
+        }
+        case 6: {
+            CSelectReportFileDlg reportPage(files.folder, files.reportFile, parent);
+            show(reportPage, [&] { reportFile = reportPage.GetFile(); });
             break;
+        }
         case 7: {
             RecognitionRequest request;
             request.user = user;
             request.taskWord = NameOf(task());
-            request.className = IsUnderstanding(task()) ? classPage.GetDocumentClass() : QString();
-            request.testFile = taskPage.GetFiles().testFile;
-            request.backgroundFile = backgroundPage.GetBackgroundFile();
-            request.reportFile = reportPage.GetFile();
-            request.ruleFile = rulePage.GetFile();
+            request.className = IsUnderstanding(task()) ? documentClass : QString();
+            request.testFile = files.testFile;
+            request.backgroundFile = backgroundFile;
+            request.reportFile = reportFile;
+            request.ruleFile = ruleFile;
             CRecognitionSummaryDlg summaryPage(context, request, parent);
             if (summaryPage.exec() != QDialog::Accepted || summaryPage.GetBack() != 1) {
                 cancelled = true;

@@ -1,8 +1,7 @@
 // The two wizards of the Learning menu, each a chain of modal pages shown one at a time:
 // the page that ends decides, with its direction, which page comes next
-// (LearningTasks::NextLearningPage, NextRecognitionPage). A page made for each showing is
-// given the choices made before; the others are made once per run of a wizard, so what they
-// hold survives going back and forth.
+// (LearningTasks::NextLearningPage, NextRecognitionPage). Each page is made for its showing
+// with the choices made before, which the wizard keeps while the user goes back and forth.
 #pragma once
 
 #include "processes/dialogs/WizardContext.h"

@@ -22,8 +22,7 @@ public:
     static constexpr char kIdBack[] = "1023";
 
     // The page listing and starting `request`.
-    CRecognitionSummaryDlg(const WizardContext& context, const RecognitionRequest& request,
-                           QWidget* parent = nullptr);
+    CRecognitionSummaryDlg(const WizardContext& context, const RecognitionRequest& request, QWidget* parent = nullptr);
 
     // 1 after "< Back".
     int GetBack() const { return m_back; }

@@ -209,8 +209,11 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
 
 // ---- CSelectProcessTypeDlg ----
 
-CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent)
+CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, const QString& user,
+                                             const QString& processType, QWidget* parent)
     : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent),
+      m_processType(processType),
+      m_user(user),
       m_context(context)
 {
     auto* content = new QVBoxLayout;
@@ -218,19 +221,7 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, QWidg
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
                                        m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
-}
-
-void CSelectProcessTypeDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectProcessTypeDlg::ReloadOnShow()
-{
-    const LearningTask* task = LearningTask::FromProcessType(m_processType);
-    ShowTaskChoice(m_buttons, task);
-    m_next->setEnabled(true);
+    ShowTaskChoice(m_buttons, LearningTask::FromProcessType(m_processType));
 }
 
 void CSelectProcessTypeDlg::OnChoose(const LearningTask& task)
@@ -263,8 +254,12 @@ void CSelectProcessTypeDlg::OnNext()
 
 // ---- CSelectTaskTypeDlg ----
 
-CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent)
+CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const QString& taskType,
+                                       const LearningTasks::RecognitionFiles& files, QWidget* parent)
     : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent),
+      m_taskType(taskType),
+      m_files(files),
+      m_user(user),
       m_context(context)
 {
     auto* content = new QVBoxLayout;
@@ -272,19 +267,7 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, QWidget* pa
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
                                        m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
-}
-
-void CSelectTaskTypeDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectTaskTypeDlg::ReloadOnShow()
-{
-    const LearningTask* task = LearningTask::FromProcessType(m_taskType);
-    ShowTaskChoice(m_buttons, task);
-    m_next->setEnabled(true);
+    ShowTaskChoice(m_buttons, LearningTask::FromProcessType(m_taskType));
 }
 
 void CSelectTaskTypeDlg::OnChoose(const LearningTask& task)
@@ -325,8 +308,14 @@ void CSelectTaskTypeDlg::OnNext()
 
 // ---- CSpecifyDocumentClassDlg ----
 
-CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent)
+CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context, const QString& user, int training,
+                                                   const QString& documentClass, const QStringList& classChain,
+                                                   QWidget* parent)
     : CWizardPage("182", QStringLiteral("Veltra++ Specify Document Class"), true, parent),
+      m_documentClass(documentClass),
+      m_user(user),
+      m_training(training),
+      m_classChain(classChain),
       m_context(context)
 {
     m_tree = new QTreeWidget(this);
@@ -335,17 +324,7 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
     auto* content = new QVBoxLayout;
     content->addWidget(Group(this, QStringLiteral("Document Class"), m_tree));
     Finish(content);
-}
 
-void CSpecifyDocumentClassDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSpecifyDocumentClassDlg::ReloadOnShow()
-{
-    m_hierarchy.Clear();
     try {
         m_hierarchy.LoadHierarchy(m_user);
     } catch (const VeltraError& error) {
@@ -397,8 +376,11 @@ void CSpecifyDocumentClassDlg::OnNext()
 
 // ---- CSelectTrainingSetDlg ----
 
-CSelectTrainingSetDlg::CSelectTrainingSetDlg(QWidget* parent)
-    : CWizardPage("177", QStringLiteral("Veltra++ Select Training Set"), true, parent)
+CSelectTrainingSetDlg::CSelectTrainingSetDlg(const LearningTasks::LearningFiles& defaults, QWidget* parent)
+    : CWizardPage("177", QStringLiteral("Veltra++ Select Training Set"), true, parent),
+      m_trainingSet(defaults.trainingSet),
+      m_folder(defaults.folder),
+      m_baseName(defaults.baseName)
 {
     m_edit = ReadOnlyEdit(this, kIdPath);
     auto* browse = WizardButton(this, QStringLiteral("Browse..."), kIdBrowse);
@@ -413,22 +395,10 @@ CSelectTrainingSetDlg::CSelectTrainingSetDlg(QWidget* parent)
     content->addWidget(Group(this, QStringLiteral("Training Set"), m_edit));
     content->addLayout(row);
     Finish(content);
+    ShowTrainingSet();
 }
 
-void CSelectTrainingSetDlg::SetDefaults(const LearningTasks::LearningFiles& files)
-{
-    m_folder = files.folder;
-    m_trainingSet = files.trainingSet;
-    m_baseName = files.baseName;
-}
-
-void CSelectTrainingSetDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectTrainingSetDlg::ReloadOnShow()
+void CSelectTrainingSetDlg::ShowTrainingSet()
 {
     m_edit->setText(m_trainingSet);
     m_view->setEnabled(!m_trainingSet.isEmpty());
@@ -441,7 +411,7 @@ void CSelectTrainingSetDlg::OnBrowse()
         m_trainingSet = *chosen;
         m_baseName = LearningTasks::BaseNameOf(m_folder, *chosen);
     }
-    ReloadOnShow();
+    ShowTrainingSet();
 }
 
 void CSelectTrainingSetDlg::OnViewTrainingData()
@@ -461,8 +431,11 @@ void CSelectTrainingSetDlg::OnNext()
 
 // ---- CSelectBackgroundKnowledgeDlg ----
 
-CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
-    : CWizardPage("178", QStringLiteral("Veltra++ Select Background Knowledge File"), true, parent)
+CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(const QString& folder, const QString& backgroundFile,
+                                                             QWidget* parent)
+    : CWizardPage("178", QStringLiteral("Veltra++ Select Background Knowledge File"), true, parent),
+      m_backgroundFile(backgroundFile),
+      m_folder(folder)
 {
     m_edit = ReadOnlyEdit(this, kIdPath);
     auto* browse = WizardButton(this, QStringLiteral("Browse..."), kIdBrowse);
@@ -477,15 +450,10 @@ CSelectBackgroundKnowledgeDlg::CSelectBackgroundKnowledgeDlg(QWidget* parent)
     content->addWidget(Group(this, QStringLiteral("Background Knowledge"), m_edit));
     content->addLayout(row);
     Finish(content);
+    ShowBackgroundFile();
 }
 
-void CSelectBackgroundKnowledgeDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectBackgroundKnowledgeDlg::ReloadOnShow()
+void CSelectBackgroundKnowledgeDlg::ShowBackgroundFile()
 {
     m_edit->setText(m_backgroundFile);
     m_view->setEnabled(!m_backgroundFile.isEmpty());
@@ -496,7 +464,7 @@ void CSelectBackgroundKnowledgeDlg::OnBrowse()
     if (const std::optional<QString> chosen = Prompt().OpenFileName(
             QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
         m_backgroundFile = *chosen;
-    ReloadOnShow();
+    ShowBackgroundFile();
 }
 
 void CSelectBackgroundKnowledgeDlg::OnView()
@@ -508,8 +476,11 @@ void CSelectBackgroundKnowledgeDlg::OnView()
 // ---- report and rule file pages ----
 
 CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& caption, const QString& group,
-                                           const char* editId, const char* browseId, QString filter, QWidget* parent)
+                                           const char* editId, const char* browseId, QString filter,
+                                           const QString& folder, const QString& file, QWidget* parent)
     : CWizardPage(id, caption, true, parent),
+      m_file(file),
+      m_folder(folder),
       m_filter(std::move(filter))
 {
     m_edit = ReadOnlyEdit(this, editId);
@@ -522,16 +493,6 @@ CSelectOutputFileDlg::CSelectOutputFileDlg(const char* id, const QString& captio
     content->addWidget(Group(this, group, m_edit));
     content->addLayout(row);
     Finish(content);
-}
-
-void CSelectOutputFileDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CSelectOutputFileDlg::ReloadOnShow()
-{
     m_edit->setText(m_file);
 }
 
@@ -540,25 +501,26 @@ void CSelectOutputFileDlg::OnBrowse()
     const QString start = m_file.isEmpty() ? m_folder : m_file;
     if (const std::optional<QString> chosen = Prompt().SaveFileName(QStringLiteral("Open"), start, m_filter))
         m_file = *chosen;
-    ReloadOnShow();
+    m_edit->setText(m_file);
 }
 
-CSelectReportFileDlg::CSelectReportFileDlg(QWidget* parent)
+CSelectReportFileDlg::CSelectReportFileDlg(const QString& folder, const QString& file, QWidget* parent)
     : CSelectOutputFileDlg("179", QStringLiteral("Veltra++ Select Report File"), QStringLiteral("Report File"), kIdPath,
-                           kIdBrowse, QStringLiteral("Report Files (*.out)"), parent)
+                           kIdBrowse, QStringLiteral("Report Files (*.out)"), folder, file, parent)
 {
 }
 
-CSelectRuleFileDlg::CSelectRuleFileDlg(QWidget* parent)
+CSelectRuleFileDlg::CSelectRuleFileDlg(const QString& folder, const QString& file, QWidget* parent)
     : CSelectOutputFileDlg("180", QStringLiteral("Veltra++ Select Rule File"), QStringLiteral("Rule File"), kIdPath,
-                           kIdBrowse, QStringLiteral("Rule Files (*.rul)"), parent)
+                           kIdBrowse, QStringLiteral("Rule Files (*.rul)"), folder, file, parent)
 {
 }
 
 // ---- CConceptsToLearnDlg ----
 
-CConceptsToLearnDlg::CConceptsToLearnDlg(QWidget* parent)
-    : CWizardPage("181", QStringLiteral("Veltra++ Concepts To be Learned"), false, parent)
+CConceptsToLearnDlg::CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget* parent)
+    : CWizardPage("181", QStringLiteral("Veltra++ Concepts To be Learned"), false, parent),
+      m_chooser(chooser)
 {
     m_offered = new QTreeWidget(this);
     m_offered->setObjectName(QLatin1String(kIdOffered));
@@ -580,52 +542,25 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(QWidget* parent)
     content->addLayout(middle);
     content->addWidget(Group(this, QStringLiteral("Concepts to be learned"), m_chosen, "1041"), 1);
     Finish(content);
-}
-
-void CConceptsToLearnDlg::Replace(QString& field, const QString& value)
-{
-    if (!field.isEmpty() && field != value) m_changed = 1;
-    field = value;
-}
-
-void CConceptsToLearnDlg::SetUserName(const QString& user)
-{
-    Replace(m_user, user);
-}
-
-void CConceptsToLearnDlg::SetProcessType(const QString& type)
-{
-    Replace(m_processType, type);
-}
-
-void CConceptsToLearnDlg::SetClassName(const QString& className)
-{
-    Replace(m_className, className);
-}
-
-void CConceptsToLearnDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CConceptsToLearnDlg::ReloadOnShow()
-{
-    if (m_changed) {
-        const LearningTask* task = LearningTask::FromProcessType(m_processType);
-        CClassLabelHierarchy hierarchy;
-        if (task && task->perPage) {
-            try {
-                hierarchy.LoadHierarchy(m_user);
-            } catch (const VeltraError& error) {
-                ShowMessage(error.text(), PromptIcon::Stop);
-            }
-        }
-        m_chooser.Load(task, hierarchy, m_className);
-        m_changed = 0;
-    }
     FillTrees();
     m_next->setFocus();
+}
+
+CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const QString& processType,
+                                                const QString& className)
+{
+    const LearningTask* task = LearningTask::FromProcessType(processType);
+    CClassLabelHierarchy hierarchy;
+    if (task && task->perPage) {
+        try {
+            hierarchy.LoadHierarchy(user);
+        } catch (const VeltraError& error) {
+            ShowMessage(error.text(), PromptIcon::Stop);
+        }
+    }
+    CConceptChooser chooser;
+    chooser.Load(task, hierarchy, className);
+    return chooser;
 }
 
 void CConceptsToLearnDlg::FillTrees()
@@ -669,7 +604,13 @@ void CConceptsToLearnDlg::OnNext()
 
 // ---- CLearningSummaryDlg ----
 
-CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent)
+CLearningSummaryDlg::CLearningSummaryDlg(const LearningChoices& choices, CActiveProcessList* processes,
+                                         const QString& priority, const CLearnParameters& parameters, QWidget* parent)
+    : QDialog(parent),
+      m_priority(priority),
+      m_choices(choices),
+      m_processes(processes),
+      m_parameters(parameters)
 {
     setObjectName(QStringLiteral("183"));
     setWindowTitle(QStringLiteral("Veltra++ Summary"));
@@ -678,27 +619,17 @@ CLearningSummaryDlg::CLearningSummaryDlg(QWidget* parent) : QDialog(parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     auto* start = WizardButton(this, QStringLiteral("Start Process..."), kIdStart);
-    auto* priority = WizardButton(this, QStringLiteral("Priority"), kIdPriority);
-    auto* parameters = WizardButton(this, QStringLiteral("Learn Parameters"), kIdLearnParameters);
+    auto* priorityButton = WizardButton(this, QStringLiteral("Priority"), kIdPriority);
+    auto* parametersButton = WizardButton(this, QStringLiteral("Learn Parameters"), kIdLearnParameters);
     auto* back = WizardButton(this, QStringLiteral("< Back"), kIdBack);
     auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
     connect(start, &QPushButton::clicked, this, &CLearningSummaryDlg::OnStartProcess);
-    connect(priority, &QPushButton::clicked, this, &CLearningSummaryDlg::OnPriority);
-    connect(parameters, &QPushButton::clicked, this, &CLearningSummaryDlg::OnLearnParameters);
+    connect(priorityButton, &QPushButton::clicked, this, &CLearningSummaryDlg::OnPriority);
+    connect(parametersButton, &QPushButton::clicked, this, &CLearningSummaryDlg::OnLearnParameters);
     connect(back, &QPushButton::clicked, this, &CLearningSummaryDlg::OnBack);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    LayOutSummary(this, m_list, {priority, parameters}, back, start, cancel);
-}
+    LayOutSummary(this, m_list, {priorityButton, parametersButton}, back, start, cancel);
 
-void CLearningSummaryDlg::showEvent(QShowEvent* event)
-{
-    ReloadOnShow();
-    QDialog::showEvent(event);
-}
-
-void CLearningSummaryDlg::ReloadOnShow()
-{
-    m_list->clear();
     QStringList lines{QStringLiteral("User: ") + m_choices.user, QStringLiteral("Process Type: ") + m_choices.taskWord};
     if (m_choices.taskWord == LearningTask::Understanding().Name())
         lines << QStringLiteral("Document Class: ") + m_choices.className;
@@ -715,16 +646,16 @@ void CLearningSummaryDlg::ReloadOnShow()
     m_list->addItem(concepts);
 }
 
-TrainingHead CLearningSummaryDlg::HeadLines(const QString& conceptListLine) const
+TrainingHead CLearningSummaryDlg::HeadLines(const CLearnParameters& parameters, const QString& conceptListLine)
 {
     TrainingHead head;
     head.conceptListLine = conceptListLine;
-    head.bestLefLine = m_parameters.GetBestLefLine();
-    head.psLefLine = m_parameters.GetPsLefLine();
-    head.maxStarLine = m_parameters.GetMaxStarLine();
-    head.consistentLine = m_parameters.GetConsistentLine();
-    head.maxPsLine = m_parameters.GetMaxPsLine();
-    head.verbosityLine = m_parameters.GetVerbosityLine();
+    head.bestLefLine = parameters.GetBestLefLine();
+    head.psLefLine = parameters.GetPsLefLine();
+    head.maxStarLine = parameters.GetMaxStarLine();
+    head.consistentLine = parameters.GetConsistentLine();
+    head.maxPsLine = parameters.GetMaxPsLine();
+    head.verbosityLine = parameters.GetVerbosityLine();
     return head;
 }
 

@@ -1,14 +1,14 @@
 // The pages of the learning and recognition wizards after the user page: the process type
 // and task type pages, the document class page, the four file pages, the concepts page and
-// the learning summary. Each is a modal dialog the wizard shows again and again: its fields
-// survive between showings. "Next >" and "< Back" set the direction (1 or 0) and
-// end the page as accepted; Cancel rejects it.
+// the learning summary. Each is a modal dialog the wizard makes for each showing with the
+// choices made before, and reads the page's choices from once it ends. "Next >" and
+// "< Back" set the direction (1 or 0) and end the page as accepted; Cancel rejects it.
 #pragma once
 
 #include "processes/ConceptChooser.h"
+#include "processes/LearnParameters.h"
 #include "processes/LearningTasks.h"
 #include "processes/TrainingFileRewrite.h"
-#include "processes/LearnParameters.h"
 #include "processes/dialogs/WizardContext.h"
 #include "store/ClassLabelHierarchy.h"
 
@@ -69,27 +69,21 @@ public:
     static constexpr char kIdUnderstanding[] = "1013";
     static constexpr char kIdCorrectGlobalAnalysis[] = "1014";
 
-    CSelectProcessTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
+    // The page for `user`, with the button of `processType` (chosen before) checked.
+    CSelectProcessTypeDlg(const WizardContext& context, const QString& user, const QString& processType,
+                          QWidget* parent = nullptr);
 
     QString GetProcessType() const { return m_processType; }
-    void SetProcessType(const QString& type) { m_processType = type; }
-    QString GetUserName() const { return m_user; }
-    void SetUserName(const QString& user) { m_user = user; }
 
-    // At each showing: the button of the process type chosen before is checked.
-    void ReloadOnShow();
     void OnNext() override;
     // The three buttons; Classification and Correct Global Analysis empty the task's training
     // file and rebuild it through the prepare-process dialog, going on once it is confirmed.
     void OnChoose(const LearningTask& task);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     int m_training = 1;
     QString m_processType;
-    QString m_user;
+    const QString m_user;
     const WizardContext& m_context;
     QRadioButton* m_buttons[3];
 };
@@ -103,30 +97,24 @@ public:
     static constexpr char kIdUnderstanding[] = "1124";
     static constexpr char kIdCorrectGlobalAnalysis[] = "1125";
 
-    CSelectTaskTypeDlg(const WizardContext& context, QWidget* parent = nullptr);
+    // The page for `user`, with the button of `taskType` (chosen before) checked and the
+    // task's `files`.
+    CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const QString& taskType,
+                       const LearningTasks::RecognitionFiles& files, QWidget* parent = nullptr);
 
     QString GetTaskType() const { return m_taskType; }
-    void SetTaskType(const QString& type) { m_taskType = type; }
-    QString GetUserName() const { return m_user; }
-    void SetUserName(const QString& user) { m_user = user; }
-    // The task's folder and default files (filled by the wizard after the class page for
-    // understanding).
+    // The task's folder and default files, none for understanding (the wizard names them
+    // after the class page).
     const LearningTasks::RecognitionFiles& GetFiles() const { return m_files; }
-    void SetFiles(const LearningTasks::RecognitionFiles& files) { m_files = files; }
 
-    // At each showing: the button of the task type chosen before is checked.
-    void ReloadOnShow();
     void OnNext() override;
     void OnChoose(const LearningTask& task);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     int m_training = 0;
     QString m_taskType;
     LearningTasks::RecognitionFiles m_files;
-    QString m_user;
+    const QString m_user;
     const WizardContext& m_context;
     QRadioButton* m_buttons[3];
 };
@@ -138,27 +126,24 @@ class CSpecifyDocumentClassDlg : public CWizardPage {
 public:
     static constexpr char kIdTree[] = "1170";
 
-    CSpecifyDocumentClassDlg(const WizardContext& context, QWidget* parent = nullptr);
+    // The page of `user`'s classes, read afresh; `training` 1 when the class's training file
+    // is rebuilt, 0 for its test file. A class chosen before is selected, with its chain from
+    // the top class down.
+    CSpecifyDocumentClassDlg(const WizardContext& context, const QString& user, int training,
+                             const QString& documentClass = QString(), const QStringList& classChain = {},
+                             QWidget* parent = nullptr);
 
-    void SetUserName(const QString& user) { m_user = user; }
-    // 1 when the class's training file is rebuilt, 0 for its test file.
-    void SetTraining(int training) { m_training = training; }
     QString GetDocumentClass() const { return m_documentClass; }
     // The chain from the top class down to the chosen one (for the class's folder).
     QStringList GetClassChain() const { return m_classChain; }
     QTreeWidget* Tree() const { return m_tree; }
 
-    // At each showing: the user's classes read afresh, the class chosen before selected.
-    void ReloadOnShow();
     void OnNext() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QString m_documentClass;
-    QString m_user;
-    int m_training = 1;
+    const QString m_user;
+    const int m_training;
     QStringList m_classChain;
     const WizardContext& m_context;
     QTreeWidget* m_tree;
@@ -173,25 +158,21 @@ public:
     static constexpr char kIdBrowse[] = "1004";
     static constexpr char kIdView[] = "4";
 
-    explicit CSelectTrainingSetDlg(QWidget* parent = nullptr);
+    // The page offering the task's default training set.
+    explicit CSelectTrainingSetDlg(const LearningTasks::LearningFiles& defaults, QWidget* parent = nullptr);
 
-    // The task's defaults, shown again each time the wizard comes to the page.
-    void SetDefaults(const LearningTasks::LearningFiles& files);
     QString GetTrainingSet() const { return m_trainingSet; }
     QString GetBaseName() const { return m_baseName; }
 
-    // At each showing: the training set the wizard or the user chose last.
-    void ReloadOnShow();
     void OnBrowse();
     void OnViewTrainingData();
     void OnNext() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void ShowTrainingSet();
+
     QString m_trainingSet;
-    QString m_folder;
+    const QString m_folder;
     QString m_baseName;
     QLineEdit* m_edit;
     QPushButton* m_view;
@@ -205,22 +186,19 @@ public:
     static constexpr char kIdBrowse[] = "1097";
     static constexpr char kIdView[] = "1089";
 
-    explicit CSelectBackgroundKnowledgeDlg(QWidget* parent = nullptr);
+    // The page browsing in `folder`, showing the `backgroundFile` chosen before.
+    CSelectBackgroundKnowledgeDlg(const QString& folder, const QString& backgroundFile, QWidget* parent = nullptr);
 
-    void SetFolder(const QString& folder) { m_folder = folder; }
     QString GetBackgroundFile() const { return m_backgroundFile; }
 
-    // At each showing: the file the user chose last.
-    void ReloadOnShow();
     void OnBrowse();
     void OnView();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void ShowBackgroundFile();
+
     QString m_backgroundFile;
-    QString m_folder;
+    const QString m_folder;
     QLineEdit* m_edit;
     QPushButton* m_view;
 };
@@ -229,22 +207,19 @@ private:
 class CSelectOutputFileDlg : public CWizardPage {
     Q_OBJECT
 public:
-    void SetFolder(const QString& folder) { m_folder = folder; }
     QString GetFile() const { return m_file; }
-    void SetFile(const QString& file) { m_file = file; }
 
-    // At each showing: the file the wizard or the user chose last.
-    void ReloadOnShow();
     void OnBrowse();
 
 protected:
+    // The page browsing in `folder`, showing `file`.
     CSelectOutputFileDlg(const char* id, const QString& caption, const QString& group, const char* editId,
-                         const char* browseId, QString filter, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
+                         const char* browseId, QString filter, const QString& folder, const QString& file,
+                         QWidget* parent);
 
 private:
     QString m_file;
-    QString m_folder;
+    const QString m_folder;
     QString m_filter;
     QLineEdit* m_edit;
 };
@@ -255,8 +230,9 @@ public:
     static constexpr char kIdPath[] = "1102";
     static constexpr char kIdBrowse[] = "1103";
 
-    explicit CSelectReportFileDlg(QWidget* parent = nullptr);
-    void SetReportBase(const QString& base) { SetFile(base + QStringLiteral(".out")); }
+    CSelectReportFileDlg(const QString& folder, const QString& file, QWidget* parent = nullptr);
+    // The report named after a training set's base name.
+    static QString ReportOf(const QString& base) { return base + QStringLiteral(".out"); }
 };
 
 class CSelectRuleFileDlg : public CSelectOutputFileDlg {
@@ -265,12 +241,9 @@ public:
     static constexpr char kIdPath[] = "1104";
     static constexpr char kIdBrowse[] = "1105";
 
-    explicit CSelectRuleFileDlg(QWidget* parent = nullptr);
-    void SetRuleBase(const QString& base) { SetFile(base + QStringLiteral(".rul")); }
-    void SetDocumentsFolder(const QString& folder) { m_documentsFolder = folder; }
-
-private:
-    QString m_documentsFolder;
+    CSelectRuleFileDlg(const QString& folder, const QString& file, QWidget* parent = nullptr);
+    // The rule file named after a training set's base name.
+    static QString RuleFileOf(const QString& base) { return base + QStringLiteral(".rul"); }
 };
 
 // Concepts page.
@@ -282,12 +255,12 @@ public:
     static constexpr char kIdAdd[] = "1100";
     static constexpr char kIdRemove[] = "1101";
 
-    explicit CConceptsToLearnDlg(QWidget* parent = nullptr);
+    // The page offering and choosing the concepts of `chooser`.
+    explicit CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget* parent = nullptr);
 
-    // Each marks the page for reloading when it replaces a value by another one.
-    void SetUserName(const QString& user);
-    void SetProcessType(const QString& type);
-    void SetClassName(const QString& className);
+    // The concepts of the process type (of the class for understanding) offered to the
+    // user; an error reading the user's classes is shown.
+    static CConceptChooser ConceptsOf(const QString& user, const QString& processType, const QString& className);
 
     int GetConceptCount() const { return static_cast<int>(m_chooser.Concepts().size()); }
     QString GetConcept(int index) const { return m_chooser.Concepts().value(index); }
@@ -296,24 +269,13 @@ public:
     QTreeWidget* Offered() const { return m_offered; }
     QTreeWidget* Chosen() const { return m_chosen; }
 
-    // At each showing: the concepts reloaded when the user, the process type or the class
-    // changed, and both trees drawn.
-    void ReloadOnShow();
     void OnAdd();
     void OnRemove();
     void OnNext() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FillTrees();
-    void Replace(QString& field, const QString& value);
 
-    int m_changed = 1;
-    QString m_user;
-    QString m_processType;
-    QString m_className;
     CConceptChooser m_chooser;
     QTreeWidget* m_offered;
     QTreeWidget* m_chosen;
@@ -342,35 +304,33 @@ public:
     static constexpr char kIdLearnParameters[] = "1022";
     static constexpr char kIdBack[] = "1023";
 
-    explicit CLearningSummaryDlg(QWidget* parent = nullptr);
+    // The page listing `choices`, with the `priority` and learner `parameters` chosen before;
+    // the files of the running learners of `processes` may not be taken (none checked
+    // without them).
+    CLearningSummaryDlg(const LearningChoices& choices, CActiveProcessList* processes,
+                        const QString& priority = QStringLiteral("low"),
+                        const CLearnParameters& parameters = CLearnParameters(), QWidget* parent = nullptr);
 
-    void SetChoices(const LearningChoices& choices) { m_choices = choices; }
-    // The running learners whose files may not be taken; none checked without them.
-    void SetProcesses(CActiveProcessList* processes) { m_processes = processes; }
     // 1 after "< Back", 0 after "Start Process...".
     int GetBack() const { return m_back; }
 
     QString GetPriority() const { return m_priority; }
+    // What the parameters dialog answered last.
+    const CLearnParameters& Parameters() const { return m_parameters; }
     QListWidget* List() const { return m_list; }
-    // The learner's head lines from the parameters and the concept list line given.
-    TrainingHead HeadLines(const QString& conceptListLine) const;
+    // The learner's head lines from the `parameters` and the concept list line given.
+    static TrainingHead HeadLines(const CLearnParameters& parameters, const QString& conceptListLine);
 
-    // At each showing: the choices listed afresh.
-    void ReloadOnShow();
     void OnStartProcess();
     void OnPriority();
     void OnLearnParameters();
     void OnBack();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     int m_back = 0;
-    QString m_priority = QStringLiteral("low");
-    LearningChoices m_choices;
-    CActiveProcessList* m_processes = nullptr;
-    // Kept for the whole wizard: what the parameters dialog answered last.
+    QString m_priority;
+    const LearningChoices m_choices;
+    CActiveProcessList* const m_processes;
     CLearnParameters m_parameters;
     QListWidget* m_list;
 };

@@ -208,8 +208,7 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
         requests.push_back(request);
         return true;
     };
-    CSpecifyDocumentClassDlg page(m_context);
-    page.SetUserName(kUser);
+    CSpecifyDocumentClassDlg page(m_context, kUser, 1);
     ModalScript script;
     script
         .Then(Page([](QDialog& d) {
@@ -226,7 +225,10 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
             d.reject();
         }));
     EXPECT_EQ(page.exec(), QDialog::Accepted);
-    EXPECT_EQ(page.exec(), QDialog::Rejected);
+    // Made again with the class chosen (a wizard coming back), the page selects it.
+    CSpecifyDocumentClassDlg again(m_context, kUser, 1, page.GetDocumentClass(), page.GetClassChain());
+    EXPECT_EQ(again.exec(), QDialog::Rejected);
+    EXPECT_EQ(again.GetClassChain(), QStringList({"Letter", "Invoice"}));
     EXPECT_EQ(m_prompt.texts(),
               QStringList({"ERROR: You must specify a Document Class", "Please select some files for training!"}));
     ASSERT_EQ(requests.size(), 1u);

@@ -167,12 +167,10 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     EXPECT_EQ(ReadWholeFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root")), "kept\n");
     EXPECT_TRUE(m_requests.empty());
 
-    CLearningSummaryDlg summary;
-    summary.SetProcesses(m_context.processes);
     LearningChoices choices;
     choices.trainingSet = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
     choices.reportFile = Paths::UserClassifDir("root") + "/ClassifNaxoTrain.out";
-    summary.SetChoices(choices);
+    CLearningSummaryDlg summary(choices, m_context.processes);
     WriteWholeFile(choices.reportFile, "report of the running learner\n");
     summary.OnStartProcess();
     EXPECT_EQ(m_prompt.texts().last(), "ERROR: This Training set is already in use");
@@ -214,6 +212,32 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
     EXPECT_EQ(m_requests[0].task, "Classification");
     EXPECT_FALSE(m_requests[0].training);
     EXPECT_EQ(m_requests[0].taskFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"));
+}
+
+// The page after the type page follows the type chosen on it: understanding asks for a class.
+TEST_F(WizardsTest, ChoosingUnderstandingLeadsBothWizardsToTheClassPage)
+{
+    {
+        ModalScript learning;
+        learning
+            .Then(Page([](QDialog& d) {
+                Press(d, CSelectProcessTypeDlg::kIdUnderstanding);
+                Press(d, CWizardPage::kIdNext);
+            }))
+            .Then(Page([](QDialog& d) { d.reject(); }));
+        EXPECT_FALSE(RunLearningWizard(m_context, User("root")));
+        EXPECT_EQ(Joined(learning.seen()), "176,182");
+    }
+    ModalScript recognition;
+    recognition
+        .Then(Page([](QDialog& d) {
+            Press(d, CSelectTaskTypeDlg::kIdUnderstanding);
+            Press(d, CWizardPage::kIdNext);
+        }))
+        .Then(Page([](QDialog& d) { d.reject(); }));
+    RunRecognitionWizard(m_context, User("root"));
+    EXPECT_EQ(Joined(recognition.seen()), "203,182");
+    EXPECT_TRUE(m_requests.empty());
 }
 
 TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNoneIsClassified)
