@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CIntervalList;
@@ -151,6 +152,10 @@ public:
     Problems BuildSetsOfLines();
     Problems BuildFrame1();
     Problems BuildFrame2();
+    // The gutters between columns that share a section, for each section in turn, measured
+    // on its basic blocks: the lines and the frame2 areas both stay on their side of them,
+    // and a local analysis measures them once for both.
+    using SectionGutterStrips = std::vector<std::vector<std::pair<int, int>>>;
 
     // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
     // The problems are those of the local analysis run when `reanalyse` is set.
@@ -171,6 +176,9 @@ public:
     void GroupSections(CSection* first, CSection* second);
 
 private:
+    Problems BuildLines(SectionGutterStrips& gutters);
+    Problems BuildFrame2(const SectionGutterStrips& gutters);
+
     void CreateLevels();
     void ReleaseRegions();
 

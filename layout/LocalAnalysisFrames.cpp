@@ -376,11 +376,16 @@ struct SectionGutter {
     std::pair<int, int> strip;
 };
 
-std::vector<SectionGutter> SectionGutters(const CLayout& layout)
+// `measured`: the strips of each section in turn, when the lines were built from the same
+// sections; measured here otherwise.
+std::vector<SectionGutter> SectionGutters(const CLayout& layout, const CLayout::SectionGutterStrips& measured)
 {
+    const auto& sections = layout.GetSections();
+    const bool reuse = measured.size() == sections.size();
     std::vector<SectionGutter> gutters;
-    for (const auto& section : layout.GetSections())
-        for (const auto& strip : ColumnGutters(section->GetBlocks())) gutters.push_back({section->GetRect(), strip});
+    for (size_t i = 0; i < sections.size(); ++i)
+        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks()))
+            gutters.push_back({sections[i]->GetRect(), strip});
     return gutters;
 }
 
@@ -461,10 +466,15 @@ Problems CLayout::BuildFrame1()
 
 Problems CLayout::BuildFrame2()
 {
+    return BuildFrame2(SectionGutterStrips{});
+}
+
+Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
+{
     Problems problems;
     ClearLevel(*this, kLevelFrame2);
     Candidates frames(*this, kLevelFrame1);
-    const std::vector<SectionGutter> gutters = SectionGutters(*this);
+    const std::vector<SectionGutter> gutters = SectionGutters(*this, sectionGutters);
     const bool dashesByLength = m_regionCuts >= kCutsKeepingRules;
     int n = 0;
     try {

@@ -23,19 +23,24 @@ bool WithinTolerance(int value, int reference, int tolerance)
 
 Problems CLayout::LocalAnalysis()
 {
-    Problems problems;
-    for (Problems (CLayout::*build)() :
-         {&CLayout::BuildLines, &CLayout::BuildSetsOfLines, &CLayout::BuildFrame1, &CLayout::BuildFrame2}) {
-        const Problems more = (this->*build)();
+    SectionGutterStrips gutters;
+    Problems problems = BuildLines(gutters);
+    for (const Problems& more : {BuildSetsOfLines(), BuildFrame1(), BuildFrame2(gutters)})
         problems.insert(problems.end(), more.begin(), more.end());
-    }
     return problems;
 }
 
 Problems CLayout::BuildLines()
 {
+    SectionGutterStrips gutters;
+    return BuildLines(gutters);
+}
+
+Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
+{
     Problems problems;
     ClearLevel(*this, kLevelLines);
+    sectionGutters.clear();
     int n = 0;
     try {
         for (const auto& section : m_sections) {
@@ -43,10 +48,10 @@ Problems CLayout::BuildLines()
             section->SortBlocksByLeft();
             const int maxGap = section->GetMaxHorizontalGap();
             const CBlockList& blocks = section->GetBlocks();
-            if (blocks.empty()) continue;
             // Columns that share a section (the plain cuts leave two columns under a heading
             // in one) keep their lines apart: no line runs across a gutter between them.
-            const std::vector<std::pair<int, int>> gutters = ColumnGutters(blocks);
+            const std::vector<std::pair<int, int>>& gutters = sectionGutters.emplace_back(ColumnGutters(blocks));
+            if (blocks.empty()) continue;
             const auto acrossGutter = [&gutters](const Rect& a, const Rect& b) {
                 const Rect& first = a.left <= b.left ? a : b;
                 const Rect& second = a.left <= b.left ? b : a;
