@@ -117,7 +117,8 @@ public:
     // finds a gutter past the words of a caption set into it, as layouts stored with that
     // mark were cut. Under the newest mark a rule down a gutter keeps a region of its own,
     // and the frame builds (which a correction replays) keep a line of smaller type under
-    // the text apart and join a page number to the dashes around it.
+    // the text, and a line of larger type than the page's beside another line, apart, and
+    // join a page number to the dashes around it.
     enum RegionCuts : int {
         kCutsPlain = 1,
         kCutsAcrossGutters = 2,

@@ -157,6 +157,28 @@ bool DifferentText(const LineGaps& a, const LineGaps& b)
     return false;
 }
 
+// The median height of the page's lines: the height of its body type.
+int PageRowHeight(const CLayout& layout)
+{
+    std::vector<int> heights;
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i)
+        if (const CBlock* line = layout.GetBlock(kLevelLines, i)) heights.push_back(line->GetRect().Height());
+    return Median(std::move(heights));
+}
+
+// Whether of two single rows one is set in type larger than the other's and than the page's
+// body type, both by half: a heading over or under a line of text. Single rows differ in
+// height by their ascenders and descenders alone, so the page's type is the measure too.
+bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
+{
+    if (a.rows != 1 || b.rows != 1) return false;
+    const auto larger = [pageRowHeight](const LineGaps& x, const LineGaps& y) {
+        return Exceeds(x.rowHeight, y.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator) &&
+               Exceeds(x.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    };
+    return larger(a, b) || larger(b, a);
+}
+
 // Whether a single row `line` under the text `area` is set in smaller type and stands away
 // from its left edge (a signature mark, a figure at the foot of the page): a reader never
 // reads it as the text's last line, which starts at the text's left edge.
@@ -239,11 +261,12 @@ bool CentredHeading(const CLayout& layout, const Rect& line, const Rect& text)
 // sets it may take in.
 class Frame1Scan {
 public:
-    Frame1Scan(CLayout& layout, Candidates& sets, int& n, int columnNumber)
+    Frame1Scan(CLayout& layout, Candidates& sets, int& n, int columnNumber, int pageRowHeight)
         : m_layout(layout),
           m_sets(sets),
           m_n(n),
-          m_column(columnNumber)
+          m_column(columnNumber),
+          m_pageRowHeight(pageRowHeight)
     {
     }
 
@@ -260,7 +283,8 @@ public:
         const LineGaps areaGaps = LineGapsIn(m_layout, c);
         const LineGaps setGaps = LineGapsIn(m_layout, r);
         if (DifferentText(areaGaps, setGaps)) return j + 1;
-        if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules && SmallLineUnder(areaGaps, c, setGaps, r))
+        if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules &&
+            (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
 
@@ -367,6 +391,7 @@ private:
     Candidates& m_sets;
     int& m_n;
     const int m_column;
+    const int m_pageRowHeight;  // 0 where the page's type is not measured
 };
 
 // The gutters between columns that share a section (the plain cuts leave two columns
@@ -446,13 +471,14 @@ Problems CLayout::BuildFrame1()
     Problems problems;
     ClearLevel(*this, kLevelFrame1);
     Candidates sets(*this, kLevelSetsOfLines);
+    const int pageRowHeight = m_regionCuts >= kCutsKeepingRules ? PageRowHeight(*this) : 0;
     int n = 0;
     try {
         for (int i = 0; i < sets.Count(); ++i) {
             if (!sets.free[i]) continue;
             StartComposite(*this, kLevelFrame1, n, *GetBlock(kLevelSetsOfLines, i));
             sets.free[i] = 0;
-            Frame1Scan scan(*this, sets, n, sets.column[i]);
+            Frame1Scan scan(*this, sets, n, sets.column[i], pageRowHeight);
             for (int j = i + 1; j < sets.Count();) j = scan.Examine(j);
             ++n;
         }
@@ -476,6 +502,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     Candidates frames(*this, kLevelFrame1);
     const std::vector<SectionGutter> gutters = SectionGutters(*this, sectionGutters);
     const bool dashesByLength = m_regionCuts >= kCutsKeepingRules;
+    const int pageRowHeight = dashesByLength ? PageRowHeight(*this) : 0;
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -497,7 +524,8 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                 const bool below = !GutterBetween(gutters, a, r) &&
                                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
-                                   !(dashesByLength && SmallLineUnder(own, a, theirs, r)) &&
+                                   !(dashesByLength && (SmallLineUnder(own, a, theirs, r) ||
+                                                        LargerTypeAlone(own, theirs, pageRowHeight))) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 const auto pieces = [&] {
                     if (!dashesByLength) return PiecesOfOneLine(area, own, g, theirs, false);
@@ -547,7 +575,8 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart = IsRule(*b) || DifferentText(own, theirs) || GutterBetween(gutters, c, r) ||
-                                       (m_regionCuts >= kCutsKeepingRules && SmallLineUnder(own, c, theirs, r)) ||
+                                       (dashesByLength && (SmallLineUnder(own, c, theirs, r) ||
+                                                           LargerTypeAlone(own, theirs, pageRowHeight))) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
                                          gap <= meanGap && gap < maxGap &&

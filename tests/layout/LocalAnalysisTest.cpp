@@ -560,6 +560,39 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
     }
 }
 
+// A heading line 17 high over a line 7 high (the page's other lines are 7 high too), 5 under
+// it and wider on both sides: larger type than the line's and the page's, so the two stay
+// apart. A line 7 high over the last line of its paragraph, 3 high (no ascenders nor
+// descenders), is not larger than the page's type, and they join, as the heading and its
+// line joined under the earlier mark.
+TEST(BuildFrame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
+{
+    struct Case {
+        const char* name;
+        Rect first;
+        Rect second;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const Rect heading(30, 0, 130, 17);
+    const Rect line(10, 22, 150, 29);
+    const std::vector<Case> cases{
+        {"heading", heading, line, CLayout::kCutsKeepingRules, {heading, line}},
+        {"last line", line, Rect(10, 34, 60, 37), CLayout::kCutsKeepingRules, {Rect(10, 22, 150, 37)}},
+        {"earlier cuts", heading, line, CLayout::kCutsBesideInsets, {Rect(10, 0, 150, 29)}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        Add(layout, kLevelSetsOfLines, c.first, kBlockText, 1);
+        Add(layout, kLevelSetsOfLines, c.second, kBlockText, 1);
+        for (const Rect& r : {c.first, c.second}) Add(layout, kLevelLines, r);
+        for (int top = 200; top < 260; top += 12) Add(layout, kLevelLines, Rect(10, top, 150, top + 7));
+        layout.BuildFrame1();
+        EXPECT_EQ(Rects(layout, kLevelFrame1), c.areas) << c.name;
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;
