@@ -10,9 +10,16 @@ long long Area(const Rect& r)
     return static_cast<long long>(r.right - r.left) * static_cast<long long>(r.bottom - r.top);
 }
 
-bool Overlap(const Rect& a, const Rect& b)
+// Between a rectangle's right (bottom) and the next one's left (top), for one empty column
+// (row) in the projection profiles of the global analysis, which count both edges of a
+// rectangle.
+constexpr int kPaperBetween = 2;
+
+// Whether no empty line of such a profile lies between the two rectangles, across and down.
+bool Touch(const Rect& a, const Rect& b)
 {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    return std::max(a.left, b.left) < std::min(a.right, b.right) + kPaperBetween &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom) + kPaperBetween;
 }
 
 int BlackIn(const PixelPlane& reduced, const Rect& r)
@@ -49,13 +56,13 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
             if (t == p || pictures[t]) continue;
             const Rect& other = candidates[t].rect;
             Rect& rect = picture.rect;
-            if (!Overlap(rect, other) || Area(other) >= Area(rect)) continue;
+            if (!Touch(rect, other) || Area(other) >= Area(rect)) continue;
             // The four rectangles the picture keeps by giving up what lies right of, left of,
-            // below or above the other block's near edge.
-            std::array<Rect, 4> trims{Rect(rect.left, rect.top, other.left, rect.bottom),
-                                      Rect(other.right, rect.top, rect.right, rect.bottom),
-                                      Rect(rect.left, rect.top, rect.right, other.top),
-                                      Rect(rect.left, other.bottom, rect.right, rect.bottom)};
+            // below or above the other block's near edge, and the line of paper before it.
+            std::array<Rect, 4> trims{Rect(rect.left, rect.top, other.left - kPaperBetween, rect.bottom),
+                                      Rect(other.right + kPaperBetween, rect.top, rect.right, rect.bottom),
+                                      Rect(rect.left, rect.top, rect.right, other.top - kPaperBetween),
+                                      Rect(rect.left, other.bottom + kPaperBetween, rect.right, rect.bottom)};
             const int black = BlackIn(reduced, rect);
             int best = -1;
             int bestCost = 0;

@@ -27,7 +27,9 @@ bool IsPictureCandidate(const CReducedBitmap::Candidate& candidate, const BlockS
 
 // Moves one edge of each picture's rectangle, the one that costs the fewest of its black
 // pixels (counted on `reduced`), off every smaller non-picture candidate whose rectangle it
-// overlaps, when that costs at most the settings' share; the picture's counts are taken
-// again on its new rectangle. Other candidates are left as they are.
+// overlaps or touches, when that costs at most the settings' share, so that one empty column
+// (row) of the global analysis's profiles, which count both edges of a rectangle, lies
+// between them; the picture's counts are taken again on its new rectangle. Other candidates
+// are left as they are.
 void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
                          const BlockSeparationSettings& settings = {});

@@ -47,14 +47,16 @@ struct Page {
 };
 
 // A dense 80 x 120 photograph at (20, 40) whose hand reaches 8 units further right over
-// rows 120 to 129, and three text lines beside it (rows 60, 72 and 84, 6 rows each) that
-// start at column 104, right of the photograph's body but left of its hand.
+// rows 120 to 129, three text lines beside it (rows 60, 72 and 84, 6 rows each) that start
+// at column 104, right of the photograph's body but left of its hand, and one more line
+// (rows 140 to 145) that starts at column 103, three columns of paper right of the body.
 Page PhotoBesideText()
 {
     Page page(200, 256);
     page.Fill(20, 40, 100, 160);
     page.Fill(100, 120, 108, 130);
     for (int top : {60, 72, 84}) page.Fill(104, top, 200, top + 6);
+    page.Fill(103, 140, 200, 146);
     return page;
 }
 
@@ -62,10 +64,12 @@ Page PhotoBesideText()
 
 TEST(BlockSeparation, APictureGivesUpItsEdgeToTheTextLinesBesideIt)
 {
-    // The photograph keeps all but the last 4 columns of its hand (cheaper than losing its
-    // top rows above the first line); the lines stay blocks of their own.
-    const std::vector<Rect> expected{Rect(20, 40, 104, 160), Rect(104, 60, 200, 66), Rect(104, 72, 200, 78),
-                                     Rect(104, 84, 200, 90)};
+    // The photograph gives up the end of its hand (cheaper than its top rows above the first
+    // line) so that, its right edge counted as the global analysis's profiles count it, one
+    // column of paper lies before the lines: right edge 102 before the lines at 104, then 101
+    // before the line at 103. The lines stay blocks of their own.
+    const std::vector<Rect> expected{Rect(20, 40, 101, 160), Rect(104, 60, 200, 66), Rect(104, 72, 200, 78),
+                                     Rect(104, 84, 200, 90), Rect(103, 140, 200, 146)};
     EXPECT_EQ(PhotoBesideText().Blocks(), expected);
 }
 

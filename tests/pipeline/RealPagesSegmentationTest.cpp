@@ -126,7 +126,7 @@ TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
 // 8071_093.3B sets its photograph into the text: the lines of the column beside it end over
 // the photograph's rectangle without touching it, and the lines of the title and credit
 // stand inside that rectangle below. The photograph's block takes in none of the page's
-// text zones (its .uzn file, in page pixels).
+// text zones (its .uzn file, in page pixels) and stands apart from every other block.
 TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/unlv/8071_093.3B";
@@ -145,6 +145,15 @@ TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
         if (blocks->GetAt(i)->GetBlackPix() > photograph->GetBlackPix()) photograph = blocks->GetAt(i);
     const Rect photo = photograph->GetRect();
     ASSERT_GT(photo.Width(), 150);
+    // Nor does it touch another block: one column or row of paper lies between them as the
+    // global analysis's profiles, which count both edges, see them.
+    for (int i = 0; i < blocks->GetCount(); ++i) {
+        const Rect r = blocks->GetAt(i)->GetRect();
+        if (blocks->GetAt(i) == photograph) continue;
+        EXPECT_TRUE(r.left > photo.right + 1 || photo.left > r.right + 1 || r.top > photo.bottom + 1 ||
+                    photo.top > r.bottom + 1)
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+    }
 
     QFile zones(path + ".uzn");
     ASSERT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text));
