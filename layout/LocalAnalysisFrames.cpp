@@ -38,8 +38,10 @@ constexpr int kRuleMinLengthRatio = 8;
 constexpr int kLeastParagraphIndent = 2;
 // A line is centred when its insets from both edges differ by at most a quarter of their sum.
 constexpr int kCentredInsetTolerance = 4;
-// Pieces of one line lie at most this many line heights apart.
+// Pieces of one line lie at most this many line heights apart, and are at most this many
+// times as high as the page's lines.
 constexpr int kPieceGapRatio = 3;
+constexpr int kPieceMaxRowRatio = 2;
 
 bool Within(int value, int reference, int tolerance)
 {
@@ -157,12 +159,15 @@ bool DifferentText(const LineGaps& a, const LineGaps& b)
     return false;
 }
 
-// The median height of the page's lines: the height of its body type.
+// The median height of the page's lines, rules and dashes left out: the height of its body
+// type.
 int PageRowHeight(const CLayout& layout)
 {
     std::vector<int> heights;
-    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i)
-        if (const CBlock* line = layout.GetBlock(kLevelLines, i)) heights.push_back(line->GetRect().Height());
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
+        const CBlock* line = layout.GetBlock(kLevelLines, i);
+        if (line && line->GetRect().Height() > kRuleMaxHeight) heights.push_back(line->GetRect().Height());
+    }
     return Median(std::move(heights));
 }
 
@@ -527,8 +532,13 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                                    !(dashesByLength && (SmallLineUnder(own, a, theirs, r) ||
                                                         LargerTypeAlone(own, theirs, pageRowHeight))) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
+                // Taking touching lines for one row, an area of many lines set close (a
+                // picture's pieces, a table) would be one row too: a piece of a line of text
+                // is no taller than twice the page's lines.
                 const auto pieces = [&] {
                     if (!dashesByLength) return PiecesOfOneLine(area, own, g, theirs, false);
+                    if (pageRowHeight > 0 && std::max(a.Height(), r.Height()) > kPieceMaxRowRatio * pageRowHeight)
+                        return false;
                     return PiecesOfOneLine(area, LineGapsIn(*this, a, true), g, LineGapsIn(*this, r, true), true);
                 };
                 if (!below && !(pieces() && !GutterBetween(gutters, a, r, true))) continue;

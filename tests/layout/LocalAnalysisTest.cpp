@@ -515,6 +515,23 @@ TEST(BuildFrame2, SpacedDashesJoinTheFiguresBetweenThem)
     }
 }
 
+// Four lines 10 high that touch, taken for one row as the pieces of a figure are, beside a
+// line 8 high, 20 units away: an area five times as high as the page's lines (8) is no piece
+// of a line of text, and the two stay apart.
+TEST(BuildFrame2, AnAreaOfTouchingLinesIsNoPieceOfTheLineBesideIt)
+{
+    CLayout layout;
+    const Rect block(0, 0, 60, 40);
+    const Rect line(80, 10, 120, 18);
+    Add(layout, kLevelFrame1, block);
+    Add(layout, kLevelFrame1, line);
+    for (int top = 0; top < 40; top += 10) Add(layout, kLevelLines, Rect(0, top, 60, top + 10));
+    Add(layout, kLevelLines, line);
+    for (int top = 200; top < 300; top += 12) Add(layout, kLevelLines, Rect(0, top, 60, top + 8));
+    layout.BuildFrame2();
+    EXPECT_EQ(Rects(layout, kLevelFrame2), (std::vector<Rect>{block, line}));
+}
+
 // Three lines 9 high, 3 apart, and under them, within the gap their statistics admit (8), a
 // single line 5 high: smaller type. Away from their left edge (a signature mark, its right
 // edge within 6 of theirs) it stays apart; at their left edge it is their last line and joins
