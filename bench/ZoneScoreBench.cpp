@@ -2,12 +2,15 @@
 // the Tesseract and Leptonica reference outputs of the same pages (the folder peers/ beside
 // the pages, else data/pages/peers).
 //
-//   veltra_zone_score [--tree TREE.dtr] [--level N] [--all-types] [--stages] [--png DIR]
-//                     [--boxes DIR] [pages or folders...]
+//   veltra_zone_score [--tree TREE.dtr] [--level N] [--cuts N] [--all-types] [--stages]
+//                     [--png DIR] [--boxes DIR] [pages or folders...]
 //
 // Without --tree the default tree is learnt from data/blocks/Blocks.dat exactly as the
 // setup learns the installation's; without pages, the UNLV pages of data/pages/unlv and the
-// book pages of data/structure-gt. The level defaults to 4 (frame2).
+// book pages of data/structure-gt. The level defaults to 4 (frame2). --cuts N analyses the
+// pages as layouts stored with the region cuts mark N are cut (1 the plain cuts; the newest
+// mark, which a fresh analysis takes, by default), to set a mark's rules against the
+// earlier ones on the same pages.
 //
 // Pages with text zones (.uzn) get the zone table: the level's text areas (every area with
 // --all-types) against the text zones. Every page with regions (NAME.zones, else NAME.uzn)
@@ -219,12 +222,16 @@ int main(int argc, char** argv)
     bool stages = false;
     QString png;
     QString boxes;
+    int cuts = CLayout::kCutsNewest;
     for (int i = 0; i < arguments.size();) {
         if (arguments[i] == "--tree" && i + 1 < arguments.size()) {
             tree = arguments[i + 1];
             arguments.remove(i, 2);
         } else if (arguments[i] == "--level" && i + 1 < arguments.size()) {
             level = arguments[i + 1].toInt();
+            arguments.remove(i, 2);
+        } else if (arguments[i] == "--cuts" && i + 1 < arguments.size()) {
+            cuts = arguments[i + 1].toInt();
             arguments.remove(i, 2);
         } else if (arguments[i] == "--png" && i + 1 < arguments.size()) {
             png = arguments[i + 1];
@@ -244,6 +251,11 @@ int main(int argc, char** argv)
     }
     if (level < kLevelBasicBlocks || level > kLevelFrame2) {
         std::fprintf(stderr, "--level takes 0 to 4\n");
+        return 2;
+    }
+    if (cuts < CLayout::kCutsPlain || cuts > CLayout::kCutsNewest) {
+        std::fprintf(stderr, "--cuts takes %d to %d\n", static_cast<int>(CLayout::kCutsPlain),
+                     static_cast<int>(CLayout::kCutsNewest));
         return 2;
     }
     const QString names = QStringLiteral(VELTRA_BLOCKS_DIR "/Names");
@@ -316,6 +328,7 @@ int main(int argc, char** argv)
             PageAnalysis::PageAnalysisResult result;
             Problems problems;
             CLayout layout;
+            layout.SetRegionCuts(cuts);
             const auto start = std::chrono::steady_clock::now();
             const Status analysed = PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems);
             const double ms =
