@@ -35,11 +35,11 @@ int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderS
 // the page are the scanner's background where the sheet does not cover it (a sheet smaller
 // than the scan, a curled or askew page, a book edge on part of the page). A dark area
 // touching the edge away from the corners is left to the flood.
-// `at(d, l)` gives the pixel at depth d from the edge and position l along it.
-// `acrossRows`: the depth runs along the plane's rows (a left or right edge), so the counts
-// go row by row.
-template <typename Pixel>
-void ClearPartialMargin(int depthExtent, int length, bool acrossRows, const PageBorderSettings& s, Pixel at)
+// `at(d, l)` gives the pixel at depth d from the edge and position l along it;
+// `count(from, to, depths)` the black pixels at each depth d < depths over positions
+// [from, to).
+template <typename Pixel, typename Count>
+void ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at, Count count)
 {
     const int stretches = s.edgeStretches;
     if (depthExtent <= 0 || stretches <= 0 || length < stretches) return;
@@ -49,14 +49,8 @@ void ClearPartialMargin(int depthExtent, int length, bool acrossRows, const Page
     for (int k = 0; k < stretches; ++k) {
         const int from = k * length / stretches, to = (k + 1) * length / stretches;
         std::fill(black.begin(), black.end(), 0);
-        const int depths = std::min(reach, depthExtent);
-        if (acrossRows) {
-            for (int l = from; l < to; ++l)
-                for (int d = 0; d < depths; ++d) black[d] += at(d, l) != 0;
-        } else {
-            for (int d = 0; d < depths; ++d)
-                for (int l = from; l < to; ++l) black[d] += at(d, l) != 0;
-        }
+        const std::vector<int> counted = count(from, to, std::min(reach, depthExtent));
+        std::copy(counted.begin(), counted.end(), black.begin());
         depth[k] = DarkMarginDepth(black, to - from, s);
     }
     std::vector<char> clear(static_cast<std::size_t>(stretches), 0);
@@ -77,10 +71,7 @@ void ClearPartialMargin(int depthExtent, int length, bool acrossRows, const Page
 long long CountBlack(const PixelPlane& plane)
 {
     long long black = 0;
-    for (int y = 0; y < plane.Rows(); ++y) {
-        const std::uint8_t* row = plane.Row(y);
-        black += std::count(row, row + plane.Cols(), std::uint8_t{1});
-    }
+    for (int y = 0; y < plane.Rows(); ++y) black += plane.CountBlack(y, 0, plane.Cols());
     return black;
 }
 
@@ -94,19 +85,12 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     // Rows first; the columns are then measured between the dark rows, which would
     // otherwise darken every column they cross.
     std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = plane.Row(y);
-        rowBlack[y] = static_cast<int>(std::count(row, row + cols, std::uint8_t{1}));
-    }
+    for (int y = 0; y < rows; ++y) rowBlack[y] = plane.CountBlack(y, 0, cols);
     const int top = DarkMarginDepth(rowBlack, cols, s);
     std::reverse(rowBlack.begin(), rowBlack.end());
     const int bottom = DarkMarginDepth(rowBlack, cols, s);
 
-    std::vector<int> columnBlack(static_cast<std::size_t>(cols), 0);
-    for (int y = top; y < rows - bottom; ++y) {
-        const std::uint8_t* row = plane.Row(y);
-        for (int x = 0; x < cols; ++x) columnBlack[x] += row[x];
-    }
+    std::vector<int> columnBlack = plane.ColumnCounts(top, rows - bottom, 0, cols);
     const int length = rows - top - bottom;
     const int left = DarkMarginDepth(columnBlack, length, s);
     std::reverse(columnBlack.begin(), columnBlack.end());
@@ -147,10 +131,31 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     }
 
     auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
-    ClearPartialMargin(cols, rows, true, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); });
-    ClearPartialMargin(cols, rows, true, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); });
-    ClearPartialMargin(rows, cols, false, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); });
-    ClearPartialMargin(rows, cols, false, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); });
+    // Left and right, the depths are columns counted over a stretch of rows; top and bottom,
+    // rows counted over a stretch of columns.
+    ClearPartialMargin(
+        cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); },
+        [&](int from, int to, int depths) { return plane.ColumnCounts(from, to, 0, depths); });
+    ClearPartialMargin(
+        cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); },
+        [&](int from, int to, int depths) {
+            std::vector<int> black = plane.ColumnCounts(from, to, cols - depths, cols);
+            std::reverse(black.begin(), black.end());
+            return black;
+        });
+    const auto rowCounts = [&plane](int from, int to, int depths, auto row) {
+        std::vector<int> black(static_cast<std::size_t>(depths));
+        for (int d = 0; d < depths; ++d) black[d] = plane.CountBlack(row(d), from, to);
+        return black;
+    };
+    ClearPartialMargin(
+        rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); },
+        [&](int from, int to, int depths) { return rowCounts(from, to, depths, [](int d) { return d; }); });
+    ClearPartialMargin(
+        rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); },
+        [&](int from, int to, int depths) {
+            return rowCounts(from, to, depths, [rows](int d) { return rows - 1 - d; });
+        });
 }
 
 namespace {

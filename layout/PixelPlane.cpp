@@ -80,3 +80,68 @@ int PixelPlane::FindWhite(int y, int from, int to) const
     if (from >= to) return to;
     return FindFlipped(Row(y), from, to, kOnes);
 }
+
+int PixelPlane::CountBlack(int y, int from, int to) const
+{
+    // The bytes of a word sum in its top byte when multiplied by ones, in any byte order.
+    const std::uint8_t* row = Row(y);
+    int black = 0;
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t pixels = 0;
+        std::memcpy(&pixels, row + x, 8);
+        black += static_cast<int>((pixels * kOnes) >> 56);
+    }
+    for (; x < to; ++x) black += row[x];
+    return black;
+}
+
+std::vector<int> PixelPlane::ColumnCounts(int rowFrom, int rowTo, int colFrom, int colTo) const
+{
+    // Eight columns at a time, one in each byte of a word: a byte holds the counts of 255
+    // rows before they are added out.
+    constexpr int kRowsPerByte = 255;
+    const int width = std::max(colTo - colFrom, 0);
+    const int words = width / 8;
+    std::vector<int> counts(static_cast<std::size_t>(width), 0);
+    std::vector<std::uint64_t> lanes(static_cast<std::size_t>(words), 0);
+    const auto addOut = [&] {
+        for (int w = 0; w < words; ++w) {
+            std::uint8_t bytes[8];
+            std::memcpy(bytes, &lanes[w], 8);
+            for (int i = 0; i < 8; ++i) counts[8 * w + i] += bytes[i];
+            lanes[w] = 0;
+        }
+    };
+    int pending = 0;
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const std::uint8_t* row = Row(y) + colFrom;
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t pixels = 0;
+            std::memcpy(&pixels, row + 8 * w, 8);
+            lanes[w] += pixels;
+        }
+        for (int x = 8 * words; x < width; ++x) counts[x] += row[x];
+        if (++pending == kRowsPerByte) {
+            addOut();
+            pending = 0;
+        }
+    }
+    addOut();
+    return counts;
+}
+
+std::uint8_t PixelPlane::PackedByte(int y, int x) const
+{
+    const std::uint8_t* pixels = Row(y) + x;
+    std::uint8_t black = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Multiplied so, the first byte's bit lands on bit 63, the second's on bit 62, ...
+        std::uint64_t word = 0;
+        std::memcpy(&word, pixels, 8);
+        black = static_cast<std::uint8_t>((word * 0x8040201008040201ULL) >> 56);
+    } else {
+        for (int i = 0; i < 8; ++i) black = static_cast<std::uint8_t>(black << 1 | pixels[i]);
+    }
+    return static_cast<std::uint8_t>(~black);
+}

@@ -28,6 +28,14 @@ public:
     // First black (white) pixel of row y in [from, to), or `to` when there is none.
     int FindBlack(int y, int from, int to) const;
     int FindWhite(int y, int from, int to) const;
+    // Black pixels of row y in [from, to).
+    int CountBlack(int y, int from, int to) const;
+    // Black pixels of each column of [colFrom, colTo) over rows [rowFrom, rowTo), the first
+    // column first.
+    std::vector<int> ColumnCounts(int rowFrom, int rowTo, int colFrom, int colTo) const;
+    // The eight pixels from x of row y (x + 8 <= Cols()) as a packed byte, MSB first, bit
+    // 0 = black.
+    std::uint8_t PackedByte(int y, int x) const;
 
     friend bool operator==(const PixelPlane&, const PixelPlane&) = default;
 

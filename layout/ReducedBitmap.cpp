@@ -89,15 +89,17 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = plane.Row(y);
         std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
-        for (int x0 = 0; x0 < m_cols; x0 += 8) {
+        const int whole = m_cols / 8;
+        for (int i = 0; i < whole; ++i) target[i] = plane.PackedByte(y, 8 * i);
+        if (const int rest = m_cols - 8 * whole; rest > 0) {
             // The pixels of the byte beyond the last column keep their bits.
-            const int count = std::min(8, m_cols - x0);
-            std::uint8_t byte = target[x0 / 8];
-            for (int i = 0; i < count; ++i) {
+            std::uint8_t byte = target[whole];
+            for (int i = 0; i < rest; ++i) {
                 const auto bit = static_cast<std::uint8_t>(0x80 >> i);
-                byte = source[x0 + i] ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
+                byte = source[8 * whole + i] ? static_cast<std::uint8_t>(byte & ~bit)
+                                             : static_cast<std::uint8_t>(byte | bit);
             }
-            target[x0 / 8] = byte;
+            target[whole] = byte;
         }
     }
 }

@@ -139,6 +139,50 @@ TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
     EXPECT_EQ(level.GetCount(), 0);
 }
 
+TEST(PixelPlane, CountsAndPacksWhatThePictureShows)
+{
+    // 19 columns: two whole words of eight and three pixels more.
+    const PixelPlane plane = PlaneOf({
+        "##......#.#.#.#.##.",
+        "........#########.#",
+        "#.................#",
+    });
+    EXPECT_EQ(plane.CountBlack(0, 0, 19), 8);
+    EXPECT_EQ(plane.CountBlack(1, 0, 19), 10);
+    EXPECT_EQ(plane.CountBlack(1, 9, 18), 8);
+    EXPECT_EQ(plane.CountBlack(2, 1, 18), 0);
+    EXPECT_EQ(plane.ColumnCounts(0, 3, 0, 19),
+              (std::vector<int>{2, 1, 0, 0, 0, 0, 0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(plane.ColumnCounts(1, 3, 15, 19), (std::vector<int>{1, 1, 0, 2}));
+    EXPECT_EQ(plane.PackedByte(0, 0), 0x3F);   // 11000000 black, bit 0 = black
+    EXPECT_EQ(plane.PackedByte(0, 8), 0x55);   // 10101010
+    EXPECT_EQ(plane.PackedByte(1, 8), 0x00);   // all black
+
+    // Column counts over more rows than a byte holds.
+    PixelPlane tall(600, 9);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 9; ++x) tall.Set(x, y, (y + x) % 3 == 0 || x == 4);
+    EXPECT_EQ(tall.ColumnCounts(0, 600, 0, 9), (std::vector<int>{200, 200, 200, 200, 600, 200, 200, 200, 200}));
+    EXPECT_EQ(tall.ColumnCounts(1, 599, 3, 5), (std::vector<int>{199, 598}));
+}
+
+TEST(ReducedBitmap, SetPixelsKeepsTheBitsBeyondTheLastColumn)
+{
+    // 20 reduced columns in 3 bytes a row: the last 4 bits of each row are padding, black
+    // as the whole source is.
+    std::vector<std::uint8_t> source(8 * 12, 0x00);
+    CReducedBitmap reduced(source.data(), 8, 80, 12, 12, 4);
+    ASSERT_EQ(reduced.GetCols(), 20);
+    const PixelPlane plane = PlaneOf({
+        "#......##.........##",
+        "........#.#.#.#.#..#",
+    });
+    reduced.SetPixels(plane);
+    EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()),
+              (std::vector<std::uint8_t>{0x7E, 0x7F, 0xC0, 0xFF, 0x55, 0x60}));
+    EXPECT_EQ(reduced.ToPlane(), plane);
+}
+
 TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
 {
     struct Case {
