@@ -94,26 +94,35 @@ struct RowSpan {
 };
 
 // Row bands of the spanning blocks, grown by every block beside them that reaches out of
-// them, so a section boundary at a band's edge cuts no block.
+// them, so a section boundary at a band's edge cuts no block. A band grows by every block
+// sharing a row with it, then by the blocks sharing a row with those, and so on: it is the
+// rows of a run of row ranges, sorted by their tops, each sharing a row with the run so far,
+// that holds a spanning block. Top first.
 std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const CBlockList& blocks)
 {
-    std::vector<std::pair<int, int>> bands;
-    for (const CBlock* b : spanning) bands.emplace_back(b->GetTop(), b->GetBottom());
-    for (bool grown = true; grown;) {
-        grown = false;
-        bands = JoinOverlapping(std::move(bands));
-        for (auto& band : bands) {
-            for (const CBlock* b : blocks) {
-                if (b->GetBottom() < band.first || b->GetTop() > band.second) continue;
-                if (b->GetTop() < band.first || b->GetBottom() > band.second) {
-                    band.first = std::min(band.first, b->GetTop());
-                    band.second = std::max(band.second, b->GetBottom());
-                    grown = true;
-                }
-            }
-        }
-    }
+    struct Range {
+        int top;
+        int bottom;
+        bool spans;
+    };
+    std::vector<Range> ranges;
+    ranges.reserve(spanning.size() + blocks.size());
+    for (const CBlock* b : spanning) ranges.push_back({b->GetTop(), b->GetBottom(), true});
+    for (const CBlock* b : blocks) ranges.push_back({b->GetTop(), b->GetBottom(), false});
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.top < b.top; });
 
+    std::vector<std::pair<int, int>> bands;
+    for (std::size_t i = 0; i < ranges.size();) {
+        int bottom = ranges[i].bottom;
+        bool spans = ranges[i].spans;
+        std::size_t j = i + 1;
+        for (; j < ranges.size() && ranges[j].top <= bottom; ++j) {
+            bottom = std::max(bottom, ranges[j].bottom);
+            spans = spans || ranges[j].spans;
+        }
+        if (spans) bands.emplace_back(ranges[i].top, bottom);
+        i = j;
+    }
     return bands;
 }
 
