@@ -48,6 +48,26 @@ double SpreadOf(const CPageImage& page, const CHistogram& rows)
     return rows.GetSpreadFactor(bandHeight, RatioOf(page));
 }
 
+// Whether `cleared` has made paper of a black pixel of `fresh`, told from their packed rows
+// eight pixels a byte (bit 0 = black) where the two are laid out alike: most pages have no
+// border to clear.
+bool MadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared)
+{
+    const int bytesPerRow = fresh.GetBytesPerRow();
+    const int cols = fresh.GetCols();
+    if (cleared.GetRows() != fresh.GetRows() || cleared.GetCols() != cols || cleared.GetBytesPerRow() != bytesPerRow)
+        return true;
+    const auto lastMask = static_cast<std::uint8_t>(0xFF << (8 - cols % 8));  // the columns of a last part byte
+    for (int y = 0; y < fresh.GetRows(); ++y) {
+        const std::uint8_t* before = fresh.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
+        const std::uint8_t* after = cleared.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
+        for (int i = 0; i < cols / 8; ++i)
+            if (~before[i] & after[i]) return true;
+        if (cols % 8 && (~before[cols / 8] & after[cols / 8] & lastMask)) return true;
+    }
+    return false;
+}
+
 // The page's rows with its dark borders made paper: every 4 x 4 cell of the page whose
 // reduced pixel `cleared` made paper, and the cells beside one, whose pixels a textured
 // border leaves half black while the reduced pixel sampled paper. Empty when no border was
@@ -56,6 +76,7 @@ std::vector<std::uint8_t> BitsWithoutBorders(const CPageImage& page, const CRedu
 {
     const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
                                page.GetBytesPerRow(), 4);
+    if (!MadePaper(fresh, cleared)) return {};
     const PixelPlane before = fresh.ToPlane();
     const PixelPlane after = cleared.ToPlane();
     if (before.Rows() != after.Rows() || before.Cols() != after.Cols()) return {};
