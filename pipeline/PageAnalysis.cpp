@@ -10,6 +10,7 @@
 #include "platform/Progress.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 #include <vector>
@@ -48,24 +49,33 @@ double SpreadOf(const CPageImage& page, const CHistogram& rows)
     return rows.GetSpreadFactor(bandHeight, RatioOf(page));
 }
 
-// Whether `cleared` has made paper of a black pixel of `fresh`, told from their packed rows
-// eight pixels a byte (bit 0 = black) where the two are laid out alike: most pages have no
-// border to clear.
-bool MadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared)
+// Calls `made(x, y)` for every pixel of `fresh` that `cleared` (its rows and columns) has
+// made paper. Where the two are laid out alike, their packed rows show eight pixels a byte
+// (bit 0 = black): most bytes, and most pages, hold none.
+template <typename Visit>
+void ForEachMadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared, Visit made)
 {
-    const int bytesPerRow = fresh.GetBytesPerRow();
+    const int rows = fresh.GetRows();
     const int cols = fresh.GetCols();
-    if (cleared.GetRows() != fresh.GetRows() || cleared.GetCols() != cols || cleared.GetBytesPerRow() != bytesPerRow)
-        return true;
-    const auto lastMask = static_cast<std::uint8_t>(0xFF << (8 - cols % 8));  // the columns of a last part byte
-    for (int y = 0; y < fresh.GetRows(); ++y) {
+    const int bytesPerRow = fresh.GetBytesPerRow();
+    if (cleared.GetBytesPerRow() != bytesPerRow) {
+        const PixelPlane before = fresh.ToPlane();
+        const PixelPlane after = cleared.ToPlane();
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                if (before.IsBlack(x, y) && !after.IsBlack(x, y)) made(x, y);
+        return;
+    }
+    for (int y = 0; y < rows; ++y) {
         const std::uint8_t* before = fresh.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
         const std::uint8_t* after = cleared.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
-        for (int i = 0; i < cols / 8; ++i)
-            if (~before[i] & after[i]) return true;
-        if (cols % 8 && (~before[cols / 8] & after[cols / 8] & lastMask)) return true;
+        for (int i = 0; 8 * i < cols; ++i) {
+            unsigned changed = ~before[i] & after[i] & 0xFFu;
+            if (8 * i + 8 > cols) changed &= (0xFFu << (8 * i + 8 - cols)) & 0xFFu;  // none past the last column
+            // Bit b of the byte is pixel 7 - b.
+            for (; changed; changed &= changed - 1) made(8 * i + 7 - std::countr_zero(changed), y);
+        }
     }
-    return false;
 }
 
 // The page's rows with its dark borders made paper: every 4 x 4 cell of the page whose
@@ -76,29 +86,23 @@ std::vector<std::uint8_t> BitsWithoutBorders(const CPageImage& page, const CRedu
 {
     const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
                                page.GetBytesPerRow(), 4);
-    if (!MadePaper(fresh, cleared)) return {};
-    const PixelPlane before = fresh.ToPlane();
-    const PixelPlane after = cleared.ToPlane();
-    if (before.Rows() != after.Rows() || before.Cols() != after.Cols()) return {};
-    const int rows = before.Rows();
-    const int cols = before.Cols();
+    if (fresh.GetRows() != cleared.GetRows() || fresh.GetCols() != cleared.GetCols()) return {};
+    const int rows = fresh.GetRows();
+    const int cols = fresh.GetCols();
     PixelPlane border(rows, cols);
     bool any = false;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            if (!before.IsBlack(x, y) || after.IsBlack(x, y)) continue;
-            any = true;
-            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, rows - 1); ++v)
-                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, cols - 1); ++u) border.Set(u, v, true);
-        }
+    ForEachMadePaper(fresh, cleared, [&](int x, int y) {
+        any = true;
+        for (int v = std::max(y - 1, 0); v <= std::min(y + 1, rows - 1); ++v)
+            for (int u = std::max(x - 1, 0); u <= std::min(x + 1, cols - 1); ++u) border.Set(u, v, true);
+    });
     if (!any) return {};
 
     const int bytesPerRow = page.GetBytesPerRow();
     const int height = page.GetHeight();
     std::vector<std::uint8_t> bits(page.GetBits(), page.GetBits() + static_cast<std::size_t>(height) * bytesPerRow);
     for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            if (!border.IsBlack(x, y)) continue;
+        for (int x = border.FindBlack(y, 0, cols); x < cols; x = border.FindBlack(y, x + 1, cols)) {
             // Four pixels of a byte, its high or low half: bit 1 is paper.
             const std::uint8_t paper = (x % 2 == 0) ? 0xF0 : 0x0F;
             for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r)
