@@ -34,14 +34,14 @@ bool IsBlankOrControl(int c)
 // Byte-by-byte reading with one character of look-back, as the file formats are defined.
 class ByteReader {
 public:
-    explicit ByteReader(const QByteArray& text) : text_(text) {}
-    int Get() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : kEnd; }
-    int Peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : kEnd; }
-    void Unget() { --pos_; }
+    explicit ByteReader(const QByteArray& text) : m_text(text) {}
+    int Get() { return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos++]) : kEnd; }
+    int Peek() const { return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : kEnd; }
+    void Unget() { --m_pos; }
 
 private:
-    const QByteArray& text_;
-    qsizetype pos_ = 0;
+    const QByteArray& m_text;
+    qsizetype m_pos = 0;
 };
 
 void SkipComment(ByteReader& in)

@@ -12,7 +12,7 @@ CDecisionTree::~CDecisionTree() = default;
 
 void CDecisionTree::Adopt(Instance_Node* instance)
 {
-    instances_.emplace_back(instance);
+    m_instances.emplace_back(instance);
 }
 
 void CDecisionTree::Trace(std::string& trace, bool decision)
@@ -26,27 +26,27 @@ void CDecisionTree::Trace(std::string& trace, bool decision)
 
 Tree_Node* CDecisionTree::Get_Tree_Node()
 {
-    Tree_Node* n = free_nodes_;
+    Tree_Node* n = m_freeNodes;
     if (n) {
-        free_nodes_ = n->link;
+        m_freeNodes = n->link;
         *n = Tree_Node{};
         return n;
     }
-    owner_.push_back(std::make_unique<Tree_Node>());
-    return owner_.back().get();
+    m_owner.push_back(std::make_unique<Tree_Node>());
+    return m_owner.back().get();
 }
 
 void CDecisionTree::Release_Tree_Node(Tree_Node* node)
 {
-    if (!counts_aside_.empty()) Forget_Counts(node);
-    variables_.Release_Variables(node);
-    classes_.Free_Class_Counts(node->decision_counts);
-    classes_.Free_Class_Counts(node->leaf_counts);
+    if (!m_countsAside.empty()) Forget_Counts(node);
+    m_variables.Release_Variables(node);
+    m_classes.Free_Class_Counts(node->decision_counts);
+    m_classes.Free_Class_Counts(node->leaf_counts);
     node->decision_counts = node->leaf_counts = nullptr;
     node->instances = nullptr;
     node->left = node->right = nullptr;
-    node->link = free_nodes_;
-    free_nodes_ = node;
+    node->link = m_freeNodes;
+    m_freeNodes = node;
 }
 
 void CVariableList::Release_Variables(Tree_Node* node)
@@ -60,8 +60,8 @@ void CDecisionTree::Make_Leaf(Tree_Node* node)
 {
     node->scored = false;
     node->alike = node->alike_head = nullptr;
-    variables_.Release_Variables(node);
-    classes_.Free_Class_Counts(node->decision_counts);
+    m_variables.Release_Variables(node);
+    m_classes.Free_Class_Counts(node->decision_counts);
     node->decision_counts = nullptr;
     node->total = 0.0f;
 }
@@ -83,13 +83,13 @@ int CDecisionTree::Apply_test(Tree_Node* node, Instance_Node* instance)
 int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value, float cut)
 {
     Variable_Node* var = nullptr;
-    node->variables = variables_.Find_Variable(node->variables, name, &var);
+    node->variables = m_variables.Find_Variable(node->variables, name, &var);
     node->best_variable = var;
     node->scored = false;
     int result;
     if (var->vartype == SYMBOLIC) {
         Value_Count_Node* chosen = nullptr;
-        var->values = values_.Find_Symbolic_Value(var->values, value, &chosen);
+        var->values = m_values.Find_Symbolic_Value(var->values, value, &chosen);
         var->chosen_value = chosen;
         result = 2;
     } else if (var->vartype == NUMERIC) {
@@ -110,19 +110,19 @@ int CDecisionTree::set_test(Tree_Node* node, const char* name, const char* value
 Variable_Node* CDecisionTree::Count_Value(Tree_Node* node, const Instance_Node* instance, const Instance_Value* value,
                                           Variable_Node* var)
 {
-    if (!var) node->variables = variables_.Find_Variable(node->variables, value->name, &var);
-    var->all_counts = classes_.Add_Class_Count(var->all_counts, instance->label, 1.0f);
+    if (!var) node->variables = m_variables.Find_Variable(node->variables, value->name, &var);
+    var->all_counts = m_classes.Add_Class_Count(var->all_counts, instance->label, 1.0f);
     if (var->vartype == MISSING && value->kind != MISSING) var->vartype = value->kind;
     if ((value->kind == SYMBOLIC && var->vartype == NUMERIC) || (value->kind == NUMERIC && var->vartype == SYMBOLIC))
         throw VeltraError(QStringLiteral("Fatal error: inconsistent variable"));
     if (value->kind == MISSING) {
-        var->missing_counts = classes_.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
+        var->missing_counts = m_classes.Add_Class_Count(var->missing_counts, instance->label, 1.0f);
         return nullptr;
     }
     var->known_total += 1.0f;
     if (var->vartype == NUMERIC) return var;
     if (var->vartype == SYMBOLIC)
-        var->values = values_.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
+        var->values = m_values.Add_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f);
     else
         Report(QStringLiteral("--> Error, unknown variable type"));
     return nullptr;
@@ -132,11 +132,11 @@ void CDecisionTree::Update_Node_Statistics(Tree_Node* node, Instance_Node* insta
 {
     node->flags |= kStaleFlag;
     node->scored = false;
-    node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
+    node->decision_counts = m_classes.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total += 1.0f;
     for (const Instance_Value* value = instance->values; value; value = value->next)
         if (Variable_Node* var = Count_Value(node, instance, value))
-            variables_.Count_Numeric(var, value->number, instance->label);
+            m_variables.Count_Numeric(var, value->number, instance->label);
 }
 
 namespace {
@@ -188,18 +188,18 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
     // A fresh node of a sorted build has just counted the same classes in the same order as
     // its leaf counts: the same tree, node for node.
     if (columns) {
-        node->decision_counts = classes_.Copy_Class_Counts(node->leaf_counts);
+        node->decision_counts = m_classes.Copy_Class_Counts(node->leaf_counts);
         node->total = static_cast<float>(list.size());
     }
     // Where every instance gives every variable a number, each variable counts the node's
     // classes in the node's order: its counts are the node's, node for node. (Counts of 1.0
     // each stay whole in floats below 2^24.)
-    const bool uniform = columns && !batch_names_.empty() && !node->variables && list.size() < (size_t{1} << 24);
+    const bool uniform = columns && !m_batchNames.empty() && !node->variables && list.size() < (size_t{1} << 24);
     if (uniform) {
-        for (const char* name : batch_names_) {
+        for (const char* name : m_batchNames) {
             Variable_Node* var = nullptr;
-            node->variables = variables_.Find_Variable(node->variables, name, &var);
-            var->all_counts = classes_.Copy_Class_Counts(node->leaf_counts);
+            node->variables = m_variables.Find_Variable(node->variables, name, &var);
+            var->all_counts = m_classes.Copy_Class_Counts(node->leaf_counts);
             var->vartype = NUMERIC;
             var->known_total = static_cast<float>(list.size());
         }
@@ -207,7 +207,7 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
     for (const Instance_Node* instance : list) {
         if (uniform) break;
         if (!columns) {
-            node->decision_counts = classes_.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
+            node->decision_counts = m_classes.Add_Class_Count(node->decision_counts, instance->label, 1.0f);
             node->total += 1.0f;
         }
         size_t place = 0;
@@ -215,7 +215,7 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             if (place == byPlace.size()) byPlace.push_back(nullptr);
             Variable_Node*& known = byPlace[place];
             if (!known || known->name != value->name)
-                node->variables = variables_.Find_Variable(node->variables, value->name, &known);
+                node->variables = m_variables.Find_Variable(node->variables, value->name, &known);
             Variable_Node* var = Count_Value(node, instance, value, known);
             if (!var || columns) continue;
             // A value that is not a number has no place in a sorted order.
@@ -235,19 +235,19 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             starts.clear();
             for (size_t k = 0; k < column.values.size(); ++k) {
                 const Sorted_Value& v = column.values[k];
-                pairs.emplace_back(v.number, batch_instances_[v.instance]->label);
+                pairs.emplace_back(v.number, m_batchInstances[v.instance]->label);
                 if (k == 0 || v.number != column.values[k - 1].number) starts.push_back(k);
             }
             const size_t distinct = starts.size();
             starts.push_back(pairs.size());
-            if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
-            var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
+            if (keepCuts && m_variables.Hold_Sorted_Values(var, pairs, starts)) continue;
+            var->values = Balanced_Values(m_values, m_classes, pairs, starts, 0, distinct);
         }
         return;
     }
     for (auto& [var, pairs] : pending) {
         if (!bulk) {
-            for (const auto& [number, label] : pairs) variables_.Count_Numeric(var, number, label);
+            for (const auto& [number, label] : pairs) m_variables.Count_Numeric(var, number, label);
             continue;
         }
         // Stable: each value's classes are counted in the order the instances came.
@@ -257,8 +257,8 @@ void CDecisionTree::Count_Node_Statistics(Tree_Node* node, const std::vector<Ins
             if (k == 0 || pairs[k].first != pairs[k - 1].first) starts.push_back(k);
         const size_t distinct = starts.size();
         starts.push_back(pairs.size());
-        if (keepCuts && variables_.Hold_Sorted_Values(var, pairs, starts)) continue;
-        var->values = Balanced_Values(values_, classes_, pairs, starts, 0, distinct);
+        if (keepCuts && m_variables.Hold_Sorted_Values(var, pairs, starts)) continue;
+        var->values = Balanced_Values(m_values, m_classes, pairs, starts, 0, distinct);
     }
 }
 
@@ -268,28 +268,29 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
     // Each numeric variable's values are sorted once, in the order the root's count would
     // sort them; every node below keeps its share of that order. Values that are not
     // numbers have no place in an order: such a build sorts at each node.
-    batch_instances_.clear();
+    m_batchInstances.clear();
     Sorted_Columns columns;
     std::unordered_map<const char*, size_t> columnOf;
     bool ordered = true;
-    batch_names_.clear();
+    m_batchNames.clear();
     for (const Instance_Value* value = list ? list->values : nullptr; value; value = value->next) {
-        if (value->kind != NUMERIC || std::find(batch_names_.begin(), batch_names_.end(), value->name) != batch_names_.end()) {
-            batch_names_.clear();
+        if (value->kind != NUMERIC ||
+            std::find(m_batchNames.begin(), m_batchNames.end(), value->name) != m_batchNames.end()) {
+            m_batchNames.clear();
             break;
         }
-        batch_names_.push_back(value->name);
+        m_batchNames.push_back(value->name);
     }
     for (Instance_Node* i = list; i && ordered; i = i->next) {
-        const auto id = static_cast<uint32_t>(batch_instances_.size());
-        batch_instances_.push_back(i);
-        if (!batch_names_.empty()) {
+        const auto id = static_cast<uint32_t>(m_batchInstances.size());
+        m_batchInstances.push_back(i);
+        if (!m_batchNames.empty()) {
             // The same names in the same order, each a number.
             size_t place = 0;
             const Instance_Value* value = i->values;
-            for (; value && place < batch_names_.size(); value = value->next, ++place)
-                if (value->kind != NUMERIC || value->name != batch_names_[place]) break;
-            if (value || place != batch_names_.size()) batch_names_.clear();
+            for (; value && place < m_batchNames.size(); value = value->next, ++place)
+                if (value->kind != NUMERIC || value->name != m_batchNames[place]) break;
+            if (value || place != m_batchNames.size()) m_batchNames.clear();
         }
         for (const Instance_Value* value = i->values; value; value = value->next) {
             if (value->kind != NUMERIC) continue;
@@ -306,17 +307,17 @@ Tree_Node* CDecisionTree::Build_Tree(Instance_Node* list)
         for (Sorted_Column& column : columns)
             std::stable_sort(column.values.begin(), column.values.end(),
                              [](const Sorted_Value& a, const Sorted_Value& b) { return a.number < b.number; });
-        std::vector<uint32_t> ids(batch_instances_.size());
+        std::vector<uint32_t> ids(m_batchInstances.size());
         for (uint32_t k = 0; k < ids.size(); ++k) ids[k] = k;
-        std::vector<uint8_t> side(batch_instances_.size(), 0);
+        std::vector<uint8_t> side(m_batchInstances.size(), 0);
         root = list ? Create_Sorted_Node(list, std::move(ids), std::move(columns), side) : Fast_Create_Node(list);
     } else {
         root = Fast_Create_Node(list);
     }
-    batch_instances_.clear();
-    batch_instances_.shrink_to_fit();
-    batch_names_.clear();
-    unsettled_ = false;
+    m_batchInstances.clear();
+    m_batchInstances.shrink_to_fit();
+    m_batchNames.clear();
+    m_unsettled = false;
     return root;
 }
 
@@ -343,7 +344,7 @@ Tree_Node* CDecisionTree::Create_Sorted_Node(Instance_Node* list, std::vector<ui
     // as Apply_test would, without looking the value up in the instance.
     const Variable_Node* test = node->best_variable;
     bool fromColumn = false;
-    if (!batch_names_.empty() && test->vartype == NUMERIC) {
+    if (!m_batchNames.empty() && test->vartype == NUMERIC) {
         for (const Sorted_Column& column : columns) {
             if (column.name != test->name) continue;
             for (const Sorted_Value& v : column.values) side[v.instance] = test->installed_cut > v.number ? 1 : 2;
@@ -425,10 +426,11 @@ bool CDecisionTree::Install_Best_Test(Tree_Node* node, Variable_Node* var)
 bool CDecisionTree::Choose_Node_Test(Tree_Node* node, const std::vector<Instance_Node*>& list, bool keepCuts,
                                      const Sorted_Columns* columns)
 {
-    for (const Instance_Node* i : list) node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+    for (const Instance_Node* i : list)
+        node->leaf_counts = m_classes.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
     if (CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts)) return false;
     Count_Node_Statistics(node, list, keepCuts, columns);
-    Variable_Node* var = variables_.Best_Variable(node, keepCuts);
+    Variable_Node* var = m_variables.Best_Variable(node, keepCuts);
     if (!var) {
         Make_Leaf(node);
         return false;
@@ -478,7 +480,7 @@ Tree_Node* CDecisionTree::Fast_Create_Node(Instance_Node* list)
 
 const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
 {
-    if (unsettled_) root = Settle(root);
+    if (m_unsettled) root = Settle(root);
     // Down the instance's one way to the node that answers: a decision node that sends it to
     // one child answers as that child does, unless the child counts no instance at all, so
     // the counts on the way up need not be summed. Where the answering node counts nothing,
@@ -488,7 +490,7 @@ const char* CDecisionTree::Classify_Instance(Instance_Node* instance)
         const int branch = !node->left ? 2 : !node->right ? 1 : Apply_test(node, instance);
         if (branch != 1 && branch != 2) break;
         Tree_Node*& link = branch == 1 ? node->left : node->right;
-        if (unsettled_) link = Settle(link);
+        if (m_unsettled) link = Settle(link);
         node = link;
     }
     if (node && !Is_Decision_Node(node)) {
@@ -511,26 +513,26 @@ const char* CDecisionTree::classify(Tree_Node* node, Instance_Node* instance)
     CClassCounts::Zero_Class_Counts(node->leaf_counts);
     if (!node->left && !node->right) {
         // Nothing below to ask: the node answers by the instances it counted itself.
-        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->decision_counts);
+        node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, node->decision_counts);
         return CClassCounts::Majority_Class(node->leaf_counts);
     }
     int branch = !node->left ? 2 : !node->right ? 1 : Apply_test(node, instance);
     if (branch == 1 || branch == 2) {
         Tree_Node*& link = branch == 1 ? node->left : node->right;
         // After lazy updates only the nodes an instance passes are settled.
-        if (unsettled_) link = Settle(link);
+        if (m_unsettled) link = Settle(link);
         Tree_Node* child = link;
         classify(child, instance);
-        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
+        node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
     } else if (branch == 3) {
-        if (unsettled_) {
+        if (m_unsettled) {
             node->left = Settle(node->left);
             node->right = Settle(node->right);
         }
         classify(node->left, instance);
         classify(node->right, instance);
-        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->left->leaf_counts);
-        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, node->right->leaf_counts);
+        node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, node->left->leaf_counts);
+        node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, node->right->leaf_counts);
         CClassCounts::Halve_Class_Counts(node->leaf_counts);
     } else {
         Report(QStringLiteral("Error, Apply_test has returned undefined value to classify()"));
@@ -545,10 +547,10 @@ const char* CDecisionTree::Pruned_Class(Tree_Node* node)
         for (Tree_Node* child : {node->left, node->right}) {
             if (!child) continue;
             Pruned_Class(child);
-            node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
+            node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
         }
         for (Instance_Node* i = node->instances; i; i = i->next)
-            node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+            node->leaf_counts = m_classes.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
     }
     return CClassCounts::Majority_Class(node->leaf_counts);
 }

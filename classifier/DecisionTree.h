@@ -173,14 +173,14 @@ public:
     float set_aside_from = 256.0f;
 
     // The messages of inconsistencies met since the last call, oldest first.
-    Problems TakeProblems() { return std::exchange(problems_, {}); }
+    Problems TakeProblems() { return std::exchange(m_problems, {}); }
 
-    CVariableList& Variable_Store() { return variables_; }
-    CClassCounts& Class_Store() { return classes_; }
-    CValueCounts& Value_Store() { return values_; }
+    CVariableList& Variable_Store() { return m_variables; }
+    CClassCounts& Class_Store() { return m_classes; }
+    CValueCounts& Value_Store() { return m_values; }
 
 private:
-    void Report(const QString& text) { problems_.push_back(Problem{text, PromptIcon::Exclamation}); }
+    void Report(const QString& text) { m_problems.push_back(Problem{text, PromptIcon::Exclamation}); }
     void Adopt(Instance_Node* instance);
     void Trace(std::string& trace, bool decision);
     void Recompute_Class_Counts(Tree_Node* node);
@@ -224,9 +224,9 @@ private:
     Tree_Node* Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbols, int depth);
     Instance_Node* Read_Saved_Instances(CTreeInStream& in, CSymbolTable& symbols);
 
-    Tree_Node* free_nodes_ = nullptr;
+    Tree_Node* m_freeNodes = nullptr;
     // Lazy updates left stale tests somewhere in the tree, not necessarily below stale nodes.
-    bool unsettled_ = false;
+    bool m_unsettled = false;
     // The counts of large nodes made leaves because one class was left, with the instances
     // they counted (sorted): a leaf of thousands of instances of one class splits whenever
     // an instance of another class lands in it and becomes a leaf again when that one
@@ -237,24 +237,24 @@ private:
         float total = 0.0f;
         std::vector<const Instance_Node*> instances;
     };
-    std::unordered_map<const Tree_Node*, Counts_Aside> counts_aside_;
+    std::unordered_map<const Tree_Node*, Counts_Aside> m_countsAside;
     // The decision node whose child an instance being added goes to, when every instance
     // below that node is counted there (not while a node hands its instances out).
-    Tree_Node* counting_parent_ = nullptr;
-    CClassCounts classes_;
-    CValueCounts values_{classes_};
-    CVariableList variables_{classes_, values_};
-    std::vector<std::unique_ptr<Tree_Node>> owner_;
+    Tree_Node* m_countingParent = nullptr;
+    CClassCounts m_classes;
+    CValueCounts m_values{m_classes};
+    CVariableList m_variables{m_classes, m_values};
+    std::vector<std::unique_ptr<Tree_Node>> m_owner;
     // Every instance the tree was given or read; they go with the tree.
-    std::vector<std::unique_ptr<Instance_Node>> instances_;
+    std::vector<std::unique_ptr<Instance_Node>> m_instances;
     // A batch build's instances in the order it was given them (during Build_Tree only).
-    std::vector<Instance_Node*> batch_instances_;
+    std::vector<Instance_Node*> m_batchInstances;
     // The variable names every instance of the batch build gives, in the same order, each
     // once and each with a number; empty when the instances differ there. Such a build
     // counts a node's variables from its class counts instead of value by value.
-    std::vector<const char*> batch_names_;
+    std::vector<const char*> m_batchNames;
     // The listing's open levels: n_mask and the level marks.
-    int n_mask_ = 1;
-    std::vector<bool> mask_ = std::vector<bool>(1, true);
-    Problems problems_;
+    int m_n_mask = 1;
+    std::vector<bool> m_mask = std::vector<bool>(1, true);
+    Problems m_problems;
 };

@@ -139,21 +139,21 @@ void CDecisionTree::Recompute_Class_Counts(Tree_Node* node)
     for (Tree_Node* child : {node->left, node->right}) {
         if (!child) continue;
         Recompute_Class_Counts(child);
-        node->leaf_counts = classes_.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
+        node->leaf_counts = m_classes.Merge_Class_Counts(node->leaf_counts, child->leaf_counts);
     }
 }
 
 void CDecisionTree::Print_Tree(std::string& out)
 {
     Ensure_Tree();
-    n_mask_ = 1;
-    mask_.assign(1, true);
+    m_n_mask = 1;
+    m_mask.assign(1, true);
     print_tree_short(root, out);
 }
 
 void CDecisionTree::print_tree_short(Tree_Node* node, std::string& out)
 {
-    for (int n = n_mask_ - 1; n >= 1; --n) out += mask_[static_cast<size_t>(n)] ? "   " : "|  ";
+    for (int n = m_n_mask - 1; n >= 1; --n) out += m_mask[static_cast<size_t>(n)] ? "   " : "|  ";
     if (!node) {
         out += "nil\n";
         return;
@@ -177,13 +177,13 @@ void CDecisionTree::print_tree_short(Tree_Node* node, std::string& out)
 
     // Open a level: the marks move up one place; entry 0 is clear for the left child and
     // set for the right one. The marks grow as needed, so deep trees list whole.
-    mask_.insert(mask_.begin(), false);
-    ++n_mask_;
-    if (n_mask_ > 250) out += "Error, n_mask too big in print_tree_short\n";
-    mask_[0] = false;
+    m_mask.insert(m_mask.begin(), false);
+    ++m_n_mask;
+    if (m_n_mask > 250) out += "Error, n_mask too big in print_tree_short\n";
+    m_mask[0] = false;
     print_tree_short(node->left, out);
-    mask_[0] = true;
+    m_mask[0] = true;
     print_tree_short(node->right, out);
-    --n_mask_;
-    mask_.erase(mask_.begin());
+    --m_n_mask;
+    m_mask.erase(m_mask.begin());
 }

@@ -88,7 +88,7 @@ Tree_Node* CDecisionTree::Update_Tree(Instance_Node* instance)
 {
     Adopt(instance);
     root = Add_Instance(root, instance);
-    if (unsettled_) return Ensure_Tree();
+    if (m_unsettled) return Ensure_Tree();
     root = Restructure_Tree(root);
     return root;
 }
@@ -97,14 +97,14 @@ void CDecisionTree::Update_Tree_Lazily(Instance_Node* instance)
 {
     Adopt(instance);
     root = Add_Instance(root, instance);
-    unsettled_ = true;
+    m_unsettled = true;
 }
 
 Tree_Node* CDecisionTree::Ensure_Tree()
 {
-    if (unsettled_) {
+    if (m_unsettled) {
         root = Settle_All(root);
-        unsettled_ = false;
+        m_unsettled = false;
     }
     return root;
 }
@@ -135,16 +135,16 @@ Tree_Node* CDecisionTree::Add_Instance(Tree_Node* node, Instance_Node* instance)
     }
     if (Is_Decision_Node(node)) {
         Update_Node_Statistics(node, instance);
-        Tree_Node* const outer = std::exchange(counting_parent_, node);
+        Tree_Node* const outer = std::exchange(m_countingParent, node);
         Route_Instance(node, instance);
-        counting_parent_ = outer;
+        m_countingParent = outer;
     } else {
         // A leaf whose instances all have the same values offers no test, whatever their
         // classes: one more such instance leaves it as it is without counting them all again.
         const bool alike = node->alike && node->instances == node->alike_head && Same_Values(node->alike, instance);
         instance->next = node->instances;
         node->instances = instance;
-        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, instance->label, 1.0f);
+        node->leaf_counts = m_classes.Add_Class_Count(node->leaf_counts, instance->label, 1.0f);
         if (alike)
             node->alike_head = instance;
         else if (!CClassCounts::Fewer_Than_Two_Classes(node->leaf_counts))
@@ -161,7 +161,7 @@ void CDecisionTree::Grow_Leaf(Tree_Node* node)
     for (Instance_Node* i = node->instances; i; i = i->next) list.push_back(i);
     if (!Restore_Counts(node, list) && !Derive_Counts(node, list)) Count_Node_Statistics(node, list, true);
     // Its cuts are kept: Restructure_Tree looks at the node again after the instance.
-    if (Variable_Node* var = variables_.Best_Variable(node, true)) {
+    if (Variable_Node* var = m_variables.Best_Variable(node, true)) {
         Install_Best_Test(node, var);
         node->scored = true;
         Distribute_Instances(node, node);
@@ -195,14 +195,14 @@ void CDecisionTree::Distribute_Instances(Tree_Node* node, Tree_Node* source)
     Instance_Node* list = Take_Instances(source);
     if (!Is_Decision_Node(source)) CClassCounts::Zero_Class_Counts(source->leaf_counts);
     // The instances still in list are counted at node but lie below none of its children.
-    Tree_Node* const outer = std::exchange(counting_parent_, nullptr);
+    Tree_Node* const outer = std::exchange(m_countingParent, nullptr);
     while (list) {
         Instance_Node* instance = list;
         list = list->next;
         instance->next = nullptr;
         Route_Instance(node, instance);
     }
-    counting_parent_ = outer;
+    m_countingParent = outer;
 }
 
 Tree_Node* CDecisionTree::Restructure_Tree(Tree_Node* node)
@@ -225,19 +225,19 @@ Tree_Node* CDecisionTree::Ensure_Best_Test(Tree_Node* node)
     // Instances moved away may leave a node of one class, which a batch build makes a leaf.
     if (CClassCounts::Fewer_Than_Two_Classes(node->decision_counts)) return Collapse_Subtree(node, true);
     // The node is checked again after every instance that passes it: its cuts are kept.
-    Variable_Node* var = variables_.Best_Variable(node, true);
+    Variable_Node* var = m_variables.Best_Variable(node, true);
     if (!var) return Collapse_Subtree(node);
     const Variable_Node* installed = node->best_variable;
     const bool changed = var != installed || (var->vartype == SYMBOLIC && var->best_value != var->chosen_value) ||
                          (var->vartype == NUMERIC && var->best_cut != var->installed_cut &&
-                          !Same_Partition(variables_, node, var->best_cut));
+                          !Same_Partition(m_variables, node, var->best_cut));
     if (changed && node->total >= kRebuildFrom && (var->vartype == SYMBOLIC || var->vartype == NUMERIC)) {
         if (!Move_Changed_Instances(node, var)) node = Rebuild_Subtree(node, var);
     } else if (var == installed) {
         if (var->vartype == SYMBOLIC && var->best_value != var->chosen_value)
             node = Transpose_Symbolic(node, var->name, var->best_value->symbol);
         else if (var->vartype == NUMERIC && var->best_cut != var->installed_cut &&
-                 !Same_Partition(variables_, node, var->best_cut))
+                 !Same_Partition(m_variables, node, var->best_cut))
             node = Transpose_Numeric(node, var->name, var->best_cut);
         else {
             if (var->vartype == NUMERIC) var->installed_cut = var->best_cut;
@@ -415,7 +415,7 @@ void CDecisionTree::Take_Out(Tree_Node* top, const std::vector<Tree_Node*>& path
     }
     instance->next = nullptr;
     if (alike) leaf->alike_head = leaf->instances;
-    leaf->leaf_counts = classes_.Subtract_Class_Count(leaf->leaf_counts, instance->label, 1.0f);
+    leaf->leaf_counts = m_classes.Subtract_Class_Count(leaf->leaf_counts, instance->label, 1.0f);
     for (size_t k = path.size() - 1; k-- > 0;) Remove_Node_Statistics(path[k], instance);
     for (size_t k = path.size(); k-- > 0;) {
         Tree_Node* n = path[k];
@@ -434,22 +434,22 @@ void CDecisionTree::Remove_Node_Statistics(Tree_Node* node, const Instance_Node*
 {
     node->flags |= kStaleFlag;
     node->scored = false;
-    node->decision_counts = classes_.Subtract_Class_Count(node->decision_counts, instance->label, 1.0f);
+    node->decision_counts = m_classes.Subtract_Class_Count(node->decision_counts, instance->label, 1.0f);
     node->total -= 1.0f;
     for (const Instance_Value* value = instance->values; value; value = value->next) {
         Variable_Node* var = CVariableList::Lookup_Variable(node->variables, value->name);
         if (!var) continue;
-        var->all_counts = classes_.Subtract_Class_Count(var->all_counts, instance->label, 1.0f);
+        var->all_counts = m_classes.Subtract_Class_Count(var->all_counts, instance->label, 1.0f);
         if (value->kind == MISSING) {
-            var->missing_counts = classes_.Subtract_Class_Count(var->missing_counts, instance->label, 1.0f);
+            var->missing_counts = m_classes.Subtract_Class_Count(var->missing_counts, instance->label, 1.0f);
             continue;
         }
         var->known_total -= 1.0f;
         Value_Count_Node* gone = nullptr;
         if (value->kind == SYMBOLIC) {
-            var->values = values_.Subtract_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f, &gone);
+            var->values = m_values.Subtract_Symbolic_Value(var->values, value->symbol, instance->label, 1.0f, &gone);
         } else {
-            variables_.Uncount_Numeric(var, value->number, instance->label, &gone);
+            m_variables.Uncount_Numeric(var, value->number, instance->label, &gone);
         }
         if (gone) {
             if (var->chosen_value == gone) var->chosen_value = nullptr;
@@ -592,7 +592,7 @@ Tree_Node* CDecisionTree::Transpose(Tree_Node* node, int16_t vartype, const char
         Variable_Node* var = c->best_variable;
         // A cut that moves past no value of the child's instances is the wanted test there.
         if (var && vartype == NUMERIC && var->vartype == NUMERIC && var->name == name && var->installed_cut != cut &&
-            Same_Partition(variables_, c, cut)) {
+            Same_Partition(m_variables, c, cut)) {
             var->installed_cut = cut;
             c->flags |= kStaleFlag;
             c->scored = false;
@@ -680,10 +680,10 @@ Tree_Node* CDecisionTree::Combine_Subtrees(Tree_Node* a, Tree_Node* b, const cha
         node->flags = 1;
         node->left = a;
         node->right = b;
-        node->variables = variables_.Merge_Variables(node->variables, a->variables);
-        node->variables = variables_.Merge_Variables(node->variables, b->variables);
-        node->decision_counts = classes_.Merge_Class_Counts(node->decision_counts, a->decision_counts);
-        node->decision_counts = classes_.Merge_Class_Counts(node->decision_counts, b->decision_counts);
+        node->variables = m_variables.Merge_Variables(node->variables, a->variables);
+        node->variables = m_variables.Merge_Variables(node->variables, b->variables);
+        node->decision_counts = m_classes.Merge_Class_Counts(node->decision_counts, a->decision_counts);
+        node->decision_counts = m_classes.Merge_Class_Counts(node->decision_counts, b->decision_counts);
         node->total = a->total + b->total;
         set_test(node, name, value, cut);
         return node;
@@ -714,7 +714,7 @@ Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node, bool keepCounts)
     if (!Is_Decision_Node(node)) return node;
     CClassCounts::Zero_Class_Counts(node->leaf_counts);
     for (Instance_Node* i = node->instances; i; i = i->next)
-        node->leaf_counts = classes_.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
+        node->leaf_counts = m_classes.Add_Class_Count(node->leaf_counts, i->label, 1.0f);
     const bool aside = keepCounts && node->total >= set_aside_from;
     if (aside) Set_Counts_Aside(node);
     Make_Leaf(node);
@@ -726,7 +726,7 @@ Tree_Node* CDecisionTree::Collapse_Subtree(Tree_Node* node, bool keepCounts)
         *child = nullptr;
     }
     if (aside) {
-        std::vector<const Instance_Node*>& counted = counts_aside_[node].instances;
+        std::vector<const Instance_Node*>& counted = m_countsAside[node].instances;
         for (const Instance_Node* i = node->instances; i; i = i->next) counted.push_back(i);
         std::sort(counted.begin(), counted.end());
     }
@@ -738,22 +738,22 @@ void CDecisionTree::Move_Instances(Tree_Node* target, Tree_Node* source)
 {
     while (Instance_Node* instance = source->instances) {
         source->instances = instance->next;
-        source->leaf_counts = classes_.Subtract_Class_Count(source->leaf_counts, instance->label, 1.0f);
+        source->leaf_counts = m_classes.Subtract_Class_Count(source->leaf_counts, instance->label, 1.0f);
         instance->next = target->instances;
         target->instances = instance;
-        target->leaf_counts = classes_.Add_Class_Count(target->leaf_counts, instance->label, 1.0f);
+        target->leaf_counts = m_classes.Add_Class_Count(target->leaf_counts, instance->label, 1.0f);
     }
 }
 
 // ---- counts set aside ----
 
-// Takes the node's counts off it into counts_aside_; the instances they counted are added
+// Takes the node's counts off it into m_countsAside; the instances they counted are added
 // once the node is a leaf holding them all.
 void CDecisionTree::Set_Counts_Aside(Tree_Node* node)
 {
     Forget_Counts(node);
-    if (counts_aside_.size() >= kMostSetAside) Forget_Counts(counts_aside_.begin()->first);
-    Counts_Aside& aside = counts_aside_[node];
+    if (m_countsAside.size() >= kMostSetAside) Forget_Counts(m_countsAside.begin()->first);
+    Counts_Aside& aside = m_countsAside[node];
     aside.variables = std::exchange(node->variables, nullptr);
     aside.decision_counts = std::exchange(node->decision_counts, nullptr);
     aside.total = node->total;
@@ -765,8 +765,8 @@ void CDecisionTree::Set_Counts_Aside(Tree_Node* node)
 // counts aside gone, when there are none or too much changed.
 bool CDecisionTree::Restore_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list)
 {
-    const auto found = counts_aside_.find(node);
-    if (found == counts_aside_.end()) return false;
+    const auto found = m_countsAside.find(node);
+    if (found == m_countsAside.end()) return false;
     std::vector<Instance_Node*> now(list);
     std::sort(now.begin(), now.end());
     const std::vector<const Instance_Node*>& counted = found->second.instances;
@@ -781,7 +781,7 @@ bool CDecisionTree::Restore_Counts(Tree_Node* node, const std::vector<Instance_N
     node->variables = found->second.variables;
     node->decision_counts = found->second.decision_counts;
     node->total = found->second.total;
-    counts_aside_.erase(found);
+    m_countsAside.erase(found);
     for (const Instance_Node* i : went) Remove_Node_Statistics(node, i);
     for (Instance_Node* i : came) Update_Node_Statistics(node, i);
     node->flags |= kStaleFlag;
@@ -790,11 +790,11 @@ bool CDecisionTree::Restore_Counts(Tree_Node* node, const std::vector<Instance_N
 
 void CDecisionTree::Forget_Counts(const Tree_Node* node)
 {
-    const auto found = counts_aside_.find(node);
-    if (found == counts_aside_.end()) return;
-    Walk_Tree(found->second.variables, [&](Variable_Node* v) { variables_.Release_Variable(v); });
-    classes_.Free_Class_Counts(found->second.decision_counts);
-    counts_aside_.erase(found);
+    const auto found = m_countsAside.find(node);
+    if (found == m_countsAside.end()) return;
+    Walk_Tree(found->second.variables, [&](Variable_Node* v) { m_variables.Release_Variable(v); });
+    m_classes.Free_Class_Counts(found->second.decision_counts);
+    m_countsAside.erase(found);
 }
 
 // Gives a large leaf that is about to split the counts of its parent, which counts every
@@ -804,7 +804,7 @@ void CDecisionTree::Forget_Counts(const Tree_Node* node)
 // leaf is small, has no such parent, or too many would be taken off.
 bool CDecisionTree::Derive_Counts(Tree_Node* node, const std::vector<Instance_Node*>& list)
 {
-    Tree_Node* const parent = counting_parent_;
+    Tree_Node* const parent = m_countingParent;
     if (!parent || !Is_Decision_Node(parent) || (parent->left != node && parent->right != node) ||
         static_cast<float>(list.size()) < set_aside_from)
         return false;
@@ -821,8 +821,8 @@ bool CDecisionTree::Derive_Counts(Tree_Node* node, const std::vector<Instance_No
         pending.push_back(n->right);
     }
     if (others.size() > most) return false;
-    node->variables = variables_.Copy_Variables(parent->variables);
-    node->decision_counts = classes_.Copy_Class_Counts(parent->decision_counts);
+    node->variables = m_variables.Copy_Variables(parent->variables);
+    node->decision_counts = m_classes.Copy_Class_Counts(parent->decision_counts);
     node->total = parent->total;
     for (const Instance_Node* i : others) Remove_Node_Statistics(node, i);
     node->flags |= kStaleFlag;

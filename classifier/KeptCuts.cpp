@@ -154,11 +154,11 @@ Value_Count_Node* CVariableList::Values_From_Cuts(const Kept_Cuts& cuts, size_t 
 {
     if (low >= high) return nullptr;
     const size_t mid = low + (high - low) / 2;
-    Value_Count_Node* n = values_.Get_Value_Count_Node();
+    Value_Count_Node* n = m_values.Get_Value_Count_Node();
     n->number = cuts.numbers[mid];
     Each_Class_At(cuts, mid, [&](const char* label, int own) {
         n->count += static_cast<float>(own);
-        n->class_counts = classes_.Add_Class_Count(n->class_counts, label, static_cast<float>(own));
+        n->class_counts = m_classes.Add_Class_Count(n->class_counts, label, static_cast<float>(own));
     });
     n->left = Values_From_Cuts(cuts, low, mid);
     n->right = Values_From_Cuts(cuts, mid + 1, high);
@@ -192,12 +192,12 @@ void CVariableList::Write_Cut_Values(CTreeOutStream& out, const Kept_Cuts& cuts,
     Class_Count_Node* classes = nullptr;
     Each_Class_At(cuts, mid, [&](const char* label, int own) {
         count += static_cast<float>(own);
-        classes = classes_.Add_Class_Count(classes, label, static_cast<float>(own));
+        classes = m_classes.Add_Class_Count(classes, label, static_cast<float>(own));
     });
     out.Float(count);
     out.Int16(Balanced_Height(high - low));
-    classes_.Write_Class_Counts(out, classes, symbols);
-    classes_.Free_Class_Counts(classes);
+    m_classes.Write_Class_Counts(out, classes, symbols);
+    m_classes.Free_Class_Counts(classes);
     if (left) Write_Cut_Values(out, cuts, low, mid, symbols);
     if (right) Write_Cut_Values(out, cuts, mid + 1, high, symbols);
 }
@@ -209,16 +209,16 @@ void CVariableList::Sync_Values(Variable_Node* var)
     // The arrays count the values as they stood at the latest scoring, whose scores they
     // keep; the changes since are counted into the tree as they would have been.
     cuts->holds_values = false;
-    values_.Delete_Value_Counts(var->values);
+    m_values.Delete_Value_Counts(var->values);
     var->values = Values_From_Cuts(*cuts, 0, cuts->numbers.size());
     Store_Kept_Scores(*cuts, var->values);
     for (const Kept_Change& c : cuts->pending) {
         const char* label = cuts->labels[c.cls];
         if (c.delta > 0) {
-            var->values = values_.Add_Numeric_Value(var->values, c.number, label, 1.0f);
+            var->values = m_values.Add_Numeric_Value(var->values, c.number, label, 1.0f);
         } else {
             Value_Count_Node* gone = nullptr;
-            var->values = values_.Subtract_Numeric_Value(var->values, c.number, label, 1.0f, &gone);
+            var->values = m_values.Subtract_Numeric_Value(var->values, c.number, label, 1.0f, &gone);
         }
     }
 }
@@ -309,7 +309,7 @@ void CVariableList::Let_Values_Go(Variable_Node* var)
     // Only where every value counts something: the arrays then hold the tree whole.
     for (size_t i = 0; i < cuts->numbers.size(); ++i)
         if (cuts->left[i + 1] <= cuts->left[i]) return;
-    values_.Delete_Value_Counts(var->values);
+    m_values.Delete_Value_Counts(var->values);
     var->values = nullptr;
     cuts->holds_values = true;
 }
@@ -325,13 +325,13 @@ void CVariableList::Count_Numeric(Variable_Node* var, double number, const char*
 {
     Kept_Cuts* cuts = var->kept.get();
     if (!cuts) {
-        var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f);
+        var->values = m_values.Add_Numeric_Value(var->values, number, label, 1.0f);
         return;
     }
     bool created = false;
     if (!cuts->holds_values) {
         const bool likelyNew = !std::binary_search(cuts->numbers.begin(), cuts->numbers.end(), number);
-        var->values = values_.Add_Numeric_Value(var->values, number, label, 1.0f, likelyNew, &created);
+        var->values = m_values.Add_Numeric_Value(var->values, number, label, 1.0f, likelyNew, &created);
     }
     const size_t classes = cuts->labels.size();
     size_t c = 0;
@@ -359,7 +359,7 @@ void CVariableList::Uncount_Numeric(Variable_Node* var, double number, const cha
         // A class the cuts never counted: the tree takes the change as it would any other.
         if (c == classes) Sync_Values(var);
     }
-    var->values = values_.Subtract_Numeric_Value(var->values, number, label, 1.0f, gone);
+    var->values = m_values.Subtract_Numeric_Value(var->values, number, label, 1.0f, gone);
     if (!cuts) return;
     // Not what the counts hold: gathered afresh at the next scoring. The value node may
     // have gone already, so no score is written back.
@@ -598,9 +598,9 @@ bool CVariableList::Take_In_Changes(Kept_Cuts& cuts)
     return ok;
 }
 
-
 CVariableList::CVariableList(CClassCounts& classCounts, CValueCounts& valueCounts)
-    : classes_(classCounts), values_(valueCounts)
+    : m_classes(classCounts),
+      m_values(valueCounts)
 {
 }
 
@@ -608,8 +608,8 @@ CVariableList::~CVariableList() = default;
 
 Variable_Node* CVariableList::Best_Variable(Tree_Node* node, bool keepCuts)
 {
-    if (!metric_) metric_ = std::make_unique<CTestMetric>(this);
-    Variable_Node* best = metric_->Best_Variable(node, keepCuts);
+    if (!m_metric) m_metric = std::make_unique<CTestMetric>(this);
+    Variable_Node* best = m_metric->Best_Variable(node, keepCuts);
     if (keepCuts) Walk_Tree(node->variables, [&](Variable_Node* var) { Let_Values_Go(var); });
     return best;
 }

@@ -25,89 +25,89 @@ public:
     Slack_Vector& operator=(const Slack_Vector& other)
     {
         if (this != &other) {
-            end_ = begin_;
-            if (begin_ + other.size() > room_end_) Respace(other.size());
-            end_ = std::copy(other.begin(), other.end(), begin_);
+            m_end = m_begin;
+            if (m_begin + other.size() > m_roomEnd) Respace(other.size());
+            m_end = std::copy(other.begin(), other.end(), m_begin);
         }
         return *this;
     }
     Slack_Vector& operator=(Slack_Vector&& other) noexcept
     {
-        store_ = std::move(other.store_);
-        begin_ = std::exchange(other.begin_, nullptr);
-        end_ = std::exchange(other.end_, nullptr);
-        room_end_ = std::exchange(other.room_end_, nullptr);
+        m_store = std::move(other.m_store);
+        m_begin = std::exchange(other.m_begin, nullptr);
+        m_end = std::exchange(other.m_end, nullptr);
+        m_roomEnd = std::exchange(other.m_roomEnd, nullptr);
         return *this;
     }
 
-    size_t size() const { return static_cast<size_t>(end_ - begin_); }
-    bool empty() const { return end_ == begin_; }
-    T* data() { return begin_; }
-    const T* data() const { return begin_; }
-    T* begin() { return begin_; }
-    T* end() { return end_; }
-    const T* begin() const { return begin_; }
-    const T* end() const { return end_; }
-    T& operator[](size_t i) { return begin_[i]; }
-    const T& operator[](size_t i) const { return begin_[i]; }
-    T& front() { return *begin_; }
-    const T& front() const { return *begin_; }
-    T& back() { return end_[-1]; }
-    const T& back() const { return end_[-1]; }
+    size_t size() const { return static_cast<size_t>(m_end - m_begin); }
+    bool empty() const { return m_end == m_begin; }
+    T* data() { return m_begin; }
+    const T* data() const { return m_begin; }
+    T* begin() { return m_begin; }
+    T* end() { return m_end; }
+    const T* begin() const { return m_begin; }
+    const T* end() const { return m_end; }
+    T& operator[](size_t i) { return m_begin[i]; }
+    const T& operator[](size_t i) const { return m_begin[i]; }
+    T& front() { return *m_begin; }
+    const T& front() const { return *m_begin; }
+    T& back() { return m_end[-1]; }
+    const T& back() const { return m_end[-1]; }
 
     // Room for count values, with spare room at both ends.
     void reserve(size_t count)
     {
-        if (begin_ + count > room_end_) Respace(count);
+        if (m_begin + count > m_roomEnd) Respace(count);
     }
 
     void assign(size_t count, T value)
     {
-        end_ = begin_;
+        m_end = m_begin;
         resize(count, value);
     }
 
     void resize(size_t count, T value = T())
     {
-        if (begin_ + count > room_end_) Respace(count);
-        if (begin_ + count > end_) std::fill(end_, begin_ + count, value);
-        end_ = begin_ + count;
+        if (m_begin + count > m_roomEnd) Respace(count);
+        if (m_begin + count > m_end) std::fill(m_end, m_begin + count, value);
+        m_end = m_begin + count;
     }
 
     void push_back(T value)
     {
-        if (end_ == room_end_) Respace(2 * size() + 1);
-        *end_++ = value;
+        if (m_end == m_roomEnd) Respace(2 * size() + 1);
+        *m_end++ = value;
     }
 
     // The value is taken before anything moves: it may lie in this array.
     T* insert(const T* at, T value)
     {
-        const size_t i = static_cast<size_t>(at - begin_), n = size();
+        const size_t i = static_cast<size_t>(at - m_begin), n = size();
         const bool headShorter = i < n - i;
-        if ((headShorter && begin_ == store_.get()) || (!headShorter && end_ == room_end_)) Respace(n + 1);
-        if (headShorter && begin_ != store_.get()) {
-            std::memmove(begin_ - 1, begin_, i * sizeof(T));
-            --begin_;
+        if ((headShorter && m_begin == m_store.get()) || (!headShorter && m_end == m_roomEnd)) Respace(n + 1);
+        if (headShorter && m_begin != m_store.get()) {
+            std::memmove(m_begin - 1, m_begin, i * sizeof(T));
+            --m_begin;
         } else {
-            std::memmove(begin_ + i + 1, begin_ + i, (n - i) * sizeof(T));
-            ++end_;
+            std::memmove(m_begin + i + 1, m_begin + i, (n - i) * sizeof(T));
+            ++m_end;
         }
-        begin_[i] = value;
-        return begin_ + i;
+        m_begin[i] = value;
+        return m_begin + i;
     }
 
     T* erase(const T* at)
     {
-        const size_t i = static_cast<size_t>(at - begin_), n = size();
+        const size_t i = static_cast<size_t>(at - m_begin), n = size();
         if (i < n - 1 - i) {
-            std::memmove(begin_ + 1, begin_, i * sizeof(T));
-            ++begin_;
+            std::memmove(m_begin + 1, m_begin, i * sizeof(T));
+            ++m_begin;
         } else {
-            std::memmove(begin_ + i, begin_ + i + 1, (n - 1 - i) * sizeof(T));
-            --end_;
+            std::memmove(m_begin + i, m_begin + i + 1, (n - 1 - i) * sizeof(T));
+            --m_end;
         }
-        return begin_ + i;
+        return m_begin + i;
     }
 
     friend bool operator==(const Slack_Vector& a, const Slack_Vector& b)
@@ -123,15 +123,15 @@ private:
     {
         const size_t room = count / 8 + 8, n = size();
         std::unique_ptr<T[]> store(new T[count + 2 * room]);
-        if (n) std::copy(begin_, end_, store.get() + room);
-        store_ = std::move(store);
-        begin_ = store_.get() + room;
-        end_ = begin_ + n;
-        room_end_ = store_.get() + count + 2 * room;
+        if (n) std::copy(m_begin, m_end, store.get() + room);
+        m_store = std::move(store);
+        m_begin = m_store.get() + room;
+        m_end = m_begin + n;
+        m_roomEnd = m_store.get() + count + 2 * room;
     }
 
-    std::unique_ptr<T[]> store_;
-    T* begin_ = nullptr;
-    T* end_ = nullptr;
-    T* room_end_ = nullptr;
+    std::unique_ptr<T[]> m_store;
+    T* m_begin = nullptr;
+    T* m_end = nullptr;
+    T* m_roomEnd = nullptr;
 };

@@ -169,7 +169,7 @@ Class_Count_Node* CClassCounts::Remove(Class_Count_Node* node, const char* label
             largest->right = node->right;
             replacement = Balance(largest);
         }
-        pool_.Put(node);
+        m_pool.Put(node);
         return replacement;
     }
     if (Text_Order(label, node->label) < 0)
@@ -268,12 +268,12 @@ void CClassCounts::Zero_Class_Counts(Class_Count_Node* tree)
 
 void CClassCounts::Delete_Class_Counts(Class_Count_Node* tree)
 {
-    Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
+    Walk_Tree(tree, [&](Class_Count_Node* n) { m_pool.Put(n); });
 }
 
 void CClassCounts::Free_Class_Counts(Class_Count_Node* tree)
 {
-    Walk_Tree(tree, [&](Class_Count_Node* n) { pool_.Put(n); });
+    Walk_Tree(tree, [&](Class_Count_Node* n) { m_pool.Put(n); });
 }
 
 int CClassCounts::Count_Entries(Class_Count_Node* tree)
@@ -341,7 +341,7 @@ Value_Count_Node* CValueCounts::Add_Symbolic_Value(Value_Count_Node* tree, const
     Value_Count_Node* node = nullptr;
     tree = Find_Symbolic_Value(tree, value, &node);
     node->count += weight;
-    node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
+    node->class_counts = m_classes.Add_Class_Count(node->class_counts, label, weight);
     return tree;
 }
 
@@ -352,16 +352,16 @@ Value_Count_Node* CValueCounts::Add_Numeric_Value(Value_Count_Node* tree, double
     tree = likelyNew ? Insert_Numeric(tree, number, &node) : Find_Numeric_Or_Insert(tree, number, &node);
     if (created) *created = node->count == 0.0f && !node->class_counts;
     node->count += weight;
-    node->class_counts = classes_.Add_Class_Count(node->class_counts, label, weight);
+    node->class_counts = m_classes.Add_Class_Count(node->class_counts, label, weight);
     return tree;
 }
 
 void CValueCounts::Release_Value(Value_Count_Node* node)
 {
-    classes_.Delete_Class_Counts(node->class_counts);
+    m_classes.Delete_Class_Counts(node->class_counts);
     node->class_counts = nullptr;
     node->left = node->right = nullptr;
-    pool_.Put(node);
+    m_pool.Put(node);
 }
 
 // Takes weight of label off the value that order finds; a value left with no count leaves
@@ -374,7 +374,7 @@ Value_Count_Node* CValueCounts::Subtract_Value(Value_Count_Node* tree, Order&& o
     auto take = [&](Value_Count_Node* n) {
         if (n->count > weight) {
             n->count -= weight;
-            n->class_counts = classes_.Subtract_Class_Count(n->class_counts, label, weight);
+            n->class_counts = m_classes.Subtract_Class_Count(n->class_counts, label, weight);
             return false;
         }
         *gone = n;
@@ -406,7 +406,7 @@ Value_Count_Node* CValueCounts::Merge_Symbolic_Values(Value_Count_Node* into, Va
         Value_Count_Node* node = nullptr;
         into = Find_Symbolic_Value(into, f->symbol, &node);
         node->count += f->count;
-        node->class_counts = classes_.Merge_Class_Counts(node->class_counts, f->class_counts);
+        node->class_counts = m_classes.Merge_Class_Counts(node->class_counts, f->class_counts);
     });
     return into;
 }
@@ -417,7 +417,7 @@ Value_Count_Node* CValueCounts::Merge_Numeric_Values(Value_Count_Node* into, Val
         Value_Count_Node* node = nullptr;
         into = Find_Numeric_Or_Insert(into, f->number, &node);
         node->count += f->count;
-        node->class_counts = classes_.Merge_Class_Counts(node->class_counts, f->class_counts);
+        node->class_counts = m_classes.Merge_Class_Counts(node->class_counts, f->class_counts);
     });
     return into;
 }
@@ -429,7 +429,7 @@ Value_Count_Node* CValueCounts::Copy_Value_Counts(const Value_Count_Node* tree)
         n->symbol = from->symbol;
         n->number = from->number;
         n->count = from->count;
-        n->class_counts = classes_.Copy_Class_Counts(from->class_counts);
+        n->class_counts = m_classes.Copy_Class_Counts(from->class_counts);
         return n;
     });
 }
@@ -453,9 +453,9 @@ int CValueCounts::Count_Nodes(Value_Count_Node* tree)
 void CValueCounts::Delete_Value_Counts(Value_Count_Node* tree)
 {
     Walk_Tree(tree, [&](Value_Count_Node* v) {
-        classes_.Delete_Class_Counts(v->class_counts);
+        m_classes.Delete_Class_Counts(v->class_counts);
         v->class_counts = nullptr;
-        pool_.Put(v);
+        m_pool.Put(v);
     });
 }
 
@@ -488,12 +488,12 @@ Variable_Node* CVariableList::Merge_Variables(Variable_Node* into, Variable_Node
         Sync_Values(f);
         if (t->vartype == 4) t->vartype = f->vartype;
         t->known_total += f->known_total;
-        t->all_counts = classes_.Merge_Class_Counts(t->all_counts, f->all_counts);
-        t->missing_counts = classes_.Merge_Class_Counts(t->missing_counts, f->missing_counts);
+        t->all_counts = m_classes.Merge_Class_Counts(t->all_counts, f->all_counts);
+        t->missing_counts = m_classes.Merge_Class_Counts(t->missing_counts, f->missing_counts);
         if (t->vartype == 2)
-            t->values = values_.Merge_Symbolic_Values(t->values, f->values);
+            t->values = m_values.Merge_Symbolic_Values(t->values, f->values);
         else if (t->vartype == 3)
-            t->values = values_.Merge_Numeric_Values(t->values, f->values);
+            t->values = m_values.Merge_Numeric_Values(t->values, f->values);
     });
     return into;
 }
@@ -505,24 +505,24 @@ Variable_Node* CVariableList::Copy_Variables(const Variable_Node* tree)
         v->name = from->name;
         v->vartype = from->vartype;
         v->known_total = from->known_total;
-        v->all_counts = classes_.Copy_Class_Counts(from->all_counts);
-        v->missing_counts = classes_.Copy_Class_Counts(from->missing_counts);
+        v->all_counts = m_classes.Copy_Class_Counts(from->all_counts);
+        v->missing_counts = m_classes.Copy_Class_Counts(from->missing_counts);
         if (from->kept) v->kept = std::make_unique<Kept_Cuts>(*from->kept);
         if ((v->vartype == SYMBOLIC || v->vartype == NUMERIC) && !(v->kept && v->kept->holds_values))
-            v->values = values_.Copy_Value_Counts(from->values);
+            v->values = m_values.Copy_Value_Counts(from->values);
         return v;
     });
 }
 
 void CVariableList::Release_Variable(Variable_Node* node)
 {
-    classes_.Free_Class_Counts(node->all_counts);
-    classes_.Free_Class_Counts(node->missing_counts);
-    values_.Delete_Value_Counts(node->values);
+    m_classes.Free_Class_Counts(node->all_counts);
+    m_classes.Free_Class_Counts(node->missing_counts);
+    m_values.Delete_Value_Counts(node->values);
     node->all_counts = node->missing_counts = nullptr;
     node->values = node->chosen_value = node->best_value = nullptr;
     node->kept.reset();
-    pool_.Put(node);
+    m_pool.Put(node);
 }
 
 int CVariableList::Count_Variables(Variable_Node* tree)

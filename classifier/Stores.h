@@ -136,38 +136,38 @@ public:
     CNodePool& operator=(const CNodePool&) = delete;
     ~CNodePool()
     {
-        for (size_t k = 0; k < chunks_.size(); ++k) {
-            const size_t made = k + 1 == chunks_.size() ? usedInLast_ : chunks_[k].size;
+        for (size_t k = 0; k < m_chunks.size(); ++k) {
+            const size_t made = k + 1 == m_chunks.size() ? m_usedInLast : m_chunks[k].size;
             if constexpr (!std::is_trivially_destructible_v<Node>)
-                for (size_t i = 0; i < made; ++i) std::destroy_at(chunks_[k].nodes + i);
-            Release_Chunk(chunks_[k]);
+                for (size_t i = 0; i < made; ++i) std::destroy_at(m_chunks[k].nodes + i);
+            Release_Chunk(m_chunks[k]);
         }
     }
 
     Node* Get()
     {
-        Node* n = free_;
+        Node* n = m_free;
         if (n) {
-            free_ = n->link;
+            m_free = n->link;
             *n = Node{};
             return n;
         }
-        if (chunks_.empty() || usedInLast_ == chunks_.back().size) {
+        if (m_chunks.empty() || m_usedInLast == m_chunks.back().size) {
             // Chunks grow with the pool, from a few nodes for a small tree up to a cap.
-            const size_t size = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
-            chunks_.reserve(chunks_.size() + 1);
-            chunks_.push_back(New_Chunk(size));
-            usedInLast_ = 0;
+            const size_t size = m_chunks.empty() ? kFirstChunk : std::min(m_chunks.back().size * 2, kLargestChunk);
+            m_chunks.reserve(m_chunks.size() + 1);
+            m_chunks.push_back(New_Chunk(size));
+            m_usedInLast = 0;
         }
-        ++allocated_;
-        return ::new (static_cast<void*>(chunks_.back().nodes + usedInLast_++)) Node{};
+        ++m_allocated;
+        return ::new (static_cast<void*>(m_chunks.back().nodes + m_usedInLast++)) Node{};
     }
     void Put(Node* n)
     {
-        n->link = free_;
-        free_ = n;
+        n->link = m_free;
+        m_free = n;
     }
-    size_t allocated() const { return allocated_; }
+    size_t allocated() const { return m_allocated; }
 
 private:
     struct Chunk {
@@ -206,10 +206,10 @@ private:
             ::operator delete(chunk.nodes, std::align_val_t(alignof(Node)));
     }
 
-    std::vector<Chunk> chunks_;
-    size_t usedInLast_ = 0;
-    size_t allocated_ = 0;
-    Node* free_ = nullptr;
+    std::vector<Chunk> m_chunks;
+    size_t m_usedInLast = 0;
+    size_t m_allocated = 0;
+    Node* m_free = nullptr;
 };
 
 // Calls visit(node) for every node: node, right subtree, left subtree. The pending left
@@ -244,7 +244,7 @@ public:
     CClassCounts(const CClassCounts&) = delete;
     CClassCounts& operator=(const CClassCounts&) = delete;
 
-    Class_Count_Node* Get_Class_Count_Node() { return pool_.Get(); }
+    Class_Count_Node* Get_Class_Count_Node() { return m_pool.Get(); }
 
     Class_Count_Node* Add_Class_Count(Class_Count_Node* tree, const char* label, float weight);
     Class_Count_Node* Subtract_Class_Count(Class_Count_Node* tree, const char* label, float weight);
@@ -270,17 +270,17 @@ public:
 
 private:
     Class_Count_Node* Remove(Class_Count_Node* node, const char* label, float weight);
-    CNodePool<Class_Count_Node> pool_;
+    CNodePool<Class_Count_Node> m_pool;
 };
 
 class CValueCounts {
 public:
-    explicit CValueCounts(CClassCounts& classCounts) : classes_(classCounts) {}
+    explicit CValueCounts(CClassCounts& classCounts) : m_classes(classCounts) {}
     virtual ~CValueCounts() = default;
     CValueCounts(const CValueCounts&) = delete;
     CValueCounts& operator=(const CValueCounts&) = delete;
 
-    Value_Count_Node* Get_Value_Count_Node() { return pool_.Get(); }
+    Value_Count_Node* Get_Value_Count_Node() { return m_pool.Get(); }
 
     // Inserts a node (count 0, no class counts) when the value is absent.
     Value_Count_Node* Find_Symbolic_Value(Value_Count_Node* tree, const char* value, Value_Count_Node** found);
@@ -321,8 +321,8 @@ private:
     Value_Count_Node* Subtract_Value(Value_Count_Node* tree, Order&& order, const char* label, float weight,
                                      Value_Count_Node** gone);
 
-    CClassCounts& classes_;
-    CNodePool<Value_Count_Node> pool_;
+    CClassCounts& m_classes;
+    CNodePool<Value_Count_Node> m_pool;
 };
 
 class CVariableList {
@@ -332,7 +332,7 @@ public:
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
 
-    Variable_Node* Get_Variable_Node() { return pool_.Get(); }
+    Variable_Node* Get_Variable_Node() { return m_pool.Get(); }
 
     // Inserts a fresh variable (vartype 4) when the name is absent.
     Variable_Node* Find_Variable(Variable_Node* tree, const char* name, Variable_Node** found);
@@ -392,11 +392,11 @@ private:
     void Write_Cut_Values(CTreeOutStream& out, const Kept_Cuts& cuts, size_t low, size_t high,
                           const CSymbolTable& symbols);
 
-    CClassCounts& classes_;
-    CValueCounts& values_;
-    CNodePool<Variable_Node> pool_;
+    CClassCounts& m_classes;
+    CValueCounts& m_values;
+    CNodePool<Variable_Node> m_pool;
     // Kept from one choice of a test to the next, with its tables by left count.
-    std::unique_ptr<CTestMetric> metric_;
+    std::unique_ptr<CTestMetric> m_metric;
 };
 
 // Calls f(node) for every node in ascending key order.

@@ -18,8 +18,8 @@ CSymbolTable::~CSymbolTable() = default;
 
 void CSymbolTable::Initialize()
 {
-    slots_.clear();
-    slots_.resize(kSlots);
+    m_slots.clear();
+    m_slots.resize(kSlots);
 }
 
 int CSymbolTable::Hash(std::string_view text)
@@ -36,10 +36,10 @@ int CSymbolTable::Hash(std::string_view text)
 // full of other texts.
 int CSymbolTable::Probe(std::string_view text) const
 {
-    if (slots_.empty()) return -1;
+    if (m_slots.empty()) return -1;
     int h = Hash(text);
     for (int tries = 0; tries < kSlots; ++tries) {
-        const char* s = slots_[h].get();
+        const char* s = m_slots[h].get();
         if (!s || (std::strlen(s) == text.size() && std::memcmp(s, text.data(), text.size()) == 0)) return h;
         h = (h + kProbeStep) % kSlots;
     }
@@ -50,28 +50,28 @@ const char* CSymbolTable::Symbol_Address(std::string_view text)
 {
     int h = Probe(text);
     if (h < 0) throw VeltraError(QStringLiteral("Error in Symbol_Address(), the symbol table is full"));
-    if (!slots_[h]) {
+    if (!m_slots[h]) {
         auto copy = std::make_unique<char[]>(text.size() + 1);
         std::memcpy(copy.get(), text.data(), text.size());
         copy[text.size()] = '\0';
-        slots_[h] = std::move(copy);
+        m_slots[h] = std::move(copy);
     }
-    return slots_[h].get();
+    return m_slots[h].get();
 }
 
 int CSymbolTable::Slot_Of(std::string_view text) const
 {
     int h = Probe(text);
-    return h >= 0 && slots_[h] ? h : -1;
+    return h >= 0 && m_slots[h] ? h : -1;
 }
 
 void CSymbolTable::Write_Symbol_Table(CTreeOutStream& out) const
 {
     out.Int16(kSlots);
     for (int i = 0; i < kSlots; ++i) {
-        if (!slots_[i]) continue;
+        if (!m_slots[i]) continue;
         out.Int16(static_cast<int16_t>(i));
-        out.String(slots_[i].get());
+        out.String(m_slots[i].get());
     }
     out.Int16(kSlots);
 }
@@ -80,11 +80,11 @@ void CSymbolTable::Read_Symbol_Table(CTreeInStream& in)
 {
     int n = in.Int16();
     if (n < 0) throw CTreeFileError("negative symbol count");
-    index_.assign(static_cast<size_t>(n), nullptr);
-    hasIndex_ = true;
+    m_index.assign(static_cast<size_t>(n), nullptr);
+    m_hasIndex = true;
     for (int slot = in.Int16(); slot < n; slot = in.Int16()) {
         if (slot < 0) throw CTreeFileError("negative symbol slot");
-        index_[static_cast<size_t>(slot)] = Symbol_Address(in.String());
+        m_index[static_cast<size_t>(slot)] = Symbol_Address(in.String());
     }
 }
 
@@ -99,19 +99,20 @@ const char* CSymbolTable::Read_Symbol_Reference(CTreeInStream& in) const
 {
     int r = in.Int16();
     if (r < 0) return nullptr;
-    if (!hasIndex_ || r >= static_cast<int>(index_.size())) throw CTreeFileError("reference beyond the symbol section");
-    return index_[static_cast<size_t>(r)];
+    if (!m_hasIndex || r >= static_cast<int>(m_index.size()))
+        throw CTreeFileError("reference beyond the symbol section");
+    return m_index[static_cast<size_t>(r)];
 }
 
 void CSymbolTable::Release_Index_Table()
 {
-    index_.clear();
-    index_.shrink_to_fit();
-    hasIndex_ = false;
+    m_index.clear();
+    m_index.shrink_to_fit();
+    m_hasIndex = false;
 }
 
 void CSymbolTable::Release_Symbol_Table()
 {
     Release_Index_Table();
-    slots_.clear();
+    m_slots.clear();
 }

@@ -42,12 +42,12 @@ public:
     static int Hash(std::string_view text);
     // Slot holding the text, or -1 when it was never interned.
     int Slot_Of(std::string_view text) const;
-    const char* Slot(int slot) const { return slot >= 0 && slot < kSlots ? slots_[slot].get() : nullptr; }
+    const char* Slot(int slot) const { return slot >= 0 && slot < kSlots ? m_slots[slot].get() : nullptr; }
 
 private:
     int Probe(std::string_view text) const;
 
-    std::vector<std::unique_ptr<char[]>> slots_;
-    std::vector<const char*> index_;
-    bool hasIndex_ = false;
+    std::vector<std::unique_ptr<char[]>> m_slots;
+    std::vector<const char*> m_index;
+    bool m_hasIndex = false;
 };

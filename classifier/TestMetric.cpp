@@ -58,12 +58,12 @@ const std::vector<double>& Log_Table()
 
 }  // namespace
 
-CTestMetric::CTestMetric(CVariableList* owner) : owner_(owner), log_(Log_Table()) {}
+CTestMetric::CTestMetric(CVariableList* owner) : m_owner(owner), m_log(Log_Table()) {}
 
 double CTestMetric::L(int x) const
 {
-    return x >= 1 && static_cast<size_t>(x) < log_.size() ? log_[static_cast<size_t>(x)]
-                                                          : std::log(static_cast<double>(x));
+    return x >= 1 && static_cast<size_t>(x) < m_log.size() ? m_log[static_cast<size_t>(x)]
+                                                           : std::log(static_cast<double>(x));
 }
 
 // The split information of a numeric cut with nl of the nk known counts on its left.
@@ -295,8 +295,8 @@ float Float_At_Most(double x)
 // the scores go straight to the value nodes.
 bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {
-    std::vector<const char*>& labels = labels_;
-    std::vector<int>& known = known_;
+    std::vector<const char*>& labels = m_labels;
+    std::vector<int>& known = m_known;
     labels.clear();
     known.clear();
     Walk_Tree(var->all_counts, [&](Class_Count_Node* c) {
@@ -328,11 +328,11 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
             var->kept = std::move(fresh);
             cuts = var->kept.get();
         } else {
-            scratch_.push_back(std::move(fresh));
-            cuts = scratch_.back().get();
+            m_scratch.push_back(std::move(fresh));
+            cuts = m_scratch.back().get();
         }
     }
-    cuts_.emplace_back(var, cuts);
+    m_cuts.emplace_back(var, cuts);
 
     const size_t classes = labels.size();
     const size_t count = cuts->numbers.size();
@@ -406,21 +406,21 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         float most = -1.0f;
         // A cut's split information and its sides' x ln x depend on its left count only:
         // every variable with the same known and missing counts shares them.
-        if (by_left_known_ != nk || by_left_missing_ != m) {
-            by_left_known_ = nk;
-            by_left_missing_ = m;
-            sides_by_left_.resize(static_cast<size_t>(nk) + 1);
-            split_by_left_.resize(static_cast<size_t>(nk) + 1);
+        if (m_byLeftKnown != nk || m_byLeftMissing != m) {
+            m_byLeftKnown = nk;
+            m_byLeftMissing = m;
+            m_sidesByLeft.resize(static_cast<size_t>(nk) + 1);
+            m_splitByLeft.resize(static_cast<size_t>(nk) + 1);
             struct Splits final : CPlainSplits {
                 const CTestMetric& metric;
                 int nk, m;
                 Splits(const CTestMetric& t, int k, int missing) : metric(t), nk(k), m(missing) {}
                 float Split(int nl) override { return metric.Plain_Split(nl, nk, m); }
             } plainSplits(*this, nk, m);
-            Cut_Scorer().Fill_By_Left(x, nk, xNm, unit, sides_by_left_.data(), split_by_left_.data(), plainSplits);
+            Cut_Scorer().Fill_By_Left(x, nk, xNm, unit, m_sidesByLeft.data(), m_splitByLeft.data(), plainSplits);
         }
-        const int64_t* sides = sides_by_left_.data();
-        const float* splits = split_by_left_.data();
+        const int64_t* sides = m_sidesByLeft.data();
+        const float* splits = m_splitByLeft.data();
         // The gain at cut i where its quick figure gx may round otherwise than the plain one.
         using Plain = decltype(plain);
         struct Unsure final : CUnsureGains {
@@ -494,8 +494,8 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
 
 void CTestMetric::Forget_Kept(Variable_Node* var)
 {
-    if (owner_) {
-        owner_->Drop_Kept(var);
+    if (m_owner) {
+        m_owner->Drop_Kept(var);
         return;
     }
     if (var->kept) CVariableList::Store_Kept_Scores(*var->kept, var->values);
@@ -505,7 +505,8 @@ void CTestMetric::Forget_Kept(Variable_Node* var)
 bool CTestMetric::Score_Numeric(Variable_Node* var, int m, bool keep, double& sum, int& counted)
 {
     if (Score_Numeric_Running(var, m, keep, sum, counted)) return true;
-    cuts_.erase(std::remove_if(cuts_.begin(), cuts_.end(), [&](const auto& c) { return c.first == var; }), cuts_.end());
+    m_cuts.erase(std::remove_if(m_cuts.begin(), m_cuts.end(), [&](const auto& c) { return c.first == var; }),
+                 m_cuts.end());
     Score_Numeric_Merged(var, m);
     return false;
 }
@@ -539,14 +540,14 @@ void CTestMetric::Score_Numeric_Merged(Variable_Node* var, int m)
             v->split_info = Scaled(split, N);
         }
         first = false;
-        below = store_.Merge_Class_Counts(below, v->class_counts);
+        below = m_store.Merge_Class_Counts(below, v->class_counts);
     });
-    store_.Delete_Class_Counts(below);
+    m_store.Delete_Class_Counts(below);
 }
 
 const Kept_Cuts* CTestMetric::Cuts_Of(const Variable_Node* var) const
 {
-    for (const auto& [of, cuts] : cuts_)
+    for (const auto& [of, cuts] : m_cuts)
         if (of == var) return cuts;
     return nullptr;
 }
@@ -564,8 +565,8 @@ template <class F> void CTestMetric::Each_Value(Variable_Node* var, F&& f)
 Variable_Node* CTestMetric::Best_Variable(Tree_Node* node, bool keepCuts)
 {
     // The cuts of the previous choice are done with.
-    cuts_.clear();
-    scratch_.clear();
+    m_cuts.clear();
+    m_scratch.clear();
     if (!node->variables) return nullptr;
 
     // First pass: score every test; the threshold is the mean gain of the tests that split.

@@ -44,20 +44,20 @@ private:
     template <class F> void Each_Value(Variable_Node* var, F&& f);
     void Forget_Kept(Variable_Node* var);
 
-    CVariableList* owner_;
+    CVariableList* m_owner;
 
-    const std::vector<double>& log_;
+    const std::vector<double>& m_log;
     // The cuts gathered in this scoring, by variable (a node has few); those not kept live
-    // in scratch_.
-    std::vector<std::pair<const Variable_Node*, const Kept_Cuts*>> cuts_;
+    // in m_scratch.
+    std::vector<std::pair<const Variable_Node*, const Kept_Cuts*>> m_cuts;
     const Kept_Cuts* Cuts_Of(const Variable_Node* var) const;
-    std::vector<std::unique_ptr<Kept_Cuts>> scratch_;
+    std::vector<std::unique_ptr<Kept_Cuts>> m_scratch;
     // Per left count, for the known and missing counts they were made for (see
     // Score_Numeric_Running).
-    int by_left_known_ = -1, by_left_missing_ = -1;
-    std::vector<int64_t> sides_by_left_;
-    std::vector<float> split_by_left_;
-    std::vector<const char*> labels_;
-    std::vector<int> known_, below_;
-    CClassCounts store_;
+    int m_byLeftKnown = -1, m_byLeftMissing = -1;
+    std::vector<int64_t> m_sidesByLeft;
+    std::vector<float> m_splitByLeft;
+    std::vector<const char*> m_labels;
+    std::vector<int> m_known, m_below;
+    CClassCounts m_store;
 };

@@ -72,7 +72,7 @@ void CValueCounts::Write_Symbolic_Values(CTreeOutStream& out, Value_Count_Node* 
         out.Float(v->gain);
         out.Float(v->split_info);
         out.Float(v->count);
-        classes_.Write_Class_Counts(out, v->class_counts, symbols);
+        m_classes.Write_Class_Counts(out, v->class_counts, symbols);
     });
 }
 
@@ -90,7 +90,7 @@ Value_Count_Node* CValueCounts::Read_Symbolic_Values(CTreeInStream& in, const CS
         v->gain = in.Float();
         v->split_info = in.Float();
         v->count = in.Float();
-        v->class_counts = classes_.Read_Class_Counts(in, symbols);
+        v->class_counts = m_classes.Read_Class_Counts(in, symbols);
     }
     return tree;
 }
@@ -107,7 +107,7 @@ void CValueCounts::Write_Numeric_Values(CTreeOutStream& out, Value_Count_Node* t
     out.Float(tree->split_info);
     out.Float(tree->count);
     out.Int16(tree->height);
-    classes_.Write_Class_Counts(out, tree->class_counts, symbols);
+    m_classes.Write_Class_Counts(out, tree->class_counts, symbols);
     if (tree->left) Write_Numeric_Values(out, tree->left, symbols);
     if (tree->right) Write_Numeric_Values(out, tree->right, symbols);
 }
@@ -123,7 +123,7 @@ Value_Count_Node* CValueCounts::Read_Numeric_Subtree(CTreeInStream& in, const CS
     v->split_info = in.Float();
     v->count = in.Float();
     v->height = in.Int16();
-    v->class_counts = classes_.Read_Class_Counts(in, symbols);
+    v->class_counts = m_classes.Read_Class_Counts(in, symbols);
     if (shape == 2 || shape == 3) v->left = Read_Numeric_Subtree(in, symbols, depth + 1);
     if (shape == 2 || shape == 4) v->right = Read_Numeric_Subtree(in, symbols, depth + 1);
     if ((shape == 2 || shape == 3) != (v->left != nullptr) || (shape == 2 || shape == 4) != (v->right != nullptr))
@@ -162,14 +162,14 @@ void CVariableList::Write_Variables(CTreeOutStream& out, Variable_Node* tree, co
         out.Float(v->installed_cut);
         out.Float(v->known_total);
         out.Int16(v->vartype);
-        classes_.Write_Class_Counts(out, v->all_counts, symbols);
-        classes_.Write_Class_Counts(out, v->missing_counts, symbols);
+        m_classes.Write_Class_Counts(out, v->all_counts, symbols);
+        m_classes.Write_Class_Counts(out, v->missing_counts, symbols);
         if (v->vartype == SYMBOLIC)
-            values_.Write_Symbolic_Values(out, v->values, symbols);
+            m_values.Write_Symbolic_Values(out, v->values, symbols);
         else if (Writes_From_Cuts(v))
             Write_Cut_Values(out, *v->kept, 0, v->kept->numbers.size(), symbols);
         else if (v->vartype == NUMERIC)
-            values_.Write_Numeric_Values(out, v->values, symbols);
+            m_values.Write_Numeric_Values(out, v->values, symbols);
         bool chosen = v->chosen_value && (v->vartype == SYMBOLIC || v->vartype == NUMERIC);
         out.Int16(chosen ? 1 : 0);
         if (chosen && v->vartype == SYMBOLIC) symbols.Write_Symbol_Reference(out, v->chosen_value->symbol);
@@ -192,16 +192,16 @@ Variable_Node* CVariableList::Read_Variables(CTreeInStream& in, const CSymbolTab
         v->known_total = in.Float();
         v->vartype = in.Int16();
         if (v->vartype < SYMBOLIC || v->vartype > MISSING) throw CTreeFileError("bad vartype");
-        v->all_counts = classes_.Read_Class_Counts(in, symbols);
-        v->missing_counts = classes_.Read_Class_Counts(in, symbols);
+        v->all_counts = m_classes.Read_Class_Counts(in, symbols);
+        v->missing_counts = m_classes.Read_Class_Counts(in, symbols);
         if (v->vartype == SYMBOLIC)
-            v->values = values_.Read_Symbolic_Values(in, symbols);
+            v->values = m_values.Read_Symbolic_Values(in, symbols);
         else if (v->vartype == NUMERIC)
-            v->values = values_.Read_Numeric_Values(in, symbols);
+            v->values = m_values.Read_Numeric_Values(in, symbols);
         if (in.Int16() != 0) {
             if (v->vartype == SYMBOLIC) {
                 Value_Count_Node* chosen = nullptr;
-                v->values = values_.Find_Symbolic_Value(v->values, Required_Reference(in, symbols), &chosen);
+                v->values = m_values.Find_Symbolic_Value(v->values, Required_Reference(in, symbols), &chosen);
                 v->chosen_value = chosen;
             } else if (v->vartype == NUMERIC) {
                 v->chosen_value = CValueCounts::Find_Numeric_Value(v->values, in.Double());
@@ -253,10 +253,10 @@ void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbo
     out.Float(node->cost);
     out.Int16(node->flags);
     Write_Saved_Instances(out, node->instances, symbols);
-    variables_.Write_Variables(out, node->variables, symbols);
+    m_variables.Write_Variables(out, node->variables, symbols);
     Trace(save_trace, decision);
     if (decision) ++decision_node_count;
-    classes_.Write_Class_Counts(out, decision ? node->decision_counts : node->leaf_counts, symbols);
+    m_classes.Write_Class_Counts(out, decision ? node->decision_counts : node->leaf_counts, symbols);
     out.Int16(node->best_variable ? 1 : 0);
     if (node->best_variable) symbols.Write_Symbol_Reference(out, node->best_variable->name);
     if (!decision) return;
@@ -273,7 +273,7 @@ void CDecisionTree::Write_Tree_Node(CTreeOutStream& out, Tree_Node* node, CSymbo
 void CDecisionTree::Store_Kept_Scores(Tree_Node* node)
 {
     if (!node) return;
-    Walk_Tree(node->variables, [&](Variable_Node* v) { variables_.Store_Kept_Scores(v); });
+    Walk_Tree(node->variables, [&](Variable_Node* v) { m_variables.Store_Kept_Scores(v); });
     Store_Kept_Scores(node->left);
     Store_Kept_Scores(node->right);
 }
@@ -296,7 +296,7 @@ void CDecisionTree::Write_Tree(CTreeOutStream& out, CSymbolTable& symbols)
     const auto storeScores = [&](auto& self, Tree_Node* node) -> void {
         if (!node) return;
         Walk_Tree(node->variables, [&](Variable_Node* v) {
-            if (!CVariableList::Writes_From_Cuts(v)) variables_.Store_Kept_Scores(v);
+            if (!CVariableList::Writes_From_Cuts(v)) m_variables.Store_Kept_Scores(v);
         });
         self(self, node->left);
         self(self, node->right);
@@ -350,9 +350,9 @@ Tree_Node* CDecisionTree::Read_Tree_Node(CTreeInStream& in, CSymbolTable& symbol
     node->cost = in.Float();
     node->flags = in.Int16();
     node->instances = Read_Saved_Instances(in, symbols);
-    node->variables = variables_.Read_Variables(in, symbols);
+    node->variables = m_variables.Read_Variables(in, symbols);
     const bool decision = node->variables != nullptr;
-    Class_Count_Node* counts = classes_.Read_Class_Counts(in, symbols);
+    Class_Count_Node* counts = m_classes.Read_Class_Counts(in, symbols);
     (decision ? node->decision_counts : node->leaf_counts) = counts;
     if (in.Int16() != 0) {
         const char* name = Required_Reference(in, symbols);
@@ -400,7 +400,7 @@ Tree_Node* CDecisionTree::Read_Tree(CTreeInStream& in, CSymbolTable& symbols)
         if (in.remaining() != 0) throw CTreeFileError("data after the root record");
         symbols.Release_Index_Table();
         root = read;
-        unsettled_ = false;
+        m_unsettled = false;
         mode_label = mode;
         std::copy(std::begin(fields), std::end(fields), std::begin(header));
         return root;

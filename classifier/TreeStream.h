@@ -41,8 +41,8 @@ public:
     // The bytes written so far.
     QByteArray data()
     {
-        data_.resize(static_cast<qsizetype>(used_));
-        return data_;
+        m_data.resize(static_cast<qsizetype>(m_used));
+        return m_data;
     }
 
 private:
@@ -55,19 +55,19 @@ private:
     // the array grows in place where the system can, without clearing what it adds.
     char* Room(size_t n)
     {
-        if (static_cast<size_t>(data_.size()) - used_ < n)
-            data_.resize(static_cast<qsizetype>(std::max(2 * static_cast<size_t>(data_.size()), used_ + n + 4096)));
-        char* at = data_.data() + used_;
-        used_ += n;
+        if (static_cast<size_t>(m_data.size()) - m_used < n)
+            m_data.resize(static_cast<qsizetype>(std::max(2 * static_cast<size_t>(m_data.size()), m_used + n + 4096)));
+        char* at = m_data.data() + m_used;
+        m_used += n;
         return at;
     }
-    QByteArray data_;
-    size_t used_ = 0;
+    QByteArray m_data;
+    size_t m_used = 0;
 };
 
 class CTreeInStream {
 public:
-    explicit CTreeInStream(QByteArray data) : data_(std::move(data)) {}
+    explicit CTreeInStream(QByteArray data) : m_data(std::move(data)) {}
 
     int16_t Int16() { return static_cast<int16_t>(Bytes(2)); }
     float Float()
@@ -87,14 +87,14 @@ public:
     // Bytes up to the next zero byte, which is consumed.
     std::string_view String()
     {
-        const char* begin = data_.constData() + pos_;
+        const char* begin = m_data.constData() + m_pos;
         const void* zero = std::memchr(begin, 0, static_cast<size_t>(remaining()));
         if (!zero) throw CTreeFileError("unterminated string");
         size_t len = static_cast<const char*>(zero) - begin;
-        pos_ += static_cast<qsizetype>(len) + 1;
+        m_pos += static_cast<qsizetype>(len) + 1;
         return {begin, len};
     }
-    qsizetype remaining() const { return data_.size() - pos_; }
+    qsizetype remaining() const { return m_data.size() - m_pos; }
     // Refuses a count of records that could not fit in the bytes left.
     void Need(qint64 records, qint64 minBytesEach) const
     {
@@ -107,12 +107,12 @@ private:
         if (remaining() < n) throw CTreeFileError("short file");
         // Through the const pointer: the array is shared with the caller, and a non-const
         // index would copy it.
-        const auto* p = reinterpret_cast<const uint8_t*>(data_.constData()) + pos_;
+        const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData()) + m_pos;
         uint64_t v = 0;
         for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-        pos_ += n;
+        m_pos += n;
         return v;
     }
-    QByteArray data_;
-    qsizetype pos_ = 0;
+    QByteArray m_data;
+    qsizetype m_pos = 0;
 };

@@ -32,14 +32,14 @@ protected:
     // A classifier on the file, kept until the test ends so Shown() can read its messages.
     CBlockClassifier* On(const QString& name)
     {
-        runs_.push_back(std::make_unique<CBlockClassifier>(Path(name), InstalledNamesFile(), &progress));
-        return runs_.back().get();
+        m_runs.push_back(std::make_unique<CBlockClassifier>(Path(name), InstalledNamesFile(), &progress));
+        return m_runs.back().get();
     }
     // The messages of the runs since the last call, in the order the runs were made.
     QStringList Shown()
     {
         QStringList texts;
-        for (const auto& run : runs_)
+        for (const auto& run : m_runs)
             for (const Problem& problem : run->TakeProblems()) texts << problem.text;
         return texts;
     }
@@ -72,7 +72,7 @@ protected:
     std::vector<CTreeReport> reports;
 
 private:
-    std::vector<std::unique_ptr<CBlockClassifier>> runs_;
+    std::vector<std::unique_ptr<CBlockClassifier>> m_runs;
 };
 
 }  // namespace
