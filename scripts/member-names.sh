@@ -26,8 +26,9 @@ done
 
 # A member `name_` of a class that also has `m_name` (a value beside its widget) would clash:
 # those are left as they are and listed, to be named by hand (`m_nameEdit`, say).
+# A folder whose headers hold no `name_` at all is no error.
 clashes=$(for folder in "$@"; do
-  find "$folder" -name '*.h' -print0 | xargs -0 -r grep -ohE '\b[a-z][a-zA-Z0-9]*_\b' | sort -u |
+  find "$folder" -name '*.h' -print0 | { xargs -0 -r grep -ohE '\b[a-z][a-zA-Z0-9]*_\b' || true; } | sort -u |
     while read -r name; do
       grep -lE "\bm_${name%_}\b" $(grep -rlE "\b${name}\b" --include='*.h' "$folder") 2>/dev/null | sed "s|\$| $name|" || true
     done
