@@ -184,6 +184,15 @@ bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
     return larger(a, b) || larger(b, a);
 }
 
+// Whether either block holds text, whose rows are lines of type. Two pieces of one rule or
+// one picture have no type size to compare, but a picture beside a line of text (its caption)
+// is as much apart as a heading is.
+bool EitherText(const CBlock& a, const CBlock& b)
+{
+    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
+    return text(a) || text(b);
+}
+
 // Whether a single row `line` under the text `area` is set in smaller type and stands away
 // from its left edge (a signature mark, a figure at the foot of the page): a reader never
 // reads it as the text's last line, which starts at the text's left edge.
@@ -289,6 +298,7 @@ public:
         const LineGaps setGaps = LineGapsIn(m_layout, r);
         if (DifferentText(areaGaps, setGaps)) return j + 1;
         if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules &&
+            EitherText(area, s) &&
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
@@ -529,7 +539,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                 const bool below = !GutterBetween(gutters, a, r) &&
                                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
                                    a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
-                                   !(dashesByLength && (SmallLineUnder(own, a, theirs, r) ||
+                                   !(dashesByLength && EitherText(area, g) && (SmallLineUnder(own, a, theirs, r) ||
                                                         LargerTypeAlone(own, theirs, pageRowHeight))) &&
                                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 // Taking touching lines for one row, an area of many lines set close (a
@@ -585,7 +595,8 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart = IsRule(*b) || DifferentText(own, theirs) || GutterBetween(gutters, c, r) ||
-                                       (dashesByLength && (SmallLineUnder(own, c, theirs, r) ||
+                                       (dashesByLength && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
+                                        (SmallLineUnder(own, c, theirs, r) ||
                                                            LargerTypeAlone(own, theirs, pageRowHeight))) ||
                                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&

@@ -581,7 +581,8 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
 // it and wider on both sides: larger type than the line's and the page's, so the two stay
 // apart. A line 7 high over the last line of its paragraph, 3 high (no ascenders nor
 // descenders), is not larger than the page's type, and they join, as the heading and its
-// line joined under the earlier mark.
+// line joined under the earlier mark. Two pieces of one rule down the page, 10 and 108 high,
+// have no type: they join.
 TEST(BuildFrame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
 {
     struct Case {
@@ -590,6 +591,7 @@ TEST(BuildFrame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
         Rect second;
         int cuts;
         std::vector<Rect> areas;
+        int type = kBlockText;
     };
     const Rect heading(30, 0, 130, 17);
     const Rect line(10, 22, 150, 29);
@@ -597,12 +599,14 @@ TEST(BuildFrame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
         {"heading", heading, line, CLayout::kCutsKeepingRules, {heading, line}},
         {"last line", line, Rect(10, 34, 60, 37), CLayout::kCutsKeepingRules, {Rect(10, 22, 150, 37)}},
         {"earlier cuts", heading, line, CLayout::kCutsBesideInsets, {Rect(10, 0, 150, 29)}},
+        {"rule", Rect(100, 0, 102, 10), Rect(100, 12, 102, 120), CLayout::kCutsKeepingRules,
+         {Rect(100, 0, 102, 120)}, kBlockVerticalLine},
     };
     for (const Case& c : cases) {
         CLayout layout;
         layout.SetRegionCuts(c.cuts);
-        Add(layout, kLevelSetsOfLines, c.first, kBlockText, 1);
-        Add(layout, kLevelSetsOfLines, c.second, kBlockText, 1);
+        Add(layout, kLevelSetsOfLines, c.first, c.type, 1);
+        Add(layout, kLevelSetsOfLines, c.second, c.type, 1);
         for (const Rect& r : {c.first, c.second}) Add(layout, kLevelLines, r);
         for (int top = 200; top < 260; top += 12) Add(layout, kLevelLines, Rect(10, top, 150, top + 7));
         layout.BuildFrame1();
