@@ -106,38 +106,48 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
 
 void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
 {
-    // In each column, two black pixels at most Cv rows apart are joined, the top edge and the
-    // row below the last counting as black. Visited row by row, so that the plane is read
-    // along its rows; a join paints the rows just visited.
+    // In each column, two black pixels at most Cv rows apart are joined, the top edge (row 0,
+    // black or not) and the row below the last counting as black. A pixel is painted when a
+    // black pixel lies i >= 0 rows above it or on it and another j >= 1 rows below it with
+    // i + j <= Cv: sixty-four columns of a row at once, one in each bit of a word.
     const int rows = work.Rows();
     const int cols = work.Cols();
-    const int reach = std::max(cv, 0);
-    std::vector<int> lastBlack(static_cast<std::size_t>(cols), 0);  // the top edge first
-    auto join = [&](int x, int y) {
-        int& last = lastBlack[static_cast<std::size_t>(x)];
-        if (y - last <= reach)
-            for (int r = last; r < y; ++r) work.Set(x, r, true);
-        last = y;
-    };
-    for (int y = 1; y < rows; ++y) {
-        // A join paints rows above this one only, so the pixels read here stay as they were.
+    const int reach = std::min(std::max(cv, 0), rows);  // no pair lies further apart
+    const int words = (cols + 63) / 64;
+    std::vector<std::uint64_t> black(static_cast<std::size_t>(rows) * words, 0);
+    for (int y = 0; y < rows; ++y) {
         const std::uint8_t* row = work.Row(y);
+        std::uint64_t* packed = black.data() + static_cast<std::size_t>(y) * words;
         int x = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            // Eight pixels (bytes 0 and 1) at a time, each black one found by its set bit.
+            // Multiplied so, eight pixels (bytes 0 and 1) land on the top byte, the first lowest.
             for (; x + 8 <= cols; x += 8) {
-                std::uint64_t pixels = 0;
-                std::memcpy(&pixels, row + x, 8);
-                for (; pixels; pixels &= pixels - 1) join(x + std::countr_zero(pixels) / 8, y);
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, row + x, 8);
+                packed[x / 64] |= ((eight * 0x0102040810204080ULL) >> 56) << (x % 64);
             }
         }
         for (; x < cols; ++x)
-            if (row[x]) join(x, y);
+            if (row[x]) packed[x / 64] |= std::uint64_t{1} << (x % 64);
     }
-    for (int x = 0; x < cols; ++x) {
-        const int last = lastBlack[static_cast<std::size_t>(x)];
-        if (rows - last <= reach)
-            for (int r = last; r < rows; ++r) work.Set(x, r, true);
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    const auto above = [&](int y, int w) { return y == 0 ? kAll : black[static_cast<std::size_t>(y) * words + w]; };
+    const auto below = [&](int y, int w) { return y == rows ? kAll : black[static_cast<std::size_t>(y) * words + w]; };
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = work.Row(y);
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t within = 0;  // black within j rows below, j = 1, 2, ...
+            std::uint64_t joined = 0;
+            for (int j = 1; j <= reach; ++j) {
+                if (y + j <= rows) within |= below(y + j, w);
+                if (const int i = reach - j; y - i >= 0) joined |= above(y - i, w) & within;
+            }
+            for (std::uint64_t paint = joined & ~black[static_cast<std::size_t>(y) * words + w]; paint;
+                 paint &= paint - 1) {
+                const int x = 64 * w + std::countr_zero(paint);
+                if (x < cols) row[x] = 1;
+            }
+        }
     }
 }
 

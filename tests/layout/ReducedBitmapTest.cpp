@@ -212,6 +212,27 @@ TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
     PixelPlane plane = PlaneOf({"..", "#.", "..", ".."});
     CReducedBitmap::SmoothVertically(plane, 1);
     EXPECT_EQ(PictureOf(plane), (Picture{"#.", "#.", "..", ".."}));
+
+    // So are the columns on either side of the 64th and the last of a wide page.
+    struct Wide {
+        int x;
+        std::string before, after;
+    };
+    const std::vector<Wide> columns = {
+        {1, "#..#........", "####........"},  {62, "..#.........", "###........."},
+        {63, "...#..#.....", "#######....."}, {64, ".........#..", ".........###"},
+        {65, ".#....#..#..", "##....######"}, {69, "............", "............"},
+    };
+    PixelPlane wide(12, 70);
+    for (const Wide& column : columns)
+        for (int y = 0; y < 12; ++y) wide.Set(column.x, y, column.before[y] == '#');
+    CReducedBitmap::SmoothVertically(wide, 3);
+    for (const Wide& column : columns) {
+        std::string after;
+        for (int y = 0; y < 12; ++y) after += wide.IsBlack(column.x, y) ? '#' : '.';
+        EXPECT_EQ(after, column.after) << "column " << column.x;
+    }
+    EXPECT_EQ(wide.CountBlack(0, 0, 70), 4);  // the top edge paints no other column
 }
 
 TEST(ReducedBitmap, HorizontalSmoothingByGapLength)
