@@ -25,12 +25,12 @@ public:
     // Nothing when the text is not a valid name.
     static std::optional<ClassLabelName> From(const QString& text);
 
-    const QString& Stored() const { return stored_; }
-    QString Atom() const { return AtomOf(stored_); }
-    QString Markup() const { return MarkupOf(stored_); }
+    const QString& Stored() const { return m_stored; }
+    QString Atom() const { return AtomOf(m_stored); }
+    QString Markup() const { return MarkupOf(m_stored); }
     // "reject" (the class of an unclassified document) and "undefined" (the label of an
     // unlabelled block), in any case: never learnt, so no example ever has them.
-    bool CanHaveExamples() const { return CanHaveExamples(stored_); }
+    bool CanHaveExamples() const { return CanHaveExamples(m_stored); }
     bool SameAs(const ClassLabelName& other) const { return Atom() == other.Atom(); }
 
     static QString AtomOf(const QString& stored) { return stored.toLower(); }
@@ -45,6 +45,6 @@ public:
     static QString StoredOfAtom(const QString& atom, const QStringList& storedNames);
 
 private:
-    explicit ClassLabelName(QString stored) : stored_(std::move(stored)) {}
-    QString stored_;
+    explicit ClassLabelName(QString stored) : m_stored(std::move(stored)) {}
+    QString m_stored;
 };

@@ -180,14 +180,14 @@ void CloseThreadConnection()
     t_slot.name.clear();
 }
 
-Connection::Connection() : name_(NewName("own"))
+Connection::Connection() : m_name(NewName("own"))
 {
-    OpenNamed(name_);
+    OpenNamed(m_name);
 }
 
 Connection::~Connection()
 {
-    CloseNamed(name_);
+    CloseNamed(m_name);
 }
 
 Dialect DialectOf(const QSqlDatabase& db)
@@ -286,58 +286,58 @@ QString BusyText()
     return QStringLiteral("The database is busy: another program is writing to it. Try again when it has finished.");
 }
 
-ScopedBusyWait::ScopedBusyWait(BusyWait wait) : previous_(std::move(t_busyWait))
+ScopedBusyWait::ScopedBusyWait(BusyWait wait) : m_previous(std::move(t_busyWait))
 {
     t_busyWait = std::move(wait);
 }
 
 ScopedBusyWait::~ScopedBusyWait()
 {
-    t_busyWait = std::move(previous_);
+    t_busyWait = std::move(m_previous);
 }
 
-Statement::Statement(const QSqlDatabase& db, const QString& sql) : db_(db), query_(db)
+Statement::Statement(const QSqlDatabase& db, const QString& sql) : m_db(db), m_query(db)
 {
-    query_.setForwardOnly(true);
-    if (!query_.prepare(sql)) Fail(query_.lastError());
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql)) Fail(m_query.lastError());
 }
 
 QSqlQuery& Statement::Run(const QVariantList& values)
 {
-    for (qsizetype i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
-    if (!query_.exec()) Fail(query_.lastError());
-    return query_;
+    for (qsizetype i = 0; i < values.size(); ++i) m_query.bindValue(static_cast<int>(i), values[i]);
+    if (!m_query.exec()) Fail(m_query.lastError());
+    return m_query;
 }
 
 qint64 Statement::Insert(const QVariantList& values)
 {
-    return LastInsertId(db_, Run(values));
+    return LastInsertId(m_db, Run(values));
 }
 
-Transaction::Transaction(const QSqlDatabase& db, TransactionKind kind) : db_(db)
+Transaction::Transaction(const QSqlDatabase& db, TransactionKind kind) : m_db(db)
 {
-    TransactionState& state = t_transactions[db_.connectionName()];
+    TransactionState& state = t_transactions[m_db.connectionName()];
     if (state.depth == 0) {
         try {
-            Begin(db_, kind);
+            Begin(m_db, kind);
         } catch (const DbError&) {
-            t_transactions.remove(db_.connectionName());
+            t_transactions.remove(m_db.connectionName());
             throw;
         }
         state.doomed = false;
-        outer_ = true;
+        m_outer = true;
     }
     ++state.depth;
-    open_ = true;
+    m_open = true;
 }
 
 Transaction::~Transaction()
 {
-    if (!open_) return;
-    TransactionState& state = t_transactions[db_.connectionName()];
-    if (outer_) {
-        db_.rollback();
-        t_transactions.remove(db_.connectionName());
+    if (!m_open) return;
+    TransactionState& state = t_transactions[m_db.connectionName()];
+    if (m_outer) {
+        m_db.rollback();
+        t_transactions.remove(m_db.connectionName());
     } else {
         state.doomed = true;
         --state.depth;
@@ -346,17 +346,17 @@ Transaction::~Transaction()
 
 void Transaction::Commit()
 {
-    if (!open_) return;
-    TransactionState& state = t_transactions[db_.connectionName()];
-    if (!outer_) {
+    if (!m_open) return;
+    TransactionState& state = t_transactions[m_db.connectionName()];
+    if (!m_outer) {
         --state.depth;
-        open_ = false;
+        m_open = false;
         return;
     }
     if (state.doomed) throw DbError(QStringLiteral("A part of the transaction failed; nothing was stored."));
-    if (!db_.commit()) Fail(db_.lastError());
-    t_transactions.remove(db_.connectionName());
-    open_ = false;
+    if (!m_db.commit()) Fail(m_db.lastError());
+    t_transactions.remove(m_db.connectionName());
+    m_open = false;
 }
 
 }  // namespace Db

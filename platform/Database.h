@@ -44,10 +44,10 @@ public:
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 // The SQL dialect behind the connection: QSQLITE is SQLite; for ODBC the setting
@@ -84,8 +84,8 @@ public:
     qint64 Insert(const QVariantList& values);
 
 private:
-    QSqlDatabase db_;
-    QSqlQuery query_;
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
 };
 
 // Called on the waiting thread each time a write has waited one busy timeout for another
@@ -101,7 +101,7 @@ public:
     ScopedBusyWait& operator=(const ScopedBusyWait&) = delete;
 
 private:
-    BusyWait previous_;
+    BusyWait m_previous;
 };
 
 // The text of the error a write gets when another connection kept the database locked.
@@ -127,9 +127,9 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
 private:
-    QSqlDatabase db_;
-    bool open_ = false;
-    bool outer_ = false;
+    QSqlDatabase m_db;
+    bool m_open = false;
+    bool m_outer = false;
 };
 
 }  // namespace Db

@@ -8,11 +8,11 @@
 
 class VeltraError : public std::runtime_error {
 public:
-    explicit VeltraError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
+    explicit VeltraError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
 
 private:
-    QString text_;
+    QString m_text;
 };
 
 // A file could not be opened, read, written, renamed or removed.

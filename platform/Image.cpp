@@ -21,7 +21,7 @@ int Luminance(const PaletteColor& c)
 
 bool Image::Fail(const QString& text) const
 {
-    lastError_ = text;
+    m_lastError = text;
     return false;
 }
 
@@ -35,20 +35,20 @@ bool Image::Create(int width, int height, int bpp)
     const std::size_t bytes = std::size_t(effWidth) * std::size_t(height);
     if (bytes > kMaxBufferBytes) return Fail(QStringLiteral("Image too large"));
     try {
-        bits_.resize(bytes);
+        m_bits.resize(bytes);
     } catch (const std::bad_alloc&) {
         return Fail(QStringLiteral("Not enough memory"));
     }
-    width_ = width;
-    height_ = height;
-    bpp_ = bpp;
-    effWidth_ = effWidth;
+    m_width = width;
+    m_height = height;
+    m_bpp = bpp;
+    m_effWidth = effWidth;
     if (bpp <= 8) {
         const int colours = 1 << bpp;
-        palette_.resize(colours);
+        m_palette.resize(colours);
         for (int i = 0; i < colours; ++i) {
             const auto v = std::uint8_t(i * 255 / (colours - 1));
-            palette_[i] = {v, v, v};
+            m_palette[i] = {v, v, v};
         }
     }
     return true;
@@ -56,11 +56,11 @@ bool Image::Create(int width, int height, int bpp)
 
 void Image::Destroy()
 {
-    bits_.clear();
-    bits_.shrink_to_fit();
-    palette_.clear();
-    width_ = height_ = bpp_ = effWidth_ = 0;
-    xDpi_ = yDpi_ = 0;
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+    m_palette.clear();
+    m_width = m_height = m_bpp = m_effWidth = 0;
+    m_xDpi = m_yDpi = 0;
 }
 
 bool Image::Load(const QString& path, ImageFormat format)
@@ -130,26 +130,26 @@ bool Image::Save(const QString& path, ImageFormat format) const
 PaletteColor Image::GetPaletteColor(int index) const
 {
     if (index < 0 || index >= GetNumColors()) return {};
-    return palette_[index];
+    return m_palette[index];
 }
 
 void Image::SetPaletteColor(int index, PaletteColor color)
 {
-    if (index >= 0 && index < GetNumColors()) palette_[index] = color;
+    if (index >= 0 && index < GetNumColors()) m_palette[index] = color;
 }
 
 int Image::LightestIndex() const
 {
     int best = 0;
     for (int i = 1; i < GetNumColors(); ++i)
-        if (Luminance(palette_[i]) > Luminance(palette_[best])) best = i;
+        if (Luminance(m_palette[i]) > Luminance(m_palette[best])) best = i;
     return best;
 }
 
 std::uint32_t Image::Raw(int x, int bufferRow) const
 {
-    const std::uint8_t* row = bits_.data() + std::size_t(bufferRow) * effWidth_;
-    switch (bpp_) {
+    const std::uint8_t* row = m_bits.data() + std::size_t(bufferRow) * m_effWidth;
+    switch (m_bpp) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
     case 8: return row[x];
     default: {
@@ -161,8 +161,8 @@ std::uint32_t Image::Raw(int x, int bufferRow) const
 
 void Image::SetRaw(int x, int bufferRow, std::uint32_t value)
 {
-    std::uint8_t* row = bits_.data() + std::size_t(bufferRow) * effWidth_;
-    switch (bpp_) {
+    std::uint8_t* row = m_bits.data() + std::size_t(bufferRow) * m_effWidth;
+    switch (m_bpp) {
     case 1: {
         const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
         row[x >> 3] = (value & 1) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
@@ -180,31 +180,31 @@ void Image::SetRaw(int x, int bufferRow, std::uint32_t value)
 
 void Image::FillPadding(int index)
 {
-    if (bpp_ != 1) return;
-    for (int r = 0; r < height_; ++r)
-        for (int x = width_; x < effWidth_ * 8; ++x) SetRaw(x, r, std::uint32_t(index));
+    if (m_bpp != 1) return;
+    for (int r = 0; r < m_height; ++r)
+        for (int x = m_width; x < m_effWidth * 8; ++x) SetRaw(x, r, std::uint32_t(index));
 }
 
 bool Image::ThresholdToOneBit()
 {
     if (!IsValid()) return Fail(QStringLiteral("No image"));
-    if (bpp_ == 1) return true;
+    if (m_bpp == 1) return true;
     Image out;
-    if (!out.Create(width_, height_, 1)) return Fail(out.GetLastError());
+    if (!out.Create(m_width, m_height, 1)) return Fail(out.GetLastError());
     std::vector<int> lum;
-    if (bpp_ == 8)
-        for (const PaletteColor& c : palette_) lum.push_back(Luminance(c));
-    for (int r = 0; r < height_; ++r) {
-        for (int x = 0; x < width_; ++x) {
+    if (m_bpp == 8)
+        for (const PaletteColor& c : m_palette) lum.push_back(Luminance(c));
+    for (int r = 0; r < m_height; ++r) {
+        for (int x = 0; x < m_width; ++x) {
             const std::uint32_t v = Raw(x, r);
             const int l =
-                bpp_ == 8 ? lum[v] : Luminance({std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+                m_bpp == 8 ? lum[v] : Luminance({std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
             out.SetRaw(x, r, l >= 128 ? 1 : 0);
         }
     }
     out.FillPadding(1);
-    out.xDpi_ = xDpi_;
-    out.yDpi_ = yDpi_;
+    out.m_xDpi = m_xDpi;
+    out.m_yDpi = m_yDpi;
     *this = std::move(out);
     return true;
 }
@@ -212,10 +212,10 @@ bool Image::ThresholdToOneBit()
 bool Image::Flip()
 {
     if (!IsValid()) return Fail(QStringLiteral("No image"));
-    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(bits_.begin() + std::ptrdiff_t(top) * effWidth_,
-                         bits_.begin() + std::ptrdiff_t(top + 1) * effWidth_,
-                         bits_.begin() + std::ptrdiff_t(bottom) * effWidth_);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(m_bits.begin() + std::ptrdiff_t(top) * m_effWidth,
+                         m_bits.begin() + std::ptrdiff_t(top + 1) * m_effWidth,
+                         m_bits.begin() + std::ptrdiff_t(bottom) * m_effWidth);
     return true;
 }
 
@@ -224,24 +224,24 @@ bool Image::Crop(int left, int top, int right, int bottom, Image& out) const
     if (!IsValid()) return Fail(QStringLiteral("No image"));
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
+    right = std::min(right, m_width);
+    bottom = std::min(bottom, m_height);
     if (right <= left || bottom <= top) return Fail(QStringLiteral("Empty crop rectangle"));
     if (&out == this) return Fail(QStringLiteral("Crop into itself"));
-    if (!out.Create(right - left, bottom - top, bpp_)) return Fail(out.GetLastError());
-    out.palette_ = palette_;
-    out.xDpi_ = xDpi_;
-    out.yDpi_ = yDpi_;
+    if (!out.Create(right - left, bottom - top, m_bpp)) return Fail(out.GetLastError());
+    out.m_palette = m_palette;
+    out.m_xDpi = m_xDpi;
+    out.m_yDpi = m_yDpi;
     for (int y = top; y < bottom; ++y) {
-        const int srcRow = height_ - 1 - y;
-        const int dstRow = out.height_ - 1 - (y - top);
-        if (bpp_ == 1) {
+        const int srcRow = m_height - 1 - y;
+        const int dstRow = out.m_height - 1 - (y - top);
+        if (m_bpp == 1) {
             for (int x = left; x < right; ++x) out.SetRaw(x - left, dstRow, Raw(x, srcRow));
         } else {
-            const int bytesPerPixel = bpp_ / 8;
-            std::copy_n(bits_.data() + std::size_t(srcRow) * effWidth_ + std::size_t(left) * bytesPerPixel,
+            const int bytesPerPixel = m_bpp / 8;
+            std::copy_n(m_bits.data() + std::size_t(srcRow) * m_effWidth + std::size_t(left) * bytesPerPixel,
                         std::size_t(right - left) * bytesPerPixel,
-                        out.bits_.data() + std::size_t(dstRow) * out.effWidth_);
+                        out.m_bits.data() + std::size_t(dstRow) * out.m_effWidth);
         }
     }
     out.FillPadding(LightestIndex());
@@ -250,15 +250,15 @@ bool Image::Crop(int left, int top, int right, int bottom, Image& out) const
 
 void Image::SetPixelIndex(int x, int y, int index)
 {
-    if (!IsValid() || bpp_ > 8 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!IsValid() || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     if (index < 0 || index >= GetNumColors()) return;
-    SetRaw(x, height_ - 1 - y, std::uint32_t(index));
+    SetRaw(x, m_height - 1 - y, std::uint32_t(index));
 }
 
 int Image::GetPixelIndex(int x, int y) const
 {
-    if (!IsValid() || bpp_ > 8 || x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-    return int(Raw(x, height_ - 1 - y));
+    if (!IsValid() || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height) return -1;
+    return int(Raw(x, m_height - 1 - y));
 }
 
 bool Image::Resample(int newWidth, int newHeight)
@@ -266,13 +266,13 @@ bool Image::Resample(int newWidth, int newHeight)
     if (!IsValid()) return Fail(QStringLiteral("No image"));
     if (newWidth < 1 || newHeight < 1) return Fail(QStringLiteral("Empty target size"));
     Image out;
-    if (!out.Create(newWidth, newHeight, bpp_)) return Fail(out.GetLastError());
-    out.palette_ = palette_;
-    out.xDpi_ = xDpi_;
-    out.yDpi_ = yDpi_;
+    if (!out.Create(newWidth, newHeight, m_bpp)) return Fail(out.GetLastError());
+    out.m_palette = m_palette;
+    out.m_xDpi = m_xDpi;
+    out.m_yDpi = m_yDpi;
     for (int r = 0; r < newHeight; ++r) {
-        const int srcRow = int(std::int64_t(r) * height_ / newHeight);
-        for (int x = 0; x < newWidth; ++x) out.SetRaw(x, r, Raw(int(std::int64_t(x) * width_ / newWidth), srcRow));
+        const int srcRow = int(std::int64_t(r) * m_height / newHeight);
+        for (int x = 0; x < newWidth; ++x) out.SetRaw(x, r, Raw(int(std::int64_t(x) * m_width / newWidth), srcRow));
     }
     out.FillPadding(LightestIndex());
     *this = std::move(out);
@@ -283,14 +283,14 @@ bool Image::GrayScale()
 {
     if (!IsValid()) return Fail(QStringLiteral("No image"));
     Image out;
-    if (!out.Create(width_, height_, 8)) return Fail(out.GetLastError());
-    out.xDpi_ = xDpi_;
-    out.yDpi_ = yDpi_;
-    for (int r = 0; r < height_; ++r) {
-        for (int x = 0; x < width_; ++x) {
+    if (!out.Create(m_width, m_height, 8)) return Fail(out.GetLastError());
+    out.m_xDpi = m_xDpi;
+    out.m_yDpi = m_yDpi;
+    for (int r = 0; r < m_height; ++r) {
+        for (int x = 0; x < m_width; ++x) {
             const std::uint32_t v = Raw(x, r);
             const PaletteColor c =
-                bpp_ <= 8 ? palette_[v] : PaletteColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+                m_bpp <= 8 ? m_palette[v] : PaletteColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
             out.SetRaw(x, r, std::uint32_t(Luminance(c)));
         }
     }
@@ -304,28 +304,28 @@ bool Image::Rotate(float degrees)
     const double radians = double(degrees) * M_PI / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
-    const double newW = std::ceil(std::abs(width_ * c) + std::abs(height_ * s) - 1e-6);
-    const double newH = std::ceil(std::abs(width_ * s) + std::abs(height_ * c) - 1e-6);
+    const double newW = std::ceil(std::abs(m_width * c) + std::abs(m_height * s) - 1e-6);
+    const double newH = std::ceil(std::abs(m_width * s) + std::abs(m_height * c) - 1e-6);
     if (!(newW < kMaxSide && newH < kMaxSide)) return Fail(QStringLiteral("Image too large"));
     Image out;
-    if (!out.Create(std::max(1, int(newW)), std::max(1, int(newH)), bpp_)) return Fail(out.GetLastError());
-    out.palette_ = palette_;
-    out.xDpi_ = xDpi_;
-    out.yDpi_ = yDpi_;
-    const std::uint32_t background = bpp_ <= 8 ? std::uint32_t(LightestIndex()) : 0xFFFFFFu;
+    if (!out.Create(std::max(1, int(newW)), std::max(1, int(newH)), m_bpp)) return Fail(out.GetLastError());
+    out.m_palette = m_palette;
+    out.m_xDpi = m_xDpi;
+    out.m_yDpi = m_yDpi;
+    const std::uint32_t background = m_bpp <= 8 ? std::uint32_t(LightestIndex()) : 0xFFFFFFu;
 
     // In buffer coordinates (x, row) a point turns to (x c + row s, -x s + row c); each
     // target pixel takes the source pixel that lands on it.
-    const double srcCx = width_ / 2.0, srcCy = height_ / 2.0;
-    const double dstCx = out.width_ / 2.0, dstCy = out.height_ / 2.0;
-    for (int r = 0; r < out.height_; ++r) {
+    const double srcCx = m_width / 2.0, srcCy = m_height / 2.0;
+    const double dstCx = out.m_width / 2.0, dstCy = out.m_height / 2.0;
+    for (int r = 0; r < out.m_height; ++r) {
         const double dy = r + 0.5 - dstCy;
         double sx = c * (0.5 - dstCx) - s * dy + srcCx;
         double sy = s * (0.5 - dstCx) + c * dy + srcCy;
-        for (int x = 0; x < out.width_; ++x, sx += c, sy += s) {
+        for (int x = 0; x < out.m_width; ++x, sx += c, sy += s) {
             const int ix = int(std::floor(sx));
             const int iy = int(std::floor(sy));
-            const bool inside = ix >= 0 && iy >= 0 && ix < width_ && iy < height_;
+            const bool inside = ix >= 0 && iy >= 0 && ix < m_width && iy < m_height;
             out.SetRaw(x, r, inside ? Raw(ix, iy) : background);
         }
     }

@@ -84,30 +84,30 @@ public:
     QByteArray Encode(ImageFormat format) const;
     bool Save(const QString& path, ImageFormat format) const;
 
-    bool IsValid() const { return !bits_.empty(); }
-    const QString& GetLastError() const { return lastError_; }
+    bool IsValid() const { return !m_bits.empty(); }
+    const QString& GetLastError() const { return m_lastError; }
 
-    int GetWidth() const { return width_; }
-    int GetHeight() const { return height_; }
-    int GetBpp() const { return bpp_; }
-    int GetEffWidth() const { return effWidth_; }  // bytes per row, a multiple of 4
-    int GetXDPI() const { return xDpi_; }          // 0 when the file gave none
-    int GetYDPI() const { return yDpi_; }
-    void SetXDPI(int dpi) { xDpi_ = dpi; }
-    void SetYDPI(int dpi) { yDpi_ = dpi; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetBpp() const { return m_bpp; }
+    int GetEffWidth() const { return m_effWidth; }  // bytes per row, a multiple of 4
+    int GetXDPI() const { return m_xDpi; }          // 0 when the file gave none
+    int GetYDPI() const { return m_yDpi; }
+    void SetXDPI(int dpi) { m_xDpi = dpi; }
+    void SetYDPI(int dpi) { m_yDpi = dpi; }
 
-    std::uint8_t* GetBits() { return bits_.empty() ? nullptr : bits_.data(); }
-    const std::uint8_t* GetBits() const { return bits_.empty() ? nullptr : bits_.data(); }
-    std::size_t GetBufferSize() const { return bits_.size(); }
+    std::uint8_t* GetBits() { return m_bits.empty() ? nullptr : m_bits.data(); }
+    const std::uint8_t* GetBits() const { return m_bits.empty() ? nullptr : m_bits.data(); }
+    std::size_t GetBufferSize() const { return m_bits.size(); }
 
     // Bytes of picture row y (0 = top); no bounds check.
-    std::uint8_t* GetRow(int pictureY) { return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_; }
+    std::uint8_t* GetRow(int pictureY) { return m_bits.data() + std::size_t(m_height - 1 - pictureY) * m_effWidth; }
     const std::uint8_t* GetRow(int pictureY) const
     {
-        return bits_.data() + std::size_t(height_ - 1 - pictureY) * effWidth_;
+        return m_bits.data() + std::size_t(m_height - 1 - pictureY) * m_effWidth;
     }
 
-    int GetNumColors() const { return static_cast<int>(palette_.size()); }
+    int GetNumColors() const { return static_cast<int>(m_palette.size()); }
     PaletteColor GetPaletteColor(int index) const;        // black when out of range
     void SetPaletteColor(int index, PaletteColor color);  // ignored when out of range
 
@@ -138,13 +138,13 @@ private:
     void SetRaw(int x, int bufferRow, std::uint32_t value);
     void FillPadding(int index);
 
-    int width_ = 0;
-    int height_ = 0;
-    int bpp_ = 0;
-    int effWidth_ = 0;
-    int xDpi_ = 0;
-    int yDpi_ = 0;
-    std::vector<PaletteColor> palette_;
-    ImageDetail::ZeroedVector<std::uint8_t> bits_;
-    mutable QString lastError_;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bpp = 0;
+    int m_effWidth = 0;
+    int m_xDpi = 0;
+    int m_yDpi = 0;
+    std::vector<PaletteColor> m_palette;
+    ImageDetail::ZeroedVector<std::uint8_t> m_bits;
+    mutable QString m_lastError;
 };

@@ -98,26 +98,26 @@ public:
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAlloc);
         TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &stream);
         TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &stream);
-        tif_ = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose, StreamSize,
-                                 StreamMap, StreamUnmap, options);
+        m_tif = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose, StreamSize,
+                                  StreamMap, StreamUnmap, options);
         TIFFOpenOptionsFree(options);
     }
     ~TiffHandle()
     {
-        if (tif_) TIFFClose(tif_);
+        if (m_tif) TIFFClose(m_tif);
     }
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
-    TIFF* get() const { return tif_; }
+    TIFF* get() const { return m_tif; }
     // Closes now, so that a writer's last directory reaches the stream.
     void Close()
     {
-        if (tif_) TIFFClose(tif_);
-        tif_ = nullptr;
+        if (m_tif) TIFFClose(m_tif);
+        m_tif = nullptr;
     }
 
 private:
-    TIFF* tif_ = nullptr;
+    TIFF* m_tif = nullptr;
 };
 
 QString Reason(const MemoryStream& stream, const char* fallback)

@@ -23,20 +23,20 @@ using Problems = std::vector<Problem>;
 class [[nodiscard]] Status {
 public:
     Status() = default;
-    Status(Problem problem) : failed_(true), problem_(std::move(problem)) {}
+    Status(Problem problem) : m_failed(true), m_problem(std::move(problem)) {}
     static Status Ok() { return {}; }
     static Status Failed(QString text, PromptIcon icon = PromptIcon::Exclamation)
     {
         return Status(Problem{std::move(text), icon});
     }
 
-    bool ok() const { return !failed_; }
-    explicit operator bool() const { return !failed_; }
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return !m_failed; }
     // Meaningful only when failed.
-    const Problem& problem() const { return problem_; }
-    const QString& text() const { return problem_.text; }
+    const Problem& problem() const { return m_problem; }
+    const QString& text() const { return m_problem.text; }
 
 private:
-    bool failed_ = false;
-    Problem problem_;
+    bool m_failed = false;
+    Problem m_problem;
 };

@@ -58,47 +58,47 @@ bool ShowIfFailed(const Status& status)
 
 void ScriptedPromptService::Queue(Answer answer)
 {
-    std::lock_guard lock(mutex_);
-    answers_.push_back(std::move(answer));
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(std::move(answer));
 }
 
 std::vector<ScriptedPromptService::Shown> ScriptedPromptService::shown() const
 {
-    std::lock_guard lock(mutex_);
-    return shown_;
+    std::lock_guard lock(m_mutex);
+    return m_shown;
 }
 
 QStringList ScriptedPromptService::texts() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     QStringList result;
-    for (const Shown& s : shown_)
+    for (const Shown& s : m_shown)
         if (s.kind == Kind::Message) result << s.text;
     return result;
 }
 
 void ScriptedPromptService::Clear()
 {
-    std::lock_guard lock(mutex_);
-    shown_.clear();
-    answers_.clear();
+    std::lock_guard lock(m_mutex);
+    m_shown.clear();
+    m_answers.clear();
 }
 
 std::optional<ScriptedPromptService::Answer> ScriptedPromptService::Next()
 {
-    if (answers_.empty()) return std::nullopt;
+    if (m_answers.empty()) return std::nullopt;
     // A copy, not a move: the answers are shared Qt values, and moving out of the variant
     // makes GCC warn of a read before initialisation in optimised builds.
-    const Answer next = answers_.front();
-    answers_.pop_front();
+    const Answer next = m_answers.front();
+    m_answers.pop_front();
     return next;
 }
 
 PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,
                                                PromptButtons buttons)
 {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::Message, text, caption, icon, buttons, {}});
+    std::lock_guard lock(m_mutex);
+    m_shown.push_back({Kind::Message, text, caption, icon, buttons, {}});
     if (auto a = Next()) {
         if (auto* answer = std::get_if<PromptAnswer>(&*a)) return *answer;
     }
@@ -107,8 +107,8 @@ PromptAnswer ScriptedPromptService::MessageBox(const QString& text, const QStrin
 
 std::optional<QString> ScriptedPromptService::NextText(Kind kind, const QString& caption, const QString& folder)
 {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({kind, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
+    std::lock_guard lock(m_mutex);
+    m_shown.push_back({kind, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
     if (auto a = Next()) {
         if (auto* s = std::get_if<QString>(&*a)) return *s;
         if (auto* l = std::get_if<QStringList>(&*a)) return l->isEmpty() ? std::nullopt : std::optional(l->first());
@@ -125,8 +125,8 @@ std::optional<QString> ScriptedPromptService::OpenFileName(const QString& captio
 std::optional<QStringList> ScriptedPromptService::OpenFileNames(const QString& caption, const QString& folder,
                                                                 const QString&)
 {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
+    std::lock_guard lock(m_mutex);
+    m_shown.push_back({Kind::OpenFiles, caption, caption, PromptIcon::None, PromptButtons::Ok, folder});
     if (auto a = Next()) {
         if (auto* l = std::get_if<QStringList>(&*a)) return *l;
         if (auto* s = std::get_if<QString>(&*a)) return QStringList{*s};
@@ -152,6 +152,6 @@ std::optional<QString> ScriptedPromptService::Text(const QString& caption, const
 
 void ScriptedPromptService::Beep()
 {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({Kind::Beep, {}, {}, PromptIcon::None, PromptButtons::Ok, {}});
+    std::lock_guard lock(m_mutex);
+    m_shown.push_back({Kind::Beep, {}, {}, PromptIcon::None, PromptButtons::Ok, {}});
 }

@@ -92,9 +92,9 @@ private:
     std::optional<Answer> Next();
     std::optional<QString> NextText(Kind kind, const QString& caption, const QString& folder = {});
 
-    mutable std::mutex mutex_;
-    std::deque<Answer> answers_;
-    std::vector<Shown> shown_;
+    mutable std::mutex m_mutex;
+    std::deque<Answer> m_answers;
+    std::vector<Shown> m_shown;
 };
 
 // Installs a scripted service for the lifetime of a test scope.

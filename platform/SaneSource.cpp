@@ -43,7 +43,7 @@ struct Outcome {
 // the thread also watches that the helper keeps saying something.
 class Helper {
 public:
-    Helper(const ScanHelperLimits& limits) : limits_(limits) {}
+    Helper(const ScanHelperLimits& limits) : m_limits(limits) {}
 
     ~Helper() { Stop(); }
 
@@ -56,17 +56,17 @@ public:
             return false;
         }
         QString reason;
-        pid_ = ChildProcess::Spawn(program, QFileInfo(program).absolutePath(), &reason, {ends[1], ends[1]});
+        m_pid = ChildProcess::Spawn(program, QFileInfo(program).absolutePath(), &reason, {ends[1], ends[1]});
         ::close(ends[1]);
-        socket_ = ends[0];
-        if (pid_ == 0) {
-            ::close(socket_);
-            socket_ = -1;
+        m_socket = ends[0];
+        if (m_pid == 0) {
+            ::close(m_socket);
+            m_socket = -1;
             problem = QStringLiteral("The scanner helper could not be started: %1").arg(reason);
             return false;
         }
-        reader_ = std::thread([this] { Read(); });
-        const std::optional<QByteArray> ready = Answer(limits_.answer, problem);
+        m_reader = std::thread([this] { Read(); });
+        const std::optional<QByteArray> ready = Answer(m_limits.answer, problem);
         if (ready == "ready") return true;
         if (ready) problem = QStringLiteral("SANE could not be initialised.");
         return false;
@@ -75,21 +75,21 @@ public:
     // Lets the helper close everything and end; kills it when it does not end in time.
     void Stop()
     {
-        if (pid_ == 0) return;
-        ::shutdown(socket_, SHUT_WR);
+        if (m_pid == 0) return;
+        ::shutdown(m_socket, SHUT_WR);
         {
-            std::unique_lock lock(mutex_);
-            if (!changed_.wait_for(lock, limits_.stop, [this] { return Gone(); }))
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_for(lock, m_limits.stop, [this] { return Gone(); }))
                 KillLocked(QStringLiteral("The scanner helper did not end within %1 seconds and was stopped.")
-                               .arg(Seconds(limits_.stop)));
+                               .arg(Seconds(m_limits.stop)));
         }
         // Whatever the helper still holds, the reading ends here.
-        ::shutdown(socket_, SHUT_RDWR);
-        reader_.join();
-        ::close(socket_);
-        socket_ = -1;
-        ChildProcess::Reap(pid_);
-        pid_ = 0;
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_reader.join();
+        ::close(m_socket);
+        m_socket = -1;
+        ChildProcess::Reap(m_pid);
+        m_pid = 0;
     }
 
     // Sends a request and waits for its answer; nothing when the helper did not answer in
@@ -98,7 +98,7 @@ public:
     {
         const QByteArray line = request + '\n';
         for (qsizetype sent = 0; sent < line.size();) {
-            const ssize_t n = ::send(socket_, line.constData() + sent, std::size_t(line.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n = ::send(m_socket, line.constData() + sent, std::size_t(line.size() - sent), MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 problem = EndedProblem();
@@ -112,99 +112,100 @@ public:
     // The next answer line, waiting at most `wait`.
     std::optional<QByteArray> Answer(std::chrono::milliseconds wait, QString& problem)
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, wait, [this] { return !answers_.empty() || Gone(); });
-        if (!answers_.empty()) {
-            QByteArray answer = std::move(answers_.front());
-            answers_.pop_front();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, wait, [this] { return !m_answers.empty() || Gone(); });
+        if (!m_answers.empty()) {
+            QByteArray answer = std::move(m_answers.front());
+            m_answers.pop_front();
             return answer;
         }
         if (!Gone())
             KillLocked(QStringLiteral("The scanner did not answer within %1 seconds; its helper was stopped.")
                            .arg(Seconds(wait)));
-        problem = killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_;
+        problem =
+            m_killedBecause.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : m_killedBecause;
         return std::nullopt;
     }
 
     // A scan is about to be asked for: its end is posted as an event of `session`.
     void ExpectPage(std::uint64_t session)
     {
-        const std::lock_guard lock(mutex_);
-        page_.reset();
-        session_ = session;
-        scanning_ = true;
-        watching_ = false;
+        const std::lock_guard lock(m_mutex);
+        m_page.reset();
+        m_session = session;
+        m_scanning = true;
+        m_watching = false;
     }
 
     // The helper has taken the scan on: from now on it has to keep showing signs of life.
     void WatchScan()
     {
-        const std::lock_guard lock(mutex_);
-        watching_ = true;
-        heard_ = Clock::now();
+        const std::lock_guard lock(m_mutex);
+        m_watching = true;
+        m_heard = Clock::now();
     }
 
     bool Scanning()
     {
-        const std::lock_guard lock(mutex_);
-        return scanning_;
+        const std::lock_guard lock(m_mutex);
+        return m_scanning;
     }
 
     // The scan's outcome once it has ended (the watchdog sees that it does); nothing when no
     // scan was asked for.
     std::optional<Outcome> TakePage()
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !scanning_; });
-        std::optional<Outcome> page = std::move(page_);
-        page_.reset();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_scanning; });
+        std::optional<Outcome> page = std::move(m_page);
+        m_page.reset();
         return page;
     }
 
     // Forgets a scan: its late end is neither kept nor announced.
     void DropPage()
     {
-        const std::lock_guard lock(mutex_);
-        scanning_ = false;
-        page_.reset();
+        const std::lock_guard lock(m_mutex);
+        m_scanning = false;
+        m_page.reset();
     }
 
     // Waits at most `wait` for the scan under way to end; kills the helper when it does not.
     void AwaitScanEnd(std::chrono::milliseconds wait)
     {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, wait, [this] { return !scanning_; }))
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, wait, [this] { return !m_scanning; }))
             KillLocked(QStringLiteral("The scanner did not stop within %1 seconds; its helper was stopped.")
                            .arg(Seconds(wait)));
     }
 
 private:
     // The helper has ended, or has been killed and is as good as ended.
-    bool Gone() const { return ended_ || !killedBecause_.isEmpty(); }
+    bool Gone() const { return m_ended || !m_killedBecause.isEmpty(); }
 
     QString EndedProblem()
     {
-        const std::lock_guard lock(mutex_);
-        return killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_;
+        const std::lock_guard lock(m_mutex);
+        return m_killedBecause.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : m_killedBecause;
     }
 
     // Kills the helper and fails the scan under way, without waiting for the helper's end.
     void KillLocked(const QString& why)
     {
         if (Gone()) return;
-        killedBecause_ = why;
+        m_killedBecause = why;
         // The helper is not reaped before Stop, so its id is still its own.
-        ChildProcess::KillGroup(pid_);
+        ChildProcess::KillGroup(m_pid);
         EndScanLocked({ScanCode::Failure, nullptr, why});
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
     void EndScanLocked(Outcome outcome)
     {
-        if (!scanning_) return;
-        page_ = std::move(outcome);
-        scanning_ = false;
-        PostScanSourceEvent(ScanMessage::XferReady, session_);
+        if (!m_scanning) return;
+        m_page = std::move(outcome);
+        m_scanning = false;
+        PostScanSourceEvent(ScanMessage::XferReady, m_session);
     }
 
     // The reading thread: every line and page the helper sends, until its output ends.
@@ -216,29 +217,30 @@ private:
         for (;;) {
             int waitMs = -1;
             {
-                const std::lock_guard lock(mutex_);
-                if (scanning_ && !watching_) {
+                const std::lock_guard lock(m_mutex);
+                if (m_scanning && !m_watching) {
                     // The watch starts when the helper's answer has reached the caller.
                     waitMs = 50;
-                } else if (scanning_ && killedBecause_.isEmpty()) {
-                    const auto left = limits_.silence - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard_);
+                } else if (m_scanning && m_killedBecause.isEmpty()) {
+                    const auto left = m_limits.silence -
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_heard);
                     if (left.count() <= 0)
                         KillLocked(QStringLiteral("The scanner sent nothing for %1 seconds; its helper was stopped.")
-                                       .arg(Seconds(limits_.silence)));
+                                       .arg(Seconds(m_limits.silence)));
                     else
                         waitMs = int(std::min<qint64>(left.count() + 1, 60000));
                 }
             }
-            pollfd wanted{socket_, POLLIN, 0};
+            pollfd wanted{m_socket, POLLIN, 0};
             const int ready = ::poll(&wanted, 1, waitMs);
             if (ready < 0 && errno == EINTR) continue;
             if (ready == 0) continue;
-            const ssize_t n = ::recv(socket_, chunk.data(), chunk.size(), 0);
+            const ssize_t n = ::recv(m_socket, chunk.data(), chunk.size(), 0);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             buffer.append(chunk.data(), qsizetype(n));
-            const std::lock_guard lock(mutex_);
-            heard_ = Clock::now();
+            const std::lock_guard lock(m_mutex);
+            m_heard = Clock::now();
             for (;;) {
                 if (awaited) {
                     if (std::size_t(buffer.size()) < awaited->bytes) break;
@@ -268,71 +270,72 @@ private:
                     }
                     continue;
                 }
-                answers_.push_back(line);
+                m_answers.push_back(line);
             }
-            changed_.notify_all();
+            m_changed.notify_all();
         }
-        const std::lock_guard lock(mutex_);
-        ended_ = true;
-        EndScanLocked({ScanCode::Failure, nullptr,
-                       killedBecause_.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : killedBecause_});
-        changed_.notify_all();
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        EndScanLocked(
+            {ScanCode::Failure, nullptr,
+             m_killedBecause.isEmpty() ? QStringLiteral("The scanner helper ended unexpectedly.") : m_killedBecause});
+        m_changed.notify_all();
     }
 
-    const ScanHelperLimits limits_;
-    qint64 pid_ = 0;
-    int socket_ = -1;
-    std::thread reader_;
+    const ScanHelperLimits m_limits;
+    qint64 m_pid = 0;
+    int m_socket = -1;
+    std::thread m_reader;
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<QByteArray> answers_;
-    bool ended_ = false;
-    QString killedBecause_;
-    bool scanning_ = false;
-    bool watching_ = false;
-    std::uint64_t session_ = 0;
-    Clock::time_point heard_;
-    std::optional<Outcome> page_;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_answers;
+    bool m_ended = false;
+    QString m_killedBecause;
+    bool m_scanning = false;
+    bool m_watching = false;
+    std::uint64_t m_session = 0;
+    Clock::time_point m_heard;
+    std::optional<Outcome> m_page;
 };
 
 class SaneSourceManager final : public IScanSourceManager {
 public:
     SaneSourceManager(ScanSourceChooser chooser, ScanHelperLimits limits)
-        : chooser_(std::move(chooser)),
-          limits_(std::move(limits))
+        : m_chooser(std::move(chooser)),
+          m_limits(std::move(limits))
     {
-        if (limits_.program.isEmpty()) limits_.program = Paths::ScanHelperExecutable();
+        if (m_limits.program.isEmpty()) m_limits.program = Paths::ScanHelperExecutable();
     }
 
     ~SaneSourceManager() override
     {
-        if (enabled_) DisableSource();
+        if (m_enabled) DisableSource();
     }
 
     ScanCode OpenManager() override
     {
-        problem_.clear();
-        if (helper_) return ScanCode::Failure;
-        auto helper = std::make_unique<Helper>(limits_);
-        if (!helper->Start(limits_.program, problem_)) return ScanCode::Failure;
-        helper_ = std::move(helper);
+        m_problem.clear();
+        if (m_helper) return ScanCode::Failure;
+        auto helper = std::make_unique<Helper>(m_limits);
+        if (!helper->Start(m_limits.program, m_problem)) return ScanCode::Failure;
+        m_helper = std::move(helper);
         return ScanCode::Success;
     }
 
     ScanCode CloseManager() override
     {
-        problem_.clear();
-        if (!helper_) return ScanCode::Failure;
-        if (enabled_) DisableSource();
-        helper_.reset();
-        sourceOpen_ = false;
+        m_problem.clear();
+        if (!m_helper) return ScanCode::Failure;
+        if (m_enabled) DisableSource();
+        m_helper.reset();
+        m_sourceOpen = false;
         return ScanCode::Success;
     }
 
     ScanCode GetDefaultSource(ScanSourceIdentity& source) override
     {
-        problem_.clear();
+        m_problem.clear();
         const QList<ScanSourceIdentity> sources = Sources();
         if (sources.isEmpty()) return ScanCode::Failure;
         const int chosen = IndexOf(sources, Settings::Text(SettingsKey::ScanSource));
@@ -342,11 +345,11 @@ public:
 
     ScanCode UserSelectSource(ScanSourceIdentity& source) override
     {
-        problem_.clear();
+        m_problem.clear();
         const QList<ScanSourceIdentity> sources = Sources();
         if (sources.isEmpty()) return ScanCode::Failure;
-        if (!chooser_) return ScanCode::Cancel;
-        const std::optional<int> choice = chooser_(sources, IndexOf(sources, Settings::Text(SettingsKey::ScanSource)));
+        if (!m_chooser) return ScanCode::Cancel;
+        const std::optional<int> choice = m_chooser(sources, IndexOf(sources, Settings::Text(SettingsKey::ScanSource)));
         if (!choice) return ScanCode::Cancel;
         if (*choice < 0 || *choice >= sources.size()) return ScanCode::Failure;
         source = sources[*choice];
@@ -356,64 +359,64 @@ public:
 
     ScanCode OpenSource(ScanSourceIdentity& source) override
     {
-        problem_.clear();
-        if (!helper_ || sourceOpen_) return ScanCode::Failure;
-        if (Request("open " + EncodeText(source.name), limits_.answer) != "ok") return ScanCode::Failure;
-        sourceOpen_ = true;
+        m_problem.clear();
+        if (!m_helper || m_sourceOpen) return ScanCode::Failure;
+        if (Request("open " + EncodeText(source.name), m_limits.answer) != "ok") return ScanCode::Failure;
+        m_sourceOpen = true;
         return ScanCode::Success;
     }
 
     ScanCode CloseSource(const ScanSourceIdentity&) override
     {
-        problem_.clear();
-        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
+        m_problem.clear();
+        if (!m_sourceOpen || m_enabled) return ScanCode::Failure;
         // A helper that had to be killed has closed the device with it.
-        Request("close", limits_.stop);
-        problem_.clear();
-        sourceOpen_ = false;
+        Request("close", m_limits.stop);
+        m_problem.clear();
+        m_sourceOpen = false;
         return ScanCode::Success;
     }
 
     ScanCode SetCapability(ScanCapability capability, int value) override
     {
-        problem_.clear();
-        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
+        m_problem.clear();
+        if (!m_sourceOpen || m_enabled) return ScanCode::Failure;
         const QByteArray request =
             "set " + QByteArray::number(static_cast<int>(capability)) + ' ' + QByteArray::number(value);
-        return Request(request, limits_.answer) == "ok" ? ScanCode::Success : ScanCode::Failure;
+        return Request(request, m_limits.answer) == "ok" ? ScanCode::Success : ScanCode::Failure;
     }
 
     // SANE devices have no user interface of their own: the page is scanned at once with
     // the options set, whatever `showUI` says.
     ScanCode EnableSource(bool) override
     {
-        problem_.clear();
-        if (!sourceOpen_ || enabled_) return ScanCode::Failure;
-        session_ = ++g_sessions;
-        helper_->ExpectPage(session_);
-        if (Request("scan", limits_.answer) != "ok") {
-            helper_->DropPage();
+        m_problem.clear();
+        if (!m_sourceOpen || m_enabled) return ScanCode::Failure;
+        m_session = ++g_sessions;
+        m_helper->ExpectPage(m_session);
+        if (Request("scan", m_limits.answer) != "ok") {
+            m_helper->DropPage();
             return ScanCode::Failure;
         }
-        helper_->WatchScan();
-        enabled_ = true;
+        m_helper->WatchScan();
+        m_enabled = true;
         return ScanCode::Success;
     }
 
     ScanCode DisableSource() override
     {
-        problem_.clear();
-        if (!enabled_) return ScanCode::Failure;
-        if (helper_->Scanning()) {
+        m_problem.clear();
+        if (!m_enabled) return ScanCode::Failure;
+        if (m_helper->Scanning()) {
             // The helper answers once the scan has stopped and its page message has gone.
-            Request("cancel", limits_.stop);
-            helper_->AwaitScanEnd(limits_.stop);
+            Request("cancel", m_limits.stop);
+            m_helper->AwaitScanEnd(m_limits.stop);
         } else {
-            Request("end", limits_.stop);
+            Request("end", m_limits.stop);
         }
-        helper_->DropPage();
-        problem_.clear();
-        enabled_ = false;
+        m_helper->DropPage();
+        m_problem.clear();
+        m_enabled = false;
         return ScanCode::Success;
     }
 
@@ -421,18 +424,18 @@ public:
     {
         if (event.type() != ScanSourceEvent::EventType()) return ScanCode::NotDsEvent;
         const auto& sourceEvent = static_cast<const ScanSourceEvent&>(event);
-        if (!enabled_ || sourceEvent.session() != session_) return ScanCode::NotDsEvent;
+        if (!m_enabled || sourceEvent.session() != m_session) return ScanCode::NotDsEvent;
         message = sourceEvent.message();
         return ScanCode::DsEvent;
     }
 
     ScanCode NativeTransfer(std::unique_ptr<ScanImage>& image) override
     {
-        problem_.clear();
-        if (!enabled_) return ScanCode::Failure;
-        std::optional<Outcome> page = helper_->TakePage();
+        m_problem.clear();
+        if (!m_enabled) return ScanCode::Failure;
+        std::optional<Outcome> page = m_helper->TakePage();
         if (!page) return ScanCode::Failure;
-        problem_ = page->problem;
+        m_problem = page->problem;
         if (page->code == ScanCode::XferDone && page->image) {
             image = std::move(page->image);
             return ScanCode::XferDone;
@@ -444,41 +447,41 @@ public:
     // document feeder included.
     ScanCode EndTransfer(int& pending) override
     {
-        problem_.clear();
+        m_problem.clear();
         pending = 0;
-        if (!enabled_) return ScanCode::Failure;
-        Request("end", limits_.stop);
-        problem_.clear();
+        if (!m_enabled) return ScanCode::Failure;
+        Request("end", m_limits.stop);
+        m_problem.clear();
         return ScanCode::Success;
     }
 
     ScanCode ResetTransfers() override
     {
-        problem_.clear();
-        if (!enabled_) return ScanCode::Failure;
-        Request("end", limits_.stop);
-        problem_.clear();
+        m_problem.clear();
+        if (!m_enabled) return ScanCode::Failure;
+        Request("end", m_limits.stop);
+        m_problem.clear();
         return ScanCode::Success;
     }
 
-    QString Problem() const override { return problem_; }
+    QString Problem() const override { return m_problem; }
 
 private:
     std::optional<QByteArray> Request(const QByteArray& request, std::chrono::milliseconds wait)
     {
-        if (!helper_) return std::nullopt;
-        return helper_->Request(request, wait, problem_);
+        if (!m_helper) return std::nullopt;
+        return m_helper->Request(request, wait, m_problem);
     }
 
     QList<ScanSourceIdentity> Sources()
     {
         QList<ScanSourceIdentity> sources;
-        const std::optional<QByteArray> head = Request("devices", limits_.answer);
+        const std::optional<QByteArray> head = Request("devices", m_limits.answer);
         if (!head || !head->startsWith("ok ")) return sources;
         bool read = false;
         const int count = head->mid(3).toInt(&read);
         for (int i = 0; read && i < count; ++i) {
-            const std::optional<QByteArray> line = helper_->Answer(limits_.answer, problem_);
+            const std::optional<QByteArray> line = m_helper->Answer(m_limits.answer, m_problem);
             if (!line) return {};
             const QList<QByteArray> words = line->split(' ');
             if (words.size() != 2) return {};
@@ -495,13 +498,13 @@ private:
         return -1;
     }
 
-    ScanSourceChooser chooser_;
-    ScanHelperLimits limits_;
-    std::unique_ptr<Helper> helper_;
-    bool sourceOpen_ = false;
-    bool enabled_ = false;
-    std::uint64_t session_ = 0;
-    QString problem_;
+    ScanSourceChooser m_chooser;
+    ScanHelperLimits m_limits;
+    std::unique_ptr<Helper> m_helper;
+    bool m_sourceOpen = false;
+    bool m_enabled = false;
+    std::uint64_t m_session = 0;
+    QString m_problem;
 };
 
 }  // namespace

@@ -22,8 +22,8 @@ int ScanImage::PelsPerMeter(double dpi)
 
 ScanSourceEvent::ScanSourceEvent(ScanMessage message, std::uint64_t session)
     : QEvent(EventType()),
-      message_(message),
-      session_(session)
+      m_message(message),
+      m_session(session)
 {
 }
 

@@ -79,14 +79,14 @@ class ScanSourceEvent : public QEvent {
 public:
     ScanSourceEvent(ScanMessage message, std::uint64_t session);
     static QEvent::Type EventType();
-    ScanMessage message() const { return message_; }
+    ScanMessage message() const { return m_message; }
     // Which enabling of a source posted it, so a late event of an earlier scan is not taken
     // for the current one.
-    std::uint64_t session() const { return session_; }
+    std::uint64_t session() const { return m_session; }
 
 private:
-    ScanMessage message_;
-    std::uint64_t session_;
+    ScanMessage m_message;
+    std::uint64_t m_session;
 };
 // Posts the event to the application object (thread-safe; nothing without an application).
 void PostScanSourceEvent(ScanMessage message, std::uint64_t session);

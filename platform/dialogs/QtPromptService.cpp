@@ -9,7 +9,7 @@
 QWidget* QtPromptService::Parent() const
 {
     QWidget* active = QApplication::activeWindow();
-    return active ? active : fallbackParent_;
+    return active ? active : m_fallbackParent;
 }
 
 PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,

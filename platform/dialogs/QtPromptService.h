@@ -8,8 +8,8 @@ class QWidget;
 class QtPromptService : public IPromptService {
 public:
     // Dialogs are parented to the active window, or to `fallbackParent` when none is active.
-    explicit QtPromptService(QWidget* fallbackParent = nullptr) : fallbackParent_(fallbackParent) {}
-    void SetFallbackParent(QWidget* parent) { fallbackParent_ = parent; }
+    explicit QtPromptService(QWidget* fallbackParent = nullptr) : m_fallbackParent(fallbackParent) {}
+    void SetFallbackParent(QWidget* parent) { m_fallbackParent = parent; }
 
     PromptAnswer MessageBox(const QString& text, const QString& caption, PromptIcon icon,
                             PromptButtons buttons) override;
@@ -23,5 +23,5 @@ public:
 
 private:
     QWidget* Parent() const;
-    QWidget* fallbackParent_;
+    QWidget* m_fallbackParent;
 };

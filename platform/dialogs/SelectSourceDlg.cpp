@@ -13,25 +13,25 @@ CSelectSourceDlg::CSelectSourceDlg(const QList<ScanSourceIdentity>& sources, int
 {
     setObjectName(QStringLiteral("SelectSource"));
     setWindowTitle(QStringLiteral("Select Source"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("Sources"));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("Sources"));
     for (const ScanSourceIdentity& source : sources)
-        list_->addItem(source.productName.isEmpty()
-                           ? source.name
-                           : source.productName + QStringLiteral(" (") + source.name + QLatin1Char(')'));
-    list_->setCurrentRow(current >= 0 && current < sources.size() ? current : 0);
+        m_list->addItem(source.productName.isEmpty()
+                            ? source.name
+                            : source.productName + QStringLiteral(" (") + source.name + QLatin1Char(')'));
+    m_list->setCurrentRow(current >= 0 && current < sources.size() ? current : 0);
     const OkCancelButtons buttons = AddOkCancel(this);
     buttons.ok->setText(QStringLiteral("Select"));
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Sources:"), this));
-    layout->addWidget(list_, 1);
+    layout->addWidget(m_list, 1);
     layout->addLayout(OkCancelRow(buttons));
 }
 
 int CSelectSourceDlg::Chosen() const
 {
-    return list_->currentRow();
+    return m_list->currentRow();
 }
 
 ScanSourceChooser DialogScanSourceChooser()

@@ -15,7 +15,7 @@ public:
     int Chosen() const;
 
 private:
-    QListWidget* list_;
+    QListWidget* m_list;
 };
 
 // Asks with the dialog above, over the active window.
