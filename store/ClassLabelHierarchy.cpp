@@ -5,65 +5,65 @@
 int CClassLabelHierarchy::FindSuperClass(const QString& name) const
 {
     for (int i = 0; i < GetClassCount(); ++i)
-        if (entries_[i].superclass == name) return i;
+        if (m_entries[i].superclass == name) return i;
     return -1;
 }
 
 int CClassLabelHierarchy::FindClass(const QString& name) const
 {
     for (int i = 0; i < GetClassCount(); ++i)
-        if (entries_[i].name == name) return i;
+        if (m_entries[i].name == name) return i;
     return -1;
 }
 
 int CClassLabelHierarchy::FindParentLabel(int i, const QString& name) const
 {
-    return static_cast<int>(entries_[i].parentLabels.indexOf(name));
+    return static_cast<int>(m_entries[i].parentLabels.indexOf(name));
 }
 
 int CClassLabelHierarchy::FindLabel(int i, const QString& name) const
 {
-    return static_cast<int>(entries_[i].labels.indexOf(name));
+    return static_cast<int>(m_entries[i].labels.indexOf(name));
 }
 
 void CClassLabelHierarchy::InsertClass(int index, const QString& superclass, const QString& name,
                                        const QStringList& parentLabels, const QStringList& labels)
 {
-    entries_.insert(index, Entry{superclass, name, parentLabels, labels});
+    m_entries.insert(index, Entry{superclass, name, parentLabels, labels});
 }
 
 void CClassLabelHierarchy::AppendClass(const QString& superclass, const QString& name, const QStringList& parentLabels,
                                        const QStringList& labels)
 {
-    entries_.append(Entry{superclass, name, parentLabels, labels});
+    m_entries.append(Entry{superclass, name, parentLabels, labels});
 }
 
 void CClassLabelHierarchy::RemoveClass(int index)
 {
-    entries_.removeAt(index);
+    m_entries.removeAt(index);
 }
 
 void CClassLabelHierarchy::InsertLabel(int i, int j, const QString& parentLabel, const QString& label)
 {
-    entries_[i].parentLabels.insert(j, parentLabel);
-    entries_[i].labels.insert(j, label);
+    m_entries[i].parentLabels.insert(j, parentLabel);
+    m_entries[i].labels.insert(j, label);
 }
 
 void CClassLabelHierarchy::AppendLabel(int i, const QString& parentLabel, const QString& label)
 {
-    entries_[i].parentLabels.append(parentLabel);
-    entries_[i].labels.append(label);
+    m_entries[i].parentLabels.append(parentLabel);
+    m_entries[i].labels.append(label);
 }
 
 void CClassLabelHierarchy::RemoveLabel(int i, int j)
 {
-    entries_[i].parentLabels.removeAt(j);
-    entries_[i].labels.removeAt(j);
+    m_entries[i].parentLabels.removeAt(j);
+    m_entries[i].labels.removeAt(j);
 }
 
 void CClassLabelHierarchy::ReleaseLabelLists()
 {
-    for (Entry& entry : entries_) {
+    for (Entry& entry : m_entries) {
         entry.parentLabels.clear();
         entry.labels.clear();
     }
@@ -80,20 +80,20 @@ void CClassLabelHierarchy::LoadHierarchy(const QString& login, const QSqlDatabas
     for (qsizetype j = 0; j < classes.size(); ++j) {
         Entry entry{superclasses[j], classes[j], {}, {}};
         labelSet.ListLabels(login, classes[j], entry.parentLabels, entry.labels);
-        entries_.append(std::move(entry));
+        m_entries.append(std::move(entry));
     }
 }
 
 QStringList CClassLabelHierarchy::ClassPath(int i) const
 {
-    QStringList chain{entries_[i].name};
-    QString superclass = entries_[i].superclass;
+    QStringList chain{m_entries[i].name};
+    QString superclass = m_entries[i].superclass;
     // Each step goes one class up; more steps than classes means a cycle.
     for (int steps = 0; superclass != kRoot; ++steps) {
         const int parent = FindClass(superclass);
         if (parent < 0 || steps >= GetClassCount()) return {};
-        chain.prepend(entries_[parent].name);
-        superclass = entries_[parent].superclass;
+        chain.prepend(m_entries[parent].name);
+        superclass = m_entries[parent].superclass;
     }
     return chain;
 }

@@ -19,18 +19,18 @@ public:
 
     // Indexes must lie in range; -1 means "not found" in the searches, which scan upward
     // from index 0.
-    int GetClassCount() const { return static_cast<int>(entries_.size()); }
-    QString GetSuperClass(int i) const { return entries_[i].superclass; }
-    QString GetClass(int i) const { return entries_[i].name; }
+    int GetClassCount() const { return static_cast<int>(m_entries.size()); }
+    QString GetSuperClass(int i) const { return m_entries[i].superclass; }
+    QString GetClass(int i) const { return m_entries[i].name; }
     // The first class whose superclass is the name (the name's first direct subclass).
     int FindSuperClass(const QString& name) const;
     int FindClass(const QString& name) const;
 
-    int GetLabelCount(int i) const { return static_cast<int>(entries_[i].labels.size()); }
-    QString GetParentLabel(int i, int j) const { return entries_[i].parentLabels[j]; }
-    QString GetLabel(int i, int j) const { return entries_[i].labels[j]; }
-    const QStringList& GetParentLabels(int i) const { return entries_[i].parentLabels; }
-    const QStringList& GetLabels(int i) const { return entries_[i].labels; }
+    int GetLabelCount(int i) const { return static_cast<int>(m_entries[i].labels.size()); }
+    QString GetParentLabel(int i, int j) const { return m_entries[i].parentLabels[j]; }
+    QString GetLabel(int i, int j) const { return m_entries[i].labels[j]; }
+    const QStringList& GetParentLabels(int i) const { return m_entries[i].parentLabels; }
+    const QStringList& GetLabels(int i) const { return m_entries[i].labels; }
     // The first label of class i whose parent is the name (the name's first child label).
     int FindParentLabel(int i, const QString& name) const;
     int FindLabel(int i, const QString& name) const;
@@ -47,7 +47,7 @@ public:
     void RemoveLabel(int i, int j);
     // Drops every class's labels; the classes stay.
     void ReleaseLabelLists();
-    void Clear() { entries_.clear(); }
+    void Clear() { m_entries.clear(); }
 
     // Appends the user's classes, the top classes first and every other class after its
     // superclass (breadth first), each with its labels in the same order. Classes or labels
@@ -66,5 +66,5 @@ private:
         QStringList parentLabels;
         QStringList labels;
     };
-    QList<Entry> entries_;
+    QList<Entry> m_entries;
 };

@@ -13,76 +13,77 @@
 // ---- CRowBatch ----
 
 CRowBatch::CRowBatch(const QSqlDatabase& db, QString table, QStringList columns, int rowsPerStatement, bool overriding)
-    : db_(db),
-      table_(std::move(table)),
-      columns_(std::move(columns)),
-      rowsPerStatement_(rowsPerStatement),
-      overriding_(overriding)
+    : m_db(db),
+      m_table(std::move(table)),
+      m_columns(std::move(columns)),
+      m_rowsPerStatement(rowsPerStatement),
+      m_overriding(overriding)
 {
 }
 
 QString CRowBatch::Sql(int rows) const
 {
     QStringList markers;
-    for (qsizetype i = 0; i < columns_.size(); ++i) markers.append(QStringLiteral("?"));
+    for (qsizetype i = 0; i < m_columns.size(); ++i) markers.append(QStringLiteral("?"));
     const QString row = QLatin1Char('(') + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
     QStringList values;
     for (int i = 0; i < rows; ++i) values.append(row);
     return QStringLiteral("INSERT INTO %1 (%2)%3 VALUES %4")
-        .arg(table_, columns_.join(QStringLiteral(", ")),
-             overriding_ ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString(), values.join(QStringLiteral(", ")));
+        .arg(m_table, m_columns.join(QStringLiteral(", ")),
+             m_overriding ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString(), values.join(QStringLiteral(", ")));
 }
 
 void CRowBatch::Add(const QVariantList& row)
 {
-    pending_ += row;
-    if (pending_.size() < qsizetype(rowsPerStatement_) * columns_.size()) return;
-    if (!full_) full_ = std::make_unique<Db::Statement>(db_, Sql(rowsPerStatement_));
-    full_->Run(pending_);
-    pending_.clear();
+    m_pending += row;
+    if (m_pending.size() < qsizetype(m_rowsPerStatement) * m_columns.size()) return;
+    if (!m_full) m_full = std::make_unique<Db::Statement>(m_db, Sql(m_rowsPerStatement));
+    m_full->Run(m_pending);
+    m_pending.clear();
 }
 
 void CRowBatch::Flush()
 {
-    if (pending_.isEmpty()) return;
-    Db::Statement(db_, Sql(static_cast<int>(pending_.size() / columns_.size()))).Run(pending_);
-    pending_.clear();
+    if (m_pending.isEmpty()) return;
+    Db::Statement(m_db, Sql(static_cast<int>(m_pending.size() / m_columns.size()))).Run(m_pending);
+    m_pending.clear();
 }
 
 // ---- CLayoutRowWriter ----
 
 CLayoutRowWriter::CLayoutRowWriter(const QSqlDatabase& db, qint64 pageId)
-    : db_(db),
-      pageId_(pageId),
-      server_(Db::DialectOf(db) == Db::Dialect::PostgreSQL),
-      texts_(db, QStringLiteral("\"Testo\""), {QStringLiteral("BLOCCO"), QStringLiteral("TESTOBLOCCO")}),
-      associations_(db, QStringLiteral("\"Associazione Label\""), {QStringLiteral("LABEL"), QStringLiteral("BLOCCO")}),
-      compositions_(db, QStringLiteral("\"Composizione Blocco\""),
-                    {QStringLiteral("BLOCCOCOMPONENTE"), QStringLiteral("BLOCCOCOMPOSTO")})
+    : m_db(db),
+      m_pageId(pageId),
+      m_server(Db::DialectOf(db) == Db::Dialect::PostgreSQL),
+      m_texts(db, QStringLiteral("\"Testo\""), {QStringLiteral("BLOCCO"), QStringLiteral("TESTOBLOCCO")}),
+      m_associations(db, QStringLiteral("\"Associazione Label\""), {QStringLiteral("LABEL"), QStringLiteral("BLOCCO")}),
+      m_compositions(db, QStringLiteral("\"Composizione Blocco\""),
+                     {QStringLiteral("BLOCCOCOMPONENTE"), QStringLiteral("BLOCCOCOMPOSTO")})
 {
 }
 
 qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
 {
-    const auto found = labelIds_.constFind(label);
-    if (found != labelIds_.constEnd()) return *found;
-    qint64 id = CLabelSet(db_).GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
+    const auto found = m_labelIds.constFind(label);
+    if (found != m_labelIds.constEnd()) return *found;
+    qint64 id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
     if (id != -1) {
-        labelIds_.insert(label, id);
+        m_labelIds.insert(label, id);
         return id;
     }
-    if (!storedClass_) {
+    if (!m_storedClass) {
         // A layout may spell its class or labels in another case than the store (an imported
         // one, or one saved before the class was renamed): the same name is the same class.
         QStringList superclasses, classes;
-        CGerarchiaClassiSet(db_).ListClasses(superclasses, classes, layout.GetUserName());
-        storedClass_ = ClassLabelName::FindByAtom(layout.GetDocumentClass(), classes);
-        if (!storedClass_->isEmpty()) storedLabels_ = CLabelSet(db_).GetLabelNames(layout.GetUserName(), *storedClass_);
+        CGerarchiaClassiSet(m_db).ListClasses(superclasses, classes, layout.GetUserName());
+        m_storedClass = ClassLabelName::FindByAtom(layout.GetDocumentClass(), classes);
+        if (!m_storedClass->isEmpty())
+            m_storedLabels = CLabelSet(m_db).GetLabelNames(layout.GetUserName(), *m_storedClass);
     }
-    const QString storedLabel = ClassLabelName::FindByAtom(label, storedLabels_);
-    if (!storedClass_->isEmpty() && !storedLabel.isEmpty())
-        id = CLabelSet(db_).GetLabelId(layout.GetUserName(), *storedClass_, storedLabel);
-    labelIds_.insert(label, id);
+    const QString storedLabel = ClassLabelName::FindByAtom(label, m_storedLabels);
+    if (!m_storedClass->isEmpty() && !storedLabel.isEmpty())
+        id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), *m_storedClass, storedLabel);
+    m_labelIds.insert(label, id);
     return id;
 }
 
@@ -93,7 +94,7 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
                               QStringLiteral("MARGSX")};
     const auto values = [&](int level, const CBlock& block) -> QVariantList {
         const Rect r = block.GetRect();
-        return {pageId_,
+        return {m_pageId,
                 LevelCode(level),
                 block.GetType(),
                 CBlockSet::ToStored(r.top),
@@ -108,9 +109,9 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
         for (int j = 0; j < layout.GetBlockCount(level); ++j)
             if (layout.GetBlock(level, j)) ++blockCount;
     }
-    if (!server_) {
-        Db::Statement insert(db_, QStringLiteral("INSERT INTO \"Blocco\" (") + columns.join(QStringLiteral(", ")) +
-                                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    if (!m_server) {
+        Db::Statement insert(m_db, QStringLiteral("INSERT INTO \"Blocco\" (") + columns.join(QStringLiteral(", ")) +
+                                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (int level = 0; level < kLevelCount; ++level)
             for (int j = 0; j < layout.GetBlockCount(level); ++j)
                 if (const CBlock* block = layout.GetBlock(level, j))
@@ -121,7 +122,7 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
     // ascending order they keep the blocks' order, which is the order a load reads them in.
     std::vector<qint64> keys;
     keys.reserve(static_cast<std::size_t>(blockCount));
-    QSqlQuery q = Db::Exec(db_,
+    QSqlQuery q = Db::Exec(m_db,
                            QStringLiteral("SELECT nextval(pg_get_serial_sequence('\"Blocco\"', 'idblocco')) "
                                           "FROM generate_series(1, CAST(? AS INTEGER))"),
                            {blockCount});
@@ -129,7 +130,7 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
     if (keys.size() != static_cast<std::size_t>(blockCount))
         throw DbError(QStringLiteral("The database gave the new rows no keys."));
     std::sort(keys.begin(), keys.end());
-    CRowBatch blocks(db_, QStringLiteral("\"Blocco\""), QStringList{QStringLiteral("IDBLOCCO")} + columns, 500, true);
+    CRowBatch blocks(m_db, QStringLiteral("\"Blocco\""), QStringList{QStringLiteral("IDBLOCCO")} + columns, 500, true);
     auto key = keys.begin();
     for (int level = 0; level < kLevelCount; ++level)
         for (int j = 0; j < layout.GetBlockCount(level); ++j)
@@ -143,9 +144,9 @@ std::vector<std::vector<qint64>> CLayoutRowWriter::WriteBlocks(const CLayout& la
 
 void CLayoutRowWriter::WriteLevels(const CLayout& layout, Problems& problems)
 {
-    CPaginaSet pages(db_);
+    CPaginaSet pages(m_db);
     for (int level = 0; level < kLevelCount; ++level)
-        pages.SetLevelCount(pageId_, LevelCode(level), layout.GetBlockCount(level));
+        pages.SetLevelCount(m_pageId, LevelCode(level), layout.GetBlockCount(level));
     const std::vector<std::vector<qint64>> ids = WriteBlocks(layout);
     for (int level = 0; level < kLevelCount; ++level) {
         const std::vector<qint64>* lowerIds = level > 0 ? &ids[level - 1] : nullptr;
@@ -158,7 +159,7 @@ void CLayoutRowWriter::WriteLevels(const CLayout& layout, Problems& problems)
                 const qint64 labelId = LabelId(layout, label);
                 if (labelId != -1 && !labelled.contains(labelId)) {
                     labelled.insert(labelId);
-                    associations_.Add({labelId, id});
+                    m_associations.Add({labelId, id});
                 }
             }
             if (lowerIds) {
@@ -170,17 +171,17 @@ void CLayoutRowWriter::WriteLevels(const CLayout& layout, Problems& problems)
                         continue;
                     }
                     const std::pair<qint64, qint64> pair{(*lowerIds)[static_cast<std::size_t>(s)], id};
-                    if (compositionPairs_.contains(pair)) continue;
-                    compositionPairs_.insert(pair);
-                    compositions_.Add({pair.first, pair.second});
+                    if (m_compositionPairs.contains(pair)) continue;
+                    m_compositionPairs.insert(pair);
+                    m_compositions.Add({pair.first, pair.second});
                 }
             }
-            if (!block->GetText().isEmpty()) texts_.Add({id, block->GetText()});
+            if (!block->GetText().isEmpty()) m_texts.Add({id, block->GetText()});
         }
     }
-    texts_.Flush();
-    associations_.Flush();
-    compositions_.Flush();
+    m_texts.Flush();
+    m_associations.Flush();
+    m_compositions.Flush();
 }
 
 Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs)

@@ -33,13 +33,13 @@ public:
 private:
     QString Sql(int rows) const;
 
-    QSqlDatabase db_;
-    QString table_;
-    QStringList columns_;
-    int rowsPerStatement_;
-    bool overriding_;
-    QVariantList pending_;
-    std::unique_ptr<Db::Statement> full_;
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    int m_rowsPerStatement;
+    bool m_overriding;
+    QVariantList m_pending;
+    std::unique_ptr<Db::Statement> m_full;
 };
 
 class CLayoutRowWriter {
@@ -58,16 +58,16 @@ private:
     // block), the blocks' rows written with them.
     std::vector<std::vector<qint64>> WriteBlocks(const CLayout& layout);
 
-    QSqlDatabase db_;
-    qint64 pageId_;
-    bool server_;
-    CRowBatch texts_;
-    CRowBatch associations_;
-    CRowBatch compositions_;
-    QHash<QString, qint64> labelIds_;
-    std::optional<QString> storedClass_;  // the layout's class as stored, "" when the user has none
-    QStringList storedLabels_;
-    QSet<std::pair<qint64, qint64>> compositionPairs_;
+    QSqlDatabase m_db;
+    qint64 m_pageId;
+    bool m_server;
+    CRowBatch m_texts;
+    CRowBatch m_associations;
+    CRowBatch m_compositions;
+    QHash<QString, qint64> m_labelIds;
+    std::optional<QString> m_storedClass;  // the layout's class as stored, "" when the user has none
+    QStringList m_storedLabels;
+    QSet<std::pair<qint64, qint64>> m_compositionPairs;
 };
 
 // A wait for a database that another program is writing: the progress window (not owned)

@@ -11,14 +11,14 @@ void SetProcessTableWriteLock(IProcessTableWriteLock* lock)
     g_writeLock.store(lock);
 }
 
-ProcessTableWriteScope::ProcessTableWriteScope() : lock_(g_writeLock.load())
+ProcessTableWriteScope::ProcessTableWriteScope() : m_lock(g_writeLock.load())
 {
-    if (lock_) lock_->BeginWrite();
+    if (m_lock) m_lock->BeginWrite();
 }
 
 ProcessTableWriteScope::~ProcessTableWriteScope()
 {
-    if (lock_) lock_->EndWrite();
+    if (m_lock) m_lock->EndWrite();
 }
 
 CProcessTable::CProcessTable(const QSqlDatabase& db)

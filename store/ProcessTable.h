@@ -60,5 +60,5 @@ public:
     ProcessTableWriteScope& operator=(const ProcessTableWriteScope&) = delete;
 
 private:
-    IProcessTableWriteLock* lock_;
+    IProcessTableWriteLock* m_lock;
 };

@@ -1,15 +1,15 @@
 #include "store/RecordSet.h"
 
 RecordSet::RecordSet(QString table, QString orderKey, const QSqlDatabase& db)
-    : table_(std::move(table)),
-      orderKey_(std::move(orderKey)),
-      db_(db)
+    : m_table(std::move(table)),
+      m_orderKey(std::move(orderKey)),
+      m_db(db)
 {
 }
 
 QSqlDatabase RecordSet::Database() const
 {
-    return db_.isValid() ? db_ : Db::ThreadConnection();
+    return m_db.isValid() ? m_db : Db::ThreadConnection();
 }
 
 QString RecordSet::Where(const QString& filter) const
@@ -19,15 +19,15 @@ QString RecordSet::Where(const QString& filter) const
 
 QString RecordSet::FirstKeySubquery(const QString& filter) const
 {
-    return QStringLiteral("(SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1)").arg(orderKey_, table_, Where(filter));
+    return QStringLiteral("(SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1)").arg(m_orderKey, m_table, Where(filter));
 }
 
 QSqlQuery RecordSet::Read(const QString& columns, const QString& filter, const QVariantList& values,
                           const QString& sort) const
 {
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-            .arg(columns, table_, Where(filter), sort.isEmpty() ? orderKey_ : sort + QStringLiteral(", ") + orderKey_);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(columns, m_table, Where(filter),
+                                 sort.isEmpty() ? m_orderKey : sort + QStringLiteral(", ") + m_orderKey);
     return Db::Exec(Database(), sql, values);
 }
 
@@ -48,7 +48,7 @@ QStringList RecordSet::ReadTexts(const QString& column, const QString& filter, c
 
 int RecordSet::Count(const QString& filter, const QVariantList& values) const
 {
-    return Db::Scalar(Database(), QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table_, Where(filter)), values, 0)
+    return Db::Scalar(Database(), QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(m_table, Where(filter)), values, 0)
         .toInt();
 }
 
@@ -58,7 +58,7 @@ qint64 RecordSet::Insert(const QStringList& columns, const QVariantList& values)
     QStringList markers;
     for (qsizetype i = 0; i < columns.size(); ++i) markers.append(QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table_, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+                            .arg(m_table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     return Db::Insert(db, sql, values);
 }
 
@@ -78,27 +78,28 @@ bool RecordSet::InsertWhenAbsent(const QString& filter, const QVariantList& filt
 bool RecordSet::UpdateFirst(const QString& assignments, const QVariantList& assignmentValues, const QString& filter,
                             const QVariantList& filterValues)
 {
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4").arg(table_, assignments, orderKey_, FirstKeySubquery(filter));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                            .arg(m_table, assignments, m_orderKey, FirstKeySubquery(filter));
     return Db::Exec(Database(), sql, assignmentValues + filterValues).numRowsAffected() > 0;
 }
 
 int RecordSet::UpdateEach(const QString& assignments, const QVariantList& assignmentValues, const QString& filter,
                           const QVariantList& filterValues)
 {
-    const QString sql = QStringLiteral("UPDATE %1 SET %2%3").arg(table_, assignments, Where(filter));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2%3").arg(m_table, assignments, Where(filter));
     return Db::Exec(Database(), sql, assignmentValues + filterValues).numRowsAffected();
 }
 
 bool RecordSet::DeleteFirst(const QString& filter, const QVariantList& values)
 {
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table_, orderKey_, FirstKeySubquery(filter));
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(m_table, m_orderKey, FirstKeySubquery(filter));
     return Db::Exec(Database(), sql, values).numRowsAffected() > 0;
 }
 
 int RecordSet::DeleteEach(const QString& filter, const QVariantList& values)
 {
-    return Db::Exec(Database(), QStringLiteral("DELETE FROM %1%2").arg(table_, Where(filter)), values)
+    return Db::Exec(Database(), QStringLiteral("DELETE FROM %1%2").arg(m_table, Where(filter)), values)
         .numRowsAffected();
 }
 

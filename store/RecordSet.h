@@ -29,8 +29,8 @@ protected:
     // orderKey: the column whose order is the table's order.
     RecordSet(QString table, QString orderKey, const QSqlDatabase& db);
 
-    const QString& Table() const { return table_; }
-    const QString& OrderKey() const { return orderKey_; }
+    const QString& Table() const { return m_table; }
+    const QString& OrderKey() const { return m_orderKey; }
 
     // Read: the matching rows in table order (or by `sort` when given); an empty filter reads
     // every row. Values bind the filter's markers in order.
@@ -69,7 +69,7 @@ private:
     QString Where(const QString& filter) const;
     QString FirstKeySubquery(const QString& filter) const;
 
-    QString table_;
-    QString orderKey_;
-    QSqlDatabase db_;
+    QString m_table;
+    QString m_orderKey;
+    QSqlDatabase m_db;
 };

@@ -101,10 +101,10 @@ QString ClassFolderPart(const CClassLabelHierarchy& hierarchy, int i, const QStr
 
 }  // namespace
 
-CUserManager::CUserManager(Reporter report) : report_(std::move(report))
+CUserManager::CUserManager(Reporter report) : m_report(std::move(report))
 {
     try {
-        database_ = std::make_unique<Db::Connection>();
+        m_database = std::make_unique<Db::Connection>();
     } catch (const DbError& e) {
         Report(e.text(), PromptIcon::None);
     }
@@ -113,22 +113,22 @@ CUserManager::CUserManager(Reporter report) : report_(std::move(report))
 void CUserManager::Report(const QString& text, PromptIcon icon)
 {
     const Problem problem{text, icon};
-    if (report_)
-        report_(problem);
+    if (m_report)
+        m_report(problem);
     else
-        problems_.push_back(problem);
+        m_problems.push_back(problem);
 }
 
 Problems CUserManager::TakeProblems()
 {
-    return std::exchange(problems_, {});
+    return std::exchange(m_problems, {});
 }
 
 CUserManager::~CUserManager() = default;
 
 QSqlDatabase CUserManager::Database() const
 {
-    return database_ ? database_->db() : QSqlDatabase();
+    return m_database ? m_database->db() : QSqlDatabase();
 }
 
 int CUserManager::CheckUser(const QString& password, const QString& login, QString& type, QString& home)

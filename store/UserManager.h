@@ -119,7 +119,7 @@ private:
     // Passes a message (Stop unless said otherwise) to the reporter, or keeps it.
     void Report(const QString& text, PromptIcon icon = PromptIcon::Stop);
 
-    std::unique_ptr<Db::Connection> database_;
-    Reporter report_;
-    Problems problems_;
+    std::unique_ptr<Db::Connection> m_database;
+    Reporter m_report;
+    Problems m_problems;
 };

@@ -73,16 +73,16 @@ bool IsUsableName(const QString& name)
 CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QString& prompt, const char* editId,
                                QString emptyMessage, QWidget* parent)
     : QDialog(parent),
-      emptyMessage_(std::move(emptyMessage))
+      m_emptyMessage(std::move(emptyMessage))
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
-    edit_ = new QLineEdit(this);
-    edit_->setObjectName(QLatin1String(editId));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QLatin1String(editId));
     const OkCancelButtons okCancel = AddOkCancel(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(prompt, this));
-    row->addWidget(edit_);
+    row->addWidget(m_edit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(okCancel));
@@ -90,16 +90,16 @@ CInsertNameDlg::CInsertNameDlg(const char* id, const QString& caption, const QSt
 
 void CInsertNameDlg::SetText(const QString& text)
 {
-    edit_->setText(text);
+    m_edit->setText(text);
 }
 
 void CInsertNameDlg::accept()
 {
-    if (edit_->text().isEmpty()) {
-        Refuse(emptyMessage_);
+    if (m_edit->text().isEmpty()) {
+        Refuse(m_emptyMessage);
         return;
     }
-    name_ = edit_->text();
+    m_name = m_edit->text();
     QDialog::accept();
 }
 
@@ -117,33 +117,33 @@ CInsertLabelDlg::CInsertLabelDlg(QWidget* parent)
 
 // ---- CClassesAndLabelsDlg ----
 
-CClassesAndLabelsDlg::CClassesAndLabelsDlg(const QString& login, QWidget* parent) : QDialog(parent), login_(login)
+CClassesAndLabelsDlg::CClassesAndLabelsDlg(const QString& login, QWidget* parent) : QDialog(parent), m_login(login)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's Classes And Label"));
     auto* loginLabel = new QLabel(QStringLiteral("Login : "), this);
     loginLabel->setObjectName(QLatin1String(kIdLoginLabel));
-    loginEdit_ = new QLineEdit(this);
-    loginEdit_->setObjectName(QLatin1String(kIdLogin));
-    loginEdit_->setReadOnly(true);
-    loginEdit_->setMaxLength(kMaxLogin);
-    classTree_ = Tree(kIdClasses, this);
-    labelTree_ = Tree(kIdLabels, this);
+    m_loginEdit = new QLineEdit(this);
+    m_loginEdit->setObjectName(QLatin1String(kIdLogin));
+    m_loginEdit->setReadOnly(true);
+    m_loginEdit->setMaxLength(kMaxLogin);
+    m_classTree = Tree(kIdClasses, this);
+    m_labelTree = Tree(kIdLabels, this);
     auto* addClass = Button(QStringLiteral("AddClass"), kIdAddClass, this);
     auto* removeClass = Button(QStringLiteral("RemoveClass"), kIdRemoveClass, this);
-    addLabel_ = Button(QStringLiteral("AddLabel"), kIdAddLabel, this);
-    removeLabel_ = Button(QStringLiteral("RemoveLabel"), kIdRemoveLabel, this);
+    m_addLabel = Button(QStringLiteral("AddLabel"), kIdAddLabel, this);
+    m_removeLabel = Button(QStringLiteral("RemoveLabel"), kIdRemoveLabel, this);
     const OkCancelButtons okCancel = AddOkCancel(this);
 
     connect(addClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddClass);
     connect(removeClass, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveClass);
-    connect(addLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddLabel);
-    connect(removeLabel_, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveLabel);
-    connect(classTree_, &QTreeWidget::itemSelectionChanged, this, &CClassesAndLabelsDlg::OnClassSelectionChanged);
+    connect(m_addLabel, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnAddLabel);
+    connect(m_removeLabel, &QPushButton::clicked, this, &CClassesAndLabelsDlg::OnRemoveLabel);
+    connect(m_classTree, &QTreeWidget::itemSelectionChanged, this, &CClassesAndLabelsDlg::OnClassSelectionChanged);
 
     auto* classes = new QGroupBox(QStringLiteral(" Classes "), this);
     auto* classLayout = new QVBoxLayout(classes);
-    classLayout->addWidget(classTree_);
+    classLayout->addWidget(m_classTree);
     auto* classButtons = new QHBoxLayout;
     classButtons->addWidget(addClass);
     classButtons->addWidget(removeClass);
@@ -151,15 +151,15 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(const QString& login, QWidget* parent
 
     auto* labels = new QGroupBox(QStringLiteral(" Labels "), this);
     auto* labelLayout = new QVBoxLayout(labels);
-    labelLayout->addWidget(labelTree_);
+    labelLayout->addWidget(m_labelTree);
     auto* labelButtons = new QHBoxLayout;
-    labelButtons->addWidget(addLabel_);
-    labelButtons->addWidget(removeLabel_);
+    labelButtons->addWidget(m_addLabel);
+    labelButtons->addWidget(m_removeLabel);
     labelLayout->addLayout(labelButtons);
 
     auto* loginRow = new QHBoxLayout;
     loginRow->addWidget(loginLabel);
-    loginRow->addWidget(loginEdit_);
+    loginRow->addWidget(m_loginEdit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(loginRow);
     layout->addWidget(classes);
@@ -167,11 +167,11 @@ CClassesAndLabelsDlg::CClassesAndLabelsDlg(const QString& login, QWidget* parent
     layout->addLayout(OkCancelRow(okCancel));
     resize(DialogUnitsToPixels(*this, 250, 271));
 
-    loginEdit_->setText(login_.left(kMaxLogin));
+    m_loginEdit->setText(m_login.left(kMaxLogin));
     SetLabelButtons(false);
     try {
-        hierarchy_.LoadHierarchy(login_);
-        loaded_ = true;
+        m_hierarchy.LoadHierarchy(m_login);
+        m_loaded = true;
     } catch (const DbError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
@@ -183,7 +183,7 @@ void CClassesAndLabelsDlg::showEvent(QShowEvent* event)
 {
     // A hierarchy that could not be read is not offered for editing: an OK would store the
     // empty tree over it.
-    if (!loaded_) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    if (!m_loaded) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     QDialog::showEvent(event);
 }
 
@@ -191,35 +191,35 @@ void CClassesAndLabelsDlg::FillClassTree()
 {
     QStringList superclasses;
     QStringList classes;
-    for (int i = 0; i < hierarchy_.GetClassCount(); ++i) {
-        superclasses.append(hierarchy_.GetSuperClass(i));
-        classes.append(hierarchy_.GetClass(i));
+    for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
+        superclasses.append(m_hierarchy.GetSuperClass(i));
+        classes.append(m_hierarchy.GetClass(i));
     }
-    const QSignalBlocker blocker(classTree_);
-    FillTree(classTree_, superclasses, classes);
+    const QSignalBlocker blocker(m_classTree);
+    FillTree(m_classTree, superclasses, classes);
 }
 
 void CClassesAndLabelsDlg::FillLabelTree(int classIndex)
 {
-    FillTree(labelTree_, hierarchy_.GetParentLabels(classIndex), hierarchy_.GetLabels(classIndex));
+    FillTree(m_labelTree, m_hierarchy.GetParentLabels(classIndex), m_hierarchy.GetLabels(classIndex));
 }
 
 void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
 {
-    addLabel_->setEnabled(enabled);
-    removeLabel_->setEnabled(enabled);
+    m_addLabel->setEnabled(enabled);
+    m_removeLabel->setEnabled(enabled);
 }
 
 int CClassesAndLabelsDlg::SelectedClass() const
 {
-    const QTreeWidgetItem* item = classTree_->currentItem();
-    return item ? hierarchy_.FindClass(item->text(0)) : -1;
+    const QTreeWidgetItem* item = m_classTree->currentItem();
+    return item ? m_hierarchy.FindClass(item->text(0)) : -1;
 }
 
 void CClassesAndLabelsDlg::OnClassSelectionChanged()
 {
-    labelTree_->clear();
-    const QTreeWidgetItem* item = classTree_->currentItem();
+    m_labelTree->clear();
+    const QTreeWidgetItem* item = m_classTree->currentItem();
     if (!item) return;
     const int i = SelectedClass();
     if (item->text(0) == kRoot || i < 0) {
@@ -246,7 +246,7 @@ std::optional<QString> CClassesAndLabelsDlg::AskLabelName()
 
 void CClassesAndLabelsDlg::OnAddClass()
 {
-    const QTreeWidgetItem* item = classTree_->currentItem();
+    const QTreeWidgetItem* item = m_classTree->currentItem();
     if (!item) {
         Refuse(QStringLiteral("Select SuperClass.\nIf new class has not SuperClass, then select ROOT"));
         return;
@@ -254,43 +254,43 @@ void CClassesAndLabelsDlg::OnAddClass()
     const QString superclass = item->text(0);
     const std::optional<QString> name = AskClassName();
     if (!name) return;
-    if (hierarchy_.FindClass(*name) >= 0 || hierarchy_.FindSuperClass(*name) >= 0) {
+    if (m_hierarchy.FindClass(*name) >= 0 || m_hierarchy.FindSuperClass(*name) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
     } else if (!IsUsableName(*name)) {
         Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
     } else {
-        const int first = hierarchy_.FindSuperClass(superclass);
-        hierarchy_.InsertClass(first < 0 ? hierarchy_.GetClassCount() : first, superclass, *name);
+        const int first = m_hierarchy.FindSuperClass(superclass);
+        m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, *name);
         FillClassTree();
     }
-    labelTree_->clear();
+    m_labelTree->clear();
 }
 
 void CClassesAndLabelsDlg::OnRemoveClass()
 {
-    const QTreeWidgetItem* item = classTree_->currentItem();
+    const QTreeWidgetItem* item = m_classTree->currentItem();
     const int selected = SelectedClass();
     if (!item || item->text(0) == kRoot || selected < 0) {
         Refuse(QStringLiteral("No class has been selected to delete"));
         return;
     }
-    hierarchy_.RemoveClass(selected);
+    m_hierarchy.RemoveClass(selected);
     // Every class stands after its superclass, so one pass takes every descendant.
-    for (int i = 0; i < hierarchy_.GetClassCount();) {
-        const QString superclass = hierarchy_.GetSuperClass(i);
-        if (superclass != kRoot && hierarchy_.FindClass(superclass) < 0)
-            hierarchy_.RemoveClass(i);
+    for (int i = 0; i < m_hierarchy.GetClassCount();) {
+        const QString superclass = m_hierarchy.GetSuperClass(i);
+        if (superclass != kRoot && m_hierarchy.FindClass(superclass) < 0)
+            m_hierarchy.RemoveClass(i);
         else
             ++i;
     }
-    labelTree_->clear();
+    m_labelTree->clear();
     FillClassTree();
 }
 
 void CClassesAndLabelsDlg::OnAddLabel()
 {
-    const QTreeWidgetItem* item = labelTree_->currentItem();
+    const QTreeWidgetItem* item = m_labelTree->currentItem();
     const int c = SelectedClass();
     if (!item || c < 0) {
         Refuse(QStringLiteral("Select SuperLabel.\n If new label has not SuperLabel, the select ROOT"));
@@ -299,7 +299,7 @@ void CClassesAndLabelsDlg::OnAddLabel()
     const QString parent = item->text(0);
     const std::optional<QString> name = AskLabelName();
     if (!name) return;
-    if (hierarchy_.FindParentLabel(c, *name) >= 0 || hierarchy_.FindLabel(c, *name) >= 0) {
+    if (m_hierarchy.FindParentLabel(c, *name) >= 0 || m_hierarchy.FindLabel(c, *name) >= 0) {
         Refuse(QStringLiteral("The introduced label alredy exists"));
         return;
     }
@@ -308,26 +308,26 @@ void CClassesAndLabelsDlg::OnAddLabel()
                               "control characters or any of , ( ) [ ] = ."));
         return;
     }
-    const int first = hierarchy_.FindParentLabel(c, parent);
-    hierarchy_.InsertLabel(c, first < 0 ? hierarchy_.GetLabelCount(c) : first, parent, *name);
+    const int first = m_hierarchy.FindParentLabel(c, parent);
+    m_hierarchy.InsertLabel(c, first < 0 ? m_hierarchy.GetLabelCount(c) : first, parent, *name);
     FillLabelTree(c);
     SetLabelButtons(true);
 }
 
 void CClassesAndLabelsDlg::OnRemoveLabel()
 {
-    const QTreeWidgetItem* item = labelTree_->currentItem();
+    const QTreeWidgetItem* item = m_labelTree->currentItem();
     const int c = SelectedClass();
-    const int selected = item && c >= 0 ? hierarchy_.FindLabel(c, item->text(0)) : -1;
+    const int selected = item && c >= 0 ? m_hierarchy.FindLabel(c, item->text(0)) : -1;
     if (!item || item->text(0) == kRoot || selected < 0) {
         Refuse(QStringLiteral("No label has been selected to delete"));
         return;
     }
-    hierarchy_.RemoveLabel(c, selected);
-    for (int j = 0; j < hierarchy_.GetLabelCount(c);) {
-        const QString parent = hierarchy_.GetParentLabel(c, j);
-        if (parent != kRoot && hierarchy_.FindLabel(c, parent) < 0)
-            hierarchy_.RemoveLabel(c, j);
+    m_hierarchy.RemoveLabel(c, selected);
+    for (int j = 0; j < m_hierarchy.GetLabelCount(c);) {
+        const QString parent = m_hierarchy.GetParentLabel(c, j);
+        if (parent != kRoot && m_hierarchy.FindLabel(c, parent) < 0)
+            m_hierarchy.RemoveLabel(c, j);
         else
             ++j;
     }
@@ -336,10 +336,10 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 
 void CClassesAndLabelsDlg::accept()
 {
-    for (int i = 0; i < hierarchy_.GetClassCount(); ++i) {
-        if (hierarchy_.FindLabel(i, QStringLiteral("undefined")) < 0 &&
-            hierarchy_.FindLabel(i, QStringLiteral("Undefined")) < 0)
-            hierarchy_.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
+    for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
+        if (m_hierarchy.FindLabel(i, QStringLiteral("undefined")) < 0 &&
+            m_hierarchy.FindLabel(i, QStringLiteral("Undefined")) < 0)
+            m_hierarchy.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
     }
     QDialog::accept();
 }

@@ -19,7 +19,7 @@ class CInsertNameDlg : public QDialog {
     Q_OBJECT
 public:
     // The name typed, after OK.
-    QString Name() const { return name_; }
+    QString Name() const { return m_name; }
     void SetText(const QString& text);
 
 public slots:
@@ -31,9 +31,9 @@ protected:
                    QString emptyMessage, QWidget* parent);
 
 private:
-    QLineEdit* edit_;
-    QString emptyMessage_;
-    QString name_;
+    QLineEdit* m_edit;
+    QString m_emptyMessage;
+    QString m_name;
 };
 
 class CInsertClassDlg : public CInsertNameDlg {
@@ -71,11 +71,11 @@ public:
     // is shown then, and the dialog closes with Cancel as soon as it shows.
     explicit CClassesAndLabelsDlg(const QString& login, QWidget* parent = nullptr);
 
-    QString Login() const { return login_; }
+    QString Login() const { return m_login; }
     // The hierarchy as edited; the caller stores it after OK.
-    const CClassLabelHierarchy& Hierarchy() const { return hierarchy_; }
+    const CClassLabelHierarchy& Hierarchy() const { return m_hierarchy; }
     // Whether the stored hierarchy could be read.
-    bool IsLoaded() const { return loaded_; }
+    bool IsLoaded() const { return m_loaded; }
 
     void OnAddClass();
     void OnRemoveClass();
@@ -100,12 +100,12 @@ private:
     // The class of the selected class-tree item, or -1 (none or "ROOT").
     int SelectedClass() const;
 
-    QString login_;
-    CClassLabelHierarchy hierarchy_;
-    bool loaded_ = false;
-    QLineEdit* loginEdit_;
-    QTreeWidget* classTree_;
-    QTreeWidget* labelTree_;
-    QPushButton* addLabel_;
-    QPushButton* removeLabel_;
+    QString m_login;
+    CClassLabelHierarchy m_hierarchy;
+    bool m_loaded = false;
+    QLineEdit* m_loginEdit;
+    QTreeWidget* m_classTree;
+    QTreeWidget* m_labelTree;
+    QPushButton* m_addLabel;
+    QPushButton* m_removeLabel;
 };

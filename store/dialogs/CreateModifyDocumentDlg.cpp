@@ -48,39 +48,39 @@ CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(const QString& userLogin, QWi
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Create & Modify Document"));
 
-    names_ = new QComboBox(this);
-    names_->setObjectName(QLatin1String(kIdNames));
-    names_->setEditable(true);
-    names_->setInsertPolicy(QComboBox::NoInsert);
+    m_names = new QComboBox(this);
+    m_names->setObjectName(QLatin1String(kIdNames));
+    m_names->setEditable(true);
+    m_names->setInsertPolicy(QComboBox::NoInsert);
     auto* okNew = Button(this, QStringLiteral("OK New Document"), QLatin1String(kIdNewDocument));
     okNew->setDefault(true);
 
     auto* group = new QGroupBox(QStringLiteral("Document's Pages"), this);
-    list_ = new QListWidget(group);
-    list_->setObjectName(QLatin1String(kIdPages));
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    addFile_ = Button(group, QStringLiteral("Add Page from File"), QLatin1String(kIdAddFile));
-    deletePages_ = Button(group, QStringLiteral("Delete Selected Page(s)"), QLatin1String(kIdDeletePages));
-    addScanner_ = Button(group, QStringLiteral("Add Page from Scanner"), QLatin1String(kIdAddScanner));
-    openWhenDone_ = new QCheckBox(QStringLiteral("Open Document when done"), this);
-    openWhenDone_->setObjectName(QLatin1String(kIdOpenWhenDone));
+    m_list = new QListWidget(group);
+    m_list->setObjectName(QLatin1String(kIdPages));
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_addFile = Button(group, QStringLiteral("Add Page from File"), QLatin1String(kIdAddFile));
+    m_deletePages = Button(group, QStringLiteral("Delete Selected Page(s)"), QLatin1String(kIdDeletePages));
+    m_addScanner = Button(group, QStringLiteral("Add Page from Scanner"), QLatin1String(kIdAddScanner));
+    m_openWhenDoneBox = new QCheckBox(QStringLiteral("Open Document when done"), this);
+    m_openWhenDoneBox->setObjectName(QLatin1String(kIdOpenWhenDone));
     auto* ok = Button(this, QStringLiteral("OK"), QLatin1String(kIdOk));
     auto* cancel = Button(this, QStringLiteral("Cancel"), QLatin1String(kCancelButtonId));
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Document Name   : "), this));
-    nameRow->addWidget(names_, 1);
+    nameRow->addWidget(m_names, 1);
     nameRow->addWidget(okNew);
     auto* pageButtons = new QVBoxLayout;
-    pageButtons->addWidget(addFile_);
-    pageButtons->addWidget(deletePages_);
-    pageButtons->addWidget(addScanner_);
+    pageButtons->addWidget(m_addFile);
+    pageButtons->addWidget(m_deletePages);
+    pageButtons->addWidget(m_addScanner);
     pageButtons->addStretch();
     auto* groupLayout = new QHBoxLayout(group);
-    groupLayout->addWidget(list_, 1);
+    groupLayout->addWidget(m_list, 1);
     groupLayout->addLayout(pageButtons);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(openWhenDone_);
+    bottom->addWidget(m_openWhenDoneBox);
     bottom->addStretch();
     bottom->addWidget(ok);
     bottom->addWidget(cancel);
@@ -90,11 +90,11 @@ CCreateModifyDocumentDlg::CCreateModifyDocumentDlg(const QString& userLogin, QWi
     layout->addLayout(bottom);
 
     connect(okNew, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnOkNewDocument);
-    connect(names_, &QComboBox::textActivated, this, &CCreateModifyDocumentDlg::OnSelectDocument);
-    connect(names_->lineEdit(), &QLineEdit::textEdited, this, &CCreateModifyDocumentDlg::OnEditDocumentName);
-    connect(addFile_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromFile);
-    connect(addScanner_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromScanner);
-    connect(deletePages_, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnDeleteSelectedPages);
+    connect(m_names, &QComboBox::textActivated, this, &CCreateModifyDocumentDlg::OnSelectDocument);
+    connect(m_names->lineEdit(), &QLineEdit::textEdited, this, &CCreateModifyDocumentDlg::OnEditDocumentName);
+    connect(m_addFile, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromFile);
+    connect(m_addScanner, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnAddPageFromScanner);
+    connect(m_deletePages, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnDeleteSelectedPages);
     connect(ok, &QPushButton::clicked, this, &CCreateModifyDocumentDlg::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     ListDocuments();
@@ -112,22 +112,22 @@ void CCreateModifyDocumentDlg::keyPressEvent(QKeyEvent* event)
 void CCreateModifyDocumentDlg::ListDocuments()
 {
     ClearPages();
-    names_->clear();
+    m_names->clear();
     try {
         QStringList documents;
         CDocumentoSet().ListDocuments(m_userLogin, documents);
-        names_->addItems(documents);
+        m_names->addItems(documents);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
-    names_->setEditText(QString());
+    m_names->setEditText(QString());
     SetPageButtons(false, false);
     m_newDocument = true;
 }
 
 void CCreateModifyDocumentDlg::ClearPages()
 {
-    list_->clear();
+    m_list->clear();
     m_pages.clear();
     m_pageIds.clear();
     m_pageCount = 0;
@@ -140,9 +140,9 @@ void CCreateModifyDocumentDlg::KeepAddedPages()
 
 void CCreateModifyDocumentDlg::RemovePageRows(const std::function<bool(int)>& goes)
 {
-    for (int row = 0; row < list_->count();) {
+    for (int row = 0; row < m_list->count();) {
         if (goes(row)) {
-            delete list_->takeItem(row);
+            delete m_list->takeItem(row);
             m_pages.removeAt(row);
             m_pageIds.removeAt(row);
         } else {
@@ -156,7 +156,7 @@ void CCreateModifyDocumentDlg::AppendPage(const QString& path, qint64 pageId)
 {
     // Pages of one folder differ only in their file names: the list shows those, the full
     // path is the entry's tooltip.
-    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), list_);
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
     item->setToolTip(QDir::toNativeSeparators(path));
     m_pages.append(path);
     m_pageIds.append(pageId);
@@ -165,23 +165,23 @@ void CCreateModifyDocumentDlg::AppendPage(const QString& path, qint64 pageId)
 
 void CCreateModifyDocumentDlg::SetPageButtons(bool add, bool remove)
 {
-    addFile_->setEnabled(add);
-    addScanner_->setEnabled(add);
-    deletePages_->setEnabled(remove);
+    m_addFile->setEnabled(add);
+    m_addScanner->setEnabled(add);
+    m_deletePages->setEnabled(remove);
 }
 
 void CCreateModifyDocumentDlg::OnOkNewDocument()
 {
-    const QString text = names_->currentText();
+    const QString text = m_names->currentText();
     // The name becomes part of file names when the document's layouts are exported.
     if (text.isEmpty() || !Paths::IsValidNamePart(text)) {
         ShowMessage(QStringLiteral("Insert a valid name"), PromptIcon::Stop);
         return;
     }
     KeepAddedPages();
-    if (names_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+    if (m_names->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
         ShowMessage(QStringLiteral("Document already exists"), PromptIcon::Stop);
-        names_->setEditText(QString());
+        m_names->setEditText(QString());
         // As after clearing the name by hand: a later OK must not take the emptied list
         // for the chosen document's pages and delete it.
         m_documentName.clear();
@@ -190,8 +190,8 @@ void CCreateModifyDocumentDlg::OnOkNewDocument()
     }
     m_documentName = text;
     m_newDocument = true;
-    list_->setFocus();
-    SetPageButtons(true, deletePages_->isEnabled() || m_pageCount > 0);
+    m_list->setFocus();
+    SetPageButtons(true, m_deletePages->isEnabled() || m_pageCount > 0);
 }
 
 void CCreateModifyDocumentDlg::OnSelectDocument(const QString& name)
@@ -209,7 +209,7 @@ void CCreateModifyDocumentDlg::OnSelectDocument(const QString& name)
     }
     for (const QString& path : added)
         if (!IsListed(path)) AppendPage(path, 0);
-    list_->setFocus();
+    m_list->setFocus();
     SetPageButtons(true, m_pageCount > 0);
 }
 
@@ -248,7 +248,7 @@ void CCreateModifyDocumentDlg::AddPageFile(const QString& path)
     else
         ShowMessage(QStringLiteral("page ") + path + QStringLiteral(" already exists in the document"),
                     PromptIcon::Stop);
-    if (m_pageCount > 0) deletePages_->setEnabled(true);
+    if (m_pageCount > 0) m_deletePages->setEnabled(true);
 }
 
 void CCreateModifyDocumentDlg::OnAddPageFromScanner()
@@ -276,16 +276,16 @@ void CCreateModifyDocumentDlg::OnAcquisitionDone()
 
 void CCreateModifyDocumentDlg::OnDeleteSelectedPages()
 {
-    RemovePageRows([this](int row) { return list_->item(row)->isSelected(); });
+    RemovePageRows([this](int row) { return m_list->item(row)->isSelected(); });
 }
 
 void CCreateModifyDocumentDlg::OnOK()
 {
-    m_openWhenDone = openWhenDone_->isChecked();
+    m_openWhenDone = m_openWhenDoneBox->isChecked();
     if (m_documentName.isEmpty()) {
         ShowMessage(QStringLiteral("Insert a document name or conferm document name"), PromptIcon::None);
         KeepAddedPages();
-        names_->setEditText(QString());
+        m_names->setEditText(QString());
         return;
     }
     if (Commit()) accept();

@@ -95,12 +95,12 @@ private:
     bool m_newDocument = true;
     QList<qint64> m_pageIds;  // per listed page: its page row, 0 for a page added here
     PageScanner m_scanner;
-    QComboBox* names_;
-    QListWidget* list_;
-    QPushButton* addFile_;
-    QPushButton* addScanner_;
-    QPushButton* deletePages_;
-    QCheckBox* openWhenDone_;
+    QComboBox* m_names;
+    QListWidget* m_list;
+    QPushButton* m_addFile;
+    QPushButton* m_addScanner;
+    QPushButton* m_deletePages;
+    QCheckBox* m_openWhenDoneBox;
 };
 
 // What "Add Page from Scanner" reports when the dialog was given no scanner.

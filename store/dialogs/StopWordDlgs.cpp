@@ -44,15 +44,15 @@ CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("StopWord"));
-    word_ = new QLineEdit(this);
-    word_->setObjectName(QLatin1String(kIdWord));
-    word_->setMaxLength(kMaxWordLength);
+    m_word = new QLineEdit(this);
+    m_word->setObjectName(QLatin1String(kIdWord));
+    m_word->setMaxLength(kMaxWordLength);
     const OkCancelButtons okCancel = AddOkCancel(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("StopWord :"), this));
-    row->addWidget(word_);
+    row->addWidget(m_word);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(okCancel));
     // The width of the design; the height of the few rows, without empty bands around them.
@@ -61,17 +61,17 @@ CStopWordDlg::CStopWordDlg(QWidget* parent) : QDialog(parent)
 
 QString CStopWordDlg::Word() const
 {
-    return word_->text();
+    return m_word->text();
 }
 
 void CStopWordDlg::SetWord(const QString& word)
 {
-    word_->setText(word);
+    m_word->setText(word);
 }
 
 void CStopWordDlg::accept()
 {
-    if (word_->text().isEmpty()) {
+    if (m_word->text().isEmpty()) {
         ShowMessage(QStringLiteral("Please enter a StopWord"), PromptIcon::Stop);
         return;
     }
@@ -82,57 +82,57 @@ void CStopWordDlg::accept()
 
 CUserStopWordsDlg::CUserStopWordsDlg(const QString& login, QWidget* parent)
     : QDialog(parent),
-      login_(login.left(kMaxWordLength))
+      m_login(login.left(kMaxWordLength))
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ User's StopWords"));
-    loginEdit_ = new QLineEdit(this);
-    loginEdit_->setObjectName(QLatin1String(kIdLogin));
-    loginEdit_->setReadOnly(true);
-    loginEdit_->setMaxLength(kMaxWordLength);
-    list_ = new QListWidget(this);
-    list_->setObjectName(QLatin1String(kIdWords));
-    list_->setSortingEnabled(true);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_loginEdit = new QLineEdit(this);
+    m_loginEdit->setObjectName(QLatin1String(kIdLogin));
+    m_loginEdit->setReadOnly(true);
+    m_loginEdit->setMaxLength(kMaxWordLength);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QLatin1String(kIdWords));
+    m_list->setSortingEnabled(true);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPushButton* add = Button(QStringLiteral("AddStopWord"), kIdAdd, this);
-    remove_ = Button(QStringLiteral("RemoveStopWord"), kIdRemove, this);
-    remove_->setEnabled(false);
+    m_remove = Button(QStringLiteral("RemoveStopWord"), kIdRemove, this);
+    m_remove->setEnabled(false);
     QPushButton* ok = Button(QStringLiteral("OK"), kOkButtonId, this);
     QPushButton* cancel = Button(QStringLiteral("Cancel"), kCancelButtonId, this);
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &CUserStopWordsDlg::OnAddStopWord);
-    connect(remove_, &QPushButton::clicked, this, &CUserStopWordsDlg::OnRemoveStopWord);
+    connect(m_remove, &QPushButton::clicked, this, &CUserStopWordsDlg::OnRemoveStopWord);
     connect(ok, &QPushButton::clicked, this, &CUserStopWordsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CUserStopWordsDlg::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Login :"), this), 0, 0);
-    grid->addWidget(loginEdit_, 0, 1);
+    grid->addWidget(m_loginEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("StopWord :"), this), 1, 0, Qt::AlignTop);
-    grid->addWidget(list_, 1, 1, 4, 1);
+    grid->addWidget(m_list, 1, 1, 4, 1);
     grid->addWidget(add, 1, 2);
-    grid->addWidget(remove_, 2, 2);
+    grid->addWidget(m_remove, 2, 2);
     grid->addWidget(ok, 3, 2, Qt::AlignBottom);
     grid->addWidget(cancel, 4, 2, Qt::AlignBottom);
     resize(DialogUnitsToPixels(*this, 282, 151));
 
-    loginEdit_->setText(login_);
+    m_loginEdit->setText(m_login);
     try {
-        CStopWordSet().ListWords(login_, words_);
-        loaded_ = true;
+        CStopWordSet().ListWords(m_login, m_words);
+        m_loaded = true;
     } catch (const DbError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
     }
-    for (const QString& word : words_) list_->addItem(new SortedItem(word));
-    remove_->setEnabled(!words_.isEmpty());
+    for (const QString& word : m_words) m_list->addItem(new SortedItem(word));
+    m_remove->setEnabled(!m_words.isEmpty());
 }
 
 void CUserStopWordsDlg::showEvent(QShowEvent* event)
 {
     // Words that could not be read are not offered for editing: an OK would store the
     // empty list over them.
-    if (!loaded_) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    if (!m_loaded) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     QDialog::showEvent(event);
 }
 
@@ -147,28 +147,28 @@ void CUserStopWordsDlg::OnAddStopWord()
 {
     const std::optional<QString> word = AskWord();
     // Even a cancelled Add leaves Remove enabled; Remove then asks for a selection.
-    remove_->setEnabled(true);
+    m_remove->setEnabled(true);
     if (!word) return;
     bool listed = false;
-    for (int i = 0; i < list_->count() && !listed; ++i)
-        listed = list_->item(i)->text().compare(*word, Qt::CaseInsensitive) == 0;
+    for (int i = 0; i < m_list->count() && !listed; ++i)
+        listed = m_list->item(i)->text().compare(*word, Qt::CaseInsensitive) == 0;
     if (listed) {
         ShowMessage(QStringLiteral("StopWord already exists"), PromptIcon::Stop);
     } else {
-        list_->addItem(new SortedItem(*word));
-        words_.append(*word);
+        m_list->addItem(new SortedItem(*word));
+        m_words.append(*word);
     }
 }
 
 void CUserStopWordsDlg::OnRemoveStopWord()
 {
-    QListWidgetItem* selected = list_->currentItem();
+    QListWidgetItem* selected = m_list->currentItem();
     if (!selected || !selected->isSelected()) {
         ShowMessage(QStringLiteral("Select a stopword to delete"), PromptIcon::Stop);
         return;
     }
     const QString text = selected->text();
     delete selected;
-    words_.removeOne(text);
-    if (list_->count() == 0) remove_->setEnabled(false);
+    m_words.removeOne(text);
+    if (m_list->count() == 0) m_remove->setEnabled(false);
 }

@@ -26,7 +26,7 @@ public slots:
     void accept() override;
 
 private:
-    QLineEdit* word_;
+    QLineEdit* m_word;
 };
 
 // The "Veltra++ User's StopWords" dialog: the stored words of a login, edited in a sorted
@@ -43,10 +43,10 @@ public:
     static constexpr char kIdRemove[] = "1162";
     explicit CUserStopWordsDlg(const QString& login, QWidget* parent = nullptr);
 
-    QString Login() const { return login_; }
-    const QStringList& Words() const { return words_; }
+    QString Login() const { return m_login; }
+    const QStringList& Words() const { return m_words; }
     // Whether the stored words could be read.
-    bool IsLoaded() const { return loaded_; }
+    bool IsLoaded() const { return m_loaded; }
 
     void OnAddStopWord();
     void OnRemoveStopWord();
@@ -57,10 +57,10 @@ protected:
     virtual std::optional<QString> AskWord();
 
 private:
-    QString login_;
-    QStringList words_;
-    bool loaded_ = false;
-    QLineEdit* loginEdit_;
-    QListWidget* list_;
-    QPushButton* remove_;
+    QString m_login;
+    QStringList m_words;
+    bool m_loaded = false;
+    QLineEdit* m_loginEdit;
+    QListWidget* m_list;
+    QPushButton* m_remove;
 };

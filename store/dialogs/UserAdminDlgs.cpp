@@ -48,57 +48,57 @@ CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString&
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - Update Users"));
-    login_ = Edit(kIdLogin, kMaxLogin, this);
-    password_ = Edit(kIdPassword, kMaxPassword, this);
-    password_->setEchoMode(QLineEdit::Password);
-    home_ = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
-    home_->setReadOnly(true);
+    m_loginEdit = Edit(kIdLogin, kMaxLogin, this);
+    m_password = Edit(kIdPassword, kMaxPassword, this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_home = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
+    m_home->setReadOnly(true);
 
     auto* group = new QGroupBox(QStringLiteral("Class"), this);
-    administrator_ = new QRadioButton(QStringLiteral("Administrator"), group);
-    administrator_->setObjectName(QLatin1String(kIdAdministrator));
-    user_ = new QRadioButton(QStringLiteral("User"), group);
-    user_->setObjectName(QLatin1String(kIdUser));
+    m_administrator = new QRadioButton(QStringLiteral("Administrator"), group);
+    m_administrator->setObjectName(QLatin1String(kIdAdministrator));
+    m_user = new QRadioButton(QStringLiteral("User"), group);
+    m_user->setObjectName(QLatin1String(kIdUser));
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(administrator_);
-    groupLayout->addWidget(user_);
+    groupLayout->addWidget(m_administrator);
+    groupLayout->addWidget(m_user);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Login:"), this), 0, 0);
-    grid->addWidget(login_, 0, 1);
+    grid->addWidget(m_loginEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Password: "), this), 1, 0);
-    grid->addWidget(password_, 1, 1);
+    grid->addWidget(m_password, 1, 1);
     grid->addWidget(group, 2, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Home directory:"), this), 3, 0);
-    grid->addWidget(home_, 3, 1);
+    grid->addWidget(m_home, 3, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(OkCancelRow(this));
     resize(DialogUnitsToPixels(*this, 263, 182));
 
     m_fields.password.clear();
-    home_->setText(m_fields.homeDirectory.left(kMaxHomeDirectory));
-    administrator_->setAutoExclusive(false);
-    user_->setAutoExclusive(false);
-    administrator_->setChecked(m_fields.userClass == Administrator);
-    user_->setChecked(m_fields.userClass == User);
-    administrator_->setAutoExclusive(true);
-    user_->setAutoExclusive(true);
-    login_->setText(m_fields.login.left(kMaxLogin));
+    m_home->setText(m_fields.homeDirectory.left(kMaxHomeDirectory));
+    m_administrator->setAutoExclusive(false);
+    m_user->setAutoExclusive(false);
+    m_administrator->setChecked(m_fields.userClass == Administrator);
+    m_user->setChecked(m_fields.userClass == User);
+    m_administrator->setAutoExclusive(true);
+    m_user->setAutoExclusive(true);
+    m_loginEdit->setText(m_fields.login.left(kMaxLogin));
 }
 
 int CUpdateUsersDlg::CheckedClass() const
 {
-    if (administrator_->isChecked()) return Administrator;
-    if (user_->isChecked()) return User;
+    if (m_administrator->isChecked()) return Administrator;
+    if (m_user->isChecked()) return User;
     return NoClass;
 }
 
 void CUpdateUsersDlg::accept()
 {
-    const QString login = login_->text();
-    const QString password = password_->text();
-    if (password.isEmpty() || login.isEmpty() || home_->text().isEmpty()) {
+    const QString login = m_loginEdit->text();
+    const QString password = m_password->text();
+    if (password.isEmpty() || login.isEmpty() || m_home->text().isEmpty()) {
         Refuse(QStringLiteral("Please enter a value in empty fields."));
         return;
     }
@@ -132,12 +132,12 @@ void CUpdateUsersDlg::accept()
             Refuse(QStringLiteral("Login already exists."));
             return;
         }
-        if (root && !administrator_->isChecked()) {
+        if (root && !m_administrator->isChecked()) {
             Refuse(QStringLiteral("Root user's class can't be modified  "));
             return;
         }
     }
-    m_fields = {login, password, CheckedClass(), home_->text()};
+    m_fields = {login, password, CheckedClass(), m_home->text()};
     QDialog::accept();
 }
 
@@ -147,10 +147,10 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
 {
     setObjectName(QLatin1String(id));
     setWindowTitle(caption);
-    login_ = Edit(kIdLogin, kMaxLogin, this);
+    m_loginEdit = Edit(kIdLogin, kMaxLogin, this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Login:"), this));
-    row->addWidget(login_);
+    row->addWidget(m_loginEdit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(OkCancelRow(this));
@@ -160,11 +160,11 @@ CUserLoginDlg::CUserLoginDlg(const char* id, const QString& caption, QWidget* pa
 
 void CUserLoginDlg::accept()
 {
-    if (login_->text().isEmpty()) {
+    if (m_loginEdit->text().isEmpty()) {
         Refuse(QStringLiteral("Please enter a login."));
         return;
     }
-    m_login = login_->text();
+    m_login = m_loginEdit->text();
     QDialog::accept();
 }
 
@@ -186,10 +186,10 @@ CNewPasswordDlg::CNewPasswordDlg(const QString& login, const QString& current, Q
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - New Password"));
-    password_ = Edit(kIdPassword, kMaxPassword, this);
-    password_->setEchoMode(QLineEdit::Password);
-    again_ = Edit(kIdAgain, kMaxPassword, this);
-    again_->setEchoMode(QLineEdit::Password);
+    m_password = Edit(kIdPassword, kMaxPassword, this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_again = Edit(kIdAgain, kMaxPassword, this);
+    m_again->setEchoMode(QLineEdit::Password);
     auto* text = new QLabel(QStringLiteral("The user %1 still has the installation's default password, which "
                                            "others may know.\nChoose a new password (at most %2 characters).")
                                 .arg(login)
@@ -197,9 +197,9 @@ CNewPasswordDlg::CNewPasswordDlg(const QString& login, const QString& current, Q
                             this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("New password:"), this), 0, 0);
-    grid->addWidget(password_, 0, 1);
+    grid->addWidget(m_password, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Type it again:"), this), 1, 0);
-    grid->addWidget(again_, 1, 1);
+    grid->addWidget(m_again, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(grid);
@@ -209,20 +209,20 @@ CNewPasswordDlg::CNewPasswordDlg(const QString& login, const QString& current, Q
 
 QString CNewPasswordDlg::Password() const
 {
-    return password_->text();
+    return m_password->text();
 }
 
 void CNewPasswordDlg::accept()
 {
-    if (password_->text().isEmpty()) {
+    if (m_password->text().isEmpty()) {
         Refuse(QStringLiteral("Please enter a value in empty fields."));
         return;
     }
-    if (password_->text() != again_->text()) {
+    if (m_password->text() != m_again->text()) {
         Refuse(QStringLiteral("The two passwords differ: type the same password twice."));
         return;
     }
-    if (password_->text() == m_current) {
+    if (m_password->text() == m_current) {
         Refuse(QStringLiteral("The new password must differ from the default one."));
         return;
     }

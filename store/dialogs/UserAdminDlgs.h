@@ -56,11 +56,11 @@ private:
     Mode m_mode;
     Fields m_fields;
     QString m_storedPassword;
-    QLineEdit* login_;
-    QLineEdit* password_;
-    QRadioButton* administrator_;
-    QRadioButton* user_;
-    QLineEdit* home_;
+    QLineEdit* m_loginEdit;
+    QLineEdit* m_password;
+    QRadioButton* m_administrator;
+    QRadioButton* m_user;
+    QLineEdit* m_home;
 };
 
 // The "Veltra++ - Delete User" and "Veltra++ - Modify User" dialogs: one login.
@@ -82,7 +82,7 @@ protected:
 
 private:
     QString m_login;
-    QLineEdit* login_;
+    QLineEdit* m_loginEdit;
 };
 
 class CDeleteUserDlg : public CUserLoginDlg {
@@ -118,6 +118,6 @@ public slots:
 
 private:
     QString m_current;
-    QLineEdit* password_;
-    QLineEdit* again_;
+    QLineEdit* m_password;
+    QLineEdit* m_again;
 };
