@@ -8,6 +8,7 @@
 // went wrong, and the exit status is 1. The time limit counts from the start, reading
 // included; so does the memory limit.
 #include "tools/common/RunLimits.h"
+#include "tools/common/RunReport.h"
 #include "tools/naxo/Learner.h"
 
 #include <QDir>
@@ -37,12 +38,6 @@ Status TrainingPathOf(const QString& startFile, QString& path)
         return Status::Failed(QStringLiteral("%1 must hold one quoted path of a training file").arg(startFile));
     path = clauses[0].text;
     return Status::Ok();
-}
-
-// The report with CR LF line ends, written whole or not at all.
-Status WriteReport(const QString& path, const QStringList& report)
-{
-    return Description::SaveText(path, report.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 // Status lines reach the disk as they are written, so a reader sees how far the run got.
@@ -76,22 +71,16 @@ int main(int argc, char* argv[])
     // What the search keeps for later searches stays well inside the memory bound.
     if (line.megabytes > 0) limits.cacheBytes = (std::size_t(line.megabytes) << 20) / 4;
 
-    QString training, rulePath, reportPath;
-    QStringList report;
+    QString training, rulePath;
+    RunReport::Report report;
     std::unique_ptr<StatusFile> status;
     // The run ends at its first failure: said on the standard error, in the status file and,
     // once the training file is known, at the end of the report; no rule file is left.
     const auto failed = [&](const Status& failure) {
         const auto finishing = RunLimits::HoldWhileFinishing();
-        std::fprintf(stderr, "naxo: %s\n", qPrintable(failure.text()));
         if (status) status->Write(QStringLiteral("error: ") + failure.text());
         if (!rulePath.isEmpty()) QFile::remove(rulePath);
-        if (!reportPath.isEmpty()) {
-            report << QStringLiteral("error: ") + failure.text();
-            if (Status written = WriteReport(reportPath, report); !written)
-                std::fprintf(stderr, "naxo: %s\n", qPrintable(written.text()));
-        }
-        return 1;
+        return RunReport::EndOnFailure("naxo", failure, report);
     };
     try {
         const QDir here = QDir::current();
@@ -114,18 +103,18 @@ int main(int argc, char* argv[])
                     Status::Failed(QStringLiteral("the training file %1 cannot also be the rule, report or status file")
                                        .arg(training)));
         rulePath = stem + QStringLiteral(".rul");
-        reportPath = stem + QStringLiteral(".out");
+        report.path = stem + QStringLiteral(".out");
         status = std::make_unique<StatusFile>(statusPath);
         // A rule file of an earlier run must not pass for this run's.
         if (QFile::exists(rulePath) && !QFile::remove(rulePath))
             return failed(Status::Failed(QStringLiteral("cannot remove the old rule file %1").arg(rulePath)));
-        report << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
+        report.lines << QStringLiteral("training file: ") + training << QStringLiteral("rule file: ") + rulePath;
         status->Write(QStringLiteral("reading ") + training);
-        RunLimits::SetLastWords([statusPath, reportPath, report](const QString& message) {
+        RunLimits::SetLastWords([statusPath, report](const QString& message) {
             QFile status(statusPath);
             if (status.open(QIODevice::WriteOnly | QIODevice::Append))
                 status.write((QStringLiteral("error: ") + message).toUtf8() + "\r\n");
-            (void)WriteReport(reportPath, report + QStringList{QStringLiteral("error: ") + message});
+            (void)report.WriteClosedBy(message);
         });
 
         // The training file is read twice so its objects, the bulk of a large description, are
@@ -141,9 +130,9 @@ int main(int argc, char* argv[])
             },
             limits, [&](const QString& line) { status->Write(line); }, result);
         if (!learnt) return failed(learnt);
-        report += result.report;
+        report.lines += result.report;
         const auto finishing = RunLimits::HoldWhileFinishing();
-        if (Status written = WriteReport(reportPath, report); !written) return failed(written);
+        if (Status written = report.Write(); !written) return failed(written);
         if (Status written = Description::SaveText(rulePath, result.ruleText); !written) return failed(written);
         status->Write(QStringLiteral("finished: %1 rules in %2").arg(result.rules).arg(rulePath));
         return 0;

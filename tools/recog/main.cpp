@@ -6,6 +6,7 @@
 // and the standard error say what went wrong, and the exit status is 1. The time limit
 // counts from the start, reading included; so does the memory limit.
 #include "tools/common/RunLimits.h"
+#include "tools/common/RunReport.h"
 #include "tools/recog/Recogniser.h"
 
 #include <QDir>
@@ -24,12 +25,6 @@ const char kUsage[] = "usage: recog [--max-steps N] [--max-seconds S] [--max-mem
                       "the report beside the test file. The limits bound the facts tried for one rule and\n"
                       "one candidate, the wall time of the whole run (default 30 seconds) and its resident\n"
                       "memory, the RAM it holds (no bound unless given).\n";
-
-// The lines with CR LF ends, written whole or not at all.
-Status WriteLines(const QString& path, const QStringList& lines)
-{
-    return Description::SaveText(path, lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-}
 
 QString ReportPath(const QString& testFile)
 {
@@ -54,20 +49,10 @@ int main(int argc, char* argv[])
 
     const QDir folder(line.operand.isEmpty() ? QDir::currentPath() : line.operand);
     const QString answerPath = folder.absoluteFilePath(QStringLiteral("RecogOutput.dat"));
-    QString reportPath;
-    QStringList report;
+    RunReport::Report report;
     // The run ends at its first failure: said on the standard error and, once the test file
     // is known, at the end of the report.
-    const auto failed = [&](const Status& status) {
-        const auto finishing = RunLimits::HoldWhileFinishing();
-        std::fprintf(stderr, "recog: %s\n", qPrintable(status.text()));
-        if (!reportPath.isEmpty()) {
-            report << QStringLiteral("error: ") + status.text();
-            if (Status written = WriteLines(reportPath, report); !written)
-                std::fprintf(stderr, "recog: %s\n", qPrintable(written.text()));
-        }
-        return 1;
-    };
+    const auto failed = [&](const Status& failure) { return RunReport::EndOnFailure("recog", failure, report); };
     try {
         // An answer left by an earlier run must not pass for this run's.
         if (QFile::exists(answerPath) && !QFile::remove(answerPath))
@@ -80,11 +65,9 @@ int main(int argc, char* argv[])
             return failed(read);
         const QString ruleFile = folder.absoluteFilePath(input.ruleFile);
         const QString testFile = folder.absoluteFilePath(input.testFile);
-        reportPath = ReportPath(testFile);
-        report << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
-        RunLimits::SetLastWords([reportPath, report](const QString& message) {
-            (void)WriteLines(reportPath, report + QStringList{QStringLiteral("error: ") + message});
-        });
+        report.path = ReportPath(testFile);
+        report.lines << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
+        RunLimits::SetLastWords([report](const QString& message) { (void)report.WriteClosedBy(message); });
 
         Description::File rules;
         if (Status read = Description::ReadFile(ruleFile, rules); !read) return failed(read);
@@ -103,10 +86,10 @@ int main(int argc, char* argv[])
             },
             limits, result);
         if (!ran) return failed(ran);
-        report += result.report;
+        report.lines += result.report;
         const auto finishing = RunLimits::HoldWhileFinishing();
-        if (Status written = WriteLines(answerPath, result.answers); !written) return failed(written);
-        if (Status written = WriteLines(reportPath, report); !written) {
+        if (Status written = RunReport::WriteLines(answerPath, result.answers); !written) return failed(written);
+        if (Status written = report.Write(); !written) {
             QFile::remove(answerPath);
             return failed(written);
         }
