@@ -10,19 +10,19 @@ CActiveProcessList::~CActiveProcessList()
     // The exit kills every run before the list goes, so what is still listed here never
     // got a worker. Killed runs whose worker has not reported are left alone: it may
     // still use them.
-    for (CNaxoProcess* p : processes_) delete p;
+    for (CNaxoProcess* p : m_processes) delete p;
 }
 
 void CActiveProcessList::Add(CNaxoProcess* process)
 {
-    std::lock_guard lock(mutex_);
-    processes_.push_back(process);
+    std::lock_guard lock(m_mutex);
+    m_processes.push_back(process);
 }
 
 void CActiveProcessList::Remove(CNaxoProcess* process)
 {
-    std::lock_guard lock(mutex_);
-    for (auto* list : {&processes_, &killed_}) {
+    std::lock_guard lock(m_mutex);
+    for (auto* list : {&m_processes, &m_killed}) {
         auto it = std::find(list->begin(), list->end(), process);
         if (it != list->end()) {
             list->erase(it);
@@ -34,21 +34,21 @@ void CActiveProcessList::Remove(CNaxoProcess* process)
 
 void CActiveProcessList::KillAll()
 {
-    std::lock_guard lock(mutex_);
-    done_ = 0;
-    for (CNaxoProcess* p : processes_) {
+    std::lock_guard lock(m_mutex);
+    m_done = 0;
+    for (CNaxoProcess* p : m_processes) {
         p->Kill();
-        killed_.push_back(p);
+        m_killed.push_back(p);
     }
-    processes_.clear();
-    done_ = 1;
+    m_processes.clear();
+    m_done = 1;
 }
 
 bool CActiveProcessList::IsTrainingSetInUse(const QString& path) const
 {
     const QString wanted = LearningTasks::OneSpelling(path);
-    std::lock_guard lock(mutex_);
-    return std::any_of(processes_.begin(), processes_.end(), [&](const CNaxoProcess* p) {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_processes.begin(), m_processes.end(), [&](const CNaxoProcess* p) {
         return LearningTasks::OneSpelling(p->GetTrainingSet()) == wanted;
     });
 }
@@ -56,25 +56,25 @@ bool CActiveProcessList::IsTrainingSetInUse(const QString& path) const
 bool CActiveProcessList::IsRuleFileInUse(const QString& path) const
 {
     const QString wanted = LearningTasks::OneSpelling(path);
-    std::lock_guard lock(mutex_);
-    return std::any_of(processes_.begin(), processes_.end(),
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_processes.begin(), m_processes.end(),
                        [&](const CNaxoProcess* p) { return LearningTasks::OneSpelling(p->GetRuleFile()) == wanted; });
 }
 
 int CActiveProcessList::GetCount() const
 {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(processes_.size());
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_processes.size());
 }
 
 bool CActiveProcessList::IsDone() const
 {
-    std::lock_guard lock(mutex_);
-    return done_;
+    std::lock_guard lock(m_mutex);
+    return m_done;
 }
 
 std::vector<CNaxoProcess*> CActiveProcessList::Snapshot() const
 {
-    std::lock_guard lock(mutex_);
-    return processes_;
+    std::lock_guard lock(m_mutex);
+    return m_processes;
 }

@@ -10,7 +10,7 @@ class CNaxoProcess;
 
 class CActiveProcessList {
 public:
-    explicit CActiveProcessList(std::recursive_mutex& mutex) : mutex_(mutex) {}
+    explicit CActiveProcessList(std::recursive_mutex& mutex) : m_mutex(mutex) {}
     virtual ~CActiveProcessList();
     CActiveProcessList(const CActiveProcessList&) = delete;
     CActiveProcessList& operator=(const CActiveProcessList&) = delete;
@@ -36,11 +36,11 @@ public:
 
     // A copy of the listed runs' pointers, for a display that reads their fields.
     std::vector<CNaxoProcess*> Snapshot() const;
-    std::recursive_mutex& Mutex() const { return mutex_; }
+    std::recursive_mutex& Mutex() const { return m_mutex; }
 
 private:
-    std::recursive_mutex& mutex_;
-    std::vector<CNaxoProcess*> processes_;
-    std::vector<CNaxoProcess*> killed_;
-    int done_ = 0;
+    std::recursive_mutex& m_mutex;
+    std::vector<CNaxoProcess*> m_processes;
+    std::vector<CNaxoProcess*> m_killed;
+    int m_done = 0;
 };

@@ -71,55 +71,55 @@ void ConceptEntries::Remove(const QString& name)
 
 void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy, const QString& className)
 {
-    task_ = task;
-    offered_ = {};
-    chosenTree_ = {};
-    concepts_.clear();
+    m_task = task;
+    m_offered = {};
+    m_chosenTree = {};
+    m_concepts.clear();
     if (!task) return;
     switch (task->concepts) {
     case LearningTask::Concepts::ClassValues:
         for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-            offered_.parents.append(hierarchy.GetSuperClass(i));
-            offered_.names.append(hierarchy.GetClass(i));
+            m_offered.parents.append(hierarchy.GetSuperClass(i));
+            m_offered.names.append(hierarchy.GetClass(i));
         }
         break;
     case LearningTask::Concepts::LabelsTrue:
         if (const int i = hierarchy.FindClass(className); i >= 0) {
-            offered_.parents = hierarchy.GetParentLabels(i);
-            offered_.names = hierarchy.GetLabels(i);
+            m_offered.parents = hierarchy.GetParentLabels(i);
+            m_offered.names = hierarchy.GetLabels(i);
         }
         break;
     case LearningTask::Concepts::CorrectionOperations:
         for (const char* name : {"group", "vertical split", "horizontal split"}) {
-            offered_.parents.append(Root());
-            offered_.names.append(QLatin1String(name));
+            m_offered.parents.append(Root());
+            m_offered.names.append(QLatin1String(name));
         }
         return;
     }
     // No example is ever written for "reject" or "undefined": they are not offered, unless
     // one heads other names, where it stays as their parent only (Add refuses it).
-    for (int i = offered_.Count() - 1; i >= 0; --i) {
-        const QString& name = offered_.names[i];
-        if (!ClassLabelName::CanHaveExamples(name) && !offered_.HasChildren(name)) offered_.Remove(name);
+    for (int i = m_offered.Count() - 1; i >= 0; --i) {
+        const QString& name = m_offered.names[i];
+        if (!ClassLabelName::CanHaveExamples(name) && !m_offered.HasChildren(name)) m_offered.Remove(name);
     }
 }
 
 bool CConceptChooser::Add(const QString& name)
 {
-    if (name.isEmpty() || name == Root() || IsChosen(name) || offered_.Find(name) < 0) return false;
+    if (name.isEmpty() || name == Root() || IsChosen(name) || m_offered.Find(name) < 0) return false;
     if (!Flat() && !ClassLabelName::CanHaveExamples(name)) return false;
-    concepts_.append(name);
+    m_concepts.append(name);
     if (Flat()) {
-        chosenTree_.Insert(0, Root(), name);
-        offered_.Remove(name);
+        m_chosenTree.Insert(0, Root(), name);
+        m_offered.Remove(name);
         return true;
     }
-    InsertWithAncestors(chosenTree_, offered_, name);
+    InsertWithAncestors(m_chosenTree, m_offered, name);
     // A chosen leaf leaves the offered tree, and so does a chosen parent left without children.
     QString item = name;
-    while (item != Root() && offered_.Find(item) >= 0 && !offered_.HasChildren(item) && IsChosen(item)) {
-        const QString parent = offered_.ParentOf(item);
-        offered_.Remove(item);
+    while (item != Root() && m_offered.Find(item) >= 0 && !m_offered.HasChildren(item) && IsChosen(item)) {
+        const QString parent = m_offered.ParentOf(item);
+        m_offered.Remove(item);
         item = parent;
     }
     return true;
@@ -129,18 +129,18 @@ bool CConceptChooser::Remove(const QString& markedName)
 {
     const QString name = Unmark(markedName);
     if (name.isEmpty() || name == Root() || !IsChosen(name)) return false;
-    concepts_.removeOne(name);
+    m_concepts.removeOne(name);
     if (Flat()) {
-        offered_.Insert(0, Root(), name);
-        chosenTree_.Remove(name);
+        m_offered.Insert(0, Root(), name);
+        m_chosenTree.Remove(name);
         return true;
     }
-    InsertWithAncestors(offered_, chosenTree_, name);
+    InsertWithAncestors(m_offered, m_chosenTree, name);
     // Ancestors that only carried the chosen go with it.
     QString item = name;
-    while (item != Root() && chosenTree_.Find(item) >= 0 && !chosenTree_.HasChildren(item) && !IsChosen(item)) {
-        const QString parent = chosenTree_.ParentOf(item);
-        chosenTree_.Remove(item);
+    while (item != Root() && m_chosenTree.Find(item) >= 0 && !m_chosenTree.HasChildren(item) && !IsChosen(item)) {
+        const QString parent = m_chosenTree.ParentOf(item);
+        m_chosenTree.Remove(item);
         item = parent;
     }
     return true;
@@ -148,13 +148,13 @@ bool CConceptChooser::Remove(const QString& markedName)
 
 QString CConceptChooser::ConceptListLine() const
 {
-    if (!task_) return {};
+    if (!m_task) return {};
     std::vector<Description::Literal> items;
     if (Flat()) {
-        for (const QString& chosen : concepts_)
+        for (const QString& chosen : m_concepts)
             if (std::optional<Description::Literal> item = CorrectionConcept(chosen)) items.push_back(*item);
     } else {
-        items = PageDescription::ConceptItems(*task_, concepts_);
+        items = PageDescription::ConceptItems(*m_task, m_concepts);
     }
     return Description::ConceptListText(items) + QStringLiteral(" \n");
 }

@@ -40,11 +40,11 @@ public:
     // is empty, "ROOT" or not chosen.
     bool Remove(const QString& name);
 
-    const ConceptEntries& Offered() const { return offered_; }
-    const ConceptEntries& ChosenTree() const { return chosenTree_; }
+    const ConceptEntries& Offered() const { return m_offered; }
+    const ConceptEntries& ChosenTree() const { return m_chosenTree; }
     // The chosen concepts in the order they were chosen.
-    const QStringList& Concepts() const { return concepts_; }
-    bool IsChosen(const QString& name) const { return concepts_.contains(name); }
+    const QStringList& Concepts() const { return m_concepts; }
+    bool IsChosen(const QString& name) const { return m_concepts.contains(name); }
 
     // The first line of the training file: "concept_list([" + items + "]). \n", the items
     // in the order chosen, encoded as the examples' headers encode them; "" for no task.
@@ -54,10 +54,10 @@ public:
     static QString Unmark(QString name) { return name.remove(QLatin1Char('*')); }
 
 private:
-    const LearningTask* task_ = nullptr;
+    const LearningTask* m_task = nullptr;
     // Correct global analysis: the operations are offered side by side, without a hierarchy.
-    bool Flat() const { return task_ && task_->concepts == LearningTask::Concepts::CorrectionOperations; }
-    ConceptEntries offered_;
-    ConceptEntries chosenTree_;
-    QStringList concepts_;
+    bool Flat() const { return m_task && m_task->concepts == LearningTask::Concepts::CorrectionOperations; }
+    ConceptEntries m_offered;
+    ConceptEntries m_chosenTree;
+    QStringList m_concepts;
 };

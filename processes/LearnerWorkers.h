@@ -25,6 +25,6 @@ public:
     QThread::Priority LastPriority() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<QThread>> threads_;
+    mutable std::mutex m_mutex;
+    std::vector<std::unique_ptr<QThread>> m_threads;
 };

@@ -141,8 +141,8 @@ int CNaxoProcess::Start(Problems& problems)
         problems.push_back(StartProblem());
         return 0;
     }
-    if (!CanQuote(trainingSet_)) {
-        problems.push_back({QStringLiteral("ERROR: ") + trainingSet_ +
+    if (!CanQuote(m_trainingSet)) {
+        problems.push_back({QStringLiteral("ERROR: ") + m_trainingSet +
                                 QStringLiteral(" cannot be named in the learner's start file: a quote or a "
                                                "control character is part of the name"),
                             PromptIcon::Stop});
@@ -150,11 +150,11 @@ int CNaxoProcess::Start(Problems& problems)
         return 0;
     }
     // Nothing is written for a run that could not be started.
-    if (!host || !ThreadPriorityOf(priority_, priority)) {
+    if (!host || !ThreadPriorityOf(m_priority, priority)) {
         problems.push_back(StartProblem());
         return 0;
     }
-    auto folder = std::make_shared<QTemporaryDir>(Paths::LearnerRunDirTemplate(user_));
+    auto folder = std::make_shared<QTemporaryDir>(Paths::LearnerRunDirTemplate(m_user));
     if (!folder->isValid()) {
         problems.push_back({QStringLiteral("Cannot make a folder in %1: %2").arg(Paths::LearnerDir(), folder->errorString()),
                             PromptIcon::Stop});
@@ -162,7 +162,7 @@ int CNaxoProcess::Start(Problems& problems)
         return 0;
     }
     try {
-        WriteWholeFileBytes(Paths::LearnerStartFile(folder->path()), StartFileLine(trainingSet_));
+        WriteWholeFileBytes(Paths::LearnerStartFile(folder->path()), StartFileLine(m_trainingSet));
     } catch (const VeltraError& error) {
         problems.push_back({error.text(), PromptIcon::Stop});
         problems.push_back(StartProblem());
@@ -170,16 +170,16 @@ int CNaxoProcess::Start(Problems& problems)
     }
     try {
         const qint64 self = QCoreApplication::applicationPid();
-        WriteWholeFile(QDir(folder->path()).filePath(kRunNote), QStringList{QString::number(self),
-                                                                             QString::fromLatin1(ProcessStartTime(self)),
-                                                                             user_, processType_, problem_}
-                                                                     .join(QLatin1Char('\n')));
+        WriteWholeFile(QDir(folder->path()).filePath(kRunNote),
+                       QStringList{QString::number(self), QString::fromLatin1(ProcessStartTime(self)), m_user,
+                                   m_processType, m_problem}
+                           .join(QLatin1Char('\n')));
     } catch (const VeltraError& error) {
         problems.push_back({error.text(), PromptIcon::Stop});
         problems.push_back(StartProblem());
         return 0;
     }
-    runFolder_ = std::move(folder);
+    m_runFolder = std::move(folder);
     host->LearnerWorkers().Launch([this] { Run(this); }, priority);
     return 1;
 }
@@ -189,35 +189,35 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     IProcessHost* host = ProcessHost();
     std::recursive_mutex& mutex = host->ProcessMutex();
     // Written before the start only, so read without the lock.
-    const QString statusFile = StatusFileOf(process->trainingSet_);
-    const QString ruleFile = process->ruleFile_;
-    const QString reportFile = process->reportFile_;
+    const QString statusFile = StatusFileOf(process->m_trainingSet);
+    const QString ruleFile = process->m_ruleFile;
+    const QString reportFile = process->m_reportFile;
     // The learner names its results after the training file; a run that asked for other
     // names gets them moved there.
-    const QString learnerRules = LearnerFileOf(process->trainingSet_, QStringLiteral(".rul"));
-    const QString learnerReport = LearnerFileOf(process->trainingSet_, QStringLiteral(".out"));
+    const QString learnerRules = LearnerFileOf(process->m_trainingSet, QStringLiteral(".rul"));
+    const QString learnerReport = LearnerFileOf(process->m_trainingSet, QStringLiteral(".out"));
     const bool moveRules = LearningTasks::OneSpelling(learnerRules) != LearningTasks::OneSpelling(ruleFile);
     const bool moveReport =
         !reportFile.isEmpty() && LearningTasks::OneSpelling(learnerReport) != LearningTasks::OneSpelling(reportFile);
     QFile::remove(statusFile);
 
     const QString program = Paths::LearnerExecutable();
-    const std::shared_ptr<QTemporaryDir> runFolder = process->runFolder_;
+    const std::shared_ptr<QTemporaryDir> runFolder = process->m_runFolder;
     const QString folder = runFolder ? runFolder->path() : Paths::LearnerDir();
     const QStringList arguments{QStringLiteral("--max-memory"), QString::number(ChildProcess::ChildMemoryMegabytes())};
     qint64 pid = 0;
     FileStamp rulesBefore, learnerRulesBefore, learnerReportBefore;
     {
         std::lock_guard lock(mutex);
-        if (!process->killed_) {
-            process->state_ = kActive;
+        if (!process->m_killed) {
+            process->m_state = kActive;
             rulesBefore = FileStamp::Of(ruleFile);
             learnerRulesBefore = FileStamp::Of(learnerRules);
             learnerReportBefore = FileStamp::Of(learnerReport);
             pid = ChildProcess::Spawn(program, folder, nullptr, {}, arguments, true);
-            process->pid_ = pid;
+            process->m_pid = pid;
         }
-        process->phase_ = pid > 0 ? Phase::Running : Phase::Ended;
+        process->m_phase = pid > 0 ? Phase::Running : Phase::Ended;
     }
     if (pid > 0) {
         // The learner stays unreaped until it is marked ended, so Kill never signals an id
@@ -225,8 +225,8 @@ int CNaxoProcess::Run(CNaxoProcess* process)
         const bool reapable = ChildProcess::WaitEnded(pid);
         {
             std::lock_guard lock(mutex);
-            process->phase_ = Phase::Ended;
-            process->pid_ = 0;
+            process->m_phase = Phase::Ended;
+            process->m_pid = 0;
         }
         if (reapable) ChildProcess::Reap(pid);
     }
@@ -234,7 +234,7 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     host->Beep();
     {
         std::lock_guard lock(mutex);
-        process->state_ = kTerminated;
+        process->m_state = kTerminated;
     }
     QFile::remove(statusFile);
     if (pid > 0) {
@@ -250,8 +250,8 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     const FileStamp rulesAfter = FileStamp::Of(ruleFile);
     {
         std::lock_guard lock(mutex);
-        if (process->killed_ || pid == 0 || !rulesAfter.exists || rulesAfter.SameVersionAs(rulesBefore))
-            process->state_ = kInterrupted;
+        if (process->m_killed || pid == 0 || !rulesAfter.exists || rulesAfter.SameVersionAs(rulesBefore))
+            process->m_state = kInterrupted;
     }
     host->RecordProcessEnd(process);
     return 0;
@@ -259,10 +259,10 @@ int CNaxoProcess::Run(CNaxoProcess* process)
 
 int CNaxoProcess::Kill()
 {
-    if (phase_ == Phase::Ended) return 1;
-    killed_ = true;
-    state_ = kKilled;
-    if (phase_ == Phase::Running) return ChildProcess::KillGroup(pid_) ? 1 : 0;
+    if (m_phase == Phase::Ended) return 1;
+    m_killed = true;
+    m_state = kKilled;
+    if (m_phase == Phase::Running) return ChildProcess::KillGroup(m_pid) ? 1 : 0;
     return 1;
 }
 

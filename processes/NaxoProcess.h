@@ -18,26 +18,26 @@ public:
     CNaxoProcess(const CNaxoProcess&) = delete;
     CNaxoProcess& operator=(const CNaxoProcess&) = delete;
 
-    void SetUserName(QString v) { user_ = std::move(v); }
-    void SetRuleFile(QString v) { ruleFile_ = std::move(v); }
-    void SetTrainingSet(QString v) { trainingSet_ = std::move(v); }
-    void SetState(QString v) { state_ = std::move(v); }
-    void SetProcessType(QString v) { processType_ = std::move(v); }
-    void SetProblem(QString v) { problem_ = std::move(v); }
-    void SetReportFile(QString v) { reportFile_ = std::move(v); }
-    void SetPriority(QString v) { priority_ = std::move(v); }
+    void SetUserName(QString v) { m_user = std::move(v); }
+    void SetRuleFile(QString v) { m_ruleFile = std::move(v); }
+    void SetTrainingSet(QString v) { m_trainingSet = std::move(v); }
+    void SetState(QString v) { m_state = std::move(v); }
+    void SetProcessType(QString v) { m_processType = std::move(v); }
+    void SetProblem(QString v) { m_problem = std::move(v); }
+    void SetReportFile(QString v) { m_reportFile = std::move(v); }
+    void SetPriority(QString v) { m_priority = std::move(v); }
 
-    QString GetUserName() const { return user_; }
-    QString GetRuleFile() const { return ruleFile_; }
-    QString GetTrainingSet() const { return trainingSet_; }
-    QString GetState() const { return state_; }
-    QString GetProcessType() const { return processType_; }
-    QString GetProblem() const { return problem_; }
-    QString GetReportFile() const { return reportFile_; }
-    QString GetPriority() const { return priority_; }
+    QString GetUserName() const { return m_user; }
+    QString GetRuleFile() const { return m_ruleFile; }
+    QString GetTrainingSet() const { return m_trainingSet; }
+    QString GetState() const { return m_state; }
+    QString GetProcessType() const { return m_processType; }
+    QString GetProblem() const { return m_problem; }
+    QString GetReportFile() const { return m_reportFile; }
+    QString GetPriority() const { return m_priority; }
 
     // The learner's process id while it runs or waits to be reaped, 0 otherwise.
-    qint64 GetProcessId() const { return pid_; }
+    qint64 GetProcessId() const { return m_pid; }
 
     // 1 when the learner's executable and its start file are there; else 0 with the
     // message naming the missing one (at most one message).
@@ -78,21 +78,21 @@ private:
         Ended      // the learner has ended (or was never created)
     };
 
-    QString user_;
-    QString ruleFile_;
-    QString trainingSet_;
-    QString state_;
-    QString processType_;
-    QString problem_;
-    QString reportFile_;
-    QString priority_;
+    QString m_user;
+    QString m_ruleFile;
+    QString m_trainingSet;
+    QString m_state;
+    QString m_processType;
+    QString m_problem;
+    QString m_reportFile;
+    QString m_priority;
     // Shared with the interface thread; read and written under the application's mutex.
-    qint64 pid_ = 0;
-    Phase phase_ = Phase::Prepared;
-    bool killed_ = false;
+    qint64 m_pid = 0;
+    Phase m_phase = Phase::Prepared;
+    bool m_killed = false;
     // The run's own folder, the learner's working folder, with the start file that names
     // this run's training set: runs started at once never read each other's.
-    std::shared_ptr<QTemporaryDir> runFolder_;
+    std::shared_ptr<QTemporaryDir> m_runFolder;
 };
 
 // Starts the run and lists it, holding the application's process mutex from before the

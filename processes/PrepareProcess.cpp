@@ -59,40 +59,40 @@ Problem StopProblem(QString text)
 
 class PageDocument final : public IPrepareWorkDocument {
 public:
-    explicit PageDocument(QString login) : login_(std::move(login)) {}
+    explicit PageDocument(QString login) : m_login(std::move(login)) {}
 
-    void ResetPages() override { layout_.reset(); }
-    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { layout_ = std::move(layout); }
+    void ResetPages() override { m_layout.reset(); }
+    void SetCurrentLayout(std::unique_ptr<CLayout> layout) override { m_layout = std::move(layout); }
     Problems WriteClassificationExample(const QString& name) override
     {
         // A class belongs to the whole document: no page position.
-        if (!layout_) return {};
-        return PageExamples::WriteClassificationExample(login_, name, *layout_, layout_->GetPageNumber(), 0);
+        if (!m_layout) return {};
+        return PageExamples::WriteClassificationExample(m_login, name, *m_layout, m_layout->GetPageNumber(), 0);
     }
     Problems WriteUnderstandingExamples(const QString& name, int pageCount, int pageNumber) override
     {
-        if (!layout_) return {};
-        return PageExamples::WriteUnderstandingExamples(login_, name, *layout_, pageCount, pageNumber);
+        if (!m_layout) return {};
+        return PageExamples::WriteUnderstandingExamples(m_login, name, *m_layout, pageCount, pageNumber);
     }
     Problems WriteCorrectGlobalAnalysisExample(const QString& name) override
     {
-        if (!layout_) return {};
-        return PageExamples::WriteCorrectGlobalAnalysisExample(login_, name, *layout_);
+        if (!m_layout) return {};
+        return PageExamples::WriteCorrectGlobalAnalysisExample(m_login, name, *m_layout);
     }
     Problems WriteTestExample(int taskCode, const QString& name, int pageCount, int pageNumber) override
     {
-        if (!layout_) return {};
-        return PageExamples::WriteTestExample(login_, name, *layout_, taskCode == 1, pageNumber, pageCount);
+        if (!m_layout) return {};
+        return PageExamples::WriteTestExample(m_login, name, *m_layout, taskCode == 1, pageNumber, pageCount);
     }
     Problems WriteCorrectionTestExamples(const QString& name) override
     {
-        if (!layout_) return {};
-        return PageExamples::WriteCorrectionTestExamples(login_, name, *layout_);
+        if (!m_layout) return {};
+        return PageExamples::WriteCorrectionTestExamples(m_login, name, *m_layout);
     }
 
 private:
-    QString login_;
-    std::unique_ptr<CLayout> layout_;
+    QString m_login;
+    std::unique_ptr<CLayout> m_layout;
 };
 
 std::unique_ptr<IPrepareStore> DatabasePrepareStore()
@@ -106,9 +106,9 @@ std::unique_ptr<IPrepareWorkDocument> PageWorkDocument(const QString& login)
 }
 
 CPreparePass::CPreparePass(PrepareRequest request, IPrepareStore& store, IPrepareWorkDocument& document)
-    : request_(std::move(request)),
-      store_(store),
-      document_(document)
+    : m_request(std::move(request)),
+      m_store(store),
+      m_document(document)
 {
 }
 
@@ -129,50 +129,50 @@ Status CPreparePass::WriteDocumentList(const QStringList& documents)
 
 bool CPreparePass::TaskFileWritten() const
 {
-    return written_ > 0 && QFileInfo::exists(request_.taskFile);
+    return m_written > 0 && QFileInfo::exists(m_request.taskFile);
 }
 
 Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
 {
-    document_.SetCurrentLayout(std::move(layout));
-    const LearningTask* task = LearningTask::FromWord(request_.task);
-    ++written_;
+    m_document.SetCurrentLayout(std::move(layout));
+    const LearningTask* task = LearningTask::FromWord(m_request.task);
+    ++m_written;
     if (!task) return {};
     const bool classification = *task == LearningTask::Classification();
-    if (request_.training) {
-        if (classification) return document_.WriteClassificationExample(name);
-        if (task->perClass) return document_.WriteUnderstandingExamples(name, pageCount, pageNumber);
-        return document_.WriteCorrectGlobalAnalysisExample(name);
+    if (m_request.training) {
+        if (classification) return m_document.WriteClassificationExample(name);
+        if (task->perClass) return m_document.WriteUnderstandingExamples(name, pageCount, pageNumber);
+        return m_document.WriteCorrectGlobalAnalysisExample(name);
     }
-    if (task->perPage) return document_.WriteTestExample(classification ? 1 : 0, name, pageCount, pageNumber);
+    if (task->perPage) return m_document.WriteTestExample(classification ? 1 : 0, name, pageCount, pageNumber);
     return {};
 }
 
 CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
 {
-    const LearningTask* task = LearningTask::FromWord(request_.task);
+    const LearningTask* task = LearningTask::FromWord(m_request.task);
     const bool understanding = task && task->perClass;
     const bool classification = task && *task == LearningTask::Classification();
     QStringList unclassified, rejected, otherClass;
     Problems shown;
-    const int writtenBefore = written_;
+    const int writtenBefore = m_written;
 
     for (const QString& document : documents) {
-        if (document.isEmpty() || done_.contains(document)) continue;
-        done_.append(document);
-        const int pageCount = store_.GetPageCount(request_.user, document);
+        if (document.isEmpty() || m_done.contains(document)) continue;
+        m_done.append(document);
+        const int pageCount = m_store.GetPageCount(m_request.user, document);
         // A class belongs to the document, so classification describes its first page.
         const int lastPage = classification ? std::min(pageCount, 1) : pageCount;
         for (int page = 1; page <= lastPage; ++page) {
             const QString name = ExampleName(document, page, pageCount);
-            document_.ResetPages();
-            if (!store_.PageHasLayout(request_.user, document, page)) {
+            m_document.ResetPages();
+            if (!m_store.PageHasLayout(m_request.user, document, page)) {
                 shown.push_back(StopProblem(QStringLiteral("Attention! Page ") + name +
                                             QStringLiteral(" has not layout.\nThe page's description will "
                                                            "not be generated.")));
                 continue;
             }
-            std::unique_ptr<CLayout> layout = store_.LoadLayout(request_.user, document, page, pageCount);
+            std::unique_ptr<CLayout> layout = m_store.LoadLayout(m_request.user, document, page, pageCount);
             if (!layout) continue;
             const QString documentClass = layout->GetDocumentClass();
             if (documentClass.isEmpty() && (!task || task->perPage)) {
@@ -183,7 +183,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                 rejected.append(name);
                 continue;
             }
-            if (understanding && !request_.className.isEmpty() && documentClass != request_.className) {
+            if (understanding && !m_request.className.isEmpty() && documentClass != m_request.className) {
                 otherClass.append(name);
                 continue;
             }
@@ -194,7 +194,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
 
     Outcome outcome;
     outcome.problems = std::move(shown);
-    const QString purpose = Purpose(request_.training);
+    const QString purpose = Purpose(m_request.training);
     if (!rejected.isEmpty())
         outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected files\n") +
                                                rejected.join(QStringLiteral(", ")) +
@@ -206,15 +206,15 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                                                otherClass.join(QStringLiteral(", ")) +
                                                QStringLiteral("\ncannot be used for %1\nsince they are not of the "
                                                               "class %2.")
-                                                   .arg(purpose, request_.className)));
+                                                   .arg(purpose, m_request.className)));
     if (!unclassified.isEmpty()) {
-        if (written_ == writtenBefore) {
+        if (m_written == writtenBefore) {
             outcome.allUnclassified = true;
             outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nAll selected files cannot be used for %1\n"
                                                                   "since they are not classified,so try again for "
                                                                   "selection!")
                                                        .arg(purpose)));
-        } else if (!request_.training && unclassified.size() == 1) {
+        } else if (!m_request.training && unclassified.size() == 1) {
             outcome.problems.push_back(StopProblem(QStringLiteral("ERROR!\nThe selected file\n") +
                                                    unclassified.first() +
                                                    QStringLiteral(" \ncannot be used for testing\nsince it is not "

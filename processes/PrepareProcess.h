@@ -86,9 +86,9 @@ public:
 private:
     Problems WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber);
 
-    PrepareRequest request_;
-    IPrepareStore& store_;
-    IPrepareWorkDocument& document_;
-    QStringList done_;
-    int written_ = 0;
+    PrepareRequest m_request;
+    IPrepareStore& m_store;
+    IPrepareWorkDocument& m_document;
+    QStringList m_done;
+    int m_written = 0;
 };

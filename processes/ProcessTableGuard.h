@@ -35,8 +35,8 @@ private:
         std::condition_variable cv;
         bool set = false;
     };
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Event>> events_;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Event>> m_events;
 };
 
 // One row of [Processes] as the guard writes it.
@@ -80,30 +80,30 @@ public:
     // Replaces how rows are stored (tests; the default writes the database table).
     void SetRowStore(RowStore store);
 
-    int WaitingReaderCount() const { return waitingReaders_.Size(); }
-    int WaitingWriterCount() const { return waitingWriters_.Size(); }
+    int WaitingReaderCount() const { return m_waitingReaders.Size(); }
+    int WaitingWriterCount() const { return m_waitingWriters.Size(); }
 
 private:
-    RowStore store_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable rowsChanged_;
-    int awaitedRows_ = 0;
-    int readers_ = 0;
-    int writer_ = 0;
-    CWaitQueue waitingReaders_;
-    CWaitQueue waitingWriters_;
+    RowStore m_store;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_rowsChanged;
+    int m_awaitedRows = 0;
+    int m_readers = 0;
+    int m_writer = 0;
+    CWaitQueue m_waitingReaders;
+    CWaitQueue m_waitingWriters;
 };
 
 // Holds the read or write lock for a scope.
 class ProcessTableReadLock {
 public:
-    explicit ProcessTableReadLock(CProcessTableGuard& g) : g_(g) { g_.BeginRead(); }
-    ~ProcessTableReadLock() { g_.EndRead(); }
+    explicit ProcessTableReadLock(CProcessTableGuard& g) : m_g(g) { m_g.BeginRead(); }
+    ~ProcessTableReadLock() { m_g.EndRead(); }
     ProcessTableReadLock(const ProcessTableReadLock&) = delete;
     ProcessTableReadLock& operator=(const ProcessTableReadLock&) = delete;
 
 private:
-    CProcessTableGuard& g_;
+    CProcessTableGuard& m_g;
 };
 
 // The default row store: one row of the process table, on the calling thread's connection.

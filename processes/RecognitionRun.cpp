@@ -40,8 +40,8 @@ QString RecogniserReportOf(const QString& testFile)
 }  // namespace
 
 CRecognitionRun::CRecognitionRun(IPrepareStore& store, WorkDocumentFactory makeDocument)
-    : store_(store),
-      makeDocument_(std::move(makeDocument))
+    : m_store(store),
+      m_makeDocument(std::move(makeDocument))
 {
 }
 
@@ -59,20 +59,20 @@ Status CRecognitionRun::BuildCorrectGlobalTestSet(const RecognitionRequest& requ
     if (auto read = LearnerFiles::ReadLines(list, documents); !read) return FromWrite(read);
     documents.removeAll(QString());
 
-    std::unique_ptr<IPrepareWorkDocument> document = makeDocument_(request.user);
+    std::unique_ptr<IPrepareWorkDocument> document = m_makeDocument(request.user);
     progress.SetRange(0, static_cast<int>(documents.size()), 1);
     for (const QString& name : documents) {
         progress.SetText(QStringLiteral("Test set: ") + name);
         progress.PeekAndPump();
-        const int pageCount = store_.GetPageCount(request.user, name);
+        const int pageCount = m_store.GetPageCount(request.user, name);
         for (int page = 1; page <= pageCount; ++page) {
             document->ResetPages();
-            std::unique_ptr<CLayout> layout = store_.LoadLayout(request.user, name, page, pageCount);
+            std::unique_ptr<CLayout> layout = m_store.LoadLayout(request.user, name, page, pageCount);
             if (!layout) continue;
             document->SetCurrentLayout(std::move(layout));
             for (Problem& problem :
                  document->WriteCorrectionTestExamples(CPreparePass::ExampleName(name, page, pageCount)))
-                problems_.push_back(std::move(problem));
+                m_problems.push_back(std::move(problem));
         }
         progress.StepIt();
     }

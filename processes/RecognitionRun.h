@@ -41,7 +41,7 @@ public:
                IProgress* progress = nullptr, int waitMs = RecogniserProcess::kWaitMs);
 
     // The messages of the pages the test set was built from, since the last call.
-    Problems TakeProblems() { return std::exchange(problems_, {}); }
+    Problems TakeProblems() { return std::exchange(m_problems, {}); }
 
     // "ClassificationProblem", "UnderstandingProblem", "Correct Global AnalysisProblem": the
     // process type of a recorded recognition run.
@@ -50,7 +50,7 @@ public:
 private:
     Status BuildCorrectGlobalTestSet(const RecognitionRequest& request, IProgress& progress);
 
-    IPrepareStore& store_;
-    WorkDocumentFactory makeDocument_;
-    Problems problems_;
+    IPrepareStore& m_store;
+    WorkDocumentFactory m_makeDocument;
+    Problems m_problems;
 };

@@ -76,60 +76,60 @@ std::optional<double> ToleranceValue(const QString& text)
 CLefCriterionDlg::CLefCriterionDlg(const QString& title, const QString& criterion, const QString& mode,
                                    const QString& tolerance, QWidget* parent)
     : QDialog(parent),
-      tolerance_(tolerance),
-      mode_(mode)
+      m_tolerance(tolerance),
+      m_mode(mode)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(title);
     auto* group = new QGroupBox(criterion, this);
     group->setObjectName(QLatin1String(kIdGroup));
-    modes_ = new QComboBox(group);
-    modes_->setObjectName(QLatin1String(kIdModes));
-    modes_->addItems({QStringLiteral("max"), QStringLiteral("min")});
-    edit_ = new QLineEdit(group);
-    edit_->setObjectName(QLatin1String(kIdValue));
-    down_ = Button(QStringLiteral("<"), kIdDown, group);
-    up_ = Button(QStringLiteral(">"), kIdUp, group);
-    connect(up_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepUp);
-    connect(down_, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepDown);
-    connect(modes_, &QComboBox::activated, this,
-            [this](int index) { mode_ = index == 0 ? QStringLiteral("max") : QStringLiteral("min"); });
+    m_modes = new QComboBox(group);
+    m_modes->setObjectName(QLatin1String(kIdModes));
+    m_modes->addItems({QStringLiteral("max"), QStringLiteral("min")});
+    m_edit = new QLineEdit(group);
+    m_edit->setObjectName(QLatin1String(kIdValue));
+    m_down = Button(QStringLiteral("<"), kIdDown, group);
+    m_up = Button(QStringLiteral(">"), kIdUp, group);
+    connect(m_up, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepUp);
+    connect(m_down, &QPushButton::clicked, this, &CLefCriterionDlg::OnStepDown);
+    connect(m_modes, &QComboBox::activated, this,
+            [this](int index) { m_mode = index == 0 ? QStringLiteral("max") : QStringLiteral("min"); });
 
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("Mode"), group), 0, 0);
-    grid->addWidget(modes_, 0, 1, 1, 3);
+    grid->addWidget(m_modes, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Tolerance"), group), 1, 0);
-    grid->addWidget(down_, 1, 1);
-    grid->addWidget(edit_, 1, 2);
-    grid->addWidget(up_, 1, 3);
+    grid->addWidget(m_down, 1, 1);
+    grid->addWidget(m_edit, 1, 2);
+    grid->addWidget(m_up, 1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this));
     // The width of the design; the height of the few rows, without empty bands around them.
     resize(DialogUnitsToPixels(*this, 160, 90).width(), sizeHint().height());
 
-    modes_->setCurrentIndex(mode_ == QLatin1String("min") ? 1 : 0);
-    edit_->setText(tolerance_);
-    down_->setEnabled(tolerance_ != QLatin1String("0.0"));
+    m_modes->setCurrentIndex(m_mode == QLatin1String("min") ? 1 : 0);
+    m_edit->setText(m_tolerance);
+    m_down->setEnabled(m_tolerance != QLatin1String("0.0"));
 }
 
 double CLefCriterionDlg::ShownTolerance() const
 {
-    if (const std::optional<double> shown = ToleranceValue(edit_->text())) return *shown;
-    return ToleranceValue(tolerance_).value_or(0.0);
+    if (const std::optional<double> shown = ToleranceValue(m_edit->text())) return *shown;
+    return ToleranceValue(m_tolerance).value_or(0.0);
 }
 
 void CLefCriterionDlg::ShowTolerance(double value)
 {
-    tolerance_ = OneDecimal(value);
-    edit_->setText(tolerance_);
+    m_tolerance = OneDecimal(value);
+    m_edit->setText(m_tolerance);
 }
 
 void CLefCriterionDlg::OnStepUp()
 {
     // Each step starts again from the one-decimal text, so steps do not drift.
     const double value = OneDecimal(ShownTolerance()).toDouble();
-    if (value == 0.0) down_->setEnabled(true);
+    if (value == 0.0) m_down->setEnabled(true);
     ShowTolerance(value + 0.1);
 }
 
@@ -138,19 +138,19 @@ void CLefCriterionDlg::OnStepDown()
     const double value = OneDecimal(ShownTolerance()).toDouble();
     if (value <= 0.0) return;
     ShowTolerance(value - 0.1);
-    if (tolerance_ == QLatin1String("0.0")) down_->setEnabled(false);
+    if (m_tolerance == QLatin1String("0.0")) m_down->setEnabled(false);
 }
 
 void CLefCriterionDlg::accept()
 {
     double value = 0.0;
-    if (!DataExchange::ReadDouble(edit_, value)) return;
+    if (!DataExchange::ReadDouble(m_edit, value)) return;
     if (value < 0.0) {
-        DataExchange::Refuse(edit_, QStringLiteral("Please enter a tolerance of 0.0 or more."));
+        DataExchange::Refuse(m_edit, QStringLiteral("Please enter a tolerance of 0.0 or more."));
         return;
     }
-    tolerance_ = OneDecimal(value);
-    mode_ = modes_->currentIndex() == 1 ? QStringLiteral("min") : QStringLiteral("max");
+    m_tolerance = OneDecimal(value);
+    m_mode = m_modes->currentIndex() == 1 ? QStringLiteral("min") : QStringLiteral("max");
     QDialog::accept();
 }
 
@@ -158,7 +158,7 @@ void CLefCriterionDlg::accept()
 
 CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget* parent)
     : QDialog(parent),
-      params_(params)
+      m_params(params)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Learn parameters"));
@@ -174,19 +174,19 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
         const char* up;
     };
     const NumberControls numberControls[3] = {
-        {"MaxStar", &params_.maxstar, kIdMaxStar, kIdMaxStarDown, kIdMaxStarUp},
-        {"Consistent", &params_.consistent, kIdConsistent, kIdConsistentDown, kIdConsistentUp},
-        {"MaxPs", &params_.maxPs, kIdMaxPs, kIdMaxPsDown, kIdMaxPsUp}};
+        {"MaxStar", &m_params.maxstar, kIdMaxStar, kIdMaxStarDown, kIdMaxStarUp},
+        {"Consistent", &m_params.consistent, kIdConsistent, kIdConsistentDown, kIdConsistentUp},
+        {"MaxPs", &m_params.maxPs, kIdMaxPs, kIdMaxPsDown, kIdMaxPsUp}};
     for (int i = 0; i < 3; ++i) {
         const NumberControls& c = numberControls[i];
         auto* edit = new QLineEdit(general);
         edit->setObjectName(QLatin1String(c.edit));
         QPushButton* down = Button(QStringLiteral("<"), c.down, general);
         QPushButton* up = Button(QStringLiteral(">"), c.up, general);
-        numbers_[i] = Number{c.value, edit, down};
-        connect(down, &QPushButton::clicked, this, [this, i] { Step(numbers_[i], -1); });
-        connect(up, &QPushButton::clicked, this, [this, i] { Step(numbers_[i], +1); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, i] { NumberEdited(numbers_[i]); });
+        m_numbers[i] = Number{c.value, edit, down};
+        connect(down, &QPushButton::clicked, this, [this, i] { Step(m_numbers[i], -1); });
+        connect(up, &QPushButton::clicked, this, [this, i] { Step(m_numbers[i], +1); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, i] { NumberEdited(m_numbers[i]); });
         generalGrid->addWidget(new QLabel(QLatin1String(c.label), general), i, 0);
         generalGrid->addWidget(down, i, 1);
         generalGrid->addWidget(edit, i, 2);
@@ -201,17 +201,17 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
         const char* id;
         int* flag;
     };
-    const Switch switches[5] = {{"Objects", kIdObjects, &params_.verbosityObjects},
-                                {"Examples", kIdExamples, &params_.verbosityExamples},
-                                {"Clause Selection", kIdClauseSelection, &params_.verbosityClauseSelection},
-                                {"Generated clauses", kIdGeneratedClauses, &params_.verbosityGeneratedClauses},
-                                {"Clauses cons. _RR", kIdConsistentClauses, &params_.verbosityConsistentClauses}};
+    const Switch switches[5] = {{"Objects", kIdObjects, &m_params.verbosityObjects},
+                                {"Examples", kIdExamples, &m_params.verbosityExamples},
+                                {"Clause Selection", kIdClauseSelection, &m_params.verbosityClauseSelection},
+                                {"Generated clauses", kIdGeneratedClauses, &m_params.verbosityGeneratedClauses},
+                                {"Clauses cons. _RR", kIdConsistentClauses, &m_params.verbosityConsistentClauses}};
     for (int i = 0; i < 5; ++i) {
         auto* box = new QCheckBox(QLatin1String(switches[i].text), verbosity);
         box->setObjectName(QLatin1String(switches[i].id));
         int* flag = switches[i].flag;
         connect(box, &QCheckBox::clicked, this, [flag](bool on) { *flag = on ? 1 : 0; });
-        verbosity_[i] = box;
+        m_verbosity[i] = box;
         verbosityLayout->addWidget(box);
     }
 
@@ -234,10 +234,10 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
         row->addWidget(itemList);
         return group;
     };
-    bestLefFree_ = ListBox(kIdBestLefFree, true, this);
-    bestLefItems_ = ListBox(kIdBestLef, false, this);
-    psLefFree_ = ListBox(kIdPsLefFree, true, this);
-    psLefItems_ = ListBox(kIdPsLef, false, this);
+    m_bestLefFree = ListBox(kIdBestLefFree, true, this);
+    m_bestLefItems = ListBox(kIdBestLef, false, this);
+    m_psLefFree = ListBox(kIdPsLefFree, true, this);
+    m_psLefItems = ListBox(kIdPsLef, false, this);
     QPushButton* bestAdd = Button(QStringLiteral(">>"), kIdBestAdd, this);
     QPushButton* bestRemove = Button(QStringLiteral("<<"), kIdBestRemove, this);
     QPushButton* psAdd = Button(QStringLiteral(">>"), kIdPsAdd, this);
@@ -246,34 +246,35 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
     connect(bestRemove, &QPushButton::clicked, this, &CLearnParametersDlg::OnBestLefRemove);
     connect(psAdd, &QPushButton::clicked, this, &CLearnParametersDlg::OnPsLefAdd);
     connect(psRemove, &QPushButton::clicked, this, &CLearnParametersDlg::OnPsLefRemove);
-    connect(bestLefItems_, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnBestLefEdit);
-    connect(psLefItems_, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnPsLefEdit);
+    connect(m_bestLefItems, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnBestLefEdit);
+    connect(m_psLefItems, &QListWidget::itemDoubleClicked, this, &CLearnParametersDlg::OnPsLefEdit);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(general, 0, 0);
     grid->addWidget(verbosity, 0, 1);
-    grid->addWidget(lefGroup(QStringLiteral("Best_Lef"), bestLefFree_, bestAdd, bestRemove, bestLefItems_), 1, 0, 1, 2);
-    grid->addWidget(lefGroup(QStringLiteral("Ps_Lef"), psLefFree_, psAdd, psRemove, psLefItems_), 2, 0, 1, 2);
+    grid->addWidget(lefGroup(QStringLiteral("Best_Lef"), m_bestLefFree, bestAdd, bestRemove, m_bestLefItems), 1, 0, 1,
+                    2);
+    grid->addWidget(lefGroup(QStringLiteral("Ps_Lef"), m_psLefFree, psAdd, psRemove, m_psLefItems), 2, 0, 1, 2);
     grid->addLayout(OkCancelRow(this), 3, 0, 1, 2);
     resize(DialogUnitsToPixels(*this, 300, 300));
 
-    for (Number& n : numbers_) {
+    for (Number& n : m_numbers) {
         n.edit->setText(QString::number(*n.value));
         n.down->setEnabled(*n.value != 0);
     }
-    const int flags[5] = {params_.verbosityObjects, params_.verbosityExamples, params_.verbosityClauseSelection,
-                          params_.verbosityGeneratedClauses, params_.verbosityConsistentClauses};
-    for (int i = 0; i < 5; ++i) verbosity_[i]->setChecked(flags[i] != 0);
+    const int flags[5] = {m_params.verbosityObjects, m_params.verbosityExamples, m_params.verbosityClauseSelection,
+                          m_params.verbosityGeneratedClauses, m_params.verbosityConsistentClauses};
+    for (int i = 0; i < 5; ++i) m_verbosity[i]->setChecked(flags[i] != 0);
     auto fill = [](QListWidget* list, const QStringList& texts) { list->addItems(texts); };
     auto names = [](const QStringList& items) {
         QStringList criteria;
         for (const QString& item : items) criteria.append(CLearnParameters::CriterionOf(item));
         return criteria;
     };
-    fill(psLefFree_, params_.psLefFree);
-    fill(psLefItems_, names(params_.psLefItems));
-    fill(bestLefFree_, params_.bestLefFree);
-    fill(bestLefItems_, names(params_.bestLefItems));
+    fill(m_psLefFree, m_params.psLefFree);
+    fill(m_psLefItems, names(m_params.psLefItems));
+    fill(m_bestLefFree, m_params.bestLefFree);
+    fill(m_bestLefItems, names(m_params.bestLefItems));
 }
 
 std::optional<CLearnParametersDlg::Criterion> CLearnParametersDlg::AskCriterion(const QString& title,
@@ -336,32 +337,32 @@ void CLearnParametersDlg::Edit(const QString& title, QListWidget* itemList, QStr
 
 void CLearnParametersDlg::OnBestLefAdd()
 {
-    Add(QStringLiteral("Best_Lef"), bestLefFree_, bestLefItems_, params_.bestLefFree, params_.bestLefItems);
+    Add(QStringLiteral("Best_Lef"), m_bestLefFree, m_bestLefItems, m_params.bestLefFree, m_params.bestLefItems);
 }
 
 void CLearnParametersDlg::OnBestLefRemove()
 {
-    Remove(bestLefFree_, bestLefItems_, params_.bestLefFree, params_.bestLefItems);
+    Remove(m_bestLefFree, m_bestLefItems, m_params.bestLefFree, m_params.bestLefItems);
 }
 
 void CLearnParametersDlg::OnPsLefAdd()
 {
-    Add(QStringLiteral("Ps_Lef"), psLefFree_, psLefItems_, params_.psLefFree, params_.psLefItems);
+    Add(QStringLiteral("Ps_Lef"), m_psLefFree, m_psLefItems, m_params.psLefFree, m_params.psLefItems);
 }
 
 void CLearnParametersDlg::OnPsLefRemove()
 {
-    Remove(psLefFree_, psLefItems_, params_.psLefFree, params_.psLefItems);
+    Remove(m_psLefFree, m_psLefItems, m_params.psLefFree, m_params.psLefItems);
 }
 
 void CLearnParametersDlg::OnBestLefEdit()
 {
-    Edit(QStringLiteral("Best_Lef"), bestLefItems_, params_.bestLefItems);
+    Edit(QStringLiteral("Best_Lef"), m_bestLefItems, m_params.bestLefItems);
 }
 
 void CLearnParametersDlg::OnPsLefEdit()
 {
-    Edit(QStringLiteral("Ps_Lef"), psLefItems_, params_.psLefItems);
+    Edit(QStringLiteral("Ps_Lef"), m_psLefItems, m_params.psLefItems);
 }
 
 void CLearnParametersDlg::Step(Number& number, int delta)
@@ -388,8 +389,8 @@ void CLearnParametersDlg::accept()
 {
     int values[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (!DataExchange::ReadInt(numbers_[i].edit, values[i])) return;
-    for (int i = 0; i < 3; ++i) *numbers_[i].value = values[i];
+        if (!DataExchange::ReadInt(m_numbers[i].edit, values[i])) return;
+    for (int i = 0; i < 3; ++i) *m_numbers[i].value = values[i];
     QDialog::accept();
 }
 
@@ -397,7 +398,7 @@ void CLearnParametersDlg::reject()
 {
     QDialog::reject();
     // Every change since the wizard began is dropped, not only this opening's.
-    params_ = CLearnParameters();
+    m_params = CLearnParameters();
 }
 
 // ---- CPriorityDlg ----
@@ -407,13 +408,13 @@ CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Priority"));
     auto* group = new QGroupBox(QStringLiteral("Process Priority"), this);
-    slider_ = new QSlider(Qt::Horizontal, group);
-    slider_->setObjectName(QLatin1String(kIdPriority));
-    slider_->setTickPosition(QSlider::TicksBelow);
-    slider_->setTickInterval(1);
+    m_slider = new QSlider(Qt::Horizontal, group);
+    m_slider->setObjectName(QLatin1String(kIdPriority));
+    m_slider->setTickPosition(QSlider::TicksBelow);
+    m_slider->setTickInterval(1);
     auto* row = new QHBoxLayout(group);
     row->addWidget(new QLabel(QStringLiteral("Low"), group));
-    row->addWidget(slider_);
+    row->addWidget(m_slider);
     row->addWidget(new QLabel(QStringLiteral("High"), group));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -421,13 +422,13 @@ CPriorityDlg::CPriorityDlg(QWidget* parent) : QDialog(parent)
     // The width of the design; the height of the few rows, without empty bands around them.
     resize(DialogUnitsToPixels(*this, 186, 80).width(), sizeHint().height());
 
-    slider_->setRange(1, 3);
-    slider_->setValue(1);
+    m_slider->setRange(1, 3);
+    m_slider->setValue(1);
 }
 
 void CPriorityDlg::accept()
 {
     static const QString words[] = {QStringLiteral("low"), QStringLiteral("normal"), QStringLiteral("high")};
-    priority_ = words[std::clamp(slider_->value(), 1, 3) - 1];
+    m_priority = words[std::clamp(m_slider->value(), 1, 3) - 1];
     QDialog::accept();
 }

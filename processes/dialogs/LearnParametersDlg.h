@@ -34,8 +34,8 @@ public:
                      QWidget* parent = nullptr);
 
     // The values given, or after OK those chosen.
-    QString GetTolerance() const { return tolerance_; }
-    QString GetMode() const { return mode_; }
+    QString GetTolerance() const { return m_tolerance; }
+    QString GetMode() const { return m_mode; }
 
     void OnStepUp();
     void OnStepDown();
@@ -48,12 +48,12 @@ private:
     double ShownTolerance() const;
     void ShowTolerance(double value);
 
-    QString tolerance_;
-    QString mode_;
-    QComboBox* modes_;
-    QLineEdit* edit_;
-    QPushButton* down_;
-    QPushButton* up_;
+    QString m_tolerance;
+    QString m_mode;
+    QComboBox* m_modes;
+    QLineEdit* m_edit;
+    QPushButton* m_down;
+    QPushButton* m_up;
 };
 
 // The learner's parameters. The wizard keeps what the dialog answers for its next opening,
@@ -94,13 +94,13 @@ public:
     explicit CLearnParametersDlg(const CLearnParameters& params = CLearnParameters(), QWidget* parent = nullptr);
 
     // The parameters as edited; after Cancel the defaults.
-    const CLearnParameters& Parameters() const { return params_; }
-    QString GetBestLefLine() const { return params_.GetBestLefLine(); }
-    QString GetPsLefLine() const { return params_.GetPsLefLine(); }
-    QString GetMaxStarLine() const { return params_.GetMaxStarLine(); }
-    QString GetConsistentLine() const { return params_.GetConsistentLine(); }
-    QString GetMaxPsLine() const { return params_.GetMaxPsLine(); }
-    QString GetVerbosityLine() const { return params_.GetVerbosityLine(); }
+    const CLearnParameters& Parameters() const { return m_params; }
+    QString GetBestLefLine() const { return m_params.GetBestLefLine(); }
+    QString GetPsLefLine() const { return m_params.GetPsLefLine(); }
+    QString GetMaxStarLine() const { return m_params.GetMaxStarLine(); }
+    QString GetConsistentLine() const { return m_params.GetConsistentLine(); }
+    QString GetMaxPsLine() const { return m_params.GetMaxPsLine(); }
+    QString GetVerbosityLine() const { return m_params.GetVerbosityLine(); }
 
     void OnBestLefAdd();
     void OnBestLefRemove();
@@ -131,13 +131,13 @@ private:
     void Remove(QListWidget* freeList, QListWidget* itemList, QStringList& free, QStringList& items);
     void Edit(const QString& title, QListWidget* itemList, QStringList& items);
 
-    CLearnParameters params_;
-    Number numbers_[3];
-    QCheckBox* verbosity_[5];
-    QListWidget* bestLefFree_;
-    QListWidget* bestLefItems_;
-    QListWidget* psLefFree_;
-    QListWidget* psLefItems_;
+    CLearnParameters m_params;
+    Number m_numbers[3];
+    QCheckBox* m_verbosity[5];
+    QListWidget* m_bestLefFree;
+    QListWidget* m_bestLefItems;
+    QListWidget* m_psLefFree;
+    QListWidget* m_psLefItems;
 };
 
 // The priority of the run, "low", "normal" or "high" from a slider that starts at "low".
@@ -148,12 +148,12 @@ public:
     static constexpr char kIdDialog[] = "172";
     static constexpr char kIdPriority[] = "1011";
     explicit CPriorityDlg(QWidget* parent = nullptr);
-    QString GetPriority() const { return priority_; }
+    QString GetPriority() const { return m_priority; }
 
 public slots:
     void accept() override;
 
 private:
-    QSlider* slider_;
-    QString priority_;
+    QSlider* m_slider;
+    QString m_priority;
 };

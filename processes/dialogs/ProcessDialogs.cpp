@@ -52,13 +52,13 @@ CDisplayProcessesDlg::CDisplayProcessesDlg(QWidget* parent) : QDialog(parent)
     terminated->setObjectName(QLatin1String(kIdTerminated));
     connect(active, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
-        active_ = 1;
-        terminated_ = 0;
+        m_active = 1;
+        m_terminated = 0;
     });
     connect(terminated, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
-        active_ = 0;
-        terminated_ = 1;
+        m_active = 0;
+        m_terminated = 1;
     });
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(active);
@@ -110,35 +110,35 @@ void CProcessListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- CActiveProcessesDlg ----
 
-CActiveProcessesDlg::CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent) : QDialog(parent), processes_(list)
+CActiveProcessesDlg::CActiveProcessesDlg(CActiveProcessList& list, QWidget* parent) : QDialog(parent), m_processes(list)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Active Processes"));
-    list_ = new CProcessListCtrl(this);
-    list_->setObjectName(QLatin1String(kIdList));
+    m_list = new CProcessListCtrl(this);
+    m_list->setObjectName(QLatin1String(kIdList));
     QPushButton* close = CloseButton(this, QStringLiteral("&Close"), kIdClose);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(close);
     layout->addLayout(row);
     resize(DialogUnitsToPixels(*this, 350, 160));
 
-    timer_.setInterval(kRefreshMs);
-    connect(&timer_, &QTimer::timeout, this, &CActiveProcessesDlg::OnTimer);
+    m_timer.setInterval(kRefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, &CActiveProcessesDlg::OnTimer);
     // Closing by Close, Esc or the close box stops the refresh with the dialog.
-    connect(this, &QDialog::finished, &timer_, &QTimer::stop);
+    connect(this, &QDialog::finished, &m_timer, &QTimer::stop);
     Refresh();
-    timer_.start();
+    m_timer.start();
 }
 
 bool CActiveProcessesDlg::NeedsRefresh() const
 {
-    std::lock_guard lock(processes_.Mutex());
-    if (processes_.GetCount() != shownCount_) return true;
-    for (const CNaxoProcess* run : processes_.Snapshot())
+    std::lock_guard lock(m_processes.Mutex());
+    if (m_processes.GetCount() != m_shownCount) return true;
+    for (const CNaxoProcess* run : m_processes.Snapshot())
         if (run->GetState() != QLatin1String("ACTIVE")) return true;
     return false;
 }
@@ -147,14 +147,14 @@ void CActiveProcessesDlg::Refresh()
 {
     std::vector<QStringList> rows;
     {
-        std::lock_guard lock(processes_.Mutex());
-        shownCount_ = processes_.GetCount();
-        for (const CNaxoProcess* run : processes_.Snapshot())
+        std::lock_guard lock(m_processes.Mutex());
+        m_shownCount = m_processes.GetCount();
+        for (const CNaxoProcess* run : m_processes.Snapshot())
             rows.push_back({run->GetUserName(), run->GetProcessType(), run->GetTrainingSet(), run->GetReportFile(),
                             run->GetRuleFile()});
     }
-    list_->clear();
-    for (const QStringList& row : rows) list_->addTopLevelItem(new QTreeWidgetItem(row));
+    m_list->clear();
+    for (const QStringList& row : rows) m_list->addTopLevelItem(new QTreeWidgetItem(row));
 }
 
 void CActiveProcessesDlg::OnTimer()
@@ -172,35 +172,35 @@ void CActiveProcessList::ShowActiveProcesses()
 
 CProcessStatusDlg::CProcessStatusDlg(const QString& statusFile, QWidget* parent)
     : QDialog(parent),
-      statusFile_(statusFile)
+      m_statusFile(statusFile)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Process Status Message"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QLatin1String(kIdMessages));
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QLatin1String(kIdMessages));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The list never keeps the focus: it stays on Exit.
-    list_->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusPolicy(Qt::NoFocus);
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QLatin1String(kIdExit));
     exit->setDefault(true);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(exit);
     layout->addLayout(row);
     resize(DialogUnitsToPixels(*this, 300, 180));
 
-    timer_.setInterval(kReloadMs);
-    connect(&timer_, &QTimer::timeout, this, &CProcessStatusDlg::Reload);
-    connect(this, &QDialog::finished, &timer_, &QTimer::stop);
+    m_timer.setInterval(kReloadMs);
+    connect(&m_timer, &QTimer::timeout, this, &CProcessStatusDlg::Reload);
+    connect(this, &QDialog::finished, &m_timer, &QTimer::stop);
     Reload();
-    timer_.start();
+    m_timer.start();
 }
 
 QString CProcessStatusDlg::CopyPathOf(const QString& statusFile)
@@ -210,11 +210,11 @@ QString CProcessStatusDlg::CopyPathOf(const QString& statusFile)
 
 void CProcessStatusDlg::Reload()
 {
-    const QString copy = CopyPathOf(statusFile_);
+    const QString copy = CopyPathOf(m_statusFile);
     QFile::remove(copy);
-    if (!QFile::copy(statusFile_, copy)) {
+    if (!QFile::copy(m_statusFile, copy)) {
         // The learner has not made its file yet, or it was removed at the run's end.
-        list_->clear();
+        m_list->clear();
         return;
     }
     QFile file(copy);
@@ -225,22 +225,22 @@ void CProcessStatusDlg::Reload()
         while (in.readLineInto(&line)) lines.append(line);
         // The lines are replaced where they stand, so the list stays scrolled where the
         // user left it.
-        const int across = list_->horizontalScrollBar()->value();
-        const int down = list_->verticalScrollBar()->value();
-        while (list_->count() > lines.size()) delete list_->takeItem(list_->count() - 1);
+        const int across = m_list->horizontalScrollBar()->value();
+        const int down = m_list->verticalScrollBar()->value();
+        while (m_list->count() > lines.size()) delete m_list->takeItem(m_list->count() - 1);
         for (int i = 0; i < lines.size(); ++i) {
-            if (i < list_->count()) {
-                list_->item(i)->setText(lines[i]);
+            if (i < m_list->count()) {
+                m_list->item(i)->setText(lines[i]);
             } else {
-                list_->addItem(lines[i]);
+                m_list->addItem(lines[i]);
             }
         }
-        list_->doItemsLayout();
-        list_->horizontalScrollBar()->setValue(across);
-        list_->verticalScrollBar()->setValue(down);
+        m_list->doItemsLayout();
+        m_list->horizontalScrollBar()->setValue(across);
+        m_list->verticalScrollBar()->setValue(down);
     } else {
-        list_->clear();
-        list_->addItem(QStringLiteral("Unable to open Process Status Messages File"));
+        m_list->clear();
+        m_list->addItem(QStringLiteral("Unable to open Process Status Messages File"));
     }
     file.close();
     QFile::remove(copy);

@@ -21,12 +21,12 @@ public:
     static constexpr char kIdActive[] = "1012";
     static constexpr char kIdTerminated[] = "1013";
     explicit CDisplayProcessesDlg(QWidget* parent = nullptr);
-    int Active() const { return active_; }
-    int Terminated() const { return terminated_; }
+    int Active() const { return m_active; }
+    int Terminated() const { return m_terminated; }
 
 private:
-    int active_ = 0;
-    int terminated_ = 0;
+    int m_active = 0;
+    int m_terminated = 0;
 };
 
 // The list of running runs: a double-click on a row opens the status messages of its run.
@@ -61,16 +61,16 @@ public:
     bool NeedsRefresh() const;
     // Copies the runs under the process mutex, then rebuilds the rows without it.
     void Refresh();
-    CProcessListCtrl* List() const { return list_; }
-    const QTimer& RefreshTimer() const { return timer_; }
+    CProcessListCtrl* List() const { return m_list; }
+    const QTimer& RefreshTimer() const { return m_timer; }
 
 private:
     void OnTimer();
 
-    CActiveProcessList& processes_;
-    CProcessListCtrl* list_;
-    QTimer timer_;
-    int shownCount_ = 0;
+    CActiveProcessList& m_processes;
+    CProcessListCtrl* m_list;
+    QTimer m_timer;
+    int m_shownCount = 0;
 };
 
 // The lines of a run's status file, read again every 7 s from a copy
@@ -89,10 +89,10 @@ public:
     // The copy's path: the status file's folder, then "temp.psm".
     static QString CopyPathOf(const QString& statusFile);
     void Reload();
-    const QTimer& ReloadTimer() const { return timer_; }
+    const QTimer& ReloadTimer() const { return m_timer; }
 
 private:
-    const QString statusFile_;
-    QListWidget* list_;
-    QTimer timer_;
+    const QString m_statusFile;
+    QListWidget* m_list;
+    QTimer m_timer;
 };

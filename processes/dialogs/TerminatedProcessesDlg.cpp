@@ -44,51 +44,53 @@ void CFullRowListCtrl::mousePressEvent(QMouseEvent* event)
     QTreeWidgetItem* item = itemAt(QPoint(2, event->position().toPoint().y()));
     if (!item) {
         clearSelection();
-        remembered_ = -1;
+        m_remembered = -1;
         return;
     }
     setCurrentItem(item);
     item->setSelected(true);
-    remembered_ = indexOfTopLevelItem(item);
+    m_remembered = indexOfTopLevelItem(item);
 }
 
 // ---- CTerminatedProcessesDlg ----
 
-CTerminatedProcessesDlg::CTerminatedProcessesDlg(CProcessTable& table, QWidget* parent) : QDialog(parent), table_(table)
+CTerminatedProcessesDlg::CTerminatedProcessesDlg(CProcessTable& table, QWidget* parent)
+    : QDialog(parent),
+      m_table(table)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ Terminated Processes"));
-    list_ = new CFullRowListCtrl(this);
-    list_->setObjectName(QLatin1String(kIdList));
-    close_ = Button(QStringLiteral("&Close"), kIdClose, this);
-    close_->setDefault(true);
-    delete_ = Button(QStringLiteral("Delete"), kIdDelete, this);
-    deleteAll_ = Button(QStringLiteral("Delete All"), kIdDeleteAll, this);
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(delete_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDelete);
-    connect(deleteAll_, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDeleteAll);
+    m_list = new CFullRowListCtrl(this);
+    m_list->setObjectName(QLatin1String(kIdList));
+    m_close = Button(QStringLiteral("&Close"), kIdClose, this);
+    m_close->setDefault(true);
+    m_delete = Button(QStringLiteral("Delete"), kIdDelete, this);
+    m_deleteAll = Button(QStringLiteral("Delete All"), kIdDeleteAll, this);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_delete, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDelete);
+    connect(m_deleteAll, &QPushButton::clicked, this, &CTerminatedProcessesDlg::OnDeleteAll);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     auto* row = new QHBoxLayout;
-    row->addWidget(delete_);
-    row->addWidget(deleteAll_);
+    row->addWidget(m_delete);
+    row->addWidget(m_deleteAll);
     row->addStretch();
-    row->addWidget(close_);
+    row->addWidget(m_close);
     layout->addLayout(row);
     resize(DialogUnitsToPixels(*this, 400, 180));
 
     const QStringList names = CProcessTable::ColumnNames();
-    list_->setColumnCount(static_cast<int>(names.size()));
-    list_->setHeaderLabels(names);
-    list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list_->header()->setStretchLastSection(false);
-    for (int i = 0; i < names.size(); ++i) list_->setColumnWidth(i, kColumnWidth);
+    m_list->setColumnCount(static_cast<int>(names.size()));
+    m_list->setHeaderLabels(names);
+    m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->header()->setStretchLastSection(false);
+    for (int i = 0; i < names.size(); ++i) m_list->setColumnWidth(i, kColumnWidth);
     // Laid out first, so the list's frame is known when the columns widen the dialog.
     layout->activate();
     Fill();
-    list_->setFocus();
-    list_->ForgetRow();
+    m_list->setFocus();
+    m_list->ForgetRow();
 }
 
 QString CTerminatedProcessesDlg::CellText(const QString& value)
@@ -104,10 +106,10 @@ QString CTerminatedProcessesDlg::CellText(const QDateTime& value)
 bool CTerminatedProcessesDlg::Requery()
 {
     try {
-        rows_ = table_.Rows(true);
+        m_rows = m_table.Rows(true);
         return true;
     } catch (const DbError& error) {
-        rows_.clear();
+        m_rows.clear();
         ShowMessage(error.text(), PromptIcon::Stop);
         return false;
     }
@@ -115,52 +117,52 @@ bool CTerminatedProcessesDlg::Requery()
 
 void CTerminatedProcessesDlg::EnableDeletes(bool enabled)
 {
-    delete_->setEnabled(enabled);
-    deleteAll_->setEnabled(enabled);
+    m_delete->setEnabled(enabled);
+    m_deleteAll->setEnabled(enabled);
 }
 
 void CTerminatedProcessesDlg::Fill()
 {
-    list_->clear();
+    m_list->clear();
     const bool read = Requery();
-    if (rows_.isEmpty()) {
+    if (m_rows.isEmpty()) {
         EnableDeletes(false);
         if (read) ShowMessage(QStringLiteral("No terminated processes stored"), PromptIcon::None);
         return;
     }
     EnableDeletes(true);
-    for (const CProcessTable::Row& row : rows_)
-        list_->addTopLevelItem(
+    for (const CProcessTable::Row& row : m_rows)
+        m_list->addTopLevelItem(
             new QTreeWidgetItem({CellText(row.userName), CellText(row.processDate), CellText(row.processState),
                                  CellText(row.processType), CellText(row.processProblem)}));
     // No column name or cell is cut: each column is at least as wide as its widest text.
     int total = 0;
-    for (int i = 0; i < list_->columnCount(); ++i) {
-        list_->resizeColumnToContents(i);
-        list_->setColumnWidth(i, std::max(kColumnWidth, list_->columnWidth(i) + 8));
-        total += list_->columnWidth(i);
+    for (int i = 0; i < m_list->columnCount(); ++i) {
+        m_list->resizeColumnToContents(i);
+        m_list->setColumnWidth(i, std::max(kColumnWidth, m_list->columnWidth(i) + 8));
+        total += m_list->columnWidth(i);
     }
-    const int frame = width() - list_->viewport()->width();
+    const int frame = width() - m_list->viewport()->width();
     if (total + frame > width()) resize(std::min(total + frame + 4, 1200), height());
 }
 
 void CTerminatedProcessesDlg::OnDelete()
 {
-    const int row = list_->RememberedRow();
-    if (row >= 0 && row < rows_.size()) {
+    const int row = m_list->RememberedRow();
+    if (row >= 0 && row < m_rows.size()) {
         try {
-            table_.DeleteRow(rows_[row].key);
+            m_table.DeleteRow(m_rows[row].key);
         } catch (const DbError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
             return;
         }
         Requery();
-        delete list_->takeTopLevelItem(row);
-        list_->ForgetRow();
+        delete m_list->takeTopLevelItem(row);
+        m_list->ForgetRow();
     }
-    if (rows_.isEmpty()) {
+    if (m_rows.isEmpty()) {
         EnableDeletes(false);
-        close_->setFocus();
+        m_close->setFocus();
     }
 }
 
@@ -169,10 +171,10 @@ void CTerminatedProcessesDlg::OnDeleteAll()
     if (Prompt().MessageBox(QStringLiteral("Delete all data?"), kAppCaption, PromptIcon::Question,
                             PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
-    list_->clear();
-    list_->ForgetRow();
+    m_list->clear();
+    m_list->ForgetRow();
     try {
-        table_.DeleteAll();
+        m_table.DeleteAll();
     } catch (const DbError& error) {
         // Nothing was deleted: the rows come back.
         ShowMessage(error.text(), PromptIcon::Stop);
@@ -181,7 +183,7 @@ void CTerminatedProcessesDlg::OnDeleteAll()
     }
     Requery();
     EnableDeletes(false);
-    close_->setFocus();
+    m_close->setFocus();
 }
 
 void CProcessTableGuard::ShowTerminatedProcesses()

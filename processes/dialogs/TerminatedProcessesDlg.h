@@ -16,14 +16,14 @@ class CFullRowListCtrl : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CFullRowListCtrl(QWidget* parent = nullptr);
-    int RememberedRow() const { return remembered_; }
-    void ForgetRow() { remembered_ = -1; }
+    int RememberedRow() const { return m_remembered; }
+    void ForgetRow() { m_remembered = -1; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    int remembered_ = -1;
+    int m_remembered = -1;
 };
 
 class CTerminatedProcessesDlg : public QDialog {
@@ -43,7 +43,7 @@ public:
     void OnDelete();
     void OnDeleteAll();
 
-    CFullRowListCtrl* List() const { return list_; }
+    CFullRowListCtrl* List() const { return m_list; }
 
     // A cell's text: "<NULL>" for a field without a value.
     static QString CellText(const QString& value);
@@ -54,10 +54,10 @@ private:
     bool Requery();
     void EnableDeletes(bool enabled);
 
-    CProcessTable& table_;
-    QList<CProcessTable::Row> rows_;
-    CFullRowListCtrl* list_;
-    QPushButton* close_;
-    QPushButton* delete_;
-    QPushButton* deleteAll_;
+    CProcessTable& m_table;
+    QList<CProcessTable::Row> m_rows;
+    CFullRowListCtrl* m_list;
+    QPushButton* m_close;
+    QPushButton* m_delete;
+    QPushButton* m_deleteAll;
 };
