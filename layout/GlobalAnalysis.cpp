@@ -46,7 +46,8 @@ constexpr double kMinSideWidth = 0.25;
 // Closed row ranges joined where they share a row, top first.
 std::vector<std::pair<int, int>> JoinOverlapping(std::vector<std::pair<int, int>> ranges)
 {
-    std::sort(ranges.begin(), ranges.end());
+    // The sides of a gutter come sorted by rows, at every position tried.
+    if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
     std::vector<std::pair<int, int>> joined;
     for (const auto& range : ranges) {
         if (!joined.empty() && range.first <= joined.back().second)
@@ -97,19 +98,29 @@ struct RowSpan {
 // them, so a section boundary at a band's edge cuts no block. A band grows by every block
 // sharing a row with it, then by the blocks sharing a row with those, and so on: it is the
 // rows of a run of row ranges, sorted by their tops, each sharing a row with the run so far,
-// that holds a spanning block. Top first.
-std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const CBlockList& blocks)
+// that holds a spanning block. Top first. The order of ranges with the same top makes no
+// difference, so runs that come sorted (the sides of a gutter) are merged, not sorted again.
+std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const CBlockList& left,
+                                               const CBlockList& right)
 {
     struct Range {
         int top;
         int bottom;
         bool spans;
     };
+    const auto byTop = [](const Range& a, const Range& b) { return a.top < b.top; };
     std::vector<Range> ranges;
-    ranges.reserve(spanning.size() + blocks.size());
-    for (const CBlock* b : spanning) ranges.push_back({b->GetTop(), b->GetBottom(), true});
-    for (const CBlock* b : blocks) ranges.push_back({b->GetTop(), b->GetBottom(), false});
-    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.top < b.top; });
+    ranges.reserve(spanning.size() + left.size() + right.size());
+    const auto addSorted = [&](const CBlockList& run, bool spans) {
+        const auto from = static_cast<std::ptrdiff_t>(ranges.size());
+        for (const CBlock* b : run) ranges.push_back({b->GetTop(), b->GetBottom(), spans});
+        if (!std::is_sorted(ranges.begin() + from, ranges.end(), byTop))
+            std::sort(ranges.begin() + from, ranges.end(), byTop);
+        std::inplace_merge(ranges.begin(), ranges.begin() + from, ranges.end(), byTop);
+    };
+    addSorted(left, false);
+    addSorted(right, false);
+    addSorted(spanning, true);
 
     std::vector<std::pair<int, int>> bands;
     for (std::size_t i = 0; i < ranges.size();) {
@@ -275,14 +286,16 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
 }
 
 // The strip between the blocks of `left` and those of `right`, taken from the blocks outside
-// the rows of `bands` where there are any on both sides.
+// the rows of `bands` (apart from each other, top first) where there are any on both sides.
 std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
                                  const std::vector<std::pair<int, int>>& bands)
 {
+    // Of bands apart and top first, only the first that ends at or below a block's top can
+    // share a row with it.
     const auto outside = [&bands](const CBlock* b) {
-        return std::none_of(bands.begin(), bands.end(), [b](const auto& band) {
-            return b->GetBottom() >= band.first && b->GetTop() <= band.second;
-        });
+        const auto band = std::lower_bound(bands.begin(), bands.end(), b->GetTop(),
+                                           [](const std::pair<int, int>& band, int top) { return band.second < top; });
+        return band == bands.end() || band->first > b->GetBottom();
     };
     const auto edge = [&](const CBlockList& side, bool leftSide, bool onlyOutside, bool& found) {
         int value = 0;
@@ -356,9 +369,7 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     if (WidthOf(left) < kMinSideWidth * columnWidth || WidthOf(right) < kMinSideWidth * columnWidth)
         return gutter;
     if (besideInsets && !gutter.spanning.empty()) {
-        CBlockList beside = left;
-        beside.insert(beside.end(), right.begin(), right.end());
-        std::tie(stripLeft, stripRight) = StripBetween(left, right, SpanningBands(gutter.spanning, beside));
+        std::tie(stripLeft, stripRight) = StripBetween(left, right, SpanningBands(gutter.spanning, left, right));
         const auto intoStrip = [&](const CBlock* b) {
             return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight;
         };
@@ -384,9 +395,7 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
     // words of single lines, and those stretches make most of the column. A picture set
     // into the gutter with the columns' lines going on beside it (text wrapped round it)
     // leaves the gutter running there too.
-    CBlockList beside = left;
-    beside.insert(beside.end(), right.begin(), right.end());
-    gutter.bands = SpanningBands(gutter.spanning, beside);
+    gutter.bands = SpanningBands(gutter.spanning, left, right);
     std::vector<std::pair<int, int>> spannedRanges;
     int spannedBands = 0;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
@@ -456,9 +465,14 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
         edge[static_cast<size_t>(b->GetRight() - left + 1)] = 1;
     }
     const ColumnSides sides(blocks);
+    // Sorted by rows once, so the sides of every position tried come sorted.
+    CBlockList byRows = blocks;
+    std::stable_sort(byRows.begin(), byRows.end(), [](const CBlock* a, const CBlock* b) {
+        return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
+    });
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        Gutter g = GutterThrough(blocks, x, rows, right - left + 1, cuts);
+        Gutter g = GutterThrough(byRows, x, rows, right - left + 1, cuts);
         if (!g.found) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
