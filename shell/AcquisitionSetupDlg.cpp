@@ -18,13 +18,13 @@ CAcquisitionSetupDlg::CAcquisitionSetupDlg(const Settings& settings, QWidget* pa
     setWindowTitle(QStringLiteral("Acquisition Setup"));
 
     auto* options = new QGroupBox(QStringLiteral("Options:"), this);
-    showUI_ = new QCheckBox(QStringLiteral("Use Driver Interface"), options);
-    showUI_->setObjectName(QLatin1String(kIdShowUI));
-    force300_ = new QCheckBox(QStringLiteral("Force 300 dpi resolution"), options);
-    force300_->setObjectName(QLatin1String(kIdForce300));
+    m_showUi = new QCheckBox(QStringLiteral("Use Driver Interface"), options);
+    m_showUi->setObjectName(QLatin1String(kIdShowUI));
+    m_force300 = new QCheckBox(QStringLiteral("Force 300 dpi resolution"), options);
+    m_force300->setObjectName(QLatin1String(kIdForce300));
     auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(showUI_);
-    optionsLayout->addWidget(force300_);
+    optionsLayout->addWidget(m_showUi);
+    optionsLayout->addWidget(m_force300);
 
     auto* depth = new QGroupBox(QStringLiteral("Force acquiring depth:"), this);
     auto* depthLayout = new QVBoxLayout(depth);
@@ -52,15 +52,15 @@ CAcquisitionSetupDlg::CAcquisitionSetupDlg(const Settings& settings, QWidget* pa
     layout->addWidget(depth);
     layout->addLayout(OkCancelRow(this));
 
-    showUI_->setChecked(m_settings.showUI != 0);
-    force300_->setChecked(m_settings.force300 != 0);
+    m_showUi->setChecked(m_settings.showUI != 0);
+    m_force300->setChecked(m_settings.force300 != 0);
     if (m_settings.pixelType >= 0 && m_settings.pixelType < 3)
         findChild<QRadioButton*>(QLatin1String(ids[m_settings.pixelType]))->setChecked(true);
 }
 
 void CAcquisitionSetupDlg::accept()
 {
-    m_settings.showUI = showUI_->isChecked() ? 1 : 0;
-    m_settings.force300 = force300_->isChecked() ? 1 : 0;
+    m_settings.showUI = m_showUi->isChecked() ? 1 : 0;
+    m_settings.force300 = m_force300->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -30,7 +30,7 @@ protected:
     void accept() override;
 
 private:
-    QCheckBox* showUI_;
-    QCheckBox* force300_;
+    QCheckBox* m_showUi;
+    QCheckBox* m_force300;
     Settings m_settings;
 };

@@ -172,20 +172,20 @@ namespace {
 class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
 public:
     DocumentBlockTyper(const CAnalysisCommands& commands, CTrainingSetup settings, QString documentPath)
-        : commands_(commands),
-          settings_(std::move(settings)),
-          documentPath_(std::move(documentPath))
+        : m_commands(commands),
+          m_settings(std::move(settings)),
+          m_documentPath(std::move(documentPath))
     {
     }
     bool TypeBlocks(CLayout& layout, IProgress* progress, Problems& problems) override
     {
-        return commands_.TypeBlocks(layout, settings_, documentPath_, progress, problems) != 0;
+        return m_commands.TypeBlocks(layout, m_settings, m_documentPath, progress, problems) != 0;
     }
 
 private:
-    const CAnalysisCommands& commands_;
-    CTrainingSetup settings_;
-    QString documentPath_;
+    const CAnalysisCommands& m_commands;
+    CTrainingSetup m_settings;
+    QString m_documentPath;
 };
 
 }  // namespace

@@ -16,30 +16,30 @@ QAction* CCommandTable::Add(Spec spec)
     action->setCheckable(static_cast<bool>(spec.checked));
     const int id = spec.id;
     connect(action, &QAction::triggered, this, [this, id] { Run(id); });
-    commands_.insert(id, Entry{std::move(spec), action});
+    m_commands.insert(id, Entry{std::move(spec), action});
     return action;
 }
 
 QAction* CCommandTable::Action(int id) const
 {
-    auto it = commands_.constFind(id);
-    return it == commands_.cend() ? nullptr : it->action;
+    auto it = m_commands.constFind(id);
+    return it == m_commands.cend() ? nullptr : it->action;
 }
 
 bool CCommandTable::IsAdministratorOnly(int id) const
 {
-    auto it = commands_.constFind(id);
-    return it != commands_.cend() && it->spec.administratorOnly;
+    auto it = m_commands.constFind(id);
+    return it != m_commands.cend() && it->spec.administratorOnly;
 }
 
 CommandState CCommandTable::State(int id) const
 {
     CommandState state;
-    if (view_) {
-        if (IViewCommands* view = view_(); view && view->UpdateCommand(id, state)) return state;
+    if (m_view) {
+        if (IViewCommands* view = m_view(); view && view->UpdateCommand(id, state)) return state;
     }
-    auto it = commands_.constFind(id);
-    if (it == commands_.cend()) return state;
+    auto it = m_commands.constFind(id);
+    if (it == m_commands.cend()) return state;
     const Spec& spec = it->spec;
     state.enabled = !spec.enabled || spec.enabled();
     state.checkable = static_cast<bool>(spec.checked);
@@ -49,23 +49,23 @@ CommandState CCommandTable::State(int id) const
 
 void CCommandTable::Update()
 {
-    if (updating_) return;
-    updating_ = true;
-    for (auto it = commands_.begin(); it != commands_.end(); ++it) {
+    if (m_updating) return;
+    m_updating = true;
+    for (auto it = m_commands.begin(); it != m_commands.end(); ++it) {
         const CommandState state = State(it.key());
         QAction* action = it->action;
         action->setEnabled(state.enabled);
         action->setCheckable(state.checkable);
         if (state.checkable) action->setChecked(state.checked);
     }
-    updating_ = false;
+    m_updating = false;
 }
 
 bool CCommandTable::Run(int id)
 {
-    auto it = commands_.constFind(id);
-    if (it == commands_.cend()) return false;
-    if (it->spec.administratorOnly && !(isAdministrator_ && isAdministrator_())) {
+    auto it = m_commands.constFind(id);
+    if (it == m_commands.cend()) return false;
+    if (it->spec.administratorOnly && !(m_isAdministrator && m_isAdministrator())) {
         // The menu hides nothing from a stale toolbar or a shortcut: ask again here.
         ShowMessage(QStringLiteral("This command is reserved to administrators."), PromptIcon::Stop);
         Update();
@@ -76,7 +76,7 @@ bool CCommandTable::Run(int id)
         Update();
         return false;
     }
-    IViewCommands* view = view_ ? view_() : nullptr;
+    IViewCommands* view = m_view ? m_view() : nullptr;
     CommandState viewState;
     if (view && view->UpdateCommand(id, viewState))
         view->RunCommand(id);

@@ -66,13 +66,13 @@ public:
 
     QAction* Add(Spec spec);
     QAction* Action(int id) const;
-    bool Contains(int id) const { return commands_.contains(id); }
+    bool Contains(int id) const { return m_commands.contains(id); }
     bool IsAdministratorOnly(int id) const;
 
     // Who is an administrator, asked when an administrator-only command runs.
-    void SetAdministratorQuery(Rule isAdministrator) { isAdministrator_ = std::move(isAdministrator); }
+    void SetAdministratorQuery(Rule isAdministrator) { m_isAdministrator = std::move(isAdministrator); }
     // The view asked before the table's own rules; nullptr for none.
-    void SetViewProvider(std::function<IViewCommands*()> provider) { view_ = std::move(provider); }
+    void SetViewProvider(std::function<IViewCommands*()> provider) { m_view = std::move(provider); }
 
     // The current state of one command (the view's, else the table's rule).
     CommandState State(int id) const;
@@ -90,8 +90,8 @@ private:
         Spec spec;
         QAction* action = nullptr;
     };
-    QHash<int, Entry> commands_;
-    Rule isAdministrator_;
-    std::function<IViewCommands*()> view_;
-    bool updating_ = false;
+    QHash<int, Entry> m_commands;
+    Rule m_isAdministrator;
+    std::function<IViewCommands*()> m_view;
+    bool m_updating = false;
 };

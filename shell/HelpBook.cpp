@@ -53,12 +53,12 @@ int CountOccurrences(const QString& text, const QString& word)
 CHelpBook::CHelpBook()
 {
     InitHelpResource();
-    pages_.append(ReadPage(ContentsTopic()));
+    m_pages.append(ReadPage(ContentsTopic()));
     // The opening page's links to other pages of the book make the contents.
     static const QRegularExpression link(QStringLiteral("<li><a href=\"([a-z-]+\\.html)\">"));
     for (auto it = link.globalMatch(Html(ContentsTopic())); it.hasNext();) {
         const QString file = it.next().captured(1);
-        if (!Page(file) && QFile::exists(kResourceFolder + file)) pages_.append(ReadPage(file));
+        if (!Page(file) && QFile::exists(kResourceFolder + file)) m_pages.append(ReadPage(file));
     }
 }
 
@@ -70,7 +70,7 @@ const CHelpBook& CHelpBook::Instance()
 
 const HelpPage* CHelpBook::Page(const QString& file) const
 {
-    for (const HelpPage& page : pages_)
+    for (const HelpPage& page : m_pages)
         if (page.file == file) return &page;
     return nullptr;
 }
@@ -102,7 +102,7 @@ QList<const HelpPage*> CHelpBook::Search(const QString& query) const
     const QStringList words = query.split(separators, Qt::SkipEmptyParts);
     QList<std::pair<int, const HelpPage*>> found;
     if (words.isEmpty()) return {};
-    for (const HelpPage& page : pages_) {
+    for (const HelpPage& page : m_pages) {
         const QString text = page.title + QLatin1Char(' ') + page.text;
         int hits = 0;
         for (const QString& word : words) {

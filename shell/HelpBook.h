@@ -29,7 +29,7 @@ public:
     static const CHelpBook& Instance();
 
     // The opening page first, then the pages its contents list, in that order.
-    const QList<HelpPage>& Pages() const { return pages_; }
+    const QList<HelpPage>& Pages() const { return m_pages; }
     // nullptr when the book has no such page.
     const HelpPage* Page(const QString& file) const;
     // The raw HTML of a page; empty when there is none.
@@ -50,5 +50,5 @@ public:
 
 private:
     CHelpBook();
-    QList<HelpPage> pages_;
+    QList<HelpPage> m_pages;
 };

@@ -39,44 +39,44 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Veltra++ Help"));
     resize(900, 620);
 
-    tabs_ = new QTabWidget(this);
-    contents_ = new QTreeWidget(tabs_);
-    contents_->setObjectName(QStringLiteral("Contents"));
-    contents_->setHeaderHidden(true);
-    tabs_->addTab(contents_, QStringLiteral("Contents"));
+    m_tabs = new QTabWidget(this);
+    m_contents = new QTreeWidget(m_tabs);
+    m_contents->setObjectName(QStringLiteral("Contents"));
+    m_contents->setHeaderHidden(true);
+    m_tabs->addTab(m_contents, QStringLiteral("Contents"));
 
-    auto* search = new QWidget(tabs_);
+    auto* search = new QWidget(m_tabs);
     search->setObjectName(QStringLiteral("Search"));
-    query_ = new QLineEdit(search);
-    query_->setObjectName(QStringLiteral("SearchText"));
-    query_->setPlaceholderText(QStringLiteral("Words to find"));
+    m_query = new QLineEdit(search);
+    m_query->setObjectName(QStringLiteral("SearchText"));
+    m_query->setPlaceholderText(QStringLiteral("Words to find"));
     auto* find = new QPushButton(QStringLiteral("&Search"), search);
     find->setObjectName(QStringLiteral("SearchButton"));
-    results_ = new QListWidget(search);
-    results_->setObjectName(QStringLiteral("SearchResults"));
+    m_results = new QListWidget(search);
+    m_results->setObjectName(QStringLiteral("SearchResults"));
     auto* searchLayout = new QVBoxLayout(search);
     auto* queryRow = new QHBoxLayout;
-    queryRow->addWidget(query_);
+    queryRow->addWidget(m_query);
     queryRow->addWidget(find);
     searchLayout->addLayout(queryRow);
-    searchLayout->addWidget(results_);
-    tabs_->addTab(search, QStringLiteral("Search"));
+    searchLayout->addWidget(m_results);
+    m_tabs->addTab(search, QStringLiteral("Search"));
 
-    browser_ = new QTextBrowser(this);
-    browser_->setObjectName(QStringLiteral("HelpBrowser"));
-    browser_->setOpenExternalLinks(false);
-    browser_->setOpenLinks(true);
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    m_browser->setOpenExternalLinks(false);
+    m_browser->setOpenLinks(true);
 
     auto* back = NavigationButton(this, QStringLiteral("Back"), QStyle::SP_ArrowBack, "Back");
     auto* forward = NavigationButton(this, QStringLiteral("Forward"), QStyle::SP_ArrowForward, "Forward");
     auto* home = NavigationButton(this, QStringLiteral("Contents"), QStyle::SP_DirHomeIcon, "Home");
     back->setEnabled(false);
     forward->setEnabled(false);
-    connect(back, &QToolButton::clicked, browser_, &QTextBrowser::backward);
-    connect(forward, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
     connect(home, &QToolButton::clicked, this, [this] { ShowTopic(CHelpBook::ContentsTopic()); });
-    connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
 
     auto* reading = new QWidget(this);
     auto* readingLayout = new QVBoxLayout(reading);
@@ -87,10 +87,10 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(home);
     buttons->addStretch();
     readingLayout->addLayout(buttons);
-    readingLayout->addWidget(browser_);
+    readingLayout->addWidget(m_browser);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(tabs_);
+    splitter->addWidget(m_tabs);
     splitter->addWidget(reading);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 640});
@@ -98,41 +98,41 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(splitter);
 
     FillContents();
-    connect(contents_, &QTreeWidget::itemActivated, this,
+    connect(m_contents, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
-    connect(contents_, &QTreeWidget::itemClicked, this,
+    connect(m_contents, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (tab == 1) query_->setFocus();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1) m_query->setFocus();
     });
-    connect(query_, &QLineEdit::returnPressed, this, &CHelpWindow::RunSearch);
+    connect(m_query, &QLineEdit::returnPressed, this, &CHelpWindow::RunSearch);
     connect(find, &QPushButton::clicked, this, &CHelpWindow::RunSearch);
-    connect(results_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { OpenSearchResult(results_->row(item)); });
-    connect(results_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { OpenSearchResult(results_->row(item)); });
+    connect(m_results, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { OpenSearchResult(m_results->row(item)); });
+    connect(m_results, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { OpenSearchResult(m_results->row(item)); });
 }
 
 void CHelpWindow::FillContents()
 {
     for (const HelpPage& page : CHelpBook::Instance().Pages()) {
-        auto* item = new QTreeWidgetItem(contents_, {page.title});
+        auto* item = new QTreeWidgetItem(m_contents, {page.title});
         item->setData(0, Qt::UserRole, page.file);
         for (const HelpSection& section : page.sections) {
             auto* child = new QTreeWidgetItem(item, {section.title});
             child->setData(0, Qt::UserRole, page.file + QLatin1Char('#') + section.anchor);
         }
     }
-    contents_->expandToDepth(0);
+    m_contents->expandToDepth(0);
 }
 
 void CHelpWindow::ShowTopic(const QString& topic)
 {
     const QUrl url = CHelpBook::Url(topic);
-    if (browser_->source() == url)
-        browser_->scrollToAnchor(url.fragment());
+    if (m_browser->source() == url)
+        m_browser->scrollToAnchor(url.fragment());
     else
-        browser_->setSource(url);
+        m_browser->setSource(url);
     if (!isVisible()) FitOnScreen();
     show();
     raise();
@@ -155,50 +155,50 @@ void CHelpWindow::FitOnScreen()
 
 void CHelpWindow::ShowContents()
 {
-    tabs_->setCurrentIndex(0);
+    m_tabs->setCurrentIndex(0);
     ShowTopic(CHelpBook::ContentsTopic());
 }
 
 QStringList CHelpWindow::Search(const QString& text)
 {
-    tabs_->setCurrentIndex(1);
-    query_->setText(text);
+    m_tabs->setCurrentIndex(1);
+    m_query->setText(text);
     RunSearch();
     QStringList titles;
-    for (int row = 0; row < resultFiles_.size(); ++row) titles.append(results_->item(row)->text());
+    for (int row = 0; row < m_resultFiles.size(); ++row) titles.append(m_results->item(row)->text());
     return titles;
 }
 
 void CHelpWindow::RunSearch()
 {
-    results_->clear();
-    resultFiles_.clear();
+    m_results->clear();
+    m_resultFiles.clear();
     static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    const QStringList words = query_->text().split(separators, Qt::SkipEmptyParts);
-    searchedWord_ = words.isEmpty() ? QString() : words.first();
-    const QList<const HelpPage*> pages = CHelpBook::Instance().Search(query_->text());
+    const QStringList words = m_query->text().split(separators, Qt::SkipEmptyParts);
+    m_searchedWord = words.isEmpty() ? QString() : words.first();
+    const QList<const HelpPage*> pages = CHelpBook::Instance().Search(m_query->text());
     for (const HelpPage* page : pages) {
-        results_->addItem(page->title);
-        resultFiles_.append(page->file);
+        m_results->addItem(page->title);
+        m_resultFiles.append(page->file);
     }
     if (pages.isEmpty() && !words.isEmpty()) {
         // Said in the list itself, so the search never looks as if it had not run.
-        auto* none = new QListWidgetItem(QStringLiteral("No page holds all these words."), results_);
+        auto* none = new QListWidgetItem(QStringLiteral("No page holds all these words."), m_results);
         none->setFlags(Qt::NoItemFlags);
     }
 }
 
 void CHelpWindow::OpenSearchResult(int row)
 {
-    if (row < 0 || row >= resultFiles_.size()) return;
-    ShowTopic(resultFiles_[row]);
-    if (!searchedWord_.isEmpty()) {
-        browser_->moveCursor(QTextCursor::Start);
-        browser_->find(searchedWord_);
+    if (row < 0 || row >= m_resultFiles.size()) return;
+    ShowTopic(m_resultFiles[row]);
+    if (!m_searchedWord.isEmpty()) {
+        m_browser->moveCursor(QTextCursor::Start);
+        m_browser->find(m_searchedWord);
     }
 }
 
 QString CHelpWindow::CurrentTopic() const
 {
-    return CHelpBook::Topic(browser_->source());
+    return CHelpBook::Topic(m_browser->source());
 }

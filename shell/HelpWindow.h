@@ -37,11 +37,11 @@ private:
     void FillContents();
     void RunSearch();
 
-    QTabWidget* tabs_;
-    QTreeWidget* contents_;
-    QLineEdit* query_;
-    QListWidget* results_;
-    QTextBrowser* browser_;
-    QStringList resultFiles_;
-    QString searchedWord_;
+    QTabWidget* m_tabs;
+    QTreeWidget* m_contents;
+    QLineEdit* m_query;
+    QListWidget* m_results;
+    QTextBrowser* m_browser;
+    QStringList m_resultFiles;
+    QString m_searchedWord;
 };

@@ -17,25 +17,25 @@ public:
 // sees what the user sees whichever modifier a keymap binds to each lock.
 class CX11LockKeyState : public ILockKeyState {
 public:
-    explicit CX11LockKeyState(Display* display) : display_(display)
+    explicit CX11LockKeyState(Display* display) : m_display(display)
     {
-        atoms_[0] = XInternAtom(display, "Caps Lock", False);
-        atoms_[1] = XInternAtom(display, "Num Lock", False);
-        atoms_[2] = XInternAtom(display, "Scroll Lock", False);
+        m_atoms[0] = XInternAtom(display, "Caps Lock", False);
+        m_atoms[1] = XInternAtom(display, "Num Lock", False);
+        m_atoms[2] = XInternAtom(display, "Scroll Lock", False);
     }
 
     std::optional<bool> IsOn(LockKey key) override
     {
-        const Atom name = atoms_[static_cast<int>(key)];
+        const Atom name = m_atoms[static_cast<int>(key)];
         Bool on = False;
         // False when the server has no XKB or the keyboard has no indicator of that name.
-        if (name == 0 || !XkbGetNamedIndicator(display_, name, nullptr, &on, nullptr, nullptr)) return std::nullopt;
+        if (name == 0 || !XkbGetNamedIndicator(m_display, name, nullptr, &on, nullptr, nullptr)) return std::nullopt;
         return on != False;
     }
 
 private:
-    Display* display_;
-    Atom atoms_[3] = {};
+    Display* m_display;
+    Atom m_atoms[3] = {};
 };
 
 }  // namespace

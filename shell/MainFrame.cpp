@@ -306,7 +306,7 @@ class CContextHelpMenu : public QMenu {
 public:
     CContextHelpMenu(const QString& title, QWidget* parent, std::function<void(QAction*)> help)
         : QMenu(title, parent),
-          help_(std::move(help))
+          m_help(std::move(help))
     {
     }
 
@@ -318,14 +318,14 @@ protected:
             QWhatsThis::leaveWhatsThisMode();
             // Every open menu closes, as after a choice.
             for (QWidget* w = this; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->hide();
-            help_(entry);
+            m_help(entry);
             return;
         }
         QMenu::mouseReleaseEvent(event);
     }
 
 private:
-    std::function<void(QAction*)> help_;
+    std::function<void(QAction*)> m_help;
 };
 
 }  // namespace

@@ -41,28 +41,28 @@ bool IsLongOperationRunning()
 
 CProgressWindow::CProgressWindow(QWidget* owner, const QString& title, bool /*smooth*/)
     : QWidget(owner ? owner : MainWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      title_(title)
+      m_title(title)
 {
     ++g_openWindows;
     setObjectName(QStringLiteral("CProgressWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(title_);
+    setWindowTitle(m_title);
     setCursor(Qt::BusyCursor);
 
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("11"));
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(false);
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("12"));
-    bar_->setTextVisible(false);
-    bar_->setRange(lower_, upper_);
-    bar_->setValue(0);
-    frame_ = new QFrame(this);
-    frame_->setObjectName(QStringLiteral("13"));
-    frame_->setFrameShape(QFrame::Box);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("11"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(false);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("12"));
+    m_bar->setTextVisible(false);
+    m_bar->setRange(m_lower, m_upper);
+    m_bar->setValue(0);
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("13"));
+    m_frame->setFrameShape(QFrame::Box);
 
     move(350, 200);
     SetWindowSize(2, 390);
@@ -75,56 +75,57 @@ CProgressWindow::~CProgressWindow()
 
 void CProgressWindow::SetWindowSize(int lines, int width)
 {
-    const QFontMetrics fm(text_->font());
+    const QFontMetrics fm(m_text->font());
     const int textHeight = fm.lineSpacing() * lines;
     const QRect textRect(kMargin, kMargin, width, textHeight);
     const QRect barRect(textRect.left(), textRect.bottom() + 1 + kMargin, width, kBarHeight);
     // Empty with two lines; room for further lines otherwise.
     const QRect frameRect(textRect.left(), textRect.top() + kMargin + kBarHeight, width,
                           std::max(0, textHeight - 2 * kMargin - kBarHeight));
-    const int buttonRow = cancel_ ? kButtonHeight + kMargin : 0;
+    const int buttonRow = m_cancel ? kButtonHeight + kMargin : 0;
     setFixedSize(width + 2 * kMargin, textHeight + 3 * kMargin + kBarHeight + buttonRow);
-    if (cancel_)
-        cancel_->setGeometry((width + 2 * kMargin - kButtonWidth) / 2, barRect.bottom() + 1 + kMargin, kButtonWidth,
-                             kButtonHeight);
-    text_->setGeometry(textRect);
-    bar_->setGeometry(barRect);
-    frame_->setGeometry(frameRect);
-    frame_->setVisible(frameRect.height() > 0);
+    if (m_cancel)
+        m_cancel->setGeometry((width + 2 * kMargin - kButtonWidth) / 2, barRect.bottom() + 1 + kMargin, kButtonWidth,
+                              kButtonHeight);
+    m_text->setGeometry(textRect);
+    m_bar->setGeometry(barRect);
+    m_frame->setGeometry(frameRect);
+    m_frame->setVisible(frameRect.height() > 0);
 }
 
 void CProgressWindow::SetRange(int lower, int upper, int step)
 {
-    lower_ = lower;
-    upper_ = upper;
-    step_ = step;
-    bar_->setRange(lower, std::max(lower, upper));
+    m_lower = lower;
+    m_upper = upper;
+    m_step = step;
+    m_bar->setRange(lower, std::max(lower, upper));
 }
 
 void CProgressWindow::StepIt()
 {
-    SetPos(position_ + step_);
+    SetPos(m_position + m_step);
 }
 
 int CProgressWindow::SetPos(int position)
 {
-    position_ = position;
-    const int percent = upper_ > lower_ ? static_cast<int>((qint64(position - lower_) * 100) / (upper_ - lower_)) : 0;
-    if (percent != previousPercent_) {
-        previousPercent_ = percent;
-        setWindowTitle(QStringLiteral("%1 [%2%]").arg(title_).arg(percent));
+    m_position = position;
+    const int percent =
+        m_upper > m_lower ? static_cast<int>((qint64(position - m_lower) * 100) / (m_upper - m_lower)) : 0;
+    if (percent != m_previousPercent) {
+        m_previousPercent = percent;
+        setWindowTitle(QStringLiteral("%1 [%2%]").arg(m_title).arg(percent));
     }
-    const int previous = bar_->value();
+    const int previous = m_bar->value();
     // The bar stops at its ends; the caption may read more than 100%.
-    bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
-    PaintNow(bar_);
+    m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
+    PaintNow(m_bar);
     return previous;
 }
 
 void CProgressWindow::SetText(const QString& text)
 {
-    text_->setText(text.left(511));
-    PaintNow(text_);
+    m_text->setText(text.left(511));
+    PaintNow(m_text);
 }
 
 void CProgressWindow::Show()
@@ -149,25 +150,25 @@ void CProgressWindow::PaintNow(QWidget* part)
 
 void CProgressWindow::AllowCancel()
 {
-    if (cancel_) return;
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("2"));
-    cancel_->setCursor(Qt::ArrowCursor);
-    connect(cancel_, &QPushButton::clicked, this, &CProgressWindow::RequestCancel);
+    if (m_cancel) return;
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    m_cancel->setCursor(Qt::ArrowCursor);
+    connect(m_cancel, &QPushButton::clicked, this, &CProgressWindow::RequestCancel);
     SetWindowSize(2, 390);
     // A child added to a window already shown stays hidden until told otherwise.
-    cancel_->show();
+    m_cancel->show();
 }
 
 void CProgressWindow::RequestCancel()
 {
-    cancelRequested_ = true;
-    if (cancel_) cancel_->setEnabled(false);
+    m_cancelRequested = true;
+    if (m_cancel) m_cancel->setEnabled(false);
 }
 
 void CProgressWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (cancel_ && event->key() == Qt::Key_Escape) {
+    if (m_cancel && event->key() == Qt::Key_Escape) {
         RequestCancel();
         return;
     }
@@ -176,11 +177,11 @@ void CProgressWindow::keyPressEvent(QKeyEvent* event)
 
 QString CProgressWindow::Text() const
 {
-    return text_->text();
+    return m_text->text();
 }
 int CProgressWindow::BarValue() const
 {
-    return bar_->value();
+    return m_bar->value();
 }
 
 void CProgressWindow::PeekAndPump(bool focusOnly)
@@ -205,7 +206,7 @@ namespace {
 // the interface thread updates; nothing here touches a widget.
 class QueuedProgress final : public IProgress {
 public:
-    explicit QueuedProgress(CProgressWindow& window) : window_(&window) {}
+    explicit QueuedProgress(CProgressWindow& window) : m_window(&window) {}
     void SetRange(int lower, int upper, int step) override
     {
         Post([lower, upper, step](CProgressWindow& w) { w.SetRange(lower, upper, step); });
@@ -228,21 +229,21 @@ public:
     {
         Post([](CProgressWindow& w) { w.Hide(); });
     }
-    bool CancelRequested() const override { return window_->CancelRequested(); }
+    bool CancelRequested() const override { return m_window->CancelRequested(); }
 
 private:
     template <class Fn>
     void Post(Fn fn)
     {
-        QPointer<CProgressWindow> window = window_;
+        QPointer<CProgressWindow> window = m_window;
         QMetaObject::invokeMethod(
-            window_,
+            m_window,
             [window, fn] {
                 if (window) fn(*window);
             },
             Qt::QueuedConnection);
     }
-    CProgressWindow* window_;
+    CProgressWindow* m_window;
 };
 
 }  // namespace

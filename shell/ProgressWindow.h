@@ -27,7 +27,7 @@ public:
     void StepIt() override;
     // Answers the bar's previous position.
     int SetPos(int position);
-    int GetPos() const { return position_; }
+    int GetPos() const { return m_position; }
     // Texts longer than 511 characters are cut.
     void SetText(const QString& text) override;
     void PeekAndPump() override { PeekAndPump(false); }
@@ -40,7 +40,7 @@ public:
 
     // Gives the window a Cancel button (and Esc): the operation is asked to stop.
     void AllowCancel();
-    bool CancelRequested() const override { return cancelRequested_.load(); }
+    bool CancelRequested() const override { return m_cancelRequested.load(); }
 
     QString Text() const;
     int BarValue() const;
@@ -54,17 +54,17 @@ private:
     // Paints what changed now rather than at the next pump.
     void PaintNow(QWidget* part);
 
-    QLabel* text_;
-    QProgressBar* bar_;
-    QFrame* frame_;
-    QPushButton* cancel_ = nullptr;
-    std::atomic<bool> cancelRequested_{false};
-    int position_ = 0;
-    int previousPercent_ = 0;
-    int step_ = 1;
-    int upper_ = 100;
-    int lower_ = 0;
-    QString title_;
+    QLabel* m_text;
+    QProgressBar* m_bar;
+    QFrame* m_frame;
+    QPushButton* m_cancel = nullptr;
+    std::atomic<bool> m_cancelRequested{false};
+    int m_position = 0;
+    int m_previousPercent = 0;
+    int m_step = 1;
+    int m_upper = 100;
+    int m_lower = 0;
+    QString m_title;
 };
 
 // A progress window shown for an operation the caller runs at once; null when the program

@@ -10,7 +10,7 @@ public:
     {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            active_ = true;
+            m_active = true;
         }
     }
     ~WaitCursor() { Restore(); }
@@ -19,10 +19,10 @@ public:
     // Ends the wait cursor before the scope does (before a question is asked).
     void Restore()
     {
-        if (active_) QGuiApplication::restoreOverrideCursor();
-        active_ = false;
+        if (m_active) QGuiApplication::restoreOverrideCursor();
+        m_active = false;
     }
 
 private:
-    bool active_ = false;
+    bool m_active = false;
 };
