@@ -105,52 +105,55 @@ void AppendBlock(QByteArray& out, const CBlock& block, int level, int position)
 // Reads one layout file's statements into the layout; answers 1 for a well-formed page.
 class LayoutFileReader {
 public:
-    LayoutFileReader(CLayout& layout, QFile& file, const AskToContinue& ask) : layout_(layout), file_(file), ask_(ask)
+    LayoutFileReader(CLayout& layout, QFile& file, const AskToContinue& ask)
+        : m_layout(layout),
+          m_file(file),
+          m_ask(ask)
     {
     }
 
     int Read()
     {
         int result = 0;
-        layout_.SetRegionCuts(CLayout::kCutsPlain);
+        m_layout.SetRegionCuts(CLayout::kCutsPlain);
         for (QString token = Next(); token != kEndLayout; token = Next()) {
             if (token == QLatin1String("#header") || token == QLatin1String("documentLayout")) continue;
             if (token == QLatin1String("fileName")) {
-                layout_.SetFileName(ReadLine(file_, file_.fileName()));
+                m_layout.SetFileName(ReadLine(m_file, m_file.fileName()));
             } else if (token == QLatin1String("imageFormat")) {
-                layout_.SetImageFormat(Next());
+                m_layout.SetImageFormat(Next());
             } else if (token == QLatin1String("imageLenght")) {
-                layout_.SetImageLength(Extent(Next()));
+                m_layout.SetImageLength(Extent(Next()));
             } else if (token == QLatin1String("imageWidth")) {
-                layout_.SetImageWidth(Extent(Next()));
+                m_layout.SetImageWidth(Extent(Next()));
             } else if (token == QLatin1String("resolution")) {
-                layout_.SetResolution(static_cast<int>(TokenNumber(Next())));
+                m_layout.SetResolution(static_cast<int>(TokenNumber(Next())));
             } else if (token == QLatin1String("documentClass")) {
-                layout_.SetDocumentClass(ReadLine(file_, file_.fileName()));
+                m_layout.SetDocumentClass(ReadLine(m_file, m_file.fileName()));
             } else if (token == QLatin1String("regionCuts")) {
                 const qint64 cuts = TokenNumber(Next());
                 const bool known = cuts > CLayout::kCutsPlain && cuts <= CLayout::kCutsNewest;
-                layout_.SetRegionCuts(known ? static_cast<int>(cuts) : CLayout::kCutsPlain);
+                m_layout.SetRegionCuts(known ? static_cast<int>(cuts) : CLayout::kCutsPlain);
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {
                 Next();
             } else if (token == QLatin1String("page")) {
                 result = ReadPage();
-                if (malformed_) break;
+                if (m_malformed) break;
             } else {
                 const QString question = QStringLiteral("PARSER ERROR!\nUnknown Statement: @") + token +
                                          QStringLiteral("@\nTry to continue?");
-                if (ask_ && !ask_(question)) {
+                if (m_ask && !m_ask(question)) {
                     result = 0;
                     break;
                 }
             }
         }
-        return malformed_ ? 0 : result;
+        return m_malformed ? 0 : result;
     }
 
 private:
-    QString Next() { return ReadLayoutToken(file_); }
+    QString Next() { return ReadLayoutToken(m_file); }
 
     // Image lengths and widths outside 1..32767 spoil the file; 0 is kept in their place so
     // nothing is sized from them.
@@ -158,7 +161,7 @@ private:
     {
         const qint64 value = TokenNumber(token);
         if (!CLayout::IsValidImageExtent(value)) {
-            malformed_ = true;
+            m_malformed = true;
             return 0;
         }
         return static_cast<short>(value);
@@ -171,7 +174,7 @@ private:
         if (Next() != QLatin1String("frameLevel")) result = 0;
         const qint64 levels = TokenNumber(Next());
         if (levels < 0 || levels > kLevelCount) {
-            malformed_ = true;
+            m_malformed = true;
             return 0;
         }
         for (int p = 0; p < levels; ++p) {
@@ -180,7 +183,7 @@ private:
             if (countToken == kEndLayout) return 0;
             const qint64 count = TokenNumber(countToken);
             if (count < 0) {
-                malformed_ = true;
+                m_malformed = true;
                 return 0;
             }
             for (qint64 j = 0; j < count; ++j) {
@@ -217,17 +220,17 @@ private:
         token = Next();
         if (token == kEndLayout) return false;
         if (token != QLatin1String("<<<")) result = 0;
-        const std::optional<QString> text = ReadText(file_);
+        const std::optional<QString> text = ReadText(m_file);
         block->SetText(text.value_or(QStringLiteral("Error")));
-        layout_.SetBlock(level, position, std::move(block));
-        layout_.SetBlockCount(level, position + 1);
+        m_layout.SetBlock(level, position, std::move(block));
+        m_layout.SetBlockCount(level, position + 1);
         return text.has_value();
     }
 
-    CLayout& layout_;
-    QFile& file_;
-    const AskToContinue& ask_;
-    bool malformed_ = false;
+    CLayout& m_layout;
+    QFile& m_file;
+    const AskToContinue& m_ask;
+    bool m_malformed = false;
 };
 
 }  // namespace

@@ -52,7 +52,7 @@ CPageImage::CPageImage() = default;
 
 CPageImage::~CPageImage()
 {
-    if (image_.IsValid()) image_.Destroy();
+    if (m_image.IsValid()) m_image.Destroy();
 }
 
 Status CPageImage::Load(const QString& path, IProgress* progress)
@@ -66,55 +66,55 @@ Status CPageImage::Load(const QString& path, IProgress* progress)
     bar.SetText(QStringLiteral("Image loading..."));
 
     const auto loadFailed = [&](const QString& reason) {
-        image_.Destroy();
+        m_image.Destroy();
         return Status::Failed(QStringLiteral("Error loading : ") + path + QStringLiteral("  ") + reason);
     };
-    if (!image_.Load(path, *format)) return loadFailed(image_.GetLastError());
-    if (!image_.IsValid()) {
-        const QString reason = image_.GetLastError();
-        image_.Destroy();
+    if (!m_image.Load(path, *format)) return loadFailed(m_image.GetLastError());
+    if (!m_image.IsValid()) {
+        const QString reason = m_image.GetLastError();
+        m_image.Destroy();
         return Status::Failed(reason);
     }
     // Padding counts as width, so the width padded to whole words must fit the header too.
-    if ((image_.GetWidth() + 31) / 32 * 32 > kMaxHeaderSize || image_.GetHeight() > kMaxHeaderSize)
+    if ((m_image.GetWidth() + 31) / 32 * 32 > kMaxHeaderSize || m_image.GetHeight() > kMaxHeaderSize)
         return loadFailed(QStringLiteral("Image too large"));
     Step(bar);
 
-    header_.bitsPerPixel = std::int16_t(image_.GetBpp());
-    header_.width = std::int16_t(image_.GetWidth());
-    header_.length = std::int16_t(image_.GetHeight());
+    m_header.bitsPerPixel = std::int16_t(m_image.GetBpp());
+    m_header.width = std::int16_t(m_image.GetWidth());
+    m_header.length = std::int16_t(m_image.GetHeight());
     // A file without a resolution is taken to be at the page resolution, so the
     // resolution ratio never divides by zero.
-    header_.xResolution[0] = std::uint32_t(image_.GetXDPI() > 0 ? image_.GetXDPI() : kPageDpi);
-    header_.yResolution[0] = std::uint32_t(image_.GetYDPI() > 0 ? image_.GetYDPI() : kPageDpi);
-    header_.xResolution[1] = header_.yResolution[1] = 1;
+    m_header.xResolution[0] = std::uint32_t(m_image.GetXDPI() > 0 ? m_image.GetXDPI() : kPageDpi);
+    m_header.yResolution[0] = std::uint32_t(m_image.GetYDPI() > 0 ? m_image.GetYDPI() : kPageDpi);
+    m_header.xResolution[1] = m_header.yResolution[1] = 1;
     Step(bar);
 
-    if (image_.GetXDPI() != kPageDpi || image_.GetYDPI() != kPageDpi) {
-        image_.SetXDPI(kPageDpi);
-        image_.SetYDPI(kPageDpi);
+    if (m_image.GetXDPI() != kPageDpi || m_image.GetYDPI() != kPageDpi) {
+        m_image.SetXDPI(kPageDpi);
+        m_image.SetYDPI(kPageDpi);
     }
     Step(bar);
 
-    if (image_.GetBpp() != 1 && !image_.ThresholdToOneBit()) return loadFailed(image_.GetLastError());
+    if (m_image.GetBpp() != 1 && !m_image.ThresholdToOneBit()) return loadFailed(m_image.GetLastError());
     Step(bar);
 
-    image_.Flip();
+    m_image.Flip();
     Step(bar);
 
-    bitmapSize_ = long(image_.GetEffWidth()) * header_.length;
-    header_.width = std::int16_t(image_.GetEffWidth() * 8);
-    if (!CanAllocate(std::size_t(bitmapSize_) * 4))
+    m_bitmapSize = long(m_image.GetEffWidth()) * m_header.length;
+    m_header.width = std::int16_t(m_image.GetEffWidth() * 8);
+    if (!CanAllocate(std::size_t(m_bitmapSize) * 4))
         return Status::Failed(QStringLiteral("Can't allocate enough memory"));
     Step(bar);
 
     // Ink must read as 0: a palette whose entry 1 is dark is turned round.
-    if (image_.GetPaletteColor(1).blue == 0) {
-        std::uint8_t* bits = image_.GetBits();
-        for (long i = 0; i < bitmapSize_; ++i) bits[i] = std::uint8_t(~bits[i]);
-        const PaletteColor first = image_.GetPaletteColor(0);
-        image_.SetPaletteColor(0, image_.GetPaletteColor(1));
-        image_.SetPaletteColor(1, first);
+    if (m_image.GetPaletteColor(1).blue == 0) {
+        std::uint8_t* bits = m_image.GetBits();
+        for (long i = 0; i < m_bitmapSize; ++i) bits[i] = std::uint8_t(~bits[i]);
+        const PaletteColor first = m_image.GetPaletteColor(0);
+        m_image.SetPaletteColor(0, m_image.GetPaletteColor(1));
+        m_image.SetPaletteColor(1, first);
     }
     WhitenRowPadding();
     return Status::Ok();
@@ -122,13 +122,13 @@ Status CPageImage::Load(const QString& path, IProgress* progress)
 
 void CPageImage::WhitenRowPadding()
 {
-    const int width = image_.GetWidth();
-    const int bytesPerRow = image_.GetEffWidth();
-    if (image_.GetBpp() != 1 || (width % 8 == 0 && width / 8 == bytesPerRow)) return;
-    std::uint8_t* bits = image_.GetBits();
+    const int width = m_image.GetWidth();
+    const int bytesPerRow = m_image.GetEffWidth();
+    if (m_image.GetBpp() != 1 || (width % 8 == 0 && width / 8 == bytesPerRow)) return;
+    std::uint8_t* bits = m_image.GetBits();
     const int lastByte = width / 8;
     const std::uint8_t tailMask = std::uint8_t(0xFF >> (width % 8));
-    for (int row = 0; row < image_.GetHeight(); ++row) {
+    for (int row = 0; row < m_image.GetHeight(); ++row) {
         std::uint8_t* line = bits + std::size_t(row) * bytesPerRow;
         if (width % 8) line[lastByte] |= tailMask;
         for (int b = lastByte + (width % 8 ? 1 : 0); b < bytesPerRow; ++b) line[b] = 0xFF;
@@ -142,9 +142,9 @@ Status CPageImage::LoadFromArchive(const QFileDevice& archive, IProgress* progre
 
 void CPageImage::StoreToArchive(QIODevice& archive)
 {
-    image_.Flip();
-    const QByteArray bytes = image_.Encode(ImageFormat::Tiff);
-    image_.Flip();
+    m_image.Flip();
+    const QByteArray bytes = m_image.Encode(ImageFormat::Tiff);
+    m_image.Flip();
     if (bytes.isEmpty()) return;
     if (archive.write(bytes) != bytes.size())
         throw FileError(QStringLiteral("Failed to write the page image: ") + archive.errorString());
@@ -152,9 +152,9 @@ void CPageImage::StoreToArchive(QIODevice& archive)
 
 Status CPageImage::SaveTiff(const QString& path)
 {
-    image_.Flip();
-    const bool saved = image_.Save(path, ImageFormat::Tiff);
-    image_.Flip();
+    m_image.Flip();
+    const bool saved = m_image.Save(path, ImageFormat::Tiff);
+    m_image.Flip();
     if (!saved) return Status::Failed(QStringLiteral("Failed to save image.") + path);
     return Status::Ok();
 }
@@ -163,10 +163,10 @@ int CPageImage::Rotate(double angle)
 {
     if (angle == 0.0) return 1;
     // Rotated on a copy, so a result too large for the header leaves the page as it was.
-    Image rotated = image_;
+    Image rotated = m_image;
     if (!rotated.Rotate(float(angle * 90.0 / 1.5708))) return 0;
     if (rotated.GetEffWidth() * 8 > kMaxHeaderSize || rotated.GetHeight() > kMaxHeaderSize) return 0;
-    image_ = std::move(rotated);
+    m_image = std::move(rotated);
     AdoptKitSize();
     WhitenRowPadding();
     return 1;
@@ -174,16 +174,16 @@ int CPageImage::Rotate(double angle)
 
 void CPageImage::AdoptKitSize()
 {
-    header_.length = std::int16_t(image_.GetHeight());
-    header_.width = std::int16_t(image_.GetEffWidth() * 8);
-    bitmapSize_ = long(image_.GetEffWidth()) * image_.GetHeight();
+    m_header.length = std::int16_t(m_image.GetHeight());
+    m_header.width = std::int16_t(m_image.GetEffWidth() * 8);
+    m_bitmapSize = long(m_image.GetEffWidth()) * m_image.GetHeight();
 }
 
 CPageImage::Clamped CPageImage::Clamp(const Rect& rect) const
 {
     Clamped r{rect.left, rect.top, rect.right, rect.bottom};
-    if (r.bottom >= header_.length) r.bottom = header_.length - 1;
-    if (r.right >= header_.width) r.right = header_.width - 1;
+    if (r.bottom >= m_header.length) r.bottom = m_header.length - 1;
+    if (r.right >= m_header.width) r.right = m_header.width - 1;
     if (r.top < 0) r.top = 0;
     if (r.left < 0) r.left = 0;
     return r;
@@ -191,10 +191,10 @@ CPageImage::Clamped CPageImage::Clamp(const Rect& rect) const
 
 bool CPageImage::CropInto(const Clamped& r, Image& out)
 {
-    if (!image_.IsValid()) return false;
-    image_.Flip();
-    const bool cropped = image_.Crop(r.left, r.top, r.right, r.bottom, out);
-    image_.Flip();
+    if (!m_image.IsValid()) return false;
+    m_image.Flip();
+    const bool cropped = m_image.Crop(r.left, r.top, r.right, r.bottom, out);
+    m_image.Flip();
     return cropped;
 }
 
@@ -234,16 +234,16 @@ void CPageImage::SaveJpeg(const Rect& rect, const QString& path, double scale)
 std::unique_ptr<CPageImage> CPageImage::Crop(const Rect& rect)
 {
     auto page = std::make_unique<CPageImage>();
-    if (CropInto(Clamp(rect), page->image_)) {
-        page->image_.Flip();
-        page->image_.SetXDPI(kPageDpi);
-        page->image_.SetYDPI(kPageDpi);
+    if (CropInto(Clamp(rect), page->m_image)) {
+        page->m_image.Flip();
+        page->m_image.SetXDPI(kPageDpi);
+        page->m_image.SetYDPI(kPageDpi);
     }
     return page;
 }
 
 double CPageImage::GetResolutionRatio() const
 {
-    if (header_.yResolution[0] == 0) return 1.0;
-    return double(header_.xResolution[0] / header_.yResolution[0]);
+    if (m_header.yResolution[0] == 0) return 1.0;
+    return double(m_header.xResolution[0] / m_header.yResolution[0]);
 }

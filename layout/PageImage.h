@@ -66,19 +66,19 @@ public:
     // header all 0); its kit image is empty when nothing is left of the rectangle.
     std::unique_ptr<CPageImage> Crop(const Rect& rect);
 
-    int GetHeight() const { return image_.GetHeight(); }
-    int GetWidth() const { return image_.GetEffWidth() * 8; }
-    int GetResolution() const { return static_cast<int>(header_.xResolution[0]); }
-    std::uint8_t* GetBits() { return image_.GetBits(); }
-    const std::uint8_t* GetBits() const { return image_.GetBits(); }
-    long GetImageSize() const { return long(image_.GetEffWidth()) * image_.GetHeight(); }
-    int GetBytesPerRow() const { return image_.GetEffWidth(); }
+    int GetHeight() const { return m_image.GetHeight(); }
+    int GetWidth() const { return m_image.GetEffWidth() * 8; }
+    int GetResolution() const { return static_cast<int>(m_header.xResolution[0]); }
+    std::uint8_t* GetBits() { return m_image.GetBits(); }
+    const std::uint8_t* GetBits() const { return m_image.GetBits(); }
+    long GetImageSize() const { return long(m_image.GetEffWidth()) * m_image.GetHeight(); }
+    int GetBytesPerRow() const { return m_image.GetEffWidth(); }
     // Integer quotient of the horizontal by the vertical resolution, as a double:
     // 1 for equal resolutions, 2 for 600 x 300, 0 for 300 x 600.
     double GetResolutionRatio() const;
 
-    const PageImageHeader& GetHeader() const { return header_; }
-    const Image& GetKitImage() const { return image_; }
+    const PageImageHeader& GetHeader() const { return m_header; }
+    const Image& GetKitImage() const { return m_image; }
 
 private:
     struct Clamped {
@@ -91,9 +91,9 @@ private:
     void WhitenRowPadding();
     void AdoptKitSize();
 
-    PageImageHeader header_;
-    Image image_;
-    long bitmapSize_ = 0;
+    PageImageHeader m_header;
+    Image m_image;
+    long m_bitmapSize = 0;
 };
 
 // The text after the last "." of the path ("" without one), even when that "." lies in a

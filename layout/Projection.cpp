@@ -57,24 +57,24 @@ std::vector<Run> PlainRuns(const std::vector<uint32_t>& profile, int n)
 
 }  // namespace
 
-CIntervalList::CIntervalList(int n) : starts_(std::max(n, 0), 0), ends_(std::max(n, 0), 0) {}
+CIntervalList::CIntervalList(int n) : m_starts(std::max(n, 0), 0), m_ends(std::max(n, 0), 0) {}
 
-CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n) : profile_(std::max(n, 0), 0)
+CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n) : m_profile(std::max(n, 0), 0)
 {
     for (const CBlock* block : blocks)
-        if (block) AddToProfile(profile_, block->GetLeft(), block->GetRight(), block->GetBottom() - block->GetTop());
+        if (block) AddToProfile(m_profile, block->GetLeft(), block->GetRight(), block->GetBottom() - block->GetTop());
 }
 
 void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
 {
-    const int entries = ProfileEntries(profile_, n);
+    const int entries = ProfileEntries(m_profile, n);
     PutInterval(list, 0, 0, 0);
     int count = 0;
     // The page edge counts as an empty column on both sides, so ink reaching the edge of a
     // scan still makes a column.
     int previousEmpty = -1;
     for (int x = 0; x <= entries; ++x) {
-        if (x < entries && profile_[x] != 0) continue;
+        if (x < entries && m_profile[x] != 0) continue;
         if (x - previousEmpty > 2) {
             PutInterval(list, count, previousEmpty + 1, x - 1);
             ++count;
@@ -84,24 +84,24 @@ void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
     list.SetCount(count);
 }
 
-CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n) : profile_(std::max(n, 0), 0)
+CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n) : m_profile(std::max(n, 0), 0)
 {
     for (const CBlock* block : blocks)
-        if (block) AddToProfile(profile_, block->GetTop(), block->GetBottom(), block->GetRight() - block->GetLeft());
+        if (block) AddToProfile(m_profile, block->GetTop(), block->GetBottom(), block->GetRight() - block->GetLeft());
 }
 
 void CHorizontalProjection::GetIntervals(CIntervalList& list, int n) const
 {
     std::fill(list.GetStarts().begin(), list.GetStarts().end(), 0);
     std::fill(list.GetEnds().begin(), list.GetEnds().end(), 0);
-    const std::vector<Run> runs = PlainRuns(profile_, n);
+    const std::vector<Run> runs = PlainRuns(m_profile, n);
     for (size_t j = 0; j < runs.size(); ++j) PutInterval(list, static_cast<int>(j), runs[j].start, runs[j].end);
     list.SetCount(static_cast<int>(runs.size()));
 }
 
 void CHorizontalProjection::GetMergedIntervals(CIntervalList& list, int n) const
 {
-    const std::vector<Run> runs = PlainRuns(profile_, n);
+    const std::vector<Run> runs = PlainRuns(m_profile, n);
     if (runs.empty()) {
         PutInterval(list, 0, 0, 0);
         list.SetCount(0);

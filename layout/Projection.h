@@ -17,17 +17,17 @@ public:
     // Room for n intervals (a negative n counts as 0), all (0, 0), count 0.
     explicit CIntervalList(int n);
 
-    int GetCount() const { return count_; }
-    void SetCount(int count) { count_ = count; }
-    std::vector<uint32_t>& GetStarts() { return starts_; }
-    std::vector<uint32_t>& GetEnds() { return ends_; }
-    const std::vector<uint32_t>& GetStarts() const { return starts_; }
-    const std::vector<uint32_t>& GetEnds() const { return ends_; }
+    int GetCount() const { return m_count; }
+    void SetCount(int count) { m_count = count; }
+    std::vector<uint32_t>& GetStarts() { return m_starts; }
+    std::vector<uint32_t>& GetEnds() { return m_ends; }
+    const std::vector<uint32_t>& GetStarts() const { return m_starts; }
+    const std::vector<uint32_t>& GetEnds() const { return m_ends; }
 
 private:
-    int count_ = 0;
-    std::vector<uint32_t> starts_;
-    std::vector<uint32_t> ends_;
+    int m_count = 0;
+    std::vector<uint32_t> m_starts;
+    std::vector<uint32_t> m_ends;
 };
 
 // Column profile: entry x is the sum of the heights of the blocks with left <= x <= right.
@@ -39,10 +39,10 @@ public:
     // Runs of at least two non-empty columns with an empty column on each side, the page
     // edges (entries -1 and n) counting as empty; count = number of intervals.
     void GetIntervals(CIntervalList& list, int n) const;
-    const std::vector<uint32_t>& Profile() const { return profile_; }
+    const std::vector<uint32_t>& Profile() const { return m_profile; }
 
 private:
-    std::vector<uint32_t> profile_;
+    std::vector<uint32_t> m_profile;
 };
 
 // Row profile: entry y is the sum of the widths of the blocks with top <= y <= bottom.
@@ -56,10 +56,10 @@ public:
     // most frequent gap (the smaller one on a tie). count = index of the last interval;
     // with no run the single interval (0, 0) and count 0.
     void GetMergedIntervals(CIntervalList& list, int n) const;
-    const std::vector<uint32_t>& Profile() const { return profile_; }
+    const std::vector<uint32_t>& Profile() const { return m_profile; }
 
 private:
-    std::vector<uint32_t> profile_;
+    std::vector<uint32_t> m_profile;
 };
 
 // The empty strips [left, right] of the gutters between columns of text that run through

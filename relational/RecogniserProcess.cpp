@@ -42,43 +42,43 @@ Exchange::~Exchange() = default;
 
 Status Exchange::Open(const QString& login)
 {
-    if (dir_) return Status::Ok();
+    if (m_dir) return Status::Ok();
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
     auto dir = std::make_unique<QTemporaryDir>(Paths::RecogRunDirTemplate(login));
     if (!dir->isValid()) return Stop(QStringLiteral("Cannot make a folder in %1: %2").arg(folder, dir->errorString()));
-    dir_ = std::move(dir);
+    m_dir = std::move(dir);
     return Status::Ok();
 }
 
 QString Exchange::Folder() const
 {
-    return dir_ ? dir_->path() : QString();
+    return m_dir ? m_dir->path() : QString();
 }
 
 QString Exchange::InputFile() const
 {
-    return dir_ ? Paths::RecogInputFile(dir_->path()) : QString();
+    return m_dir ? Paths::RecogInputFile(m_dir->path()) : QString();
 }
 
 QString Exchange::OutputFile() const
 {
-    return dir_ ? Paths::RecogOutputFile(dir_->path()) : QString();
+    return m_dir ? Paths::RecogOutputFile(m_dir->path()) : QString();
 }
 
 QString Exchange::RuleFile() const
 {
-    return dir_ ? Paths::RecogRunRuleFile(dir_->path()) : QString();
+    return m_dir ? Paths::RecogRunRuleFile(m_dir->path()) : QString();
 }
 
 QString Exchange::WithCause(const QString& text) const
 {
-    return cause_.isEmpty() ? text : text + QLatin1Char('\n') + cause_;
+    return m_cause.isEmpty() ? text : text + QLatin1Char('\n') + m_cause;
 }
 
 Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const std::function<void()>& started)
 {
-    exchange.cause_.clear();
+    exchange.m_cause.clear();
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
     const QString program = Paths::RecogExecutable();
@@ -117,7 +117,7 @@ Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const
             ending = QStringLiteral("%1 ended with exit status %2.").arg(program).arg(process.exitCode());
         if (!ending.isEmpty()) {
             const QString said = ErrorTail(ErrorFile(exchange));
-            exchange.cause_ = said.isEmpty() ? ending : ending + QLatin1Char('\n') + said;
+            exchange.m_cause = said.isEmpty() ? ending : ending + QLatin1Char('\n') + said;
         }
     }
     QFile::remove(ErrorFile(exchange));

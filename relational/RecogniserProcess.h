@@ -44,14 +44,14 @@ public:
     // Why the last run gave no answer, for the user after the system's own text: the
     // program's exit status and the end of what it wrote on its standard error. "" when it
     // ended well or the caller stopped it.
-    QString FailureCause() const { return cause_; }
+    QString FailureCause() const { return m_cause; }
     // text, then the failure cause on a line of its own when there is one.
     QString WithCause(const QString& text) const;
 
 private:
     friend Status Run(Exchange&, const KeepWaiting&, int, const std::function<void()>&);
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString cause_;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_cause;
 };
 
 // Checks the recogniser's folder and program, removes the previous answer file of the

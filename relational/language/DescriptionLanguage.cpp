@@ -58,27 +58,27 @@ bool IsWordChar(QChar c)
 
 class Lexer {
 public:
-    explicit Lexer(QStringView text) : text_(text) { Advance(); }
+    explicit Lexer(QStringView text) : m_text(text) { Advance(); }
 
-    Token token() const { return token_; }
-    const QString& text() const { return value_; }
-    int line() const { return tokenLine_; }
+    Token token() const { return m_token; }
+    const QString& text() const { return m_value; }
+    int line() const { return m_tokenLine; }
     // Where the token begins in the text, and where it ends.
-    qsizetype start() const { return tokenStart_; }
-    qsizetype end() const { return pos_; }
+    qsizetype start() const { return m_tokenStart; }
+    qsizetype end() const { return m_pos; }
 
     void Advance()
     {
         SkipBlanks();
-        tokenLine_ = line_;
-        tokenStart_ = pos_;
-        value_.clear();
-        if (pos_ >= text_.size()) {
-            token_ = Token::Eof;
+        m_tokenLine = m_line;
+        m_tokenStart = m_pos;
+        m_value.clear();
+        if (m_pos >= m_text.size()) {
+            m_token = Token::Eof;
             return;
         }
-        const QChar c = text_[pos_];
-        auto next = [this](qsizetype at) { return at < text_.size() ? text_[at] : QChar(); };
+        const QChar c = m_text[m_pos];
+        auto next = [this](qsizetype at) { return at < m_text.size() ? m_text[at] : QChar(); };
         switch (c.unicode()) {
         case '(': Single(Token::Open); return;
         case ')': Single(Token::Close); return;
@@ -86,14 +86,14 @@ public:
         case ']': Single(Token::CloseList); return;
         case ',': Single(Token::Comma); return;
         case '=':
-            if (next(pos_ + 1) != QLatin1Char('.')) Fail(line_, QStringLiteral("\"=\" without \".\""));
-            pos_ += 2;
-            token_ = Token::FactOp;
+            if (next(m_pos + 1) != QLatin1Char('.')) Fail(m_line, QStringLiteral("\"=\" without \".\""));
+            m_pos += 2;
+            m_token = Token::FactOp;
             return;
         case '.':
-            if (next(pos_ + 1) == QLatin1Char('.')) {
-                pos_ += 2;
-                token_ = Token::Range;
+            if (next(m_pos + 1) == QLatin1Char('.')) {
+                m_pos += 2;
+                m_token = Token::Range;
             } else {
                 Single(Token::End);
             }
@@ -101,50 +101,50 @@ public:
         case '\'': Quoted(); return;
         default: break;
         }
-        if (!IsWordChar(c)) Fail(line_, QStringLiteral("unexpected character \"%1\"").arg(c));
-        const qsizetype start = pos_;
-        while (pos_ < text_.size()) {
-            const QChar w = text_[pos_];
+        if (!IsWordChar(c)) Fail(m_line, QStringLiteral("unexpected character \"%1\"").arg(c));
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size()) {
+            const QChar w = m_text[m_pos];
             if (IsWordChar(w)) {
-                ++pos_;
-            } else if (w == QLatin1Char('.') && next(pos_ + 1).isDigit() && IsNumberSoFar(start)) {
-                ++pos_;  // the decimal point of a number such as 0.5
+                ++m_pos;
+            } else if (w == QLatin1Char('.') && next(m_pos + 1).isDigit() && IsNumberSoFar(start)) {
+                ++m_pos;  // the decimal point of a number such as 0.5
             } else {
                 break;
             }
         }
-        value_ = text_.mid(start, pos_ - start).toString();
-        token_ = Token::Name;
+        m_value = m_text.mid(start, m_pos - start).toString();
+        m_token = Token::Name;
     }
 
 private:
     void Single(Token token)
     {
-        ++pos_;
-        token_ = token;
+        ++m_pos;
+        m_token = token;
     }
 
     bool IsNumberSoFar(qsizetype start) const
     {
         qsizetype i = start;
-        if (i < pos_ && (text_[i] == QLatin1Char('-') || text_[i] == QLatin1Char('+'))) ++i;
-        if (i >= pos_) return false;
-        for (; i < pos_; ++i)
-            if (!text_[i].isDigit()) return false;
+        if (i < m_pos && (m_text[i] == QLatin1Char('-') || m_text[i] == QLatin1Char('+'))) ++i;
+        if (i >= m_pos) return false;
+        for (; i < m_pos; ++i)
+            if (!m_text[i].isDigit()) return false;
         return true;
     }
 
     void SkipBlanks()
     {
-        while (pos_ < text_.size()) {
-            const QChar c = text_[pos_];
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text[m_pos];
             if (c == QLatin1Char('\n')) {
-                ++line_;
-                ++pos_;
+                ++m_line;
+                ++m_pos;
             } else if (c.isSpace()) {
-                ++pos_;
+                ++m_pos;
             } else if (c == QLatin1Char('%')) {
-                while (pos_ < text_.size() && text_[pos_] != QLatin1Char('\n')) ++pos_;
+                while (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char('\n')) ++m_pos;
             } else {
                 break;
             }
@@ -153,31 +153,31 @@ private:
 
     void Quoted()
     {
-        ++pos_;
+        ++m_pos;
         for (;;) {
-            if (pos_ >= text_.size() || text_[pos_] == QLatin1Char('\n') || text_[pos_] == QLatin1Char('\r'))
-                Fail(tokenLine_, QStringLiteral("a quoted name is not closed on its line"));
-            const QChar c = text_[pos_++];
+            if (m_pos >= m_text.size() || m_text[m_pos] == QLatin1Char('\n') || m_text[m_pos] == QLatin1Char('\r'))
+                Fail(m_tokenLine, QStringLiteral("a quoted name is not closed on its line"));
+            const QChar c = m_text[m_pos++];
             if (c == QLatin1Char('\'')) {
-                if (pos_ < text_.size() && text_[pos_] == QLatin1Char('\'')) {
-                    value_ += c;
-                    ++pos_;
+                if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('\'')) {
+                    m_value += c;
+                    ++m_pos;
                     continue;
                 }
                 break;
             }
-            value_ += c;
+            m_value += c;
         }
-        token_ = Token::Quoted;
+        m_token = Token::Quoted;
     }
 
-    QStringView text_;
-    qsizetype pos_ = 0;
-    int line_ = 1;
-    int tokenLine_ = 1;
-    qsizetype tokenStart_ = 0;
-    Token token_ = Token::Eof;
-    QString value_;
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+    int m_tokenLine = 1;
+    qsizetype m_tokenStart = 0;
+    Token m_token = Token::Eof;
+    QString m_value;
 };
 
 bool ParseNumber(const QString& text, double& number)
@@ -191,7 +191,7 @@ bool ParseNumber(const QString& text, double& number)
 
 class Parser {
 public:
-    explicit Parser(QStringView text) : lexer_(text) {}
+    explicit Parser(QStringView text) : m_lexer(text) {}
 
     std::vector<Term> Clauses()
     {
@@ -204,13 +204,14 @@ public:
     Term WholeTerm()
     {
         Term term = ParseTerm(0);
-        if (lexer_.token() != Token::Eof) Fail(lexer_.line(), QStringLiteral("expected the end, found %1").arg(Found()));
+        if (m_lexer.token() != Token::Eof)
+            Fail(m_lexer.line(), QStringLiteral("expected the end, found %1").arg(Found()));
         return term;
     }
 
     template <typename Visit> void ForEachClause(Visit visit)
     {
-        while (lexer_.token() != Token::Eof) {
+        while (m_lexer.token() != Token::Eof) {
             Term clause = ParseTerm(0);
             Expect(Token::End);
             visit(std::move(clause));
@@ -220,27 +221,27 @@ public:
 private:
     void Expect(Token token)
     {
-        if (lexer_.token() != token)
-            Fail(lexer_.line(), QStringLiteral("expected %1, found %2").arg(TokenName(token), Found()));
-        lexer_.Advance();
+        if (m_lexer.token() != token)
+            Fail(m_lexer.line(), QStringLiteral("expected %1, found %2").arg(TokenName(token), Found()));
+        m_lexer.Advance();
     }
 
     QString Found() const
     {
-        if (lexer_.token() == Token::Name) return QStringLiteral("\"%1\"").arg(lexer_.text());
-        if (lexer_.token() == Token::Quoted) return QStringLiteral("'%1'").arg(lexer_.text());
-        return TokenName(lexer_.token());
+        if (m_lexer.token() == Token::Name) return QStringLiteral("\"%1\"").arg(m_lexer.text());
+        if (m_lexer.token() == Token::Quoted) return QStringLiteral("'%1'").arg(m_lexer.text());
+        return TokenName(m_lexer.token());
     }
 
     // term := primary [ "=." value ]
     Term ParseTerm(int depth)
     {
         Term left = ParsePrimary(depth);
-        if (lexer_.token() != Token::FactOp) return left;
+        if (m_lexer.token() != Token::FactOp) return left;
         const int line = left.line;
-        lexer_.Advance();
+        m_lexer.Advance();
         Term value;
-        const Token t = lexer_.token();
+        const Token t = m_lexer.token();
         if (t == Token::Comma || t == Token::Close || t == Token::CloseList || t == Token::End) {
             value.kind = Term::Kind::Atom;  // a value written as a single blank
             value.text = QStringLiteral(" ");
@@ -258,13 +259,13 @@ private:
 
     Term ParsePrimary(int depth)
     {
-        if (depth > kMaxDepth) Fail(lexer_.line(), QStringLiteral("terms nested too deeply"));
+        if (depth > kMaxDepth) Fail(m_lexer.line(), QStringLiteral("terms nested too deeply"));
         Term term;
-        term.line = lexer_.line();
-        switch (lexer_.token()) {
+        term.line = m_lexer.line();
+        switch (m_lexer.token()) {
         case Token::Name: {
-            term.text = lexer_.text();
-            lexer_.Advance();
+            term.text = m_lexer.text();
+            m_lexer.Advance();
             if (ParseNumber(term.text, term.number)) {
                 term.kind = Term::Kind::Number;
             } else if (term.text[0] == QLatin1Char('_') || term.text[0].isUpper()) {
@@ -272,30 +273,30 @@ private:
             } else {
                 term.kind = Term::Kind::Atom;
             }
-            if (lexer_.token() == Token::Open) {
+            if (m_lexer.token() == Token::Open) {
                 if (term.kind != Term::Kind::Atom)
                     Fail(term.line, QStringLiteral("\"%1\" cannot name a predicate").arg(term.text));
                 term.kind = Term::Kind::Compound;
-                lexer_.Advance();
+                m_lexer.Advance();
                 term.args = Items(Token::Close, depth);
             }
             return term;
         }
         case Token::Quoted:
             term.kind = Term::Kind::Quoted;
-            term.text = lexer_.text();
-            lexer_.Advance();
+            term.text = m_lexer.text();
+            m_lexer.Advance();
             return term;
         case Token::OpenList: {
-            lexer_.Advance();
+            m_lexer.Advance();
             term.kind = Term::Kind::List;
-            if (lexer_.token() == Token::CloseList) {
-                lexer_.Advance();
+            if (m_lexer.token() == Token::CloseList) {
+                m_lexer.Advance();
                 return term;
             }
             Term first = ParseTerm(depth + 1);
-            if (lexer_.token() == Token::Range) {
-                lexer_.Advance();
+            if (m_lexer.token() == Token::Range) {
+                m_lexer.Advance();
                 Term second = ParseTerm(depth + 1);
                 if (first.kind != Term::Kind::Number || second.kind != Term::Kind::Number)
                     Fail(term.line, QStringLiteral("the bounds of an interval must be numbers"));
@@ -306,8 +307,8 @@ private:
                 return term;
             }
             term.args.push_back(std::move(first));
-            if (lexer_.token() == Token::Comma) {
-                lexer_.Advance();
+            if (m_lexer.token() == Token::Comma) {
+                m_lexer.Advance();
                 std::vector<Term> rest = Items(Token::CloseList, depth);
                 for (Term& item : rest) term.args.push_back(std::move(item));
             } else {
@@ -315,7 +316,7 @@ private:
             }
             return term;
         }
-        default: Fail(lexer_.line(), QStringLiteral("expected a term, found %1").arg(Found()));
+        default: Fail(m_lexer.line(), QStringLiteral("expected a term, found %1").arg(Found()));
         }
     }
 
@@ -324,19 +325,19 @@ private:
     std::vector<Term> Items(Token close, int depth)
     {
         std::vector<Term> items;
-        while (lexer_.token() != close) {
+        while (m_lexer.token() != close) {
             items.push_back(ParseTerm(depth + 1));
-            if (lexer_.token() == Token::Comma) {
-                lexer_.Advance();
-            } else if (lexer_.token() != close) {
-                Fail(lexer_.line(), QStringLiteral("expected \",\" or %1, found %2").arg(TokenName(close), Found()));
+            if (m_lexer.token() == Token::Comma) {
+                m_lexer.Advance();
+            } else if (m_lexer.token() != close) {
+                Fail(m_lexer.line(), QStringLiteral("expected \",\" or %1, found %2").arg(TokenName(close), Found()));
             }
         }
-        lexer_.Advance();
+        m_lexer.Advance();
         return items;
     }
 
-    Lexer lexer_;
+    Lexer m_lexer;
 };
 
 std::vector<Literal> Literals(const Term& list, const QString& what)

@@ -138,11 +138,11 @@ struct File {
 // file's path in front when the file was named).
 class SyntaxError : public VeltraError {
 public:
-    SyntaxError(const QString& text, int line) : VeltraError(text), line_(line) {}
-    int line() const { return line_; }
+    SyntaxError(const QString& text, int line) : VeltraError(text), m_line(line) {}
+    int line() const { return m_line; }
 
 private:
-    int line_;
+    int m_line;
 };
 
 // The clauses of a text as terms. Throws SyntaxError.

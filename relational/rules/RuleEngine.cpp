@@ -16,21 +16,21 @@ int Symbols::Of(const Term& constant)
 {
     if (constant.kind == Term::Kind::Number) {
         const double n = constant.number == 0 ? 0.0 : constant.number;  // -0 is 0
-        auto it = numberIds_.constFind(n);
-        if (it != numberIds_.constEnd()) return *it;
-        const int id = int(texts_.size());
-        numberIds_.insert(n, id);
-        texts_.push_back((n == std::floor(n) && std::fabs(n) < 1e15) ? QString::number(qint64(n))
-                                                                     : QString::number(n, 'g', 17));
-        numbers_.push_back(n);
+        auto it = m_numberIds.constFind(n);
+        if (it != m_numberIds.constEnd()) return *it;
+        const int id = int(m_texts.size());
+        m_numberIds.insert(n, id);
+        m_texts.push_back((n == std::floor(n) && std::fabs(n) < 1e15) ? QString::number(qint64(n))
+                                                                      : QString::number(n, 'g', 17));
+        m_numbers.push_back(n);
         return id;
     }
-    auto it = names_.constFind(constant.text);
-    if (it != names_.constEnd()) return *it;
-    const int id = int(texts_.size());
-    names_.insert(constant.text, id);
-    texts_.push_back(constant.ToText());
-    numbers_.push_back(std::numeric_limits<double>::quiet_NaN());
+    auto it = m_names.constFind(constant.text);
+    if (it != m_names.constEnd()) return *it;
+    const int id = int(m_texts.size());
+    m_names.insert(constant.text, id);
+    m_texts.push_back(constant.ToText());
+    m_numbers.push_back(std::numeric_limits<double>::quiet_NaN());
     return id;
 }
 
@@ -43,12 +43,12 @@ int Symbols::OfName(const QString& name)
 
 int Symbols::Find(const QString& name) const
 {
-    return names_.value(name, kUnbound);
+    return m_names.value(name, kUnbound);
 }
 
 bool Symbols::IsNumber(int id) const
 {
-    return !std::isnan(numbers_[size_t(id)]);
+    return !std::isnan(m_numbers[size_t(id)]);
 }
 
 Term Symbols::ToTerm(int id) const
@@ -66,19 +66,19 @@ Term Symbols::ToTerm(int id) const
 int Predicates::Of(const QString& name, int arity)
 {
     const auto key = std::make_pair(name, arity);
-    auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
-    const int index = int(names_.size());
-    names_.push_back(name);
-    arities_.push_back(arity);
-    index_.emplace(key, index);
+    auto it = m_index.find(key);
+    if (it != m_index.end()) return it->second;
+    const int index = int(m_names.size());
+    m_names.push_back(name);
+    m_arities.push_back(arity);
+    m_index.emplace(key, index);
     return index;
 }
 
 int Predicates::Find(const QString& name, int arity) const
 {
-    auto it = index_.find(std::make_pair(name, arity));
-    return it == index_.end() ? kUnbound : it->second;
+    auto it = m_index.find(std::make_pair(name, arity));
+    return it == m_index.end() ? kUnbound : it->second;
 }
 
 // ---- facts ----
@@ -96,10 +96,10 @@ size_t Relation::Hash(const int* values, int count)
 
 size_t Relation::FindRow(const int* row) const
 {
-    const size_t mask = rowTable_.size() - 1;
-    for (size_t at = Hash(row, width_) & mask;; at = (at + 1) & mask) {
-        const int r = rowTable_[at];
-        if (r == kUnbound || std::equal(row, row + width_, Row(r))) return at;
+    const size_t mask = m_rowTable.size() - 1;
+    for (size_t at = Hash(row, m_width) & mask;; at = (at + 1) & mask) {
+        const int r = m_rowTable[at];
+        if (r == kUnbound || std::equal(row, row + m_width, Row(r))) return at;
     }
 }
 
@@ -107,58 +107,58 @@ void Relation::GrowRows()
 {
     size_t size = 4;
     while (size < size_t(Rows() + 1) * 2) size *= 2;
-    rowTable_.assign(size, kUnbound);
+    m_rowTable.assign(size, kUnbound);
     const size_t mask = size - 1;
     for (int r = 0; r < Rows(); ++r) {
-        size_t at = Hash(Row(r), width_) & mask;
-        while (rowTable_[at] != kUnbound) at = (at + 1) & mask;
-        rowTable_[at] = r;
+        size_t at = Hash(Row(r), m_width) & mask;
+        while (m_rowTable[at] != kUnbound) at = (at + 1) & mask;
+        m_rowTable[at] = r;
     }
 }
 
 bool Relation::Add(const int* row)
 {
-    if (size_t(Rows() + 1) * 2 > rowTable_.size()) GrowRows();
+    if (size_t(Rows() + 1) * 2 > m_rowTable.size()) GrowRows();
     const size_t slot = FindRow(row);
-    if (rowTable_[slot] != kUnbound) return false;
-    rowTable_[slot] = Rows();
-    data_.insert(data_.end(), row, row + width_);
+    if (m_rowTable[slot] != kUnbound) return false;
+    m_rowTable[slot] = Rows();
+    m_data.insert(m_data.end(), row, row + m_width);
     return true;
 }
 
 void Relation::BuildIndex() const
 {
     const int rows = Rows();
-    const int positions = width_ - 1;
-    index_.assign(size_t(positions), 0);
+    const int positions = m_width - 1;
+    m_index.assign(size_t(positions), 0);
     std::vector<std::pair<int, int>> byValue(static_cast<size_t>(rows));  // value, row
     for (int position = 0; position < positions; ++position) {
         for (int r = 0; r < rows; ++r) byValue[size_t(r)] = {Row(r)[position], r};
         std::sort(byValue.begin(), byValue.end());
-        index_[size_t(position)] = int(index_.size());
-        const size_t countAt = index_.size();
-        index_.push_back(0);
+        m_index[size_t(position)] = int(m_index.size());
+        const size_t countAt = m_index.size();
+        m_index.push_back(0);
         for (int r = 0; r < rows; ++r)
             if (r == 0 || byValue[size_t(r)].first != byValue[size_t(r) - 1].first)
-                index_.push_back(byValue[size_t(r)].first);
-        const int distinct = int(index_.size() - countAt - 1);
-        index_[countAt] = distinct;
+                m_index.push_back(byValue[size_t(r)].first);
+        const int distinct = int(m_index.size() - countAt - 1);
+        m_index[countAt] = distinct;
         for (int r = 0; r < rows; ++r)
-            if (r == 0 || byValue[size_t(r)].first != byValue[size_t(r) - 1].first) index_.push_back(r);
-        index_.push_back(rows);
-        for (const auto& entry : byValue) index_.push_back(entry.second);
+            if (r == 0 || byValue[size_t(r)].first != byValue[size_t(r) - 1].first) m_index.push_back(r);
+        m_index.push_back(rows);
+        for (const auto& entry : byValue) m_index.push_back(entry.second);
     }
-    index_.shrink_to_fit();
-    indexedRows_ = rows;
+    m_index.shrink_to_fit();
+    m_indexedRows = rows;
 }
 
 std::span<const int> Relation::RowsWith(int position, int value) const
 {
-    if (indexedRows_ != Rows() || index_.empty()) {
+    if (m_indexedRows != Rows() || m_index.empty()) {
         if (Rows() == 0) return {};
         BuildIndex();
     }
-    const int* block = index_.data() + index_[size_t(position)];
+    const int* block = m_index.data() + m_index[size_t(position)];
     const int distinct = block[0];
     const int* values = block + 1;
     const int* found = std::lower_bound(values, values + distinct, value);
@@ -171,35 +171,35 @@ std::span<const int> Relation::RowsWith(int position, int value) const
 
 void Relation::Compact()
 {
-    data_.shrink_to_fit();
-    std::vector<int>().swap(rowTable_);
+    m_data.shrink_to_fit();
+    std::vector<int>().swap(m_rowTable);
 }
 
 std::size_t Relation::Bytes() const
 {
-    return (data_.capacity() + rowTable_.capacity() + index_.capacity()) * sizeof(int);
+    return (m_data.capacity() + m_rowTable.capacity() + m_index.capacity()) * sizeof(int);
 }
 
 void Facts::Compact()
 {
-    relations_.shrink_to_fit();
-    for (Relation& relation : relations_) relation.Compact();
+    m_relations.shrink_to_fit();
+    for (Relation& relation : m_relations) relation.Compact();
 }
 
 std::size_t Facts::Bytes() const
 {
-    std::size_t bytes = relations_.capacity() * sizeof(Relation);
-    for (const Relation& relation : relations_) bytes += relation.Bytes();
+    std::size_t bytes = m_relations.capacity() * sizeof(Relation);
+    for (const Relation& relation : m_relations) bytes += relation.Bytes();
     return bytes;
 }
 
 bool Facts::Add(int predicate, const std::vector<int>& row)
 {
-    if (size_t(predicate) >= relations_.size()) relations_.resize(size_t(predicate) + 1);
-    Relation& relation = relations_[size_t(predicate)];
+    if (size_t(predicate) >= m_relations.size()) m_relations.resize(size_t(predicate) + 1);
+    Relation& relation = m_relations[size_t(predicate)];
     if (relation.Width() == 0) relation = Relation(int(row.size()));
     if (!relation.Add(row.data())) return false;
-    ++count_;
+    ++m_count;
     return true;
 }
 
@@ -217,7 +217,7 @@ namespace {
 
 class ClauseCompiler {
 public:
-    ClauseCompiler(Symbols& symbols, Predicates& predicates) : symbols_(symbols), predicates_(predicates) {}
+    ClauseCompiler(Symbols& symbols, Predicates& predicates) : m_symbols(symbols), m_predicates(predicates) {}
 
     CompiledClause Compile(const Clause& clause, ClauseKind kind)
     {
@@ -225,13 +225,13 @@ public:
         compiled.number = clause.number;
         compiled.line = clause.line;
         for (const Literal& literal : clause.body) compiled.body.push_back(CompileLiteral(literal, true));
-        const size_t bodyVariables = names_.size();
+        const size_t bodyVariables = m_names.size();
         for (const Literal& literal : clause.head) {
             compiled.head.push_back(CompileLiteral(literal, false));
-            if (kind == ClauseKind::Background && names_.size() > bodyVariables)
-                throw ClauseError(ClauseError::Fault::HeadVariableNotInBody, names_[bodyVariables]);
+            if (kind == ClauseKind::Background && m_names.size() > bodyVariables)
+                throw ClauseError(ClauseError::Fault::HeadVariableNotInBody, m_names[bodyVariables]);
         }
-        compiled.variableNames = names_;
+        compiled.variableNames = m_names;
         return compiled;
     }
 
@@ -239,7 +239,7 @@ private:
     CompiledLiteral CompileLiteral(const Literal& literal, bool inBody)
     {
         CompiledLiteral compiled;
-        compiled.predicate = predicates_.Of(literal.predicate, int(literal.arguments.size()));
+        compiled.predicate = m_predicates.Of(literal.predicate, int(literal.arguments.size()));
         for (const Term& argument : literal.arguments) compiled.args.push_back(SlotOf(argument));
         if (literal.value.kind == Term::Kind::Interval) {
             if (!inBody) throw ClauseError(ClauseError::Fault::IntervalInHead, QString());
@@ -256,20 +256,20 @@ private:
     {
         if (term.kind != Term::Kind::Variable) {
             Slot slot;
-            slot.id = symbols_.Of(term);
+            slot.id = m_symbols.Of(term);
             return slot;
         }
         // Every "_" is a variable of its own.
         if (term.text != QLatin1String("_"))
-            for (size_t i = 0; i < names_.size(); ++i)
-                if (names_[i] == term.text) return VariableSlot(int(i));
-        names_.push_back(term.text);
-        return VariableSlot(int(names_.size()) - 1);
+            for (size_t i = 0; i < m_names.size(); ++i)
+                if (m_names[i] == term.text) return VariableSlot(int(i));
+        m_names.push_back(term.text);
+        return VariableSlot(int(m_names.size()) - 1);
     }
 
-    Symbols& symbols_;
-    Predicates& predicates_;
-    std::vector<QString> names_;
+    Symbols& m_symbols;
+    Predicates& m_predicates;
+    std::vector<QString> m_names;
 };
 
 }  // namespace
@@ -304,20 +304,21 @@ void AddObjectFacts(const Description::Object& object, Symbols& symbols, Predica
 
 // ---- matching ----
 
-Budget::Budget(int maxSeconds) : maxMs_(qint64(maxSeconds) * 1000)
+Budget::Budget(int maxSeconds) : m_maxMs(qint64(maxSeconds) * 1000)
 {
-    clock_.start();
+    m_clock.start();
 }
 
 void Budget::CheckTime() const
 {
-    if (clock_.elapsed() > maxMs_) throw RuleError(QStringLiteral("time limit of %1 seconds exceeded").arg(maxMs_ / 1000));
+    if (m_clock.elapsed() > m_maxMs)
+        throw RuleError(QStringLiteral("time limit of %1 seconds exceeded").arg(m_maxMs / 1000));
 }
 
 bool Matcher::Solve(const Facts& facts, const std::vector<CompiledLiteral>& body, std::vector<int>& binding,
                     const std::function<bool()>& onSolution)
 {
-    trail_.clear();  // what a match cut short by its budget left
+    m_trail.clear();  // what a match cut short by its budget left
     return SolveFrom(facts, body, 0, binding, onSolution);
 }
 
@@ -345,16 +346,16 @@ bool Matcher::SolveFrom(const Facts& facts, const std::vector<CompiledLiteral>& 
         }
     }
     auto tryRow = [&](int r) {
-        budget_.Step();
+        m_budget.Step();
         const int* row = relation->Row(r);
-        const size_t mark = trail_.size();
+        const size_t mark = m_trail.size();
         bool ok = true;
         for (size_t i = 0; ok && i < literal.args.size(); ++i) ok = Unify(literal.args[i], row[i], binding);
         if (ok) ok = Unify(literal.value, row[literal.args.size()], binding);
         const bool solved = ok && SolveFrom(facts, body, at + 1, binding, onSolution);
-        while (trail_.size() > mark) {
-            binding[size_t(trail_.back())] = kUnbound;
-            trail_.pop_back();
+        while (m_trail.size() > mark) {
+            binding[size_t(m_trail.back())] = kUnbound;
+            m_trail.pop_back();
         }
         return solved;
     };
@@ -373,14 +374,14 @@ bool Matcher::Unify(const Slot& slot, int value, std::vector<int>& binding)
     switch (slot.kind) {
     case Slot::Kind::Constant: return slot.id == value;
     case Slot::Kind::Interval: {
-        const double n = symbols_.Number(value);
+        const double n = m_symbols.Number(value);
         return n >= slot.low && n <= slot.high;  // false for a value that is no number
     }
     case Slot::Kind::Variable: {
         int& bound = binding[size_t(slot.id)];
         if (bound == kUnbound) {
             bound = value;
-            trail_.push_back(slot.id);
+            m_trail.push_back(slot.id);
             return true;
         }
         return bound == value;

@@ -42,17 +42,17 @@ public:
     int Find(const QString& name) const;
     // The constant as the language writes it (a number whole when it is whole, else with
     // every digit it needs).
-    const QString& Text(int id) const { return texts_[size_t(id)]; }
-    double Number(int id) const { return numbers_[size_t(id)]; }
+    const QString& Text(int id) const { return m_texts[size_t(id)]; }
+    double Number(int id) const { return m_numbers[size_t(id)]; }
     bool IsNumber(int id) const;
     // The constant as a term of the language, to write it (a name quoted where it must be).
     Description::Term ToTerm(int id) const;
 
 private:
-    QHash<QString, int> names_;
-    QHash<double, int> numberIds_;
-    std::vector<QString> texts_;
-    std::vector<double> numbers_;
+    QHash<QString, int> m_names;
+    QHash<double, int> m_numberIds;
+    std::vector<QString> m_texts;
+    std::vector<double> m_numbers;
 };
 
 // Predicates by name and arity, numbered in the order they are first met.
@@ -61,14 +61,14 @@ public:
     int Of(const QString& name, int arity);
     // The index of a predicate already known, or kUnbound.
     int Find(const QString& name, int arity) const;
-    const QString& Name(int predicate) const { return names_[size_t(predicate)]; }
-    int Arity(int predicate) const { return arities_[size_t(predicate)]; }
-    int Count() const { return int(names_.size()); }
+    const QString& Name(int predicate) const { return m_names[size_t(predicate)]; }
+    int Arity(int predicate) const { return m_arities[size_t(predicate)]; }
+    int Count() const { return int(m_names.size()); }
 
 private:
-    std::map<std::pair<QString, int>, int> index_;
-    std::vector<QString> names_;
-    std::vector<int> arities_;
+    std::map<std::pair<QString, int>, int> m_index;
+    std::vector<QString> m_names;
+    std::vector<int> m_arities;
 };
 
 // The facts of one predicate in one object: rows of its arguments then its value, in the
@@ -77,10 +77,10 @@ private:
 // their rows once it is read.
 class Relation {
 public:
-    explicit Relation(int width = 0) : width_(width) {}
-    int Width() const { return width_; }
-    int Rows() const { return width_ == 0 ? 0 : int(data_.size()) / width_; }
-    const int* Row(int r) const { return data_.data() + size_t(r) * size_t(width_); }
+    explicit Relation(int width = 0) : m_width(width) {}
+    int Width() const { return m_width; }
+    int Rows() const { return m_width == 0 ? 0 : int(m_data.size()) / m_width; }
+    const int* Row(int r) const { return m_data.data() + size_t(r) * size_t(m_width); }
     // Adds a row of Width() values; false when it was there already.
     bool Add(const int* row);
 
@@ -97,16 +97,16 @@ private:
     void GrowRows();
     void BuildIndex() const;
 
-    int width_ = 0;
-    std::vector<int> data_;
+    int m_width = 0;
+    std::vector<int> m_data;
     // While rows are added: open addressing over row indexes, kUnbound where free, so each
     // row is kept once. Made again should rows be added after Compact.
-    std::vector<int> rowTable_;
-    // Made when first asked after rows were added. Per argument, from index_[position]: the
+    std::vector<int> m_rowTable;
+    // Made when first asked after rows were added. Per argument, from m_index[position]: the
     // count d of its distinct values, the d values in ascending order, d + 1 starts into the
     // rows that follow, then the row numbers grouped by value.
-    mutable std::vector<int> index_;
-    mutable int indexedRows_ = 0;
+    mutable std::vector<int> m_index;
+    mutable int m_indexedRows = 0;
 };
 
 // The facts of one object, by predicate index.
@@ -114,21 +114,21 @@ class Facts {
 public:
     const Relation* Find(int predicate) const
     {
-        return size_t(predicate) < relations_.size() && relations_[size_t(predicate)].Width() > 0
-                   ? &relations_[size_t(predicate)]
+        return size_t(predicate) < m_relations.size() && m_relations[size_t(predicate)].Width() > 0
+                   ? &m_relations[size_t(predicate)]
                    : nullptr;
     }
     // Adds a fact; false when it was there already.
     bool Add(int predicate, const std::vector<int>& row);
-    std::int64_t Count() const { return count_; }
-    int PredicateSlots() const { return int(relations_.size()); }
+    std::int64_t Count() const { return m_count; }
+    int PredicateSlots() const { return int(m_relations.size()); }
     // Relation::Compact for every relation: for the facts of objects held through a whole run.
     void Compact();
     std::size_t Bytes() const;
 
 private:
-    std::vector<Relation> relations_;
-    std::int64_t count_ = 0;
+    std::vector<Relation> m_relations;
+    std::int64_t m_count = 0;
 };
 
 struct Slot {
@@ -178,16 +178,16 @@ public:
     };
     ClauseError(Fault fault, const QString& variable)
         : RuleError(QStringLiteral("unusable clause")),
-          fault_(fault),
-          variable_(variable)
+          m_fault(fault),
+          m_variable(variable)
     {
     }
-    Fault fault() const { return fault_; }
-    const QString& variable() const { return variable_; }
+    Fault fault() const { return m_fault; }
+    const QString& variable() const { return m_variable; }
 
 private:
-    Fault fault_;
-    QString variable_;
+    Fault m_fault;
+    QString m_variable;
 };
 
 enum class ClauseKind {
@@ -210,27 +210,27 @@ void AddObjectFacts(const Description::Object& object, Symbols& symbols, Predica
 class Budget {
 public:
     explicit Budget(int maxSeconds);
-    void Reset(std::int64_t steps) { left_ = steps; }
+    void Reset(std::int64_t steps) { m_left = steps; }
     void Step()
     {
-        if (--left_ < 0) throw StepLimit{};
-        if ((++ticks_ & 0xfff) == 0) CheckTime();
+        if (--m_left < 0) throw StepLimit{};
+        if ((++m_ticks & 0xfff) == 0) CheckTime();
     }
     // Throws RuleError past the time limit.
     void CheckTime() const;
 
 private:
-    QElapsedTimer clock_;
-    qint64 maxMs_;
-    std::int64_t left_ = 0;
-    std::uint64_t ticks_ = 0;
+    QElapsedTimer m_clock;
+    qint64 m_maxMs;
+    std::int64_t m_left = 0;
+    std::uint64_t m_ticks = 0;
 };
 
 // Backtracking over literals in the order written; an argument bound on the way narrows the
 // rows tried to those of its value.
 class Matcher {
 public:
-    Matcher(const Symbols& symbols, Budget& budget) : symbols_(symbols), budget_(budget) {}
+    Matcher(const Symbols& symbols, Budget& budget) : m_symbols(symbols), m_budget(budget) {}
 
     // Calls onSolution for each solution until it answers true; true when it did. Throws
     // StepLimit past the budget.
@@ -242,9 +242,9 @@ private:
                    const std::function<bool()>& onSolution);
     bool Unify(const Slot& slot, int value, std::vector<int>& binding);
 
-    const Symbols& symbols_;
-    Budget& budget_;
-    std::vector<int> trail_;  // variables bound on the way down, undone on the way back
+    const Symbols& m_symbols;
+    Budget& m_budget;
+    std::vector<int> m_trail;  // variables bound on the way down, undone on the way back
 };
 
 // Forward chaining of the background clauses to a fixed point within maxSteps facts tried

@@ -28,13 +28,13 @@ const char* const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "Nimbus Roman", 
 
 class Painter {
 public:
-    explicit Painter(unsigned seed) : random_(seed), image_(kWidth, kHeight, QImage::Format_Grayscale8)
+    explicit Painter(unsigned seed) : m_random(seed), m_image(kWidth, kHeight, QImage::Format_Grayscale8)
     {
-        image_.fill(255);
+        m_image.fill(255);
     }
 
-    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(m_random); }
     bool Chance(double p) { return Real(0, 1) < p; }
 
     QString Word()
@@ -55,7 +55,7 @@ public:
     // A paragraph of wrapped lines in the box; answers the box actually inked.
     Rect Text(const Rect& box, int pixelSize, bool bold, const char* family)
     {
-        QPainter p(&image_);
+        QPainter p(&m_image);
         QFont font(QString::fromLatin1(family));
         font.setPixelSize(pixelSize);
         font.setBold(bold);
@@ -84,7 +84,7 @@ public:
 
     void Fill(const Rect& r)
     {
-        QPainter p(&image_);
+        QPainter p(&m_image);
         p.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::black);
     }
 
@@ -97,7 +97,7 @@ public:
         const double base = Real(0.2, 0.7);
         const double slope = Real(-0.4, 0.4) / std::max(1, r.bottom - r.top);
         for (int y = r.top; y < r.bottom; ++y) {
-            uchar* row = image_.scanLine(y);
+            uchar* row = m_image.scanLine(y);
             for (int x = r.left; x < r.right; ++x) {
                 double grey = base + slope * (y - r.top);
                 for (const auto& b : blobs) {
@@ -115,7 +115,7 @@ public:
     // Line art: strokes, circles, polygons and curves in the box.
     void Drawing(const Rect& r)
     {
-        QPainter p(&image_);
+        QPainter p(&m_image);
         const int shapes = Uniform(4, 12);
         for (int i = 0; i < shapes; ++i) {
             QPen pen(Qt::black, Uniform(2, 6));
@@ -148,11 +148,11 @@ public:
         }
     }
 
-    const QImage& image() const { return image_; }
+    const QImage& image() const { return m_image; }
 
 private:
-    std::mt19937 random_;
-    QImage image_;
+    std::mt19937 m_random;
+    QImage m_image;
 };
 
 int Area(const Rect& r)

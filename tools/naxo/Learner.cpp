@@ -100,7 +100,7 @@ struct LearntClause {
     int covered = 0;       // training examples it covers
     double precision = 1;  // of its positives among them, corrected for few: (p + 1) / (p + n + 2)
     std::vector<Lit> body;
-    std::vector<int> targets;  // the training targets it covers (see Learner::targetKey_), sorted
+    std::vector<int> targets;  // the training targets it covers (see Learner::m_targetKey), sorted
     QString text;
 };
 
@@ -157,7 +157,7 @@ struct State {
     mutable std::map<unsigned, Runs> projections;
     // What each literal shape gives over the covers, by the shape's key.
     mutable std::unordered_map<std::string, std::unique_ptr<const struct ShapeValues>> shapes;
-    // What it holds, and whether the cache counts it (see Learner::stateCache_).
+    // What it holds, and whether the cache counts it (see Learner::m_stateCache).
     mutable std::size_t bytes = 0;
     mutable bool cached = false;
     mutable int uses = 0;  // searches that came back to it
@@ -233,26 +233,26 @@ class Learner {
 public:
     Learner(const Description::File& training, const ObjectSource& objects, const Limits& limits,
             const StatusSink& status)
-        : training_(training),
-          objects_(objects),
-          limits_(limits),
-          status_(status),
-          budget_(limits.maxSeconds),
-          matcher_(symbols_, budget_)
+        : m_training(training),
+          m_objects(objects),
+          m_limits(limits),
+          m_status(status),
+          m_budget(limits.maxSeconds),
+          m_matcher(m_symbols, m_budget)
     {
     }
 
     void Prepare()
     {
-        parameters_ = ReadParameters(training_);
+        m_parameters = ReadParameters(m_training);
         ReadConcepts();
         ReadDescriptors();
         CompileBackground();
         ReadObjects();
-        if (worlds_.empty()) Fail(0, QStringLiteral("the training file holds no object"));
+        if (m_worlds.empty()) Fail(0, QStringLiteral("the training file holds no object"));
         std::size_t factBytes = 0;
-        for (const World& world : worlds_) factBytes += world.facts.Bytes();
-        cacheBound_ = std::min(limits_.cacheBytes, std::max(kCacheFloorBytes, kCachePerFactByte * factBytes));
+        for (const World& world : m_worlds) factBytes += world.facts.Bytes();
+        m_cacheBound = std::min(m_limits.cacheBytes, std::max(kCacheFloorBytes, kCachePerFactByte * factBytes));
     }
 
     Result Run()
@@ -261,10 +261,12 @@ public:
         WriteHeaderReport();
         int number = 0;
         std::vector<LearntClause> learnt;
-        for (size_t c = 0; c < concepts_.size(); ++c) {
-            Status(
-                QStringLiteral("concept %1 of %2: %3").arg(c + 1).arg(concepts_.size()).arg(ConceptText(concepts_[c])));
-            for (LearntClause& clause : LearnConcept(concepts_[c])) {
+        for (size_t c = 0; c < m_concepts.size(); ++c) {
+            Status(QStringLiteral("concept %1 of %2: %3")
+                       .arg(c + 1)
+                       .arg(m_concepts.size())
+                       .arg(ConceptText(m_concepts[c])));
+            for (LearntClause& clause : LearnConcept(m_concepts[c])) {
                 clause.conceptIndex = int(c);
                 clause.order = int(learnt.size());
                 learnt.push_back(std::move(clause));
@@ -272,27 +274,28 @@ public:
         }
         std::vector<std::pair<const Concept*, LearntClause>> rules;
         for (LearntClause& clause : OrderRules(std::move(learnt)))
-            rules.emplace_back(&concepts_[size_t(clause.conceptIndex)], std::move(clause));
+            rules.emplace_back(&m_concepts[size_t(clause.conceptIndex)], std::move(clause));
         for (auto& rule : rules) rule.second.number = ++number;
         // Labels are learnt one against the others, so an area no rule labels is the one a
         // peer's multi-class model would give its default: the label most areas have.
         // Areas of none of the labels count as a label of their own: when they are the most,
         // an area no rule labels is best left without.
         int labels = 0, unlabelled = 0;
-        for (const Concept& c : concepts_) labels += IsLabel(c) ? 1 : 0;
-        for (const auto& area : areaLabelled_) unlabelled += area.second ? 0 : 1;
-        if (!parameters_.defaultLabel || labels < 2 || defaultPositives_ <= unlabelled) defaultLabel_ = nullptr;
+        for (const Concept& c : m_concepts) labels += IsLabel(c) ? 1 : 0;
+        for (const auto& area : m_areaLabelled) unlabelled += area.second ? 0 : 1;
+        if (!m_parameters.defaultLabel || labels < 2 || m_defaultPositives <= unlabelled) m_defaultLabel = nullptr;
         Result result;
         result.rules = number;
         result.ruleText = RuleText(rules);
-        report_ << QString() << QStringLiteral("rules: %1").arg(number);
-        if (defaultLabel_)
-            report_ << QStringLiteral("default %1: %2, the label of most areas (%3 of %4), for the areas no rule labels")
-                           .arg(number + 1)
-                           .arg(ConceptText(*defaultLabel_))
-                           .arg(defaultPositives_)
-                           .arg(areaLabelled_.size());
-        result.report = report_;
+        m_report << QString() << QStringLiteral("rules: %1").arg(number);
+        if (m_defaultLabel)
+            m_report << QStringLiteral(
+                            "default %1: %2, the label of most areas (%3 of %4), for the areas no rule labels")
+                            .arg(number + 1)
+                            .arg(ConceptText(*m_defaultLabel))
+                            .arg(m_defaultPositives)
+                            .arg(m_areaLabelled.size());
+        result.report = m_report;
         Status(QStringLiteral("learnt %1 rules").arg(number));
         return result;
     }
@@ -300,14 +303,14 @@ public:
 private:
     void Status(const QString& line)
     {
-        if (status_) status_(line);
+        if (m_status) m_status(line);
     }
 
     // ---- reading ----
 
     int PredicateIndex(const QString& name, int arity)
     {
-        const int index = table_.Of(name, arity);
+        const int index = m_table.Of(name, arity);
         SyncPredicates();
         return index;
     }
@@ -315,30 +318,27 @@ private:
     // Search data for every predicate of the engine's table.
     void SyncPredicates()
     {
-        while (int(predicates_.size()) < table_.Count()) {
+        while (int(m_predicates.size()) < m_table.Count()) {
             Predicate predicate;
-            predicate.name = table_.Name(int(predicates_.size()));
-            predicate.arity = table_.Arity(int(predicates_.size()));
-            predicates_.push_back(predicate);
+            predicate.name = m_table.Name(int(m_predicates.size()));
+            predicate.arity = m_table.Arity(int(m_predicates.size()));
+            m_predicates.push_back(predicate);
         }
     }
 
     static QString ConceptText(const Concept& c) { return c.item.ToText(); }
 
     // label(_)=.true: one of the labels an area may have.
-    bool IsLabel(const Concept& c) const
-    {
-        return c.arity == 1 && symbols_.Text(c.value) == QLatin1String("true");
-    }
+    bool IsLabel(const Concept& c) const { return c.arity == 1 && m_symbols.Text(c.value) == QLatin1String("true"); }
 
     void ReadConcepts()
     {
-        if (!training_.hasConceptList) Fail(0, QStringLiteral("the training file has no concept_list"));
-        if (training_.concepts.empty()) Fail(0, QStringLiteral("the concept list names no concept to learn"));
-        for (const Literal& item : training_.concepts) {
+        if (!m_training.hasConceptList) Fail(0, QStringLiteral("the training file has no concept_list"));
+        if (m_training.concepts.empty()) Fail(0, QStringLiteral("the concept list names no concept to learn"));
+        for (const Literal& item : m_training.concepts) {
             if (item.arguments.empty())
                 Fail(item.line, QStringLiteral("the concept %1 has no argument").arg(item.ToText()));
-            if (int(item.arguments.size()) > limits_.maxVariables || int(item.arguments.size()) > kVariableNameCount)
+            if (int(item.arguments.size()) > m_limits.maxVariables || int(item.arguments.size()) > kVariableNameCount)
                 Fail(item.line, QStringLiteral("the concept %1 has too many arguments").arg(item.ToText()));
             for (const Term& argument : item.arguments)
                 if (argument.kind != Term::Kind::Variable)
@@ -347,21 +347,21 @@ private:
                 Fail(item.line, QStringLiteral("the concept %1 needs a value").arg(item.ToText()));
             Concept c;
             c.item = item;
-            c.predicateName = symbols_.OfName(item.predicate);
+            c.predicateName = m_symbols.OfName(item.predicate);
             c.arity = int(item.arguments.size());
-            c.value = symbols_.Of(item.value);
+            c.value = m_symbols.Of(item.value);
             bool repeated = false;
-            for (const Concept& other : concepts_)
+            for (const Concept& other : m_concepts)
                 repeated = repeated ||
                            (other.predicateName == c.predicateName && other.arity == c.arity && other.value == c.value);
-            if (!repeated) concepts_.push_back(c);
+            if (!repeated) m_concepts.push_back(c);
         }
     }
 
     // descriptor(width(block)=.width,real(1,640),0): the range of a numeric predicate.
     void ReadDescriptors()
     {
-        for (const Term& descriptor : training_.descriptors) {
+        for (const Term& descriptor : m_training.descriptors) {
             if (descriptor.args.size() < 2 || descriptor.args[0].kind != Term::Kind::Fact) continue;
             const Term& left = descriptor.args[0].args[0];
             const Term& kind = descriptor.args[1];
@@ -369,7 +369,7 @@ private:
                 kind.args[0].kind != Term::Kind::Number || kind.args[1].kind != Term::Kind::Number)
                 continue;
             const int arity = left.kind == Term::Kind::Compound ? int(left.args.size()) : 0;
-            Predicate& predicate = predicates_[size_t(PredicateIndex(left.text, arity))];
+            Predicate& predicate = m_predicates[size_t(PredicateIndex(left.text, arity))];
             predicate.declared = true;
             predicate.declaredLow = std::min(kind.args[0].number, kind.args[1].number);
             predicate.declaredHigh = std::max(kind.args[0].number, kind.args[1].number);
@@ -377,7 +377,7 @@ private:
         // Shares of the page's extent cannot leave it; ranks are left open, since other pages
         // have more blocks than the training pages.
         for (int i = 0; i < PageRelative::kThousandths; ++i) {
-            Predicate& predicate = predicates_[size_t(PredicateIndex(QLatin1String(PageRelative::kPredicates[i]), 1))];
+            Predicate& predicate = m_predicates[size_t(PredicateIndex(QLatin1String(PageRelative::kPredicates[i]), 1))];
             if (predicate.declared) continue;
             predicate.declared = true;
             predicate.declaredLow = 0;
@@ -387,10 +387,10 @@ private:
 
     void CompileBackground()
     {
-        for (const Clause& clause : training_.background) {
+        for (const Clause& clause : m_training.background) {
             Background compiled;
             try {
-                compiled.clause = Rules::Compile(clause, Rules::ClauseKind::Background, symbols_, table_);
+                compiled.clause = Rules::Compile(clause, Rules::ClauseKind::Background, m_symbols, m_table);
             } catch (const Rules::ClauseError& e) {
                 if (e.fault() == Rules::ClauseError::Fault::IntervalInHead)
                     Fail(clause.line,
@@ -401,70 +401,71 @@ private:
             }
             SyncPredicates();
             for (const Lit& head : compiled.clause.head) {
-                Predicate& predicate = predicates_[size_t(head.predicate)];
-                if (predicate.derivedBy == kNone) predicate.derivedBy = int(background_.size());
+                Predicate& predicate = m_predicates[size_t(head.predicate)];
+                if (predicate.derivedBy == kNone) predicate.derivedBy = int(m_background.size());
             }
             compiled.text = Description::BackgroundClauseText(clause);
-            background_.push_back(std::move(compiled));
-            backgroundClauses_.push_back(background_.back().clause);
+            m_background.push_back(std::move(compiled));
+            m_backgroundClauses.push_back(m_background.back().clause);
         }
     }
 
     void ReadObjects()
     {
-        objects_([this](const Description::Object& object) {
+        m_objects([this](const Description::Object& object) {
             World world;
             world.name = object.name;
             world.line = object.line;
-            Rules::AddObjectFacts(object, symbols_, table_, world.facts, warnings_);
+            Rules::AddObjectFacts(object, m_symbols, m_table, world.facts, m_warnings);
             SyncPredicates();
             world.given = world.facts.Count();
-            PageRelative::Derive(world.facts, symbols_, table_);
-            Rules::Chain(world.facts, backgroundClauses_, matcher_, budget_, limits_.maxSteps, limits_.maxFacts,
+            PageRelative::Derive(world.facts, m_symbols, m_table);
+            Rules::Chain(world.facts, m_backgroundClauses, m_matcher, m_budget, m_limits.maxSteps, m_limits.maxFacts,
                          world.name);
             SyncPredicates();
             world.facts.Compact();
-            const int index = int(worlds_.size());
-            worlds_.push_back(std::move(world));
+            const int index = int(m_worlds.size());
+            m_worlds.push_back(std::move(world));
             for (const Literal& target : object.targets) {
                 if (!Rules::IsGround(target)) {
-                    warnings_ << QStringLiteral("line %1: the target %2 is not ground; left out")
-                                     .arg(target.line)
-                                     .arg(target.ToText());
+                    m_warnings << QStringLiteral("line %1: the target %2 is not ground; left out")
+                                      .arg(target.line)
+                                      .arg(target.ToText());
                     continue;
                 }
-                targets_.push_back({index, target});
+                m_targets.push_back({index, target});
             }
         });
-        for (const World& world : worlds_)
+        for (const World& world : m_worlds)
             for (int p = 0; p < world.facts.PredicateSlots(); ++p) {
                 const Rules::Relation* relation = world.facts.Find(p);
                 if (!relation) continue;
-                Predicate& predicate = predicates_[size_t(p)];
+                Predicate& predicate = m_predicates[size_t(p)];
                 predicate.seen = true;
                 for (int r = 0; r < relation->Rows(); ++r) {
                     const int value = relation->Row(r)[relation->Width() - 1];
-                    if (!symbols_.IsNumber(value)) {
+                    if (!m_symbols.IsNumber(value)) {
                         predicate.numeric = false;
                         continue;
                     }
-                    predicate.observedLow = std::min(predicate.observedLow, symbols_.Number(value));
-                    predicate.observedHigh = std::max(predicate.observedHigh, symbols_.Number(value));
+                    predicate.observedLow = std::min(predicate.observedLow, m_symbols.Number(value));
+                    predicate.observedHigh = std::max(predicate.observedHigh, m_symbols.Number(value));
                 }
             }
         // A predicate of no argument cannot take a variable of the clause.
-        for (Predicate& predicate : predicates_)
+        for (Predicate& predicate : m_predicates)
             if (predicate.arity == 0) predicate.seen = false;
         // A page's shares and ranks carry to pages of other books, its blocks' layout units do
         // not: the shares are tried first, so they win ties, and with page_measures(relative)
         // the measures they stand for are not tested where a page has them.
         bool relative = false;
-        for (const Predicate& predicate : predicates_) relative = relative || (predicate.seen && IsPageRelative(predicate));
+        for (const Predicate& predicate : m_predicates)
+            relative = relative || (predicate.seen && IsPageRelative(predicate));
         for (int pass = 0; pass < 2; ++pass)
-            for (size_t p = 0; p < predicates_.size(); ++p) {
-                if (IsPageRelative(predicates_[p]) != (pass == 0)) continue;
-                if (relative && !parameters_.absoluteMeasures && IsPageMeasure(predicates_[p])) continue;
-                searchOrder_.push_back(int(p));
+            for (size_t p = 0; p < m_predicates.size(); ++p) {
+                if (IsPageRelative(m_predicates[p]) != (pass == 0)) continue;
+                if (relative && !m_parameters.absoluteMeasures && IsPageMeasure(m_predicates[p])) continue;
+                m_searchOrder.push_back(int(p));
             }
     }
 
@@ -499,126 +500,127 @@ private:
 
     void WriteHeaderReport()
     {
-        const Parameters& p = parameters_;
+        const Parameters& p = m_parameters;
         QStringList flags;
         for (bool on : p.verbosity) flags << (on ? QStringLiteral("on") : QStringLiteral("off"));
-        report_ << QStringLiteral("parameters: best_lef %1, ps_lef %2, maxstar %3, consistent %4, max_ps %5, "
-                                  "verbosity(%6)")
-                       .arg(LefText(p.bestLef), LefText(p.psLef))
-                       .arg(p.maxstar)
-                       .arg(p.consistent)
-                       .arg(p.maxPs)
-                       .arg(flags.join(QLatin1Char(',')));
-        report_ << QStringLiteral("noise %1, min_pos %2: a clause may cover negative examples up to that share of "
-                                  "the examples it covers, and covers at least min_pos positives not covered "
-                                  "before (at most a fifth of the concept's positives, at least one)")
-                       .arg(NumberText(p.noise))
-                       .arg(p.minPos);
-        report_ << QStringLiteral("page_measures %1: %2")
-                       .arg(p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
-                            p.absoluteMeasures
-                                ? QStringLiteral("clauses may test the blocks' positions in layout units")
-                                : QStringLiteral("where pages have the shares and ranks of their blocks, clauses test "
-                                                 "those, not the blocks' positions in layout units"));
-        report_ << QStringLiteral("how they are used: a clause grows one literal at a time; the partial clauses "
-                                  "of the beam (at most maxstar) are ranked by information gain, ties broken by "
-                                  "ps_lef; a clause that covers no negative example is consistent and grows no "
-                                  "further; the search for one clause stops once it has found `consistent` "
-                                  "consistent clauses or its clauses hold max_ps literals, and the consistent "
-                                  "clause chosen is the best by best_lef, then by information gain; a tolerance "
-                                  "is a share of the criterion's spread over the candidates.");
-        report_ << QStringLiteral("criteria: poscov positives still uncovered that the clause covers; negcov "
-                                  "negatives covered; posiniz all positives covered; perneg percentage of the "
-                                  "negatives covered; numlet body literals; cost body literals plus the variables "
-                                  "they introduce; range the share of their domains the numeric tests admit; "
-                                  "domain is not used (it never separates two clauses).");
+        m_report << QStringLiteral("parameters: best_lef %1, ps_lef %2, maxstar %3, consistent %4, max_ps %5, "
+                                   "verbosity(%6)")
+                        .arg(LefText(p.bestLef), LefText(p.psLef))
+                        .arg(p.maxstar)
+                        .arg(p.consistent)
+                        .arg(p.maxPs)
+                        .arg(flags.join(QLatin1Char(',')));
+        m_report << QStringLiteral("noise %1, min_pos %2: a clause may cover negative examples up to that share of "
+                                   "the examples it covers, and covers at least min_pos positives not covered "
+                                   "before (at most a fifth of the concept's positives, at least one)")
+                        .arg(NumberText(p.noise))
+                        .arg(p.minPos);
+        m_report << QStringLiteral("page_measures %1: %2")
+                        .arg(p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
+                             p.absoluteMeasures
+                                 ? QStringLiteral("clauses may test the blocks' positions in layout units")
+                                 : QStringLiteral("where pages have the shares and ranks of their blocks, clauses test "
+                                                  "those, not the blocks' positions in layout units"));
+        m_report << QStringLiteral("how they are used: a clause grows one literal at a time; the partial clauses "
+                                   "of the beam (at most maxstar) are ranked by information gain, ties broken by "
+                                   "ps_lef; a clause that covers no negative example is consistent and grows no "
+                                   "further; the search for one clause stops once it has found `consistent` "
+                                   "consistent clauses or its clauses hold max_ps literals, and the consistent "
+                                   "clause chosen is the best by best_lef, then by information gain; a tolerance "
+                                   "is a share of the criterion's spread over the candidates.");
+        m_report << QStringLiteral("criteria: poscov positives still uncovered that the clause covers; negcov "
+                                   "negatives covered; posiniz all positives covered; perneg percentage of the "
+                                   "negatives covered; numlet body literals; cost body literals plus the variables "
+                                   "they introduce; range the share of their domains the numeric tests admit; "
+                                   "domain is not used (it never separates two clauses).");
         std::int64_t facts = 0, derived = 0;
-        for (const World& world : worlds_) {
+        for (const World& world : m_worlds) {
             facts += world.given;
             derived += world.facts.Count() - world.given;
         }
-        report_ << QStringLiteral("objects: %1, facts: %2, derived by background clauses: %3, background clauses: %4")
-                       .arg(worlds_.size())
-                       .arg(facts)
-                       .arg(derived)
-                       .arg(background_.size());
+        m_report << QStringLiteral("objects: %1, facts: %2, derived by background clauses: %3, background clauses: %4")
+                        .arg(m_worlds.size())
+                        .arg(facts)
+                        .arg(derived)
+                        .arg(m_background.size());
         if (p.verbosity[0])
-            for (const World& world : worlds_)
-                report_ << QStringLiteral("  object '%1' (line %2): %3 facts, %4 derived")
-                               .arg(world.name)
-                               .arg(world.line)
-                               .arg(world.given)
-                               .arg(world.facts.Count() - world.given);
-        for (const QString& warning : warnings_) report_ << QStringLiteral("  warning: ") + warning;
-        Status(QStringLiteral("read %1 objects").arg(worlds_.size()));
+            for (const World& world : m_worlds)
+                m_report << QStringLiteral("  object '%1' (line %2): %3 facts, %4 derived")
+                                .arg(world.name)
+                                .arg(world.line)
+                                .arg(world.given)
+                                .arg(world.facts.Count() - world.given);
+        for (const QString& warning : m_warnings) m_report << QStringLiteral("  warning: ") + warning;
+        Status(QStringLiteral("read %1 objects").arg(m_worlds.size()));
     }
 
     // ---- learning ----
 
     std::vector<LearntClause> LearnConcept(const Concept& c)
     {
-        examples_.clear();
-        stateCache_.clear();
-        cachedBytes_ = 0;
-        for (const auto& [world, target] : targets_) {
-            if (symbols_.OfName(target.predicate) != c.predicateName || int(target.arguments.size()) != c.arity)
+        m_examples.clear();
+        m_stateCache.clear();
+        m_cachedBytes = 0;
+        for (const auto& [world, target] : m_targets) {
+            if (m_symbols.OfName(target.predicate) != c.predicateName || int(target.arguments.size()) != c.arity)
                 continue;
             Example example;
             example.world = world;
-            for (const Term& argument : target.arguments) example.args.push_back(symbols_.Of(argument));
-            example.positive = symbols_.Of(target.value) == c.value;
+            for (const Term& argument : target.arguments) example.args.push_back(m_symbols.Of(argument));
+            example.positive = m_symbols.Of(target.value) == c.value;
             std::vector<int> key{world};
             key.insert(key.end(), example.args.begin(), example.args.end());
-            example.target = int(targetKey_.emplace(std::move(key), int(targetKey_.size())).first->second);
-            if (example.positive) positiveConcepts_.emplace(example.target, int(&c - concepts_.data()));
-            example.text = QStringLiteral("'%1' %2").arg(worlds_[size_t(world)].name, target.ToText());
-            examples_.push_back(std::move(example));
+            example.target = int(m_targetKey.emplace(std::move(key), int(m_targetKey.size())).first->second);
+            if (example.positive) m_positiveConcepts.emplace(example.target, int(&c - m_concepts.data()));
+            example.text = QStringLiteral("'%1' %2").arg(m_worlds[size_t(world)].name, target.ToText());
+            m_examples.push_back(std::move(example));
         }
         int positives = 0;
-        for (const Example& e : examples_) positives += e.positive ? 1 : 0;
-        negatives_ = int(examples_.size()) - positives;
+        for (const Example& e : m_examples) positives += e.positive ? 1 : 0;
+        m_negatives = int(m_examples.size()) - positives;
         if (IsLabel(c)) {
-            if (positives > defaultPositives_) {
-                defaultLabel_ = &c;
-                defaultPositives_ = positives;
+            if (positives > m_defaultPositives) {
+                m_defaultLabel = &c;
+                m_defaultPositives = positives;
             }
-            for (const Example& e : examples_) areaLabelled_[{e.world, e.args[0]}] |= e.positive;
+            for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] |= e.positive;
         }
-        report_ << QString()
-                << QStringLiteral("concept %1: %2 positive, %3 negative examples")
-                       .arg(ConceptText(c))
-                       .arg(positives)
-                       .arg(negatives_);
-        if (parameters_.verbosity[1])
-            for (const Example& e : examples_) report_ << QStringLiteral("  %1 %2").arg(e.positive ? "+" : "-", e.text);
+        m_report << QString()
+                 << QStringLiteral("concept %1: %2 positive, %3 negative examples")
+                        .arg(ConceptText(c))
+                        .arg(positives)
+                        .arg(m_negatives);
+        if (m_parameters.verbosity[1])
+            for (const Example& e : m_examples)
+                m_report << QStringLiteral("  %1 %2").arg(e.positive ? "+" : "-", e.text);
         std::vector<LearntClause> clauses;
         if (positives == 0) {
-            report_ << QStringLiteral("  no positive example: no rule");
+            m_report << QStringLiteral("  no positive example: no rule");
             return clauses;
         }
         // A clause that covers fewer positives than this memorises rather than generalises.
-        minPositives_ = std::clamp(positives / 5, 1, std::max(1, parameters_.minPos));
+        m_minPositives = std::clamp(positives / 5, 1, std::max(1, m_parameters.minPos));
         int left = positives;
         while (left > 0) {
-            budget_.CheckTime();
+            m_budget.CheckTime();
             std::vector<Lit> body;
             if (!FindClause(c, body)) {
-                if (minPositives_ > 1)
-                    report_ << QStringLiteral("  no clause covers %1 or more of the %2 positive examples left")
-                                   .arg(minPositives_)
-                                   .arg(left);
+                if (m_minPositives > 1)
+                    m_report << QStringLiteral("  no clause covers %1 or more of the %2 positive examples left")
+                                    .arg(m_minPositives)
+                                    .arg(left);
                 else
-                    report_ << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
-                if (parameters_.verbosity[1])
-                    for (const Example& e : examples_)
-                        if (e.positive && e.remaining) report_ << QStringLiteral("    uncovered: %1").arg(e.text);
+                    m_report << QStringLiteral("  no consistent clause covers the %1 positive examples left").arg(left);
+                if (m_parameters.verbosity[1])
+                    for (const Example& e : m_examples)
+                        if (e.positive && e.remaining) m_report << QStringLiteral("    uncovered: %1").arg(e.text);
                 break;
             }
             Prune(c, body);
             Characterise(c, body);
             int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
             std::vector<int> covered;
-            for (Example& e : examples_) {
+            for (Example& e : m_examples) {
                 if (!Covers(c, body, e, e.positive)) continue;
                 covered.push_back(e.target);
                 if (!e.positive) {
@@ -632,8 +634,8 @@ private:
                 }
             }
             if (newlyCovered == 0 || !Acceptable(allCovered, negativesCovered)) {
-                report_ << QStringLiteral("  the clause found does not hold up on the examples: %1 left uncovered")
-                               .arg(left);
+                m_report << QStringLiteral("  the clause found does not hold up on the examples: %1 left uncovered")
+                                .arg(left);
                 break;
             }
             left -= newlyCovered;
@@ -644,12 +646,12 @@ private:
             std::sort(covered.begin(), covered.end());
             clause.targets = std::move(covered);
             clause.text = ClauseText(c, body);
-            report_ << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
-                    << QStringLiteral("    covers %1 positive (%2 not covered before), %3 negative; %4 left")
-                           .arg(allCovered)
-                           .arg(newlyCovered)
-                           .arg(negativesCovered)
-                           .arg(left);
+            m_report << QStringLiteral("  clause %1: %2").arg(clauses.size() + 1).arg(clause.text)
+                     << QStringLiteral("    covers %1 positive (%2 not covered before), %3 negative; %4 left")
+                            .arg(allCovered)
+                            .arg(newlyCovered)
+                            .arg(negativesCovered)
+                            .arg(left);
             Status(QStringLiteral("  clause %1 covers %2 positive examples, %3 left")
                        .arg(clauses.size() + 1)
                        .arg(newlyCovered)
@@ -672,7 +674,7 @@ private:
                          [](const LearntClause& a, const LearntClause& b) { return a.precision > b.precision; });
         const size_t count = learnt.size();
         const auto right = [&](const LearntClause& rule, int target) {
-            const auto [first, last] = positiveConcepts_.equal_range(target);
+            const auto [first, last] = m_positiveConcepts.equal_range(target);
             for (auto it = first; it != last; ++it)
                 if (it->second == rule.conceptIndex) return 1;
             return 0;
@@ -720,9 +722,9 @@ private:
                 if (slot.kind == Slot::Kind::Variable) variables = std::max(variables, slot.id + 1);
         std::vector<int> binding(size_t(variables), kNone);
         for (int i = 0; i < c.arity; ++i) binding[size_t(i)] = e.args[size_t(i)];
-        budget_.Reset(limits_.maxSteps);
+        m_budget.Reset(m_limits.maxSteps);
         try {
-            return matcher_.Solve(worlds_[size_t(e.world)].facts, body, binding, [] { return true; });
+            return m_matcher.Solve(m_worlds[size_t(e.world)].facts, body, binding, [] { return true; });
         } catch (const Rules::StepLimit&) {
             return !positive;
         }
@@ -759,7 +761,7 @@ private:
     // kNone when it has none or several.
     int NominalValue(const Example& e, int predicate, int argument) const
     {
-        const Rules::Relation* relation = worlds_[size_t(e.world)].facts.Find(predicate);
+        const Rules::Relation* relation = m_worlds[size_t(e.world)].facts.Find(predicate);
         if (!relation || relation->Width() != 2) return kNone;
         const std::span<const int> rows = relation->RowsWith(0, e.args[size_t(argument)]);
         return rows.size() == 1 ? relation->Row(rows[0])[1] : kNone;
@@ -772,20 +774,21 @@ private:
     void Characterise(const Concept& c, std::vector<Lit>& body)
     {
         std::vector<const Example*> positives;
-        for (const Example& e : examples_)
+        for (const Example& e : m_examples)
             if (e.positive && Covers(c, body, e, true)) positives.push_back(&e);
         if (positives.empty()) return;
-        for (size_t pi = 0; pi < predicates_.size(); ++pi) {
-            const Predicate& predicate = predicates_[pi];
+        for (size_t pi = 0; pi < m_predicates.size(); ++pi) {
+            const Predicate& predicate = m_predicates[pi];
             if (!predicate.seen || predicate.numeric || predicate.arity != 1) continue;
             for (int argument = 0; argument < c.arity; ++argument) {
                 const int value = NominalValue(*positives.front(), int(pi), argument);
                 bool shared = value != kNone, lacked = false;
                 for (const Example* e : positives) shared = shared && NominalValue(*e, int(pi), argument) == value;
-                for (const Example& e : examples_)
+                for (const Example& e : m_examples)
                     lacked = lacked || (!e.positive && NominalValue(e, int(pi), argument) != value);
                 // A value the file leaves blank tells nothing of other pages.
-                if (!shared || !lacked || (!symbols_.IsNumber(value) && symbols_.Text(value).trimmed().isEmpty())) continue;
+                if (!shared || !lacked || (!m_symbols.IsNumber(value) && m_symbols.Text(value).trimmed().isEmpty()))
+                    continue;
                 Lit literal;
                 literal.predicate = int(pi);
                 literal.args.push_back(Rules::VariableSlot(argument));
@@ -800,16 +803,13 @@ private:
     int NegativesCovered(const Concept& c, const std::vector<Lit>& body, int enough)
     {
         int n = 0;
-        for (const Example& e : examples_)
+        for (const Example& e : m_examples)
             if (!e.positive && Covers(c, body, e, false) && ++n >= enough) break;
         return n;
     }
 
     // Whether a clause that covers p positive and n negative training examples may be kept.
-    bool Acceptable(int p, int n) const
-    {
-        return n == 0 || double(n) <= parameters_.noise * double(p + n) + 1e-9;
-    }
+    bool Acceptable(int p, int n) const { return n == 0 || double(n) <= m_parameters.noise * double(p + n) + 1e-9; }
 
     // Variables numbered in the order they first appear, after the head's.
     static void Renumber(const Concept& c, std::vector<Lit>& body)
@@ -830,7 +830,7 @@ private:
     {
         // Every search of a concept starts from the same clause, so what its shapes give is
         // kept with the others.
-        if (auto it = stateCache_.find(std::string()); it != stateCache_.end()) {
+        if (auto it = m_stateCache.find(std::string()); it != m_stateCache.end()) {
             Count(*it->second);
             Used(*it->second);
             return it->second;
@@ -838,9 +838,10 @@ private:
         auto made = std::make_shared<State>();
         State& state = *made;
         state.variables = c.arity;
-        for (size_t i = 0; i < examples_.size(); ++i) {
+        for (size_t i = 0; i < m_examples.size(); ++i) {
             state.examples.push_back(int(i));
-            state.tuples.numbers.insert(state.tuples.numbers.end(), examples_[i].args.begin(), examples_[i].args.end());
+            state.tuples.numbers.insert(state.tuples.numbers.end(), m_examples[i].args.begin(),
+                                        m_examples[i].args.end());
             state.tuples.EndRun();
         }
         state.tuples.Fit();
@@ -853,7 +854,7 @@ private:
     {
         state.p = state.n = state.pAll = 0;
         for (const int example : state.examples) {
-            const Example& e = examples_[size_t(example)];
+            const Example& e = m_examples[size_t(example)];
             if (!e.positive) {
                 ++state.n;
             } else {
@@ -870,7 +871,7 @@ private:
     {
         std::string key = parent.key;
         AppendKey(key, literal);
-        if (auto it = stateCache_.find(key); it != stateCache_.end()) {
+        if (auto it = m_stateCache.find(key); it != m_stateCache.end()) {
             Count(*it->second);
             Used(*it->second);
             return it->second;
@@ -886,19 +887,19 @@ private:
         const size_t width = size_t(parent.variables);
         for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
             const int example = parent.examples[ci];
-            const World& world = worlds_[size_t(examples_[size_t(example)].world)];
+            const World& world = m_worlds[size_t(m_examples[size_t(example)].world)];
             const std::span<const int> bindings = parent.tuples.Run(ci);
             std::set<std::vector<int>> tuples;
             bool full = false;
-            budget_.Reset(limits_.maxSteps);
+            m_budget.Reset(m_limits.maxSteps);
             try {
                 std::vector<int> binding;
                 for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
                     binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
                     binding.resize(size_t(state.variables), kNone);
-                    matcher_.Solve(world.facts, body, binding, [&] {
+                    m_matcher.Solve(world.facts, body, binding, [&] {
                         tuples.insert(binding);
-                        full = int(tuples.size()) >= limits_.maxTuples;
+                        full = int(tuples.size()) >= m_limits.maxTuples;
                         return full;
                     });
                 }
@@ -929,8 +930,8 @@ private:
         for (const Lit& literal : state.body) state.bytes += literal.args.capacity() * sizeof(Slot);
         state.cached = true;
         Used(state);
-        cachedBytes_ += state.bytes;
-        stateCache_.emplace(state.key, made);
+        m_cachedBytes += state.bytes;
+        m_stateCache.emplace(state.key, made);
         Trim();
     }
 
@@ -939,14 +940,14 @@ private:
     {
         state.bytes += bytes;
         if (!state.cached) return;
-        cachedBytes_ += bytes;
+        m_cachedBytes += bytes;
         Trim();
     }
 
     void Used(const State& state)
     {
         ++state.uses;
-        state.lastUse = ++uses_;
+        state.lastUse = ++m_uses;
     }
 
     // The searches of a concept come back to the same clauses in the same order, so the
@@ -954,19 +955,19 @@ private:
     // those used least, the oldest of them first.
     void Trim()
     {
-        if (cachedBytes_ <= cacheBound_) return;
+        if (m_cachedBytes <= m_cacheBound) return;
         // Down to three quarters of the bound, so the sorting is paid once per many states.
         std::vector<std::tuple<int, std::uint64_t, const std::string*>> byUse;
-        byUse.reserve(stateCache_.size());
-        for (const auto& [key, state] : stateCache_) byUse.emplace_back(state->uses, state->lastUse, &key);
+        byUse.reserve(m_stateCache.size());
+        for (const auto& [key, state] : m_stateCache) byUse.emplace_back(state->uses, state->lastUse, &key);
         std::sort(byUse.begin(), byUse.end());
-        const std::size_t target = cacheBound_ / 4 * 3;
+        const std::size_t target = m_cacheBound / 4 * 3;
         for (const auto& [uses, last, key] : byUse) {
-            if (cachedBytes_ <= target) break;
-            const auto it = stateCache_.find(*key);
-            cachedBytes_ -= it->second->bytes;
+            if (m_cachedBytes <= target) break;
+            const auto it = m_stateCache.find(*key);
+            m_cachedBytes -= it->second->bytes;
             it->second->cached = false;
-            stateCache_.erase(it);
+            m_stateCache.erase(it);
         }
     }
 
@@ -980,7 +981,7 @@ private:
         // The literal's variables are all distinct and only those of the clause are bound, so
         // what it gives an example depends on the tuples' values of those variables alone:
         // each distinct combination is looked up once.
-        std::vector<std::pair<int, int>>& bound = scratchBound_;  // variable, argument position
+        std::vector<std::pair<int, int>>& bound = m_scratchBound;  // variable, argument position
         bound.clear();
         unsigned mask = 0;
         for (size_t i = 0; i < shape.args.size(); ++i)
@@ -991,18 +992,18 @@ private:
         std::sort(bound.begin(), bound.end());
         const size_t k = bound.size();
         const Runs& projection = Projection(state, mask);
-        std::vector<int>& seen = scratchSeen_;
-        std::vector<std::pair<int, int>>& valueCovers = scratchValueCovers_;
+        std::vector<int>& seen = m_scratchSeen;
+        std::vector<std::pair<int, int>>& valueCovers = m_scratchValueCovers;
         valueCovers.clear();
         for (size_t ci = 0; ci < state.examples.size(); ++ci) {
-            const World& world = worlds_[size_t(examples_[size_t(state.examples[ci])].world)];
+            const World& world = m_worlds[size_t(m_examples[size_t(state.examples[ci])].world)];
             const Rules::Relation* relation = world.facts.Find(shape.predicate);
             if (!relation || relation->Width() != int(shape.args.size()) + 1) continue;
             const std::span<const int> keys = projection.Run(ci);
             double low = std::numeric_limits<double>::infinity(), high = -low;
             int lowId = kNone, highId = kNone;
             seen.clear();
-            budget_.Reset(limits_.maxSteps);
+            m_budget.Reset(m_limits.maxSteps);
             try {
                 for (size_t at = 0; at < keys.size(); at += k) {
                     const int* key = keys.data() + at;
@@ -1019,14 +1020,14 @@ private:
                     }
                     if (none) continue;
                     for (const int r : candidates) {
-                        budget_.Step();
+                        m_budget.Step();
                         const int* row = relation->Row(r);
                         bool match = true;
                         for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
                         if (!match) continue;
                         const int value = row[shape.args.size()];
                         if (numeric) {
-                            const double n = symbols_.Number(value);
+                            const double n = m_symbols.Number(value);
                             if (n < low) {
                                 low = n;
                                 lowId = value;
@@ -1075,7 +1076,7 @@ private:
         const size_t width = size_t(state.variables);
         Runs projection;
         projection.starts.reserve(state.examples.size() + 1);
-        std::vector<int>& keys = scratchKeys_;
+        std::vector<int>& keys = m_scratchKeys;
         for (size_t ci = 0; ci < state.examples.size(); ++ci) {
             const std::span<const int> tuples = state.tuples.Run(ci);
             keys.clear();
@@ -1099,7 +1100,7 @@ private:
             return;
         }
         const size_t count = keys.size() / k;
-        std::vector<int>& order = scratchOrder_;
+        std::vector<int>& order = m_scratchOrder;
         order.resize(count);
         for (size_t i = 0; i < count; ++i) order[i] = int(i);
         const int* data = keys.data();
@@ -1108,7 +1109,7 @@ private:
                                                 data + size_t(b + 1) * k);
         };
         std::sort(order.begin(), order.end(), less);
-        std::vector<int>& unique = scratchUnique_;
+        std::vector<int>& unique = m_scratchUnique;
         unique.clear();
         for (size_t i = 0; i < count; ++i) {
             const int* key = data + size_t(order[i]) * k;
@@ -1126,7 +1127,7 @@ private:
     {
         Counts counts;
         for (int ci : coverIndexes) {
-            const Example& e = examples_[size_t(state.examples[size_t(ci)])];
+            const Example& e = m_examples[size_t(state.examples[size_t(ci)])];
             if (!e.positive) {
                 ++counts.n;
             } else {
@@ -1145,9 +1146,9 @@ private:
     void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add)
     {
         Used(state);
-        for (const int index : searchOrder_) {
+        for (const int index : m_searchOrder) {
             const size_t pi = size_t(index);
-            const Predicate& predicate = predicates_[pi];
+            const Predicate& predicate = m_predicates[pi];
             if (!predicate.seen) continue;
             std::vector<int> placement(size_t(predicate.arity), 0);
             // Each position: 0..variables-1 an old variable, `variables` a new one.
@@ -1169,7 +1170,7 @@ private:
     void EmitShape(const State& state, int pi, const std::vector<int>& placement, int onlyVariablesFrom,
                    const std::function<void(Candidate&&)>& add)
     {
-        const Predicate& predicate = predicates_[size_t(pi)];
+        const Predicate& predicate = m_predicates[size_t(pi)];
         const int fresh = state.variables;
         int newVariables = 0;
         bool old = false, focus = onlyVariablesFrom <= 0;
@@ -1185,7 +1186,7 @@ private:
         }
         if (!old || !focus) return;
         if (newVariables > 0 && (predicate.numeric || onlyVariablesFrom > 0)) return;
-        if (state.variables + newVariables > limits_.maxVariables ||
+        if (state.variables + newVariables > m_limits.maxVariables ||
             state.variables + newVariables > kVariableNameCount)
             return;
         Lit shape;
@@ -1193,7 +1194,7 @@ private:
         int next = fresh;
         for (int choice : placement) shape.args.push_back(Rules::VariableSlot(choice == fresh ? next++ : choice));
         shape.value = Rules::VariableSlot(next);
-        if (++candidatesTried_ > limits_.maxCandidatesPerSearch) return;
+        if (++m_candidatesTried > m_limits.maxCandidatesPerSearch) return;
         const ShapeValues& values = EvaluateShape(state, shape, predicate.numeric);
         if (!predicate.numeric) {
             for (size_t vi = 0; vi < values.values.size(); ++vi) {
@@ -1224,12 +1225,12 @@ private:
     void Thresholds(const State& state, const Lit& shape, const ShapeValues& values,
                     const std::function<void(Candidate&&)>& add)
     {
-        const Predicate& predicate = predicates_[size_t(shape.predicate)];
+        const Predicate& predicate = m_predicates[size_t(shape.predicate)];
         for (int side = 0; side < 2; ++side) {
             // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
             std::vector<std::pair<double, int>> order;
             for (const ShapeValues::Extremes& e : values.extremes)
-                order.emplace_back(side == 0 ? symbols_.Number(e.low) : -symbols_.Number(e.high), e.cover);
+                order.emplace_back(side == 0 ? m_symbols.Number(e.low) : -m_symbols.Number(e.high), e.cover);
             std::stable_sort(order.begin(), order.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             Counts counts;
@@ -1239,7 +1240,7 @@ private:
             int pureEnd = -1;
             std::vector<Counts> prefix;
             for (size_t i = 0; i < order.size(); ++i) {
-                const Example& e = examples_[size_t(state.examples[size_t(order[i].second)])];
+                const Example& e = m_examples[size_t(state.examples[size_t(order[i].second)])];
                 if (!e.positive) {
                     ++counts.n;
                 } else {
@@ -1300,7 +1301,7 @@ private:
             high = std::min(high, other.value.high);
             both = true;
         }
-        const Predicate& predicate = predicates_[size_t(test.predicate)];
+        const Predicate& predicate = m_predicates[size_t(test.predicate)];
         return both && high - low < (predicate.observedHigh - predicate.observedLow) / 50;
     }
 
@@ -1309,7 +1310,7 @@ private:
         if (name == QLatin1String("poscov")) return c.p;
         if (name == QLatin1String("negcov")) return c.n;
         if (name == QLatin1String("posiniz")) return c.pAll;
-        if (name == QLatin1String("perneg")) return negatives_ == 0 ? 0 : 100.0 * c.n / negatives_;
+        if (name == QLatin1String("perneg")) return m_negatives == 0 ? 0 : 100.0 * c.n / m_negatives;
         if (name == QLatin1String("numlet")) return c.literals;
         if (name == QLatin1String("cost")) return c.literals + c.variables;
         if (name == QLatin1String("range")) return c.range;
@@ -1321,7 +1322,7 @@ private:
         double share = 0;
         for (const Lit& literal : body) {
             if (literal.value.kind != Slot::Kind::Interval) continue;
-            const Predicate& p = predicates_[size_t(literal.predicate)];
+            const Predicate& p = m_predicates[size_t(literal.predicate)];
             const double spread = p.DomainHigh() - p.DomainLow();
             share += spread > 0 ? (literal.value.high - literal.value.low) / spread : 1;
         }
@@ -1376,19 +1377,19 @@ private:
     // Beam search for one consistent clause over the positives left; false when none is found.
     bool FindClause(const Concept& c, std::vector<Lit>& body)
     {
-        candidatesTried_ = 0;
+        m_candidatesTried = 0;
         std::vector<StatePtr> beam{StartState(c)};
         std::vector<char> endsInLink{0};  // per clause of the beam: its last literal only links
         if (beam[0]->n == 0) {
             body.clear();
-            if (parameters_.verbosity[2]) report_ << QStringLiteral("  selection: the empty body covers no negative");
+            if (m_parameters.verbosity[2]) m_report << QStringLiteral("  selection: the empty body covers no negative");
             return true;
         }
         const int startPositives = beam[0]->p;
         std::vector<Candidate> consistent, noisy;
         std::vector<std::vector<Lit>> consistentBodies, noisyBodies;
         int order = 0;
-        for (int depth = 1; depth <= parameters_.maxPs; ++depth) {
+        for (int depth = 1; depth <= m_parameters.maxPs; ++depth) {
             std::vector<Candidate> candidates;
             std::set<QString> seen;
             for (size_t b = 0; b < beam.size(); ++b) {
@@ -1415,38 +1416,38 @@ private:
                 Candidate& candidate = candidates[i];
                 const State& parent = *beam[size_t(candidate.parent)];
                 if (candidate.n == 0) {
-                    if (candidate.p < minPositives_) continue;
+                    if (candidate.p < m_minPositives) continue;
                     std::vector<Lit> whole = parent.body;
                     whole.push_back(candidate.literal);
                     // Bindings dropped on the way: make sure on the examples themselves.
                     if (parent.truncated && NegativesCovered(c, whole, 1) > 0) continue;
-                    if (parameters_.verbosity[4])
-                        report_ << QStringLiteral("  consistent: %1 (%2 positive, %3 in all)")
-                                       .arg(ClauseText(c, whole))
-                                       .arg(candidate.p)
-                                       .arg(candidate.pAll);
+                    if (m_parameters.verbosity[4])
+                        m_report << QStringLiteral("  consistent: %1 (%2 positive, %3 in all)")
+                                        .arg(ClauseText(c, whole))
+                                        .arg(candidate.p)
+                                        .arg(candidate.pAll);
                     consistent.push_back(candidate);
                     consistentBodies.push_back(std::move(whole));
                     continue;
                 }
-                if (candidate.p >= minPositives_ && candidate.newVariables == 0 &&
+                if (candidate.p >= m_minPositives && candidate.newVariables == 0 &&
                     Acceptable(candidate.pAll, candidate.n)) {
                     // A clause that tolerates a few negatives; it still grows, as a consistent
                     // one may be found further on.
                     std::vector<Lit> whole = parent.body;
                     whole.push_back(candidate.literal);
-                    if (!parent.truncated || Acceptable(candidate.pAll, NegativesCovered(c, whole, negatives_ + 1))) {
-                        if (parameters_.verbosity[4])
-                            report_ << QStringLiteral("  accepted: %1 (%2 positive, %3 in all, %4 negative)")
-                                           .arg(ClauseText(c, whole))
-                                           .arg(candidate.p)
-                                           .arg(candidate.pAll)
-                                           .arg(candidate.n);
+                    if (!parent.truncated || Acceptable(candidate.pAll, NegativesCovered(c, whole, m_negatives + 1))) {
+                        if (m_parameters.verbosity[4])
+                            m_report << QStringLiteral("  accepted: %1 (%2 positive, %3 in all, %4 negative)")
+                                            .arg(ClauseText(c, whole))
+                                            .arg(candidate.p)
+                                            .arg(candidate.pAll)
+                                            .arg(candidate.n);
                         noisy.push_back(candidate);
                         noisyBodies.push_back(std::move(whole));
                     }
                 }
-                if (depth == parameters_.maxPs) continue;
+                if (depth == m_parameters.maxPs) continue;
                 // A literal that only links a new variable gains nothing itself: it is worth
                 // what it allows one literal further, and that literal comes next, not another
                 // link (chains of links only multiply the bindings a clause carries).
@@ -1456,7 +1457,7 @@ private:
                 }
                 if (candidate.score > 1e-12) open.push_back(i);
             }
-            if (int(consistent.size()) >= parameters_.consistent || open.empty()) break;
+            if (int(consistent.size()) >= m_parameters.consistent || open.empty()) break;
             // A longer clause covers no more than its parent: once one covers every positive
             // left, the search cannot find one that covers more.
             bool coversAll = false;
@@ -1465,26 +1466,26 @@ private:
             std::vector<StatePtr> next;
             std::vector<char> nextEndsInLink;
             std::vector<size_t> pool = open;
-            while (!pool.empty() && int(next.size()) < parameters_.maxstar) {
-                const size_t best = LefBest(pool, candidates, parameters_.psLef, true, false);
+            while (!pool.empty() && int(next.size()) < m_parameters.maxstar) {
+                const size_t best = LefBest(pool, candidates, m_parameters.psLef, true, false);
                 const Candidate& chosen = candidates[best];
                 next.push_back(Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
                 nextEndsInLink.push_back(chosen.newVariables > 0 && chosen.gain <= 1e-12);
-                if (parameters_.verbosity[3])
-                    report_ << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
-                                   .arg(depth)
-                                   .arg(next.size())
-                                   .arg(ClauseText(c, next.back()->body))
-                                   .arg(QString::number(chosen.score, 'f', 3))
-                                   .arg(chosen.p)
-                                   .arg(chosen.n);
+                if (m_parameters.verbosity[3])
+                    m_report << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
+                                    .arg(depth)
+                                    .arg(next.size())
+                                    .arg(ClauseText(c, next.back()->body))
+                                    .arg(QString::number(chosen.score, 'f', 3))
+                                    .arg(chosen.p)
+                                    .arg(chosen.n);
                 pool.erase(std::find(pool.begin(), pool.end(), best));
             }
             beam = std::move(next);
             endsInLink = std::move(nextEndsInLink);
-            if (candidatesTried_ > limits_.maxCandidatesPerSearch) {
-                report_ << QStringLiteral("  warning: the search stopped after %1 literal shapes")
-                               .arg(limits_.maxCandidatesPerSearch);
+            if (m_candidatesTried > m_limits.maxCandidatesPerSearch) {
+                m_report << QStringLiteral("  warning: the search stopped after %1 literal shapes")
+                                .arg(m_limits.maxCandidatesPerSearch);
                 break;
             }
         }
@@ -1492,13 +1493,13 @@ private:
         if (noisy.empty()) {
             std::vector<size_t> pool(consistent.size());
             for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
-            const size_t best = LefBest(pool, consistent, parameters_.bestLef, false, true);
+            const size_t best = LefBest(pool, consistent, m_parameters.bestLef, false, true);
             body = consistentBodies[best];
-            if (parameters_.verbosity[2])
-                report_ << QStringLiteral("  selection: %1 of %2 consistent clauses (%3 positive)")
-                               .arg(ClauseText(c, body))
-                               .arg(consistent.size())
-                               .arg(consistent[best].p);
+            if (m_parameters.verbosity[2])
+                m_report << QStringLiteral("  selection: %1 of %2 consistent clauses (%3 positive)")
+                                .arg(ClauseText(c, body))
+                                .arg(consistent.size())
+                                .arg(consistent[best].p);
             return true;
         }
         // Consistent and noise-tolerant clauses compete by best_lef; of those it cannot tell
@@ -1508,14 +1509,14 @@ private:
         all.insert(all.end(), noisy.begin(), noisy.end());
         std::vector<size_t> pool(all.size());
         for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
-        const size_t best = LefBest(pool, all, parameters_.bestLef, false, true, true);
+        const size_t best = LefBest(pool, all, m_parameters.bestLef, false, true, true);
         body = best < consistentCount ? consistentBodies[best] : noisyBodies[best - consistentCount];
-        if (parameters_.verbosity[2])
-            report_ << QStringLiteral("  selection: %1 of %2 clauses (%3 positive, %4 negative)")
-                           .arg(ClauseText(c, body))
-                           .arg(all.size())
-                           .arg(all[best].p)
-                           .arg(all[best].n);
+        if (m_parameters.verbosity[2])
+            m_report << QStringLiteral("  selection: %1 of %2 clauses (%3 positive, %4 negative)")
+                            .arg(ClauseText(c, body))
+                            .arg(all.size())
+                            .arg(all[best].p)
+                            .arg(all[best].n);
         return true;
     }
 
@@ -1526,8 +1527,8 @@ private:
     // Numbers as the rule files write them; a name quoted when it cannot be a bare atom.
     Term ConstantTerm(int id) const
     {
-        return symbols_.IsNumber(id) ? Description::DecimalTerm(symbols_.Number(id), kDecimals)
-                                     : Description::NameTerm(symbols_.Text(id));
+        return m_symbols.IsNumber(id) ? Description::DecimalTerm(m_symbols.Number(id), kDecimals)
+                                      : Description::NameTerm(m_symbols.Text(id));
     }
 
     Term SlotTerm(const Slot& slot) const
@@ -1546,7 +1547,8 @@ private:
     {
         std::vector<Term> args;
         for (const Slot& slot : literal.args) args.push_back(SlotTerm(slot));
-        return Description::Fact(predicates_[size_t(literal.predicate)].name, std::move(args), SlotTerm(literal.value));
+        return Description::Fact(m_predicates[size_t(literal.predicate)].name, std::move(args),
+                                 SlotTerm(literal.value));
     }
 
     QString LiteralText(const Lit& literal) const { return WrittenLiteral(literal).ToText(); }
@@ -1577,15 +1579,15 @@ private:
     QString RuleText(const std::vector<std::pair<const Concept*, LearntClause>>& rules) const
     {
         std::vector<Literal> items;
-        for (const Concept& c : concepts_) items.push_back(c.item);
+        for (const Concept& c : m_concepts) items.push_back(c.item);
         QString text = Description::ConceptListText(items) + QStringLiteral("\n\n");
         // The background clauses the rules rely on, and those these rely on in turn.
-        std::vector<bool> used(background_.size(), false);
+        std::vector<bool> used(m_background.size(), false);
         std::vector<int> pending;
         auto need = [&](const std::vector<Lit>& body) {
             for (const Lit& literal : body)
-                for (size_t b = 0; b < background_.size(); ++b)
-                    for (const Lit& head : background_[b].clause.head)
+                for (size_t b = 0; b < m_background.size(); ++b)
+                    for (const Lit& head : m_background[b].clause.head)
                         if (head.predicate == literal.predicate && !used[b]) {
                             used[b] = true;
                             pending.push_back(int(b));
@@ -1595,62 +1597,62 @@ private:
         while (!pending.empty()) {
             const int b = pending.back();
             pending.pop_back();
-            need(background_[size_t(b)].clause.body);
+            need(m_background[size_t(b)].clause.body);
         }
         bool any = false;
-        for (size_t b = 0; b < background_.size(); ++b)
+        for (size_t b = 0; b < m_background.size(); ++b)
             if (used[b]) {
-                text += background_[b].text + QLatin1Char('\n');
+                text += m_background[b].text + QLatin1Char('\n');
                 any = true;
             }
         if (any) text += QLatin1Char('\n');
         for (const auto& [c, clause] : rules)
             text += Description::RuleClauseText(ClauseOf(*c, clause.body, clause.number)) + QLatin1Char('\n');
-        if (defaultLabel_)
-            text += Description::DefaultClauseText(ClauseOf(*defaultLabel_, {}, int(rules.size()) + 1)) +
+        if (m_defaultLabel)
+            text += Description::DefaultClauseText(ClauseOf(*m_defaultLabel, {}, int(rules.size()) + 1)) +
                     QLatin1Char('\n');
         return text;
     }
 
-    const Description::File& training_;
-    ObjectSource objects_;
-    Limits limits_;
-    StatusSink status_;
-    Rules::Budget budget_;
-    Rules::Symbols symbols_;
-    Rules::Predicates table_;
-    Rules::Matcher matcher_;
-    Parameters parameters_;
-    std::vector<Concept> concepts_;
-    std::vector<Predicate> predicates_;
-    std::vector<int> searchOrder_;  // predicates as refinements try them
-    std::map<std::pair<QString, int>, int> predicateIndex_;
-    std::vector<Background> background_;
-    std::vector<Rules::CompiledClause> backgroundClauses_;
-    std::vector<World> worlds_;
-    std::vector<std::pair<int, Literal>> targets_;
-    std::vector<Example> examples_;
-    int negatives_ = 0;
-    int minPositives_ = 1;  // of the concept being learnt
-    const Concept* defaultLabel_ = nullptr;  // the label of most positive examples
-    int defaultPositives_ = 0;
-    std::map<std::pair<int, int>, bool> areaLabelled_;  // (world, area): some label is true
+    const Description::File& m_training;
+    ObjectSource m_objects;
+    Limits m_limits;
+    StatusSink m_status;
+    Rules::Budget m_budget;
+    Rules::Symbols m_symbols;
+    Rules::Predicates m_table;
+    Rules::Matcher m_matcher;
+    Parameters m_parameters;
+    std::vector<Concept> m_concepts;
+    std::vector<Predicate> m_predicates;
+    std::vector<int> m_searchOrder;  // predicates as refinements try them
+    std::map<std::pair<QString, int>, int> m_predicateIndex;
+    std::vector<Background> m_background;
+    std::vector<Rules::CompiledClause> m_backgroundClauses;
+    std::vector<World> m_worlds;
+    std::vector<std::pair<int, Literal>> m_targets;
+    std::vector<Example> m_examples;
+    int m_negatives = 0;
+    int m_minPositives = 1;                   // of the concept being learnt
+    const Concept* m_defaultLabel = nullptr;  // the label of most positive examples
+    int m_defaultPositives = 0;
+    std::map<std::pair<int, int>, bool> m_areaLabelled;  // (world, area): some label is true
     // The object and arguments of each target, numbered, and the concepts each is an example of.
-    std::map<std::vector<int>, int> targetKey_;
-    std::multimap<int, int> positiveConcepts_;  // target -> concept
-    int candidatesTried_ = 0;
+    std::map<std::vector<int>, int> m_targetKey;
+    std::multimap<int, int> m_positiveConcepts;  // target -> concept
+    int m_candidatesTried = 0;
     // The states of the concept being learnt by their bodies (the empty body too), with what
     // they hold, and a count of uses to let go of those used longest ago.
-    std::unordered_map<std::string, StatePtr> stateCache_;
-    std::size_t cachedBytes_ = 0;
-    std::uint64_t uses_ = 0;
-    std::size_t cacheBound_ = 0;
+    std::unordered_map<std::string, StatePtr> m_stateCache;
+    std::size_t m_cachedBytes = 0;
+    std::uint64_t m_uses = 0;
+    std::size_t m_cacheBound = 0;
     // Buffers reused by every shape evaluated.
-    std::vector<std::pair<int, int>> scratchBound_;
-    std::vector<int> scratchSeen_, scratchOrder_, scratchUnique_, scratchKeys_;
-    std::vector<std::pair<int, int>> scratchValueCovers_;
-    QStringList warnings_;
-    QStringList report_;
+    std::vector<std::pair<int, int>> m_scratchBound;
+    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys;
+    std::vector<std::pair<int, int>> m_scratchValueCovers;
+    QStringList m_warnings;
+    QStringList m_report;
 };
 
 std::vector<Criterion> ReadLef(const Term& clause)

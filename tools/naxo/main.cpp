@@ -43,20 +43,20 @@ Status TrainingPathOf(const QString& startFile, QString& path)
 // Status lines reach the disk as they are written, so a reader sees how far the run got.
 class StatusFile {
 public:
-    explicit StatusFile(const QString& path) : file_(path)
+    explicit StatusFile(const QString& path) : m_file(path)
     {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::fprintf(stderr, "naxo: cannot create the status file %s\n", qPrintable(path));
     }
     void Write(const QString& line)
     {
-        if (!file_.isOpen()) return;
-        file_.write(line.toUtf8() + "\r\n");
-        file_.flush();
+        if (!m_file.isOpen()) return;
+        m_file.write(line.toUtf8() + "\r\n");
+        m_file.flush();
     }
 
 private:
-    QFile file_;
+    QFile m_file;
 };
 
 }  // namespace

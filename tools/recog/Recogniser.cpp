@@ -56,23 +56,23 @@ QString ArgumentsText(const Literal& literal)
 class Engine {
 public:
     Engine(const Description::File& rules, const Description::File& test, size_t objectCount, const Limits& limits)
-        : limits_(limits),
-          budget_(limits.maxSeconds)
+        : m_limits(limits),
+          m_budget(limits.maxSeconds)
     {
         for (const Clause& clause : rules.background)
-            background_.push_back(Compile(clause, "bk", Rules::ClauseKind::Background, symbols_, predicates_));
+            m_background.push_back(Compile(clause, "bk", Rules::ClauseKind::Background, m_symbols, m_predicates));
         for (const Clause& clause : test.background)
-            background_.push_back(Compile(clause, "bk", Rules::ClauseKind::Background, symbols_, predicates_));
+            m_background.push_back(Compile(clause, "bk", Rules::ClauseKind::Background, m_symbols, m_predicates));
         for (const Clause& clause : rules.rules)
-            rules_.push_back(Compile(clause, "rule", Rules::ClauseKind::Rule, symbols_, predicates_));
+            m_rules.push_back(Compile(clause, "rule", Rules::ClauseKind::Rule, m_symbols, m_predicates));
         for (const Clause& clause : rules.defaults)
-            defaults_.push_back(Compile(clause, "default", Rules::ClauseKind::Rule, symbols_, predicates_));
-        result_.report << QStringLiteral("rules: %1, %2background clauses: %3, objects: %4")
-                              .arg(rules_.size())
-                              .arg(defaults_.empty() ? QString()
-                                                     : QStringLiteral("defaults: %1, ").arg(defaults_.size()))
-                              .arg(background_.size())
-                              .arg(objectCount);
+            m_defaults.push_back(Compile(clause, "default", Rules::ClauseKind::Rule, m_symbols, m_predicates));
+        m_result.report << QStringLiteral("rules: %1, %2background clauses: %3, objects: %4")
+                               .arg(m_rules.size())
+                               .arg(m_defaults.empty() ? QString()
+                                                       : QStringLiteral("defaults: %1, ").arg(m_defaults.size()))
+                               .arg(m_background.size())
+                               .arg(objectCount);
     }
 
     Result Run(const ObjectSource& objects)
@@ -82,42 +82,42 @@ public:
         } catch (const Rules::RuleError& e) {
             throw RunError(e.text());
         }
-        result_.report << QStringLiteral("answers: %1").arg(result_.answers.size());
-        return result_;
+        m_result.report << QStringLiteral("answers: %1").arg(m_result.answers.size());
+        return m_result;
     }
 
 private:
     void RunObject(const Description::Object& object)
     {
-        budget_.CheckTime();
+        m_budget.CheckTime();
         Rules::Facts facts;
         QStringList warnings;
-        Rules::AddObjectFacts(object, symbols_, predicates_, facts, warnings);
+        Rules::AddObjectFacts(object, m_symbols, m_predicates, facts, warnings);
         const std::int64_t given = facts.Count();
-        TrainingVocabulary::Derive(facts, symbols_, predicates_);
-        PageRelative::Derive(facts, symbols_, predicates_);
-        Rules::Matcher matcher(symbols_, budget_);
-        Rules::Chain(facts, background_, matcher, budget_, limits_.maxSteps, limits_.maxFacts, object.name);
-        result_.report << QStringLiteral("object '%1' (line %2): %3 facts, %4 derived")
-                              .arg(object.name)
-                              .arg(object.line)
-                              .arg(given)
-                              .arg(facts.Count() - given);
-        for (const QString& warning : warnings) result_.report << QStringLiteral("  warning: ") + warning;
+        TrainingVocabulary::Derive(facts, m_symbols, m_predicates);
+        PageRelative::Derive(facts, m_symbols, m_predicates);
+        Rules::Matcher matcher(m_symbols, m_budget);
+        Rules::Chain(facts, m_background, matcher, m_budget, m_limits.maxSteps, m_limits.maxFacts, object.name);
+        m_result.report << QStringLiteral("object '%1' (line %2): %3 facts, %4 derived")
+                               .arg(object.name)
+                               .arg(object.line)
+                               .arg(given)
+                               .arg(facts.Count() - given);
+        for (const QString& warning : warnings) m_result.report << QStringLiteral("  warning: ") + warning;
 
         std::vector<Answer> answers;
         for (size_t t = 0; t < object.targets.size(); ++t) {
             Answer answer;
-            if (FirstAnswer(rules_, 0, "rule", object.targets[t], t, facts, matcher, answer))
+            if (FirstAnswer(m_rules, 0, "rule", object.targets[t], t, facts, matcher, answer))
                 answers.push_back(answer);
         }
         // A default answers for the objects of the page (areas) no rule has answered for.
         QSet<QString> answered;
         for (const Answer& answer : answers) answered.insert(answer.arguments);
-        for (size_t t = 0; t < object.targets.size() && !defaults_.empty(); ++t) {
+        for (size_t t = 0; t < object.targets.size() && !m_defaults.empty(); ++t) {
             Answer answer;
             if (answered.contains(ArgumentsText(object.targets[t])) ||
-                !FirstAnswer(defaults_, rules_.size(), "default", object.targets[t], t, facts, matcher, answer))
+                !FirstAnswer(m_defaults, m_rules.size(), "default", object.targets[t], t, facts, matcher, answer))
                 continue;
             answers.push_back(answer);
             answered.insert(answer.arguments);
@@ -144,8 +144,8 @@ private:
             for (size_t k = 0; k < same.size(); ++k) answers[same[k]] = sorted[k];
         }
         for (const Answer& answer : answers) {
-            result_.answers << answer.text;
-            result_.report
+            m_result.answers << answer.text;
+            m_result.report
                 << QStringLiteral("  %1 (%2 %3)").arg(answer.text, QLatin1String(answer.kind)).arg(answer.number);
         }
     }
@@ -168,15 +168,18 @@ private:
         for (const Term& argument : target.arguments)
             if (!argument.IsConstant()) return false;
         std::vector<int> candidate;
-        for (const Term& argument : target.arguments) candidate.push_back(symbols_.Of(argument));
-        const int predicate = predicates_.Of(target.predicate, int(candidate.size()));
+        for (const Term& argument : target.arguments) candidate.push_back(m_symbols.Of(argument));
+        const int predicate = m_predicates.Of(target.predicate, int(candidate.size()));
         for (size_t c = 0; c < clauses.size(); ++c) {
             const int value = Apply(clauses[c], predicate, candidate, facts, matcher, target);
             if (value == kUnbound) continue;
             const QString arguments = ArgumentsText(target);
-            answer = {arguments, int(first + c),
-                      Description::Fact(target.predicate, target.arguments, symbols_.ToTerm(value)).ToText(),
-                      clauses[c].number, kind, place};
+            answer = {arguments,
+                      int(first + c),
+                      Description::Fact(target.predicate, target.arguments, m_symbols.ToTerm(value)).ToText(),
+                      clauses[c].number,
+                      kind,
+                      place};
             return true;
         }
         return false;
@@ -205,31 +208,31 @@ private:
             }
         }
         int value = kUnbound;
-        budget_.Reset(limits_.maxSteps);
+        m_budget.Reset(m_limits.maxSteps);
         try {
             matcher.Solve(facts, rule.body, binding, [&] {
                 value = head->value.kind == Slot::Kind::Constant ? head->value.id : binding[size_t(head->value.id)];
                 return value != kUnbound;
             });
         } catch (const Rules::StepLimit&) {
-            result_.report << QStringLiteral("  warning: rule %1 (line %2) abandoned for %3: more than %4 steps")
-                                  .arg(rule.number)
-                                  .arg(rule.line)
-                                  .arg(target.ToText())
-                                  .arg(limits_.maxSteps);
+            m_result.report << QStringLiteral("  warning: rule %1 (line %2) abandoned for %3: more than %4 steps")
+                                   .arg(rule.number)
+                                   .arg(rule.line)
+                                   .arg(target.ToText())
+                                   .arg(m_limits.maxSteps);
             return kUnbound;
         }
         return value;
     }
 
-    Limits limits_;
-    Rules::Budget budget_;
-    Rules::Symbols symbols_;
-    Rules::Predicates predicates_;
-    std::vector<Rules::CompiledClause> background_;
-    std::vector<Rules::CompiledClause> rules_;
-    std::vector<Rules::CompiledClause> defaults_;
-    Result result_;
+    Limits m_limits;
+    Rules::Budget m_budget;
+    Rules::Symbols m_symbols;
+    Rules::Predicates m_predicates;
+    std::vector<Rules::CompiledClause> m_background;
+    std::vector<Rules::CompiledClause> m_rules;
+    std::vector<Rules::CompiledClause> m_defaults;
+    Result m_result;
 };
 
 }  // namespace

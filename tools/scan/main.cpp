@@ -332,13 +332,13 @@ public:
     void operator()()
     {
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
+        if (now - m_last < std::chrono::milliseconds(200)) return;
+        m_last = now;
         Send("reading");
     }
 
 private:
-    std::chrono::steady_clock::time_point last_{};
+    std::chrono::steady_clock::time_point m_last{};
 };
 
 void SendPage(const Outcome& outcome)
@@ -389,7 +389,7 @@ public:
     ~Session()
     {
         StopScan();
-        if (handle_) sane_close(handle_);
+        if (m_handle) sane_close(m_handle);
     }
 
     void Handle(const std::string& request)
@@ -402,40 +402,40 @@ public:
         } else if (word == "open") {
             const QByteArray name = ScanHelperProtocol::DecodeText(rest).toUtf8();
             SANE_Handle opened = nullptr;
-            const bool done = !handle_ && sane_open(name.constData(), &opened) == SANE_STATUS_GOOD;
-            if (done) handle_ = opened;
+            const bool done = !m_handle && sane_open(name.constData(), &opened) == SANE_STATUS_GOOD;
+            if (done) m_handle = opened;
             Send(done ? "ok" : "fail");
         } else if (word == "close") {
             StopScan();
-            if (handle_) sane_close(handle_);
-            handle_ = nullptr;
+            if (m_handle) sane_close(m_handle);
+            m_handle = nullptr;
             Send("ok");
         } else if (word == "set") {
             const QList<QByteArray> numbers = rest.split(' ');
             bool capabilityRead = false, valueRead = false;
             const int capability = numbers.value(0).toInt(&capabilityRead);
             const int value = numbers.value(1).toInt(&valueRead);
-            const bool done = handle_ && !worker_.joinable() && numbers.size() == 2 && capabilityRead && valueRead &&
-                              SetCapability(handle_, capability, value);
+            const bool done = m_handle && !m_worker.joinable() && numbers.size() == 2 && capabilityRead && valueRead &&
+                              SetCapability(m_handle, capability, value);
             Send(done ? "ok" : "fail");
         } else if (word == "scan") {
-            if (!handle_ || worker_.joinable()) {
+            if (!m_handle || m_worker.joinable()) {
                 Send("fail");
                 return;
             }
-            control_ = std::make_unique<ScanControl>();
+            m_control = std::make_unique<ScanControl>();
             Send("ok");
-            worker_ = std::thread([handle = handle_, control = control_.get()] {
+            m_worker = std::thread([handle = m_handle, control = m_control.get()] {
                 Pulse pulse;
                 SendPage(ReadPage(handle, *control, std::ref(pulse)));
             });
         } else if (word == "cancel") {
             StopScan();
-            if (handle_) sane_cancel(handle_);
+            if (m_handle) sane_cancel(m_handle);
             Send("ok");
         } else if (word == "end") {
-            if (worker_.joinable()) worker_.join();
-            if (handle_) sane_cancel(handle_);
+            if (m_worker.joinable()) m_worker.join();
+            if (m_handle) sane_cancel(m_handle);
             Send("ok");
         } else {
             Send("fail");
@@ -446,18 +446,18 @@ private:
     // Stops a scan under way and waits until its page message has gone.
     void StopScan()
     {
-        if (!worker_.joinable()) return;
+        if (!m_worker.joinable()) return;
         {
-            const std::lock_guard lock(control_->mutex);
-            control_->stop = true;
-            if (control_->reading) sane_cancel(handle_);
+            const std::lock_guard lock(m_control->mutex);
+            m_control->stop = true;
+            if (m_control->reading) sane_cancel(m_handle);
         }
-        worker_.join();
+        m_worker.join();
     }
 
-    SANE_Handle handle_ = nullptr;
-    std::thread worker_;
-    std::unique_ptr<ScanControl> control_;
+    SANE_Handle m_handle = nullptr;
+    std::thread m_worker;
+    std::unique_ptr<ScanControl> m_control;
 };
 
 // Backends that protect a device ask here for a login: none is supplied, so such a device
