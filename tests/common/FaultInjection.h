@@ -17,30 +17,30 @@ class ScopedKillPoint {
 public:
     explicit ScopedKillPoint(std::string point)
     {
-        previous_ = FaultPoint::SetHook([point = std::move(point)](const char* name) {
+        m_previous = FaultPoint::SetHook([point = std::move(point)](const char* name) {
             if (point == name) throw KilledAt{point};
         });
     }
-    ~ScopedKillPoint() { FaultPoint::SetHook(std::move(previous_)); }
+    ~ScopedKillPoint() { FaultPoint::SetHook(std::move(m_previous)); }
     ScopedKillPoint(const ScopedKillPoint&) = delete;
     ScopedKillPoint& operator=(const ScopedKillPoint&) = delete;
 
 private:
-    FaultPoint::Hook previous_;
+    FaultPoint::Hook m_previous;
 };
 
 class ScopedFaultAction {
 public:
     ScopedFaultAction(std::string point, std::function<void()> action)
     {
-        previous_ = FaultPoint::SetHook([point = std::move(point), action = std::move(action)](const char* name) {
+        m_previous = FaultPoint::SetHook([point = std::move(point), action = std::move(action)](const char* name) {
             if (point == name) action();
         });
     }
-    ~ScopedFaultAction() { FaultPoint::SetHook(std::move(previous_)); }
+    ~ScopedFaultAction() { FaultPoint::SetHook(std::move(m_previous)); }
     ScopedFaultAction(const ScopedFaultAction&) = delete;
     ScopedFaultAction& operator=(const ScopedFaultAction&) = delete;
 
 private:
-    FaultPoint::Hook previous_;
+    FaultPoint::Hook m_previous;
 };

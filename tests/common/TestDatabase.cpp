@@ -86,8 +86,8 @@ void TestDatabase::SetUp()
 {
     FreshInstall::SetUp();
     ASSERT_TRUE(QDir().mkpath(Paths::InstallRoot()));
-    backend_ = BackendUnderTest();
-    switch (backend_) {
+    m_backend = BackendUnderTest();
+    switch (m_backend) {
     case Backend::SQLite: ConfigureSqlite(); break;
     case Backend::OdbcSQLite: ConfigureOdbcSqlite(); break;
     case Backend::OdbcPostgreSQL: ConfigureOdbcPostgreSQL(); break;
@@ -96,20 +96,20 @@ void TestDatabase::SetUp()
     try {
         EnsureSchema(db());
     } catch (const DbError& e) {
-        FAIL() << "backend " << BackendName(backend_) << ": " << e.text().toStdString();
+        FAIL() << "backend " << BackendName(m_backend) << ": " << e.text().toStdString();
     }
 }
 
 void TestDatabase::TearDown()
 {
     Db::CloseThreadConnection();
-    if (!pgDatabase_.isEmpty()) {
+    if (!m_pgDatabase.isEmpty()) {
         try {
-            PostgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase_)});
+            PostgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase)});
         } catch (const DbError& e) {
             ADD_FAILURE() << e.text().toStdString();
         }
-        pgDatabase_.clear();
+        m_pgDatabase.clear();
     }
     FreshInstall::TearDown();
 }
@@ -154,16 +154,16 @@ void TestDatabase::ConfigureOdbcPostgreSQL()
     if (Env("VELTRA_TEST_PG_PORT").isEmpty())
         FAIL() << "odbc-pg needs a server: run scripts/test.sh, or set VELTRA_TEST_PG_{HOST,PORT,USER,PASSWORD}";
     static int counter = 0;
-    pgDatabase_ = QStringLiteral("veltra_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_pgDatabase = QStringLiteral("veltra_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     WriteOdbcFiles(QStringLiteral("Driver=VeltraPostgreSQL\nServername=%1\nPort=%2\nDatabase=%3\n")
-                       .arg(Env("VELTRA_TEST_PG_HOST"), Env("VELTRA_TEST_PG_PORT"), pgDatabase_));
+                       .arg(Env("VELTRA_TEST_PG_HOST"), Env("VELTRA_TEST_PG_PORT"), m_pgDatabase));
     Settings::SetValue(SettingsKey::DbUserName, Env("VELTRA_TEST_PG_USER"));
     Settings::SetValue(SettingsKey::DbPassword, Env("VELTRA_TEST_PG_PASSWORD"));
     try {
-        PostgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase_),
-                       QStringLiteral("CREATE DATABASE %1").arg(pgDatabase_)});
+        PostgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase),
+                       QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase)});
     } catch (const DbError& e) {
-        pgDatabase_.clear();
+        m_pgDatabase.clear();
         FAIL() << e.text().toStdString();
     }
 }

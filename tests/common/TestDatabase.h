@@ -26,7 +26,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Backend backend() const { return backend_; }
+    Backend backend() const { return m_backend; }
     // The test thread's shared connection to the fresh database.
     QSqlDatabase db() const { return Db::ThreadConnection(); }
 
@@ -36,8 +36,8 @@ private:
     void ConfigureOdbcPostgreSQL();
     void WriteOdbcFiles(const QString& dataSourceLines);
 
-    Backend backend_ = Backend::SQLite;
-    QString pgDatabase_;  // dropped again in TearDown
+    Backend m_backend = Backend::SQLite;
+    QString m_pgDatabase;  // dropped again in TearDown
 };
 
 }  // namespace TestEnvironment

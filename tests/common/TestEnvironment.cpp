@@ -28,17 +28,17 @@ void Global::TearDown()
 void FreshInstall::SetUp()
 {
     Db::CloseThreadConnection();
-    dir_ = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(dir_->isValid());
-    Settings::SetFile(dir_->filePath(QStringLiteral("settings.ini")));
-    Settings::SetValue(SettingsKey::DriveRoot, dir_->path());
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    Settings::SetFile(m_dir->filePath(QStringLiteral("settings.ini")));
+    Settings::SetValue(SettingsKey::DriveRoot, m_dir->path());
 }
 
 void FreshInstall::TearDown()
 {
     Db::CloseThreadConnection();
     if (g_globalDir) Settings::SetFile(g_globalDir->filePath(QStringLiteral("settings.ini")));
-    dir_.reset();
+    m_dir.reset();
 }
 
 QString SourceDir()

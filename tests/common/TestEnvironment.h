@@ -22,10 +22,10 @@ class FreshInstall : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QString driveRoot() const { return dir_->path(); }
+    QString driveRoot() const { return m_dir->path(); }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 QString SourceDir();     // the project's source folder

@@ -90,11 +90,11 @@ class LayoutFilesTest : public ::testing::Test {
 protected:
     QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("page.lay"))
     {
-        const QString path = dir_.filePath(name);
+        const QString path = m_dir.filePath(name);
         WriteWholeFileBytes(path, bytes);
         return path;
     }
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 }  // namespace
@@ -258,7 +258,7 @@ TEST_F(LayoutFilesTest, MalformedFilesAnswerZeroWithoutCrashing)
         EXPECT_EQ(ReadLayFile(layout, Write(QByteArray(size) + "\r\npage 1\r\nframeLevel 0\r\n")), 0) << size;
     }
     CLayout missing;
-    EXPECT_EQ(ReadLayFile(missing, dir_.filePath("absent.lay")), 0);
+    EXPECT_EQ(ReadLayFile(missing, m_dir.filePath("absent.lay")), 0);
 }
 
 TEST_F(LayoutFilesTest, CoordinatesLoseTheirRemainderAndSubBlocksAreKeptOnce)
@@ -295,7 +295,7 @@ TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
 TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
 {
     CLayout layout;
-    const QString path = dir_.filePath("page.op");
+    const QString path = m_dir.filePath("page.op");
     EXPECT_EQ(WriteOpFile(layout, path), 1);
     EXPECT_FALSE(QFile::exists(path));  // no operations, no file
 
@@ -312,6 +312,6 @@ TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
         EXPECT_EQ(read.GetCorrections(), (QStringList{"one", "two", "three"}));
     }
     CLayout none;
-    EXPECT_EQ(ReadOpFile(none, dir_.filePath("absent.op")), 1);
+    EXPECT_EQ(ReadOpFile(none, m_dir.filePath("absent.op")), 1);
     EXPECT_TRUE(none.GetCorrections().isEmpty());
 }

@@ -69,15 +69,15 @@ class PageImageTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir_.filePath(name);
+        const QString path = m_dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 }  // namespace
@@ -98,7 +98,7 @@ TEST_F(PageImageTest, UnknownExtensionsAreRefusedBeforeAnything)
     RecordingProgress progress;
     for (const QString& name :
          {QStringLiteral("page.jpeg"), QStringLiteral("page"), QStringLiteral("pages.old/scan")}) {
-        QDir(dir_.path()).mkpath("pages.old");
+        QDir(m_dir.path()).mkpath("pages.old");
         CPageImage page;
         EXPECT_EQ(page.Load(Write(name, jpeg), &progress).problem(),
                   (Problem{"Unknown extension.", PromptIcon::Exclamation}));

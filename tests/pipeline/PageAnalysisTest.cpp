@@ -35,11 +35,11 @@ public:
 // Types every block as text, or refuses with a message; records when it ran.
 class FakeTyper : public PageAnalysis::IBlockTyper {
 public:
-    explicit FakeTyper(QStringList& events, bool refuse = false) : events_(events), refuse_(refuse) {}
+    explicit FakeTyper(QStringList& events, bool refuse = false) : m_events(events), m_refuse(refuse) {}
     bool TypeBlocks(CLayout& layout, IProgress*, Problems& problems) override
     {
-        events_ << QStringLiteral("types");
-        if (refuse_) {
+        m_events << QStringLiteral("types");
+        if (m_refuse) {
             problems.push_back(Problem{QStringLiteral("There are not testing instances"), PromptIcon::Stop});
             return false;
         }
@@ -49,25 +49,25 @@ public:
     }
 
 private:
-    QStringList& events_;
-    bool refuse_;
+    QStringList& m_events;
+    bool m_refuse;
 };
 
 // Records what the layout held when the rules were asked, and answers one message.
 class FakeRules : public PageAnalysis::ICorrectionByRules {
 public:
-    explicit FakeRules(QStringList& events) : events_(events) {}
+    explicit FakeRules(QStringList& events) : m_events(events) {}
     Problems Correct(CLayout& layout, const QString& objectName) override
     {
-        events_ << QStringLiteral("rules on %1: %2 columns, %3 lines")
-                       .arg(objectName)
-                       .arg(layout.GetColumns().size())
-                       .arg(layout.GetBlockCount(kLevelLines));
+        m_events << QStringLiteral("rules on %1: %2 columns, %3 lines")
+                        .arg(objectName)
+                        .arg(layout.GetColumns().size())
+                        .arg(layout.GetBlockCount(kLevelLines));
         return {Problem{QStringLiteral("rules said"), PromptIcon::Exclamation}};
     }
 
 private:
-    QStringList& events_;
+    QStringList& m_events;
 };
 
 // A layout of two text blocks, one over the other, on a 400 x 400 page.

@@ -155,13 +155,13 @@ protected:
     }
     void WriteRecognition(const QString& name, CLayout& page, const QString& task, int append)
     {
-        recogniser_.SetUser(kUser);
-        recogniser_.SetMode("Recog");
-        recogniser_.SetAppendFlag(append);
-        const WriteResult written = recogniser_.WriteTestDescription(name, page, task, 1, 1);
+        m_recogniser.SetUser(kUser);
+        m_recogniser.SetMode("Recog");
+        m_recogniser.SetAppendFlag(append);
+        const WriteResult written = m_recogniser.WriteTestDescription(name, page, task, 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
-    CNaxoInterface recogniser_;
+    CNaxoInterface m_recogniser;
     void ExpectLearnt(const QString& training)
     {
         const ProgramRun run = Learn(training);
@@ -202,7 +202,7 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
     WriteRecognition("Held3", *InvoicePage(-1), "Classification", 1);
     WriteRecognition("Held4", *LetterPage(-1), "Classification", 1);
     EXPECT_EQ(Recognise(Stem(training) + ".rul",
-                        Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser), recogniser_),
+                        Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser), m_recogniser),
               "class(1)=.letter\r\nclass(1)=.invoice\r\nclass(1)=.invoice\r\nclass(1)=.letter\r\n");
 
     // The same training file gives the same rules.
@@ -246,7 +246,7 @@ TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks
     WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
     EXPECT_EQ(Recognise(Stem(training) + ".rul",
                         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Letter")),
-                        recogniser_),
+                        m_recogniser),
               "sender(2)=.true\r\ndate(3)=.true\r\nsender(2)=.true\r\ndate(3)=.true\r\n");
 }
 
@@ -302,10 +302,10 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
         const auto held = BookPage(QStringLiteral("bebel_frau_1879_") + page, 1534, 2330);
         WriteRecognition("Held", *held, "Understanding", 0);
         const QStringList answers =
-            QString::fromUtf8(Recognise(Stem(training) + ".rul",
-                                        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser,
-                                                            Chain("Book")),
-                                        recogniser_))
+            QString::fromUtf8(
+                Recognise(Stem(training) + ".rul",
+                          Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
+                          m_recogniser))
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         for (int i = 0; i < held->GetBlockCount(kLevelFrame2); ++i) {
             QStringList labels;

@@ -27,8 +27,8 @@ protected:
         DescriptionTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
-        naxo_.SetUser(kUser);
-        naxo_.SetMode(QStringLiteral("Recog"));
+        m_naxo.SetUser(kUser);
+        m_naxo.SetMode(QStringLiteral("Recog"));
     }
 
     // A stand-in recogniser: a script with the given body.
@@ -41,7 +41,7 @@ protected:
 
     RecognitionResult Recognize(CLayout& layout, const QString& task)
     {
-        return naxo_.Recognize(QStringLiteral("page1"), layout, task, 1, 1, [] { return false; });
+        return m_naxo.Recognize(QStringLiteral("page1"), layout, task, 1, 1, [] { return false; });
     }
 
     static QStringList Labels(const CLayout& layout)
@@ -52,7 +52,7 @@ protected:
         return labels;
     }
 
-    CNaxoInterface naxo_;
+    CNaxoInterface m_naxo;
 };
 
 }  // namespace
@@ -98,7 +98,7 @@ TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
     InstallFake("exit 1");
     const RecognitionResult failed = Recognize(*layout, QStringLiteral("Understanding"));
     // The system's text, then why the recogniser gave no answer.
-    EXPECT_EQ(failed.error, naxo_.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+    EXPECT_EQ(failed.error, m_naxo.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
                                 " ended with exit status 1.");
     EXPECT_EQ(Labels(*layout), (QStringList{"undefined", "Date", "Sender+Date", "undefined"}));
 }
@@ -108,7 +108,7 @@ TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
     const QString rules = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser);
     EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, rules + " not found!");
-    EXPECT_EQ(naxo_.Exchange().Folder(), "");  // nothing written for the recogniser
+    EXPECT_EQ(m_naxo.Exchange().Folder(), "");  // nothing written for the recogniser
 
     WriteText(rules, "rule(1,[class(X)=.letter],[]).\r\n");
     ASSERT_TRUE(QFile::remove(Paths::RecogExecutable()));
@@ -131,13 +131,13 @@ TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
     QElapsedTimer clock;
     clock.start();
     const RecognitionResult result =
-        naxo_.Recognize(QStringLiteral("page1"), *layout, QStringLiteral("Classification"), 1, 1, [&] {
+        m_naxo.Recognize(QStringLiteral("page1"), *layout, QStringLiteral("Classification"), 1, 1, [&] {
             ++asked;
             return false;
         });
     EXPECT_EQ(asked, 1);
     EXPECT_LT(clock.elapsed(), 29000);
-    EXPECT_EQ(result.error, naxo_.Exchange().OutputFile() + " not found!");
+    EXPECT_EQ(result.error, m_naxo.Exchange().OutputFile() + " not found!");
     EXPECT_EQ(layout->GetDocumentClass(), "Letter");
 }
 
@@ -150,13 +150,13 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
               "part_of(Z,X)=.true,part_of(Z,Y)=.true]).\r\n");
     const auto pass = [&](int counter) {
         const WriteResult run =
-            naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, counter, [] { return false; });
+            m_naxo.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, counter, [] { return false; });
         EXPECT_TRUE(run.ok()) << run.error().toStdString();
         QString answer;
-        const Status read = naxo_.ReadAnswer(answer);
+        const Status read = m_naxo.ReadAnswer(answer);
         EXPECT_TRUE(read.ok()) << read.text().toStdString();
         EXPECT_EQ(RecogniserAnswers::Corrections(answer), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
-        EXPECT_TRUE(naxo_.AppendCorrectGlobalTest().ok());
+        EXPECT_TRUE(m_naxo.AppendCorrectGlobalTest().ok());
     };
     const auto objects = [] {
         return ReadBytes(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Test, kUser))
@@ -184,8 +184,8 @@ TEST_F(RecognitionRun, CorrectGlobalPassesGatherTheirTestSetAnewForEachRun)
     // A rule file that does not parse: the recogniser answers nothing.
     WriteText(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser),
               "rule(1,[group(X,Y)=.true],[broken\r\n");
-    const WriteResult broken = naxo_.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
-    EXPECT_TRUE(broken.error().startsWith(naxo_.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+    const WriteResult broken = m_naxo.RecognizeCorrectGlobal(QStringLiteral("page1"), *layout, 2, [] { return false; });
+    EXPECT_TRUE(broken.error().startsWith(m_naxo.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
                                           " ended with exit status 1.\nrecog: "))
         << broken.error().toStdString();
 }

@@ -23,11 +23,11 @@ protected:
     RecogniserProcess::KeepWaiting CountedWait()
     {
         return [this] {
-            ++waits_;
+            ++m_waits;
             return false;
         };
     }
-    int waits_ = 0;
+    int m_waits = 0;
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ TEST_F(RecogniserCorrection, TheChainsCorrectionRunsTheUsersStoredRulesThroughTh
     CUtenteSet().SetCorrectGlobalRules(kUser, kGroupStacked);
     EXPECT_EQ(rules.Correct(*layout, QStringLiteral("page1")), Problems{});
     EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
-    EXPECT_EQ(waits_, 0);
+    EXPECT_EQ(m_waits, 0);
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, kUser)));
 
     // Rules that were there and are gone are news, told once.
@@ -79,7 +79,7 @@ TEST_F(RecogniserCorrection, RulesGivenByTheCallerNeedNoStoredUser)
     EXPECT_EQ(correction.Correct(*layout, QStringLiteral("page1")), Problems{});
     EXPECT_EQ(layout->GetCorrections(), QStringList{"group(s_0_0_600_100,s_0_120_600_800) =. true"});
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(waits_, 0);
+    EXPECT_EQ(m_waits, 0);
 }
 
 TEST_F(RecogniserCorrection, ARulesSourceThatFailsIsReportedAndNothingIsApplied)

@@ -37,7 +37,7 @@ protected:
     {
         FreshInstall::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
-        ASSERT_TRUE(exchange_.Open(QStringLiteral("anna")).ok());
+        ASSERT_TRUE(m_exchange.Open(QStringLiteral("anna")).ok());
     }
 
     static void InstallRealRecogniser()
@@ -54,7 +54,7 @@ protected:
         QFile::setPermissions(Paths::RecogExecutable(), permissions);
     }
 
-    QString Answer() const { return AnswerOf(exchange_); }
+    QString Answer() const { return AnswerOf(m_exchange); }
 
     static QString AnswerOf(const RecogniserProcess::Exchange& exchange)
     {
@@ -65,10 +65,10 @@ protected:
 
     QString Run(const RecogniserProcess::KeepWaiting& keepWaiting, int waitMs = RecogniserProcess::kWaitMs)
     {
-        return TextOf(RecogniserProcess::Run(exchange_, keepWaiting, waitMs));
+        return TextOf(RecogniserProcess::Run(m_exchange, keepWaiting, waitMs));
     }
 
-    RecogniserProcess::Exchange exchange_;
+    RecogniserProcess::Exchange m_exchange;
 };
 
 }  // namespace
@@ -80,8 +80,8 @@ TEST_F(RecogniserRun, TheRealRecogniserAnswersInItsFolder)
     const QString test = Paths::RecogDir() + "/ClassifNaxoTest.dat";
     ASSERT_TRUE(QFile::copy(Fixture("classifNaxo.rul"), rules));
     ASSERT_TRUE(QFile::copy(Fixture("ClassifNaxoTest.dat"), test));
-    Write(exchange_.InputFile(), "'" + rules.toUtf8() + "'.\r\n'" + test.toUtf8() + "'.\r\n");
-    Write(exchange_.OutputFile(), "class(1)=.stale\r\n");
+    Write(m_exchange.InputFile(), "'" + rules.toUtf8() + "'.\r\n'" + test.toUtf8() + "'.\r\n");
+    Write(m_exchange.OutputFile(), "class(1)=.stale\r\n");
     const QString before = QDir::currentPath();
 
     int asked = 0;
@@ -97,7 +97,7 @@ TEST_F(RecogniserRun, StartsTheProgramItselfInItsRunsFolder)
     // the run's own.
     InstallFake("pwd > RecogOutput.dat; echo \"$#:$*\" >> RecogOutput.dat");
     EXPECT_EQ(Run([] { return false; }), "");
-    EXPECT_EQ(Answer(), QDir(exchange_.Folder()).canonicalPath() + "\n2:--max-memory 4096\n");
+    EXPECT_EQ(Answer(), QDir(m_exchange.Folder()).canonicalPath() + "\n2:--max-memory 4096\n");
 }
 
 TEST_F(RecogniserRun, AHangingRecogniserIsStoppedWhenTheCallerCancels)
@@ -109,22 +109,22 @@ TEST_F(RecogniserRun, AHangingRecogniserIsStoppedWhenTheCallerCancels)
     EXPECT_EQ(Run([&] { return ++asked < 2; }, 200), "");
     EXPECT_EQ(asked, 2);  // Retry once, then Cancel
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!");
+    EXPECT_EQ(Answer(), m_exchange.OutputFile() + " not found!");
 }
 
 TEST_F(RecogniserRun, AFailingRecogniserLeavesNoAnswerAndSaysWhy)
 {
-    Write(exchange_.OutputFile(), "class(1)=.stale\r\n");
+    Write(m_exchange.OutputFile(), "class(1)=.stale\r\n");
     InstallFake("echo broken >&2; exit 3");
     EXPECT_EQ(Run([] { return false; }), "");
     // The system's text first, then the program's status and its last words.
-    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!\n" + Paths::RecogExecutable() +
+    EXPECT_EQ(Answer(), m_exchange.OutputFile() + " not found!\n" + Paths::RecogExecutable() +
                             " ended with exit status 3.\nbroken");
 
     // Only the end of a long complaint is kept.
     InstallFake("i=0; while [ $i -lt 3000 ]; do echo \"line $i of a long complaint\" >&2; i=$((i+1)); done; exit 1");
     EXPECT_EQ(Run([] { return false; }), "");
-    const QString cause = exchange_.FailureCause();
+    const QString cause = m_exchange.FailureCause();
     EXPECT_TRUE(cause.startsWith(Paths::RecogExecutable() + " ended with exit status 1.\n")) << cause.toStdString();
     EXPECT_TRUE(cause.endsWith("line 2999 of a long complaint")) << cause.toStdString();
     EXPECT_LT(cause.size(), 4096 + Paths::RecogExecutable().size() + 40);
@@ -132,10 +132,10 @@ TEST_F(RecogniserRun, AFailingRecogniserLeavesNoAnswerAndSaysWhy)
     // A run that ends well, or that the user stops, has nothing to add.
     InstallFake("echo 'class(1)=.memo' > RecogOutput.dat");
     EXPECT_EQ(Run([] { return false; }), "");
-    EXPECT_EQ(exchange_.FailureCause(), "");
+    EXPECT_EQ(m_exchange.FailureCause(), "");
     InstallFake("sleep 30");
     EXPECT_EQ(Run([] { return false; }, 100), "");
-    EXPECT_EQ(Answer(), exchange_.OutputFile() + " not found!");
+    EXPECT_EQ(Answer(), m_exchange.OutputFile() + " not found!");
 }
 
 TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
@@ -154,7 +154,7 @@ TEST_F(RecogniserRun, TwoUsersRecognisingAtOnceEachReadTheirOwnAnswer)
     ASSERT_TRUE(anna.Open("anna").ok());
     ASSERT_TRUE(bert.Open("bert").ok());
     EXPECT_NE(anna.Folder(), bert.Folder());
-    EXPECT_NE(anna.Folder(), exchange_.Folder());  // one user's second run has its own too
+    EXPECT_NE(anna.Folder(), m_exchange.Folder());  // one user's second run has its own too
     for (const RecogniserProcess::Exchange* exchange : {&anna, &bert}) {
         EXPECT_EQ(QFileInfo(exchange->Folder()).absolutePath(), Paths::RecogDir());
         EXPECT_TRUE(QFileInfo(exchange->Folder()).fileName().startsWith(exchange == &anna ? "anna-" : "bert-"));
@@ -190,7 +190,7 @@ TEST_F(RecogniserRun, MissingOrUnstartableProgramsAreReported)
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     EXPECT_EQ(Run([] { return false; }), Paths::RecogDir() + " not found!");
     // Each is a stop, as every failure of a recognition is shown.
-    EXPECT_EQ(RecogniserProcess::Run(exchange_, [] { return false; }).problem().icon, PromptIcon::Stop);
+    EXPECT_EQ(RecogniserProcess::Run(m_exchange, [] { return false; }).problem().icon, PromptIcon::Stop);
     RecogniserProcess::Exchange elsewhere;
     EXPECT_EQ(elsewhere.Open("anna").problem(), (Problem{Paths::RecogDir() + " not found!", PromptIcon::Stop}));
 }

@@ -29,7 +29,7 @@ QByteArray Read(const QString& path)
 
 class Recogniser : public ::testing::Test {
 protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     // Writes the input naming the rule text (as rules.rul) and the test file, runs the
     // recogniser in the folder and returns its exit status.
@@ -44,10 +44,10 @@ protected:
     {
         Write(Path(QStringLiteral("RecogInput.dat")), input);
         QProcess process;
-        process.setWorkingDirectory(dir_.path());
+        process.setWorkingDirectory(m_dir.path());
         process.start(QStringLiteral(VELTRA_RECOG_EXECUTABLE), options);
         EXPECT_TRUE(process.waitForFinished(60000));
-        stderr_ = process.readAllStandardError();
+        m_stderr = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -61,8 +61,8 @@ protected:
         return target;
     }
 
-    QTemporaryDir dir_;
-    QByteArray stderr_;
+    QTemporaryDir m_dir;
+    QByteArray m_stderr;
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ protected:
 TEST_F(Recogniser, ClassifiesWithTheFirstRuleThatHolds)
 {
     const QString test = Copy("ClassifNaxoTest.dat");
-    ASSERT_EQ(Run(Read(Fixture("classifNaxo.rul")), test), 0) << stderr_.toStdString();
+    ASSERT_EQ(Run(Read(Fixture("classifNaxo.rul")), test), 0) << m_stderr.toStdString();
     // Block 3 is an image 120 wide: rule 1 holds, and rule 2 (block 2 is 500 wide) is not asked.
     EXPECT_EQ(Answer(), "class(1)=.invoice\r\n");
     const QByteArray report = Read(Path(QStringLiteral("ClassifNaxoTest.out")));
@@ -96,7 +96,7 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
                   "rule(4,[sender(X)=.true],[at_page(X)=.first]).\n",
                   test),
               0)
-        << stderr_.toStdString();
+        << m_stderr.toStdString();
     // Block 3 is a sender by rule 2 and a title by rule 3: the earlier rule's label first.
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
     // Two by the bk clauses, six shares and ranks for each of the two blocks.
@@ -109,7 +109,7 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
                   "rule(1,[sender(X)=.true],[top(X)=.true]).\n",
                   test),
               0)
-        << stderr_.toStdString();
+        << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "sender(2)=.true\r\n");
 }
 
@@ -140,7 +140,7 @@ TEST_F(Recogniser, RulesTestWhereABlockLiesWithinThePagesBlocks)
                   "bottom_rank(X)=.[1..1]]).\n",
                   Path(QStringLiteral("page.dat"))),
               0)
-        << stderr_.toStdString();
+        << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "head(2)=.true\r\nbody(3)=.true\r\nfolio(4)=.true\r\nalone(2)=.true\r\n");
 }
 
@@ -152,7 +152,7 @@ TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)
                   "default(2,[sender(X)=.true]).\n",
                   test),
               0)
-        << stderr_.toStdString();
+        << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\n");
     const QByteArray report = Read(Path(QStringLiteral("invoiceNaxoTest.out")));
     EXPECT_TRUE(report.contains("rules: 1, defaults: 1,")) << report.toStdString();
@@ -169,7 +169,7 @@ TEST_F(Recogniser, CorrectGlobalRulesOfTheTrainingVocabularyApply)
                   "rule(4,[split(X)=.vertical],[c_on_top_c(X,Y)=.true]).\n",
                   test),
               0)
-        << stderr_.toStdString();
+        << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "group(s_0_0_600_100,s_0_120_600_800)=.true\r\n"
                         "split(s_0_120_600_800)=.vertical\r\n"
                         "split(c_0_0_600_800)=.horizontal\r\n");
@@ -230,11 +230,11 @@ TEST_F(Recogniser, ErrorsLeaveNoAnswerAReportAndAFailingExit)
         EXPECT_EQ(status, 1) << c.error;
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat")))) << c.error;
         EXPECT_TRUE(Read(report).contains(c.error)) << Read(report).toStdString();
-        EXPECT_FALSE(stderr_.isEmpty());
+        EXPECT_FALSE(m_stderr.isEmpty());
     }
 
     // An input file that does not follow its grammar: no answer, the error on standard error.
     EXPECT_EQ(RunWithInput("rules.rul\n"), 1);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat"))));
-    EXPECT_TRUE(stderr_.contains("line 1: expected a quoted path")) << stderr_.toStdString();
+    EXPECT_TRUE(m_stderr.contains("line 1: expected a quoted path")) << m_stderr.toStdString();
 }

@@ -126,7 +126,7 @@ TEST(LabelChoice, UndefinedBesideAnotherLabelIsRefused)
 
 class ResultDialogs : public DescriptionTest {
 protected:
-    ScopedScriptedPrompt prompt_;
+    ScopedScriptedPrompt m_prompt;
 };
 
 TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersTree)
@@ -142,7 +142,7 @@ TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersT
     EXPECT_EQ(dialog.ClassEdit()->text(), "");
 
     dialog.accept();
-    EXPECT_EQ(prompt_.texts(), QStringList{CClassChoice::kMultipleClasses});
+    EXPECT_EQ(m_prompt.texts(), QStringList{CClassChoice::kMultipleClasses});
     EXPECT_TRUE(dialog.isVisible());
 
     dialog.OnListDoubleClick(0);
@@ -172,7 +172,7 @@ TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
     dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "ROOT"));
     EXPECT_EQ(dialog.ClassEdit()->text(), "memo");
     dialog.accept();
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.GetDocumentClass(), "memo");
     EXPECT_TRUE(Entries(dialog.List()).isEmpty());
@@ -198,7 +198,7 @@ TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
     dialog.accept();
     dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "ROOT"));
     dialog.accept();
-    EXPECT_EQ(prompt_.texts(), QStringList(2, "ERROR: You must specify a Document Class"));
+    EXPECT_EQ(m_prompt.texts(), QStringList(2, "ERROR: You must specify a Document Class"));
     EXPECT_TRUE(dialog.isVisible());
     dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "Invoice"));
     dialog.accept();
@@ -230,7 +230,7 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
 
     dialog.OnTreeDoubleClick(Find(dialog.Tree(), "Sender"));
     dialog.accept();
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList{"ATTENTION! Invalid selection.\n'undefined' label is inconsistent with other labels"});
     dialog.OnListDoubleClick(0);
     dialog.TypeCombo()->activated(2);
@@ -265,6 +265,6 @@ TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
         ModalScript::Click(d, CBlockUnderstandingDlg::kRecognize);
     });
     EXPECT_EQ(dialog.exec(), CBlockUnderstandingDlg::kRecognize);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_EQ(dialog.GetTypeChanged(), 0);
 }

@@ -21,17 +21,17 @@ class TextFileDlgs : public ::testing::Test {
 protected:
     QString File(const QByteArray& text)
     {
-        const QString path = dir_.filePath(QStringLiteral("file%1.dat").arg(++count_));
+        const QString path = m_dir.filePath(QStringLiteral("file%1.dat").arg(++m_count));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
         return path;
     }
-    QString Missing() const { return dir_.filePath(QStringLiteral("missing.out")); }
+    QString Missing() const { return m_dir.filePath(QStringLiteral("missing.out")); }
 
-    QTemporaryDir dir_;
-    int count_ = 0;
-    ScopedScriptedPrompt prompt_;
+    QTemporaryDir m_dir;
+    int m_count = 0;
+    ScopedScriptedPrompt m_prompt;
 };
 
 }  // namespace
@@ -49,11 +49,11 @@ TEST_F(TextFileDlgs, RecognizerOutputShowsEveryLineWithItsTabs)
         QApplication::processEvents();
         EXPECT_EQ(dialog.List()->geometry(), QRect(10, 10, 380, 280));
     }
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 
     CRecognizerOutputDlg missing(Missing());
     missing.show();
-    EXPECT_EQ(prompt_.texts(), QStringList{"cannot open " + Missing()});
+    EXPECT_EQ(m_prompt.texts(), QStringList{"cannot open " + Missing()});
     EXPECT_EQ(missing.List()->count(), 0);
     EXPECT_TRUE(missing.isVisible());
 }
@@ -68,7 +68,7 @@ TEST_F(TextFileDlgs, DescriptionFileShowsTabsAsBlanksUnderItsTitle)
 
     CDescriptionFileDlg missing(Missing(), QString());
     missing.show();
-    EXPECT_EQ(prompt_.texts(), QStringList{"cannot open description file"});
+    EXPECT_EQ(m_prompt.texts(), QStringList{"cannot open description file"});
     EXPECT_EQ(missing.List()->count(), 0);
 }
 

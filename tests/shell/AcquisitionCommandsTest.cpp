@@ -39,14 +39,14 @@ TEST_F(AcquisitionCommands, AcquireSavesThePageAndLeavesTheOpenDocumentAlone)
     const QStringList recent = Frame().RecentFiles();
     FakeScanSource fake;
     fake.pages.push_back(MakeScanImage(8, {{0, 255, 0}, {255, 0, 255}}));
-    prompt_.Clear();
-    prompt_.Queue(driveRoot() + "/scan");
+    m_prompt.Clear();
+    m_prompt.Queue(driveRoot() + "/scan");
 
     ASSERT_TRUE(Commands().Run(Cmd::Acquire));
     const QString saved = driveRoot() + "/scan.tif";
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(saved); }));
     Pump();
-    const auto shown = prompt_.shown();
+    const auto shown = m_prompt.shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, ScriptedPromptService::Kind::SaveFile);
     EXPECT_EQ(shown[0].text, "Insert tif name for acquiring document");
@@ -63,12 +63,12 @@ TEST_F(AcquisitionCommands, AcquireSavesThePageAndLeavesTheOpenDocumentAlone)
 
     // No file name: nothing is written and the page is dropped.
     fake.pages.push_back(MakeScanImage(8, {{0}}));
-    prompt_.Clear();
+    m_prompt.Clear();
     ASSERT_TRUE(Commands().Run(Cmd::Acquire));
     ASSERT_TRUE(PumpUntil([] { return !CAcquisition::IsSourceEnabled(); }));
     Pump();
-    EXPECT_EQ(prompt_.texts(), QStringList());
-    EXPECT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(m_prompt.texts(), QStringList());
+    EXPECT_EQ(m_prompt.shown().size(), 1u);
     EXPECT_FALSE(CAcquisition::HasDib());
 }
 

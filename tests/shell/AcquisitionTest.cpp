@@ -20,10 +20,10 @@ class SourceEventFilter : public QObject {
 public:
     SourceEventFilter() { QCoreApplication::instance()->installEventFilter(this); }
     ~SourceEventFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override { return !acquisition_.ProcessEvent(event); }
+    bool eventFilter(QObject*, QEvent* event) override { return !m_acquisition.ProcessEvent(event); }
 
 private:
-    CAcquisition acquisition_;
+    CAcquisition m_acquisition;
 };
 
 // "caption|text" of every message shown.
@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(CAcquisition::HasDib());
     }
 
-    SourceEventFilter filter_;
+    SourceEventFilter m_filter;
 };
 
 TEST_F(AcquisitionTest, TiffHeaderHasItsExactBytes)

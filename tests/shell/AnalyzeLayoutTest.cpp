@@ -54,7 +54,7 @@ protected:
     int LevelCounts() const
     {
         int filled = 0;
-        for (int level = 0; level < 5; ++level) filled += app_->GetDocument()->GetLayout()->GetBlockCount(level) > 0;
+        for (int level = 0; level < 5; ++level) filled += m_app->GetDocument()->GetLayout()->GetBlockCount(level) > 0;
         return filled;
     }
 
@@ -98,7 +98,7 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
     // The user never learnt correction rules: no message about them.
-    EXPECT_FALSE(prompt_.texts().contains("Correct Global Analysis Rules not found into Data Base"));
+    EXPECT_FALSE(m_prompt.texts().contains("Correct Global Analysis Rules not found into Data Base"));
     // The reduced bitmap stays while the layout exists.
     EXPECT_EQ(Doc().GetReducedBitmap(), reduced);
     Commands().Run(Cmd::ViewBackground);
@@ -117,7 +117,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
     Commands().Run(Cmd::AnalyzeLayout);
     int ch, cv, ca;
     Doc().GetThresholds(ch, cv, ca);
-    ASSERT_EQ(ch, 30) << prompt_.texts().join("|").toStdString();
+    ASSERT_EQ(ch, 30) << m_prompt.texts().join("|").toStdString();
     const int estimatedCh = Doc().GetReducedBitmap()->GetCols() / 15;
 
     QString offered, afterEstimated;
@@ -159,7 +159,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
     Commands().Run(Cmd::AnalyzeLayout);
-    EXPECT_TRUE(prompt_.texts().contains("Physical types of document blocks are not classified"));
+    EXPECT_TRUE(m_prompt.texts().contains("Physical types of document blocks are not classified"));
     EXPECT_EQ(Doc().GetLayout(), kept);
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
     EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
@@ -175,7 +175,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     CLayout* kept = previous.get();
     Doc().SetCurrentLayout(std::move(previous));
     Doc().SetLayoutModified(0);
-    const QStringList toldBefore = prompt_.texts();
+    const QStringList toldBefore = m_prompt.texts();
     bool cancelShown = false;
     whileTyping = [&] {
         CProgressWindow* window = progressWindow();
@@ -194,7 +194,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
     EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
-    EXPECT_EQ(prompt_.texts(), toldBefore);
+    EXPECT_EQ(m_prompt.texts(), toldBefore);
     EXPECT_FALSE(IsLongOperationRunning());
     ASSERT_NE(Doc().GetBasicBlocks(), nullptr);
 

@@ -67,7 +67,7 @@ protected:
             return CBlockClassifierCommands::Dialogs::Chosen{*fileAnswer, edited};
         };
         commands.SetDialogs(dialogs);
-        prompt_.Clear();
+        m_prompt.Clear();
     }
 
     std::vector<RunSeen> runs;
@@ -116,7 +116,7 @@ TEST_F(BlockClassifierCommands, LearningRunsTakeTheChosenDescriptionFileAndTheir
         EXPECT_EQ(runs[0].settings.pruning, c.kind == ClassifierRun::Batch ? 0 : 1);
         EXPECT_EQ(Doc().GetTrainingSettings().pruning, 0);
     }
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(BlockClassifierCommands, AFileThatIsNotDatOrATreeLessDialogRunsNothing)
@@ -126,24 +126,24 @@ TEST_F(BlockClassifierCommands, AFileThatIsNotDatOrATreeLessDialogRunsNothing)
     for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
                         Cmd::BlocksLearningTest})
         ASSERT_TRUE(Commands().Run(command));
-    EXPECT_EQ(prompt_.texts(), QStringList(4, "this is not .dat file"));
-    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(m_prompt.texts(), QStringList(4, "this is not .dat file"));
+    EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::Exclamation);
 
-    prompt_.Clear();
+    m_prompt.Clear();
     fileAnswer = driveRoot() + "/train.dat";
     dialogTreePath = QString();
     for (int command : {Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection, Cmd::BlocksLearningTest})
         ASSERT_TRUE(Commands().Run(command));
-    EXPECT_EQ(prompt_.texts(), QStringList(3, "The decision tree path not exist"));
-    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Stop);
+    EXPECT_EQ(m_prompt.texts(), QStringList(3, "The decision tree path not exist"));
+    EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::Stop);
 
     // Cancel in any dialog.
-    prompt_.Clear();
+    m_prompt.Clear();
     fileAnswer.reset();
     for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningTest})
         ASSERT_TRUE(Commands().Run(command));
     EXPECT_TRUE(runs.empty());
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsSettings)
@@ -153,17 +153,17 @@ TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsS
     auto layout = std::make_unique<CLayout>();
     Doc().SetCurrentLayout(std::move(layout));
     ASSERT_NE(Doc().GetLayout(), nullptr);
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
     EXPECT_TRUE(runs.empty());
-    prompt_.Queue(PromptAnswer::Yes);
+    m_prompt.Queue(PromptAnswer::Yes);
     Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].kind, ClassifierRun::Update);
     EXPECT_EQ(runs[0].path, Doc().GetPathName());
     EXPECT_EQ(runs[0].names, Paths::NamesFile());
     EXPECT_TRUE(runs[0].withLayout);
-    EXPECT_EQ(prompt_.texts(), QStringList(2, kSubstituteTreeQuestion));
+    EXPECT_EQ(m_prompt.texts(), QStringList(2, kSubstituteTreeQuestion));
 }
 
 TEST_F(BlockClassifierCommands, SetUpTrainingStartsFromTheUsersTreeAndKeepsItOnCancel)
@@ -210,7 +210,7 @@ TEST_F(BlockClassifierCommands, TheLearningCommandsAreForAdministratorsWithoutAP
     EXPECT_TRUE(Enabled(Cmd::SetUpTraining));
     EXPECT_FALSE(Enabled(Cmd::BlockClassifierUpdate));
 
-    app_.reset();
+    m_app.reset();
     StartAs("root", {MakePage("page.png")});
     ASSERT_EQ(Doc().IsImageLoaded(), 1);
     for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
@@ -238,7 +238,7 @@ protected:
         script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         ASSERT_EQ(script.unexpected(), 0);
-        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
     }
     std::vector<int> Types()
     {
@@ -291,13 +291,13 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
     }
     ASSERT_EQ(Types(), corrected);
 
-    prompt_.Clear();
-    prompt_.Queue(PromptAnswer::Yes);  // substitute the decision tree
+    m_prompt.Clear();
+    m_prompt.Queue(PromptAnswer::Yes);  // substitute the decision tree
     ModalScript report;
     report.Then([](QDialog& d) { d.accept(); });
     ASSERT_TRUE(Enabled(Cmd::BlockClassifierUpdate));
     ASSERT_TRUE(Commands().Run(Cmd::BlockClassifierUpdate));
-    EXPECT_EQ(prompt_.texts(), QStringList({"Do you want to substitute the decision tree?"}));
+    EXPECT_EQ(m_prompt.texts(), QStringList({"Do you want to substitute the decision tree?"}));
 
     Analyze();
     EXPECT_EQ(Types(), corrected);

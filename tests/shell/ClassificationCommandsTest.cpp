@@ -64,7 +64,7 @@ class Classification : public TestEnvironment::TestDatabase {
 protected:
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         TestDatabase::TearDown();
     }
 
@@ -84,16 +84,16 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Paths::UserLayoutDir("user1")));
         ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
 
-        app_ = std::make_unique<CVeltraApp>();
-        app_->SetStartupHooks(ScriptedStartup(login));
-        ASSERT_TRUE(app_->InitInstance({}));
+        m_app = std::make_unique<CVeltraApp>();
+        m_app->SetStartupHooks(ScriptedStartup(login));
+        ASSERT_TRUE(m_app->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString&) -> std::optional<ChosenDocument> {
-            if (!chosen_) return std::nullopt;
-            return ChosenDocument{chosen_->name, "user1", pages_, false};
+            if (!m_chosen) return std::nullopt;
+            return ChosenDocument{m_chosen->name, "user1", m_pages, false};
         };
-        dialogs.selectAny = [this](const QString&) { return chosen_; };
-        dialogs.createModify = [this](const QString&) { return chosen_; };
+        dialogs.selectAny = [this](const QString&) { return m_chosen; };
+        dialogs.createModify = [this](const QString&) { return m_chosen; };
         Doc().SetDocumentDialogs(dialogs);
     }
 
@@ -103,10 +103,10 @@ protected:
                        const QString& suffix = QStringLiteral("png"))
     {
         CDocumentoSet(db()).AddDocument("user1", name, count);
-        pages_.clear();
+        m_pages.clear();
         for (int i = 1; i <= count; ++i) {
             const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.%3").arg(name).arg(i).arg(suffix), 400, 300);
-            pages_.append(path);
+            m_pages.append(path);
             const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, i);
             CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
             CLayout layout;
@@ -120,7 +120,7 @@ protected:
             Put(layout, 4, {40, 30, 90, 50}, {"undefined"});
             ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
         }
-        chosen_ = ChosenDocument{name, "user1", {}, false};
+        m_chosen = ChosenDocument{name, "user1", {}, false};
     }
 
     static void Put(CLayout& layout, int level, const Rect& r, QStringList labels = {})
@@ -147,23 +147,23 @@ protected:
         Doc().ClassificationCommands().SetRecognizer([this, answer, effect](CNaxoInterface& naxo, const QString& name,
                                                                             CLayout& layout, const QString& task,
                                                                             int pageNumber, int pageCount) {
-            calls_.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                              .arg(naxo.GetUser(), naxo.GetMode(), name, task)
-                              .arg(pageNumber)
-                              .arg(pageCount));
-            ruleFile_ = ReadBytes(task == "Classification"
-                                      ? Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")
-                                      : Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1",
-                                                            {layout.GetDocumentClass()}));
+            m_calls.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                               .arg(naxo.GetUser(), naxo.GetMode(), name, task)
+                               .arg(pageNumber)
+                               .arg(pageCount));
+            m_ruleFile = ReadBytes(task == "Classification"
+                                       ? Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")
+                                       : Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1",
+                                                             {layout.GetDocumentClass()}));
             if (effect) effect(layout);
             return answer;
         });
     }
 
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
-    CMainFrame& Frame() { return *app_->GetMainFrame(); }
-    CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
+    CMainFrame& Frame() { return *m_app->GetMainFrame(); }
+    CLayoutView* View() { return qobject_cast<CLayoutView*>(m_app->GetMainFrame()->centralWidget()); }
     bool Enabled(int id)
     {
         Commands().Update();
@@ -192,12 +192,12 @@ protected:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
-    std::optional<ChosenDocument> chosen_;
-    QStringList pages_;
-    QStringList calls_;
-    QByteArray ruleFile_;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
+    std::optional<ChosenDocument> m_chosen;
+    QStringList m_pages;
+    QStringList m_calls;
+    QByteArray m_ruleFile;
 };
 
 }  // namespace
@@ -213,13 +213,13 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_FALSE(Enabled(Cmd::Understand));
 
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
-    EXPECT_EQ(calls_, QStringList{"user1 Recog post Classification 0 1"});
-    EXPECT_EQ(ruleFile_, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
+    EXPECT_EQ(m_calls, QStringList{"user1 Recog post Classification 0 1"});
+    EXPECT_EQ(m_ruleFile, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
     EXPECT_FALSE(Doc().IsUnderstood());
     EXPECT_TRUE(Doc().IsLayoutModified());
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     EXPECT_TRUE(Enabled(Cmd::Understand));
     // The user sees what came of it.
     EXPECT_EQ(Frame().StatusMessage(), "Classify: recognised Letter; the document class is Letter.");
@@ -233,14 +233,14 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     OpenDocument();
     FakeRecognizer({QStringLiteral("/x/Naxo/recog not found!"), {}});
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
-    EXPECT_EQ(prompt_.texts(), QStringList{"Classif Rules not found into Data Base"});
-    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_EQ(m_prompt.texts(), QStringList{"Classif Rules not found into Data Base"});
+    EXPECT_TRUE(m_calls.isEmpty());
 
     CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
-    prompt_.Clear();
+    m_prompt.Clear();
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
-    EXPECT_EQ(calls_.size(), 1);
-    EXPECT_EQ(prompt_.texts(), QStringList{"/x/Naxo/recog not found!"});
+    EXPECT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_prompt.texts(), QStringList{"/x/Naxo/recog not found!"});
     EXPECT_FALSE(Doc().IsLayoutModified());
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
 }
@@ -284,7 +284,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     ASSERT_EQ(View()->GetDisplayedLevel(), 0);
     ASSERT_TRUE(Enabled(Cmd::Understand));
     EXPECT_TRUE(Commands().Run(Cmd::Understand));
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     const CLevelLay* frames = Doc().GetLayout()->GetLevel(kLevelFrame2);
     ASSERT_EQ(frames->GetCount(), 2);
     EXPECT_EQ(frames->GetAt(0)->GetLabelList(), QStringList{"Date"});
@@ -299,7 +299,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     // Understand without rules names the rule file it could not write.
     CClassesSet(db()).SetUnderRules("user1", "Letter", "");
     EXPECT_TRUE(Commands().Run(Cmd::Understand));
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList{Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"}) +
                           " not found into Data Base!"});
 }
@@ -342,7 +342,7 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     // The classification test description of the page, or a message when there is none.
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
     EXPECT_EQ(
-        prompt_.texts(),
+        m_prompt.texts(),
         QStringList{Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "user1") + " not found!"});
     WriteBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "user1"), "object.\r\n");
     script.Then([&](QDialog& d) {
@@ -368,7 +368,7 @@ TEST_F(Classification, TheBlockDescriptionOfAPageReplacesItsExtension)
     script.Then([](QDialog& d) { d.accept(); });
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));
     EXPECT_EQ(script.seen(), QStringList{"135"});
-    EXPECT_EQ(prompt_.texts(), QStringList{});
+    EXPECT_EQ(m_prompt.texts(), QStringList{});
 }
 
 TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
@@ -379,7 +379,7 @@ TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
     CClassificationCommands& commands = Doc().ClassificationCommands();
     Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({});
     EXPECT_FALSE(commands.WriteTestExample(2, "post", 1, 1));
-    EXPECT_EQ(prompt_.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
+    EXPECT_EQ(m_prompt.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
     EXPECT_FALSE(
         QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"})));
     EXPECT_TRUE(Doc().IsLayoutModified());
@@ -441,7 +441,7 @@ TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
     // The test programs' engine library is the fake, whose text this is.
     EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
     EXPECT_TRUE(Doc().IsLayoutModified());
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(Classification, RecognizeIsNotOfferedForALayoutWhosePageImageIsMissing)
@@ -449,7 +449,7 @@ TEST_F(Classification, RecognizeIsNotOfferedForALayoutWhosePageImageIsMissing)
     Start("user1");
     StoreDocument("post", 1, "Letter");
     // The stored page's image went away: its layout opens alone, with nothing to read from.
-    ASSERT_TRUE(QFile::remove(pages_[0]));
+    ASSERT_TRUE(QFile::remove(m_pages[0]));
     OpenDocument();
     ASSERT_FALSE(Doc().IsImageLoaded());
     bool enabled = true;
@@ -510,7 +510,7 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
     };
     ModalScript script;
     for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdClassificationRules)) script.Then(step);
-    prompt_.Queue(file);
+    m_prompt.Queue(file);
     EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
     EXPECT_EQ(CUtenteSet(db()).GetClassifRules("user1"), "rule(1).\nrule(2).\nrule(3).\n");
 
@@ -525,14 +525,14 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
         classes.Tree()->setCurrentItem(Find(classes.Tree(), "Letter"));
         ModalScript::Ok(d);
     });
-    prompt_.Queue(file);
+    m_prompt.Queue(file);
     EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
     EXPECT_EQ(CClassesSet(db()).GetUnderRules("user1", "Letter"), "rule(1).\nrule(2).\nrule(3).\n");
 
     // Correct-global rules the user has none of: named, nothing written.
     for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdCorrectGlobalRules)) script.Then(step);
     EXPECT_TRUE(Commands().Run(Cmd::ExportRules));
-    EXPECT_EQ(prompt_.texts(), QStringList{Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul not found!"});
+    EXPECT_EQ(m_prompt.texts(), QStringList{Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul not found!"});
     EXPECT_FALSE(QFile::exists(Paths::UserLayoutDir("user1") + "/correctglobalNaxoDB.rul"));
     EXPECT_EQ(script.seen(), (QStringList{"175", "227", "175", "227", "175", "227", "228", "175", "227"}));
     EXPECT_EQ(script.unexpected(), 0);
@@ -545,12 +545,12 @@ TEST_F(Classification, LayoutsGoOutAndComeBackFromTheMenu)
     EXPECT_TRUE(Enabled(Cmd::ExportLayout));
     EXPECT_TRUE(Commands().Run(Cmd::ExportLayout));
     const QString list = Paths::UserDocDir("user1") + "/post.mpd";
-    ASSERT_TRUE(QFile::exists(list)) << prompt_.texts().join('|').toStdString();
+    ASSERT_TRUE(QFile::exists(list)) << m_prompt.texts().join('|').toStdString();
 
-    prompt_.Queue(list);
+    m_prompt.Queue(list);
     EXPECT_TRUE(Enabled(Cmd::ImportLayout));
     EXPECT_TRUE(Commands().Run(Cmd::ImportLayout));
-    EXPECT_EQ(prompt_.shown().front().kind, ScriptedPromptService::Kind::OpenFile);
+    EXPECT_EQ(m_prompt.shown().front().kind, ScriptedPromptService::Kind::OpenFile);
     EXPECT_EQ(CDocumentoSet(db()).GetPageCount("user1", "post"), 2);
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 }

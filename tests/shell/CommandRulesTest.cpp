@@ -42,7 +42,7 @@ TEST_F(CommandRules, OrdinaryUserLacksThemAndIsRefusedWhenInvokingOne)
     Commands().Action(Cmd::UserAdd)->setEnabled(true);
     EXPECT_FALSE(Commands().Run(Cmd::UserAdd));
     EXPECT_EQ(added, 0);
-    EXPECT_EQ(prompt_.texts(), QStringList({"This command is reserved to administrators."}));
+    EXPECT_EQ(m_prompt.texts(), QStringList({"This command is reserved to administrators."}));
     EXPECT_FALSE(Commands().Action(Cmd::UserAdd)->isEnabled());
 }
 

@@ -73,18 +73,18 @@ class CorrectionLearning : public TestEnvironment::TestDatabase {
 protected:
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         TestDatabase::TearDown();
     }
     void Start()
     {
         ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kLogin)));
-        app_ = std::make_unique<CVeltraApp>();
-        app_->SetStartupHooks(ScriptedStartup(kLogin));
-        ASSERT_TRUE(app_->InitInstance({}));
+        m_app = std::make_unique<CVeltraApp>();
+        m_app->SetStartupHooks(ScriptedStartup(kLogin));
+        ASSERT_TRUE(m_app->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {
-            return ChosenDocument{kDocument, login, pages_, false};
+            return ChosenDocument{kDocument, login, m_pages, false};
         };
         Doc().SetDocumentDialogs(dialogs);
         // Every basic block is text; the block classifier has its own tests.
@@ -93,8 +93,8 @@ protected:
             return 1;
         });
     }
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
 
     void Analyze()
     {
@@ -122,9 +122,9 @@ protected:
 
     static inline const QString kLogin = QStringLiteral("anna");
     static inline const QString kDocument = QStringLiteral("columns");
-    QStringList pages_;
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
+    QStringList m_pages;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
 };
 
 }  // namespace
@@ -140,7 +140,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     for (int i = 1; i <= kPages; ++i) {
         const QString path = driveRoot() + QStringLiteral("/columns%1.png").arg(i);
         ASSERT_TRUE(ColumnsPage(i - 1).save(path, "PNG"));
-        pages_.append(path);
+        m_pages.append(path);
         CPaginaSet(db()).AddPage(kLogin, kDocument, path, i);
         CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
     }
@@ -154,7 +154,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         if (i > 1) {
             ASSERT_TRUE(Commands().Run(Cmd::NextPage));
         }
-        ASSERT_EQ(Doc().GetPageNumber(), i) << prompt_.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().GetPageNumber(), i) << m_prompt.texts().join('|').toStdString();
         Analyze();
         ASSERT_NE(Doc().GetLayout(), nullptr);
         ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 2u) << Regions(*Doc().GetLayout()).join(' ').toStdString();
@@ -162,12 +162,12 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         splits << "split(s" + BodySection(*Doc().GetLayout()) + ") =. vertical";
         Doc().AddCorrection(splits.last());
         ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 3u) << "the split cuts the two text columns apart";
-        prompt_.Queue(PromptAnswer::Yes);
+        m_prompt.Queue(PromptAnswer::Yes);
         Doc().Correction().End();
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
         ASSERT_EQ(Doc().IsLayoutModified(), 0);
     }
-    EXPECT_EQ(prompt_.texts().count("Correct Global Analysis Rules not found into Data Base"), 0);
+    EXPECT_EQ(m_prompt.texts().count("Correct Global Analysis Rules not found into Data Base"), 0);
 
     // The training examples of the stored pages, as a learning task writes them.
     for (int i = 1; i <= kPages; ++i) {
@@ -206,11 +206,11 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     const QString fresh = driveRoot() + QStringLiteral("/fresh.png");
     ASSERT_TRUE(ColumnsPage(kPages + 1).save(fresh, "PNG"));
     ASSERT_TRUE(Doc().OnOpenDocument(fresh));
-    prompt_.Clear();
+    m_prompt.Clear();
     Analyze();
     ASSERT_NE(Doc().GetLayout(), nullptr);
     const CLayout& corrected = *Doc().GetLayout();
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     ASSERT_EQ(corrected.GetCorrections().size(), 1) << rules.toStdString();
     EXPECT_TRUE(corrected.GetCorrections()[0].endsWith(") =. vertical"));
     EXPECT_EQ(corrected.GetSections().size(), 3u) << Regions(corrected).join(' ').toStdString();

@@ -39,31 +39,31 @@ class Display : public TestEnvironment::TestDatabase {
 protected:
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         TestDatabase::TearDown();
     }
 
     bool Start(const QString& login, const QStringList& arguments = {})
     {
-        app_.reset();
+        m_app.reset();
         for (const char* user : {"root", "user1"}) EXPECT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
-        app_ = std::make_unique<CVeltraApp>();
-        app_->SetStartupHooks(ScriptedStartup(login));
-        app_->SetExitWaitLimit(2000);
-        if (!app_->InitInstance(arguments)) return false;
+        m_app = std::make_unique<CVeltraApp>();
+        m_app->SetStartupHooks(ScriptedStartup(login));
+        m_app->SetExitWaitLimit(2000);
+        if (!m_app->InitInstance(arguments)) return false;
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {
-            return ChosenDocument{document_, login, pages_, false};
+            return ChosenDocument{m_document, login, m_pages, false};
         };
         dialogs.createModify = [this](const QString& login) -> std::optional<ChosenDocument> {
-            return ChosenDocument{document_, login, pages_, true};
+            return ChosenDocument{m_document, login, m_pages, true};
         };
         Doc().SetDocumentDialogs(dialogs);
         return true;
     }
 
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CMainFrame& Frame() { return *app_->GetMainFrame(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CMainFrame& Frame() { return *m_app->GetMainFrame(); }
     CCommandTable& Commands() { return Frame().Commands(); }
     CTiffView* View() { return qobject_cast<CTiffView*>(Frame().centralWidget()); }
 
@@ -86,8 +86,8 @@ protected:
             CPaginaSet(db()).AddPage("user1", name, pages[i], i + 1);
             CImmaginePaginaSet(db()).AddImage(pages[i], 0, 0, 0, QString(), pages[i]);
         }
-        document_ = name;
-        pages_ = pages;
+        m_document = name;
+        m_pages = pages;
     }
 
     // What the window system was last given to show of the main window, once every pending
@@ -115,10 +115,10 @@ protected:
         return shown.pixel(at) & 0xFFFFFF;
     }
 
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
-    QString document_;
-    QStringList pages_;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
+    QString m_document;
+    QStringList m_pages;
 };
 
 TEST_F(Display, TheViewShowsThePageOfTheDocumentAfterEveryChange)
@@ -156,7 +156,7 @@ TEST_F(Display, TheViewShowsThePageOfTheDocumentAfterEveryChange)
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
     EXPECT_EQ(ShownOnPage(), kGround);
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 
     // Create & Modify Document that opens the document when done shows its first page.
     EXPECT_TRUE(Commands().Run(Cmd::CreateModifyDocument));
@@ -196,22 +196,22 @@ TEST_F(Display, SaveLayoutOfAPageImageOnItsOwnSaysWhereLayoutsGoAndIsNotAskedAbo
     ASSERT_TRUE(Commands().Action(Cmd::SaveLayout)->isEnabled());
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
-    ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Information);
-    const QString text = prompt_.texts()[0];
+    ASSERT_EQ(m_prompt.shown().size(), 1u);
+    EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::Information);
+    const QString text = m_prompt.texts()[0];
     EXPECT_TRUE(text.contains("A layout is saved with a page of a document")) << text.toStdString();
     EXPECT_TRUE(text.contains("Create & Modify Document")) << text.toStdString();
     EXPECT_EQ(Db::Scalar(db(), "SELECT COUNT(*) FROM \"Blocco\"", {}).toInt(), 0);
 
     // Close and Exit ask nothing about a layout that has nowhere to go.
-    prompt_.Clear();
+    m_prompt.Clear();
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
-    EXPECT_TRUE(app_->OnAppExit());
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_app->OnAppExit());
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 }
 
 TEST_F(Display, TheAdministratorsToolbarButtonsAreEnabledRightAfterTheLogin)

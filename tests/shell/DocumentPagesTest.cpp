@@ -36,29 +36,29 @@ class DocumentPages : public TestEnvironment::TestDatabase {
 protected:
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         TestDatabase::TearDown();
     }
 
     void Start(const QString& login)
     {
         for (const char* user : {"root", "user1"}) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(user)));
-        app_ = std::make_unique<CVeltraApp>();
-        app_->SetStartupHooks(ScriptedStartup(login));
-        ASSERT_TRUE(app_->InitInstance({}));
+        m_app = std::make_unique<CVeltraApp>();
+        m_app->SetStartupHooks(ScriptedStartup(login));
+        ASSERT_TRUE(m_app->InitInstance({}));
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& login) -> std::optional<ChosenDocument> {
-            openedAs_ = login;
-            if (!chosen_) return std::nullopt;
-            return ChosenDocument{chosen_->name, login, pages_, false};
+            m_openedAs = login;
+            if (!m_chosen) return std::nullopt;
+            return ChosenDocument{m_chosen->name, login, m_pages, false};
         };
-        dialogs.selectAny = [this](const QString&) { return chosen_; };
-        dialogs.createModify = [this](const QString&) { return chosen_; };
+        dialogs.selectAny = [this](const QString&) { return m_chosen; };
+        dialogs.createModify = [this](const QString&) { return m_chosen; };
         Doc().SetDocumentDialogs(dialogs);
     }
 
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
     bool Enabled(int id)
     {
         Commands().Update();
@@ -76,10 +76,10 @@ protected:
     void StoreDocument(const QString& owner, const QString& name, int count, std::initializer_list<int> withLayout)
     {
         CDocumentoSet(db()).AddDocument(owner, name, count);
-        pages_.clear();
+        m_pages.clear();
         for (int i = 1; i <= count; ++i) {
             const QString path = MakePage(QStringLiteral("%1%2.png").arg(name).arg(i));
-            pages_.append(path);
+            m_pages.append(path);
             const qint64 id = CPaginaSet(db()).AddPage(owner, name, path, i);
             CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
             if (std::find(withLayout.begin(), withLayout.end(), i) == withLayout.end()) continue;
@@ -92,7 +92,7 @@ protected:
             Put(layout, 4, {2, 5, 25, 10}, {QStringLiteral("title")});
             ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
         }
-        chosen_ = ChosenDocument{name, owner, {}, false};
+        m_chosen = ChosenDocument{name, owner, {}, false};
     }
 
     // One page of 1600 by 1200 pixels whose stored layout has two columns, each a heading
@@ -101,7 +101,7 @@ protected:
     {
         CDocumentoSet(db()).AddDocument("user1", name, 1);
         const QString path = MakePage(name + ".png", 1600, 1200);
-        pages_ = {path};
+        m_pages = {path};
         const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, 1);
         CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
         CLayout layout;
@@ -118,10 +118,10 @@ protected:
         layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
         ASSERT_TRUE(layout.LocalAnalysis().empty());
         ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
-        chosen_ = ChosenDocument{name, "user1", {}, false};
+        m_chosen = ChosenDocument{name, "user1", {}, false};
     }
 
-    CLayoutView* View() { return qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget()); }
+    CLayoutView* View() { return qobject_cast<CLayoutView*>(m_app->GetMainFrame()->centralWidget()); }
 
     // A double click of the mouse on the middle of the k-th column, scrolled into view first
     // as a user would.
@@ -174,11 +174,11 @@ protected:
         layout.SetBlockCount(level, n + 1);
     }
 
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
-    std::optional<ChosenDocument> chosen_;
-    QStringList pages_;
-    QString openedAs_;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
+    std::optional<ChosenDocument> m_chosen;
+    QStringList m_pages;
+    QString m_openedAs;
 };
 
 TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNavigating)
@@ -186,7 +186,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     Start("user1");
     StoreDocument("user1", "trio", 3, {2});
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    EXPECT_EQ(openedAs_, "user1");
+    EXPECT_EQ(m_openedAs, "user1");
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().GetDocumentName(), "trio");
@@ -222,7 +222,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     // Back to page 2 from the image view: its layout is shown as the image again.
     EXPECT_TRUE(Commands().Run(Cmd::PreviousPage));
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 }
 
 TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheModifiedMark)
@@ -254,8 +254,8 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     EXPECT_EQ(Doc().FindPageLayout(1), storedBefore);
     EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
     EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
-    ASSERT_EQ(prompt_.texts().size(), 1);
-    EXPECT_TRUE(prompt_.texts()[0].startsWith("Layout has not been saved\n")) << prompt_.texts()[0].toStdString();
+    ASSERT_EQ(m_prompt.texts().size(), 1);
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith("Layout has not been saved\n")) << m_prompt.texts()[0].toStdString();
 }
 
 TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
@@ -266,16 +266,16 @@ TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
     // nothing, login included.
     Doc().SetCurrentLayout(LayoutOfPage("user1", "memo", 1));
     Doc().SetLayoutModified(1);
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(Doc().GetLogin(), "root");
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
 
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(Doc().GetLogin(), "user1");
-    EXPECT_EQ(Doc().GetPages(), pages_);
+    EXPECT_EQ(Doc().GetPages(), m_pages);
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "user1");
     EXPECT_EQ(Doc().GetDocFolder(), Paths::UserDocDir("user1") + "/");
@@ -289,23 +289,23 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
 {
     Start("user1");
     StoreDocument("user1", "fresh", 1, {});
-    chosen_->pages = pages_;
+    m_chosen->pages = m_pages;
     Doc().SetCurrentLayout(LayoutOfPage("user1", "fresh", 1));
     Doc().SetLayoutModified(1);
 
     // Without "Open Document when done" nothing is opened or marked.
     Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 
-    chosen_->openWhenDone = true;
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_chosen->openWhenDone = true;
+    m_prompt.Queue(PromptAnswer::Cancel);
     Doc().DocumentCommands().OnCreateModifyDocument();
-    EXPECT_EQ(prompt_.texts().size(), 1);
+    EXPECT_EQ(m_prompt.texts().size(), 1);
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
 
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().GetDocumentName(), "fresh");
@@ -319,7 +319,7 @@ TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
     StoreDocument("user1", "broken", 2, {1});
     Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    EXPECT_FALSE(prompt_.texts().isEmpty());
+    EXPECT_FALSE(m_prompt.texts().isEmpty());
     EXPECT_EQ(Doc().FindPageLayout(1), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
@@ -330,7 +330,7 @@ TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
 {
     Start("user1");
     StoreDocument("user1", "lost", 1, {1});
-    ASSERT_TRUE(QFile::remove(pages_[0]));
+    ASSERT_TRUE(QFile::remove(m_pages[0]));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
@@ -358,9 +358,9 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_TRUE(Doc().GetLayout()->GetCorrections()[0].startsWith("group(c"));
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 1u);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
-    EXPECT_EQ(prompt_.texts().last(), "Is the layout correct?");
+    EXPECT_EQ(m_prompt.texts().last(), "Is the layout correct?");
     EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
@@ -373,11 +373,11 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_prompt.Queue(PromptAnswer::Cancel);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis) << "Cancel keeps the mode and the tool window";
     ASSERT_NE(Doc().GetCorrectionDialog(), nullptr);
-    prompt_.Queue(PromptAnswer::Yes);
+    m_prompt.Queue(PromptAnswer::Yes);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
@@ -414,7 +414,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetReturnOnClick(), 1);
@@ -509,7 +509,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         DoubleClickColumn(first + 1);
     }
     ASSERT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
-    prompt_.Queue(PromptAnswer::Yes);
+    m_prompt.Queue(PromptAnswer::Yes);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     const QStringList corrections = Doc().GetLayout()->GetCorrections();
     QStringList names;

@@ -18,12 +18,12 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     Doc().SetStoredDocument("letters", {page}, 0);
     Doc().SetLayoutModified(1);
 
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
-    ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(prompt_.shown()[0].text, "Save modified layout of letter.png?");
-    EXPECT_EQ(prompt_.shown()[0].buttons, PromptButtons::YesNoCancel);
-    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::None);
+    ASSERT_EQ(m_prompt.shown().size(), 1u);
+    EXPECT_EQ(m_prompt.shown()[0].text, "Save modified layout of letter.png?");
+    EXPECT_EQ(m_prompt.shown()[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::None);
 
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetLayout(), kept);
@@ -40,7 +40,7 @@ TEST_F(Document, CloseKeepsALayoutThatYesDidNotSave)
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
-    prompt_.Queue(PromptAnswer::Yes);
+    m_prompt.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::FileClose);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
@@ -55,9 +55,9 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     Doc().SetLayoutModified(1);
     Doc().SetShowLabels(1);
 
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
-    EXPECT_EQ(prompt_.texts(), QStringList({"Save modified layout of letter.png?"}));
+    EXPECT_EQ(m_prompt.texts(), QStringList({"Save modified layout of letter.png?"}));
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetPageCount(), 0);
@@ -67,9 +67,9 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
     for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs}) EXPECT_FALSE(Enabled(id)) << id;
     // A second Close is not offered, and run anyway it finds nothing to ask about.
-    prompt_.Clear();
+    m_prompt.Clear();
     Commands().Run(Cmd::FileClose);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
@@ -77,9 +77,9 @@ TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
     const QString page = MakePage("scan.png");
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     Doc().SetModifiedFlag(true);
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_prompt.Queue(PromptAnswer::Cancel);
     Commands().Run(Cmd::FileClose);
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_TRUE(Doc().IsModified());
@@ -97,7 +97,7 @@ TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().GetPageImage(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
-    EXPECT_FALSE(prompt_.texts().isEmpty());
+    EXPECT_FALSE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(Document, SaveAsOfAPlainImageWritesTheFileAndNoPageRow)
@@ -107,7 +107,7 @@ TEST_F(Document, SaveAsOfAPlainImageWritesTheFileAndNoPageRow)
     Doc().SetPageRowRename([&](const QString&, const QString&, int, const QString&) { ++renames; });
     Doc().SetModifiedFlag(true);
     const QString target = driveRoot() + "/copy.tif";
-    prompt_.Queue(target);
+    m_prompt.Queue(target);
     EXPECT_TRUE(Commands().Run(Cmd::FileSaveAs));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_EQ(renames, 0);
@@ -128,13 +128,13 @@ TEST_F(Document, SaveAsTouchesThePageRowsOnlyAfterTheFileWasWritten)
     Doc().SetModifiedFlag(true);
 
     // A folder that does not exist: nothing is written, so no row changes.
-    prompt_.Queue(driveRoot() + "/no/such/folder/p1.tif");
+    m_prompt.Queue(driveRoot() + "/no/such/folder/p1.tif");
     Commands().Run(Cmd::FileSaveAs);
     EXPECT_TRUE(renamed.isEmpty());
     EXPECT_EQ(Doc().GetPages().value(0), page);
 
     const QString target = driveRoot() + "/p1-new.tif";
-    prompt_.Queue(target);
+    m_prompt.Queue(target);
     Commands().Run(Cmd::FileSaveAs);
     EXPECT_EQ(renamed, QStringList({"root/letters/1", target}));
     EXPECT_EQ(Doc().GetPages(), QStringList({target, "/p2.tif"}));
@@ -175,9 +175,9 @@ TEST_F(Document, SaveAsMovesTheStoredPageToTheNewFile)
     Doc().SetModifiedFlag(true);
 
     const QString target = driveRoot() + "/p1-renamed.tif";
-    prompt_.Queue(target);
+    m_prompt.Queue(target);
     Commands().Run(Cmd::FileSaveAs);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_EQ(CPaginaSet(db).GetPageImage(pageId), target);
     int16_t width = 0, height = 0;
     int resolution = 0;
@@ -214,10 +214,10 @@ TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
     }();
     ASSERT_TRUE(Start("root", "s3cret", {png}));
     Doc().SetModifiedFlag(true);
-    prompt_.Queue(std::nullopt);  // the Save As chooser is cancelled
+    m_prompt.Queue(std::nullopt);  // the Save As chooser is cancelled
     Commands().Run(Cmd::FileSave);
-    ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(prompt_.shown()[0].kind, ScriptedPromptService::Kind::SaveFile);
+    ASSERT_EQ(m_prompt.shown().size(), 1u);
+    EXPECT_EQ(m_prompt.shown()[0].kind, ScriptedPromptService::Kind::SaveFile);
     QFile f(png);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), original);
@@ -228,9 +228,9 @@ TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
     ASSERT_TRUE(Doc().OnSaveDocument(tif));
     ASSERT_TRUE(Doc().OnOpenDocument(tif));
     Doc().SetModifiedFlag(true);
-    prompt_.Clear();
+    m_prompt.Clear();
     EXPECT_TRUE(Commands().Run(Cmd::FileSave));
-    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_TRUE(m_prompt.shown().empty());
     EXPECT_FALSE(Doc().IsModified());
 }
 

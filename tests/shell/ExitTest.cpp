@@ -27,14 +27,14 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(Start("root", "s3cret"));
-        app_->ProcessTableGuard().SetRowStore([this](const ProcessRow& row) {
-            std::lock_guard lock(rowsMutex_);
-            rows_.push_back(row);
+        m_app->ProcessTableGuard().SetRowStore([this](const ProcessRow& row) {
+            std::lock_guard lock(m_rowsMutex);
+            m_rows.push_back(row);
         });
     }
     void TearDown() override
     {
-        for (auto& run : runs_)
+        for (auto& run : m_runs)
             if (run.worker.joinable()) run.worker.join();
         ShellFixture::TearDown();
     }
@@ -49,9 +49,9 @@ protected:
             p->SetProcessType("Classification Problem");
             p->SetProblem("LEARNING");
             p->SetState("ACTIVE");
-            app_->ActiveProcesses().Add(p);
+            m_app->ActiveProcesses().Add(p);
             if (reports) {
-                CVeltraApp* app = app_.get();
+                CVeltraApp* app = m_app.get();
                 run.worker = std::thread([app, p] {
                     for (;;) {
                         {
@@ -63,48 +63,48 @@ protected:
                     app->RecordProcessEnd(p);
                 });
             }
-            runs_.push_back(std::move(run));
+            m_runs.push_back(std::move(run));
         }
     }
 
-    std::mutex rowsMutex_;
-    std::vector<ProcessRow> rows_;
-    std::vector<FakeRun> runs_;
+    std::mutex m_rowsMutex;
+    std::vector<ProcessRow> m_rows;
+    std::vector<FakeRun> m_runs;
 };
 
 TEST_F(Exit, WithoutRunningProcessesQuitsAtOnce)
 {
     EXPECT_TRUE(Commands().Run(Cmd::AppExit));
-    EXPECT_TRUE(app_->IsQuitRequested());
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_app->IsQuitRequested());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(Exit, CancelLeavesTheRunsRunning)
 {
     StartRuns(2);
-    prompt_.Queue(PromptAnswer::Cancel);
-    EXPECT_FALSE(app_->OnAppExit());
-    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 2 processes still active. Exit?"}));
-    EXPECT_EQ(prompt_.shown()[0].buttons, PromptButtons::OkCancel);
-    EXPECT_FALSE(app_->IsQuitRequested());
-    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 2);
+    m_prompt.Queue(PromptAnswer::Cancel);
+    EXPECT_FALSE(m_app->OnAppExit());
+    EXPECT_EQ(m_prompt.texts(), QStringList({"There exist 2 processes still active. Exit?"}));
+    EXPECT_EQ(m_prompt.shown()[0].buttons, PromptButtons::OkCancel);
+    EXPECT_FALSE(m_app->IsQuitRequested());
+    EXPECT_EQ(m_app->ActiveProcesses().GetCount(), 2);
     EXPECT_TRUE(Enabled(Cmd::FileOpen));
     // Let the runs end normally for the teardown.
-    std::lock_guard lock(app_->ProcessMutex());
-    app_->ActiveProcesses().KillAll();
+    std::lock_guard lock(m_app->ProcessMutex());
+    m_app->ActiveProcesses().KillAll();
 }
 
 TEST_F(Exit, OkKillsEveryRunAndWaitsForTheirRows)
 {
     StartRuns(2);
-    prompt_.Queue(PromptAnswer::Ok);
-    EXPECT_TRUE(app_->OnAppExit());
-    EXPECT_TRUE(app_->IsQuitRequested());
-    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 0);
-    EXPECT_EQ(app_->ProcessTableGuard().AllRowsRecorded(), 1);
-    std::lock_guard lock(rowsMutex_);
-    ASSERT_EQ(rows_.size(), 2u);
-    for (const ProcessRow& row : rows_) {
+    m_prompt.Queue(PromptAnswer::Ok);
+    EXPECT_TRUE(m_app->OnAppExit());
+    EXPECT_TRUE(m_app->IsQuitRequested());
+    EXPECT_EQ(m_app->ActiveProcesses().GetCount(), 0);
+    EXPECT_EQ(m_app->ProcessTableGuard().AllRowsRecorded(), 1);
+    std::lock_guard lock(m_rowsMutex);
+    ASSERT_EQ(m_rows.size(), 2u);
+    for (const ProcessRow& row : m_rows) {
         EXPECT_EQ(row.state, "INTERRUPTED");  // killed, no rule file
         EXPECT_EQ(row.problem, "LEARNING");
     }
@@ -113,37 +113,37 @@ TEST_F(Exit, OkKillsEveryRunAndWaitsForTheirRows)
 TEST_F(Exit, TheWaitForRowsIsBounded)
 {
     StartRuns(1, false);  // its worker never reports
-    app_->SetExitWaitLimit(100);
-    prompt_.Queue(PromptAnswer::Ok);
+    m_app->SetExitWaitLimit(100);
+    m_prompt.Queue(PromptAnswer::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(app_->OnAppExit());
+    EXPECT_TRUE(m_app->OnAppExit());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(app_->ProcessTableGuard().AllRowsRecorded(), 0);
+    EXPECT_EQ(m_app->ProcessTableGuard().AllRowsRecorded(), 0);
     // The run was dropped but not freed; its worker would still report.
-    app_->RecordProcessEnd(runs_[0].process);
+    m_app->RecordProcessEnd(m_runs[0].process);
 }
 
 TEST_F(Exit, AModifiedLayoutIsAskedAboutAndCancelAbortsTheExit)
 {
     Doc().SetCurrentLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
-    prompt_.Queue(PromptAnswer::Cancel);
-    EXPECT_FALSE(app_->OnAppExit());
-    EXPECT_FALSE(app_->IsQuitRequested());
-    EXPECT_EQ(prompt_.texts().size(), 1);
-    EXPECT_TRUE(prompt_.texts()[0].startsWith("Save modified layout of "));
+    m_prompt.Queue(PromptAnswer::Cancel);
+    EXPECT_FALSE(m_app->OnAppExit());
+    EXPECT_FALSE(m_app->IsQuitRequested());
+    EXPECT_EQ(m_prompt.texts().size(), 1);
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith("Save modified layout of "));
 }
 
 TEST_F(Exit, ClosingTheMainWindowIsTheExitCommand)
 {
     StartRuns(1);
-    prompt_.Queue(PromptAnswer::Cancel);
+    m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_FALSE(Frame().close());
     EXPECT_TRUE(Frame().isVisible());
-    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
-    prompt_.Queue(PromptAnswer::Ok);
+    EXPECT_EQ(m_prompt.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
+    m_prompt.Queue(PromptAnswer::Ok);
     EXPECT_TRUE(Frame().close());
-    EXPECT_TRUE(app_->IsQuitRequested());
+    EXPECT_TRUE(m_app->IsQuitRequested());
 }
 
 TEST_F(Exit, OkKillsARunningLearnerAndJoinsItsWorker)
@@ -167,25 +167,25 @@ TEST_F(Exit, OkKillsARunningLearnerAndJoinsItsWorker)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (learner == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::lock_guard lock(app_->ProcessMutex());
-        learner = app_->ActiveProcesses().Snapshot().at(0)->GetProcessId();
+        std::lock_guard lock(m_app->ProcessMutex());
+        learner = m_app->ActiveProcesses().Snapshot().at(0)->GetProcessId();
     }
     ASSERT_GT(learner, 0);
 
-    prompt_.Queue(PromptAnswer::Ok);
-    EXPECT_TRUE(app_->OnAppExit());
-    EXPECT_EQ(prompt_.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
-    EXPECT_EQ(app_->LearnerWorkers().Running(), 0);
+    m_prompt.Queue(PromptAnswer::Ok);
+    EXPECT_TRUE(m_app->OnAppExit());
+    EXPECT_EQ(m_prompt.texts(), QStringList({"There exist 1 processes still active. Exit?"}));
+    EXPECT_EQ(m_app->LearnerWorkers().Running(), 0);
     EXPECT_EQ(::kill(static_cast<pid_t>(learner), 0), -1);  // killed and reaped
-    std::lock_guard lock(rowsMutex_);
-    ASSERT_EQ(rows_.size(), 1u);
-    EXPECT_EQ(rows_[0].state, "INTERRUPTED");
-    EXPECT_EQ(rows_[0].type, "Understanding Problem");
+    std::lock_guard lock(m_rowsMutex);
+    ASSERT_EQ(m_rows.size(), 1u);
+    EXPECT_EQ(m_rows[0].state, "INTERRUPTED");
+    EXPECT_EQ(m_rows[0].type, "Understanding Problem");
 }
 
 TEST_F(Exit, DisplayProcessesShowsTheChosenList)
 {
-    ScriptedPromptService& prompt = prompt_;
+    ScriptedPromptService& prompt = m_prompt;
     ModalScript script;
     script
         .Then([](QDialog& d) { ModalScript::Ok(d); })  // no choice: nothing more
@@ -216,26 +216,26 @@ TEST_F(Exit, RecordProcessEndMapsTheStateAndDropsTheRun)
     done->SetProcessType("Understanding Problem");
     done->SetProblem("LEARNING");
     done->SetState("TERMINATED");
-    app_->ActiveProcesses().Add(done);
-    app_->RecordProcessEnd(done);  // deletes it
-    EXPECT_EQ(app_->ActiveProcesses().GetCount(), 0);
+    m_app->ActiveProcesses().Add(done);
+    m_app->RecordProcessEnd(done);  // deletes it
+    EXPECT_EQ(m_app->ActiveProcesses().GetCount(), 0);
 
     CNaxoProcess recognition;  // never listed: stays its creator's
     recognition.SetState("TERMINATED");
     recognition.SetProcessType("ClassificationProblem");
     recognition.SetProblem("RECOGNITION");
-    app_->RecordProcessEnd(&recognition);
+    m_app->RecordProcessEnd(&recognition);
 
     CNaxoProcess odd;
     odd.SetState("KILLED");
-    app_->RecordProcessEnd(&odd);
+    m_app->RecordProcessEnd(&odd);
 
-    std::lock_guard lock(rowsMutex_);
-    ASSERT_EQ(rows_.size(), 3u);
-    EXPECT_EQ(rows_[0].state, "TERMINATED");
-    EXPECT_EQ(rows_[0].type, "Understanding Problem");
-    EXPECT_EQ(rows_[1].problem, "RECOGNITION");
-    EXPECT_EQ(rows_[2].state, "INTERRUPTED");
+    std::lock_guard lock(m_rowsMutex);
+    ASSERT_EQ(m_rows.size(), 3u);
+    EXPECT_EQ(m_rows[0].state, "TERMINATED");
+    EXPECT_EQ(m_rows[0].type, "Understanding Problem");
+    EXPECT_EQ(m_rows[1].problem, "RECOGNITION");
+    EXPECT_EQ(m_rows[2].state, "INTERRUPTED");
 }
 
 }  // namespace

@@ -14,35 +14,35 @@ class FakePageDocument : public IPageViewDocument {
 public:
     // A white page of `width` (a multiple of 32) by `height` pixels.
     FakePageDocument(int width = 2304, int height = 3400)
-        : width_(width),
-          height_(height),
-          bits_(static_cast<std::size_t>(width / 8) * height, 0xFF)
+        : m_width(width),
+          m_height(height),
+          m_bits(static_cast<std::size_t>(width / 8) * height, 0xFF)
     {
     }
 
     void Ink(int left, int top, int right, int bottom)  // right, bottom exclusive
     {
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) bits_[y * BytesPerRow() + x / 8] &= ~(0x80 >> (x % 8));
+            for (int x = left; x < right; ++x) m_bits[y * BytesPerRow() + x / 8] &= ~(0x80 >> (x % 8));
     }
-    bool IsBlack(int x, int y) const { return !(bits_[y * BytesPerRow() + x / 8] & (0x80 >> (x % 8))); }
-    int BytesPerRow() const { return width_ / 8; }
+    bool IsBlack(int x, int y) const { return !(m_bits[y * BytesPerRow() + x / 8] & (0x80 >> (x % 8))); }
+    int BytesPerRow() const { return m_width / 8; }
 
-    std::uint8_t* GetImageBits() override { return imageLoaded ? bits_.data() : nullptr; }
-    int GetPageWidth() const override { return width_; }
-    int GetPageHeight() const override { return height_; }
+    std::uint8_t* GetImageBits() override { return imageLoaded ? m_bits.data() : nullptr; }
+    int GetPageWidth() const override { return m_width; }
+    int GetPageHeight() const override { return m_height; }
     int GetImageBytesPerRow() const override { return BytesPerRow(); }
     bool IsImageLoaded() const override { return imageLoaded; }
     bool IsLayoutPresent() const override { return layoutPresent; }
 
-    Rect GetRegionRect() const override { return Rect(0, firstRow, width_, lastRow); }
+    Rect GetRegionRect() const override { return Rect(0, firstRow, m_width, lastRow); }
     void SetRegionRows(const Rect& r) override
     {
         firstRow = r.top;
         lastRow = r.bottom;
     }
-    long double GetSkewAngle() const override { return SkewAngleRadians(skew, width_); }
-    void SetSkewFromAngle(long double radians) override { skew = SkewFromAngle(radians, width_); }
+    long double GetSkewAngle() const override { return SkewAngleRadians(skew, m_width); }
+    void SetSkewFromAngle(long double radians) override { skew = SkewFromAngle(radians, m_width); }
 
     CLevelLay* GetBasicBlocks() override { return blocks.get(); }
     void SetModifiedFlag(bool m) override { modified = m; }
@@ -69,6 +69,6 @@ public:
     int continued = 0, restored = 0;
 
 private:
-    int width_, height_;
-    std::vector<std::uint8_t> bits_;
+    int m_width, m_height;
+    std::vector<std::uint8_t> m_bits;
 };

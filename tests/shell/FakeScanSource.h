@@ -14,8 +14,8 @@
 
 class FakeScanSource : public IScanSourceManager {
 public:
-    FakeScanSource() : previous_(ScanSourceManager()) { SetScanSourceManager(this); }
-    ~FakeScanSource() override { SetScanSourceManager(previous_); }
+    FakeScanSource() : m_previous(ScanSourceManager()) { SetScanSourceManager(this); }
+    ~FakeScanSource() override { SetScanSourceManager(m_previous); }
 
     QStringList calls;
     // Answers by call name ("OpenManager", "SetCapability(PixelType,0)", ...); Success otherwise.
@@ -28,7 +28,7 @@ public:
     ScanSourceIdentity defaultSource{QStringLiteral("fake:0"), QStringLiteral("Fake Scanner")};
     QString problem;  // what Problem says after every call
 
-    void PostEvent() { PostScanSourceEvent(message, session_); }
+    void PostEvent() { PostScanSourceEvent(message, m_session); }
 
     ScanCode OpenManager() override { return Answer(QStringLiteral("OpenManager")); }
     ScanCode CloseManager() override { return Answer(QStringLiteral("CloseManager")); }
@@ -58,9 +58,9 @@ public:
     {
         const ScanCode code = Answer(QStringLiteral("EnableSource(%1)").arg(showUI ? 1 : 0));
         if (code != ScanCode::Failure) {
-            enabled_ = true;
-            ++session_;
-            pending_ = 1 + pendingAfterFirst;
+            m_enabled = true;
+            ++m_session;
+            m_pending = 1 + pendingAfterFirst;
             if (!holdEvent) PostEvent();
         }
         return code;
@@ -68,14 +68,14 @@ public:
     ScanCode DisableSource() override
     {
         const ScanCode code = Answer(QStringLiteral("DisableSource"));
-        if (code == ScanCode::Success) enabled_ = false;
+        if (code == ScanCode::Success) m_enabled = false;
         return code;
     }
     ScanCode ProcessEvent(const QEvent& event, ScanMessage& message) override
     {
         if (event.type() != ScanSourceEvent::EventType()) return ScanCode::NotDsEvent;
         const auto& e = static_cast<const ScanSourceEvent&>(event);
-        if (!enabled_ || e.session() != session_) return ScanCode::NotDsEvent;
+        if (!m_enabled || e.session() != m_session) return ScanCode::NotDsEvent;
         calls << QStringLiteral("ProcessEvent");
         message = e.message();
         return ScanCode::DsEvent;
@@ -92,20 +92,20 @@ public:
     ScanCode EndTransfer(int& pending) override
     {
         const ScanCode code = Answer(QStringLiteral("EndTransfer"));
-        pending_ = std::max(0, pending_ - 1);
-        pending = pending_;
+        m_pending = std::max(0, m_pending - 1);
+        pending = m_pending;
         return code;
     }
     ScanCode ResetTransfers() override
     {
-        pending_ = 0;
+        m_pending = 0;
         pages.clear();
         return Answer(QStringLiteral("ResetTransfers"));
     }
 
     QString Problem() const override { return problem; }
 
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return m_enabled; }
 
 private:
     ScanCode Answer(const QString& call)
@@ -114,10 +114,10 @@ private:
         return answers.value(call, ScanCode::Success);
     }
 
-    IScanSourceManager* previous_;
-    bool enabled_ = false;
-    std::uint64_t session_ = 1000;
-    int pending_ = 0;
+    IScanSourceManager* m_previous;
+    bool m_enabled = false;
+    std::uint64_t m_session = 1000;
+    int m_pending = 0;
 };
 
 // A page in the ScanImage contract from rows of pixel values (0..255 per sample, one

@@ -195,7 +195,7 @@ TEST_F(Help, F1OpensTheActiveViewsPageAndContextHelpThePageOfWhatIsClicked)
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_FALSE(operate->isVisible());
     EXPECT_EQ(Window()->CurrentTopic(), "menus.html#operate");
-    EXPECT_EQ(prompt_.texts(), QStringList{});
+    EXPECT_EQ(m_prompt.texts(), QStringList{});
 
     // The help window lies on the screen.
     const QRect screen = Window()->screen()->availableGeometry();

@@ -14,7 +14,7 @@
 
 class FakeLayoutDocument : public IPageViewDocument, public ILayoutViewDocument {
 public:
-    FakeLayoutDocument() : bits_(static_cast<std::size_t>(kWidth / 8) * kHeight, 0xFF) {}
+    FakeLayoutDocument() : m_bits(static_cast<std::size_t>(kWidth / 8) * kHeight, 0xFF) {}
 
     static constexpr int kWidth = 2304;
     static constexpr int kHeight = 3400;
@@ -32,7 +32,7 @@ public:
     }
 
     // IPageViewDocument
-    std::uint8_t* GetImageBits() override { return imageLoaded ? bits_.data() : nullptr; }
+    std::uint8_t* GetImageBits() override { return imageLoaded ? m_bits.data() : nullptr; }
     int GetPageWidth() const override { return imageLoaded ? kWidth : layout->GetImageWidth(); }
     int GetPageHeight() const override { return imageLoaded ? kHeight : layout->GetImageLength(); }
     int GetImageBytesPerRow() const override { return kWidth / 8; }
@@ -80,5 +80,5 @@ public:
     QHash<int, QString> panes;
 
 private:
-    std::vector<std::uint8_t> bits_;
+    std::vector<std::uint8_t> m_bits;
 };

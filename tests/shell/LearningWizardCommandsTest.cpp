@@ -28,8 +28,8 @@ TEST_F(LearningWizardCommandsTest, AnOrdinaryUserGetsNoWizard)
     ASSERT_TRUE(Start("user1", "pw1"));
     EXPECT_FALSE(Enabled(Cmd::StartLearningProcess));
     ModalScript script;
-    app_->OnStartLearningProcess();
-    app_->OnStartRecognitionProcess();
+    m_app->OnStartLearningProcess();
+    m_app->OnStartRecognitionProcess();
     EXPECT_TRUE(script.seen().isEmpty());
 }
 

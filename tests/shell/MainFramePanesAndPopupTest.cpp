@@ -23,11 +23,11 @@ using LockStates = std::map<LockKey, std::optional<bool>>;
 
 class SimulatedLocks : public ILockKeyState {
 public:
-    explicit SimulatedLocks(std::shared_ptr<LockStates> states) : states_(std::move(states)) {}
-    std::optional<bool> IsOn(LockKey key) override { return (*states_)[key]; }
+    explicit SimulatedLocks(std::shared_ptr<LockStates> states) : m_states(std::move(states)) {}
+    std::optional<bool> IsOn(LockKey key) override { return (*m_states)[key]; }
 
 private:
-    std::shared_ptr<LockStates> states_;
+    std::shared_ptr<LockStates> m_states;
 };
 
 class MainFrameFixture : public ShellFixture {

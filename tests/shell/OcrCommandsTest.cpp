@@ -23,16 +23,16 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        handle_ = dlopen(VELTRA_FAKE_OCR_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        fake_ = reinterpret_cast<FakeOcrControlFunction>(dlsym(handle_, "FakeOcrEngineControl"))();
-        fake_->Reset();
+        m_handle = dlopen(VELTRA_FAKE_OCR_ENGINE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_handle, nullptr) << dlerror();
+        m_fake = reinterpret_cast<FakeOcrControlFunction>(dlsym(m_handle, "FakeOcrEngineControl"))();
+        m_fake->Reset();
     }
     void TearDown() override
     {
         ShellFixture::TearDown();
         SetEngineLibraryPath({});
-        dlclose(handle_);
+        dlclose(m_handle);
     }
 
     // The program started with a page and a layout whose frame2 areas carry the labels given.
@@ -53,12 +53,12 @@ protected:
         Doc().SetCurrentLayout(std::move(layout));
         Doc().SetUnderstood(1);
         Doc().SetLayoutModified(0);
-        fake_->calls.clear();
+        m_fake->calls.clear();
     }
     QString Text(int index) { return Doc().GetLayout()->GetBlock(4, index)->GetText(); }
 
-    void* handle_ = nullptr;
-    FakeOcrControl* fake_ = nullptr;
+    void* m_handle = nullptr;
+    FakeOcrControl* m_fake = nullptr;
 };
 
 TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
@@ -83,7 +83,7 @@ TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
     EXPECT_EQ(Text(2), QString());
     EXPECT_EQ(Text(3), QStringLiteral("fake text\r\n")) << "an area without a label is always read";
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
@@ -96,7 +96,7 @@ TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
     EXPECT_EQ(Text(0), QString());
     EXPECT_EQ(Doc().IsLayoutModified(), 0);
     EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
-    EXPECT_TRUE(fake_->calls.empty());
+    EXPECT_TRUE(m_fake->calls.empty());
 }
 
 TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)
@@ -108,11 +108,11 @@ TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)
     EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
     EXPECT_EQ(Doc().IsLayoutModified(), 1);
     // An engine error comes up once the block is done; the block keeps its text.
-    fake_->failCall = "LoadImageFile";
-    fake_->failDescription = "Cannot open ocr_tmp.TIF";
+    m_fake->failCall = "LoadImageFile";
+    m_fake->failDescription = "Cannot open ocr_tmp.TIF";
     Doc().OcrCommands().OcrBlock(4, 0);
     EXPECT_EQ(Text(0), QString());
-    EXPECT_EQ(prompt_.texts(), QStringList{"Cannot open ocr_tmp.TIF"});
+    EXPECT_EQ(m_prompt.texts(), QStringList{"Cannot open ocr_tmp.TIF"});
 }
 
 TEST_F(OcrCommandsTest, SetupWithoutLayoutOffersNothingAndOkReadsEveryArea)
@@ -161,7 +161,7 @@ TEST_F(OcrCommandsTest, ShowLabelFollowsTheFirstFrame2AreasLabel)
         Doc().SetLevel(c.level);
         EXPECT_EQ(Enabled(int(Cmd::ShowLabel)), c.enabled);
     }
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << "the rule never asks anything";
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << "the rule never asks anything";
 
     Doc().SetLevel(4);
     ASSERT_TRUE(Enabled(int(Cmd::ShowLabel)));
@@ -177,7 +177,7 @@ TEST_F(OcrCommandsTest, EngineThatCannotBeLoadedIsReportedWhenTheDocumentIsMade)
 {
     SetEngineLibraryPath(driveRoot() + QStringLiteral("/Bin/libocrengine.so"));
     ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret"), {MakePage("page.png")}));
-    EXPECT_TRUE(prompt_.texts().contains(QStringLiteral("Error while loading Veltra OCR Engine")));
+    EXPECT_TRUE(m_prompt.texts().contains(QStringLiteral("Error while loading Veltra OCR Engine")));
     EXPECT_EQ(Doc().OcrCommands().Driver().IsEngineLoaded(), 0);
 }
 

@@ -39,16 +39,16 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     InstallClassifier("root");
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     ASSERT_EQ(Doc().IsImageLoaded(), 1);
-    prompt_.Clear();
+    m_prompt.Clear();
 
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     EXPECT_EQ(script.seen(), QStringList({CSpreadFactorDlg::kIdDialog}));
     EXPECT_EQ(script.unexpected(), 0);
-    EXPECT_FALSE(prompt_.texts().contains("Physical types of document blocks are not classified"));
+    EXPECT_FALSE(m_prompt.texts().contains("Physical types of document blocks are not classified"));
 
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
     const CLayout& layout = *Doc().GetLayout();
     for (int level = 0; level < 5; ++level) EXPECT_GT(layout.GetBlockCount(level), 0) << level;
     EXPECT_FALSE(layout.GetSections().empty());

@@ -59,7 +59,7 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
         QMetaObject::invokeMethod(d.findChild<QPushButton*>(QString::number(CSpreadFactorDlg::kIdOk)), "click");
     });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
     CLayout& layout = *Doc().GetLayout();
     ASSERT_GT(layout.GetBlockCount(4), 1);
 

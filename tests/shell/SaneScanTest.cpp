@@ -84,7 +84,7 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
     InstallClassifier("user1");
     ASSERT_TRUE(Start("user1", "pw1"));
     const QString scan = driveRoot() + "/grid.tif";
-    prompt_.Queue(scan);
+    m_prompt.Queue(scan);
 
     ModalScript script;
     script
@@ -96,7 +96,7 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
             // The page arrives while the dialog is open.
             auto* list = d.findChild<QListWidget*>(CCreateModifyDocumentDlg::kIdPages);
             ASSERT_TRUE(PumpUntil([list] { return list->count() == 1; }, 60000))
-                << prompt_.texts().join("|").toStdString();
+                << m_prompt.texts().join("|").toStdString();
             EXPECT_EQ(list->item(0)->text(), "grid.tif");
             d.findChild<QCheckBox*>(CCreateModifyDocumentDlg::kIdOpenWhenDone)->setChecked(true);
             ModalScript::Click(d, CCreateModifyDocumentDlg::kIdOk);
@@ -104,7 +104,7 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
         .Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
     ASSERT_TRUE(Commands().Run(Cmd::CreateModifyDocument));
     // No capability was refused and the page came at 300 dpi: nothing to say.
-    EXPECT_EQ(prompt_.texts(), QStringList());
+    EXPECT_EQ(m_prompt.texts(), QStringList());
     ExpectScannedGrid(scan);
 
     // The document's page is stored as a copy in the user's documents; the document opens
@@ -119,7 +119,7 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
 
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     EXPECT_EQ(script.unexpected(), 0);
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join("|").toStdString();
+    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
     EXPECT_GT(Doc().GetLayout()->GetBlockCount(0), 0);
 }
 
@@ -127,10 +127,10 @@ TEST_F(SaneScan, AcquireWritesThePageWhereTheUserSays)
 {
     ASSERT_TRUE(Start("user1", "pw1"));
     const QString scan = driveRoot() + "/acquired.tif";
-    prompt_.Queue(scan);
+    m_prompt.Queue(scan);
     ASSERT_TRUE(Commands().Run(Cmd::Acquire));
-    ASSERT_TRUE(PumpUntil([&] { return !prompt_.texts().isEmpty(); }, 60000));
-    EXPECT_EQ(prompt_.texts(), QStringList{"The document has been scanned and saved"});
+    ASSERT_TRUE(PumpUntil([&] { return !m_prompt.texts().isEmpty(); }, 60000));
+    EXPECT_EQ(m_prompt.texts(), QStringList{"The document has been scanned and saved"});
     EXPECT_FALSE(CAcquisition::IsSourceEnabled());
     ExpectScannedGrid(scan);
 }
@@ -161,7 +161,7 @@ TEST_F(SaneScan, SelectSourceKeepsTheUsersChoice)
     ASSERT_TRUE(Commands().Run(Cmd::SelectSource));
     EXPECT_EQ(Settings::Text(SettingsKey::ScanSource), "test:1");
     EXPECT_EQ(script.unexpected(), 0);
-    EXPECT_EQ(prompt_.texts(), QStringList());
+    EXPECT_EQ(m_prompt.texts(), QStringList());
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ protected:
     void SetUp() override
     {
         FreshInstall::SetUp();
-        users_ = {{"root", "s3cret", "A"}, {"user1", "pw1", "U"}};
-        for (const User& u : users_) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(u.login)));
+        m_users = {{"root", "s3cret", "A"}, {"user1", "pw1", "U"}};
+        for (const User& u : m_users) ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(u.login)));
     }
 
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         FreshInstall::TearDown();
     }
 
@@ -49,16 +49,16 @@ protected:
     // With `scriptedCheck` false the program checks the users table itself.
     bool StartWith(const QString& login, const QString& password, const QStringList& arguments, bool scriptedCheck)
     {
-        app_ = std::make_unique<CVeltraApp>();
+        m_app = std::make_unique<CVeltraApp>();
         CVeltraApp::StartupHooks hooks;
         hooks.showSplash = [] {};
         hooks.askLogin = [=, this]() -> std::optional<CVeltraApp::LoginAnswer> {
-            if (beforeLogin_) beforeLogin_();
-            if (cancelLogin_) return std::nullopt;
+            if (m_beforeLogin) m_beforeLogin();
+            if (m_cancelLogin) return std::nullopt;
             return CVeltraApp::LoginAnswer{login, password};
         };
         hooks.checkUser = [this](const QString& pw, const QString& name, QString& type, QString& home) {
-            for (const User& u : users_) {
+            for (const User& u : m_users) {
                 if (u.login == name && u.password == pw) {
                     type = u.type;
                     home = QStringLiteral(":\\Veltra\\Users");
@@ -70,16 +70,16 @@ protected:
         };
         if (!scriptedCheck) hooks.checkUser = nullptr;
         hooks.chooseNewPassword = [this](const QString&, const QString&) -> std::optional<QString> {
-            ++newPasswordRequests_;
-            return newPassword_;
+            ++m_newPasswordRequests;
+            return m_newPassword;
         };
-        app_->SetStartupHooks(hooks);
-        app_->SetExitWaitLimit(2000);
-        return app_->InitInstance(arguments);
+        m_app->SetStartupHooks(hooks);
+        m_app->SetExitWaitLimit(2000);
+        return m_app->InitInstance(arguments);
     }
 
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CMainFrame& Frame() { return *app_->GetMainFrame(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CMainFrame& Frame() { return *m_app->GetMainFrame(); }
     CCommandTable& Commands() { return Frame().Commands(); }
     bool Enabled(int id)
     {
@@ -93,12 +93,12 @@ protected:
         return MakeTestPage(driveRoot(), name, width, height);
     }
 
-    ScopedScriptedPrompt prompt_;
-    std::vector<User> users_;
-    std::unique_ptr<CVeltraApp> app_;
-    std::function<void()> beforeLogin_;
-    bool cancelLogin_ = false;
+    ScopedScriptedPrompt m_prompt;
+    std::vector<User> m_users;
+    std::unique_ptr<CVeltraApp> m_app;
+    std::function<void()> m_beforeLogin;
+    bool m_cancelLogin = false;
     // The root user's answer when asked for a new password; nothing: Cancel.
-    std::optional<QString> newPassword_;
-    int newPasswordRequests_ = 0;
+    std::optional<QString> m_newPassword;
+    int m_newPasswordRequests = 0;
 };

@@ -108,16 +108,16 @@ TEST_F(SkewCommands, TheSkewViewsPopupRunsTheWindowsSkewCommands)
 TEST_F(SkewCommands, APageWithoutPeakOffersTheManualCorrection)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("blank.png", 800, 1000)}));
-    prompt_.Queue(PromptAnswer::Ok);
-    prompt_.Queue(PromptAnswer::No);
+    m_prompt.Queue(PromptAnswer::Ok);
+    m_prompt.Queue(PromptAnswer::No);
     Commands().Run(Cmd::EvaluateSkew);
-    EXPECT_EQ(prompt_.texts(),
+    EXPECT_EQ(m_prompt.texts(),
               QStringList({"No histogram peak detected", "Do you want to manually correct the skew ?     "}));
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
-    prompt_.Clear();
-    prompt_.Queue(PromptAnswer::Ok);
-    prompt_.Queue(PromptAnswer::Yes);
+    m_prompt.Clear();
+    m_prompt.Queue(PromptAnswer::Ok);
+    m_prompt.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::EvaluateSkew);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
     EXPECT_EQ(Doc().GetSkewRegion()[0], 1);
@@ -180,10 +180,10 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_FALSE(Enabled(Cmd::SaveLayout));
     EXPECT_EQ(Doc().GetSkew(), 0);
-    ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_TRUE(prompt_.texts()[0].startsWith("Image spread factor = "));
-    EXPECT_TRUE(prompt_.texts()[0].endsWith("       "));
-    EXPECT_EQ(prompt_.shown()[0].icon, PromptIcon::Information);
+    ASSERT_EQ(m_prompt.shown().size(), 1u);
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith("Image spread factor = "));
+    EXPECT_TRUE(m_prompt.texts()[0].endsWith("       "));
+    EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::Information);
 }
 
 TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)

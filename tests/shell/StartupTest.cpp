@@ -19,26 +19,26 @@ class Startup : public ShellFixture {};
 TEST_F(Startup, WrongPasswordEndsWithBothMessages)
 {
     EXPECT_FALSE(Start("root", "wrong"));
-    EXPECT_EQ(prompt_.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
-    EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
-    EXPECT_EQ(app_->IsAdministrator(), 0);
+    EXPECT_EQ(m_prompt.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
+    EXPECT_EQ(m_prompt.shown().back().icon, PromptIcon::Stop);
+    EXPECT_EQ(m_app->IsAdministrator(), 0);
 }
 
 TEST_F(Startup, CancelledLoginEndsWithoutAMessage)
 {
-    cancelLogin_ = true;
+    m_cancelLogin = true;
     EXPECT_FALSE(Start("root", "s3cret"));
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
 TEST_F(Startup, RightPasswordReachesTheMainWindow)
 {
     ASSERT_TRUE(Start("root", "s3cret"));
-    EXPECT_TRUE(prompt_.texts().isEmpty());
-    EXPECT_EQ(app_->GetLogin(), "root");
-    EXPECT_EQ(app_->IsAdministrator(), 1);
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
+    EXPECT_EQ(m_app->GetLogin(), "root");
+    EXPECT_EQ(m_app->IsAdministrator(), 1);
     EXPECT_EQ(Doc().GetLogin(), "root");
-    EXPECT_EQ(QDir(app_->GetUserFolder()), QDir(Paths::UserDir("root")));
+    EXPECT_EQ(QDir(m_app->GetUserFolder()), QDir(Paths::UserDir("root")));
     EXPECT_TRUE(Frame().isVisible());
     // Nothing open: the document panes are greyed with their first texts.
     EXPECT_EQ(Frame().PaneText(Pane::Document), "Document:Single Page");
@@ -52,7 +52,7 @@ TEST_F(Startup, RightPasswordReachesTheMainWindow)
 TEST_F(Startup, OrdinaryUserIsNoAdministratorAndIsToldWhyTheLearningCommandsAreGreyed)
 {
     ASSERT_TRUE(Start("user1", "pw1"));
-    EXPECT_EQ(app_->IsAdministrator(), 0);
+    EXPECT_EQ(m_app->IsAdministrator(), 0);
     QMenu* learning = nullptr;
     for (QAction* top : Frame().menuBar()->actions())
         if (top->text().remove('&') == "Learning") learning = top->menu();
@@ -73,22 +73,22 @@ TEST_F(Startup, MissingUserFolderEndsTheProgram)
 {
     ASSERT_TRUE(QDir(Paths::UserDir("user1")).removeRecursively());
     EXPECT_FALSE(Start("user1", "pw1"));
-    EXPECT_EQ(prompt_.texts(), QStringList({"User's directory not found.ERROR!"}));
+    EXPECT_EQ(m_prompt.texts(), QStringList({"User's directory not found.ERROR!"}));
 }
 
 TEST_F(Startup, LoginThatWouldLeaveTheUsersFolderHasNoFolder)
 {
-    users_.push_back({"../root", "x", "U"});
+    m_users.push_back({"../root", "x", "U"});
     EXPECT_FALSE(Start("../root", "x"));
-    EXPECT_EQ(prompt_.texts(), QStringList({"User's directory not found.ERROR!"}));
-    EXPECT_TRUE(app_->GetUserFolder().isEmpty());
+    EXPECT_EQ(m_prompt.texts(), QStringList({"User's directory not found.ERROR!"}));
+    EXPECT_TRUE(m_app->GetUserFolder().isEmpty());
 }
 
 TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
 {
     const QString page = MakePage("page.png");
     bool loadedAtLogin = false;
-    beforeLogin_ = [&] { loadedAtLogin = Doc().IsImageLoaded() == 1; };
+    m_beforeLogin = [&] { loadedAtLogin = Doc().IsImageLoaded() == 1; };
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     EXPECT_TRUE(loadedAtLogin);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
@@ -102,7 +102,7 @@ TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
 TEST_F(Startup, UnreadableFileOnTheCommandLineEndsTheProgram)
 {
     EXPECT_FALSE(Start("root", "s3cret", {driveRoot() + "/missing.tif"}));
-    EXPECT_EQ(prompt_.texts().size(), 1);
+    EXPECT_EQ(m_prompt.texts().size(), 1);
 }
 
 TEST_F(Startup, TheUsersTableDecidesWithTheStoredSaltedHash)
@@ -116,19 +116,19 @@ TEST_F(Startup, TheUsersTableDecidesWithTheStoredSaltedHash)
     EXPECT_FALSE(stored.value(0).toString().contains("s3cret"));
 
     EXPECT_FALSE(StartWith("root", "S3CRET", {}, false));
-    EXPECT_EQ(prompt_.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
-    prompt_.Clear();
+    EXPECT_EQ(m_prompt.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
+    m_prompt.Clear();
     EXPECT_FALSE(StartWith("nobody", "s3cret", {}, false));
-    EXPECT_EQ(prompt_.texts().value(0), "User not found. ERROR! \t   ");
-    prompt_.Clear();
+    EXPECT_EQ(m_prompt.texts().value(0), "User not found. ERROR! \t   ");
+    m_prompt.Clear();
 
     ASSERT_TRUE(StartWith("user1", "pw1", {}, false));
-    EXPECT_EQ(app_->IsAdministrator(), 0);
+    EXPECT_EQ(m_app->IsAdministrator(), 0);
     ASSERT_TRUE(StartWith("root", "s3cret", {}, false));
-    EXPECT_EQ(app_->IsAdministrator(), 1);
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_EQ(m_app->IsAdministrator(), 1);
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
     // The store asks the running program about its user.
-    EXPECT_EQ(&Session(), app_.get());
+    EXPECT_EQ(&Session(), m_app.get());
     EXPECT_EQ(Session().GetLogin(), "root");
 }
 
@@ -142,24 +142,24 @@ TEST_F(Startup, TheRootUserStillOnTheDefaultPasswordChoosesANewOneBeforeWorking)
 
     // Other users are not asked.
     ASSERT_TRUE(StartWith("user1", "pw1", {}, false));
-    EXPECT_EQ(newPasswordRequests_, 0);
+    EXPECT_EQ(m_newPasswordRequests, 0);
 
     // Cancel ends the program, and the default password stays refused.
     EXPECT_FALSE(StartWith("root", "kvat", {}, false));
-    EXPECT_EQ(newPasswordRequests_, 1);
-    EXPECT_EQ(prompt_.texts(), QStringList{"The installation's default password can't be kept: log in again and "
-                                           "choose a new password."});
-    prompt_.Clear();
+    EXPECT_EQ(m_newPasswordRequests, 1);
+    EXPECT_EQ(m_prompt.texts(), QStringList{"The installation's default password can't be kept: log in again and "
+                                            "choose a new password."});
+    m_prompt.Clear();
 
-    newPassword_ = "n3w";
+    m_newPassword = "n3w";
     ASSERT_TRUE(StartWith("root", "kvat", {}, false));
-    EXPECT_TRUE(prompt_.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_FALSE(Settings::Value(CUserManager::kRootPasswordIsDefaultKey).toBool());
     EXPECT_TRUE(PasswordHash::Matches("n3w", Settings::Text(SettingsKey::RootPassword)));
     EXPECT_FALSE(StartWith("root", "kvat", {}, false));
-    prompt_.Clear();
+    m_prompt.Clear();
     ASSERT_TRUE(StartWith("root", "n3w", {}, false));
-    EXPECT_EQ(newPasswordRequests_, 2);
+    EXPECT_EQ(m_newPasswordRequests, 2);
 }
 
 TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)

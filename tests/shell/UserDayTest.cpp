@@ -78,15 +78,15 @@ const char* ClassName(Kind kind)
 // of strokes with a bar through them, as the global analysis sees text.
 class Drawing {
 public:
-    Drawing() : image_(kWidth, kHeight, QImage::Format_Mono)
+    Drawing() : m_image(kWidth, kHeight, QImage::Format_Mono)
     {
-        image_.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        image_.fill(1);
+        m_image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        m_image.fill(1);
     }
     void Ink(int left, int top, int right, int bottom)
     {
         for (int y = std::max(top, 0); y < bottom && y < kHeight; ++y)
-            for (int x = std::max(left, 0); x < right && x < kWidth; ++x) image_.setPixel(x, y, 0);
+            for (int x = std::max(left, 0); x < right && x < kWidth; ++x) m_image.setPixel(x, y, 0);
     }
     void Line(int left, int right, int top, int height = 24)
     {
@@ -102,13 +102,13 @@ public:
         Ink(left, top, left + 4, bottom);
         Ink(right - 4, top, right, bottom);
     }
-    const QImage& Image() const { return image_; }
+    const QImage& Image() const { return m_image; }
 
     static constexpr int kWidth = 2400;
     static constexpr int kHeight = 3300;
 
 private:
-    QImage image_;
+    QImage m_image;
 };
 
 QImage DrawPage(Kind kind, quint32 seed)
@@ -197,21 +197,21 @@ struct Document {
 // Seconds of each step, printed in order at the end.
 class Steps {
 public:
-    void Start() { clock_.start(); }
+    void Start() { m_clock.start(); }
     void Done(const QString& step)
     {
-        rows_.append(QStringLiteral("%1  %2 s").arg(step, -58).arg(clock_.elapsed() / 1000.0, 0, 'f', 2));
-        clock_.start();
+        m_rows.append(QStringLiteral("%1  %2 s").arg(step, -58).arg(m_clock.elapsed() / 1000.0, 0, 'f', 2));
+        m_clock.start();
     }
     void Print() const
     {
         std::printf("Time of each step:\n");
-        for (const QString& row : rows_) std::printf("  %s\n", qPrintable(row));
+        for (const QString& row : m_rows) std::printf("  %s\n", qPrintable(row));
     }
 
 private:
-    QElapsedTimer clock_;
-    QStringList rows_;
+    QElapsedTimer m_clock;
+    QStringList m_rows;
 };
 
 class UserDay : public TestEnvironment::TestDatabase {
@@ -223,7 +223,7 @@ protected:
     }
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         SetEngineLibraryPath({});
         TestDatabase::TearDown();
     }
@@ -231,23 +231,23 @@ protected:
     // Starts the program as `login`; the user check is the real one against the users table.
     void Start(const QString& login, const QString& password)
     {
-        app_.reset();
-        app_ = std::make_unique<CVeltraApp>();
+        m_app.reset();
+        m_app = std::make_unique<CVeltraApp>();
         CVeltraApp::StartupHooks hooks;
         hooks.showSplash = [] {};
         hooks.askLogin = [=]() -> std::optional<CVeltraApp::LoginAnswer> {
             return CVeltraApp::LoginAnswer{login, password};
         };
-        app_->SetStartupHooks(hooks);
-        ASSERT_TRUE(app_->InitInstance({})) << prompt_.texts().join('|').toStdString();
+        m_app->SetStartupHooks(hooks);
+        ASSERT_TRUE(m_app->InitInstance({})) << m_prompt.texts().join('|').toStdString();
         DocumentDialogs dialogs;
         dialogs.openOwn = [this](const QString& owner) -> std::optional<ChosenDocument> {
-            return ChosenDocument{opening_.name, owner, {opening_.path}, false};
+            return ChosenDocument{m_opening.name, owner, {m_opening.path}, false};
         };
         Doc().SetDocumentDialogs(dialogs);
     }
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
-    CCommandTable& Commands() { return app_->GetMainFrame()->Commands(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
+    CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
 
     // Open Document on a stored one-page document, then Analyze Layout with the proposed
     // thresholds.
@@ -256,13 +256,13 @@ protected:
         if (Doc().IsImageLoaded()) {
             ASSERT_TRUE(Commands().Run(Cmd::FileClose));
         }
-        opening_ = document;
+        m_opening = document;
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-        ASSERT_EQ(Doc().IsImageLoaded(), 1) << prompt_.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().IsImageLoaded(), 1) << m_prompt.texts().join('|').toStdString();
         ModalScript script;
         script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
-        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << prompt_.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join('|').toStdString();
     }
 
     // The basic blocks that are not of `type`.
@@ -279,7 +279,7 @@ protected:
     // basic blocks' view.
     void SetTypeByHand(const std::vector<int>& blocks, int type)
     {
-        auto* view = qobject_cast<CLayoutView*>(app_->GetMainFrame()->centralWidget());
+        auto* view = qobject_cast<CLayoutView*>(m_app->GetMainFrame()->centralWidget());
         ASSERT_NE(view, nullptr);
         view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
         ASSERT_EQ(view->GetDisplayedLevel(), 0);
@@ -310,13 +310,13 @@ protected:
     // Update Block Classifier on the open page, the decision tree substituted.
     void UpdateBlockClassifier()
     {
-        prompt_.Clear();
-        prompt_.Queue(PromptAnswer::Yes);
+        m_prompt.Clear();
+        m_prompt.Queue(PromptAnswer::Yes);
         ModalScript report;
         report.Then([](QDialog& d) { d.accept(); });
         ASSERT_TRUE(Commands().Run(Cmd::BlockClassifierUpdate));
-        ASSERT_EQ(prompt_.texts().join('|'), "Do you want to substitute the decision tree?");
-        prompt_.Clear();
+        ASSERT_EQ(m_prompt.texts().join('|'), "Do you want to substitute the decision tree?");
+        m_prompt.Clear();
     }
 
     // OCR of the open page, every label of its areas chosen in the setup; the words read
@@ -336,7 +336,7 @@ protected:
             ASSERT_TRUE(Commands().Run(Cmd::Ocr));
             ASSERT_EQ(setup.seen(), QStringList{COcrSetupDlg::kIdDialog});
         }
-        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         EXPECT_FALSE(offered.isEmpty()) << "the understood page has labels";
         QString read;
         int areasRead = 0;
@@ -362,14 +362,14 @@ protected:
 
         // Saved, then rendered as XML by Generate XML, which opens the first page.
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
-        ASSERT_FALSE(Doc().IsLayoutModified()) << prompt_.texts().join('|').toStdString();
+        ASSERT_FALSE(Doc().IsLayoutModified()) << m_prompt.texts().join('|').toStdString();
         QList<QUrl> opened;
         Doc().XmlCommands().SetUrlOpener([&opened](const QUrl& url) {
             opened.append(url);
             return true;
         });
         ASSERT_TRUE(Commands().Run(Cmd::GenerateXml));
-        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         const QString xmlPath = CXmlCommands::FirstPagePath(kLogin, real.name, 1);
         EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(xmlPath)});
         OutputFixtures::ExpectValidXml(xmlPath);
@@ -420,9 +420,9 @@ protected:
 
     static inline const QString kLogin = QStringLiteral("maria");
     static inline const QString kPassword = QStringLiteral("day-pw");
-    Document opening_;
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
+    Document m_opening;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
 };
 
 }  // namespace
@@ -461,7 +461,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         manager.CreateClassDirectories(classes, kLogin);
     }
     ASSERT_TRUE(QFileInfo::exists(Paths::UserTreeFile(kLogin)));
-    ASSERT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    ASSERT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     steps.Done("root: logged in, user added with classes and labels");
 
     // The corpus, stored as the user's documents of one page each.
@@ -496,7 +496,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
 
     // The user's part by hand: every training page analysed, the article's text columns split
     // apart, the class and the labels of the frame2 blocks given, and the layout saved.
-    app_.reset();
+    m_app.reset();
     Start(kLogin, kPassword);
     ASSERT_EQ(Doc().GetLogin(), kLogin);
     QElapsedTimer analysis;
@@ -537,7 +537,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
                 if (!body || section->GetRect().Height() > body->GetRect().Height()) body = section.get();
             ASSERT_NE(body, nullptr);
             Doc().AddCorrection("split(s" + body->GetName() + ") =. vertical");
-            prompt_.Queue(PromptAnswer::Yes);
+            m_prompt.Queue(PromptAnswer::Yes);
             Doc().Correction().End();
         }
         CLayout& corrected = *Doc().GetLayout();
@@ -549,7 +549,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         blocksOfClass[ClassName(document.kind)] += frame2.GetCount();
         Doc().SetLayoutModified(true);
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
-        ASSERT_FALSE(Doc().IsLayoutModified()) << prompt_.texts().join('|').toStdString();
+        ASSERT_FALSE(Doc().IsLayoutModified()) << m_prompt.texts().join('|').toStdString();
     }
     steps.Done(QStringLiteral("user: %1 training pages analysed, corrected, classified, labelled, saved")
                    .arg(training.size()));
@@ -604,9 +604,9 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     QStringList confusions;
     for (const Document& document : heldOut) {
         // The page before was classified and understood only to be measured: not saved.
-        if (Doc().IsLayoutModified()) prompt_.Queue(PromptAnswer::No);
+        if (Doc().IsLayoutModified()) m_prompt.Queue(PromptAnswer::No);
         OpenAndAnalyze(document);
-        prompt_.Clear();
+        m_prompt.Clear();
         CLayout& layout = *Doc().GetLayout();
         if (allText(document)) {
             heldOutTextBlocks += layout.GetBlockCount(0);
@@ -620,7 +620,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         // Several classes would open the result dialog: the script cancels it and counts it.
         ModalScript script;
         ASSERT_TRUE(Commands().Run(Cmd::Classify));
-        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         const QString answer = script.unexpected() ? QStringLiteral("{several}") : layout.GetDocumentClass();
         if (!document.drawn) {
             std::printf("Real page %s (an article) classified as %s\n", qPrintable(document.name), qPrintable(answer));
@@ -628,7 +628,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
             // rules label the page's areas for the OCR.
             layout.SetDocumentClass(ClassName(Kind::Article));
             ASSERT_TRUE(Commands().Run(Cmd::Understand));
-            EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+            EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
             continue;
         }
         ++drawnDocuments;
@@ -639,7 +639,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         // Labelling is judged on the page's true class, apart from its classification.
         layout.SetDocumentClass(ClassName(document.kind));
         ASSERT_TRUE(Commands().Run(Cmd::Understand));
-        EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         EXPECT_TRUE(Doc().IsUnderstood());
         const CLevelLay& frame2 = *layout.GetLevel(kLevelFrame2);
         for (int i = 0; i < frame2.GetCount(); ++i) {
@@ -659,13 +659,13 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     const Document& realTraining = training.back();
     ASSERT_FALSE(realTraining.drawn);
     ASSERT_TRUE(Commands().Run(Cmd::FileClose));
-    opening_ = realTraining;
+    m_opening = realTraining;
     ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_EQ(Doc().IsLayoutPresent(), 1) << "the stored layout comes with the document";
     // OCR reads an understood page: the stored class's learnt rules label it again.
     ASSERT_EQ(Doc().GetLayout()->GetDocumentClass(), ClassName(Kind::Article));
     ASSERT_TRUE(Commands().Run(Cmd::Understand));
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join('|').toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     ASSERT_NO_FATAL_FAILURE(ReadAndRender(realTraining, "8087_054.3B.txt", steps));
 
     std::printf("Training blocks labelled by hand:");

@@ -35,21 +35,21 @@ protected:
         TestDatabase::SetUp();
         ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir(kUser)));
         ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir(kUser)));
-        app_ = std::make_unique<CVeltraApp>();
-        app_->SetStartupHooks(ScriptedStartup(kUser));
-        ASSERT_TRUE(app_->InitInstance({}));
+        m_app = std::make_unique<CVeltraApp>();
+        m_app->SetStartupHooks(ScriptedStartup(kUser));
+        ASSERT_TRUE(m_app->InitInstance({}));
         Xml().SetUrlOpener([this](const QUrl& url) {
-            opened_.append(url);
+            m_opened.append(url);
             return true;
         });
     }
     void TearDown() override
     {
-        app_.reset();
+        m_app.reset();
         TestDatabase::TearDown();
     }
 
-    CVeltraManager& Doc() { return *app_->GetDocument(); }
+    CVeltraManager& Doc() { return *m_app->GetDocument(); }
     CXmlCommands& Xml() { return Doc().XmlCommands(); }
 
     void StoreClass(const QString& name, const QStringList& labels)
@@ -109,9 +109,9 @@ protected:
 
     QString DocFile(const QString& name) const { return Paths::UserDocDir(kUser) + "/" + name; }
 
-    ScopedScriptedPrompt prompt_;
-    std::unique_ptr<CVeltraApp> app_;
-    QList<QUrl> opened_;
+    ScopedScriptedPrompt m_prompt;
+    std::unique_ptr<CVeltraApp> m_app;
+    QList<QUrl> m_opened;
 };
 
 }  // namespace
@@ -123,13 +123,13 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + "/invoice.css", "TD.title {text-align: center}\r\n");
     Xml().OnGenerateXml();
 
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join("|").toStdString();
     for (const char* page : {"report_1-3", "report_2-3", "report_3-3"}) {
         EXPECT_TRUE(QFile::exists(DocFile(QString(page) + ".XML"))) << page;
         EXPECT_TRUE(QFile::exists(DocFile(QString(page) + ".XSL"))) << page;
     }
     EXPECT_TRUE(QFile::exists(Paths::UserXmlHtmlDir(kUser) + "/invoice.DTD"));
-    EXPECT_EQ(opened_, QList<QUrl>{QUrl::fromLocalFile(DocFile("report_1-3.XML"))});
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(DocFile("report_1-3.XML"))});
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
     // The stored class's labels and the class style sheet took part: the title is centred.
     const QString xml = ReadWholeFile(DocFile("report_2-3.XML"));
@@ -140,8 +140,8 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     StoreClass("MEMO", {});
     StoreDocument("memo", 1, {1}, "Memo");
     Xml().OnGenerateXml();
-    EXPECT_TRUE(prompt_.texts().isEmpty()) << prompt_.texts().join("|").toStdString();
-    EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join("|").toStdString();
+    EXPECT_EQ(m_opened.last(), QUrl::fromLocalFile(DocFile("memo.XML")));
     EXPECT_EQ(CXmlCommands::FirstPagePath(kUser, "memo", 1), DocFile("memo.XML"));
     // The class had no style sheet: the one the page links is written, the skeleton of the
     // setup dialog's starting font; a class's own style sheet is left as it is.
@@ -154,9 +154,9 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     // No program on the desktop shows XML pages: the user learns where the page lies.
     Xml().SetUrlOpener([](const QUrl&) { return false; });
     Xml().OnGenerateXml();
-    ASSERT_EQ(prompt_.texts().size(), 1);
-    EXPECT_TRUE(prompt_.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
-        << prompt_.texts().first().toStdString();
+    ASSERT_EQ(m_prompt.texts().size(), 1);
+    EXPECT_TRUE(m_prompt.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
+        << m_prompt.texts().first().toStdString();
 }
 
 TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKnownClass)
@@ -182,11 +182,11 @@ TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKno
     for (const Case& c : cases) {
         StoreClass(c.storedClass, {"title"});
         StoreDocument(c.name, c.pages, c.withLayout, c.pageClass);
-        prompt_.Clear();
+        m_prompt.Clear();
         Xml().OnGenerateXml();
-        EXPECT_EQ(prompt_.texts(), QStringList{c.message}) << c.name;
-        EXPECT_EQ(prompt_.shown().back().icon, PromptIcon::Stop);
-        EXPECT_TRUE(opened_.isEmpty()) << c.name;
+        EXPECT_EQ(m_prompt.texts(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(m_prompt.shown().back().icon, PromptIcon::Stop);
+        EXPECT_TRUE(m_opened.isEmpty()) << c.name;
     }
     EXPECT_TRUE(QDir(Paths::UserDocDir(kUser)).entryList({"*.XML", "*.XSL"}).isEmpty());
 }
@@ -246,9 +246,9 @@ TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
           std::tuple{CHtmlXmlSetupDlg::kIdCentreTolerance, "-1", "Please enter an integer between 0 and 100."}}) {
         dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdPixelsPerBreak)->setText("8");
         dialog.findChild<QLineEdit*>(id)->setText(value);
-        prompt_.Clear();
+        m_prompt.Clear();
         dialog.accept();
-        EXPECT_EQ(prompt_.texts(), QStringList{message}) << id << value;
+        EXPECT_EQ(m_prompt.texts(), QStringList{message}) << id << value;
         EXPECT_TRUE(dialog.isVisible());
         dialog.findChild<QLineEdit*>(id)->setText("0");
     }
@@ -293,7 +293,7 @@ TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCanc
 
     // Load CSS replaces the text with the chosen file's.
     WriteWholeFile(driveRoot() + "/chosen.css", "TD.x {}");
-    prompt_.Queue(driveRoot() + "/chosen.css");
+    m_prompt.Queue(driveRoot() + "/chosen.css");
     dialog.OnLoadCss();
     EXPECT_EQ(css->toPlainText(), "TD.x {}");
 }

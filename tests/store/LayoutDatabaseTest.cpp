@@ -21,17 +21,17 @@ const QString kImage = QStringLiteral("/scans/memo1.tif");
 
 class RecordingProgress : public IProgress {
 public:
-    explicit RecordingProgress(QStringList& log) : log_(log) {}
+    explicit RecordingProgress(QStringList& log) : m_log(log) {}
     void SetRange(int lower, int upper, int step) override
     {
-        log_ << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step);
+        m_log << QStringLiteral("range %1 %2 %3").arg(lower).arg(upper).arg(step);
     }
-    void StepIt() override { log_ << QStringLiteral("step"); }
-    void SetText(const QString& text) override { log_ << text; }
-    void PeekAndPump() override { log_ << QStringLiteral("pump"); }
+    void StepIt() override { m_log << QStringLiteral("step"); }
+    void SetText(const QString& text) override { m_log << text; }
+    void PeekAndPump() override { m_log << QStringLiteral("pump"); }
 
 private:
-    QStringList& log_;
+    QStringList& m_log;
 };
 
 void Put(CLayout& layout, int level, int index, const Rect& rect, int type, const QString& text = {},
@@ -51,8 +51,8 @@ protected:
     {
         StoreTest::SetUp();
         CDocumentoSet().AddDocument(kUser, kDoc, 2);
-        pageId_ = CPaginaSet().AddPage(kUser, kDoc, kImage, 1);
-        page2Id_ = CPaginaSet().AddPage(kUser, kDoc, QStringLiteral("/scans/memo2.tif"), 2);
+        m_pageId = CPaginaSet().AddPage(kUser, kDoc, kImage, 1);
+        m_page2Id = CPaginaSet().AddPage(kUser, kDoc, QStringLiteral("/scans/memo2.tif"), 2);
         CImmaginePaginaSet().AddImage(QStringLiteral("/absent/memo1.tif"), 2481, 3508, 300, QStringLiteral("bmp"),
                                       kImage);
         CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
@@ -91,8 +91,8 @@ protected:
         return layout;
     }
 
-    qint64 pageId_ = 0;
-    qint64 page2Id_ = 0;
+    qint64 m_pageId = 0;
+    qint64 m_page2Id = 0;
 };
 
 }  // namespace
@@ -112,7 +112,7 @@ TEST_F(LayoutDatabaseTest, LabelsAreKeptWhateverTheCaseTheLayoutSpellsItsClassAn
     BuildLayout(saved);
     saved.SetDocumentClass(QStringLiteral("INVOICE"));
     saved.GetBlock(4, 0)->SetLabels({QStringLiteral("sub_title"), QStringLiteral("TOTAL"), QStringLiteral("stranger")});
-    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
     EXPECT_EQ(Load()->GetBlock(4, 0)->GetLabelList(),
               (QStringList{QStringLiteral("Sub_Title"), QStringLiteral("Total")}));
 }
@@ -122,12 +122,12 @@ TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
-    EXPECT_EQ(saved.GetPageId(), pageId_);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
+    EXPECT_EQ(saved.GetPageId(), m_pageId);
     EXPECT_EQ(RowCount("\"Blocco\""), 7);
 
     auto loaded = Load();
-    EXPECT_EQ(loaded->GetPageId(), pageId_);
+    EXPECT_EQ(loaded->GetPageId(), m_pageId);
     EXPECT_EQ(loaded->GetFileName(), kImage);
     EXPECT_EQ(loaded->GetImageWidth(), 2481);
     EXPECT_EQ(loaded->GetImageLength(), 3508);
@@ -149,7 +149,7 @@ TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
     // Only the class's own label survives; the page's counts follow the levels.
     EXPECT_EQ(loaded->GetBlock(4, 0)->GetLabelList(), QStringList{QStringLiteral("address")});
     EXPECT_TRUE(loaded->GetBlock(0, 0)->GetLabelList().isEmpty());
-    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {m_pageId}).toInt(), 3);
     EXPECT_EQ(RowCount("\"Testo\""), 3);
     EXPECT_TRUE(CDocumentoSet().IsClassified(kUser, kDoc));
     EXPECT_FALSE(loaded->GetColumns().empty());
@@ -161,7 +161,7 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
     CLayout second;
     BuildLayout(second, 2);
     second.SetDocumentClass(QStringLiteral("invoice"));
-    CLayoutStore(db()).Save(second, page2Id_);
+    CLayoutStore(db()).Save(second, m_page2Id);
     EXPECT_EQ(RowCount("\"Classificazione\""), 0);
     EXPECT_FALSE(CDocumentoSet().IsClassified(kUser, kDoc));
     auto unclassified = std::make_unique<CLayout>();
@@ -174,7 +174,7 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
 
     CLayout first;
     BuildLayout(first);
-    CLayoutStore(db()).Save(first, pageId_);
+    CLayoutStore(db()).Save(first, m_pageId);
     EXPECT_EQ(CClassificazioneSet().GetDocumentClass(kUser, kDoc), QStringLiteral("letter"));
     first.SetDocumentClass(QString());
     ASSERT_TRUE(CLayoutStore(db()).Resave(first).ok());
@@ -187,14 +187,14 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
 {
     CLayout layout;
     BuildLayout(layout);
-    CLayoutStore(db()).Save(layout, pageId_);
+    CLayoutStore(db()).Save(layout, m_pageId);
     EXPECT_TRUE(CLayoutStore(db()).HasPageRow(layout));
     layout.GetCorrections().clear();
     layout.SetBlockCount(4, 0);
     ASSERT_TRUE(CLayoutStore(db()).Resave(layout).ok());
     EXPECT_EQ(RowCount("\"Blocco\""), 6);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
-    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMFRAME2 FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 0);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMFRAME2 FROM \"Pagina\" WHERE IDPAGINA = ?", {m_pageId}).toInt(), 0);
 
     // The save fails after the old rows were deleted: nothing of the resave stays.
     Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
@@ -207,7 +207,7 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     EXPECT_TRUE(failed.text().contains("ImmaginePagina")) << failed.text().toStdString();
     EXPECT_EQ(RowCount("\"Blocco\""), 6);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
-    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {pageId_}).toInt(), 3);
+    EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {m_pageId}).toInt(), 3);
 }
 
 TEST_F(LayoutDatabaseTest, PageWithoutRowWritesNothingAndSucceedsQuietly)
@@ -226,7 +226,7 @@ TEST_F(LayoutDatabaseTest, SubBlocksOutOfRangeAreReportedAndSkipped)
     BuildLayout(layout);
     layout.GetBlock(1, 0)->GetSubBlocks() = {-1, 2, 9};
     CLayoutStore store(db());
-    store.Save(layout, pageId_);
+    store.Save(layout, m_pageId);
     const Problem error{QStringLiteral("Errore sul blocco"), PromptIcon::Stop};
     EXPECT_EQ(store.TakeProblems(), (Problems{error, error}));
     EXPECT_TRUE(store.TakeProblems().empty());
@@ -238,13 +238,13 @@ TEST_F(LayoutDatabaseTest, SaveWithoutOperationsKeepsStoredOnesAndDeleteRemovesB
 {
     CLayout layout;
     BuildLayout(layout);
-    CLayoutStore(db()).Save(layout, pageId_);
+    CLayoutStore(db()).Save(layout, m_pageId);
     CLayout plain;
     BuildLayout(plain);
     plain.GetCorrections().clear();
-    CLayoutStore(db()).Save(plain, pageId_);
+    CLayoutStore(db()).Save(plain, m_pageId);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 2);
-    EXPECT_EQ(CLayoutStore(db()).Delete(pageId_), 1);
+    EXPECT_EQ(CLayoutStore(db()).Delete(m_pageId), 1);
     EXPECT_EQ(RowCount("\"Blocco\""), 0);
     EXPECT_EQ(RowCount("\"OperazioneCorrezione\""), 0);
 }
@@ -253,7 +253,7 @@ TEST_F(LayoutDatabaseTest, ALoadReadsOneSaveWhileAnotherConnectionSaves)
 {
     CLayout first;
     BuildLayout(first);
-    ASSERT_EQ(CLayoutStore(db()).Save(first, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(first, m_pageId), 1);
     // The next generation, saved through a connection of its own while the load is half-way.
     CLayout second;
     BuildLayout(second);
@@ -287,7 +287,7 @@ TEST_F(LayoutDatabaseTest, TwoOverlappingSavesOfOnePageFollowEachOther)
     if (backend() != TestEnvironment::Backend::OdbcPostgreSQL) GTEST_SKIP() << "needs two writers at once";
     CLayout first;
     BuildLayout(first);
-    ASSERT_EQ(CLayoutStore(db()).Save(first, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(first, m_pageId), 1);
     const auto generation = [this](const QString& tag) {
         auto layout = std::make_unique<CLayout>();
         BuildLayout(*layout);
@@ -360,10 +360,10 @@ TEST_F(LayoutDatabaseTest, ResavesLeaveNoRowsOfTheReplacedBlocksBehind)
     CLayoutStore store(db());
     CLayout layout;
     BuildLayout(layout);
-    ASSERT_EQ(store.Save(layout, pageId_), 1);
+    ASSERT_EQ(store.Save(layout, m_pageId), 1);
     CLayout other;
     BuildLayout(other, 2);
-    ASSERT_EQ(store.Save(other, page2Id_), 1);
+    ASSERT_EQ(store.Save(other, m_page2Id), 1);
     const QStringList tables{"\"Blocco\"", "\"Testo\"", "\"Associazione Label\"", "\"Composizione Blocco\""};
     QList<int> once;
     for (const QString& table : tables) once << RowCount(table);
@@ -371,7 +371,7 @@ TEST_F(LayoutDatabaseTest, ResavesLeaveNoRowsOfTheReplacedBlocksBehind)
     for (qsizetype t = 0; t < tables.size(); ++t) EXPECT_EQ(RowCount(tables[t]), once[t]) << tables[t].toStdString();
 
     // Deleting a page's layout leaves the other page's rows alone.
-    ASSERT_EQ(store.Delete(pageId_), 1);
+    ASSERT_EQ(store.Delete(m_pageId), 1);
     for (qsizetype t = 0; t < tables.size(); ++t)
         EXPECT_EQ(RowCount(tables[t]), once[t] / 2) << tables[t].toStdString();
     auto kept = Load(2);
@@ -387,7 +387,7 @@ TEST_F(LayoutDatabaseTest, ASaveWaitsForABusyDatabaseWithTheProgressWindowsMessa
     if (db().driverName() != QLatin1String("QSQLITE")) return;
     CLayout layout;
     BuildLayout(layout);
-    ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
     layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
 
     // Another program writes for longer than one busy timeout, and finishes meanwhile.
@@ -421,7 +421,7 @@ TEST_F(LayoutDatabaseTest, ASaveOnAFullDiskSaysWhyAndKeepsTheStoredLayout)
     if (db().driverName() != QLatin1String("QSQLITE")) GTEST_SKIP() << "needs the embedded file";
     CLayout layout;
     BuildLayout(layout);
-    ASSERT_EQ(CLayoutStore(db()).Save(layout, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
     for (int i = 0; i < 3000; ++i)
         Put(layout, 0, i, Rect(i % 100 * 10, i / 100 * 10, i % 100 * 10 + 8, i / 100 * 10 + 8), 1,
             QStringLiteral("text of a block that needs room %1").arg(i));
@@ -456,7 +456,7 @@ TEST_F(LayoutDatabaseTest, ALargePageIsSavedAndLoadedWhole)
     for (int i = 0; i < kBlocks; ++i) all[static_cast<std::size_t>(i)] = i;
     layout.GetBlock(1, 0)->GetSubBlocks() = all;
     CLayoutStore store(db());
-    ASSERT_EQ(store.Save(layout, pageId_), 1);
+    ASSERT_EQ(store.Save(layout, m_pageId), 1);
     EXPECT_TRUE(store.TakeProblems().empty());
     EXPECT_EQ(RowCount("\"Testo\""), kBlocks / 3 + 1);
     EXPECT_EQ(RowCount("\"Composizione Blocco\""), kBlocks + 3);
@@ -499,15 +499,15 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     CLayout saved;
     BuildLayout(saved);
     ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsKeepingRules);
-    ASSERT_EQ(CLayoutStore(db()).Save(saved, pageId_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsKeepingRules);
 
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 3 WHERE IDPAGINA = ?", {pageId_});
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 3 WHERE IDPAGINA = ?", {m_pageId});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsBesideInsets);
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 2 WHERE IDPAGINA = ?", {pageId_});
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 2 WHERE IDPAGINA = ?", {m_pageId});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsAcrossGutters);
 
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = NULL WHERE IDPAGINA = ?", {pageId_});
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = NULL WHERE IDPAGINA = ?", {m_pageId});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
 
     Db::Exec(db(), "ALTER TABLE \"Pagina\" DROP COLUMN REGIONCUTS");
@@ -519,7 +519,7 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     ASSERT_TRUE(CLayoutStore(db()).Resave(*old).ok());
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
-    ASSERT_EQ(CLayoutStore(db()).Save(saved, page2Id_), 1);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, m_page2Id), 1);
     EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsKeepingRules);
     EXPECT_TRUE(prompt.texts().isEmpty());
 }

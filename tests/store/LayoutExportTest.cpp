@@ -40,8 +40,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        folder_ = Paths::UserDocDir(kUser);
-        QDir().mkpath(folder_);
+        m_folder = Paths::UserDocDir(kUser);
+        QDir().mkpath(m_folder);
         CGerarchiaClassiSet().AddClass(kUser, QStringLiteral("letter"), QStringLiteral("ROOT"));
         CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
     }
@@ -51,7 +51,7 @@ protected:
     {
         CDocumentoSet().AddDocument(kUser, kDoc, 3);
         for (int page = 1; page <= 3; ++page) {
-            const QString image = folder_ + QStringLiteral("/scan%1.tif").arg(page);
+            const QString image = m_folder + QStringLiteral("/scan%1.tif").arg(page);
             CImmaginePaginaSet().AddImage(image, 2480, 3508, 300, QStringLiteral("tif"), image);
             const qint64 pageId = CPaginaSet().AddPage(kUser, kDoc, image, page);
             CLayout layout;
@@ -93,7 +93,7 @@ protected:
         exporter.ExportPages();
     }
 
-    QString folder_;
+    QString m_folder;
 };
 
 void ExpectSameLevels(const CLayout& a, const CLayout& b)
@@ -122,16 +122,16 @@ TEST_F(LayoutExportTest, ThreePageDocumentExportsAndImportsBackEqual)
     StoreDocument();
     ScopedScriptedPrompt prompt;
     Export();
-    EXPECT_EQ(Bytes(folder_ + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
+    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
     for (int page = 1; page <= 3; ++page)
-        EXPECT_TRUE(Bytes(folder_ + QStringLiteral("/memo_%1-3.lay").arg(page)).startsWith("#header\r\n"));
-    EXPECT_FALSE(QFile::exists(folder_ + "/memo_1-3.op"));
+        EXPECT_TRUE(Bytes(m_folder + QStringLiteral("/memo_%1-3.lay").arg(page)).startsWith("#header\r\n"));
+    EXPECT_FALSE(QFile::exists(m_folder + "/memo_1-3.op"));
 
     std::vector<std::unique_ptr<CLayout>> before;
     for (int page = 1; page <= 3; ++page) before.push_back(Load(kDoc, page));
 
     // Imported under the same name: the old pages give way in the same transaction.
-    prompt.Queue(folder_ + "/memo.mpd");
+    prompt.Queue(m_folder + "/memo.mpd");
     RunImportLayout(kUser);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
     EXPECT_EQ(RowCount("\"Documento\""), 1);
@@ -139,7 +139,7 @@ TEST_F(LayoutExportTest, ThreePageDocumentExportsAndImportsBackEqual)
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, kDoc), 3);
     for (int page = 1; page <= 3; ++page) {
         auto after = Load(kDoc, page);
-        EXPECT_EQ(after->GetFileName(), folder_ + QStringLiteral("/scan%1.tif").arg(page));
+        EXPECT_EQ(after->GetFileName(), m_folder + QStringLiteral("/scan%1.tif").arg(page));
         ExpectSameLevels(*before[page - 1], *after);
     }
 }
@@ -148,7 +148,7 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
 {
     StoreDocument();
     CDocumentoSet().AddDocument(kUser, QStringLiteral("single"), 1);
-    const QString image = folder_ + "/scan1.tif";
+    const QString image = m_folder + "/scan1.tif";
     const qint64 pageId = CPaginaSet().AddPage(kUser, QStringLiteral("single"), image, 1);
     auto layout = Load(kDoc, 1);
     layout->SetDocumentName(QStringLiteral("single"));
@@ -163,12 +163,12 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
     exporter.m_userLogin = kUser;
     exporter.WriteMultipageList();
     exporter.ExportPages();
-    EXPECT_FALSE(QFile::exists(folder_ + "/single.mpd"));
-    EXPECT_EQ(Bytes(folder_ + "/single.op"), QByteArray("noop\n"));
+    EXPECT_FALSE(QFile::exists(m_folder + "/single.mpd"));
+    EXPECT_EQ(Bytes(m_folder + "/single.op"), QByteArray("noop\n"));
 
-    QFile::copy(folder_ + "/single.lay", folder_ + "/copy.lay");
-    QFile::copy(folder_ + "/single.op", folder_ + "/copy.op");
-    prompt.Queue(folder_ + "/copy.lay");
+    QFile::copy(m_folder + "/single.lay", m_folder + "/copy.lay");
+    QFile::copy(m_folder + "/single.op", m_folder + "/copy.op");
+    prompt.Queue(m_folder + "/copy.lay");
     RunImportLayout(kUser);
     auto imported = Load(QStringLiteral("copy"), 1);
     EXPECT_EQ(imported->GetCorrections(), QStringList{QStringLiteral("noop")});
@@ -180,9 +180,9 @@ TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
     StoreDocument();
     Export();
     ScopedScriptedPrompt prompt;
-    WriteWholeFile(folder_ + "/partial.mpd",
+    WriteWholeFile(m_folder + "/partial.mpd",
                    QStringLiteral("memo_1-3\r\n../memo_2-3\r\nmissing\r\nmemo_3-3\r\n\r\nmemo_2-3\r\n"));
-    prompt.Queue(folder_ + "/partial.mpd");
+    prompt.Queue(m_folder + "/partial.mpd");
     RunImportLayout(kUser);
     EXPECT_EQ(prompt.texts(), (QStringList{"Bad layout information!", "Bad layout information!"}));
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("partial")), 2);
@@ -191,7 +191,7 @@ TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
     EXPECT_EQ(pages[1].number, 2);
 
     prompt.Clear();
-    prompt.Queue(folder_ + "/notes.txt");
+    prompt.Queue(m_folder + "/notes.txt");
     RunImportLayout(kUser);
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Unsupported Type")});
 }
@@ -200,11 +200,11 @@ TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)
 {
     StoreDocument();
     Export();
-    QByteArray bytes = Bytes(folder_ + "/memo_1-3.lay");
+    QByteArray bytes = Bytes(m_folder + "/memo_1-3.lay");
     bytes.replace("documentClass letter", "documentClass invoice");
-    WriteWholeFileBytes(folder_ + "/memo_1-3.lay", bytes);
+    WriteWholeFileBytes(m_folder + "/memo_1-3.lay", bytes);
     ScopedScriptedPrompt prompt;
-    prompt.Queue(folder_ + "/memo.mpd");
+    prompt.Queue(m_folder + "/memo.mpd");
     RunImportLayout(kUser);
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("Document class is not a user's class.\nImport Layout will abort.")});
@@ -218,15 +218,15 @@ TEST_F(LayoutExportTest, AClassAndLabelsSpeltInAnotherCaseImportAsTheStoredOnes)
     StoreDocument();
     Export();
     for (int page = 1; page <= 3; ++page) {
-        const QString file = folder_ + QStringLiteral("/memo_%1-3.lay").arg(page);
+        const QString file = m_folder + QStringLiteral("/memo_%1-3.lay").arg(page);
         QByteArray bytes = Bytes(file);
         ASSERT_TRUE(bytes.contains("documentClass letter") && bytes.contains("address"));
         bytes.replace("documentClass letter", "documentClass LETTER").replace("address", "Address");
         WriteWholeFileBytes(file, bytes);
     }
     ScopedScriptedPrompt prompt;
-    QFile::copy(folder_ + "/memo.mpd", folder_ + "/copy.mpd");
-    prompt.Queue(folder_ + "/copy.mpd");
+    QFile::copy(m_folder + "/memo.mpd", m_folder + "/copy.mpd");
+    prompt.Queue(m_folder + "/copy.mpd");
     RunImportLayout(kUser);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
     for (int page = 1; page <= 3; ++page) ExpectSameLevels(*Load(kDoc, page), *Load(QStringLiteral("copy"), page));
@@ -240,8 +240,8 @@ TEST_F(LayoutExportTest, ImagePathsStayInsideTheFolderOrTheUsersTree)
     EXPECT_EQ(import.ImagePathFor(QStringLiteral("memo.bmp")), QStringLiteral("/in/memo.tif"));
     EXPECT_EQ(import.ImagePathFor(QStringLiteral("D:\\scans\\memo.tif")), QStringLiteral("/in/memo.tif"));
     EXPECT_EQ(import.ImagePathFor(QStringLiteral("/etc/secret.png")), QStringLiteral("/in/secret.tif"));
-    EXPECT_EQ(import.ImagePathFor(folder_ + "/scan1.tif"), folder_ + "/scan1.tif");
-    EXPECT_EQ(import.ImagePathFor(folder_ + "/../../bob/Doc/x.tif"), QStringLiteral("/in/x.tif"));
+    EXPECT_EQ(import.ImagePathFor(m_folder + "/scan1.tif"), m_folder + "/scan1.tif");
+    EXPECT_EQ(import.ImagePathFor(m_folder + "/../../bob/Doc/x.tif"), QStringLiteral("/in/x.tif"));
     EXPECT_FALSE(import.ImagePathFor(QString()).has_value());
     EXPECT_FALSE(import.ImagePathFor(QStringLiteral("a/..")).has_value());
 }

@@ -25,13 +25,13 @@ public:
 
     ModalScript& Then(Step step)
     {
-        steps_.push_back(std::move(step));
+        m_steps.push_back(std::move(step));
         return *this;
     }
     // The object names of the dialogs answered, in the order they opened.
-    const QStringList& seen() const { return seen_; }
-    int unexpected() const { return unexpected_; }
-    size_t pending() const { return steps_.size(); }
+    const QStringList& seen() const { return m_seen; }
+    int unexpected() const { return m_unexpected; }
+    size_t pending() const { return m_steps.size(); }
 
     static void SetText(QDialog& dialog, const char* id, const QString& text)
     {
@@ -62,7 +62,7 @@ private:
     // handler runs, and a step's click runs the nested dialog inside that handler.
     void Arm()
     {
-        QTimer::singleShot(1, &context_, [this] { Poll(); });
+        QTimer::singleShot(1, &m_context, [this] { Poll(); });
     }
 
     void Poll()
@@ -73,34 +73,34 @@ private:
         if (dialog->property("running").toBool()) return;  // its step is still at work
         if (dialog->property("scripted").toBool()) {
             // A step left its dialog open: give up on it after a while.
-            if (dialog != stuck_) {
-                stuck_ = dialog;
-                stuckSince_.start();
-            } else if (stuckSince_.elapsed() > 3000) {
-                ++unexpected_;
+            if (dialog != m_stuck) {
+                m_stuck = dialog;
+                m_stuckSince.start();
+            } else if (m_stuckSince.elapsed() > 3000) {
+                ++m_unexpected;
                 dialog->reject();
             }
             return;
         }
         dialog->setProperty("scripted", true);
-        seen_.append(dialog->objectName());
-        if (steps_.empty()) {
-            ++unexpected_;
+        m_seen.append(dialog->objectName());
+        if (m_steps.empty()) {
+            ++m_unexpected;
             dialog->reject();
             return;
         }
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
         const QPointer<QDialog> guard(dialog);
         dialog->setProperty("running", true);
         step(*dialog);
         if (guard) guard->setProperty("running", false);
     }
 
-    QObject context_;
-    QDialog* stuck_ = nullptr;
-    QElapsedTimer stuckSince_;
-    std::deque<Step> steps_;
-    QStringList seen_;
-    int unexpected_ = 0;
+    QObject m_context;
+    QDialog* m_stuck = nullptr;
+    QElapsedTimer m_stuckSince;
+    std::deque<Step> m_steps;
+    QStringList m_seen;
+    int m_unexpected = 0;
 };

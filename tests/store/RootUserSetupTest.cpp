@@ -34,24 +34,24 @@ protected:
     {
         FreshInstall::SetUp();
         qunsetenv(Installation::kRootPasswordVariable);
-        blocks_ = driveRoot() + QStringLiteral("/defaults");
-        QDir().mkpath(blocks_);
+        m_blocks = driveRoot() + QStringLiteral("/defaults");
+        QDir().mkpath(m_blocks);
     }
     void TearDown() override
     {
         qunsetenv(Installation::kRootPasswordVariable);
         FreshInstall::TearDown();
     }
-    QString blocks_;
+    QString m_blocks;
 };
 
 }  // namespace
 
 TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHasItsFolder)
 {
-    WriteWholeFile(blocks_ + "/Names", QStringLiteral("names"));
-    WriteWholeFile(blocks_ + "/Blocks.dtr", QStringLiteral("tree"));
-    const Installation::Report report = RunSetup(blocks_);
+    WriteWholeFile(m_blocks + "/Names", QStringLiteral("names"));
+    WriteWholeFile(m_blocks + "/Blocks.dtr", QStringLiteral("tree"));
+    const Installation::Report report = RunSetup(m_blocks);
 
     ScopedScriptedPrompt prompt;
     QString type;
@@ -75,7 +75,7 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
     EXPECT_FALSE(CUserManager::MustChooseRootPassword("user1"));
 
     // A second run keeps the user and its password, and still warns.
-    const Installation::Report again = RunSetup(blocks_, {QStringLiteral("root"), QStringLiteral("other")});
+    const Installation::Report again = RunSetup(m_blocks, {QStringLiteral("root"), QStringLiteral("other")});
     EXPECT_TRUE(again.created.isEmpty()) << again.created.join(", ").toStdString();
     EXPECT_TRUE(again.warnings.join("\n").contains("still the installation's default"));
     EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 0);
@@ -83,7 +83,7 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
 
     // Given a password, the setup replaces the default one; later runs leave it alone.
     qputenv(Installation::kRootPasswordVariable, "chosen");
-    const Installation::Report given = RunSetup(blocks_);
+    const Installation::Report given = RunSetup(m_blocks);
     EXPECT_EQ(given.created.size(), 1) << given.created.join(", ").toStdString();
     EXPECT_TRUE(given.warnings.isEmpty()) << given.warnings.join("\n").toStdString();
     EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("kvat"), QStringLiteral("root"), type, home), 1);
@@ -91,16 +91,16 @@ TEST_F(RootUserSetupTest, AfterTheSetupTheRootUserLogsInWithTheRootPasswordAndHa
     EXPECT_FALSE(CUserManager::MustChooseRootPassword("root"));
     EXPECT_TRUE(PasswordHash::Matches("chosen", Settings::Text(SettingsKey::RootPassword)));
     qputenv(Installation::kRootPasswordVariable, "another");
-    EXPECT_TRUE(RunSetup(blocks_).created.isEmpty());
+    EXPECT_TRUE(RunSetup(m_blocks).created.isEmpty());
     EXPECT_EQ(CUserManager(ShowProblem).CheckUser(QStringLiteral("chosen"), QStringLiteral("root"), type, home), 0);
 }
 
 TEST_F(RootUserSetupTest, AnInstallationMadeBeforeTheMarkIsMarkedWhileItsRootHasTheDefaultPassword)
 {
-    RunSetup(blocks_);
+    RunSetup(m_blocks);
     Settings::Remove(CUserManager::kRootPasswordIsDefaultKey);
     ASSERT_FALSE(CUserManager::MustChooseRootPassword("root"));
-    EXPECT_TRUE(RunSetup(blocks_).warnings.join("\n").contains("still the installation's default"));
+    EXPECT_TRUE(RunSetup(m_blocks).warnings.join("\n").contains("still the installation's default"));
     EXPECT_TRUE(CUserManager::MustChooseRootPassword("root"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMis
     Settings::SetValue(SettingsKey::RootLogin, QStringLiteral("admin"));
     Settings::SetValue(SettingsKey::RootPassword, QStringLiteral("from-settings"));
     qputenv(Installation::kRootPasswordVariable, "from-env");
-    const Installation::Report report = RunSetup(blocks_);
+    const Installation::Report report = RunSetup(m_blocks);
     EXPECT_FALSE(report.warnings.join("\n").contains("chooses a new one"));
     EXPECT_FALSE(CUserManager::MustChooseRootPassword("admin"));
     EXPECT_TRUE(report.warnings.join("\n").contains("Blocks.dtr"));
@@ -125,14 +125,14 @@ TEST_F(RootUserSetupTest, ThePasswordComesFromTheEnvironmentThenTheSettingAndMis
     EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("root")));
 
     // The default tree arrives later: the next run gives the root user its copy.
-    WriteWholeFile(blocks_ + "/Blocks.dtr", QStringLiteral("tree"));
-    RunSetup(blocks_);
+    WriteWholeFile(m_blocks + "/Blocks.dtr", QStringLiteral("tree"));
+    RunSetup(m_blocks);
     EXPECT_EQ(ReadWholeFile(Paths::UserTreeFile("admin")), "tree");
 }
 
 TEST_F(RootUserSetupTest, WithoutAnyPasswordTheSetupStopsAndCreatesNoUser)
 {
-    EXPECT_THROW(RunSetup(blocks_, {QStringLiteral("root"), QString()}), FileError);
+    EXPECT_THROW(RunSetup(m_blocks, {QStringLiteral("root"), QString()}), FileError);
     QString password;
     QString type;
     QString home;

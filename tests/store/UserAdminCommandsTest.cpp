@@ -54,8 +54,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        session_.login = QStringLiteral("root");
-        session_.administrator = 1;
+        m_session.login = QStringLiteral("root");
+        m_session.administrator = 1;
         CUtenteSet().AddUser(QStringLiteral("root"), QStringLiteral("kvat"), QStringLiteral("A"), kHome);
         CUserManager manager;
         ASSERT_TRUE(manager.CreateUserDirectory(QStringLiteral("root")));
@@ -69,7 +69,7 @@ protected:
         return CUtenteSet().FindUser(login, password, type, home, true) == 0;
     }
 
-    ScopedSession session_;
+    ScopedSession m_session;
 };
 
 }  // namespace
@@ -157,7 +157,7 @@ TEST_F(UserAdminCommandsTest, AddUserKeepsAnExistingFolderAndGoesOnWithoutADefau
 
 TEST_F(UserAdminCommandsTest, OnlyAnAdministratorAdministersUsers)
 {
-    session_.administrator = 0;
+    m_session.administrator = 0;
     ScopedScriptedPrompt prompt;
     ModalScript script;
     CUserManager manager(ShowProblem);
@@ -197,7 +197,7 @@ TEST_F(UserAdminCommandsTest, DeletingTheLoggedInUserAsksAndThenEndsTheProgram)
     CUtenteSet().AddUser("carla", "pw", "A", kHome);
     CUserManager manager(ShowProblem);
     ASSERT_TRUE(manager.CreateUserDirectory("carla"));
-    session_.login = "carla";
+    m_session.login = "carla";
     ScopedScriptedPrompt prompt;
     ModalScript script;
     script.Then(TypeLogin("carla")).Then(TypeLogin("carla"));
@@ -205,7 +205,7 @@ TEST_F(UserAdminCommandsTest, DeletingTheLoggedInUserAsksAndThenEndsTheProgram)
     prompt.Queue(PromptAnswer::No);
     manager.DeleteUser();
     EXPECT_TRUE(UserExists("carla"));
-    EXPECT_EQ(session_.closeRequests, 0);
+    EXPECT_EQ(m_session.closeRequests, 0);
     EXPECT_EQ(prompt.texts(), QStringList{"This operation will delete the user's data and terminate the application."
                                           "\nDo you want to continue?"});
     EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::Stop);
@@ -216,7 +216,7 @@ TEST_F(UserAdminCommandsTest, DeletingTheLoggedInUserAsksAndThenEndsTheProgram)
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_FALSE(UserExists("carla"));
     EXPECT_FALSE(QFileInfo::exists(Paths::UserDir("carla")));
-    EXPECT_EQ(session_.closeRequests, 1);
+    EXPECT_EQ(m_session.closeRequests, 1);
 }
 
 TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
