@@ -51,17 +51,17 @@ CProgressWindow::CProgressWindow(QWidget* owner, const QString& title, bool /*sm
     setCursor(Qt::BusyCursor);
 
     m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("11"));
+    m_text->setObjectName(QString::number(kIdText));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(false);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("12"));
+    m_bar->setObjectName(QString::number(kIdBar));
     m_bar->setTextVisible(false);
     m_bar->setRange(m_lower, m_upper);
     m_bar->setValue(0);
     m_frame = new QFrame(this);
-    m_frame->setObjectName(QStringLiteral("13"));
+    m_frame->setObjectName(QString::number(kIdFrame));
     m_frame->setFrameShape(QFrame::Box);
 
     move(350, 200);
@@ -152,7 +152,7 @@ void CProgressWindow::AllowCancel()
 {
     if (m_cancel) return;
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
+    m_cancel->setObjectName(QString::number(kIdCancel));
     m_cancel->setCursor(Qt::ArrowCursor);
     connect(m_cancel, &QPushButton::clicked, this, &CProgressWindow::RequestCancel);
     SetWindowSize(2, 390);

@@ -18,6 +18,12 @@ class QPushButton;
 class CProgressWindow : public QWidget, public IProgress {
     Q_OBJECT
 public:
+    // The ids its text, bar, frame and Cancel button are known by.
+    static constexpr int kIdText = 11;
+    static constexpr int kIdBar = 12;
+    static constexpr int kIdFrame = 13;
+    static constexpr int kIdCancel = 2;
+
     // Created hidden, owned by `owner` or else by the program's main window; the caller shows it.
     explicit CProgressWindow(QWidget* owner = nullptr, const QString& title = QStringLiteral("Progress"),
                              bool smooth = false);

@@ -180,7 +180,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     whileTyping = [&] {
         CProgressWindow* window = progressWindow();
         ASSERT_NE(window, nullptr);
-        auto* cancel = window->findChild<QPushButton*>(QStringLiteral("2"));
+        auto* cancel = window->findChild<QPushButton*>(QString::number(CProgressWindow::kIdCancel));
         ASSERT_NE(cancel, nullptr);
         cancelShown = cancel->isVisible() && cancel->text() == "Cancel";
         cancel->click();

@@ -43,8 +43,8 @@ TEST(ProgressWindow, IsPaintedWhenShownAndAtEachStepWithoutWaitingForTheEventLoo
     PaintCounter text;
     PaintCounter bar;
     progress.installEventFilter(&window);
-    progress.findChild<QWidget*>("11")->installEventFilter(&text);
-    progress.findChild<QWidget*>("12")->installEventFilter(&bar);
+    progress.findChild<QWidget*>(QString::number(CProgressWindow::kIdText))->installEventFilter(&text);
+    progress.findChild<QWidget*>(QString::number(CProgressWindow::kIdBar))->installEventFilter(&bar);
     progress.Show();
     EXPECT_TRUE(progress.windowHandle()->isExposed());
     EXPECT_GE(window.count, 1);
