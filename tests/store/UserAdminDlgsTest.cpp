@@ -240,7 +240,9 @@ TEST_F(UserAdminDlgsTest, NewPasswordDialogWantsTheSameNewPasswordTwice)
         const QString expected = QLatin1String(c.message);
         EXPECT_EQ(prompt.texts(), expected.isEmpty() ? QStringList{} : QStringList{expected});
         EXPECT_EQ(dialog.result() == QDialog::Accepted, expected.isEmpty()) << c.password;
-        if (expected.isEmpty()) EXPECT_EQ(dialog.Password(), "n3w");
+        if (expected.isEmpty()) {
+            EXPECT_EQ(dialog.Password(), "n3w");
+        }
     }
 }
 
