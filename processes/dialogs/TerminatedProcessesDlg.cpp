@@ -127,6 +127,7 @@ void CTerminatedProcessesDlg::Fill()
     const bool read = Requery();
     if (m_rows.isEmpty()) {
         EnableDeletes(false);
+        WidenColumns();
         if (read) ShowMessage(QStringLiteral("No terminated processes stored"), PromptIcon::None);
         return;
     }
@@ -135,6 +136,11 @@ void CTerminatedProcessesDlg::Fill()
         m_list->addTopLevelItem(
             new QTreeWidgetItem({CellText(row.userName), CellText(row.processDate), CellText(row.processState),
                                  CellText(row.processType), CellText(row.processProblem)}));
+    WidenColumns();
+}
+
+void CTerminatedProcessesDlg::WidenColumns()
+{
     // No column name or cell is cut: each column is at least as wide as its widest text.
     int total = 0;
     for (int i = 0; i < m_list->columnCount(); ++i) {

@@ -53,6 +53,8 @@ private:
     // Reads the rows again; false after showing a database error.
     bool Requery();
     void EnableDeletes(bool enabled);
+    // Each column as wide as its title and cells, the dialog widened to show them all.
+    void WidenColumns();
 
     CProcessTable& m_table;
     QList<CProcessTable::Row> m_rows;

@@ -204,6 +204,11 @@ TEST_F(TerminatedProcessesTest, AnEmptyTableSaysSoAndDisablesTheDeletes)
     EXPECT_EQ(prompt.shown()[0].icon, PromptIcon::None);
     EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDelete));
     EXPECT_FALSE(Enabled(dialog, CTerminatedProcessesDlg::kIdDeleteAll));
+    // Without rows the titles are still whole.
+    const CFullRowListCtrl& list = *dialog.List();
+    const QFontMetrics metrics(list.font());
+    for (int i = 0; i < list.columnCount(); ++i)
+        EXPECT_GE(list.columnWidth(i), metrics.horizontalAdvance(list.headerItem()->text(i))) << i;
 }
 
 TEST_F(TerminatedProcessesTest, DeleteRemovesThePressedRowAndDeleteAllAsksFirst)
