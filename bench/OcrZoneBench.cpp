@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString pages_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv");
     SetEngineLibraryPath(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VELTRA_OCR_ENGINE));
-    const int rounds = std::max(1, qEnvironmentVariableIntValue("VELTRA_BENCH_ROUNDS") ?: 3);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("VELTRA_BENCH_ROUNDS") ?: 5);
 
     COcrDriver driver;
     for (const Problem& p : driver.TakeProblems()) std::fprintf(stderr, "%s\n", qPrintable(p.text));

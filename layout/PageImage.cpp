@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <cstdlib>
@@ -189,13 +190,13 @@ CPageImage::Clamped CPageImage::Clamp(const Rect& rect) const
     return r;
 }
 
-bool CPageImage::CropInto(const Clamped& r, Image& out)
+bool CPageImage::CropInto(const Clamped& r, Image& out) const
 {
     if (!m_image.IsValid()) return false;
-    m_image.Flip();
-    const bool cropped = m_image.Crop(r.left, r.top, r.right, r.bottom, out);
-    m_image.Flip();
-    return cropped;
+    // The page keeps its top row first, the kit image its bottom row: the rows are cut with
+    // the picture turned over and the small crop turned back, not the whole page twice.
+    const int height = m_image.GetHeight();
+    return m_image.Crop(r.left, height - r.bottom, r.right, height - r.top, out) && out.Flip();
 }
 
 void CPageImage::SaveBlockImage(const Rect& rect, const QString& path)
@@ -214,7 +215,15 @@ void CPageImage::SaveBlockImage(const Rect& rect, const QString& path)
     }
     crop.SetXDPI(kPageDpi);
     crop.SetYDPI(kPageDpi);
-    crop.Save(path, ImageFormat::Tiff);
+    // A scratch file read back at once by the same program: written plainly, without the
+    // sync to disk a saved document gets.
+    const QByteArray bytes = crop.Encode(ImageFormat::Tiff);
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+    }
 }
 
 void CPageImage::SaveJpeg(const Rect& rect, const QString& path, double scale)

@@ -87,7 +87,7 @@ private:
         int Height() const { return bottom - top; }
     };
     Clamped Clamp(const Rect& rect) const;
-    bool CropInto(const Clamped& r, Image& out);
+    bool CropInto(const Clamped& r, Image& out) const;
     void WhitenRowPadding();
     void AdoptKitSize();
 

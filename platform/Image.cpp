@@ -219,6 +219,33 @@ bool Image::Flip()
     return true;
 }
 
+namespace {
+
+// Copies `count` pixels of a one-bit row from pixel `first` on to the start of `to`, whole
+// bytes at a time; the bits of the last byte of `to` past the copy are left as they were.
+void CopyBits(const std::uint8_t* from, int first, int count, std::uint8_t* to)
+{
+    const std::uint8_t* src = from + (first >> 3);
+    const int shift = first & 7;
+    const int whole = count >> 3;
+    if (shift == 0) {
+        std::copy_n(src, whole, to);
+    } else {
+        for (int i = 0; i < whole; ++i) to[i] = std::uint8_t(src[i] << shift | src[i + 1] >> (8 - shift));
+    }
+    const int rest = count & 7;
+    if (rest == 0) return;
+    // The last bits may sit in one source byte or straddle two; the second is read only when needed.
+    const int bit = shift + rest;
+    const unsigned high = src[whole];
+    const unsigned pair = bit > 8 ? (high << 8 | src[whole + 1]) : high << 8;
+    const auto taken = std::uint8_t((pair << shift) >> 8);
+    const auto mask = std::uint8_t(0xFF00u >> rest);
+    to[whole] = std::uint8_t((taken & mask) | (to[whole] & ~mask));
+}
+
+}  // namespace
+
 bool Image::Crop(int left, int top, int right, int bottom, Image& out) const
 {
     if (!IsValid()) return Fail(QStringLiteral("No image"));
@@ -236,7 +263,8 @@ bool Image::Crop(int left, int top, int right, int bottom, Image& out) const
         const int srcRow = m_height - 1 - y;
         const int dstRow = out.m_height - 1 - (y - top);
         if (m_bpp == 1) {
-            for (int x = left; x < right; ++x) out.SetRaw(x - left, dstRow, Raw(x, srcRow));
+            CopyBits(m_bits.data() + std::size_t(srcRow) * m_effWidth, left, right - left,
+                     out.m_bits.data() + std::size_t(dstRow) * out.m_effWidth);
         } else {
             const int bytesPerPixel = m_bpp / 8;
             std::copy_n(m_bits.data() + std::size_t(srcRow) * m_effWidth + std::size_t(left) * bytesPerPixel,

@@ -232,6 +232,31 @@ TEST(Image, ThresholdCropResampleAndGrey)
     EXPECT_TRUE(crop.Encode(ImageFormat::Png).isEmpty());
 }
 
+// One-bit rows are cut whole bytes at a time: every start bit and a width that ends inside a
+// byte, on one, or straddles two, checked pixel by pixel against the source.
+TEST(Image, OneBitCropsKeepEveryPixelAtAnyBitOffset)
+{
+    Image page = OneBit(61, 4);
+    // A pattern without a period of 8, so a crop shifted by any bit count shows.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 61; ++x)
+            if ((x * 7 + y * 3) % 5 < 2 || x % 11 == 0) page.SetPixelIndex(x, y, 0);
+    for (int left = 0; left < 9; ++left)
+        for (const int width : {1, 7, 8, 9, 16, 23, 61 - left}) {
+            Image crop;
+            ASSERT_TRUE(page.Crop(left, 1, left + width, 3, crop)) << left << "+" << width;
+            ASSERT_EQ(crop.GetWidth(), width);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(crop.GetPixelIndex(x, y), page.GetPixelIndex(left + x, y + 1))
+                        << left << "+" << width << " at " << x << "," << y;
+            // The padding of a row stays white, as the readers of the bits expect.
+            const int padding = crop.GetEffWidth() * 8 - width;
+            const std::uint8_t last = crop.GetBits()[crop.GetEffWidth() - 1];
+            if (padding >= 8) EXPECT_EQ(last, 0xFF) << left << "+" << width;
+        }
+}
+
 TEST(Image, FlipTurnsRowsOver)
 {
     Image image = OneBit(8, 3);
