@@ -1,7 +1,7 @@
 // Character error rate of the workbench's OCR on the UNLV pages' ground-truth zones, next to
 // Tesseract run directly on the same zones of the same page in the same run.
-//   ours        each zone becomes a frame2 area (layout units, rounded outwards) and the OCR
-//               driver reads the page through the engine library, as the OCR command does;
+//   ours        each zone becomes a frame2 area (layout units, rounded outwards) that the OCR
+//               driver reads through the engine library, as the OCR command does for each area;
 //   tesseract   TessBaseAPI on the whole page image with the zone as its rectangle, in its
 //               default page segmentation mode, with our languages and with English alone.
 // CER = edit distance / ground-truth characters, both texts with white space runs folded to
@@ -188,24 +188,27 @@ int main(int argc, char** argv)
 
     std::printf("languages of the driver: %s (Tesseract: %s); %d interleaved rounds, thread CPU\n",
                 qPrintable(driver.GetLanguages()), ours.c_str(), rounds);
-    // seconds[reader][page]
+    // seconds[reader][page]. The readers take turns zone by zone, each first in turn, so a
+    // change in the machine's load while a page is read falls on all three alike.
     Spread seconds[3][2];
     for (int round = 0; round < rounds; ++round) {
         for (size_t p = 0; p < pages.size(); ++p) {
             Page& page = *pages[p];
-            for (int turn = 0; turn < 3; ++turn) {
-                const int reader = (turn + round) % 3;
-                started = ThreadSeconds();
-                if (reader == 0) {
-                    driver.RecognizeLayout(&page.layout, &page.image);
-                } else {
-                    tesseract::TessBaseAPI& api = reader == 1 ? same : english;
-                    QStringList& texts = reader == 1 ? page.same : page.english;
-                    texts.clear();
-                    for (const Rect& z : page.zones) texts.append(Tesseract(api, page.pix, z));
+            double sum[3] = {0, 0, 0};
+            page.same = page.english = QStringList();
+            for (size_t i = 0; i < page.zones.size(); ++i)
+                for (int turn = 0; turn < 3; ++turn) {
+                    const int reader = (turn + round + int(i)) % 3;
+                    started = ThreadSeconds();
+                    if (reader == 0) {
+                        driver.RecognizeBlock(page.layout.GetBlock(4, int(i)), &page.image, nullptr);
+                    } else {
+                        tesseract::TessBaseAPI& api = reader == 1 ? same : english;
+                        (reader == 1 ? page.same : page.english).append(Tesseract(api, page.pix, page.zones[i]));
+                    }
+                    sum[reader] += ThreadSeconds() - started;
                 }
-                seconds[reader][p].values.push_back(ThreadSeconds() - started);
-            }
+            for (int reader = 0; reader < 3; ++reader) seconds[reader][p].values.push_back(sum[reader]);
             for (const Problem& problem : driver.TakeProblems()) std::fprintf(stderr, "%s\n", qPrintable(problem.text));
         }
     }
