@@ -44,7 +44,9 @@ struct Cut_Run {
     double unit = 0.0;
     const int64_t* sides = nullptr;  // both sides' fixed x ln x, by left count
     const float* splits = nullptr;   // split information, by left count
+    int by_left = 0;                 // the entries of sides and splits
     const int64_t* step = nullptr;   // Fixed_Step_Table
+    int steps = 0;                   // its entries
     int64_t* sums = nullptr;
     Cut_Count* lefts = nullptr;
     Cut_Count* deferred_below = nullptr;  // the deferred count's class

@@ -442,7 +442,9 @@ bool CTestMetric::Score_Numeric_Running(Variable_Node* var, int m, bool keep, do
         run.unit = unit;
         run.sides = sides;
         run.splits = splits;
+        run.by_left = nk + 1;
         run.step = Fixed_Step_Table().data();
+        run.steps = static_cast<int>(Fixed_Step_Table().size());
         run.sums = cuts->sums.data();
         run.lefts = cuts->left.data();
         run.deferred_below = deferred.active ? cuts->below[deferred.cls].data() : nullptr;

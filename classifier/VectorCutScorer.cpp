@@ -15,6 +15,25 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+// The entries of a table at eight indices from lowest to highest: where they lie within
+// sixteen entries, two plain loads and a permutation, which the unit does far faster than
+// a gather (the cuts' counts rise from lane to lane, mostly by little).
+__attribute__((target(VELTRA_VECTOR_UNIT))) inline __m512i Eight_Of(const int64_t* table, int entries,
+                                                                    __m256i index, int lowest, int highest)
+{
+    if (highest - lowest >= 16 || lowest + 16 > entries) return _mm512_i32gather_epi64(index, table, 8);
+    const __m512i at = _mm512_cvtepi32_epi64(_mm256_sub_epi32(index, _mm256_set1_epi32(lowest)));
+    return _mm512_permutex2var_epi64(_mm512_loadu_si512(table + lowest), at, _mm512_loadu_si512(table + lowest + 8));
+}
+
+__attribute__((target(VELTRA_VECTOR_UNIT))) inline __m256 Eight_Of(const float* table, int entries, __m256i index,
+                                                                   int lowest, int highest)
+{
+    if (highest - lowest >= 16 || lowest + 16 > entries) return _mm256_i32gather_ps(table, index, 4);
+    const __m256i at = _mm256_sub_epi32(index, _mm256_set1_epi32(lowest));
+    return _mm256_permutex2var_ps(_mm256_loadu_ps(table + lowest), at, _mm256_loadu_ps(table + lowest + 8));
+}
+
 // The plain scorer's figures eight cuts at a time: the fixed-point sums become doubles in the
 // one rounding a plain conversion makes, and the same operations follow in the same order.
 // A cut whose quick figure is unsure goes to the plain formula as there; the cuts left over
@@ -37,11 +56,16 @@ __attribute__((target(VELTRA_VECTOR_UNIT))) void Score_Eight_At_Once(Cut_Run& ru
     for (; i + 8 <= to; i += 8) {
         __m512i si = _mm512_loadu_si512(r.sums + i);
         __m256i nl = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lefts + i)));
+        // Taken before the counts of the left side move up by one.
+        const int leftLowest = r.lefts[i] + (kSide == kLeft ? 1 : 0);
+        const int leftHighest = r.lefts[i + 7] + (kSide == kLeft ? 1 : 0);
         if constexpr (kSide != kNeither) {
             const __m256i was =
                 _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.deferred_below + i)));
             const __m256i at = kSide == kRight ? _mm256_sub_epi32(whole, was) : was;
-            si = _mm512_add_epi64(si, _mm512_i32gather_epi64(at, r.step, 8));
+            const int low = r.deferred_below[i], high = r.deferred_below[i + 7];
+            si = _mm512_add_epi64(si, kSide == kRight ? Eight_Of(r.step, r.steps, at, r.whole - high, r.whole - low)
+                                                      : Eight_Of(r.step, r.steps, at, low, high));
             _mm512_storeu_si512(r.sums + i, si);
             if constexpr (kSide == kLeft) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(r.deferred_below + i),
@@ -50,7 +74,7 @@ __attribute__((target(VELTRA_VECTOR_UNIT))) void Score_Eight_At_Once(Cut_Run& ru
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(r.lefts + i), _mm256_cvtepi32_epi16(nl));
             }
         }
-        const __m512i sides = _mm512_i32gather_epi64(nl, r.sides, 8);
+        const __m512i sides = Eight_Of(r.sides, r.by_left, nl, leftLowest, leftHighest);
         const __m512i v = _mm512_add_epi64(_mm512_sub_epi64(fk, sides), si);
         const __m512d gx = _mm512_mul_pd(_mm512_cvtepi64_pd(v), unit);
         __m512d g = _mm512_sub_pd(_mm512_add_pd(gx, away), away);
@@ -65,7 +89,7 @@ __attribute__((target(VELTRA_VECTOR_UNIT))) void Score_Eight_At_Once(Cut_Run& ru
             g = _mm512_load_pd(lanes);
         }
         const __m256 gf = _mm512_cvtpd_ps(g);
-        const __m256 sf = _mm256_i32gather_ps(r.splits, nl, 4);
+        const __m256 sf = Eight_Of(r.splits, r.by_left, nl, leftLowest, leftHighest);
         _mm256_storeu_ps(r.gain + i, gf);
         _mm256_storeu_ps(r.split + i, sf);
         const __mmask8 splitsHere = _mm256_cmp_ps_mask(sf, _mm256_setzero_ps(), _CMP_GT_OQ);
