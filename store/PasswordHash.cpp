@@ -7,12 +7,14 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 100000;
+std::atomic<int> g_iterations{kIterations};
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kMaxIterations = 10000000;  // refuse absurd stored counts
@@ -64,10 +66,11 @@ QString Protect(const QString& password)
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
         throw std::runtime_error("no random bytes for a salt");
+    const int iterations = g_iterations.load();
     return QStringLiteral("$%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(Derive(password, salt, kIterations).toBase64()));
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(Derive(password, salt, iterations).toBase64()));
 }
 
 bool IsProtected(const QString& stored)
@@ -89,6 +92,11 @@ bool Matches(const QString& typed, const QString& stored)
         return out;
     };
     return EqualInConstantTime(digest(typed), digest(stored));
+}
+
+int SetIterationsForTests(int iterations)
+{
+    return g_iterations.exchange(iterations);
 }
 
 }  // namespace PasswordHash

@@ -16,4 +16,9 @@ bool IsProtected(const QString& stored);
 // protected form, else against the clear value. Compares in constant time.
 bool Matches(const QString& typed, const QString& stored);
 
+// The iterations of the forms Protect makes from now on; returns the count it replaces. For
+// tests, where the production work would dominate every test that adds a user: a stored form
+// names its own count, so lighter forms are checked exactly like production ones.
+int SetIterationsForTests(int iterations);
+
 }  // namespace PasswordHash

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "tests/common/LightPasswordHashes.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace TestEnvironment {
@@ -38,6 +39,7 @@ private:
 
     Backend m_backend = Backend::SQLite;
     QString m_pgDatabase;  // dropped again in TearDown
+    LightPasswordHashes m_lightHashes;
 };
 
 }  // namespace TestEnvironment

@@ -11,6 +11,7 @@
 #include "shell/MainFrame.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
+#include "tests/common/LightPasswordHashes.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -93,6 +94,7 @@ protected:
         return MakeTestPage(driveRoot(), name, width, height);
     }
 
+    TestEnvironment::LightPasswordHashes m_lightHashes;
     ScopedScriptedPrompt m_prompt;
     std::vector<User> m_users;
     std::unique_ptr<CVeltraApp> m_app;

@@ -7,6 +7,7 @@
 #include "store/PasswordHash.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "tests/common/LightPasswordHashes.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ protected:
         qunsetenv(Installation::kRootPasswordVariable);
         FreshInstall::TearDown();
     }
+    TestEnvironment::LightPasswordHashes m_lightHashes;
     QString m_blocks;
 };
 

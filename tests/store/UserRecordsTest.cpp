@@ -41,6 +41,12 @@ TEST(PasswordHashTest, ProtectedFormsAreSaltedAndMatchOnlyTheirPassword)
         EXPECT_TRUE(PasswordHash::Matches(QString::fromLatin1(clear), QString::fromLatin1(clear))) << clear;
     }
     EXPECT_FALSE(PasswordHash::Matches(QStringLiteral("kva"), QStringLiteral("kvat")));
+    // A form is checked with the count it names, whatever the count of new forms is.
+    const int production = PasswordHash::SetIterationsForTests(1000);
+    const QString lighter = PasswordHash::Protect(QStringLiteral("kvat"));
+    PasswordHash::SetIterationsForTests(production);
+    EXPECT_TRUE(PasswordHash::Matches(QStringLiteral("kvat"), lighter));
+    EXPECT_FALSE(PasswordHash::Matches(QStringLiteral("kvaT"), lighter));
 }
 
 TEST_F(UserRecordsTest, LoginCheckMatchesTheProtectedFormNeverTheClearText)
