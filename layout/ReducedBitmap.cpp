@@ -284,7 +284,12 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
 
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
 {
-    const PixelPlane reduced = ToPlane();
+    return ExtractCandidates(ToPlane(), ch, cv, ca);
+}
+
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const PixelPlane& reduced, int ch, int cv,
+                                                                         int ca) const
+{
     PixelPlane work = reduced;
     SmoothVertically(work, cv);
     SmoothHorizontally(reduced, work, ch, ca);

@@ -83,6 +83,8 @@ public:
     };
     // Smooths a copy of the bitmap and cuts it into candidate blocks, in scan order.
     std::vector<Candidate> ExtractCandidates(int ch, int cv, int ca) const;
+    // The same on `reduced`, a plane of the bitmap's size standing in for its pixels.
+    std::vector<Candidate> ExtractCandidates(const PixelPlane& reduced, int ch, int cv, int ca) const;
 
     PixelPlane ToPlane() const;
     // Takes the pixels of `plane`, which has the bitmap's rows and cols (else

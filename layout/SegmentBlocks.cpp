@@ -1,8 +1,10 @@
 // The segmentation's hand-over to the layout model: candidate blocks that pass the block
-// filter, with pictures kept clear of the text beside them, become the basic blocks of a
-// level, numbered in scan order, then overlapping ones are united.
+// filter, with halftones set apart from what they joined and pictures kept clear of the text
+// beside them, become the basic blocks of a level, numbered in scan order, then overlapping
+// ones are united.
 #include "layout/Block.h"
 #include "layout/BlockSeparation.h"
+#include "layout/HalftoneRegions.h"
 #include "layout/LevelLay.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
@@ -15,9 +17,12 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
 {
     int kept = 0;
     try {
-        std::vector<Candidate> candidates = ExtractCandidates(ch, cv, ca);
+        const PixelPlane reduced = ToPlane();
+        std::vector<Candidate> candidates = ExtractCandidates(reduced, ch, cv, ca);
         std::erase_if(candidates, [this](const Candidate& candidate) { return !Admitted(candidate); });
-        TrimPicturesOffText(candidates, ToPlane());
+        SetHalftonesApart(candidates, reduced,
+                          [&](const PixelPlane& text) { return ExtractCandidates(text, ch, cv, ca); });
+        TrimPicturesOffText(candidates, reduced);
         for (const Candidate& candidate : candidates) {
             if (!Admitted(candidate)) continue;
             const Rect& r = candidate.rect;

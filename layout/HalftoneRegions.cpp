@@ -1,0 +1,174 @@
+#include "layout/HalftoneRegions.h"
+
+#include "layout/ReducedBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane& mask, const HalftoneSettings& settings)
+{
+    const int rows = reduced.Rows();
+    const int cols = reduced.Cols();
+    mask = PixelPlane(rows, cols);
+    const int radius = std::max(settings.densityRadius, 0);
+    const int side = std::max(settings.coreSide, 1);
+    if (rows < side || cols < side) return {};
+    const auto width = static_cast<std::size_t>(cols);
+    auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x); };
+
+    // Dense pixels: the window around them, the page beyond its edges counting as paper. The
+    // window's sums run down each column, then along the row.
+    const int window = (2 * radius + 1) * (2 * radius + 1);
+    const auto needed = static_cast<int>(std::ceil(settings.density * window));
+    std::vector<std::uint8_t> dense(static_cast<std::size_t>(rows) * width, 0);
+    std::vector<int> down(width, 0);
+    std::vector<int> along(width + 1, 0);
+    for (int y = 0; y < radius && y < rows; ++y)
+        for (int x = 0; x < cols; ++x) down[x] += reduced.Row(y)[x];
+    for (int y = 0; y < rows; ++y) {
+        if (y + radius < rows) {
+            const std::uint8_t* entering = reduced.Row(y + radius);
+            for (int x = 0; x < cols; ++x) down[x] += entering[x];
+        }
+        if (y - radius - 1 >= 0) {
+            const std::uint8_t* leaving = reduced.Row(y - radius - 1);
+            for (int x = 0; x < cols; ++x) down[x] -= leaving[x];
+        }
+        for (int x = 0; x < cols; ++x) along[x + 1] = along[x] + down[x];
+        std::uint8_t* row = dense.data() + at(0, y);
+        for (int x = 0; x < cols; ++x)
+            row[x] = along[std::min(x + radius + 1, cols)] - along[std::max(x - radius, 0)] >= needed;
+    }
+
+    // The core: the squares of side `side` wholly dense, marked at their bottom right corners
+    // where a column's dense run reaches `side` for `side` columns in a row.
+    std::vector<std::uint8_t> corners(dense.size(), 0);
+    std::vector<int> run(width, 0);
+    bool anyCore = false;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = dense.data() + at(0, y);
+        std::uint8_t* marks = corners.data() + at(0, y);
+        int tall = 0;  // columns in a row whose runs reach `side`
+        for (int x = 0; x < cols; ++x) {
+            run[x] = row[x] ? std::min(run[x] + 1, side) : 0;
+            tall = run[x] == side ? tall + 1 : 0;
+            if (tall >= side) {
+                marks[x] = 1;
+                anyCore = true;
+            }
+        }
+    }
+    if (!anyCore) return {};
+
+    // The picture: the core's squares and the window's reach around them. A pixel (u, v) is
+    // in it when a corner (x, y) has u - radius <= x <= u + side - 1 + radius, and the same
+    // down the rows.
+    const int before = radius;
+    const int after = side - 1 + radius;
+    std::vector<std::uint8_t> across(dense.size(), 0);
+    std::vector<int> count(width + 1, 0);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* marks = corners.data() + at(0, y);
+        for (int x = 0; x < cols; ++x) count[x + 1] = count[x] + marks[x];
+        if (count[width] == 0) continue;
+        std::uint8_t* row = across.data() + at(0, y);
+        for (int u = 0; u < cols; ++u)
+            row[u] = count[std::min(u + after + 1, cols)] - count[std::max(u - before, 0)] > 0;
+    }
+    std::fill(down.begin(), down.end(), 0);
+    for (int y = 0; y < std::min(after, rows); ++y)
+        for (int x = 0; x < cols; ++x) down[x] += across[at(x, y)];
+    for (int v = 0; v < rows; ++v) {
+        if (v + after < rows)
+            for (int x = 0; x < cols; ++x) down[x] += across[at(x, v + after)];
+        if (v - before - 1 >= 0)
+            for (int x = 0; x < cols; ++x) down[x] -= across[at(x, v - before - 1)];
+        std::uint8_t* row = mask.Row(v);
+        for (int x = 0; x < cols; ++x) row[x] = down[x] > 0;
+    }
+
+    // One region per 8-connected part of the mask, its rectangle that of its black pixels.
+    std::vector<HalftoneRegion> regions;
+    std::vector<std::uint8_t> seen(dense.size(), 0);
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < rows; ++y)
+        for (int x = mask.FindBlack(y, 0, cols); x < cols; x = mask.FindBlack(y, x + 1, cols)) {
+            if (seen[at(x, y)]) continue;
+            Rect ink{cols, rows, 0, 0};
+            seen[at(x, y)] = 1;
+            stack.emplace_back(x, y);
+            while (!stack.empty()) {
+                const auto [u, v] = stack.back();
+                stack.pop_back();
+                if (reduced.IsBlack(u, v)) {
+                    ink.left = std::min(ink.left, u);
+                    ink.top = std::min(ink.top, v);
+                    ink.right = std::max(ink.right, u + 1);
+                    ink.bottom = std::max(ink.bottom, v + 1);
+                }
+                for (int b = std::max(v - 1, 0); b <= std::min(v + 1, rows - 1); ++b)
+                    for (int a = std::max(u - 1, 0); a <= std::min(u + 1, cols - 1); ++a)
+                        if (mask.IsBlack(a, b) && !seen[at(a, b)]) {
+                            seen[at(a, b)] = 1;
+                            stack.emplace_back(a, b);
+                        }
+            }
+            if (ink.IsRectEmpty()) continue;
+            HalftoneRegion region;
+            region.rect = ink;
+            CReducedBitmap::CountPixels(reduced, ink, region.blackPixels, region.transitions);
+            regions.push_back(region);
+        }
+    std::stable_sort(regions.begin(), regions.end(), [](const HalftoneRegion& a, const HalftoneRegion& b) {
+        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+    });
+    return regions;
+}
+
+void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+                       const CandidateCut& extract, const HalftoneSettings& settings)
+{
+    using Candidate = CReducedBitmap::Candidate;
+    PixelPlane mask;
+    const std::vector<HalftoneRegion> halftones = FindHalftones(reduced, mask, settings);
+    if (halftones.empty()) return;
+
+    // A candidate joins halftones with other content when its rectangle is far larger than
+    // the parts of theirs it holds.
+    const auto joins = [&](const Candidate& candidate) {
+        long long halftoneArea = 0;
+        for (const HalftoneRegion& halftone : halftones)
+            halftoneArea += Rect::OverlapArea(candidate.rect, halftone.rect);
+        return halftoneArea > 0 && static_cast<double>(candidate.rect.Area()) >
+                                       settings.joinedAreaFactor * static_cast<double>(halftoneArea);
+    };
+    std::vector<Rect> joined;  // the rectangles of the candidates that give way
+    std::vector<Candidate> kept;
+    for (const Candidate& candidate : candidates) {
+        if (joins(candidate)) joined.push_back(candidate.rect);
+        else kept.push_back(candidate);
+    }
+    if (joined.empty()) return;
+
+    PixelPlane text = reduced;
+    for (int y = 0; y < text.Rows(); ++y)
+        for (int x = mask.FindBlack(y, 0, mask.Cols()); x < mask.Cols(); x = mask.FindBlack(y, x + 1, mask.Cols()))
+            text.Set(x, y, false);
+    const auto inJoined = [&](const Rect& r) {
+        return std::any_of(joined.begin(), joined.end(), [&r](const Rect& j) { return Rect::Intersects(r, j); });
+    };
+    // A piece inside a candidate that stays is that candidate's own.
+    const auto inKept = [&](const Rect& r) {
+        return std::any_of(kept.begin(), kept.end(), [&r](const Candidate& k) { return k.rect.ContainsClosed(r); });
+    };
+    std::vector<Candidate> result = kept;
+    for (const Candidate& piece : extract(text))
+        if (inJoined(piece.rect) && !inKept(piece.rect)) result.push_back(piece);
+    for (const HalftoneRegion& halftone : halftones)
+        if (inJoined(halftone.rect)) result.push_back(Candidate{halftone.rect, halftone.blackPixels, halftone.transitions});
+    std::stable_sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
+        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+    });
+    candidates = std::move(result);
+}

@@ -1,0 +1,142 @@
+// Halftones are found by their texture and segmented apart from the text set against them;
+// type, however bold, and reversed heading bars are no halftones.
+#include "layout/Block.h"
+#include "layout/HalftoneRegions.h"
+#include "layout/LevelLay.h"
+#include "layout/ReducedBitmap.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A white page whose reduced bitmap is `rows` x `cols` layout units (cols a multiple of 32).
+struct Page {
+    int rows;
+    int bytesPerRow;
+    std::vector<std::uint8_t> bits;
+
+    Page(int reducedRows, int reducedCols)
+        : rows(4 * reducedRows),
+          bytesPerRow(reducedCols / 2),
+          bits(static_cast<std::size_t>(rows) * bytesPerRow, 0xFF)
+    {
+    }
+    // Blackens the reduced pixels of [left, right) x [top, bottom) for which `black(x, y)`
+    // holds, each as page pixel (4x + 3, 4y).
+    template <typename Black>
+    void Paint(int left, int top, int right, int bottom, Black black)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (!black(x, y)) continue;
+                const int px = 4 * x + 3;
+                std::uint8_t& byte = bits[static_cast<std::size_t>(4 * y) * bytesPerRow + px / 8];
+                byte = static_cast<std::uint8_t>(byte & ~(0x80 >> (px % 8)));
+            }
+    }
+    void Solid(int left, int top, int right, int bottom)
+    {
+        Paint(left, top, right, bottom, [](int, int) { return true; });
+    }
+    // Dots on diagonals, two pixels of three black: a mid-grey halftone with no black row.
+    void Halftone(int left, int top, int right, int bottom)
+    {
+        Paint(left, top, right, bottom, [](int x, int y) { return (x + 2 * y) % 3 != 0; });
+    }
+    // A line of type at the reduced scale: strokes one unit wide, two units apart.
+    void TextLine(int left, int top, int right, int bottom)
+    {
+        Paint(left, top, right, bottom, [](int x, int) { return x % 3 == 0; });
+    }
+    CReducedBitmap Reduced() const
+    {
+        return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
+    }
+    std::vector<Rect> Halftones() const
+    {
+        PixelPlane mask;
+        std::vector<Rect> rects;
+        for (const HalftoneRegion& region : FindHalftones(Reduced().ToPlane(), mask)) rects.push_back(region.rect);
+        return rects;
+    }
+    std::vector<Rect> Blocks() const
+    {
+        CLevelLay level;
+        EXPECT_TRUE(Reduced().SegmentBlocks(level, 20, 3, 2).ok());
+        std::vector<Rect> rects;
+        for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
+        return rects;
+    }
+};
+
+}  // namespace
+
+TEST(HalftoneRegions, OnlyLargeDenseTextureIsAHalftone)
+{
+    struct Case {
+        const char* what;
+        Page page;
+        std::vector<Rect> halftones;
+    };
+    std::vector<Case> cases;
+    {
+        Page page(200, 256);
+        page.Halftone(20, 40, 100, 160);
+        cases.push_back({"a grey halftone", page, {Rect(20, 40, 100, 160)}});
+    }
+    {
+        Page page(200, 256);
+        page.Solid(150, 30, 230, 90);
+        page.Halftone(20, 100, 60, 140);
+        cases.push_back({"a black plate and a small halftone", page, {Rect(150, 30, 230, 90), Rect(20, 100, 60, 140)}});
+    }
+    {
+        Page page(200, 256);
+        for (int top = 20; top < 180; top += 12) page.TextLine(20, top, 230, top + 7);
+        cases.push_back({"a column of text", page, {}});
+    }
+    {
+        // Display type: strokes six units wide and forty tall, six apart, and their serifs.
+        Page page(200, 256);
+        page.Paint(20, 40, 230, 80, [](int x, int) { return (x / 6) % 2 == 0; });
+        page.Solid(20, 40, 230, 44);
+        cases.push_back({"bold display type", page, {}});
+    }
+    {
+        // A heading bar 24 units high with its letters reversed out.
+        Page page(200, 256);
+        page.Paint(20, 40, 230, 64, [](int x, int y) { return y < 46 || y >= 58 || x % 4 != 0; });
+        cases.push_back({"a reversed heading bar", page, {}});
+    }
+    for (const Case& c : cases) EXPECT_EQ(c.page.Halftones(), c.halftones) << c.what;
+}
+
+TEST(HalftoneRegions, ALineOfTextTouchingAHalftoneStaysText)
+{
+    // The line starts on the halftone's right edge, so smoothing makes them one block. Set
+    // apart, the halftone is a block of exactly its own extent, and the line keeps its rows
+    // and its end, giving up at most the few units the halftone's density window reaches.
+    Page page(200, 256);
+    page.Halftone(20, 40, 100, 160);
+    page.TextLine(100, 80, 220, 86);
+    const std::vector<Rect> blocks = page.Blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], Rect(20, 40, 100, 160));
+    EXPECT_EQ(blocks[1].top, 80);
+    EXPECT_EQ(blocks[1].bottom, 86);
+    EXPECT_EQ(blocks[1].right, 220);
+    EXPECT_GE(blocks[1].left, 100);
+    EXPECT_LE(blocks[1].left, 103);
+}
+
+TEST(HalftoneRegions, APictureKeepsItsLighterParts)
+{
+    // Sparse dots above the halftone (a light sky, hair) are part of the picture: together
+    // they are far from twice the halftone's area, so the block stays whole.
+    Page page(200, 256);
+    page.Halftone(20, 40, 100, 160);
+    page.Paint(20, 24, 100, 40, [](int x, int y) { return (x + y) % 3 == 0; });
+    EXPECT_EQ(page.Blocks(), std::vector<Rect>{Rect(20, 24, 100, 160)});
+}
