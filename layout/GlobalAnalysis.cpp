@@ -58,19 +58,18 @@ std::vector<std::pair<int, int>> JoinOverlapping(std::vector<std::pair<int, int>
     return joined;
 }
 
-// Rows of a union of row ranges, each closed.
-int RowsCovered(std::vector<std::pair<int, int>> ranges)
+// Rows of a union of row ranges, each closed; sorts `ranges`.
+int RowsCovered(std::vector<std::pair<int, int>>& ranges)
 {
+    if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
     int rows = 0;
-    for (const auto& [top, bottom] : JoinOverlapping(std::move(ranges))) rows += bottom - top + 1;
+    for (std::size_t i = 0; i < ranges.size();) {
+        const int top = ranges[i].first;
+        int bottom = ranges[i].second;
+        for (++i; i < ranges.size() && ranges[i].first <= bottom; ++i) bottom = std::max(bottom, ranges[i].second);
+        rows += bottom - top + 1;
+    }
     return rows;
-}
-
-int RowsCovered(const CBlockList& blocks)
-{
-    std::vector<std::pair<int, int>> ranges;
-    for (const CBlock* b : blocks) ranges.emplace_back(b->GetTop(), b->GetBottom());
-    return RowsCovered(std::move(ranges));
 }
 
 // A gutter through a column's blocks.
@@ -94,35 +93,48 @@ struct RowSpan {
     int Height() const { return bottom - top + 1; }
 };
 
+// A block's rows, and whether it spans the gutter.
+struct RowRange {
+    int top;
+    int bottom;
+    bool spans;
+};
+
+// Room SpanningBands keeps from call to call, so that the search of many positions
+// allocates once.
+struct RangeScratch {
+    std::vector<RowRange> ranges;
+    std::vector<RowRange> run;
+    std::vector<RowRange> merged;
+};
+
 // Row bands of the spanning blocks, grown by every block beside them that reaches out of
 // them, so a section boundary at a band's edge cuts no block. A band grows by every block
 // sharing a row with it, then by the blocks sharing a row with those, and so on: it is the
 // rows of a run of row ranges, sorted by their tops, each sharing a row with the run so far,
-// that holds a spanning block. Top first. The order of ranges with the same top makes no
-// difference, so runs that come sorted (the sides of a gutter) are merged, not sorted again.
-std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const CBlockList& left,
-                                               const CBlockList& right)
+// that holds a spanning block. Top first, into `bands`. The order of ranges with the same
+// top makes no difference, so runs that come sorted (the sides of a gutter) are merged, not
+// sorted again.
+void SpanningBands(const CBlockList& spanning, const CBlockList& left, const CBlockList& right,
+                   RangeScratch& scratch, std::vector<std::pair<int, int>>& bands)
 {
-    struct Range {
-        int top;
-        int bottom;
-        bool spans;
-    };
-    const auto byTop = [](const Range& a, const Range& b) { return a.top < b.top; };
-    std::vector<Range> ranges;
-    ranges.reserve(spanning.size() + left.size() + right.size());
-    const auto addSorted = [&](const CBlockList& run, bool spans) {
-        const auto from = static_cast<std::ptrdiff_t>(ranges.size());
-        for (const CBlock* b : run) ranges.push_back({b->GetTop(), b->GetBottom(), spans});
-        if (!std::is_sorted(ranges.begin() + from, ranges.end(), byTop))
-            std::sort(ranges.begin() + from, ranges.end(), byTop);
-        std::inplace_merge(ranges.begin(), ranges.begin() + from, ranges.end(), byTop);
+    const auto byTop = [](const RowRange& a, const RowRange& b) { return a.top < b.top; };
+    std::vector<RowRange>& ranges = scratch.ranges;
+    ranges.clear();
+    const auto addSorted = [&](const CBlockList& blocks, bool spans) {
+        std::vector<RowRange>& run = scratch.run;
+        run.clear();
+        for (const CBlock* b : blocks) run.push_back({b->GetTop(), b->GetBottom(), spans});
+        if (!std::is_sorted(run.begin(), run.end(), byTop)) std::sort(run.begin(), run.end(), byTop);
+        scratch.merged.resize(ranges.size() + run.size());
+        std::merge(ranges.begin(), ranges.end(), run.begin(), run.end(), scratch.merged.begin(), byTop);
+        std::swap(ranges, scratch.merged);
     };
     addSorted(left, false);
     addSorted(right, false);
     addSorted(spanning, true);
 
-    std::vector<std::pair<int, int>> bands;
+    bands.clear();
     for (std::size_t i = 0; i < ranges.size();) {
         int bottom = ranges[i].bottom;
         bool spans = ranges[i].spans;
@@ -134,7 +146,6 @@ std::vector<std::pair<int, int>> SpanningBands(const CBlockList& spanning, const
         if (spans) bands.emplace_back(ranges[i].top, bottom);
         i = j;
     }
-    return bands;
 }
 
 // The rows of the lines (runs of rows joined by overlapping blocks) of the blocks lying
@@ -150,6 +161,58 @@ std::vector<std::pair<int, int>> LineRows(const CBlockList& blocks, int top, int
 int LinesWithin(const CBlockList& side, int top, int bottom)
 {
     return static_cast<int>(LineRows(side, top, bottom).size());
+}
+
+// The blocks of a gutter's sides come sorted by (top, bottom), at every position tried; the
+// measures below walk them in that order and allocate nothing.
+
+// Whether the blocks of `side` lying within rows [top, bottom] make at least `wanted` lines,
+// as LineRows joins them. Those blocks start at the first top at or below `top`, and none
+// starts below `bottom`.
+bool HasLinesWithin(const CBlockList& side, int top, int bottom, int wanted)
+{
+    if (wanted <= 0) return true;
+    auto it = std::lower_bound(side.begin(), side.end(), top,
+                               [](const CBlock* b, int row) { return b->GetTop() < row; });
+    int lines = 0;
+    int lineBottom = 0;
+    for (; it != side.end() && (*it)->GetTop() <= bottom; ++it) {
+        const CBlock* b = *it;
+        if (b->GetBottom() > bottom) continue;
+        if (lines > 0 && b->GetTop() <= lineBottom) {
+            lineBottom = std::max(lineBottom, b->GetBottom());
+            continue;
+        }
+        if (++lines >= wanted) return true;
+        lineBottom = b->GetBottom();
+    }
+    return false;
+}
+
+// RowsCovered of the blocks of `side`.
+int RowsCoveredSorted(const CBlockList& side)
+{
+    int rows = 0;
+    int first = 0;
+    int last = 0;
+    bool open = false;
+    for (const CBlock* b : side) {
+        if (open && b->GetTop() <= last) {
+            last = std::max(last, b->GetBottom());
+            continue;
+        }
+        if (open) rows += last - first + 1;
+        first = b->GetTop();
+        last = b->GetBottom();
+        open = true;
+    }
+    return open ? rows + last - first + 1 : rows;
+}
+
+bool FlankedSorted(const CBlockList& left, const CBlockList& right, int top, int bottom)
+{
+    return HasLinesWithin(left, top, bottom, kMinLinesBesideGutter) &&
+           HasLinesWithin(right, top, bottom, kMinLinesBesideGutter);
 }
 
 // Whether the blocks of one line lie on both sides of the strip.
@@ -175,17 +238,6 @@ bool IsRuleAlong(const CBlock& b, int x, const RowSpan& rows)
 bool IsVerticalLineAt(const CBlock& b, int x)
 {
     return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight();
-}
-
-int WidthOf(const CBlockList& blocks)
-{
-    int left = blocks.front()->GetLeft();
-    int right = blocks.front()->GetRight();
-    for (const CBlock* b : blocks) {
-        left = std::min(left, b->GetLeft());
-        right = std::max(right, b->GetRight());
-    }
-    return right - left + 1;
 }
 
 // The blocks wholly left and wholly right of each position, counted and measured for all
@@ -263,8 +315,7 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
     }
     for (size_t k = 0; k < bands.size(); ++k) {
         if (members[k] < 2) continue;
-        flanked[k] = LinesWithin(left, bands[k].first, bands[k].second) >= kMinLinesBesideGutter &&
-                     LinesWithin(right, bands[k].first, bands[k].second) >= kMinLinesBesideGutter;
+        flanked[k] = FlankedSorted(left, right, bands[k].first, bands[k].second);
     }
     std::vector<std::pair<int, int>> result;
     std::vector<char> resultFlanked;
@@ -285,23 +336,23 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
     gutter.flanked = std::move(resultFlanked);
 }
 
-// The strip between the blocks of `left` and those of `right`, taken from the blocks outside
-// the rows of `bands` (apart from each other, top first) where there are any on both sides.
+// The strip between the blocks of `left` and those of `right` (each sorted by their tops),
+// taken from the blocks outside the rows of `bands` (apart from each other, top first) where
+// there are any on both sides.
 std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
                                  const std::vector<std::pair<int, int>>& bands)
 {
     // Of bands apart and top first, only the first that ends at or below a block's top can
-    // share a row with it.
-    const auto outside = [&bands](const CBlock* b) {
-        const auto band = std::lower_bound(bands.begin(), bands.end(), b->GetTop(),
-                                           [](const std::pair<int, int>& band, int top) { return band.second < top; });
-        return band == bands.end() || band->first > b->GetBottom();
-    };
+    // share a row with it; the sides come sorted by their tops, so that band only moves down.
     const auto edge = [&](const CBlockList& side, bool leftSide, bool onlyOutside, bool& found) {
         int value = 0;
         found = false;
+        auto band = bands.begin();
         for (const CBlock* b : side) {
-            if (onlyOutside && !outside(b)) continue;
+            if (onlyOutside) {
+                while (band != bands.end() && band->second < b->GetTop()) ++band;
+                if (band != bands.end() && band->first <= b->GetBottom()) continue;
+            }
             const int v = leftSide ? b->GetRight() + 1 : b->GetLeft() - 1;
             value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
             found = true;
@@ -319,28 +370,47 @@ std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right
     return {stripLeft, stripRight};
 }
 
-// The gutter through x: the strip between the blocks wholly left and wholly right of x,
-// crossed whole by every block that covers x. With `besideInsets`, the strip is the one
-// between the lines outside the rows of what covers x, and whatever reaches into it there
-// interrupts it: the words of a caption or a pull quote set into the gutter stand on both
-// sides of any x but belong to neither column.
-Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, int cuts)
+// What the search of a column's gutter keeps from one position to the next, so that most
+// positions allocate nothing.
+struct GutterScratch {
+    CBlockList left;
+    CBlockList right;
+    CBlockList shortRules;
+    RangeScratch rowRanges;
+    std::vector<std::pair<int, int>> bands;
+    std::vector<std::pair<int, int>> ranges;
+};
+
+// The gutter through x, into `gutter`: the strip between the blocks wholly left and wholly
+// right of x, crossed whole by every block that covers x. With `besideInsets`, the strip is
+// the one between the lines outside the rows of what covers x, and whatever reaches into it
+// there interrupts it: the words of a caption or a pull quote set into the gutter stand on
+// both sides of any x but belong to neither column. `blocks` are sorted by (top, bottom).
+void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, int cuts,
+                   GutterScratch& scratch, Gutter& gutter)
 {
     const bool besideInsets = cuts >= CLayout::kCutsBesideInsets;
     // A rule down one stretch of the gutter (between a heading and a picture across it) is
     // shorter than the rules down the whole column, but has lines of both columns beside it.
     const bool rulesBesideLines = cuts >= CLayout::kCutsKeepingRules;
     const int height = rows.Height();
-    Gutter gutter;
-    CBlockList left;
-    CBlockList right;
-    // Tried at every position between blocks: the lists are sized once, not grown.
-    left.reserve(blocks.size());
-    right.reserve(blocks.size());
-    gutter.spanning.reserve(blocks.size());
-    CBlockList shortRules;
+    gutter.found = false;
+    gutter.spanning.clear();
+    gutter.bands.clear();
+    gutter.flanked.clear();
+    gutter.stripLeft = gutter.stripRight = gutter.width = gutter.spannedRows = 0;
+    gutter.openRows = 0;
+    gutter.interrupted = false;
+    CBlockList& left = scratch.left;
+    CBlockList& right = scratch.right;
+    CBlockList& shortRules = scratch.shortRules;
+    left.clear();
+    right.clear();
+    shortRules.clear();
     int stripLeft = 0;
     int stripRight = 0;
+    int leftmost = 0;   // of the left side's blocks
+    int rightmost = 0;  // of the right side's
     bool anyLeft = false;
     bool anyRight = false;
     for (CBlock* b : blocks) {
@@ -350,26 +420,27 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
         } else if (b->GetRight() < x) {
             left.push_back(b);
             stripLeft = anyLeft ? std::max(stripLeft, b->GetRight() + 1) : b->GetRight() + 1;
+            leftmost = anyLeft ? std::min(leftmost, b->GetLeft()) : b->GetLeft();
             anyLeft = true;
         } else if (b->GetLeft() > x) {
             right.push_back(b);
             stripRight = anyRight ? std::min(stripRight, b->GetLeft() - 1) : b->GetLeft() - 1;
+            rightmost = anyRight ? std::max(rightmost, b->GetRight()) : b->GetRight();
             anyRight = true;
         } else {
             gutter.spanning.push_back(b);
         }
     }
-    for (CBlock* rule : shortRules) {
-        const bool flanked = LinesWithin(left, rule->GetTop(), rule->GetBottom()) >= kMinLinesBesideGutter &&
-                             LinesWithin(right, rule->GetTop(), rule->GetBottom()) >= kMinLinesBesideGutter;
-        if (!flanked) gutter.spanning.push_back(rule);
-    }
-    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return gutter;
-    // Columns, not a column and its list of page numbers or its marginal figures.
-    if (WidthOf(left) < kMinSideWidth * columnWidth || WidthOf(right) < kMinSideWidth * columnWidth)
-        return gutter;
+    for (CBlock* rule : shortRules)
+        if (!FlankedSorted(left, right, rule->GetTop(), rule->GetBottom())) gutter.spanning.push_back(rule);
+    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
+    // Columns, not a column and its list of page numbers or its marginal figures: the width
+    // of a side runs from its leftmost left to its rightmost right.
+    if (stripLeft - leftmost < kMinSideWidth * columnWidth || rightmost - stripRight < kMinSideWidth * columnWidth)
+        return;
     if (besideInsets && !gutter.spanning.empty()) {
-        std::tie(stripLeft, stripRight) = StripBetween(left, right, SpanningBands(gutter.spanning, left, right));
+        SpanningBands(gutter.spanning, left, right, scratch.rowRanges, scratch.bands);
+        std::tie(stripLeft, stripRight) = StripBetween(left, right, scratch.bands);
         const auto intoStrip = [&](const CBlock* b) {
             return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight;
         };
@@ -378,29 +449,29 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
                 if (intoStrip(b)) gutter.spanning.push_back(b);
             side->erase(std::remove_if(side->begin(), side->end(), intoStrip), side->end());
         }
-        if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return gutter;
+        if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
     }
     gutter.stripLeft = stripLeft;
     gutter.stripRight = stripRight;
     gutter.width = stripRight - stripLeft + 1;
-    if (gutter.width < kMinGutterWidth) return gutter;
+    if (gutter.width < kMinGutterWidth) return;
     if (!besideInsets) {
         for (const CBlock* b : gutter.spanning)
-            if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return gutter;
+            if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return;
     }
-    const int leftRows = RowsCovered(left);
-    const int rightRows = RowsCovered(right);
-    if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return gutter;
+    const int leftRows = RowsCoveredSorted(left);
+    const int rightRows = RowsCoveredSorted(right);
+    if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return;
     // The gutter runs through stretches of several lines on each side, not between the
     // words of single lines, and those stretches make most of the column. A picture set
     // into the gutter with the columns' lines going on beside it (text wrapped round it)
     // leaves the gutter running there too.
-    gutter.bands = SpanningBands(gutter.spanning, left, right);
-    std::vector<std::pair<int, int>> spannedRanges;
+    SpanningBands(gutter.spanning, left, right, scratch.rowRanges, gutter.bands);
+    std::vector<std::pair<int, int>>& spannedRanges = scratch.ranges;
+    spannedRanges.clear();
     int spannedBands = 0;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
-        const bool flanked = LinesWithin(left, bandTop, bandBottom) >= kMinLinesBesideGutter &&
-                             LinesWithin(right, bandTop, bandBottom) >= kMinLinesBesideGutter;
+        const bool flanked = FlankedSorted(left, right, bandTop, bandBottom);
         gutter.flanked.push_back(flanked ? 1 : 0);
         if (flanked) {
             gutter.openRows += bandBottom - bandTop + 1;
@@ -411,35 +482,33 @@ Gutter GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int c
             if (b->GetTop() >= bandTop && b->GetBottom() <= bandBottom)
                 spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
     }
-    gutter.spannedRows = RowsCovered(std::move(spannedRanges));
+    gutter.spannedRows = RowsCovered(spannedRanges);
     // A single band across the gutter (a picture over or under the columns) takes rows no
     // gutter can run through: past insets, the columns are measured against the rest.
     const bool oneBand = besideInsets && spannedBands == 1;
     const int measured = oneBand ? height - gutter.spannedRows : height;
-    if (leftRows < kMinSideExtent * measured || rightRows < kMinSideExtent * measured) return gutter;
+    if (leftRows < kMinSideExtent * measured || rightRows < kMinSideExtent * measured) return;
     if (!oneBand && gutter.spannedRows > kMaxSpannedShare * height) {
         gutter.openRows = 0;
-        return gutter;
+        return;
     }
+    // The stretches between the bands.
     int from = rows.top;
-    std::vector<std::pair<int, int>> stretches;
-    for (const auto& [bandTop, bandBottom] : gutter.bands) {
-        if (bandTop > from) stretches.emplace_back(from, bandTop - 1);
-        from = std::max(from, bandBottom + 1);
-    }
-    if (from <= rows.bottom) stretches.emplace_back(from, rows.bottom);
     int openStretches = 0;
-    for (const auto& [first, last] : stretches) {
-        if (LinesWithin(left, first, last) >= kMinLinesBesideGutter &&
-            LinesWithin(right, first, last) >= kMinLinesBesideGutter) {
+    const auto stretch = [&](int first, int last) {
+        if (FlankedSorted(left, right, first, last)) {
             gutter.openRows += last - first + 1;
             ++openStretches;
         }
+    };
+    for (const auto& [bandTop, bandBottom] : gutter.bands) {
+        if (bandTop > from) stretch(from, bandTop - 1);
+        from = std::max(from, bandBottom + 1);
     }
+    if (from <= rows.bottom) stretch(from, rows.bottom);
     gutter.found = gutter.openRows >= kMinOpenShare * measured;
     gutter.interrupted = openStretches >= 2;
     if (gutter.found && besideInsets) JoinCaptionBands(gutter, left, right);
-    return gutter;
 }
 
 // The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
@@ -470,9 +539,11 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
     std::stable_sort(byRows.begin(), byRows.end(), [](const CBlock* a, const CBlock* b) {
         return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
     });
+    GutterScratch scratch;
+    Gutter g;
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        Gutter g = GutterThrough(byRows, x, rows, right - left + 1, cuts);
+        GutterThrough(byRows, x, rows, right - left + 1, cuts, scratch, g);
         if (!g.found) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
@@ -482,7 +553,7 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
         const bool better = !best.found || g.openRows > best.openRows ||
                             (g.openRows == best.openRows && besideInsets && fewerAcross) ||
                             (g.openRows == best.openRows && sameAcross && g.width > best.width);
-        if (better) best = std::move(g);
+        if (better) std::swap(best, g);
     }
     return best;
 }
