@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,15 @@ CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow) : m_
         total += m_counts[r];
     }
     m_mean = rows > 0 ? static_cast<int>(total / static_cast<std::uint64_t>(rows)) : 0;
+}
+
+CHistogram::CHistogram(std::vector<std::uint32_t> counts, int bytesPerRow)
+    : m_counts(std::move(counts)),
+      m_bytesPerRow(std::max(bytesPerRow, 0))
+{
+    std::uint64_t total = 0;
+    for (const std::uint32_t count : m_counts) total += count;
+    m_mean = m_counts.empty() ? 0 : static_cast<int>(total / static_cast<std::uint64_t>(m_counts.size()));
 }
 
 std::vector<CHistogram::Band> CHistogram::FindBands(int margin, int thin) const

@@ -37,6 +37,8 @@ public:
     // Counts the black pixels of every row; padding bits count as pixels.
     // `bits` must hold rows * bytesPerRow bytes.
     CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow);
+    // A histogram of rows already counted, one count a row, of a bitmap of `bytesPerRow`.
+    CHistogram(std::vector<std::uint32_t> counts, int bytesPerRow);
     virtual ~CHistogram() = default;
 
     int GetRows() const { return static_cast<int>(m_counts.size()); }

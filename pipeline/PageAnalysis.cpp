@@ -78,37 +78,74 @@ void ForEachMadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared
     }
 }
 
-// The page's rows with its dark borders made paper: every 4 x 4 cell of the page whose
-// reduced pixel `cleared` made paper, and the cells beside one, whose pixels a textured
-// border leaves half black while the reduced pixel sampled paper. Empty when no border was
-// cleared: the page is then measured as it is.
-std::vector<std::uint8_t> BitsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared)
+// The black pixels of each row of the page once its dark borders are made paper: every
+// 4 x 4 cell of the page whose reduced pixel `cleared` made paper, and the cells beside one,
+// whose pixels a textured border leaves half black while the reduced pixel sampled paper.
+// `rows` counts the page as it is; each cell made paper takes its black pixels (the padding
+// bits of the page's bytes count as pixels, as CHistogram counts them) off its rows. Empty
+// when no border was cleared: the page is then measured as it is.
+std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared,
+                                                   const CHistogram& rows)
 {
     const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
                                page.GetBytesPerRow(), 4);
     if (fresh.GetRows() != cleared.GetRows() || fresh.GetCols() != cleared.GetCols()) return {};
-    const int rows = fresh.GetRows();
+    const int reducedRows = fresh.GetRows();
     const int cols = fresh.GetCols();
-    PixelPlane border(rows, cols);
+    PixelPlane made(reducedRows, cols);
+    std::vector<char> rowMade(static_cast<std::size_t>(reducedRows), 0);
     bool any = false;
     ForEachMadePaper(fresh, cleared, [&](int x, int y) {
         any = true;
-        for (int v = std::max(y - 1, 0); v <= std::min(y + 1, rows - 1); ++v)
-            for (int u = std::max(x - 1, 0); u <= std::min(x + 1, cols - 1); ++u) border.Set(u, v, true);
+        made.Set(x, y, true);
+        rowMade[static_cast<std::size_t>(y)] = 1;
     });
     if (!any) return {};
 
+    const std::uint8_t* bits = page.GetBits();
     const int bytesPerRow = page.GetBytesPerRow();
     const int height = page.GetHeight();
-    std::vector<std::uint8_t> bits(page.GetBits(), page.GetBits() + static_cast<std::size_t>(height) * bytesPerRow);
-    for (int y = 0; y < rows; ++y)
-        for (int x = border.FindBlack(y, 0, cols); x < cols; x = border.FindBlack(y, x + 1, cols)) {
-            // Four pixels of a byte, its high or low half: bit 1 is paper.
-            const std::uint8_t paper = (x % 2 == 0) ? 0xF0 : 0x0F;
-            for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r)
-                bits[static_cast<std::size_t>(r) * bytesPerRow + static_cast<std::size_t>(x / 2)] |= paper;
+    std::vector<std::uint32_t> counts = rows.GetCounts();
+    // A cell is made paper when a pixel made paper lies among it and its eight neighbours:
+    // the three rows around it joined, then three columns.
+    std::vector<std::uint8_t> around(static_cast<std::size_t>(cols));
+    for (int y = 0; y < reducedRows; ++y) {
+        const int above = std::max(y - 1, 0);
+        const int below = std::min(y + 1, reducedRows - 1);
+        bool near = false;
+        for (int v = above; v <= below; ++v) near = near || rowMade[static_cast<std::size_t>(v)];
+        if (!near) continue;
+        std::fill(around.begin(), around.end(), 0);
+        for (int v = above; v <= below; ++v) {
+            const std::uint8_t* row = made.Row(v);
+            for (int x = 0; x < cols; ++x) around[static_cast<std::size_t>(x)] |= row[x];
         }
-    return bits;
+        for (int x = 0; x < cols; ++x) {
+            const bool border = around[static_cast<std::size_t>(x)] ||
+                                (x > 0 && around[static_cast<std::size_t>(x - 1)]) ||
+                                (x + 1 < cols && around[static_cast<std::size_t>(x + 1)]);
+            if (!border) continue;
+            // Four pixels of a byte, its high or low half: bit 1 is paper.
+            const unsigned shift = (x % 2 == 0) ? 4 : 0;
+            for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r) {
+                const unsigned half = (bits[static_cast<std::size_t>(r) * bytesPerRow + static_cast<std::size_t>(x / 2)] >> shift) & 0x0Fu;
+                counts[static_cast<std::size_t>(r)] -= 4u - static_cast<std::uint32_t>(std::popcount(half));
+            }
+        }
+    }
+    return counts;
+}
+
+// The spread factor of the page with its borders made paper, from the page's own rows.
+double SpreadWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared, const CHistogram& rows)
+{
+    try {
+        std::vector<std::uint32_t> counts = RowCountsWithoutBorders(page, cleared, rows);
+        if (!counts.empty()) return SpreadOf(page, CHistogram(std::move(counts), page.GetBytesPerRow()));
+    } catch (const std::bad_alloc&) {
+        // Measured on the page as it is, borders and all.
+    }
+    return SpreadOf(page, rows);
 }
 
 }  // namespace
@@ -160,14 +197,7 @@ double MeasureSpread(const CPageImage& page)
 
 double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared)
 {
-    try {
-        const std::vector<std::uint8_t> bits = BitsWithoutBorders(page, cleared);
-        if (!bits.empty())
-            return SpreadOf(page, CHistogram(bits.data(), page.GetHeight(), page.GetBytesPerRow()));
-    } catch (const std::bad_alloc&) {
-        // Measured on the page as it is, borders and all.
-    }
-    return SpreadOf(page, RowsOf(page));
+    return SpreadWithoutBorders(page, cleared, RowsOf(page));
 }
 
 ThresholdProposal ProposeThresholds(const CPageImage& page, const CReducedBitmap& reduced, double spreadFactor)
@@ -291,7 +321,7 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
     if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
     if (Status borders = ClearPageBorders(*result.reduced, result.borderPixels); !borders) return borders;
-    result.spreadFactor = MeasureSpread(page, *result.reduced);
+    result.spreadFactor = SpreadWithoutBorders(page, *result.reduced, rows);
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
     if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)
