@@ -1,6 +1,7 @@
 #include "pipeline/PageAnalysis.h"
 
 #include "classifier/BlockClassifier.h"
+#include "layout/BitCounts.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
@@ -10,6 +11,7 @@
 #include "platform/Progress.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <new>
 #include <utility>
@@ -92,23 +94,39 @@ std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const
     if (fresh.GetRows() != cleared.GetRows() || fresh.GetCols() != cleared.GetCols()) return {};
     const int reducedRows = fresh.GetRows();
     const int cols = fresh.GetCols();
-    PixelPlane made(reducedRows, cols);
+    // The pixels made paper, eight a byte, the first column in the high bit.
+    const int madeBytes = (cols + 7) / 8;
+    std::vector<std::uint8_t> made(static_cast<std::size_t>(reducedRows) * static_cast<std::size_t>(madeBytes), 0);
     std::vector<char> rowMade(static_cast<std::size_t>(reducedRows), 0);
     bool any = false;
     ForEachMadePaper(fresh, cleared, [&](int x, int y) {
         any = true;
-        made.Set(x, y, true);
+        made[static_cast<std::size_t>(y) * madeBytes + static_cast<std::size_t>(x / 8)] |=
+            static_cast<std::uint8_t>(0x80u >> (x % 8));
         rowMade[static_cast<std::size_t>(y)] = 1;
     });
     if (!any) return {};
+
+    // The page bytes of eight cells: cell 2j of them is the high half of byte j, cell
+    // 2j + 1 its low half.
+    static const auto kHalves = [] {
+        std::array<std::array<std::uint8_t, 4>, 256> halves{};
+        for (int cells = 0; cells < 256; ++cells)
+            for (int j = 0; j < 4; ++j)
+                halves[cells][j] = static_cast<std::uint8_t>(((cells >> (7 - 2 * j)) & 1 ? 0xF0 : 0) |
+                                                             ((cells >> (6 - 2 * j)) & 1 ? 0x0F : 0));
+        return halves;
+    }();
 
     const std::uint8_t* bits = page.GetBits();
     const int bytesPerRow = page.GetBytesPerRow();
     const int height = page.GetHeight();
     std::vector<std::uint32_t> counts = rows.GetCounts();
     // A cell is made paper when a pixel made paper lies among it and its eight neighbours:
-    // the three rows around it joined, then three columns.
-    std::vector<std::uint8_t> around(static_cast<std::size_t>(cols));
+    // the three rows around it joined, then each bit with the bits beside it.
+    const auto lastByteMask = static_cast<std::uint8_t>(0xFFu << (8 * madeBytes - cols));
+    std::vector<std::uint8_t> around(static_cast<std::size_t>(madeBytes));
+    std::vector<std::uint8_t> border(static_cast<std::size_t>(madeBytes));
     for (int y = 0; y < reducedRows; ++y) {
         const int above = std::max(y - 1, 0);
         const int below = std::min(y + 1, reducedRows - 1);
@@ -117,20 +135,30 @@ std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const
         if (!near) continue;
         std::fill(around.begin(), around.end(), 0);
         for (int v = above; v <= below; ++v) {
-            const std::uint8_t* row = made.Row(v);
-            for (int x = 0; x < cols; ++x) around[static_cast<std::size_t>(x)] |= row[x];
+            const std::uint8_t* row = made.data() + static_cast<std::size_t>(v) * madeBytes;
+            for (int i = 0; i < madeBytes; ++i) around[static_cast<std::size_t>(i)] |= row[i];
         }
-        for (int x = 0; x < cols; ++x) {
-            const bool border = around[static_cast<std::size_t>(x)] ||
-                                (x > 0 && around[static_cast<std::size_t>(x - 1)]) ||
-                                (x + 1 < cols && around[static_cast<std::size_t>(x + 1)]);
-            if (!border) continue;
-            // Four pixels of a byte, its high or low half: bit 1 is paper.
-            const unsigned shift = (x % 2 == 0) ? 4 : 0;
-            for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r) {
-                const unsigned half = (bits[static_cast<std::size_t>(r) * bytesPerRow + static_cast<std::size_t>(x / 2)] >> shift) & 0x0Fu;
-                counts[static_cast<std::size_t>(r)] -= 4u - static_cast<std::uint32_t>(std::popcount(half));
+        for (int i = 0; i < madeBytes; ++i) {
+            const unsigned here = around[static_cast<std::size_t>(i)];
+            const unsigned before = i > 0 ? around[static_cast<std::size_t>(i - 1)] : 0u;
+            const unsigned after = i + 1 < madeBytes ? around[static_cast<std::size_t>(i + 1)] : 0u;
+            border[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(here | (here >> 1) | (here << 1) | (before << 7) | (after >> 7));
+        }
+        border.back() &= lastByteMask;  // no cell past the last column
+        for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r) {
+            const std::uint8_t* row = bits + static_cast<std::size_t>(r) * bytesPerRow;
+            std::uint32_t lost = 0;
+            for (int i = 0; i < madeBytes; ++i) {
+                const std::uint8_t cells = border[static_cast<std::size_t>(i)];
+                if (!cells) continue;
+                for (int j = 0; j < 4; ++j) {
+                    // The black pixels of the byte's halves made paper.
+                    const std::uint8_t mask = kHalves[cells][static_cast<std::size_t>(j)];
+                    if (mask) lost += kBlackPixelsOfByte[static_cast<std::uint8_t>(row[4 * i + j] | ~mask)];
+                }
             }
+            counts[static_cast<std::size_t>(r)] -= lost;
         }
     }
     return counts;
