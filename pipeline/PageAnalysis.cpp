@@ -86,8 +86,8 @@ void ForEachMadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared
 // `rows` counts the page as it is; each cell made paper takes its black pixels (the padding
 // bits of the page's bytes count as pixels, as CHistogram counts them) off its rows. Empty
 // when no border was cleared: the page is then measured as it is.
-std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared,
-                                                   const CHistogram& rows)
+std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared,
+                                                const CHistogram& rows)
 {
     const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
                                page.GetBytesPerRow(), 4);
@@ -168,7 +168,7 @@ std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const
 double SpreadWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared, const CHistogram& rows)
 {
     try {
-        std::vector<std::uint32_t> counts = RowCountsWithoutBorders(page, cleared, rows);
+        std::vector<std::uint32_t> counts = CountsWithoutBorders(page, cleared, rows);
         if (!counts.empty()) return SpreadOf(page, CHistogram(std::move(counts), page.GetBytesPerRow()));
     } catch (const std::bad_alloc&) {
         // Measured on the page as it is, borders and all.
@@ -221,6 +221,13 @@ double MeasureSpread(const CPageImage& page)
     long long cleared = 0;
     if (!ReducePage(page, reduced) || !ClearPageBorders(*reduced, cleared)) return SpreadOf(page, RowsOf(page));
     return MeasureSpread(page, *reduced);
+}
+
+std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared)
+{
+    const CHistogram rows = RowsOf(page);
+    std::vector<std::uint32_t> counts = CountsWithoutBorders(page, cleared, rows);
+    return counts.empty() ? rows.GetCounts() : counts;
 }
 
 double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared)

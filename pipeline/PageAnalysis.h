@@ -24,7 +24,9 @@
 #include "platform/Problem.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CLayout;
 class CLevelLay;
@@ -70,6 +72,11 @@ double MeasureSpread(const CPageImage& page);
 // The same with the reduced page of `page` whose borders ClearPageBorders has already made
 // paper.
 double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared);
+// The black pixels of each row of `page` (padding bits counted, as CHistogram counts them)
+// once the 4 x 4 cells MeasureSpread leaves out are made paper: those of the pixels of
+// `cleared` that ClearPageBorders made paper and the cells beside them. The page's own counts
+// when no pixel was made paper.
+std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared);
 
 struct ThresholdProposal {
     int bandHeight = 0;            // c: mean text-line height of the reduced page, in its rows

@@ -4,6 +4,7 @@
 #include "pipeline/PageAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
+#include "layout/PixelPlane.h"
 #include "pipeline/SkewValues.h"
 #include "platform/Progress.h"
 #include "tests/common/TestEnvironment.h"
@@ -12,8 +13,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -277,4 +282,57 @@ TEST(PageAnalysis, TheSpreadFactorIsMeasuredWithoutThePageBorders)
         EXPECT_EQ(cleared > 0, border);
         EXPECT_DOUBLE_EQ(PageAnalysis::MeasureSpread(page, *reduced), handValue) << "border " << border;
     }
+}
+
+// The rows of a page whose borders were cleared against the same page painted by hand: every
+// 4 x 4 cell of each reduced pixel made paper and of its eight neighbours painted white in a
+// copy of the page's bytes, then the 0 bits of each row counted. The made pixels lie at the
+// edges, next to each other, alone, and on both halves of a byte; the page's width is neither
+// a multiple of 4 nor of 8, so the last cells reach into the padding.
+TEST(PageAnalysis, RowCountsWithoutBordersAreThoseOfThePagePaintedWhite)
+{
+    QTemporaryDir dir;
+    QImage image(203, 57, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, random() % 5 < 3 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QString path = dir.filePath("speckled.png");
+    ASSERT_TRUE(image.save(path, "png"));
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok());
+
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    EXPECT_EQ(PageAnalysis::RowCountsWithoutBorders(page, *reduced),
+              CHistogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).GetCounts());
+
+    const PixelPlane before = reduced->ToPlane();
+    PixelPlane after = before;
+    const int rows = after.Rows();
+    const int cols = after.Cols();
+    for (int y = 0; y < rows; ++y) after.Set(0, y, false);  // a left edge
+    for (int x = 20; x < 27; ++x) after.Set(x, 5, false);    // a run
+    after.Set(33, 9, false);                                  // alone, an odd column
+    after.Set(40, 12, false);                                 // first of its byte
+    after.Set(47, 3, false);                                  // last of its byte
+    after.Set(cols - 1, rows - 1, false);                     // the last cell
+    reduced->SetPixels(after);
+
+    const int bytesPerRow = page.GetBytesPerRow();
+    std::vector<std::uint8_t> painted(page.GetBits(),
+                                      page.GetBits() + static_cast<std::size_t>(page.GetHeight()) * bytesPerRow);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!before.IsBlack(x, y) || after.IsBlack(x, y)) continue;
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, rows - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, cols - 1); ++u)
+                    for (int r = 4 * v; r < std::min(4 * v + 4, page.GetHeight()); ++r)
+                        for (int c = 4 * u; c < 4 * u + 4; ++c)
+                            painted[static_cast<std::size_t>(r) * bytesPerRow + c / 8] |= 0x80 >> (c % 8);
+        }
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(page.GetHeight()), 0);
+    for (int r = 0; r < page.GetHeight(); ++r)
+        for (int c = 0; c < 8 * bytesPerRow; ++c)
+            if (!(painted[static_cast<std::size_t>(r) * bytesPerRow + c / 8] & (0x80 >> (c % 8)))) ++expected[r];
+    EXPECT_EQ(PageAnalysis::RowCountsWithoutBorders(page, *reduced), expected);
 }
