@@ -93,57 +93,33 @@ struct RowSpan {
     int Height() const { return bottom - top + 1; }
 };
 
-// A block's rows, and whether it spans the gutter.
-struct RowRange {
-    int top;
-    int bottom;
-    bool spans;
-};
-
-// Room SpanningBands keeps from call to call, so that the search of many positions
-// allocates once.
-struct RangeScratch {
-    std::vector<RowRange> ranges;
-    std::vector<RowRange> run;
-    std::vector<RowRange> merged;
-};
-
 // Row bands of the spanning blocks, grown by every block beside them that reaches out of
 // them, so a section boundary at a band's edge cuts no block. A band grows by every block
 // sharing a row with it, then by the blocks sharing a row with those, and so on: it is the
 // rows of a run of row ranges, sorted by their tops, each sharing a row with the run so far,
-// that holds a spanning block. Top first, into `bands`. The order of ranges with the same
-// top makes no difference, so runs that come sorted (the sides of a gutter) are merged, not
-// sorted again.
-void SpanningBands(const CBlockList& spanning, const CBlockList& left, const CBlockList& right,
-                   RangeScratch& scratch, std::vector<std::pair<int, int>>& bands)
+// that holds a spanning block. Top first, into `bands`.
+// The ranges are those of `blocks` (sorted by their tops) that `counts`; `spans` tells the
+// spanning ones. The order of ranges with the same top makes no difference.
+template <typename Counts, typename Spans>
+void SpanningBands(const CBlockList& blocks, Counts counts, Spans spans, std::vector<std::pair<int, int>>& bands)
 {
-    const auto byTop = [](const RowRange& a, const RowRange& b) { return a.top < b.top; };
-    std::vector<RowRange>& ranges = scratch.ranges;
-    ranges.clear();
-    const auto addSorted = [&](const CBlockList& blocks, bool spans) {
-        std::vector<RowRange>& run = scratch.run;
-        run.clear();
-        for (const CBlock* b : blocks) run.push_back({b->GetTop(), b->GetBottom(), spans});
-        if (!std::is_sorted(run.begin(), run.end(), byTop)) std::sort(run.begin(), run.end(), byTop);
-        scratch.merged.resize(ranges.size() + run.size());
-        std::merge(ranges.begin(), ranges.end(), run.begin(), run.end(), scratch.merged.begin(), byTop);
-        std::swap(ranges, scratch.merged);
-    };
-    addSorted(left, false);
-    addSorted(right, false);
-    addSorted(spanning, true);
-
     bands.clear();
-    for (std::size_t i = 0; i < ranges.size();) {
-        int bottom = ranges[i].bottom;
-        bool spans = ranges[i].spans;
-        std::size_t j = i + 1;
-        for (; j < ranges.size() && ranges[j].top <= bottom; ++j) {
-            bottom = std::max(bottom, ranges[j].bottom);
-            spans = spans || ranges[j].spans;
+    const std::size_t n = blocks.size();
+    std::size_t i = 0;
+    const auto nextCounted = [&](std::size_t from) {
+        while (from < n && !counts(blocks[from])) ++from;
+        return from;
+    };
+    for (i = nextCounted(0); i < n;) {
+        const int top = blocks[i]->GetTop();
+        int bottom = blocks[i]->GetBottom();
+        bool spanned = spans(blocks[i]);
+        std::size_t j = nextCounted(i + 1);
+        for (; j < n && blocks[j]->GetTop() <= bottom; j = nextCounted(j + 1)) {
+            bottom = std::max(bottom, blocks[j]->GetBottom());
+            spanned = spanned || spans(blocks[j]);
         }
-        if (spans) bands.emplace_back(ranges[i].top, bottom);
+        if (spanned) bands.emplace_back(top, bottom);
         i = j;
     }
 }
@@ -376,7 +352,7 @@ struct GutterScratch {
     CBlockList left;
     CBlockList right;
     CBlockList shortRules;
-    RangeScratch rowRanges;
+    CBlockList flankedRules;
     std::vector<std::pair<int, int>> bands;
     std::vector<std::pair<int, int>> ranges;
 };
@@ -431,19 +407,29 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
             gutter.spanning.push_back(b);
         }
     }
+    CBlockList& flankedRules = scratch.flankedRules;
+    flankedRules.clear();
     for (CBlock* rule : shortRules)
-        if (!FlankedSorted(left, right, rule->GetTop(), rule->GetBottom())) gutter.spanning.push_back(rule);
+        (FlankedSorted(left, right, rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
+    // The blocks of the sides and those across the gutter: all but the rules that are part of it.
+    const auto counted = [&](const CBlock* b) {
+        if (IsRuleAlong(*b, x, rows)) return false;
+        return flankedRules.empty() || !rulesBesideLines || !IsVerticalLineAt(*b, x) ||
+               std::find(flankedRules.begin(), flankedRules.end(), b) == flankedRules.end();
+    };
+    const auto coversX = [x](const CBlock* b) { return b->GetLeft() <= x && x <= b->GetRight(); };
     if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
     // Columns, not a column and its list of page numbers or its marginal figures: the width
     // of a side runs from its leftmost left to its rightmost right.
     if (stripLeft - leftmost < kMinSideWidth * columnWidth || rightmost - stripRight < kMinSideWidth * columnWidth)
         return;
+    // Past insets, the blocks of the sides reaching into the strip between them go across.
+    bool intoStripMoved = false;
+    const auto intoStrip = [&](const CBlock* b) { return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight; };
     if (besideInsets && !gutter.spanning.empty()) {
-        SpanningBands(gutter.spanning, left, right, scratch.rowRanges, scratch.bands);
+        SpanningBands(blocks, counted, coversX, scratch.bands);
         std::tie(stripLeft, stripRight) = StripBetween(left, right, scratch.bands);
-        const auto intoStrip = [&](const CBlock* b) {
-            return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight;
-        };
+        intoStripMoved = true;
         for (CBlockList* side : {&left, &right}) {
             for (CBlock* b : *side)
                 if (intoStrip(b)) gutter.spanning.push_back(b);
@@ -466,7 +452,8 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     // words of single lines, and those stretches make most of the column. A picture set
     // into the gutter with the columns' lines going on beside it (text wrapped round it)
     // leaves the gutter running there too.
-    SpanningBands(gutter.spanning, left, right, scratch.rowRanges, gutter.bands);
+    SpanningBands(
+        blocks, counted, [&](const CBlock* b) { return coversX(b) || (intoStripMoved && intoStrip(b)); }, gutter.bands);
     std::vector<std::pair<int, int>>& spannedRanges = scratch.ranges;
     spannedRanges.clear();
     int spannedBands = 0;
