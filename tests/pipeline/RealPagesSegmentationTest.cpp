@@ -1,6 +1,7 @@
 // Every real 300-dpi page goes through the pipeline's skew estimation, reduction, threshold
 // proposal and segmentation.
 #include "layout/Block.h"
+#include "layout/HalftoneRegions.h"
 #include "layout/Histogram.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
@@ -171,4 +172,80 @@ TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
         EXPECT_LT(10 * covered, static_cast<long long>(zone.Width()) * zone.Height()) << qPrintable(line);
     }
     EXPECT_EQ(text, 7);
+}
+
+// Halftones are told from type by texture alone: on the real pages with text regions (UNLV
+// zones, book pages with their roles), what is found as a halftone takes in no text region,
+// headings and display type included. The book edge and plates may be found; text never.
+TEST(RealPages, NoTextRegionIsTakenForAHalftone)
+{
+    QStringList pages;
+    for (const QString& folder :
+         {TestEnvironment::RealPagesDir() + "/unlv", TestEnvironment::SourceDir() + "/data/structure-gt"}) {
+        QDirIterator it(folder, {"*.tif"}, QDir::Files);
+        while (it.hasNext()) pages << it.next();
+    }
+    ASSERT_GE(pages.size(), 30) << "missing fixtures";
+    pages.sort();
+    int halftones = 0;
+    for (const QString& path : pages) {
+        SCOPED_TRACE(qPrintable(path));
+        const QString base = path.left(path.lastIndexOf('.'));
+        QFile zones(QFileInfo::exists(base + ".uzn") ? base + ".uzn" : base + ".zones");
+        ASSERT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text));
+        std::vector<Rect> text;  // layout units
+        for (const QByteArray& line : zones.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() < 5 || !(f[4].startsWith("Text") || f[4] == "Caption" || f[4] == "Header/Footer")) continue;
+            text.emplace_back(f[0].toInt() / 4, f[1].toInt() / 4, (f[0].toInt() + f[2].toInt()) / 4,
+                              (f[1].toInt() + f[3].toInt()) / 4);
+        }
+        ASSERT_FALSE(text.empty());
+
+        CPageImage page;
+        ASSERT_TRUE(page.Load(path).ok());
+        std::unique_ptr<CReducedBitmap> reduced;
+        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+        long long borderPixels = 0;
+        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+        PixelPlane mask;
+        for (const HalftoneRegion& halftone : FindHalftones(reduced->ToPlane(), mask)) {
+            ++halftones;
+            for (const Rect& zone : text)
+                EXPECT_LT(10 * Rect::OverlapArea(zone, halftone.rect), zone.Area())
+                    << zone.left << " " << zone.top << " " << zone.right << " " << zone.bottom;
+        }
+    }
+    // The UNLV photographs at least.
+    EXPECT_GE(halftones, 2);
+}
+
+// pageseg2 sets its text against pictures: a square halftone under a black title bar, a
+// black disc beside the middle column, a reversed pull quote inside the first column and a
+// chart across the foot. Each is found as a halftone (boxes measured on the page image, in
+// layout units); the headline and the body columns beside them are not.
+TEST(RealPages, ThePicturesSetAgainstTextAreHalftones)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/leptonica/pageseg2.tif";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    long long borderPixels = 0;
+    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+    PixelPlane mask;
+    const std::vector<HalftoneRegion> halftones = FindHalftones(reduced->ToPlane(), mask);
+
+    const auto centre = [](const Rect& r) { return std::pair((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    for (const Rect& picture : {Rect(445, 55, 560, 188), Rect(362, 265, 506, 410), Rect(134, 400, 253, 543),
+                                Rect(130, 650, 640, 792)}) {
+        const bool found = std::any_of(halftones.begin(), halftones.end(), [&](const HalftoneRegion& h) {
+            const auto [x, y] = centre(h.rect);
+            return picture.PtInRect(x, y);
+        });
+        EXPECT_TRUE(found) << picture.left << " " << picture.top;
+    }
+    for (const Rect& text : {Rect(40, 105, 350, 205), Rect(35, 230, 130, 640), Rect(255, 230, 360, 640)})
+        for (const HalftoneRegion& h : halftones)
+            EXPECT_FALSE(Rect::Intersects(text, h.rect)) << h.rect.left << " " << h.rect.top;
 }
