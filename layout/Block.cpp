@@ -42,7 +42,7 @@ void CBlock::MergeLabel(const QString& label)
 
 bool CBlock::IsValid() const
 {
-    if (m_blackPix <= 6) return false;
+    if (m_blackPix <= kMostSpeckPixels) return false;
     const long long area = static_cast<long long>(m_rect.bottom - m_rect.top) * (m_rect.right - m_rect.left);
     return area / m_blackPix < 20;
 }

@@ -88,7 +88,9 @@ public:
     int GetCenterX() const { return (m_rect.left + m_rect.right) / 2; }
     int GetCenterY() const { return (m_rect.top + m_rect.bottom) / 2; }
 
-    // Segmentation filter: more than 6 black pixels and area / black pixels below 20.
+    // Segmentation filter: more than kMostSpeckPixels black pixels and area / black pixels
+    // below 20.
+    static constexpr int kMostSpeckPixels = 6;
     bool IsValid() const;
     // 1 when the block lies within the bounds, bounds included.
     bool IsInside(int left, int top, int right, int bottom) const;

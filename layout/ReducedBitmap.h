@@ -94,6 +94,10 @@ public:
 private:
     // Whether a candidate passes the block filter and is no strip along the page's edge.
     bool Admitted(const Candidate& candidate) const;
+    // Gives each speck too small to pass the filter that lies over or under an admitted
+    // candidate, across it and at most one row away, to that candidate (counted again on
+    // `reduced`): a stroke of its glyph that the reduction parted from the rest.
+    void AttachPartedStrokes(std::vector<Candidate>& candidates, const PixelPlane& reduced) const;
 
     std::vector<std::uint8_t> m_bits;
     int m_factor = 4;

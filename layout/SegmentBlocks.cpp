@@ -10,6 +10,7 @@
 #include "layout/ReducedBitmap.h"
 #include "platform/Problem.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,7 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
     try {
         const PixelPlane reduced = ToPlane();
         std::vector<Candidate> candidates = ExtractCandidates(reduced, ch, cv, ca);
+        AttachPartedStrokes(candidates, reduced);
         std::erase_if(candidates, [this](const Candidate& candidate) { return !Admitted(candidate); });
         SetHalftonesApart(candidates, reduced,
                           [&](const PixelPlane& text) { return ExtractCandidates(text, ch, cv, ca); });
@@ -56,4 +58,46 @@ bool CReducedBitmap::Admitted(const Candidate& candidate) const
     block.SetBlackPix(candidate.blackPixels);
     block.SetWBTrans(candidate.transitions);
     return block.IsValid();
+}
+
+void CReducedBitmap::AttachPartedStrokes(std::vector<Candidate>& candidates, const PixelPlane& reduced) const
+{
+    // The reduction keeps one page row in four. Where that row falls into the narrow gap
+    // between two strokes of a glyph standing alone on its rows (the flag of a 5 at the foot
+    // of a page, an accent over a capital), the horizontal smoothing whitens it, nothing else
+    // on the row holds the strokes together, and a stroke of a few pixels would be dropped:
+    // the glyph's block loses its top. Two sampled rows of paper are a real gap, no sampling's.
+    constexpr int kMostRowsBetween = 1;
+    std::vector<char> admitted(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) admitted[i] = Admitted(candidates[i]);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const Rect speck = candidates[k].rect;
+        if (admitted[k] || candidates[k].blackPixels > CBlock::kMostSpeckPixels) continue;
+        size_t nearest = candidates.size();
+        int nearestRows = 0;
+        int nearestOverlap = 0;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!admitted[i]) continue;
+            const Rect& c = candidates[i].rect;
+            const int overlap = std::min(speck.right, c.right) - std::max(speck.left, c.left);
+            const int rowsBetween = std::max(c.top - speck.bottom, speck.top - c.bottom);
+            if (overlap <= 0 || rowsBetween < 0 || rowsBetween > kMostRowsBetween) continue;
+            if (nearest == candidates.size() || rowsBetween < nearestRows ||
+                (rowsBetween == nearestRows && overlap > nearestOverlap)) {
+                nearest = i;
+                nearestRows = rowsBetween;
+                nearestOverlap = overlap;
+            }
+        }
+        if (nearest == candidates.size()) continue;
+        Candidate united = candidates[nearest];
+        united.rect.Union(united.rect, speck);
+        CountPixels(reduced, united.rect, united.blackPixels, united.transitions);
+        // A stroke that would bring the block's rectangle into another's is left out: the
+        // merge of overlapping blocks would join the two (the lines of close-set small type).
+        bool reachesAnother = false;
+        for (size_t i = 0; i < candidates.size() && !reachesAnother; ++i)
+            reachesAnother = i != nearest && admitted[i] && Rect::Intersects(candidates[i].rect, united.rect);
+        if (!reachesAnother && Admitted(united)) candidates[nearest] = united;
+    }
 }

@@ -518,6 +518,43 @@ TEST(ReducedBitmap, SegmentationFiltersNumbersAndRepeats)
     EXPECT_EQ(BlockRects(wider), (std::vector<Rect>{Rect(30, 10, 37, 11), Rect(100, 20, 101, 50)}));
 }
 
+// A 5 alone on its rows, its flag (4 pixels, too few for a block) over the bowl: the row
+// between them is white across the page, so the horizontal pass parts what the vertical pass
+// joined, as the reduction does where it keeps a page row that falls into the gap between
+// the strokes. One white row between: the flag is a stroke of the glyph and stays with it.
+// Two rows, a flag beside the bowl, or one that would bring the bowl's rectangle into a
+// block beside it: the speck is dropped, as specks are.
+TEST(ReducedBitmap, AStrokeTheReductionPartedFromItsGlyphStaysWithIt)
+{
+    const Rect bowl(60, 22, 65, 27);
+    struct Case {
+        const char* name;
+        Rect flag;
+        std::vector<Rect> blocks;
+        bool besideABlock = false;
+    };
+    const std::vector<Case> cases{
+        {"one row over", Rect(60, 20, 64, 21), {Rect(60, 20, 65, 27)}},
+        {"one row under", Rect(61, 28, 65, 29), {Rect(60, 22, 65, 29)}},
+        {"two rows over", Rect(60, 19, 64, 20), {bowl}},
+        {"beside", Rect(68, 22, 72, 23), {bowl}},
+        {"into a block beside", Rect(57, 20, 61, 21), {Rect(40, 12, 59, 22), bowl}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page(4 * 60, 16);
+        page.FillReduced(bowl.left, bowl.top, bowl.right, bowl.bottom);
+        page.FillReduced(c.flag.left, c.flag.top, c.flag.right, c.flag.bottom);
+        if (c.besideABlock) {  // an L whose rectangle reaches over the flag, its ink far from it
+            page.FillReduced(40, 12, 59, 14);
+            page.FillReduced(40, 12, 43, 22);
+        }
+        CLevelLay level;
+        ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 3, 1).ok());
+        EXPECT_EQ(BlockRects(level), c.blocks);
+    }
+}
+
 TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
 {
     // A line, two words 3 columns apart, and another line, each 2 blank rows apart.

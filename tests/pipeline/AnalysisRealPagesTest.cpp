@@ -186,13 +186,22 @@ std::vector<Region> ReadRegions(const QString& path)
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
 // No area holds half of a footnote, a running head or a page number together with half of
-// a body paragraph, and most page numbers get an area of their own (IoU at least 0.5).
+// a body paragraph, most page numbers get an area of their own (IoU at least 0.5), and so
+// does every signature mark of a glyph or two (no wider than twice its height), whole.
 TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
 {
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     int pageNumbers = 0, pageNumbersApart = 0;
+    const auto hasAreaOfItsOwn = [](const CLayout& layout, const Rect& region) {
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            const long long common = Rect::OverlapArea(area, region);
+            if (2 * common >= area.Area() + region.Area() - common) return true;
+        }
+        return false;
+    };
     for (const QString& name : pages) {
         SCOPED_TRACE(qPrintable(name));
         CPageImage page;
@@ -215,16 +224,11 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
                 EXPECT_FALSE(held.count(apart)) << "area " << i << " holds a paragraph and " << apart;
         }
         for (const Region& r : regions) {
+            if (r.kind == "Text:signature-mark" && r.rect.Width() <= 2 * r.rect.Height())
+                EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "signature mark at " << r.rect.left << "," << r.rect.top;
             if (r.kind != "Text:page-number") continue;
             ++pageNumbers;
-            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
-                const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-                const long long common = Rect::OverlapArea(area, r.rect);
-                if (2 * common >= area.Area() + r.rect.Area() - common) {
-                    ++pageNumbersApart;
-                    break;
-                }
-            }
+            if (hasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;
         }
     }
     EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
