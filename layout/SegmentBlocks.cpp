@@ -69,25 +69,46 @@ void CReducedBitmap::AttachPartedStrokes(std::vector<Candidate>& candidates, con
     // the glyph's block loses its top. Two sampled rows of paper are a real gap, no sampling's.
     constexpr int kMostRowsBetween = 1;
     std::vector<char> admitted(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) admitted[i] = Admitted(candidates[i]);
+    // The admitted candidates by the row they start at and the row they end before, so that a
+    // speck looks only at the few within reach of it.
+    int lastRow = m_rows;
+    for (const Candidate& candidate : candidates) lastRow = std::max(lastRow, candidate.rect.bottom);
+    std::vector<std::vector<size_t>> startingAt(static_cast<size_t>(lastRow) + 1);
+    std::vector<std::vector<size_t>> endingAt(static_cast<size_t>(lastRow) + 1);
+    const auto listed = [&](size_t i, bool add) {
+        for (auto* list : {&startingAt[candidates[i].rect.top], &endingAt[candidates[i].rect.bottom]}) {
+            if (add)
+                list->push_back(i);
+            else
+                std::erase(*list, i);
+        }
+    };
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        admitted[i] = Admitted(candidates[i]);
+        if (admitted[i]) listed(i, true);
+    }
     for (size_t k = 0; k < candidates.size(); ++k) {
         const Rect speck = candidates[k].rect;
         if (admitted[k] || candidates[k].blackPixels > CBlock::kMostSpeckPixels) continue;
         size_t nearest = candidates.size();
         int nearestRows = 0;
         int nearestOverlap = 0;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (!admitted[i]) continue;
+        const auto consider = [&](size_t i, int rowsBetween) {
             const Rect& c = candidates[i].rect;
             const int overlap = std::min(speck.right, c.right) - std::max(speck.left, c.left);
-            const int rowsBetween = std::max(c.top - speck.bottom, speck.top - c.bottom);
-            if (overlap <= 0 || rowsBetween < 0 || rowsBetween > kMostRowsBetween) continue;
+            if (overlap <= 0) return;
             if (nearest == candidates.size() || rowsBetween < nearestRows ||
-                (rowsBetween == nearestRows && overlap > nearestOverlap)) {
+                (rowsBetween == nearestRows && (overlap > nearestOverlap || (overlap == nearestOverlap && i < nearest)))) {
                 nearest = i;
                 nearestRows = rowsBetween;
                 nearestOverlap = overlap;
             }
+        };
+        for (int rows = 0; rows <= kMostRowsBetween; ++rows) {
+            if (const int top = speck.bottom + rows; top <= lastRow)
+                for (const size_t i : startingAt[top]) consider(i, rows);
+            if (const int bottom = speck.top - rows; bottom >= 0)
+                for (const size_t i : endingAt[bottom]) consider(i, rows);
         }
         if (nearest == candidates.size()) continue;
         Candidate united = candidates[nearest];
@@ -98,6 +119,9 @@ void CReducedBitmap::AttachPartedStrokes(std::vector<Candidate>& candidates, con
         bool reachesAnother = false;
         for (size_t i = 0; i < candidates.size() && !reachesAnother; ++i)
             reachesAnother = i != nearest && admitted[i] && Rect::Intersects(candidates[i].rect, united.rect);
-        if (!reachesAnother && Admitted(united)) candidates[nearest] = united;
+        if (reachesAnother || !Admitted(united)) continue;
+        listed(nearest, false);
+        candidates[nearest] = united;
+        listed(nearest, true);
     }
 }
