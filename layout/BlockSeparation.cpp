@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -81,5 +83,221 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
         }
         if (picture.rect != original)
             CReducedBitmap::CountPixels(reduced, picture.rect, picture.blackPixels, picture.transitions);
+    }
+}
+
+namespace {
+
+// The median length of the vertical black runs of two rows up to a sixteenth of the page,
+// counted by their pixels: about the height of the page's small letters. Runs of one row
+// are horizontal strokes and specks; longer ones than that are pictures or rules.
+int StrokeHeight(const PixelPlane& reduced)
+{
+    const int rows = reduced.Rows();
+    const int cols = reduced.Cols();
+    const int longest = std::max(rows / 16, 2);
+    std::vector<int> running(static_cast<std::size_t>(cols), 0);
+    std::vector<long long> pixelsByLength(static_cast<std::size_t>(longest) + 1, 0);
+    long long total = 0;
+    auto close = [&](int& length) {
+        if (length >= 2 && length <= longest) {
+            pixelsByLength[static_cast<std::size_t>(length)] += length;
+            total += length;
+        }
+        length = 0;
+    };
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = reduced.Row(y);
+        for (int x = 0; x < cols; ++x) {
+            int& length = running[static_cast<std::size_t>(x)];
+            if (row[x])
+                ++length;
+            else if (length > 0)
+                close(length);
+        }
+    }
+    for (int& length : running) close(length);
+    long long below = 0;
+    for (int length = 2; length <= longest; ++length) {
+        below += pixelsByLength[static_cast<std::size_t>(length)];
+        if (2 * below >= total) return length;
+    }
+    return 2;
+}
+
+// A stretch of rule in one band of rows: columns [left, right).
+struct RulePiece {
+    int band;
+    int left;
+    int right;
+};
+
+// In each band of `band` rows, the runs of at most `widest` columns inked in enough of its
+// rows with paper in the two columns either side.
+std::vector<RulePiece> RulePieces(const PixelPlane& anyInk, int band, int widest, const VerticalRuleSettings& s)
+{
+    const int rows = anyInk.Rows();
+    const int cols = anyInk.Cols();
+    const double inked = s.inkedBandShare * band;
+    const double clear = s.clearBandShare * band;
+    std::vector<RulePiece> pieces;
+    for (int b = 0; (b + 1) * band <= rows; ++b) {
+        const std::vector<int> counts = anyInk.ColumnCounts(b * band, (b + 1) * band, 0, cols);
+        const auto count = [&counts, cols](int x) {
+            return x < 0 || x >= cols ? 0 : counts[static_cast<std::size_t>(x)];
+        };
+        for (int x = 0; x < cols;) {
+            if (count(x) <= clear) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            int sum = 0;
+            while (end < cols && count(end) > clear) sum += count(end++);
+            const bool paperBeside =
+                count(x - 1) <= clear && count(x - 2) <= clear && count(end) <= clear && count(end + 1) <= clear;
+            if (end - x <= widest && paperBeside && sum >= inked) pieces.push_back(RulePiece{b, x, end});
+            x = end;
+        }
+    }
+    return pieces;
+}
+
+int Find(std::vector<int>& parent, int i)
+{
+    while (parent[static_cast<std::size_t>(i)] != i) {
+        parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+        i = parent[static_cast<std::size_t>(i)];
+    }
+    return i;
+}
+
+// The black pixels of columns [from, to) over rows [top, bottom).
+long long InkIn(const PixelPlane& reduced, int top, int bottom, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, reduced.Cols());
+    long long black = 0;
+    if (from < to)
+        for (int y = top; y < bottom; ++y) black += reduced.CountBlack(y, from, to);
+    return black;
+}
+
+}  // namespace
+
+std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                    const VerticalRuleSettings& settings)
+{
+    const double stroke = StrokeHeight(reduced);
+    const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
+    const int band = std::max(inStrokes(settings.band), 4);
+    const int widest = std::max(inStrokes(settings.widest), 2);
+    const int ruleLength = inStrokes(settings.ruleLength);
+    const int besideWidth = std::max(inStrokes(settings.besideWidth), 1);
+
+    // Pieces in bands at most `bandsMissed` apart, whose columns touch, are one rule.
+    const std::vector<RulePiece> pieces = RulePieces(anyInk, band, widest, settings);
+    const int count = static_cast<int>(pieces.size());
+    std::vector<int> parent(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) parent[static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < count; ++i) {
+        const RulePiece& a = pieces[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < count && pieces[static_cast<std::size_t>(j)].band <= a.band + 1 + settings.bandsMissed;
+             ++j) {
+            const RulePiece& b = pieces[static_cast<std::size_t>(j)];
+            if (b.band > a.band && b.left <= a.right && a.left <= b.right)
+                parent[static_cast<std::size_t>(Find(parent, i))] = Find(parent, j);
+        }
+    }
+    std::vector<std::vector<int>> chains(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) chains[static_cast<std::size_t>(Find(parent, i))].push_back(i);
+
+    std::vector<Rect> rules;
+    for (const std::vector<int>& chain : chains) {
+        if (chain.empty()) continue;
+        const RulePiece& first = pieces[static_cast<std::size_t>(chain.front())];
+        const RulePiece& last = pieces[static_cast<std::size_t>(chain.back())];
+        const int spanned = last.band - first.band + 1;
+        Rect rect(anyInk.Cols(), first.band * band, 0, (last.band + 1) * band);
+        for (int i : chain) {
+            rect.left = std::min(rect.left, pieces[static_cast<std::size_t>(i)].left);
+            rect.right = std::max(rect.right, pieces[static_cast<std::size_t>(i)].right);
+        }
+        // From its first inked row to its last, past any line of text across its ends (a
+        // running head over the gutter): a band of rows with no ink close beside it on both
+        // sides at once follows it.
+        const auto inked = [&anyInk, &rect](int y) { return anyInk.CountBlack(y, rect.left, rect.right) > 0; };
+        const auto crossed = [&anyInk, &rect](int y) {
+            return anyInk.CountBlack(y, std::max(rect.left - kPaperBetween, 0), rect.left) > 0 &&
+                   anyInk.CountBlack(y, rect.right, std::min(rect.right + kPaperBetween, anyInk.Cols())) > 0;
+        };
+        // The bands cut the rule's ends off; they reach as far as its ink goes without a
+        // line across it.
+        for (int y = rect.top - 1; y >= std::max(rect.top - band, 0) && !crossed(y); --y)
+            if (inked(y)) rect.top = y;
+        for (int y = rect.bottom; y < std::min(rect.bottom + band, anyInk.Rows()) && !crossed(y); ++y)
+            if (inked(y)) rect.bottom = y + 1;
+        for (int clean = 0, y = rect.top; y < rect.bottom && clean < band; ++y) {
+            clean = crossed(y) ? 0 : clean + 1;
+            if (clean == 0) rect.top = y + 1;
+        }
+        for (int clean = 0, y = rect.bottom - 1; y >= rect.top && clean < band; --y) {
+            clean = crossed(y) ? 0 : clean + 1;
+            if (clean == 0) rect.bottom = y;
+        }
+        while (rect.top < rect.bottom && !inked(rect.top)) ++rect.top;
+        while (rect.bottom > rect.top && !inked(rect.bottom - 1)) --rect.bottom;
+        if (rect.bottom - rect.top < ruleLength ||
+            static_cast<double>(chain.size()) < settings.coveredShare * static_cast<double>(spanned))
+            continue;
+
+        // Ink within reach of the smoothing on both sides, and the rule inked across the
+        // gaps between the lines beside it as much as along them: a stack of letters of
+        // lines that happen to line up is inked only along the lines.
+        int leftRows = 0;
+        int rightRows = 0;
+        int gapRows = 0;
+        int gapRowsInked = 0;
+        int rowsInked = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const bool left =
+                reduced.CountBlack(y, std::max(rect.left - ch, 0), std::max(rect.left - kPaperBetween, 0)) > 0;
+            const bool right = reduced.CountBlack(y, std::min(rect.right + kPaperBetween, reduced.Cols()),
+                                                  std::min(rect.right + ch, reduced.Cols())) > 0;
+            const bool ruleInked = inked(y);
+            leftRows += left ? 1 : 0;
+            rightRows += right ? 1 : 0;
+            rowsInked += ruleInked ? 1 : 0;
+            if (!left && !right) {
+                ++gapRows;
+                gapRowsInked += ruleInked ? 1 : 0;
+            }
+        }
+        const int length = rect.bottom - rect.top;
+        const double inkedBeside = settings.inkedShare * static_cast<double>(length);
+        if (leftRows < inkedBeside || rightRows < inkedBeside) continue;
+        if (gapRows < settings.fewestGapRows ||
+            static_cast<double>(gapRowsInked) < settings.gapsInkedShare * static_cast<double>(rowsInked) /
+                                                    static_cast<double>(length) * static_cast<double>(gapRows))
+            continue;
+        const double window = static_cast<double>(besideWidth) * static_cast<double>(length);
+        const auto left = static_cast<double>(
+            InkIn(reduced, rect.top, rect.bottom, rect.left - kPaperBetween - besideWidth, rect.left - kPaperBetween));
+        const auto right = static_cast<double>(InkIn(reduced, rect.top, rect.bottom, rect.right + kPaperBetween,
+                                                     rect.right + kPaperBetween + besideWidth));
+        if (left > settings.densestBeside * window && right > settings.densestBeside * window) continue;
+        rules.push_back(rect);
+    }
+    std::sort(rules.begin(), rules.end(),
+              [](const Rect& a, const Rect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    return rules;
+}
+
+void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules)
+{
+    for (const Rect& rule : rules) {
+        const int from = std::max(rule.left - kPaperBetween, 0);
+        const int to = std::min(rule.right + kPaperBetween, work.Cols());
+        for (int y = std::max(rule.top, 0); y < std::min(rule.bottom, work.Rows()); ++y) work.Fill(y, from, to, false);
     }
 }

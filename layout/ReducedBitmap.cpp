@@ -1,5 +1,7 @@
 #include "layout/ReducedBitmap.h"
 
+#include "layout/BlockSeparation.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -49,6 +51,19 @@ constexpr std::array<std::array<std::uint8_t, 256>, 4> kReductionTables = [] {
     return tables;
 }();
 
+// Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, each
+// black when any of the four pixels of its half of the byte is.
+constexpr std::array<std::array<std::uint8_t, 256>, 4> kAnyInkTables = [] {
+    std::array<std::array<std::uint8_t, 256>, 4> tables{};
+    for (int k = 0; k < 4; ++k)
+        for (int value = 0; value < 256; ++value) {
+            const int high = (value >> 4) == 0xF ? 1 : 0;
+            const int low = (value & 0xF) == 0xF ? 1 : 0;
+            tables[k][value] = static_cast<std::uint8_t>((high << (7 - 2 * k)) | (low << (6 - 2 * k)));
+        }
+    return tables;
+}();
+
 }  // namespace
 
 CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, int sourceWidth,
@@ -64,16 +79,23 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
     // A width beyond the rows' bytes would make passes read the next row.
     m_cols = std::min(std::max(sourceWidth, 0) / kReductionFactor, 8 * m_bytesPerRow);
     m_bits.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_bytesPerRow), 0);
+    m_anyInkBits.assign(m_bits.size(), 0);
 
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = sourceBits + static_cast<std::size_t>(kReductionFactor * y) * sourceBytesPerRow;
-        std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
+        const std::size_t start = static_cast<std::size_t>(y) * m_bytesPerRow;
+        std::uint8_t* target = m_bits.data() + start;
+        std::uint8_t* anyInk = m_anyInkBits.data() + start;
         for (int i = 0; i < m_usedBytesPerRow; ++i) {
             const std::uint8_t* group = source + 4 * i;
             target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] | kReductionTables[2][group[2]] |
                         kReductionTables[3][group[3]];
+            anyInk[i] = kAnyInkTables[0][group[0]] | kAnyInkTables[1][group[1]] | kAnyInkTables[2][group[2]] |
+                        kAnyInkTables[3][group[3]];
         }
-        std::memset(target + m_usedBytesPerRow, 0xFF, static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow));
+        const auto rest = static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow);
+        std::memset(target + m_usedBytesPerRow, 0xFF, rest);
+        std::memset(anyInk + m_usedBytesPerRow, 0xFF, rest);
     }
 }
 
@@ -82,24 +104,37 @@ PixelPlane CReducedBitmap::ToPlane() const
     return PixelPlane::FromBitmap(m_bits.data(), m_rows, m_cols, m_bytesPerRow);
 }
 
+PixelPlane CReducedBitmap::AnyInkPlane() const
+{
+    return PixelPlane::FromBitmap(m_anyInkBits.data(), m_rows, m_cols, m_bytesPerRow);
+}
+
 void CReducedBitmap::SetPixels(const PixelPlane& plane)
 {
     if (plane.Rows() != m_rows || plane.Cols() != m_cols)
         throw std::invalid_argument("the plane is not the page's size");
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = plane.Row(y);
-        std::uint8_t* target = m_bits.data() + static_cast<std::size_t>(y) * m_bytesPerRow;
+        const std::size_t start = static_cast<std::size_t>(y) * m_bytesPerRow;
+        std::uint8_t* target = m_bits.data() + start;
+        std::uint8_t* anyInk = m_anyInkBits.data() + start;
         const int whole = m_cols / 8;
-        for (int i = 0; i < whole; ++i) target[i] = plane.PackedByte(y, 8 * i);
-        if (const int rest = m_cols - 8 * whole; rest > 0) {
-            // The pixels of the byte beyond the last column keep their bits.
-            std::uint8_t byte = target[whole];
-            for (int i = 0; i < rest; ++i) {
-                const auto bit = static_cast<std::uint8_t>(0x80 >> i);
-                byte = source[8 * whole + i] ? static_cast<std::uint8_t>(byte & ~bit)
-                                             : static_cast<std::uint8_t>(byte | bit);
+        const int rest = m_cols - 8 * whole;
+        for (int i = 0; i < whole + (rest > 0 ? 1 : 0); ++i) {
+            std::uint8_t byte = target[i];
+            if (i < whole) {
+                byte = plane.PackedByte(y, 8 * i);
+            } else {
+                // The pixels of the byte beyond the last column keep their bits.
+                for (int k = 0; k < rest; ++k) {
+                    const auto bit = static_cast<std::uint8_t>(0x80 >> k);
+                    byte = source[8 * whole + k] ? static_cast<std::uint8_t>(byte & ~bit)
+                                                 : static_cast<std::uint8_t>(byte | bit);
+                }
             }
-            target[whole] = byte;
+            // Ink taken for paper here is paper for every pixel it stood for.
+            anyInk[i] |= static_cast<std::uint8_t>(~target[i] & byte);
+            target[i] = byte;
         }
     }
 }
@@ -293,6 +328,9 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
     PixelPlane work = reduced;
     SmoothVertically(work, cv);
     SmoothHorizontally(reduced, work, ch, ca);
+    // A rule stops the blocks on either side of it and is a block of its own.
+    const std::vector<Rect> rules = FindVerticalRules(AnyInkPlane(), reduced, ch);
+    CutAtRules(work, rules);
 
     std::vector<Candidate> candidates;
     const int cols = work.Cols();
@@ -310,6 +348,16 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
             candidates.push_back(candidate);
             x = runEnd;
         }
+    }
+    for (const Rect& rule : rules) {
+        Candidate candidate;
+        candidate.rect = rule;
+        CountPixels(reduced, rule, candidate.blackPixels, candidate.transitions);
+        // Where the scan would have met it.
+        const auto at = std::find_if(candidates.begin(), candidates.end(), [&rule](const Candidate& c) {
+            return c.rect.top > rule.top || (c.rect.top == rule.top && c.rect.left > rule.left);
+        });
+        candidates.insert(at, candidate);
     }
     return candidates;
 }

@@ -87,8 +87,14 @@ public:
     std::vector<Candidate> ExtractCandidates(const PixelPlane& reduced, int ch, int cv, int ca) const;
 
     PixelPlane ToPlane() const;
+    // The page at the same scale, each pixel black when any of page pixels 4x to 4x + 3 of
+    // row 4y is: a rule thinner than four pixels shows in it down its whole length, where
+    // the bitmap's one pixel in four may miss it. Paper wherever the bitmap's ink was made
+    // paper.
+    PixelPlane AnyInkPlane() const;
     // Takes the pixels of `plane`, which has the bitmap's rows and cols (else
     // std::invalid_argument): how the page analysis makes the page's borders paper.
+    // Pixels it makes paper become paper in the any-ink plane too.
     void SetPixels(const PixelPlane& plane);
 
 private:
@@ -100,6 +106,7 @@ private:
     void AttachPartedStrokes(std::vector<Candidate>& candidates, const PixelPlane& reduced) const;
 
     std::vector<std::uint8_t> m_bits;
+    std::vector<std::uint8_t> m_anyInkBits;
     int m_factor = 4;
     int m_rows = 0;
     int m_cols = 0;

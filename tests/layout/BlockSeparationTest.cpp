@@ -1,11 +1,13 @@
 // A picture set into text: its rectangle reaches over the ends of lines it does not touch,
 // and the merge of overlapping blocks must not make them one block. A label the picture
-// surrounds stays with it.
-#include "layout/Block.h"
+// surrounds stays with it. A rule between two columns of text, or two columns of a table,
+// closer to them than the smoothing's gaps: the text on its sides must not join through it.
 #include "layout/BlockSeparation.h"
+#include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -35,11 +37,11 @@ struct Page {
                 byte = black ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
             }
     }
-    std::vector<Rect> Blocks() const
+    std::vector<Rect> Blocks(int ch = 20, int cv = 3, int ca = 2) const
     {
         const CReducedBitmap reduced(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
         CLevelLay level;
-        EXPECT_TRUE(reduced.SegmentBlocks(level, 20, 3, 2).ok());
+        EXPECT_TRUE(reduced.SegmentBlocks(level, ch, cv, ca).ok());
         std::vector<Rect> rects;
         for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
         return rects;
@@ -100,4 +102,146 @@ TEST(BlockSeparation, OnlyLargeDenseBlocksArePictures)
         candidate.blackPixels = c.blackPixels;
         EXPECT_EQ(IsPictureCandidate(candidate), c.picture) << c.rect.right << "x" << c.rect.bottom;
     }
+}
+
+namespace {
+
+// Lines of text 4 rows high at a pitch of 7 rows from row 40 on, within columns
+// [left, right): words of four letter stems one unit wide, 2 units apart, 3 units of space
+// between words; a descender of 2 rows under each word and an ascender of 1 row over it,
+// so no row between lines is blank. Returns the rectangle the ink covers.
+Rect FillTextColumn(Page& page, int left, int right, int lastRow = 320)
+{
+    Rect covered(right, 40, left, 40);
+    for (int top = 40; top + 7 <= lastRow; top += 7)
+        for (int x = left; x + 10 <= right; x += 13) {
+            for (int stem : {0, 3, 6, 9}) page.Fill(x + stem, top, x + stem + 1, top + 4);
+            page.Fill(x + 3, top + 4, x + 4, top + 6);
+            page.Fill(x + 6, top - 1, x + 7, top);
+            covered = Rect(std::min(covered.left, x), 39, std::max(covered.right, x + 10), top + 6);
+        }
+    return covered;
+}
+
+std::vector<Rect> Sorted(std::vector<Rect> rects)
+{
+    std::sort(rects.begin(), rects.end(),
+              [](const Rect& a, const Rect& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; });
+    return rects;
+}
+
+// The thresholds close gaps of up to 4 units, as on a page of small type: the 3 units of
+// paper either side of a rule one unit wide, and the 3 rows between lines.
+constexpr int kCh = 40;
+constexpr int kCv = 4;
+constexpr int kCa = 4;
+
+}  // namespace
+
+// Whether `blocks` are the two columns of text, kept apart, and the rule between them: the
+// blocks on either side hold their column's ink, less paper beside the rule than what the
+// global analysis's profiles need to see one empty column between them and the rule.
+::testing::AssertionResult ColumnsAndRule(const std::vector<Rect>& blocks, const Rect& left, const Rect& right,
+                                          const Rect& rule)
+{
+    if (blocks.size() != 3) return ::testing::AssertionFailure() << blocks.size() << " blocks";
+    const Rect& l = blocks[0];
+    const Rect& r = blocks[2];
+    if (blocks[1] != rule)
+        return ::testing::AssertionFailure() << "rule " << blocks[1].left << " " << blocks[1].top << " "
+                                             << blocks[1].right << " " << blocks[1].bottom;
+    if (!l.ContainsClosed(left) || l.right + 2 > rule.left) return ::testing::AssertionFailure() << "left column";
+    if (!r.ContainsClosed(right) || rule.right + 2 > r.left) return ::testing::AssertionFailure() << "right column";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(BlockSeparation, ARuleBetweenTwoColumnsKeepsThemApartAndIsABlockOfItsOwn)
+{
+    // Two columns with 3 units of paper either side of the rule at column 127, which runs
+    // from row 30 to row 330. The thresholds close the gaps: one block without the rule.
+    auto twoColumns = [](Page& page, Rect& left, Rect& right) {
+        left = FillTextColumn(page, 23, 124);
+        ASSERT_EQ(left.right, 124);
+        right = FillTextColumn(page, 131, 238);
+        ASSERT_EQ(right.left, 131);
+    };
+    Rect left, right;
+    Page page(400, 256);
+    twoColumns(page, left, right);
+    page.Fill(127, 30, 128, 330);
+    {
+        // The smoothing alone joins the lines of both columns through the rule.
+        const CReducedBitmap reduced(page.bits.data(), page.rows, 8 * page.bytesPerRow, page.bytesPerRow,
+                                     page.bytesPerRow, 4);
+        const PixelPlane plane = reduced.ToPlane();
+        PixelPlane work = plane;
+        CReducedBitmap::SmoothVertically(work, kCv);
+        CReducedBitmap::SmoothHorizontally(plane, work, kCh, kCa);
+        EXPECT_EQ(work.FindWhite(41, 110, 145), 145);
+    }
+    EXPECT_TRUE(ColumnsAndRule(Sorted(page.Blocks(kCh, kCv, kCa)), left, right, Rect(127, 30, 128, 330)));
+
+    // A scanned rule that shows in every other row only, or a rule three quarters of a unit
+    // thin that the one page pixel in four of the reduced page misses: its ink is found
+    // where any of the four pixels a layout unit stands for is black. The rule the reduced
+    // page does not show is no block, but keeps the columns apart all the same.
+    Page broken(400, 256);
+    twoColumns(broken, left, right);
+    for (int y = 30; y < 330; y += 2) broken.Fill(127, y, 128, y + 1);
+    EXPECT_TRUE(ColumnsAndRule(Sorted(broken.Blocks(kCh, kCv, kCa)), left, right, Rect(127, 30, 128, 329)));
+    Page thin(400, 256);
+    twoColumns(thin, left, right);
+    for (int y = 30; y < 330; ++y)
+        for (int px : {4 * 127, 4 * 127 + 1})
+            thin.bits[static_cast<std::size_t>(4 * y) * thin.bytesPerRow + px / 8] &=
+                static_cast<std::uint8_t>(~(0x80 >> (px % 8)));
+    const std::vector<Rect> apart = Sorted(thin.Blocks(kCh, kCv, kCa));
+    ASSERT_EQ(apart.size(), 2u);
+    EXPECT_TRUE(apart[0].ContainsClosed(left) && apart[0].right <= 125);
+    EXPECT_TRUE(apart[1].ContainsClosed(right) && apart[1].left >= 130);
+}
+
+TEST(BlockSeparation, ALineAcrossTheEndOfARuleStaysWhole)
+{
+    // A running head over both columns crosses the rule's top, which reaches 2 rows above
+    // it: the head is one block, down to its own last row, and the rule starts below it.
+    Page page(400, 256);
+    page.Fill(23, 20, 238, 24);
+    const Rect left = FillTextColumn(page, 23, 124);
+    const Rect right = FillTextColumn(page, 131, 238);
+    page.Fill(127, 18, 128, 330);
+    std::vector<Rect> blocks = Sorted(page.Blocks(kCh, kCv, kCa));
+    const auto head = std::find_if(blocks.begin(), blocks.end(), [](const Rect& r) { return r.top < 20; });
+    ASSERT_NE(head, blocks.end());
+    EXPECT_TRUE(head->ContainsClosed(Rect(23, 20, 238, 24)) && head->bottom == 24);
+    blocks.erase(head);
+    EXPECT_TRUE(ColumnsAndRule(blocks, left, right, Rect(127, 24, 128, 330)));
+}
+
+TEST(BlockSeparation, NoRuleWhereNoneIsPrinted)
+{
+    struct Case {
+        const char* name;
+        Page page;
+        std::vector<Rect> blocks;
+    };
+    // One column of text whose lines each have a letter one unit wide at column 127, with
+    // 3 units of space either side: a stack of letters, inked only along the lines.
+    Page stack(400, 256);
+    const Rect stackLeft = FillTextColumn(stack, 23, 124);
+    const Rect stackRight = FillTextColumn(stack, 131, 238);
+    for (int top = 40; top + 7 <= 320; top += 7) stack.Fill(127, top, 128, top + 4);
+    // An engraving: vertical hatching, one unit wide every third column, inked all the way
+    // down with no paper between lines.
+    Page hatching(400, 256);
+    for (int x = 40; x < 200; x += 3) hatching.Fill(x, 40, x + 1, 320);
+    // A rule with text on one side only: the frame of a column, nothing for it to part.
+    Page margin(400, 256);
+    const Rect column = FillTextColumn(margin, 23, 124);
+    margin.Fill(127, 30, 128, 330);
+    for (const Case& c :
+         {Case{"stack of letters", stack, {Rect(stackLeft.left, stackLeft.top, stackRight.right, stackLeft.bottom)}},
+          Case{"hatching", hatching, {Rect(40, 40, 200, 320)}},
+          Case{"rule beside one column", margin, {Rect(column.left, 30, 128, 330)}}})
+        EXPECT_EQ(Sorted(c.page.Blocks(kCh, kCv, kCa)), c.blocks) << c.name;
 }

@@ -121,6 +121,33 @@ TEST(ReducedBitmap, KeepsPagePixelFourXPlusThreeOfRowFourY)
     EXPECT_EQ(black, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {15, 9}}));
 }
 
+TEST(ReducedBitmap, TheAnyInkPlaneShowsEveryPixelOfRowFourY)
+{
+    // The same pixels as above: any of page pixels 4x to 4x + 3 of row 4y shows, rows
+    // between the multiples of 4 do not. Ink the bitmap gives up to paper leaves both.
+    Page page(40, 2);
+    page.SetBlack(4 * 2 + 3, 4 * 1);
+    page.SetBlack(4 * 5 + 1, 4 * 1);
+    page.SetBlack(4 * 7 + 3, 4 * 2 + 1);
+    page.SetBlack(4 * 15 + 3, 4 * 9);
+    page.SetBlack(4 * 0 + 3, 0);
+    page.SetBlack(4 * 9, 4 * 5);
+    CReducedBitmap reduced = page.Reduce();
+    const auto blackOf = [](const PixelPlane& plane) {
+        std::vector<std::pair<int, int>> black;
+        for (int y = 0; y < plane.Rows(); ++y)
+            for (int x = 0; x < plane.Cols(); ++x)
+                if (plane.IsBlack(x, y)) black.emplace_back(x, y);
+        return black;
+    };
+    EXPECT_EQ(blackOf(reduced.AnyInkPlane()),
+              (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {5, 1}, {9, 5}, {15, 9}}));
+    PixelPlane plane = reduced.ToPlane();
+    plane.Set(2, 1, false);
+    reduced.SetPixels(plane);
+    EXPECT_EQ(blackOf(reduced.AnyInkPlane()), (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {9, 5}, {15, 9}}));
+}
+
 TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
 {
     std::vector<std::uint8_t> source(8 * 12, 0x00);  // 8 black rows of 12 bytes

@@ -233,3 +233,55 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
     }
     EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
 }
+
+// The book pages' rules down the page between two columns: the basic blocks stop at them,
+// and the rule comes out as a basic block of its own, on most of those pages. Some are
+// printed too faint to show as a rule at all once scanned, and stay as they were.
+TEST(RealBookPages, BasicBlocksStopAtARuleBetweenTwoColumns)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    int rules = 0, rulesAsBlocks = 0;
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        std::vector<Region> gutterRules;
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        // Rules down at least a third of the page.
+        for (const Region& r : ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")))
+            if (r.kind == "Separator" && 3 * 4 * r.rect.Height() >= page.GetHeight() &&
+                r.rect.Height() >= 20 * r.rect.Width())
+                gutterRules.push_back(r);
+        if (gutterRules.empty()) continue;
+        std::unique_ptr<CReducedBitmap> reduced;
+        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+        long long borderPixels = 0;
+        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+        const SmoothingThresholds t =
+            PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page)).proposed;
+        std::unique_ptr<CLevelLay> basic;
+        ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, t, basic).ok());
+        for (const Region& rule : gutterRules) {
+            ++rules;
+            bool across = false, ownBlock = false;
+            for (int i = 0; i < basic->GetCount(); ++i) {
+                const Rect b = basic->GetAt(i)->GetRect();
+                // A block reaching ten units (a word or two) past the rule on both sides,
+                // along a tenth of its length.
+                const Rect along(rule.rect.left - 10, rule.rect.top, rule.rect.right + 10, rule.rect.bottom);
+                const Rect common = Rect(std::max(b.left, along.left), std::max(b.top, along.top),
+                                         std::min(b.right, along.right), std::min(b.bottom, along.bottom));
+                across = across ||
+                         (b.left <= along.left && b.right >= along.right && 10 * common.Height() >= rule.rect.Height());
+                // The rule's own: no wider than its region, give or take a unit or two of
+                // the region's outline, along most of its length.
+                ownBlock = ownBlock || (b.left >= rule.rect.left - 2 && b.right <= rule.rect.right + 2 &&
+                                        10 * common.Height() >= 8 * rule.rect.Height());
+            }
+            EXPECT_FALSE(ownBlock && across) << "a block runs across the rule at " << rule.rect.left;
+            rulesAsBlocks += ownBlock ? 1 : 0;
+        }
+    }
+    EXPECT_GE(2 * rulesAsBlocks, rules) << rulesAsBlocks << " of " << rules;
+}
