@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -106,14 +107,29 @@ int StrokeHeight(const PixelPlane& reduced)
         }
         length = 0;
     };
+    // Columns whose run is open, one byte each: eight columns of paper with no run open
+    // are passed over at once.
+    std::vector<std::uint8_t> open(static_cast<std::size_t>(cols) + 8, 0);
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* row = reduced.Row(y);
         for (int x = 0; x < cols; ++x) {
-            int& length = running[static_cast<std::size_t>(x)];
-            if (row[x])
-                ++length;
-            else if (length > 0)
-                close(length);
+            if (x % 8 == 0 && x + 8 <= cols) {
+                std::uint64_t pixels = 0, opened = 0;
+                std::memcpy(&pixels, row + x, 8);
+                std::memcpy(&opened, open.data() + x, 8);
+                if ((pixels | opened) == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
+            const auto i = static_cast<std::size_t>(x);
+            if (row[x]) {
+                ++running[i];
+                open[i] = 1;
+            } else if (running[i] > 0) {
+                close(running[i]);
+                open[i] = 0;
+            }
         }
     }
     for (int& length : running) close(length);
@@ -218,6 +234,8 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
         const RulePiece& first = pieces[static_cast<std::size_t>(chain.front())];
         const RulePiece& last = pieces[static_cast<std::size_t>(chain.back())];
         const int spanned = last.band - first.band + 1;
+        // Its ends reach at most a band further each way.
+        if ((spanned + 2) * band < ruleLength) continue;
         Rect rect(anyInk.Cols(), first.band * band, 0, (last.band + 1) * band);
         for (int i : chain) {
             rect.left = std::min(rect.left, pieces[static_cast<std::size_t>(i)].left);
