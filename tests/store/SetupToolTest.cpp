@@ -98,39 +98,52 @@ TEST_F(SetupToolTest, SetsUpOnceWithTheDefaultsFileWarnsOfItsCredentialsAndNever
     EXPECT_EQ(RunSetup(home, {"--bogus"}).exitCode, 2);
 }
 
-TEST_F(SetupToolTest, TheDesktopEntryIsWrittenOnlyForTheInstallationTheDesktopStartsTheWorkbenchOn)
+namespace {
+struct DesktopCase {
+    const char* name;
+    bool ownSettingsFile;   // no $VELTRA_SETTINGS
+    bool otherDriveRoot;    // $VELTRA_DRIVE_ROOT away from home
+    bool settingsNameRoot;  // the user's settings file names a drive root
+    bool entry;
+};
+
+const DesktopCase kDesktopCases[] = {
+    {"ASettingsFileOfItsOwn", false, false, false, false},
+    {"AnotherDriveRoot", true, true, false, false},
+    {"TheUsersInstallation", true, false, false, true},
+    {"ADriveRootTheUsersSettingsName", true, true, true, true},
+};
+
+// The case's name stands for it in the test's name.
+void PrintTo(const DesktopCase& c, std::ostream* os)
 {
-    struct Case {
-        const char* name;
-        bool ownSettingsFile;   // no $VELTRA_SETTINGS
-        bool otherDriveRoot;    // $VELTRA_DRIVE_ROOT away from home
-        bool settingsNameRoot;  // the user's settings file names a drive root
-        bool entry;
-    };
-    const Case cases[] = {
-        {"a settings file of its own", false, false, false, false},
-        {"another drive root", true, true, false, false},
-        {"the user's installation", true, false, false, true},
-        {"a drive root the user's settings name", true, true, true, true},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString home = driveRoot() + "/home" + QString::number(++n);
-        MakeBlockDefaults(home);
-        QProcessEnvironment env = SetupEnvironment(home);
-        if (c.ownSettingsFile) env.remove("VELTRA_SETTINGS");
-        if (!c.otherDriveRoot) env.remove("VELTRA_DRIVE_ROOT");
-        if (c.settingsNameRoot) {
-            QSettings own(home + "/config/KOLPA/Veltra++.ini", QSettings::IniFormat);
-            own.setValue("Paths/DriveRoot", home + "/chosen");
-        }
-        const SetupRun run = RunSetup(env);
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(QFileInfo::exists(home + "/data/applications/veltra.desktop"), c.entry) << run.out.toStdString();
-        EXPECT_EQ(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"), c.entry);
-        EXPECT_EQ(run.out.contains("note: No desktop entry"), !c.entry) << run.out.toStdString();
-        // The home the setup ran with holds nothing of the desktop's but what it was asked for.
-        EXPECT_FALSE(QFileInfo::exists(home + "/.local"));
-    }
+    *os << c.name;
 }
+
+// Each case runs the setup afresh, so the cases run side by side.
+class SetupToolDesktopEntry : public TestEnvironment::FreshInstall,
+                              public ::testing::WithParamInterface<DesktopCase> {};
+}  // namespace
+
+TEST_P(SetupToolDesktopEntry, IsWrittenOnlyForTheInstallationTheDesktopStartsTheWorkbenchOn)
+{
+    const DesktopCase& c = GetParam();
+    const QString home = driveRoot() + "/home";
+    MakeBlockDefaults(home);
+    QProcessEnvironment env = SetupEnvironment(home);
+    if (c.ownSettingsFile) env.remove("VELTRA_SETTINGS");
+    if (!c.otherDriveRoot) env.remove("VELTRA_DRIVE_ROOT");
+    if (c.settingsNameRoot) {
+        QSettings own(home + "/config/KOLPA/Veltra++.ini", QSettings::IniFormat);
+        own.setValue("Paths/DriveRoot", home + "/chosen");
+    }
+    const SetupRun run = RunSetup(env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo::exists(home + "/data/applications/veltra.desktop"), c.entry) << run.out.toStdString();
+    EXPECT_EQ(QFileInfo::exists(home + "/data/icons/hicolor/scalable/apps/veltra.svg"), c.entry);
+    EXPECT_EQ(run.out.contains("note: No desktop entry"), !c.entry) << run.out.toStdString();
+    // The home the setup ran with holds nothing of the desktop's but what it was asked for.
+    EXPECT_FALSE(QFileInfo::exists(home + "/.local"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupToolDesktopEntry, ::testing::ValuesIn(kDesktopCases));
