@@ -31,9 +31,34 @@ function(veltra_test_folder folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE veltra_test_common ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # ctest starts the program once per test. Under the sanitizers it holds millions of
+  # relocations, which a position-independent executable applies at every start; at a fixed
+  # address it starts in two thirds of the time. Its code stays -fPIC, as Qt requires.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   # One value per property only: the discovery flattens lists.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})
+endfunction()
+
+# veltra_targets_below(<dir> <out>)
+# The targets a folder and its subfolders define that a build makes (no interface libraries).
+function(veltra_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(built "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND built ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    veltra_targets_below(${sub} below)
+    list(APPEND built ${below})
+  endforeach()
+  set(${out} ${built} PARENT_SCOPE)
 endfunction()

@@ -1,25 +1,81 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with the sanitizers and runs the whole test suite on the
 # embedded SQLite database, then the store's tests again through the ODBC driver manager:
-# on a SQLite file and on a PostgreSQL server that this script starts on loopback.
+# on a SQLite file and on a PostgreSQL server that this script starts on loopback; then
+# bounded runs of the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh sanitize
 
 build=build/sanitize
-# The fuzzers' build (clang, everything instrumented) runs at a lower priority beside the tests,
-# on the cores that the suite's longest tests leave idle.
 fuzz=build/fuzz
-fuzz_build_log="$(mktemp)"
 jobs="${VELTRA_JOBS:-$(nproc)}"
 launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-nice -n 10 bash -c "cmake -S . -B '$fuzz' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF -DVELTRA_BUILD_BENCH=OFF $launcher &&
-  cmake --build '$fuzz' -j '$jobs' --target image_fuzz description_fuzz layout_fuzz correction_fuzz \
-    document_list_fuzz tree_fuzz blockdata_fuzz" > "$fuzz_build_log" 2>&1 &
-fuzz_build_pid=$!
+
+# Bounded runs of libFuzzer over the image decoders, the description language's reader and
+# the readers of layout, correction, document list, tree, names and block description files.
+fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
+description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
+reader_fuzz_seconds="${VELTRA_READER_FUZZ_SECONDS:-20}"
+fuzz_build_log="$(mktemp)"
+fuzz_results="$(mktemp)"
+fuzz_gate="$(mktemp -u)"
+start_fuzzer() {
+  local name="$1" seconds="$2" seeds="$3"
+  mkdir -p "$fuzz/corpus-$name"
+  "$fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=30 \
+    -artifact_prefix="$fuzz/$name-" -print_final_stats=1 "$fuzz/corpus-$name" "$seeds" \
+    > "$fuzz/$name.log" 2>&1 &
+  fuzz_pids+=("$!")
+  fuzz_names+=("$name")
+}
+# In the background from the start: the fuzzers' build (clang, everything instrumented) at a
+# lower priority, on the cores the sanitizer build and then the suites leave idle; then, once
+# the gate opens after the suites, the fuzzers side by side at full priority (beside the
+# store's runs they would slow its tests, whose setup program runs may take 30 s at most).
+# One line per fuzzer goes to $fuzz_results: its name, then passed or FAILED.
+fuzz_in_background() {
+  if ! nice -n 10 bash -c "cmake -S . -B '$fuzz' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF \
+      -DVELTRA_BUILD_BENCH=OFF $launcher &&
+    cmake --build '$fuzz' -j '$jobs' --target image_fuzz description_fuzz layout_fuzz correction_fuzz \
+      document_list_fuzz tree_fuzz blockdata_fuzz" > "$fuzz_build_log" 2>&1; then
+    echo "build FAILED" > "$fuzz_results"
+    return
+  fi
+  while [ ! -e "$fuzz_gate" ]; do
+    kill -0 "$$" 2>/dev/null || return 0  # the run ended before its suites did
+    sleep 1
+  done
+  fuzz_pids=()
+  fuzz_names=()
+  start_fuzzer image "$fuzz_seconds" tests/data/fuzz/image
+  start_fuzzer description "$description_fuzz_seconds" tests/data/fuzz/description
+  start_fuzzer layout "$reader_fuzz_seconds" tests/data/fuzz/layout
+  start_fuzzer correction "$reader_fuzz_seconds" tests/data/fuzz/correction
+  start_fuzzer document_list "$reader_fuzz_seconds" tests/data/fuzz/doclist
+  start_fuzzer tree "$reader_fuzz_seconds" tests/data/fuzz/tree
+  start_fuzzer blockdata "$reader_fuzz_seconds" tests/data/fuzz/blockdata
+  local i
+  for i in "${!fuzz_pids[@]}"; do
+    if wait "${fuzz_pids[$i]}"; then
+      echo "${fuzz_names[$i]} passed" >> "$fuzz_results"
+    else
+      echo "${fuzz_names[$i]} FAILED" >> "$fuzz_results"
+    fi
+  done
+}
+fuzz_in_background &
+fuzz_pid=$!
+
+# What the tests run; the benchmarks are built beside the tests at a lower priority, and a
+# benchmark that no longer builds still fails the run.
+bash scripts/build.sh sanitize all_but_bench
+bench_build_log="$(mktemp)"
+nice -n 10 cmake --build "$build" -j "$jobs" > "$bench_build_log" 2>&1 &
+bench_build_pid=$!
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
@@ -52,55 +108,35 @@ run_suite "all tests (SQLite)"
 VELTRA_TEST_DB=odbc-sqlite run_suite "store tests (SQLite through ODBC)" -L store
 
 source scripts/test-postgres.sh
-trap stop_test_postgres EXIT
+trap 'stop_test_postgres; rm -f "$fuzz_gate"' EXIT
 start_test_postgres
 VELTRA_TEST_DB=odbc-pg run_suite "store tests (PostgreSQL through ODBC)" -L store
 
-# Bounded runs of libFuzzer over the image decoders and the description language's reader.
-fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
-description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
-# The readers of layout, correction, document list, tree, names and block description files.
-reader_fuzz_seconds="${VELTRA_READER_FUZZ_SECONDS:-20}"
-# The fuzzers run side by side, each into a log of its own that is printed when all have ended.
-fuzz_pids=()
-fuzz_names=()
-start_fuzzer() {
-  local name="$1" seconds="$2" seeds="$3"
-  mkdir -p "$fuzz/corpus-$name"
-  "$fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=30 \
-    -artifact_prefix="$fuzz/$name-" -print_final_stats=1 "$fuzz/corpus-$name" "$seeds" \
-    > "$fuzz/$name.log" 2>&1 &
-  fuzz_pids+=("$!")
-  fuzz_names+=("$name")
-}
-wait_fuzzers() {
-  local i name
-  for i in "${!fuzz_pids[@]}"; do
-    name="${fuzz_names[$i]}"
-    if wait "${fuzz_pids[$i]}"; then
-      echo "=== $name fuzzing: passed"
-    else
-      echo "=== $name fuzzing: FAILED"
-      failed+=("$name fuzzing (reproducer in $fuzz/)")
-    fi
-    tail -n 20 "$fuzz/$name.log"
-  done
-}
 echo "=== fuzzers (at ${SECONDS} s)"
-if wait "$fuzz_build_pid"; then
-  tail -n 1 "$fuzz_build_log"
-  start_fuzzer image "$fuzz_seconds" tests/data/fuzz/image
-  start_fuzzer description "$description_fuzz_seconds" tests/data/fuzz/description
-  start_fuzzer layout "$reader_fuzz_seconds" tests/data/fuzz/layout
-  start_fuzzer correction "$reader_fuzz_seconds" tests/data/fuzz/correction
-  start_fuzzer document_list "$reader_fuzz_seconds" tests/data/fuzz/doclist
-  start_fuzzer tree "$reader_fuzz_seconds" tests/data/fuzz/tree
-  start_fuzzer blockdata "$reader_fuzz_seconds" tests/data/fuzz/blockdata
-  wait_fuzzers
-else
+touch "$fuzz_gate"
+wait "$fuzz_pid" || true
+if grep -q '^build FAILED' "$fuzz_results"; then
   cat "$fuzz_build_log"
   failed+=("fuzz build")
+else
+  tail -n 1 "$fuzz_build_log"
+  while read -r name result; do
+    echo "=== $name fuzzing: $result"
+    tail -n 20 "$fuzz/$name.log"
+    [ "$result" = passed ] || failed+=("$name fuzzing (reproducer in $fuzz/)")
+  done < "$fuzz_results"
+  [ "$(wc -l < "$fuzz_results")" -eq 7 ] || failed+=("fuzzers (not all of them ran)")
 fi
+rm -f "$fuzz_build_log" "$fuzz_results"
+
+echo "=== benchmarks' build (at ${SECONDS} s)"
+if wait "$bench_build_pid"; then
+  tail -n 1 "$bench_build_log"
+else
+  cat "$bench_build_log"
+  failed+=("benchmarks' build")
+fi
+rm -f "$bench_build_log"
 
 # Only a test that needs a service this script does not start may skip; say how many did.
 echo "Skipped tests: $(wc -l < "$skips")"
