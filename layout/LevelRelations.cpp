@@ -5,6 +5,8 @@
 #include "layout/LevelLay.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -65,17 +67,63 @@ void CLevelLay::SortByNumber()
     ExchangeSort(*this, [](const CBlock& a, const CBlock& b) { return a.GetNumber() < b.GetNumber(); });
 }
 
+namespace {
+
+// The rectangles of a level's blocks, edge by edge, kept in step with its entries: the search
+// for a partner reads them far more often than a merge changes them. A missing block's
+// rectangle runs from INT_MAX to INT_MIN and meets none.
+struct LevelRects {
+    std::vector<int> left;
+    std::vector<int> top;
+    std::vector<int> right;
+    std::vector<int> bottom;
+
+    void Set(int i, const Rect& r)
+    {
+        left[static_cast<std::size_t>(i)] = r.left;
+        top[static_cast<std::size_t>(i)] = r.top;
+        right[static_cast<std::size_t>(i)] = r.right;
+        bottom[static_cast<std::size_t>(i)] = r.bottom;
+    }
+    void Erase(int i)
+    {
+        for (std::vector<int>* edge : {&left, &top, &right, &bottom}) edge->erase(edge->begin() + i);
+    }
+    // Whether rectangle j shares an area with `r` (Rect::Intersects).
+    bool Meets(const Rect& r, std::size_t j) const
+    {
+        return std::max(r.left, left[j]) < std::min(r.right, right[j]) &&
+               std::max(r.top, top[j]) < std::min(r.bottom, bottom[j]);
+    }
+    // The first rectangle of 0..n-1 but `skip` that shares an area with `r`, or n. Eight at a
+    // time, without a branch among them.
+    int FirstMeeting(const Rect& r, int n, int skip) const
+    {
+        int j = 0;
+        for (; j + 8 <= n; j += 8) {
+            unsigned hits = 0;
+            for (int k = 0; k < 8; ++k) hits |= static_cast<unsigned>(Meets(r, static_cast<std::size_t>(j + k))) << k;
+            if (skip >= j && skip < j + 8) hits &= ~(1u << (skip - j));
+            if (hits) return j + std::countr_zero(hits);
+        }
+        for (; j < n; ++j)
+            if (j != skip && Meets(r, static_cast<std::size_t>(j))) return j;
+        return n;
+    }
+};
+
+}  // namespace
+
 int CLevelLay::MergeOverlapping(int mode)
 {
     int n = std::min(m_count, GetSize());
-    // The blocks' rectangles side by side, kept in step with the entries: the search for a
-    // partner reads them far more often than a merge changes them. A missing block's
-    // rectangle is empty and meets none.
-    std::vector<Rect> rects(static_cast<std::size_t>(n));
+    LevelRects rects;
+    for (std::vector<int>* edge : {&rects.left, &rects.top}) edge->assign(static_cast<std::size_t>(n), INT_MAX);
+    for (std::vector<int>* edge : {&rects.right, &rects.bottom}) edge->assign(static_cast<std::size_t>(n), INT_MIN);
     std::vector<char> present(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         if (const CBlock* block = GetAt(i)) {
-            rects[i] = block->GetRect();
+            rects.Set(i, block->GetRect());
             present[i] = 1;
         }
     int start = 0;
@@ -87,10 +135,9 @@ int CLevelLay::MergeOverlapping(int mode)
                 start = i + 1;
                 continue;
             }
-            const Rect a = rects[i];
-            for (int j = 0; j < n; ++j) {
-                if (j == i || !present[j] || !Rect::Intersects(a, rects[j])) continue;
-
+            const Rect a = GetAt(i)->GetRect();
+            const int j = rects.FirstMeeting(a, n, i);
+            if (j < n) {
                 const int keptAt = std::min(i, j);
                 const int droppedAt = std::max(i, j);
                 CBlock* kept = GetAt(keptAt);
@@ -106,10 +153,10 @@ int CLevelLay::MergeOverlapping(int mode)
                 }
                 kept->SetWBTrans(kept->GetWBTrans() + dropped->GetWBTrans());
                 kept->SetBlackPix(kept->GetBlackPix() + dropped->GetBlackPix());
-                rects[keptAt] = kept->GetRect();
+                rects.Set(keptAt, kept->GetRect());
 
                 m_entries.erase(m_entries.begin() + droppedAt);
-                rects.erase(rects.begin() + droppedAt);
+                rects.Erase(droppedAt);
                 present.erase(present.begin() + droppedAt);
                 --n;
                 for (int p = droppedAt; p < n; ++p) {
@@ -119,7 +166,6 @@ int CLevelLay::MergeOverlapping(int mode)
                 // it from the start.
                 start = (keptAt == i) ? i : 0;
                 merged = true;
-                break;
             }
             if (!merged) start = i + 1;
         }
