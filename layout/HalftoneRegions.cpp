@@ -37,8 +37,15 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         }
         for (int x = 0; x < cols; ++x) along[x + 1] = along[x] + down[x];
         std::uint8_t* row = dense.data() + at(0, y);
-        for (int x = 0; x < cols; ++x)
-            row[x] = along[std::min(x + radius + 1, cols)] - along[std::max(x - radius, 0)] >= needed;
+        // The windows the page's edges cut, and between them the whole ones, in one plain run.
+        const auto cut = [&](int x) {
+            return along[std::min(x + radius + 1, cols)] - along[std::max(x - radius, 0)] >= needed;
+        };
+        const int wholeFrom = std::min(radius, cols);
+        const int wholeTo = std::max(wholeFrom, cols - radius);
+        for (int x = 0; x < wholeFrom; ++x) row[x] = cut(x);
+        for (int x = wholeFrom; x < wholeTo; ++x) row[x] = along[x + radius + 1] - along[x - radius] >= needed;
+        for (int x = wholeTo; x < cols; ++x) row[x] = cut(x);
     }
 
     // The core: the squares of side `side` wholly dense, marked at their bottom right corners
@@ -49,9 +56,14 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* row = dense.data() + at(0, y);
         std::uint8_t* marks = corners.data() + at(0, y);
-        int tall = 0;  // columns in a row whose runs reach `side`
+        bool anyTall = false;
         for (int x = 0; x < cols; ++x) {
             run[x] = row[x] ? std::min(run[x] + 1, side) : 0;
+            anyTall |= run[x] == side;
+        }
+        if (!anyTall) continue;
+        int tall = 0;  // columns in a row whose runs reach `side`
+        for (int x = 0; x < cols; ++x) {
             tall = run[x] == side ? tall + 1 : 0;
             if (tall >= side) {
                 marks[x] = 1;
