@@ -6,6 +6,7 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
+#include "tests/common/ReducedPage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,39 +15,7 @@
 
 namespace {
 
-// A white page whose reduced bitmap is `rows` x `cols` layout units (cols a multiple of 32).
-struct Page {
-    int rows;
-    int bytesPerRow;
-    std::vector<std::uint8_t> bits;
-
-    Page(int reducedRows, int reducedCols)
-        : rows(4 * reducedRows),
-          bytesPerRow(reducedCols / 2),
-          bits(static_cast<std::size_t>(rows) * bytesPerRow, 0xFF)
-    {
-    }
-    // Blackens reduced pixels [left, right) x [top, bottom), each as page pixel (4x + 3, 4y).
-    void Fill(int left, int top, int right, int bottom, bool black = true)
-    {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const int px = 4 * x + 3;
-                std::uint8_t& byte = bits[static_cast<std::size_t>(4 * y) * bytesPerRow + px / 8];
-                const auto bit = static_cast<std::uint8_t>(0x80 >> (px % 8));
-                byte = black ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
-            }
-    }
-    std::vector<Rect> Blocks(int ch = 20, int cv = 3, int ca = 2) const
-    {
-        const CReducedBitmap reduced(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
-        CLevelLay level;
-        EXPECT_TRUE(reduced.SegmentBlocks(level, ch, cv, ca).ok());
-        std::vector<Rect> rects;
-        for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
-        return rects;
-    }
-};
+using Page = TestEnvironment::ReducedPage;
 
 // A dense 80 x 120 photograph at (20, 40) whose hand reaches 8 units further right over
 // rows 120 to 129, three text lines beside it (rows 60, 72 and 84, 6 rows each) that start
@@ -171,9 +140,7 @@ TEST(BlockSeparation, ARuleBetweenTwoColumnsKeepsThemApartAndIsABlockOfItsOwn)
     page.Fill(127, 30, 128, 330);
     {
         // The smoothing alone joins the lines of both columns through the rule.
-        const CReducedBitmap reduced(page.bits.data(), page.rows, 8 * page.bytesPerRow, page.bytesPerRow,
-                                     page.bytesPerRow, 4);
-        const PixelPlane plane = reduced.ToPlane();
+        const PixelPlane plane = page.Reduced().ToPlane();
         PixelPlane work = plane;
         CReducedBitmap::SmoothVertically(work, kCv);
         CReducedBitmap::SmoothHorizontally(plane, work, kCh, kCa);

@@ -4,6 +4,7 @@
 #include "layout/HalftoneRegions.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
+#include "tests/common/ReducedPage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,35 +15,9 @@
 
 namespace {
 
-// A white page whose reduced bitmap is `rows` x `cols` layout units (cols a multiple of 32).
-struct Page {
-    int rows;
-    int bytesPerRow;
-    std::vector<std::uint8_t> bits;
-
-    Page(int reducedRows, int reducedCols)
-        : rows(4 * reducedRows),
-          bytesPerRow(reducedCols / 2),
-          bits(static_cast<std::size_t>(rows) * bytesPerRow, 0xFF)
-    {
-    }
-    // Blackens the reduced pixels of [left, right) x [top, bottom) for which `black(x, y)`
-    // holds, each as page pixel (4x + 3, 4y).
-    template <typename Black>
-    void Paint(int left, int top, int right, int bottom, Black black)
-    {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                if (!black(x, y)) continue;
-                const int px = 4 * x + 3;
-                std::uint8_t& byte = bits[static_cast<std::size_t>(4 * y) * bytesPerRow + px / 8];
-                byte = static_cast<std::uint8_t>(byte & ~(0x80 >> (px % 8)));
-            }
-    }
-    void Solid(int left, int top, int right, int bottom)
-    {
-        Paint(left, top, right, bottom, [](int, int) { return true; });
-    }
+// A page with halftones and lines of type drawn at the reduced scale.
+struct Page : TestEnvironment::ReducedPage {
+    using ReducedPage::ReducedPage;
     // Dots on diagonals, two pixels of three black: a mid-grey halftone with no black row.
     void Halftone(int left, int top, int right, int bottom)
     {
@@ -53,23 +28,11 @@ struct Page {
     {
         Paint(left, top, right, bottom, [](int x, int) { return x % 3 == 0; });
     }
-    CReducedBitmap Reduced() const
-    {
-        return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
-    }
     std::vector<Rect> Halftones() const
     {
         PixelPlane mask;
         std::vector<Rect> rects;
         for (const HalftoneRegion& region : FindHalftones(Reduced().ToPlane(), mask)) rects.push_back(region.rect);
-        return rects;
-    }
-    std::vector<Rect> Blocks() const
-    {
-        CLevelLay level;
-        EXPECT_TRUE(Reduced().SegmentBlocks(level, 20, 3, 2).ok());
-        std::vector<Rect> rects;
-        for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
         return rects;
     }
 };
@@ -91,7 +54,7 @@ TEST(HalftoneRegions, OnlyLargeDenseTextureIsAHalftone)
     }
     {
         Page page(200, 256);
-        page.Solid(150, 30, 230, 90);
+        page.Fill(150, 30, 230, 90);
         page.Halftone(20, 100, 60, 140);
         cases.push_back({"a black plate and a small halftone", page, {Rect(150, 30, 230, 90), Rect(20, 100, 60, 140)}});
     }
@@ -104,7 +67,7 @@ TEST(HalftoneRegions, OnlyLargeDenseTextureIsAHalftone)
         // Display type: strokes six units wide and forty tall, six apart, and their serifs.
         Page page(200, 256);
         page.Paint(20, 40, 230, 80, [](int x, int) { return (x / 6) % 2 == 0; });
-        page.Solid(20, 40, 230, 44);
+        page.Fill(20, 40, 230, 44);
         cases.push_back({"bold display type", page, {}});
     }
     {
