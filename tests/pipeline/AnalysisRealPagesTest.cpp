@@ -224,8 +224,9 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
                 EXPECT_FALSE(held.count(apart)) << "area " << i << " holds a paragraph and " << apart;
         }
         for (const Region& r : regions) {
-            if (r.kind == "Text:signature-mark" && r.rect.Width() <= 2 * r.rect.Height())
+            if (r.kind == "Text:signature-mark" && r.rect.Width() <= 2 * r.rect.Height()) {
                 EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "signature mark at " << r.rect.left << "," << r.rect.top;
+            }
             if (r.kind != "Text:page-number") continue;
             ++pageNumbers;
             if (hasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;

@@ -16,6 +16,20 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The page reduced, its dark borders made paper, as the page analysis hands it to segmentation.
+void ReduceWithoutBorders(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced,
+                          long long* borderPixels = nullptr)
+{
+    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    long long cleared = 0;
+    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, cleared).ok());
+    if (borderPixels) *borderPixels = cleared;
+}
+
+}  // namespace
+
 TEST(RealPages, SkewAndSegmentationOfEveryPage)
 {
     QStringList pages;
@@ -37,9 +51,7 @@ TEST(RealPages, SkewAndSegmentationOfEveryPage)
         EXPECT_LE(std::abs(ShearToDegrees(skew.shear, page.GetWidth())), 3.0);
 
         std::unique_ptr<CReducedBitmap> reducedPage;
-        ASSERT_TRUE(PageAnalysis::ReducePage(page, reducedPage).ok());
-        long long borderPixels = 0;
-        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reducedPage, borderPixels).ok());
+        ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reducedPage));
         const CReducedBitmap& reduced = *reducedPage;
         EXPECT_EQ(reduced.GetRows(), page.GetHeight() / 4);
         const PageAnalysis::ThresholdProposal proposal =
@@ -107,9 +119,8 @@ TEST(RealPages, TheSurroundOfTheSheetJoinsNothing)
         CPageImage page;
         ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
         std::unique_ptr<CReducedBitmap> reduced;
-        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
         long long borderPixels = 0;
-        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+        ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced, &borderPixels));
         EXPECT_GT(borderPixels, 0);
         const PageAnalysis::ThresholdProposal proposal =
             PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page));
@@ -134,9 +145,7 @@ TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
     CPageImage page;
     ASSERT_TRUE(page.Load(path + ".tif").ok()) << "missing fixture " << qPrintable(path);
     std::unique_ptr<CReducedBitmap> reduced;
-    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
-    long long borderPixels = 0;
-    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+    ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
     const PageAnalysis::ThresholdProposal proposal =
         PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
     std::unique_ptr<CLevelLay> blocks;
@@ -205,9 +214,7 @@ TEST(RealPages, NoTextRegionIsTakenForAHalftone)
         CPageImage page;
         ASSERT_TRUE(page.Load(path).ok());
         std::unique_ptr<CReducedBitmap> reduced;
-        ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
-        long long borderPixels = 0;
-        ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+        ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
         PixelPlane mask;
         for (const HalftoneRegion& halftone : FindHalftones(reduced->ToPlane(), mask)) {
             ++halftones;
@@ -230,9 +237,7 @@ TEST(RealPages, ThePicturesSetAgainstTextAreHalftones)
     CPageImage page;
     ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
     std::unique_ptr<CReducedBitmap> reduced;
-    ASSERT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
-    long long borderPixels = 0;
-    ASSERT_TRUE(PageAnalysis::ClearPageBorders(*reduced, borderPixels).ok());
+    ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
     PixelPlane mask;
     const std::vector<HalftoneRegion> halftones = FindHalftones(reduced->ToPlane(), mask);
 
