@@ -253,7 +253,9 @@ TEST(Image, OneBitCropsKeepEveryPixelAtAnyBitOffset)
             // The padding of a row stays white, as the readers of the bits expect.
             const int padding = crop.GetEffWidth() * 8 - width;
             const std::uint8_t last = crop.GetBits()[crop.GetEffWidth() - 1];
-            if (padding >= 8) EXPECT_EQ(last, 0xFF) << left << "+" << width;
+            if (padding >= 8) {
+                EXPECT_EQ(last, 0xFF) << left << "+" << width;
+            }
         }
 }
 
