@@ -306,8 +306,7 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
         if (left > settings.densestBeside * window && right > settings.densestBeside * window) continue;
         rules.push_back(rect);
     }
-    std::sort(rules.begin(), rules.end(),
-              [](const Rect& a, const Rect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    std::sort(rules.begin(), rules.end(), Rect::InScanOrder);
     return rules;
 }
 

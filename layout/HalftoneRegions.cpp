@@ -133,7 +133,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
             regions.push_back(region);
         }
     std::stable_sort(regions.begin(), regions.end(), [](const HalftoneRegion& a, const HalftoneRegion& b) {
-        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+        return Rect::InScanOrder(a.rect, b.rect);
     });
     return regions;
 }
@@ -180,7 +180,7 @@ void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const
     for (const HalftoneRegion& halftone : halftones)
         if (inJoined(halftone.rect)) result.push_back(Candidate{halftone.rect, halftone.blackPixels, halftone.transitions});
     std::stable_sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
-        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+        return Rect::InScanOrder(a.rect, b.rect);
     });
     candidates = std::move(result);
 }

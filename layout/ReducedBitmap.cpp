@@ -354,9 +354,8 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
         candidate.rect = rule;
         CountPixels(reduced, rule, candidate.blackPixels, candidate.transitions);
         // Where the scan would have met it.
-        const auto at = std::find_if(candidates.begin(), candidates.end(), [&rule](const Candidate& c) {
-            return c.rect.top > rule.top || (c.rect.top == rule.top && c.rect.left > rule.left);
-        });
+        const auto at = std::find_if(candidates.begin(), candidates.end(),
+                                     [&rule](const Candidate& c) { return Rect::InScanOrder(rule, c.rect); });
         candidates.insert(at, candidate);
     }
     return candidates;

@@ -28,6 +28,12 @@ struct Rect {
     // Half-open containment of a point: left and top included, right and bottom excluded.
     constexpr bool PtInRect(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
+    // Whether a comes before b in the order a scan of the page meets them: by top, then left.
+    static constexpr bool InScanOrder(const Rect& a, const Rect& b)
+    {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    }
+
     // Area in wide arithmetic; an empty rectangle has none.
     constexpr long long Area() const { return IsRectEmpty() ? 0 : static_cast<long long>(Width()) * Height(); }
     // Area that two rectangles share.
