@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -173,13 +174,20 @@ class DensityMap {
 public:
     explicit DensityMap(const PixelPlane& plane) : m_rows(plane.Rows()), m_cols(plane.Cols())
     {
-        m_sum.assign(static_cast<std::size_t>(m_rows + 1) * (m_cols + 1), 0);
+        const std::size_t stride = static_cast<std::size_t>(m_cols) + 1;
+        // Every cell is written below: the table is not zeroed first.
+        m_sum = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(m_rows + 1) * stride);
+        std::fill_n(m_sum.get(), stride, 0);
         for (int y = 0; y < m_rows; ++y) {
             const std::uint8_t* row = plane.Row(y);
+            const int* above = m_sum.get() + static_cast<std::size_t>(y) * stride;
+            int* sums = m_sum.get() + static_cast<std::size_t>(y + 1) * stride;
+            const int cols = m_cols;
             int line = 0;
-            for (int x = 0; x < m_cols; ++x) {
+            sums[0] = 0;
+            for (int x = 0; x < cols; ++x) {
                 line += row[x];
-                At(x + 1, y + 1) = At(x + 1, y) + line;
+                sums[x + 1] = above[x + 1] + line;
             }
         }
     }
@@ -194,10 +202,9 @@ public:
     }
 
 private:
-    int& At(int x, int y) { return m_sum[static_cast<std::size_t>(y) * (m_cols + 1) + x]; }
     int Get(int x, int y) const { return m_sum[static_cast<std::size_t>(y) * (m_cols + 1) + x]; }
     int m_rows, m_cols;
-    std::vector<int> m_sum;
+    std::unique_ptr<int[]> m_sum;
 };
 
 // Blank lines at each edge, up to `limit`.
@@ -249,11 +256,14 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     // 2: dark enough to start a region, 1: to carry one on, 0: neither; measured only where
     // a region starts or reaches, since most pages have none.
     const DensityMap density(plane);
+    const auto index = [cols](int x, int y) {
+        return static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x);
+    };
     std::vector<std::int8_t> darkness(static_cast<std::size_t>(rows) * cols, -1);
-    auto dark = [&](int p) {
-        std::int8_t& level = darkness[static_cast<std::size_t>(p)];
+    auto dark = [&](int x, int y) {
+        std::int8_t& level = darkness[index(x, y)];
         if (level < 0) {
-            const double d = density.Density(p % cols, p / cols, radius);
+            const double d = density.Density(x, y, radius);
             level = d >= s.seedDensity ? 2 : d >= s.growDensity ? 1 : 0;
         }
         return static_cast<int>(level);
@@ -271,86 +281,87 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         }
     };
 
+    struct Point {
+        int x;
+        int y;
+    };
     std::vector<std::uint8_t> visited(static_cast<std::size_t>(rows) * cols, 0);
-    std::vector<int> borders;  // the pixels of the regions found to be borders
-    std::vector<int> region;
-    std::vector<int> stack;
+    std::vector<Point> borders;  // the pixels of the regions found to be borders
+    std::vector<Point> region;
+    std::vector<Point> stack;
     // Regions start only within the contact depth of an edge.
-    for (int start = 0; start < rows * cols; ++start) {
-        const int sx = start % cols, sy = start / cols;
-        if (inside(sx, sy)) {
-            start += cols - 2 - contactDepth[kRight] - sx;  // on to the right edge's band
-            continue;
-        }
-        if (visited[start] || dark(start) != 2) continue;
-
-        // The whole region, 4-connected through pixels dark enough to carry it.
-        region.clear();
-        stack.assign(1, start);
-        visited[start] = 1;
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            region.push_back(p);
-            const int x = p % cols, y = p / cols;
-            const int next[4] = {x > 0 ? p - 1 : -1, x + 1 < cols ? p + 1 : -1, y > 0 ? p - cols : -1,
-                                 y + 1 < rows ? p + cols : -1};
-            for (int q : next)
-                if (q >= 0 && !visited[q] && dark(q)) {
-                    visited[q] = 1;
-                    stack.push_back(q);
-                }
-        }
-
-        // The edges it touches and how far along them.
-        bool touches[kSides] = {};
-        std::vector<std::uint8_t> along[kSides];
-        for (int side = 0; side < kSides; ++side) along[side].assign(static_cast<std::size_t>(sideLength[side]), 0);
-        for (int p : region) {
-            const int x = p % cols, y = p / cols;
-            for (int side = 0; side < kSides; ++side)
-                if (distance(x, y, side) <= contactDepth[side]) {
-                    if (dark(p) == 2) touches[side] = true;
-                    along[side][side == kLeft || side == kRight ? y : x] = 1;
-                }
-        }
-        long long contact = 0;
-        int longestSide = 0;
-        for (int side = 0; side < kSides; ++side)
-            if (touches[side]) {
-                contact += std::count(along[side].begin(), along[side].end(), std::uint8_t{1});
-                longestSide = std::max(longestSide, sideLength[side]);
+    for (int sy = 0; sy < rows; ++sy)
+        for (int sx = 0; sx < cols; ++sx) {
+            if (inside(sx, sy)) {
+                sx = cols - 2 - contactDepth[kRight];  // on to the right edge's band
+                continue;
             }
-        // Every pixel lies near an edge the region touches; the depth is the farthest.
-        int depth = 0;
-        bool nearEdges = true;
-        for (int p : region) {
-            const int x = p % cols, y = p / cols;
-            int nearest = rows + cols;
-            bool near = false;
+            if (visited[index(sx, sy)] || dark(sx, sy) != 2) continue;
+
+            // The whole region, 4-connected through pixels dark enough to carry it.
+            region.clear();
+            stack.assign(1, Point{sx, sy});
+            visited[index(sx, sy)] = 1;
+            while (!stack.empty()) {
+                const Point p = stack.back();
+                stack.pop_back();
+                region.push_back(p);
+                const Point next[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+                for (const Point& q : next)
+                    if (q.x >= 0 && q.x < cols && q.y >= 0 && q.y < rows && !visited[index(q.x, q.y)] &&
+                        dark(q.x, q.y)) {
+                        visited[index(q.x, q.y)] = 1;
+                        stack.push_back(q);
+                    }
+            }
+
+            // The edges it touches and how far along them.
+            bool touches[kSides] = {};
+            std::vector<std::uint8_t> along[kSides];
+            for (int side = 0; side < kSides; ++side) along[side].assign(static_cast<std::size_t>(sideLength[side]), 0);
+            for (const Point& p : region) {
+                for (int side = 0; side < kSides; ++side)
+                    if (distance(p.x, p.y, side) <= contactDepth[side]) {
+                        if (dark(p.x, p.y) == 2) touches[side] = true;
+                        along[side][side == kLeft || side == kRight ? p.y : p.x] = 1;
+                    }
+            }
+            long long contact = 0;
+            int longestSide = 0;
             for (int side = 0; side < kSides; ++side)
                 if (touches[side]) {
-                    const int d = distance(x, y, side);
-                    nearest = std::min(nearest, d);
-                    near = near || d <= maxDepth[side];
+                    contact += std::count(along[side].begin(), along[side].end(), std::uint8_t{1});
+                    longestSide = std::max(longestSide, sideLength[side]);
                 }
-            depth = std::max(depth, nearest);
-            if (!near) {
-                nearEdges = false;
-                break;
+            // Every pixel lies near an edge the region touches; the depth is the farthest.
+            int depth = 0;
+            bool nearEdges = true;
+            for (const Point& p : region) {
+                int nearest = rows + cols;
+                bool near = false;
+                for (int side = 0; side < kSides; ++side)
+                    if (touches[side]) {
+                        const int d = distance(p.x, p.y, side);
+                        nearest = std::min(nearest, d);
+                        near = near || d <= maxDepth[side];
+                    }
+                depth = std::max(depth, nearest);
+                if (!near) {
+                    nearEdges = false;
+                    break;
+                }
             }
+            if (!nearEdges || contact < static_cast<long long>(s.elongation) * (depth + 1) ||
+                contact * s.floodContactDivisor < longestSide)
+                continue;
+            borders.insert(borders.end(), region.begin(), region.end());
         }
-        if (!nearEdges || contact < static_cast<long long>(s.elongation) * (depth + 1) ||
-            contact * s.floodContactDivisor < longestSide)
-            continue;
-        borders.insert(borders.end(), region.begin(), region.end());
-    }
     if (borders.empty()) return 0;
 
     // The region's fringe, where the window took in paper as well, goes with it: the regions
     // widened by the window's radius, along the rows and then along the columns.
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(rows) * cols, 0);
-    for (int p : borders) mask[static_cast<std::size_t>(p)] = 1;
+    for (const Point& p : borders) mask[index(p.x, p.y)] = 1;
     auto widen = [radius](std::uint8_t* line, int count, int stride, std::vector<int>& prefix) {
         prefix.assign(static_cast<std::size_t>(count) + 1, 0);
         for (int i = 0; i < count; ++i) prefix[i + 1] = prefix[i] + line[static_cast<std::ptrdiff_t>(i) * stride];

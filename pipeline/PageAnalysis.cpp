@@ -51,28 +51,33 @@ double SpreadOf(const CPageImage& page, const CHistogram& rows)
     return rows.GetSpreadFactor(bandHeight, RatioOf(page));
 }
 
-// Calls `made(x, y)` for every pixel of `fresh` that `cleared` (its rows and columns) has
-// made paper. Where the two are laid out alike, their packed rows show eight pixels a byte
-// (bit 0 = black): most bytes, and most pages, hold none.
-template <typename Visit>
-void ForEachMadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared, Visit made)
+// The packed rows of a reduced page before its borders were made paper.
+struct UnclearedBits {
+    const std::uint8_t* bits = nullptr;
+    int bytesPerRow = 0;
+};
+
+// Calls `made(x, y)` for every pixel of `before` (of `cleared`'s rows and columns) that
+// `cleared` has made paper. Where the two are laid out alike, their packed rows show eight
+// pixels a byte (bit 0 = black): most bytes, and most pages, hold none.
+template <typename Visit> void ForEachMadePaper(const UnclearedBits& before, const CReducedBitmap& cleared, Visit made)
 {
-    const int rows = fresh.GetRows();
-    const int cols = fresh.GetCols();
-    const int bytesPerRow = fresh.GetBytesPerRow();
+    const int rows = cleared.GetRows();
+    const int cols = cleared.GetCols();
+    const int bytesPerRow = before.bytesPerRow;
     if (cleared.GetBytesPerRow() != bytesPerRow) {
-        const PixelPlane before = fresh.ToPlane();
-        const PixelPlane after = cleared.ToPlane();
+        const PixelPlane was = PixelPlane::FromBitmap(before.bits, rows, cols, bytesPerRow);
+        const PixelPlane is = cleared.ToPlane();
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
-                if (before.IsBlack(x, y) && !after.IsBlack(x, y)) made(x, y);
+                if (was.IsBlack(x, y) && !is.IsBlack(x, y)) made(x, y);
         return;
     }
     for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* before = fresh.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
-        const std::uint8_t* after = cleared.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
+        const std::uint8_t* was = before.bits + static_cast<std::size_t>(y) * bytesPerRow;
+        const std::uint8_t* is = cleared.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
         for (int i = 0; 8 * i < cols; ++i) {
-            unsigned changed = ~before[i] & after[i] & 0xFFu;
+            unsigned changed = ~was[i] & is[i] & 0xFFu;
             if (8 * i + 8 > cols) changed &= (0xFFu << (8 * i + 8 - cols)) & 0xFFu;  // none past the last column
             // Bit b of the byte is pixel 7 - b.
             for (; changed; changed &= changed - 1) made(8 * i + 7 - std::countr_zero(changed), y);
@@ -86,20 +91,17 @@ void ForEachMadePaper(const CReducedBitmap& fresh, const CReducedBitmap& cleared
 // `rows` counts the page as it is; each cell made paper takes its black pixels (the padding
 // bits of the page's bytes count as pixels, as CHistogram counts them) off its rows. Empty
 // when no border was cleared: the page is then measured as it is.
-std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared,
-                                                const CHistogram& rows)
+std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const UnclearedBits& uncleared,
+                                                const CReducedBitmap& cleared, const CHistogram& rows)
 {
-    const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
-                               page.GetBytesPerRow(), 4);
-    if (fresh.GetRows() != cleared.GetRows() || fresh.GetCols() != cleared.GetCols()) return {};
-    const int reducedRows = fresh.GetRows();
-    const int cols = fresh.GetCols();
+    const int reducedRows = cleared.GetRows();
+    const int cols = cleared.GetCols();
     // The pixels made paper, eight a byte, the first column in the high bit.
     const int madeBytes = (cols + 7) / 8;
     std::vector<std::uint8_t> made(static_cast<std::size_t>(reducedRows) * static_cast<std::size_t>(madeBytes), 0);
     std::vector<char> rowMade(static_cast<std::size_t>(reducedRows), 0);
     bool any = false;
-    ForEachMadePaper(fresh, cleared, [&](int x, int y) {
+    ForEachMadePaper(uncleared, cleared, [&](int x, int y) {
         any = true;
         made[static_cast<std::size_t>(y) * madeBytes + static_cast<std::size_t>(x / 8)] |=
             static_cast<std::uint8_t>(0x80u >> (x % 8));
@@ -164,12 +166,25 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const CR
     return counts;
 }
 
-// The spread factor of the page with its borders made paper, from the page's own rows.
-double SpreadWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared, const CHistogram& rows)
+// CountsWithoutBorders where the page as reduced before its clearing is not at hand: it is
+// reduced again. Empty when `cleared` is not the size of the page's reduction.
+std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared,
+                                                const CHistogram& rows)
+{
+    const CReducedBitmap fresh(page.GetBits(), page.GetHeight(), page.GetWidth(), page.GetBytesPerRow(),
+                               page.GetBytesPerRow(), 4);
+    if (fresh.GetRows() != cleared.GetRows() || fresh.GetCols() != cleared.GetCols()) return {};
+    return CountsWithoutBorders(page, UnclearedBits{fresh.GetBits(), fresh.GetBytesPerRow()}, cleared, rows);
+}
+
+// The spread factor of the page with its borders made paper, from the page's own rows;
+// `counts` makes the rows without borders, empty when no border was cleared.
+template <typename Counts> double SpreadWithoutBorders(const CPageImage& page, const CHistogram& rows, Counts counts)
 {
     try {
-        std::vector<std::uint32_t> counts = CountsWithoutBorders(page, cleared, rows);
-        if (!counts.empty()) return SpreadOf(page, CHistogram(std::move(counts), page.GetBytesPerRow()));
+        std::vector<std::uint32_t> withoutBorders = counts();
+        if (!withoutBorders.empty())
+            return SpreadOf(page, CHistogram(std::move(withoutBorders), page.GetBytesPerRow()));
     } catch (const std::bad_alloc&) {
         // Measured on the page as it is, borders and all.
     }
@@ -215,12 +230,38 @@ Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageB
     return Status::Ok();
 }
 
+namespace {
+
+// ClearPageBorders on `reduced`, the reduction of `page`, and the spread factor of the page
+// without the borders it cleared, told apart from the reduced page as it was.
+Status ClearBordersAndMeasureSpread(const CPageImage& page, const CHistogram& rows, CReducedBitmap& reduced,
+                                    long long& cleared, double& spread)
+{
+    std::vector<std::uint8_t> uncleared;
+    try {
+        uncleared.assign(reduced.GetBits(), reduced.GetBits() + reduced.GetSize());
+    } catch (const std::bad_alloc&) {
+        return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
+    }
+    if (Status borders = ClearPageBorders(reduced, cleared); !borders) return borders;
+    spread = SpreadWithoutBorders(page, rows, [&]() -> std::vector<std::uint32_t> {
+        if (cleared == 0) return {};
+        return CountsWithoutBorders(page, UnclearedBits{uncleared.data(), reduced.GetBytesPerRow()}, reduced, rows);
+    });
+    return Status::Ok();
+}
+
+}  // namespace
+
 double MeasureSpread(const CPageImage& page)
 {
+    const CHistogram rows = RowsOf(page);
     std::unique_ptr<CReducedBitmap> reduced;
     long long cleared = 0;
-    if (!ReducePage(page, reduced) || !ClearPageBorders(*reduced, cleared)) return SpreadOf(page, RowsOf(page));
-    return MeasureSpread(page, *reduced);
+    double spread = 0.0;
+    if (!ReducePage(page, reduced) || !ClearBordersAndMeasureSpread(page, rows, *reduced, cleared, spread))
+        return SpreadOf(page, rows);
+    return spread;
 }
 
 std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const CReducedBitmap& cleared)
@@ -232,7 +273,8 @@ std::vector<std::uint32_t> RowCountsWithoutBorders(const CPageImage& page, const
 
 double MeasureSpread(const CPageImage& page, const CReducedBitmap& cleared)
 {
-    return SpreadWithoutBorders(page, cleared, RowsOf(page));
+    const CHistogram rows = RowsOf(page);
+    return SpreadWithoutBorders(page, rows, [&] { return CountsWithoutBorders(page, cleared, rows); });
 }
 
 ThresholdProposal ProposeThresholds(const CPageImage& page, const CReducedBitmap& reduced, double spreadFactor)
@@ -355,8 +397,10 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
     // A page without a band still analyses: the skew is only reported.
     if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
-    if (Status borders = ClearPageBorders(*result.reduced, result.borderPixels); !borders) return borders;
-    result.spreadFactor = SpreadWithoutBorders(page, *result.reduced, rows);
+    if (Status borders =
+            ClearBordersAndMeasureSpread(page, rows, *result.reduced, result.borderPixels, result.spreadFactor);
+        !borders)
+        return borders;
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
     if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)
