@@ -15,6 +15,8 @@
 // instance (best of R passes of the last tree, as the peer measures it), the accuracy and the
 // time to save the tree; --listing writes every fold's tree listing and its file's checksum, so
 // two builds whose listings are equal grow the same trees.
+//    or: bench_decision_tree --eager R
+// the eager updates of the growth table against batch rebuilds in R rounds (see Eager_Rounds).
 #include "classifier/BlockClassifier.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
@@ -219,6 +221,77 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
     Report("incremental, shuffled", eager.tree, test, testCount, sum);
 }
 
+// Eager updates against batch rebuilds, in rounds: each round grows a fresh tree along the
+// shuffled stream with Update_Tree and rebuilds at each row from the same first n instances
+// (the best of three),
+// one after the other, so a change of the machine's load falls on both. Per row the mean cost
+// of the last hundred updates over the rebuild's, min / median / max over the rounds, and
+// whether every grown tree was the batch tree.
+int Eager_Rounds(int rounds)
+{
+    Data data(VELTRA_BLOCKS_FOLDER "/Names");
+    if (!data.reader.NamesOk()) throw std::runtime_error("the names file does not declare 11 variables");
+    data.train = Slurp(VELTRA_BLOCKS_FOLDER "/Blocks.dat");
+    int count = 0;
+    std::vector<size_t> marks;
+    {
+        std::vector<Instance_Node*> probe = Shuffled(data, count);
+        for (size_t n : {1000, 2000, 4000, 5000})
+            if (n < probe.size()) marks.push_back(n);
+        marks.push_back(probe.size());
+        for (Instance_Node* i : probe) delete i;
+    }
+    std::vector<std::vector<double>> eagerMs(marks.size()), batchMs(marks.size()), ratios(marks.size());
+    std::vector<double> wholeStream;
+    bool equal = true;
+    for (int round = 0; round < rounds; ++round) {
+        Grower eager{"eager", Shuffled(data, count), {}, {}, {}, {}};
+        size_t next = 0;
+        double sum = 0.0;
+        for (size_t row = 0; row < marks.size(); ++row) {
+            for (; next < marks[row]; ++next) {
+                auto t = Clock::now();
+                eager.tree.Update_Tree(eager.stream[next]);
+                eager.ms.push_back(Ms(t));
+                sum += eager.ms.back();
+            }
+            // The best of three rebuilds, as in the growth table.
+            const size_t n = marks[row];
+            double rebuild = 1e300;
+            for (int run = 0; run < 3; ++run) {
+                std::vector<Instance_Node*> copy = Shuffled(data, count);
+                for (size_t i = n; i < copy.size(); ++i) delete copy[i];
+                copy.resize(n);
+                for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
+                CDecisionTree batch;
+                auto b = Clock::now();
+                batch.Build_Tree(copy.front());
+                rebuild = std::min(rebuild, Ms(b));
+                if (run == 0) equal = equal && Listing(batch) == Listing(eager.tree);
+            }
+            eagerMs[row].push_back(eager.Mean(n));
+            batchMs[row].push_back(rebuild);
+            ratios[row].push_back(eager.Mean(n) / rebuild);
+        }
+        wholeStream.push_back(sum);
+    }
+    auto spread = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4f / %.4f / %.4f", v.front(), v[v.size() / 2], v.back());
+        return std::string(text);
+    };
+    std::printf("eager updates (mean of the last 100) against a batch rebuild, %d rounds, min / median / max\n",
+                rounds);
+    std::printf("%6s  %-28s  %-28s  %s\n", "n", "eager ms", "rebuild ms", "eager / rebuild");
+    for (size_t row = 0; row < marks.size(); ++row)
+        std::printf("%6zu  %-28s  %-28s  %s\n", marks[row], spread(eagerMs[row]).c_str(), spread(batchMs[row]).c_str(),
+                    spread(ratios[row]).c_str());
+    std::printf("whole stream of eager updates, ms: %s\n", spread(wholeStream).c_str());
+    std::printf("trees %s\n", equal ? "equal" : "DIFFER");
+    return equal ? 0 : 1;
+}
+
 struct Fold_Options {
     int folds = 10;
     int rounds = 5;
@@ -311,6 +384,14 @@ int Folds(const Fold_Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--eager") {
+        try {
+            return Eager_Rounds(std::max(1, std::atoi(argv[2])));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc >= 3 && std::string(argv[1]) == "--folds") {
         Fold_Options options;
         options.folds = std::max(2, std::atoi(argv[2]));
