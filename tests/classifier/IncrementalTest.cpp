@@ -1,5 +1,8 @@
 #include "TreeFixtures.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace treetest;
 
 namespace {
@@ -173,6 +176,87 @@ TEST_F(UpdateTest, ALeafOfAlikeInstancesStaysALeafUntilADifferentOneComes)
     both("b", {{"x", 2.0}, Missing("y"), Sym("s", "red")});
     both("a", {{"x", 1.0}, Missing("y"), Sym("s", "red")});
     ASSERT_TRUE(Is_Decision_Node(tree.root));
+    EXPECT_EQ(Check_Tree(tree, added), "");
+    CDecisionTree batch;
+    batch.Build_Tree(List(copies));
+    EXPECT_EQ(Shape(tree), Shape(batch));
+}
+
+namespace {
+
+// The test the textbook gain ratio chooses over one numeric variable from each value's
+// counts of two classes (values ascending): among the cuts whose gain, in whole units of
+// 10^-5 nat, reaches the mean gain, the highest ratio of gain to split information; the
+// midpoint of its two values.
+double Textbook_Cut(const std::vector<double>& values, const std::vector<std::pair<int, int>>& counts)
+{
+    auto entropy = [](double a, double b) {
+        double h = 0.0;
+        for (double c : {a, b})
+            if (c > 0) h -= c / (a + b) * std::log(c / (a + b));
+        return h;
+    };
+    double a = 0, b = 0;
+    for (auto [ca, cb] : counts) {
+        a += ca;
+        b += cb;
+    }
+    const double n = a + b;
+    std::vector<double> gains, splits;
+    double la = 0, lb = 0;
+    for (size_t i = 1; i < counts.size(); ++i) {
+        la += counts[i - 1].first;
+        lb += counts[i - 1].second;
+        const double nl = la + lb, nr = n - nl;
+        const double gain = entropy(a, b) - nl / n * entropy(la, lb) - nr / n * entropy(a - la, b - lb);
+        gains.push_back(std::floor(gain * 100000 + 0.5));
+        splits.push_back(std::floor(entropy(nl, nr) * 100000 + 0.5));
+    }
+    double mean = 0;
+    for (double g : gains) mean += g / static_cast<double>(gains.size());
+    double best = -1, cut = 0;
+    for (size_t i = 0; i < gains.size(); ++i) {
+        if (gains[i] >= mean - 0.0001 && gains[i] / splits[i] > best) {
+            best = gains[i] / splits[i];
+            cut = (values[i] + values[i + 1]) / 2;
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+TEST_F(UpdateTest, OneInstanceAtALargeNodeLetsANearlyEqualCutOvertakeTheTest)
+{
+    // 2,194 instances over four values; by value, (a, b): 1 (212, 149), 2 (363, 112),
+    // 3 (389, 327), 4 (260, 382). Worked from the formula, both cuts x < 2.5 and x < 3.5 reach
+    // the mean gain, 1,378.7: x < 2.5 has gain 2,144 and split information 66,457 (ratio
+    // 0.032261), x < 3.5 gain 1,957 and split 60,448 (0.032375), so the root tests x < 3.5.
+    // One more b at 3 moves the scores by a few units out of 2,194 instances: x < 2.5 becomes
+    // 2,150 / 66,449 (0.032356), x < 3.5 1,949 / 60,436 (0.032249), and x < 2.5 overtakes.
+    const std::vector<double> values{1, 2, 3, 4};
+    std::vector<std::pair<int, int>> counts{{212, 149}, {363, 112}, {389, 327}, {260, 382}};
+    std::vector<std::pair<double, const char*>> stream;
+    for (size_t v = 0; v < values.size(); ++v) {
+        for (int k = 0; k < counts[v].first; ++k) stream.emplace_back(values[v], "a");
+        for (int k = 0; k < counts[v].second; ++k) stream.emplace_back(values[v], "b");
+    }
+    std::shuffle(stream.begin(), stream.end(), std::mt19937(7));
+    CSymbolTable batchSymbols;
+    std::vector<Instance_Node*> copies;
+    for (auto [x, label] : stream) {
+        Add(label, {{"x", x}});
+        copies.push_back(Make(batchSymbols, label, {{"x", x}}));
+    }
+    ASSERT_EQ(Textbook_Cut(values, counts), 3.5);
+    ASSERT_TRUE(Is_Decision_Node(tree.root));
+    EXPECT_EQ(tree.root->best_variable->installed_cut, 3.5f);
+
+    Add("b", {{"x", 3.0}});
+    copies.push_back(Make(batchSymbols, "b", {{"x", 3.0}}));
+    ++counts[2].second;
+    ASSERT_EQ(Textbook_Cut(values, counts), 2.5);
+    EXPECT_EQ(tree.root->best_variable->installed_cut, 2.5f);
     EXPECT_EQ(Check_Tree(tree, added), "");
     CDecisionTree batch;
     batch.Build_Tree(List(copies));
