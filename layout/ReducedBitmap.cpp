@@ -1,6 +1,7 @@
 #include "layout/ReducedBitmap.h"
 
 #include "layout/BlockSeparation.h"
+#include "layout/GutterChannels.h"
 
 #include <algorithm>
 #include <array>
@@ -317,21 +318,8 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     }
 }
 
-std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::TakeCandidates(PixelPlane& work, const PixelPlane& reduced) const
 {
-    return ExtractCandidates(ToPlane(), ch, cv, ca);
-}
-
-std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const PixelPlane& reduced, int ch, int cv,
-                                                                         int ca) const
-{
-    PixelPlane work = reduced;
-    SmoothVertically(work, cv);
-    SmoothHorizontally(reduced, work, ch, ca);
-    // A rule stops the blocks on either side of it and is a block of its own.
-    const std::vector<Rect> rules = FindVerticalRules(AnyInkPlane(), reduced, ch);
-    CutAtRules(work, rules);
-
     std::vector<Candidate> candidates;
     const int cols = work.Cols();
     for (int y = kFirstScanRow; y <= m_rows - kLastRowsSkipped - 1; ++y) {
@@ -349,6 +337,42 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
             x = runEnd;
         }
     }
+    return candidates;
+}
+
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::PartAtGutters(PixelPlane& work, const PixelPlane& reduced,
+                                                                      const PixelPlane& anyInk, int ch) const
+{
+    // The blocks as the smoothing joined them show where a gutter runs through one; only
+    // then is the page taken again with the gutters cleared.
+    PixelPlane smoothed = work;
+    std::vector<Candidate> candidates = TakeCandidates(work, reduced);
+    std::vector<Rect> rects;
+    rects.reserve(candidates.size());
+    for (const Candidate& candidate : candidates) rects.push_back(candidate.rect);
+    const std::vector<Rect> paper = FindGutterChannels(anyInk, reduced, rects, ch);
+    if (paper.empty()) return candidates;
+    CutAtGutters(smoothed, paper);
+    return TakeCandidates(smoothed, reduced);
+}
+
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch, int cv, int ca) const
+{
+    return ExtractCandidates(ToPlane(), ch, cv, ca);
+}
+
+std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const PixelPlane& reduced, int ch, int cv,
+                                                                         int ca) const
+{
+    PixelPlane work = reduced;
+    SmoothVertically(work, cv);
+    SmoothHorizontally(reduced, work, ch, ca);
+    // A rule stops the blocks on either side of it and is a block of its own.
+    const PixelPlane anyInk = AnyInkPlane();
+    const std::vector<Rect> rules = FindVerticalRules(anyInk, reduced, ch);
+    CutAtRules(work, rules);
+
+    std::vector<Candidate> candidates = PartAtGutters(work, reduced, anyInk, ch);
     for (const Rect& rule : rules) {
         Candidate candidate;
         candidate.rect = rule;

@@ -100,6 +100,13 @@ public:
 private:
     // Whether a candidate passes the block filter and is no strip along the page's edge.
     bool Admitted(const Candidate& candidate) const;
+    // Consumes `work` (the smoothed page) into candidate blocks, in scan order, counted on
+    // `reduced`.
+    std::vector<Candidate> TakeCandidates(PixelPlane& work, const PixelPlane& reduced) const;
+    // The same, with the blocks parted at the gutters that the smoothing closed
+    // (FindGutterChannels).
+    std::vector<Candidate> PartAtGutters(PixelPlane& work, const PixelPlane& reduced, const PixelPlane& anyInk,
+                                         int ch) const;
     // Gives each speck too small to pass the filter that lies over or under an admitted
     // candidate, across it and at most one row away, to that candidate (counted again on
     // `reduced`): a stroke of its glyph that the reduction parted from the rest.
