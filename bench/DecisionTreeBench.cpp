@@ -241,7 +241,8 @@ int Eager_Rounds(int rounds)
         marks.push_back(probe.size());
         for (Instance_Node* i : probe) delete i;
     }
-    std::vector<std::vector<double>> eagerMs(marks.size()), batchMs(marks.size()), ratios(marks.size());
+    std::vector<std::vector<double>> eagerMs(marks.size()), typicalMs(marks.size()), batchMs(marks.size()),
+        ratios(marks.size());
     std::vector<double> wholeStream;
     bool equal = true;
     for (int round = 0; round < rounds; ++round) {
@@ -270,6 +271,9 @@ int Eager_Rounds(int rounds)
                 if (run == 0) equal = equal && Listing(batch) == Listing(eager.tree);
             }
             eagerMs[row].push_back(eager.Mean(n));
+            std::vector<double> last(eager.ms.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(100, n)), eager.ms.end());
+            std::nth_element(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(last.size() / 2), last.end());
+            typicalMs[row].push_back(last[last.size() / 2]);
             batchMs[row].push_back(rebuild);
             ratios[row].push_back(eager.Mean(n) / rebuild);
         }
@@ -283,10 +287,11 @@ int Eager_Rounds(int rounds)
     };
     std::printf("eager updates (mean of the last 100) against a batch rebuild, %d rounds, min / median / max\n",
                 rounds);
-    std::printf("%6s  %-28s  %-28s  %s\n", "n", "eager ms", "rebuild ms", "eager / rebuild");
+    std::printf("(median: the median of the same hundred updates, whose mean the few that reshape the tree raise)\n");
+    std::printf("%6s  %-28s  %-28s  %-28s  %s\n", "n", "eager ms", "median ms", "rebuild ms", "eager / rebuild");
     for (size_t row = 0; row < marks.size(); ++row)
-        std::printf("%6zu  %-28s  %-28s  %s\n", marks[row], spread(eagerMs[row]).c_str(), spread(batchMs[row]).c_str(),
-                    spread(ratios[row]).c_str());
+        std::printf("%6zu  %-28s  %-28s  %-28s  %s\n", marks[row], spread(eagerMs[row]).c_str(),
+                    spread(typicalMs[row]).c_str(), spread(batchMs[row]).c_str(), spread(ratios[row]).c_str());
     std::printf("whole stream of eager updates, ms: %s\n", spread(wholeStream).c_str());
     std::printf("trees %s\n", equal ? "equal" : "DIFFER");
     return equal ? 0 : 1;
