@@ -87,13 +87,16 @@ std::vector<Channel> Channels(const PixelPlane& anyInk, std::vector<PaperRun> ru
     return channels;
 }
 
-// The rows of column x in [top, bottom) where ink lies, as bands split where two rows of
-// paper pass: the lines that cross the column.
-std::vector<std::pair<int, int>> InkBands(const PixelPlane& anyInk, int x, int top, int bottom)
+// The rows of [top, bottom) where ink lies in any of `columns`, as bands split where two
+// rows of paper pass: the lines that cross the channel, or would were it not for a space
+// between words that happens to lie there.
+std::vector<std::pair<int, int>> InkBands(const PixelPlane& anyInk, const std::vector<int>& columns, int top,
+                                          int bottom)
 {
     std::vector<std::pair<int, int>> bands;
     for (int y = top; y < bottom; ++y) {
-        if (!anyInk.Row(y)[x]) continue;
+        const std::uint8_t* row = anyInk.Row(y);
+        if (std::none_of(columns.begin(), columns.end(), [row](int x) { return row[x] != 0; })) continue;
         if (!bands.empty() && y - bands.back().second < 2)
             bands.back().second = y + 1;
         else
@@ -265,8 +268,8 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
                 if (other.bottom <= channel.top) reachTop = std::max(reachTop, other.bottom);
                 if (other.top >= channel.bottom) reachBottom = std::min(reachBottom, other.top);
             }
-            const auto above = InkBands(anyInk, channel.seed, reachTop, channel.top);
-            const auto below = InkBands(anyInk, channel.seed, channel.bottom, reachBottom);
+            const auto above = InkBands(anyInk, channel.columns, reachTop, channel.top);
+            const auto below = InkBands(anyInk, channel.columns, channel.bottom, reachBottom);
             if (static_cast<int>(above.size()) > settings.mostCrossingLines ||
                 static_cast<int>(below.size()) > settings.mostCrossingLines)
                 continue;
