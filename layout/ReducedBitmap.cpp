@@ -81,6 +81,8 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
     m_cols = std::min(std::max(sourceWidth, 0) / kReductionFactor, 8 * m_bytesPerRow);
     m_bits.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_bytesPerRow), 0);
     m_anyInkBits.assign(m_bits.size(), 0);
+    m_anyInkCellBits.assign(m_bits.size(), 0);
+    std::vector<std::uint8_t> cellRows(static_cast<std::size_t>(m_usedBytesPerRow) * kReductionFactor);
 
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = sourceBits + static_cast<std::size_t>(kReductionFactor * y) * sourceBytesPerRow;
@@ -97,6 +99,28 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
         const auto rest = static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow);
         std::memset(target + m_usedBytesPerRow, 0xFF, rest);
         std::memset(anyInk + m_usedBytesPerRow, 0xFF, rest);
+        ReduceCellRow(source, sourceBytesPerRow, cellRows, m_anyInkCellBits.data() + start);
+        std::memset(m_anyInkCellBits.data() + start + m_usedBytesPerRow, 0xFF, rest);
+    }
+}
+
+void CReducedBitmap::ReduceCellRow(const std::uint8_t* source, int sourceBytesPerRow,
+                                   std::vector<std::uint8_t>& cellRows, std::uint8_t* target) const
+{
+    // Black is 0: a pixel of the four rows is white only where it is white in all of them.
+    // Bytes past the source row's end, where its width is no multiple of four bytes, are
+    // paper.
+    const std::size_t used = std::min(cellRows.size(), static_cast<std::size_t>(sourceBytesPerRow));
+    std::fill(cellRows.begin(), cellRows.end(), std::uint8_t{0xFF});
+    std::memcpy(cellRows.data(), source, used);
+    for (int k = 1; k < kReductionFactor; ++k) {
+        const std::uint8_t* row = source + static_cast<std::size_t>(k) * sourceBytesPerRow;
+        for (std::size_t i = 0; i < used; ++i) cellRows[i] &= row[i];
+    }
+    for (int i = 0; i < m_usedBytesPerRow; ++i) {
+        const std::uint8_t* group = cellRows.data() + 4 * i;
+        target[i] = kAnyInkTables[0][group[0]] | kAnyInkTables[1][group[1]] | kAnyInkTables[2][group[2]] |
+                    kAnyInkTables[3][group[3]];
     }
 }
 
@@ -110,6 +134,11 @@ PixelPlane CReducedBitmap::AnyInkPlane() const
     return PixelPlane::FromBitmap(m_anyInkBits.data(), m_rows, m_cols, m_bytesPerRow);
 }
 
+PixelPlane CReducedBitmap::AnyInkCellPlane() const
+{
+    return PixelPlane::FromBitmap(m_anyInkCellBits.data(), m_rows, m_cols, m_bytesPerRow);
+}
+
 void CReducedBitmap::SetPixels(const PixelPlane& plane)
 {
     if (plane.Rows() != m_rows || plane.Cols() != m_cols)
@@ -119,6 +148,7 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
         const std::size_t start = static_cast<std::size_t>(y) * m_bytesPerRow;
         std::uint8_t* target = m_bits.data() + start;
         std::uint8_t* anyInk = m_anyInkBits.data() + start;
+        std::uint8_t* anyInkCell = m_anyInkCellBits.data() + start;
         const int whole = m_cols / 8;
         const int rest = m_cols - 8 * whole;
         for (int i = 0; i < whole + (rest > 0 ? 1 : 0); ++i) {
@@ -135,6 +165,7 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
             }
             // Ink taken for paper here is paper for every pixel it stood for.
             anyInk[i] |= static_cast<std::uint8_t>(~target[i] & byte);
+            anyInkCell[i] |= static_cast<std::uint8_t>(~target[i] & byte);
             target[i] = byte;
         }
     }

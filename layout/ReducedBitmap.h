@@ -92,9 +92,14 @@ public:
     // the bitmap's one pixel in four may miss it. Paper wherever the bitmap's ink was made
     // paper.
     PixelPlane AnyInkPlane() const;
+    // The page at the same scale, each pixel black when any of the sixteen page pixels of its
+    // cell (columns 4x to 4x + 3 of rows 4y to 4y + 3) is: a rule across the page thinner
+    // than four rows shows in it along its whole length, where the bitmap's one row in four
+    // keeps it only in pieces, or not at all. Paper wherever the bitmap's ink was made paper.
+    PixelPlane AnyInkCellPlane() const;
     // Takes the pixels of `plane`, which has the bitmap's rows and cols (else
     // std::invalid_argument): how the page analysis makes the page's borders paper.
-    // Pixels it makes paper become paper in the any-ink plane too.
+    // Pixels it makes paper become paper in the any-ink planes too.
     void SetPixels(const PixelPlane& plane);
 
 private:
@@ -111,9 +116,14 @@ private:
     // candidate, across it and at most one row away, to that candidate (counted again on
     // `reduced`): a stroke of its glyph that the reduction parted from the rest.
     void AttachPartedStrokes(std::vector<Candidate>& candidates, const PixelPlane& reduced) const;
+    // One row of the any-ink cell plane from the four source rows from `source`;
+    // `cellRows` holds the used bytes of one source row.
+    void ReduceCellRow(const std::uint8_t* source, int sourceBytesPerRow, std::vector<std::uint8_t>& cellRows,
+                       std::uint8_t* target) const;
 
     std::vector<std::uint8_t> m_bits;
     std::vector<std::uint8_t> m_anyInkBits;
+    std::vector<std::uint8_t> m_anyInkCellBits;
     int m_factor = 4;
     int m_rows = 0;
     int m_cols = 0;

@@ -148,6 +148,35 @@ TEST(ReducedBitmap, TheAnyInkPlaneShowsEveryPixelOfRowFourY)
     EXPECT_EQ(blackOf(reduced.AnyInkPlane()), (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {9, 5}, {15, 9}}));
 }
 
+TEST(ReducedBitmap, TheAnyInkCellPlaneShowsEveryPixelOfItsCell)
+{
+    // Each reduced pixel stands for page pixels 4x to 4x + 3 of rows 4y to 4y + 3: a pixel on
+    // a row between the multiples of 4, or in the last row of the page's last cell, shows.
+    // Ink the bitmap gives up to paper leaves it too.
+    Page page(40, 2);
+    page.SetBlack(4 * 2 + 3, 4 * 1);
+    page.SetBlack(4 * 5 + 1, 4 * 1);
+    page.SetBlack(4 * 7 + 3, 4 * 2 + 1);
+    page.SetBlack(4 * 11, 4 * 6 + 3);
+    page.SetBlack(4 * 15 + 3, 4 * 9 + 3);
+    page.SetBlack(4 * 0 + 3, 0);
+    CReducedBitmap reduced = page.Reduce();
+    const auto blackOf = [](const PixelPlane& plane) {
+        std::vector<std::pair<int, int>> black;
+        for (int y = 0; y < plane.Rows(); ++y)
+            for (int x = 0; x < plane.Cols(); ++x)
+                if (plane.IsBlack(x, y)) black.emplace_back(x, y);
+        return black;
+    };
+    EXPECT_EQ(blackOf(reduced.AnyInkCellPlane()),
+              (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {5, 1}, {7, 2}, {11, 6}, {15, 9}}));
+    PixelPlane plane = reduced.ToPlane();
+    plane.Set(2, 1, false);
+    reduced.SetPixels(plane);
+    EXPECT_EQ(blackOf(reduced.AnyInkCellPlane()),
+              (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {7, 2}, {11, 6}, {15, 9}}));
+}
+
 TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
 {
     std::vector<std::uint8_t> source(8 * 12, 0x00);  // 8 black rows of 12 bytes
