@@ -318,3 +318,192 @@ void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules)
         for (int y = std::max(rule.top, 0); y < std::min(rule.bottom, work.Rows()); ++y) work.Fill(y, from, to, false);
     }
 }
+
+int PageStrokeHeight(const PixelPlane& reduced)
+{
+    return StrokeHeight(reduced);
+}
+
+namespace {
+
+// A stretch of long ink along one row: columns [left, right).
+struct RowRun {
+    int row;
+    int left;
+    int right;
+};
+
+// The runs of each row at least `shortest` long, gaps of at most `bridged` units closed, in
+// row order then column order.
+std::vector<RowRun> LongRowRuns(const PixelPlane& cells, int shortest, int bridged)
+{
+    std::vector<RowRun> runs;
+    const int cols = cells.Cols();
+    for (int y = 0; y < cells.Rows(); ++y) {
+        int x = cells.FindBlack(y, 0, cols);
+        while (x < cols) {
+            int end = cells.FindWhite(y, x, cols);
+            for (int next = cells.FindBlack(y, end, cols); next < cols && next - end <= bridged;
+                 next = cells.FindBlack(y, end, cols))
+                end = cells.FindWhite(y, next, cols);
+            if (end - x >= shortest) runs.push_back(RowRun{y, x, end});
+            x = cells.FindBlack(y, end, cols);
+        }
+    }
+    return runs;
+}
+
+// Columns of [left, right) inked in any of rows [top, bottom) of `plane`, rows outside the
+// page counted as paper.
+int InkedColumns(const PixelPlane& plane, int top, int bottom, int left, int right)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, plane.Rows());
+    if (top >= bottom || left >= right) return 0;
+    const std::vector<int> counts = plane.ColumnCounts(top, bottom, left, right);
+    return static_cast<int>(std::count_if(counts.begin(), counts.end(), [](int c) { return c > 0; }));
+}
+
+}  // namespace
+
+std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
+                                      const HorizontalRuleSettings& settings)
+{
+    const double stroke = StrokeHeight(reduced);
+    const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
+    const int shortest = std::max(inStrokes(settings.ruleLength), 8);
+    const int thickest = std::max(inStrokes(settings.thickest), 2);
+    const int reach = std::max(inStrokes(settings.parallelReach), settings.besideRows + 1);
+    const int hatchReach = std::max(inStrokes(settings.hatchReach), settings.besideRows + 1);
+
+    // Long runs of touching rows whose columns overlap are one line.
+    const std::vector<RowRun> runs = LongRowRuns(cells, shortest, settings.gapBridged);
+    const int count = static_cast<int>(runs.size());
+    std::vector<int> parent(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) parent[static_cast<std::size_t>(i)] = i;
+    for (int i = 0, rowStart = 0; i < count; ++i) {
+        const RowRun& a = runs[static_cast<std::size_t>(i)];
+        // The runs of the row above start at or after rowStart.
+        while (runs[static_cast<std::size_t>(rowStart)].row < a.row - 1) ++rowStart;
+        for (int j = rowStart; j < i; ++j) {
+            const RowRun& b = runs[static_cast<std::size_t>(j)];
+            if (b.row == a.row - 1 && b.left < a.right && a.left < b.right)
+                parent[static_cast<std::size_t>(Find(parent, i))] = Find(parent, j);
+        }
+    }
+    std::vector<Rect> lines;
+    std::vector<int> lineOf(static_cast<std::size_t>(count), -1);
+    for (int i = 0; i < count; ++i) {
+        const int root = Find(parent, i);
+        const RowRun& run = runs[static_cast<std::size_t>(i)];
+        int& line = lineOf[static_cast<std::size_t>(root)];
+        if (line < 0) {
+            line = static_cast<int>(lines.size());
+            lines.emplace_back(run.left, run.row, run.right, run.row + 1);
+        } else {
+            lines[static_cast<std::size_t>(line)].Union(lines[static_cast<std::size_t>(line)],
+                                                        Rect(run.left, run.row, run.right, run.row + 1));
+        }
+    }
+
+    // A rule a little askew, or thicker than a unit, shows its ink in the rows along its long
+    // runs too.
+    for (Rect& line : lines) {
+        const double along = settings.alongShare * (line.right - line.left);
+        while (line.bottom - line.top < thickest && line.top > 0 &&
+               InkedColumns(cells, line.top - 1, line.top, line.left, line.right) >= along)
+            --line.top;
+        while (line.bottom - line.top < thickest && line.bottom < cells.Rows() &&
+               InkedColumns(cells, line.bottom, line.bottom + 1, line.left, line.right) >= along)
+            ++line.bottom;
+    }
+
+    // Thin lines only: a line of type, as thick as its letters, is no rule and no neighbour
+    // of one.
+    std::vector<Rect> thin;
+    for (const Rect& line : lines) {
+        long long ink = 0;
+        for (int y = line.top; y < line.bottom; ++y) ink += cells.CountBlack(y, line.left, line.right);
+        if (ink <= static_cast<long long>(thickest) * (line.right - line.left)) thin.push_back(line);
+    }
+
+    std::vector<Rect> rules;
+    for (const Rect& line : thin) {
+        const int width = line.right - line.left;
+        const double inkedBeside = settings.inkedBesideShare * width;
+        if (InkedColumns(cells, line.top - settings.besideRows, line.top, line.left, line.right) > inkedBeside ||
+            InkedColumns(cells, line.bottom, line.bottom + settings.besideRows, line.left, line.right) > inkedBeside)
+            continue;
+        const auto endFree = [&](int from, int to) {
+            from = std::max(from, 0);
+            to = std::min(to, cells.Cols());
+            return InkedColumns(cells, line.top - settings.besideRows, line.top, from, to) == 0 &&
+                   InkedColumns(cells, line.bottom, line.bottom + settings.besideRows, from, to) == 0;
+        };
+        if (!endFree(line.left - 1, line.left + settings.endColumns) ||
+            !endFree(line.right - settings.endColumns, line.right + 1))
+            continue;
+        bool above = false;
+        bool below = false;
+        bool hatched = false;
+        for (const Rect& other : thin) {
+            if (&other == &line) continue;
+            const int overlap = std::min(line.right, other.right) - std::max(line.left, other.left);
+            const int shorter = std::min(width, other.right - other.left);
+            if (overlap < settings.parallelOverlap * shorter) continue;
+            const int rowsAbove = other.bottom <= line.top ? line.top - other.bottom : -1;
+            const int rowsBelow = other.top >= line.bottom ? other.top - line.bottom : -1;
+            above = above || (rowsAbove >= 0 && rowsAbove <= reach);
+            below = below || (rowsBelow >= 0 && rowsBelow <= reach);
+            hatched =
+                hatched || (rowsAbove >= 0 && rowsAbove <= hatchReach) || (rowsBelow >= 0 && rowsBelow <= hatchReach);
+        }
+        if ((above && below) || hatched) continue;
+        rules.push_back(line);
+    }
+    std::sort(rules.begin(), rules.end(), Rect::InScanOrder);
+    return rules;
+}
+
+PixelPlane WithoutRules(const PixelPlane& reduced, const std::vector<Rect>& rules)
+{
+    PixelPlane plane = reduced;
+    for (const Rect& rule : rules)
+        for (int y = std::max(rule.top, 0); y < std::min(rule.bottom, plane.Rows()); ++y)
+            plane.Fill(y, std::max(rule.left, 0), std::min(rule.right, plane.Cols()), false);
+    return plane;
+}
+
+void CutAcrossRules(PixelPlane& work, const std::vector<Rect>& rules)
+{
+    for (const Rect& rule : rules) {
+        const int from = std::max(rule.left, 0);
+        const int to = std::min(rule.right, work.Cols());
+        for (int y = std::max(rule.top - kPaperBetween, 0); y < std::min(rule.bottom + kPaperBetween, work.Rows()); ++y)
+            work.Fill(y, from, to, false);
+    }
+}
+
+std::vector<Rect> PartedAtCrossings(const std::vector<Rect>& vertical, const std::vector<Rect>& horizontal)
+{
+    std::vector<Rect> parts;
+    for (const Rect& rule : vertical) {
+        std::vector<Rect> pieces{rule};
+        for (const Rect& across : horizontal) {
+            std::vector<Rect> next;
+            for (const Rect& piece : pieces) {
+                if (!Rect::Intersects(piece, across)) {
+                    next.push_back(piece);
+                    continue;
+                }
+                if (across.top > piece.top) next.emplace_back(piece.left, piece.top, piece.right, across.top);
+                if (across.bottom < piece.bottom)
+                    next.emplace_back(piece.left, across.bottom, piece.right, piece.bottom);
+            }
+            pieces = std::move(next);
+        }
+        parts.insert(parts.end(), pieces.begin(), pieces.end());
+    }
+    std::sort(parts.begin(), parts.end(), Rect::InScanOrder);
+    return parts;
+}

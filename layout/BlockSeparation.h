@@ -79,3 +79,59 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
 // Clears in the smoothed `work` each rule's rectangle and the columns of paper either side
 // that keep the blocks beside it apart in the global analysis's profiles.
 void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules);
+
+// A thin rule across the page (over a footnote, between a heading and the text) lies no
+// further from the lines above and below it than the vertical smoothing joins: the text on
+// both sides would become one block through it, and the rule would be lost in it. A rule is
+// told from a line of type by its thinness, from an underline by the paper along it (an
+// underline touches its word's letters), and from the hatching of an engraving, the grid of
+// a ruled table or the foot of a figure by standing alone: no other such line lies close
+// both above and below it, and no stroke leaves its ends.
+struct HorizontalRuleSettings {
+    // Lengths in the page's stroke heights (see FindVerticalRules). A rule is at least this
+    // long; gaps of at most `gapBridged` units along it (a worn or broken rule) are bridged.
+    double ruleLength = 6.0;
+    int gapBridged = 1;
+    // Its ink, counted on the any-ink cell plane, is on average at most this thick over its
+    // length (at least 2 units): a line of type is as thick as its letters.
+    double thickest = 0.6;
+    // A row along it inked in at least this share of its columns holds more of it, up to
+    // that thickness.
+    double alongShare = 0.25;
+    // The `besideRows` rows along each side of it are inked in at most this share of its
+    // columns, and not at all over its first and last `endColumns` columns and the column
+    // beyond each end: a line with a stroke rising from or hanging off an end is a figure's
+    // (an L, the axis of a chart, the corner of a box).
+    int besideRows = 2;
+    double inkedBesideShare = 0.2;
+    int endColumns = 2;
+    // No other such line overlapping at least this share of the shorter of the two lies
+    // within `parallelReach` stroke heights both above and below it (the rules between the
+    // rows of a table), nor within `hatchReach` on either side (hatching, whose outermost
+    // line stands alone on one side).
+    double parallelReach = 4.0;
+    double hatchReach = 1.5;
+    double parallelOverlap = 0.5;
+};
+
+// The page's stroke height: about the height of its small letters (the median length of its
+// vertical black runs of two rows up to a sixteenth of the page, counted by their pixels).
+int PageStrokeHeight(const PixelPlane& reduced);
+
+// Rectangles (right and bottom exclusive) of the thin horizontal rules of `cells` (the page
+// with every rule's ink, CReducedBitmap::AnyInkCellPlane), measured against the stroke
+// height of `reduced`, in the order of their tops then lefts.
+std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
+                                      const HorizontalRuleSettings& settings = {});
+
+// `reduced` with the rules' rectangles made paper: what the smoothing joins once the rules
+// are taken out.
+PixelPlane WithoutRules(const PixelPlane& reduced, const std::vector<Rect>& rules);
+
+// Clears in the smoothed `work` each horizontal rule's columns over its rows and the rows of
+// paper above and below that keep the blocks there apart in the global analysis's profiles.
+void CutAcrossRules(PixelPlane& work, const std::vector<Rect>& rules);
+
+// The vertical rules cut where they cross a horizontal one, so that no rule's block takes
+// another's in by the merge of overlapping blocks: the parts above and below each crossing.
+std::vector<Rect> PartedAtCrossings(const std::vector<Rect>& vertical, const std::vector<Rect>& horizontal);

@@ -395,13 +395,23 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch,
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const PixelPlane& reduced, int ch, int cv,
                                                                          int ca) const
 {
-    PixelPlane work = reduced;
+    // A rule across the page is taken out before the smoothing, which would join the lines
+    // above and below to it, and parts them where it lies.
+    const PixelPlane cells = AnyInkCellPlane();
+    const std::vector<Rect> acrossRules = FindHorizontalRules(cells, reduced);
+    const PixelPlane unruled = acrossRules.empty() ? PixelPlane() : WithoutRules(reduced, acrossRules);
+    const PixelPlane& smoothed = acrossRules.empty() ? reduced : unruled;
+    PixelPlane work = smoothed;
     SmoothVertically(work, cv);
-    SmoothHorizontally(reduced, work, ch, ca);
+    SmoothHorizontally(smoothed, work, ch, ca);
     // A rule stops the blocks on either side of it and is a block of its own.
     const PixelPlane anyInk = AnyInkPlane();
-    const std::vector<Rect> rules = FindVerticalRules(anyInk, reduced, ch);
-    CutAtRules(work, rules);
+    const std::vector<Rect> downRules = FindVerticalRules(anyInk, reduced, ch);
+    CutAtRules(work, downRules);
+    CutAcrossRules(work, acrossRules);
+    std::vector<Rect> rules = PartedAtCrossings(downRules, acrossRules);
+    rules.insert(rules.end(), acrossRules.begin(), acrossRules.end());
+    std::sort(rules.begin(), rules.end(), Rect::InScanOrder);
 
     std::vector<Candidate> candidates = PartAtGutters(work, reduced, anyInk, ch);
     for (const Rect& rule : rules) {

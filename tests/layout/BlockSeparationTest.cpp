@@ -2,6 +2,8 @@
 // and the merge of overlapping blocks must not make them one block. A label the picture
 // surrounds stays with it. A rule between two columns of text, or two columns of a table,
 // closer to them than the smoothing's gaps: the text on its sides must not join through it.
+// A rule across the page over a footnote: the body above and the footnote below must not
+// join through it either, while an underline stays with its word and a ruled table whole.
 #include "layout/BlockSeparation.h"
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
@@ -75,19 +77,19 @@ TEST(BlockSeparation, OnlyLargeDenseBlocksArePictures)
 
 namespace {
 
-// Lines of text 4 rows high at a pitch of 7 rows from row 40 on, within columns
+// Lines of text 4 rows high at a pitch of 7 rows from row `firstTop` on, within columns
 // [left, right): words of four letter stems one unit wide, 2 units apart, 3 units of space
 // between words; a descender of 2 rows under each word and an ascender of 1 row over it,
 // so no row between lines is blank. Returns the rectangle the ink covers.
-Rect FillTextColumn(Page& page, int left, int right, int lastRow = 320)
+Rect FillTextColumn(Page& page, int left, int right, int lastRow = 320, int firstTop = 40)
 {
-    Rect covered(right, 40, left, 40);
-    for (int top = 40; top + 7 <= lastRow; top += 7)
+    Rect covered(right, firstTop, left, firstTop);
+    for (int top = firstTop; top + 7 <= lastRow; top += 7)
         for (int x = left; x + 10 <= right; x += 13) {
             for (int stem : {0, 3, 6, 9}) page.Fill(x + stem, top, x + stem + 1, top + 4);
             page.Fill(x + 3, top + 4, x + 4, top + 6);
             page.Fill(x + 6, top - 1, x + 7, top);
-            covered = Rect(std::min(covered.left, x), 39, std::max(covered.right, x + 10), top + 6);
+            covered = Rect(std::min(covered.left, x), firstTop - 1, std::max(covered.right, x + 10), top + 6);
         }
     return covered;
 }
@@ -211,4 +213,101 @@ TEST(BlockSeparation, NoRuleWhereNoneIsPrinted)
           Case{"hatching", hatching, {Rect(40, 40, 200, 320)}},
           Case{"rule beside one column", margin, {Rect(column.left, 30, 128, 330)}}})
         EXPECT_EQ(Sorted(c.page.Blocks(kCh, kCv, kCa)), c.blocks) << c.name;
+}
+
+namespace {
+
+// Thresholds that join lines up to 8 rows apart: through a rule 7 rows under the body and
+// 5 rows over the footnote, though not across the 12 rows between them without it.
+constexpr int kRuleCv = 8;
+
+}  // namespace
+
+TEST(BlockSeparation, ARuleOverAFootnoteKeepsItFromTheBodyAndIsABlockOfItsOwn)
+{
+    // Body lines down to row 178, a short rule at row 185 under the first quarter of the
+    // column, the footnote's lines from row 190.
+    Page page(400, 256);
+    const Rect body = FillTextColumn(page, 23, 238, 180);
+    ASSERT_EQ(body.bottom, 179);
+    const Rect rule(23, 185, 83, 186);
+    page.Fill(rule.left, rule.top, rule.right, rule.bottom);
+    const Rect footnote = FillTextColumn(page, 23, 238, 240, 191);
+    {
+        // The smoothing alone joins the body to the footnote through the rule.
+        const PixelPlane plane = page.Reduced().ToPlane();
+        PixelPlane work = plane;
+        CReducedBitmap::SmoothVertically(work, kRuleCv);
+        bool joined = true;
+        for (int y = body.bottom - 1; y <= footnote.top + 1; ++y) joined = joined && work.IsBlack(26, y);
+        EXPECT_TRUE(joined);
+    }
+    const std::vector<Rect> blocks = page.Blocks(kCh, kRuleCv, kCa);
+    ASSERT_EQ(blocks.size(), 3u);
+    // Scan order: the body, the rule, the footnote; one row of paper (two in rectangles that
+    // count both edges) between each and the next.
+    EXPECT_TRUE(blocks[0].ContainsClosed(body) && blocks[0].bottom + 2 <= rule.top);
+    EXPECT_EQ(blocks[1], rule);
+    EXPECT_TRUE(blocks[2].ContainsClosed(footnote) && rule.bottom + 2 <= blocks[2].top);
+
+    // A rule thinner than a unit between the rows the reduction keeps is found on the cells
+    // of the page: the reduced page does not show it, so it is no block, and nothing joins.
+    Page thin(400, 256);
+    FillTextColumn(thin, 23, 238, 180);
+    FillTextColumn(thin, 23, 238, 240, 191);
+    for (int px = 4 * rule.left; px < 4 * rule.right; ++px)
+        thin.bits[static_cast<std::size_t>(4 * rule.top + 2) * thin.bytesPerRow + px / 8] &=
+            static_cast<std::uint8_t>(~(0x80 >> (px % 8)));
+    const CReducedBitmap reduced = thin.Reduced();
+    EXPECT_EQ(FindHorizontalRules(reduced.AnyInkCellPlane(), reduced.ToPlane()), std::vector<Rect>{rule});
+    EXPECT_EQ(thin.Blocks(kCh, kRuleCv, kCa).size(), 2u);
+}
+
+TEST(BlockSeparation, NoRuleAcrossThePageWhereNoneStandsAlone)
+{
+    struct Case {
+        const char* name;
+        Page page;
+        std::vector<Rect> blocks;
+    };
+    // A word of letter stems one unit wide every third column, rows 100 to 104, underlined
+    // along its whole width right under its letters.
+    Page underlined(400, 256);
+    underlined.Paint(40, 100, 100, 105, [](int x, int) { return x % 3 == 1; });
+    underlined.Fill(40, 105, 100, 106);
+    // An engraving's cross-hatching: lines across it every third row, down it every 30th
+    // column. Its outermost lines have paper on one side.
+    Page hatching(400, 256);
+    for (int y = 100; y < 140; y += 3) hatching.Fill(40, y, 200, y + 1);
+    for (int x = 40; x < 200; x += 30) hatching.Fill(x, 100, x + 1, 140);
+    // A ruled table of four rows of cells 16 units high and four columns 40 wide, one word in
+    // each cell: the rules between its rows lie close above and below one another, and its
+    // sides rise from the ends of its top and bottom rules.
+    Page table(400, 256);
+    for (int y = 100; y <= 164; y += 16) table.Fill(40, y, 200, y + 1);
+    for (int x : {40, 80, 120, 160, 199}) table.Fill(x, 100, x + 1, 165);
+    for (int y = 100; y < 164; y += 16)
+        for (int x = 40; x < 200; x += 40)
+            table.Paint(x + 8, y + 6, x + 30, y + 11, [](int c, int) { return c % 3 == 0; });
+    for (const Case& c :
+         {Case{"underline under its letters", underlined, {Rect(40, 100, 100, 106)}},
+          Case{"hatching", hatching, {Rect(40, 100, 200, 140)}}, Case{"ruled table", table, {Rect(40, 100, 200, 165)}}})
+        EXPECT_EQ(c.page.Blocks(kCh, kRuleCv, kCa), c.blocks) << c.name;
+}
+
+TEST(BlockSeparation, AVerticalRuleIsPartedWhereARuleAcrossCrossesIt)
+{
+    // Rule blocks that cross would be one block, the rectangle of both, after the merge of
+    // overlapping blocks, taking in all the text the two rules part.
+    const Rect down(100, 40, 101, 300);
+    struct Case {
+        const char* name;
+        Rect across;
+        std::vector<Rect> parts;
+    };
+    for (const Case& c :
+         {Case{"across its middle", Rect(20, 150, 200, 152), {Rect(100, 40, 101, 150), Rect(100, 152, 101, 300)}},
+          Case{"over its top", Rect(20, 38, 200, 41), {Rect(100, 41, 101, 300)}},
+          Case{"beside it", Rect(120, 150, 200, 152), {down}}})
+        EXPECT_EQ(PartedAtCrossings({down}, {c.across}), c.parts) << c.name;
 }
