@@ -47,11 +47,6 @@ bool CBlock::IsValid() const
     return area / m_blackPix < 20;
 }
 
-bool CBlock::IsInside(int left, int top, int right, int bottom) const
-{
-    return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right && m_rect.bottom <= bottom;
-}
-
 int CBlock::OverlapsHorizontally(const CBlock* other) const
 {
     if (!other) return 0;

@@ -93,7 +93,10 @@ public:
     static constexpr int kMostSpeckPixels = 6;
     bool IsValid() const;
     // 1 when the block lies within the bounds, bounds included.
-    bool IsInside(int left, int top, int right, int bottom) const;
+    bool IsInside(int left, int top, int right, int bottom) const
+    {
+        return m_rect.left >= left && m_rect.top >= top && m_rect.right <= right && m_rect.bottom <= bottom;
+    }
     // 1 when the horizontal (vertical) extents overlap strictly; 0 for no block.
     int OverlapsHorizontally(const CBlock* other) const;
     int OverlapsVertically(const CBlock* other) const;

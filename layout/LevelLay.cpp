@@ -13,12 +13,6 @@ CLevelLay::CLevelLay(int initialSize, int growthStep)
 
 CLevelLay::~CLevelLay() = default;
 
-CBlock* CLevelLay::GetAt(int index) const
-{
-    if (index < 0 || index >= GetSize()) return nullptr;
-    return m_entries[static_cast<std::size_t>(index)].get();
-}
-
 std::unique_ptr<CBlock> CLevelLay::SetAtGrow(int index, std::unique_ptr<CBlock> block)
 {
     if (index < 0) return block;  // nothing to store it at: hand it back

@@ -87,7 +87,11 @@ public:
     int GetSize() const { return static_cast<int>(m_entries.size()); }
     int GetGrowthStep() const { return m_growthStep; }
     // The entry at `index`, nullptr when empty or outside the array.
-    CBlock* GetAt(int index) const;
+    CBlock* GetAt(int index) const
+    {
+        if (index < 0 || index >= GetSize()) return nullptr;
+        return m_entries[static_cast<std::size_t>(index)].get();
+    }
     // Stores `block` at `index`, growing the array by the growth step when needed. The
     // count is unchanged; the block stored there before is handed back (released if dropped).
     std::unique_ptr<CBlock> SetAtGrow(int index, std::unique_ptr<CBlock> block);

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +58,15 @@ int TripleClass(float w1, float w2)
     return k;
 }
 
+// Eight bytes of a packed row as one word, the first pixel in the top bit.
+std::uint64_t FirstPixelHigh(const std::uint8_t* bytes)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
 // One row of the rectangle, columns [left, right); pixels outside the bitmap are white.
 class RowRuns {
 public:
@@ -77,14 +87,24 @@ public:
     }
 
 private:
-    // The first pixel of [x, end) of the colour, or `end`.
+    // The first pixel of [x, end) of the colour, or `end`: 64 pixels a step while a whole
+    // word of the row lies ahead, a byte a step at its end.
     int Find(int x, int end, bool black) const
     {
+        const int rowBytes = m_width / 8;
         while (x < end) {
-            const std::uint8_t byte = m_row[x >> 3];
+            const int at = x >> 3;
+            if (at + 8 <= rowBytes) {
+                const std::uint64_t word = FirstPixelHigh(m_row + at);
+                const std::uint64_t pixels = (black ? ~word : word) & (~std::uint64_t{0} >> (x & 7));  // from x on
+                if (pixels) return std::min(8 * at + std::countl_zero(pixels), end);
+                x = 8 * at + 64;
+                continue;
+            }
+            const std::uint8_t byte = m_row[at];
             const auto pixels = static_cast<std::uint8_t>((black ? ~byte : byte) & (0xFFu >> (x & 7)));  // from x on
-            if (pixels) return std::min((x & ~7) + std::countl_zero(pixels), end);
-            x = (x & ~7) + 8;
+            if (pixels) return std::min(8 * at + std::countl_zero(pixels), end);
+            x = 8 * at + 8;
         }
         return end;
     }
