@@ -39,11 +39,12 @@ int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderS
 // `at(d, l)` gives the pixel at depth d from the edge and position l along it;
 // `count(from, to, depths)` the black pixels at each depth d < depths over positions
 // [from, to).
+// Returns the black pixels it whitened.
 template <typename Pixel, typename Count>
-void ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at, Count count)
+long long ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at, Count count)
 {
     const int stretches = s.edgeStretches;
-    if (depthExtent <= 0 || stretches <= 0 || length < stretches) return;
+    if (depthExtent <= 0 || stretches <= 0 || length < stretches) return 0;
     std::vector<int> depth(static_cast<std::size_t>(stretches), 0);
     std::vector<int> black(static_cast<std::size_t>(depthExtent), 0);
     const int reach = depthExtent / s.marginDivisor + 1;
@@ -58,31 +59,32 @@ void ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s
     for (int k = 0; k < stretches && depth[k] > 0; ++k) clear[k] = 1;
     for (int k = stretches - 1; k >= 0 && depth[k] > 0; --k) clear[k] = 1;
     const int slack = depthExtent / s.edgeBandDivisor;
+    long long whitened = 0;
     for (int k = 0; k < stretches; ++k) {
         if (!clear[k]) continue;
         const int from = k * length / stretches, to = (k + 1) * length / stretches;
         for (int l = from; l < to; ++l) {
             int d = 0;
-            for (; d < depth[k]; ++d) at(d, l) = 0;
-            for (; d < std::min(depth[k] + slack, depthExtent) && at(d, l); ++d) at(d, l) = 0;
+            for (; d < depth[k]; ++d) {
+                whitened += at(d, l);
+                at(d, l) = 0;
+            }
+            for (; d < std::min(depth[k] + slack, depthExtent) && at(d, l); ++d) {
+                ++whitened;
+                at(d, l) = 0;
+            }
         }
     }
-}
-
-long long CountBlack(const PixelPlane& plane)
-{
-    long long black = 0;
-    for (int y = 0; y < plane.Rows(); ++y) black += plane.CountBlack(y, 0, plane.Cols());
-    return black;
+    return whitened;
 }
 
 }  // namespace
 
-void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
+long long ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
 {
     const int rows = plane.Rows();
     const int cols = plane.Cols();
-    if (rows == 0 || cols == 0) return;
+    if (rows == 0 || cols == 0) return 0;
     // Rows first; the columns are then measured between the dark rows, which would
     // otherwise darken every column they cross.
     std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
@@ -101,32 +103,42 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     // margin is cleared on through the black it meets, up to the edge band further in.
     const int rowSlack = rows / s.edgeBandDivisor;
     const int columnSlack = cols / s.edgeBandDivisor;
+    // The black pixels made paper, counted as they go.
+    long long whitened = 0;
+    const auto whiten = [&](int x, int y) {
+        whitened += plane.IsBlack(x, y);
+        plane.Set(x, y, false);
+    };
+    const auto fill = [&](int y, int from, int to) {
+        whitened += plane.CountBlack(y, from, to);
+        plane.Fill(y, from, to, false);
+    };
     if (top || bottom) {
         for (int x = 0; x < cols; ++x) {
             if (top) {
                 int y = 0;
-                for (; y < top; ++y) plane.Set(x, y, false);
-                for (; y < std::min(top + rowSlack, rows) && plane.IsBlack(x, y); ++y) plane.Set(x, y, false);
+                for (; y < top; ++y) whiten(x, y);
+                for (; y < std::min(top + rowSlack, rows) && plane.IsBlack(x, y); ++y) whiten(x, y);
             }
             if (bottom) {
                 int y = rows - 1;
-                for (; y >= rows - bottom; --y) plane.Set(x, y, false);
-                for (; y >= std::max(rows - bottom - rowSlack, 0) && plane.IsBlack(x, y); --y) plane.Set(x, y, false);
+                for (; y >= rows - bottom; --y) whiten(x, y);
+                for (; y >= std::max(rows - bottom - rowSlack, 0) && plane.IsBlack(x, y); --y) whiten(x, y);
             }
         }
     }
     if (left || right) {
         for (int y = 0; y < rows; ++y) {
             if (left) {
-                plane.Fill(y, 0, left, false);
+                fill(y, 0, left);
                 const int end = plane.FindWhite(y, left, std::min(left + columnSlack, cols));
-                plane.Fill(y, left, end, false);
+                fill(y, left, end);
             }
             if (right) {
-                plane.Fill(y, cols - right, cols, false);
+                fill(y, cols - right, cols);
                 int x = cols - right - 1;
                 while (x >= std::max(cols - right - columnSlack, 0) && plane.IsBlack(x, y)) --x;
-                plane.Fill(y, x + 1, cols - right, false);
+                fill(y, x + 1, cols - right);
             }
         }
     }
@@ -134,10 +146,10 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     auto pixel = [&plane](int x, int y) -> std::uint8_t& { return plane.Row(y)[x]; };
     // Left and right, the depths are columns counted over a stretch of rows; top and bottom,
     // rows counted over a stretch of columns.
-    ClearPartialMargin(
+    whitened += ClearPartialMargin(
         cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); },
         [&](int from, int to, int depths) { return plane.ColumnCounts(from, to, 0, depths); });
-    ClearPartialMargin(
+    whitened += ClearPartialMargin(
         cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); },
         [&](int from, int to, int depths) {
             std::vector<int> black = plane.ColumnCounts(from, to, cols - depths, cols);
@@ -149,14 +161,15 @@ void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
         for (int d = 0; d < depths; ++d) black[d] = plane.CountBlack(row(d), from, to);
         return black;
     };
-    ClearPartialMargin(
+    whitened += ClearPartialMargin(
         rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); },
         [&](int from, int to, int depths) { return rowCounts(from, to, depths, [](int d) { return d; }); });
-    ClearPartialMargin(
+    whitened += ClearPartialMargin(
         rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); },
         [&](int from, int to, int depths) {
             return rowCounts(from, to, depths, [rows](int d) { return rows - 1 - d; });
         });
+    return whitened;
 }
 
 namespace {
@@ -387,10 +400,8 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
 
 long long ClearPageBorders(PixelPlane& plane, const PageBorderSettings& settings)
 {
-    const long long before = CountBlack(plane);
-    ClearDarkMargins(plane, settings);
-    ClearEdgeDarkRegions(plane, settings);
-    return before - CountBlack(plane);
+    const long long margins = ClearDarkMargins(plane, settings);
+    return margins + ClearEdgeDarkRegions(plane, settings);
 }
 
 bool IsEdgeStrip(const Rect& rect, int rows, int cols, const PageBorderSettings& s)

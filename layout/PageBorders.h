@@ -53,8 +53,8 @@ struct PageBorderSettings {
 // became paper; a plane without borders is left as it was.
 long long ClearPageBorders(PixelPlane& plane, const PageBorderSettings& settings = {});
 
-// The profile step alone (what ClearPageBorders runs first).
-void ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& settings = {});
+// The profile step alone (what ClearPageBorders runs first). Returns the pixels it whitened.
+long long ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& settings = {});
 // The flood step alone (what ClearPageBorders runs second). Returns the pixels it whitened.
 long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& settings = {});
 

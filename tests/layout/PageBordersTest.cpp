@@ -103,11 +103,13 @@ TEST(PageBorders, BordersOnAnySidesWholeOrPartAreCleared)
         PixelPlane plane = TextPage();
         unsigned seed = 7;
         for (const Piece& p : c.pieces) PaintBorder(plane, p.side, p.depth, p.ragged, p.from, p.to, seed++);
-        ASSERT_GT(CountPixels(plane).other, 0);
-        ClearPageBorders(plane);
+        const Count before = CountPixels(plane);
+        ASSERT_GT(before.other, 0);
+        const long long whitened = ClearPageBorders(plane);
         const Count after = CountPixels(plane);
         EXPECT_EQ(after.other, 0);
         EXPECT_EQ(after.text, TextPixels());
+        EXPECT_EQ(whitened, before.text + before.other - after.text - after.other);
     }
 }
 
@@ -124,8 +126,11 @@ TEST(PageBorders, AGutterShadowIsCleared)
             walk.state = walk.state * 1103515245u + 12345u;
             if (static_cast<int>((walk.state >> 16) % 4) < chance) plane.Set(x, y, true);
         }
-    ClearPageBorders(plane);
-    EXPECT_EQ(CountPixels(plane).text, TextPixels());
+    const Count before = CountPixels(plane);
+    const long long whitened = ClearPageBorders(plane);
+    const Count after = CountPixels(plane);
+    EXPECT_EQ(after.text, TextPixels());
+    EXPECT_EQ(whitened, before.text + before.other - after.text - after.other);
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_FALSE(plane.IsBlack(x, y)) << x << "," << y;
 }
