@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,44 +96,32 @@ namespace {
 int StrokeHeight(const PixelPlane& reduced)
 {
     const int rows = reduced.Rows();
-    const int cols = reduced.Cols();
     const int longest = std::max(rows / 16, 2);
-    std::vector<int> running(static_cast<std::size_t>(cols), 0);
     std::vector<long long> pixelsByLength(static_cast<std::size_t>(longest) + 1, 0);
     long long total = 0;
-    auto close = [&](int& length) {
-        if (length >= 2 && length <= longest) {
-            pixelsByLength[static_cast<std::size_t>(length)] += length;
-            total += length;
-        }
-        length = 0;
+    // A column's run opens where its pixel is black and the one above is not, and closes
+    // where the pixel below it is not: sixty-four columns at a time, one in each bit of a
+    // word, only the columns that open or close a run taken one by one.
+    const int words = reduced.WordsPerRow();
+    const std::vector<std::uint64_t> black = reduced.PackedWords();
+    std::vector<int> openedAt(static_cast<std::size_t>(words) * 64, 0);
+    const auto row = [&](int y, int w) {
+        return y < 0 || y >= rows ? std::uint64_t{0} : black[static_cast<std::size_t>(y) * words + w];
     };
-    // Columns whose run is open, one byte each: eight columns of paper with no run open
-    // are passed over at once.
-    std::vector<std::uint8_t> open(static_cast<std::size_t>(cols) + 8, 0);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = reduced.Row(y);
-        for (int x = 0; x < cols; ++x) {
-            if (x % 8 == 0 && x + 8 <= cols) {
-                std::uint64_t pixels = 0, opened = 0;
-                std::memcpy(&pixels, row + x, 8);
-                std::memcpy(&opened, open.data() + x, 8);
-                if ((pixels | opened) == 0) {
-                    x += 7;
-                    continue;
+    for (int y = 0; y <= rows; ++y)
+        for (int w = 0; w < words; ++w) {
+            const std::uint64_t above = row(y - 1, w);
+            const std::uint64_t here = row(y, w);
+            for (std::uint64_t closing = above & ~here; closing; closing &= closing - 1) {
+                const int length = y - openedAt[static_cast<std::size_t>(64 * w + std::countr_zero(closing))];
+                if (length >= 2 && length <= longest) {
+                    pixelsByLength[static_cast<std::size_t>(length)] += length;
+                    total += length;
                 }
             }
-            const auto i = static_cast<std::size_t>(x);
-            if (row[x]) {
-                ++running[i];
-                open[i] = 1;
-            } else if (running[i] > 0) {
-                close(running[i]);
-                open[i] = 0;
-            }
+            for (std::uint64_t opening = here & ~above; opening; opening &= opening - 1)
+                openedAt[static_cast<std::size_t>(64 * w + std::countr_zero(opening))] = y;
         }
-    }
-    for (int& length : running) close(length);
     long long below = 0;
     for (int length = 2; length <= longest; ++length) {
         below += pixelsByLength[static_cast<std::size_t>(length)];

@@ -5,6 +5,68 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The rows a core square of side `side` may cover, its pixels' windows of the given radius
+// holding `needed` black pixels each (all of them where that cannot be told). Any such square
+// holds a square of whole tiles (the page cut into kTile x kTile pixels from its top left),
+// and that one holds windows of its dense pixels side by side: only near a square of tiles
+// black enough for them may a core lie. Most pages of text have none at all.
+std::vector<std::uint8_t> CoreRows(const PixelPlane& reduced, int radius, int needed, int side)
+{
+    constexpr int kTile = 8;
+    const int rows = reduced.Rows();
+    const int tiles = (side - (kTile - 1)) / kTile;  // whole tiles each way in any square of the side
+    const int windows = tiles * kTile / (2 * radius + 1);
+    const long long least = static_cast<long long>(windows) * windows * needed;
+    if (tiles <= 0 || least <= 0) return std::vector<std::uint8_t>(static_cast<std::size_t>(rows), 1);
+    std::vector<std::uint8_t> coreRows(static_cast<std::size_t>(rows), 0);
+    const int tileRows = rows / kTile;
+    const int tileCols = reduced.Cols() / kTile;
+    if (tileRows < tiles || tileCols < tiles) return coreRows;
+    // Black pixels of the tiles above and left of each tile corner, summed.
+    const auto stride = static_cast<std::size_t>(tileCols) + 1;
+    std::vector<long long> summed((static_cast<std::size_t>(tileRows) + 1) * stride, 0);
+    std::vector<int> band(static_cast<std::size_t>(tileCols), 0);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;  // bytes 0 and 1 sum in the top byte
+    for (int ty = 0; ty < tileRows; ++ty) {
+        std::fill(band.begin(), band.end(), 0);
+        for (int y = ty * kTile; y < (ty + 1) * kTile; ++y) {
+            const std::uint8_t* row = reduced.Row(y);
+            for (int tx = 0; tx < tileCols; ++tx) {
+                std::uint64_t pixels = 0;
+                std::memcpy(&pixels, row + tx * kTile, kTile);
+                band[static_cast<std::size_t>(tx)] += static_cast<int>((pixels * kOnes) >> 56);
+            }
+        }
+        const std::size_t above = static_cast<std::size_t>(ty) * stride;
+        const std::size_t here = above + stride;
+        long long along = 0;
+        for (int tx = 0; tx < tileCols; ++tx) {
+            along += band[static_cast<std::size_t>(tx)];
+            summed[here + static_cast<std::size_t>(tx) + 1] = summed[above + static_cast<std::size_t>(tx) + 1] + along;
+        }
+    }
+    const auto sum = [&](int ty, int tx) {
+        return summed[static_cast<std::size_t>(ty) * stride + static_cast<std::size_t>(tx)];
+    };
+    // A square holding tile rows [first, first + tiles) covers rows from the last of them
+    // less `side` to the first of them plus `side`.
+    for (int first = 0; first + tiles <= tileRows; ++first)
+        for (int tx = tiles; tx <= tileCols; ++tx)
+            if (sum(first + tiles, tx) - sum(first, tx) - sum(first + tiles, tx - tiles) + sum(first, tx - tiles) >=
+                least) {
+                const int from = std::max((first + tiles) * kTile - side, 0);
+                const int to = std::min(first * kTile + side, rows);
+                std::fill(coreRows.begin() + from, coreRows.begin() + to, std::uint8_t{1});
+                break;
+            }
+    return coreRows;
+}
+
+}  // namespace
 
 std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane& mask, const HalftoneSettings& settings)
 {
@@ -17,24 +79,36 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     const auto width = static_cast<std::size_t>(cols);
     auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x); };
 
-    // Dense pixels: the window around them, the page beyond its edges counting as paper. The
-    // window's sums run down each column, then along the row.
     const int window = (2 * radius + 1) * (2 * radius + 1);
     const auto needed = static_cast<int>(std::ceil(settings.density * window));
+    const std::vector<std::uint8_t> coreRows = CoreRows(reduced, radius, needed, side);
+    if (std::find(coreRows.begin(), coreRows.end(), 1) == coreRows.end()) return {};
+
+    // Dense pixels of the rows a core may cover: the window around them, the page beyond its
+    // edges counting as paper. The window's sums run down each column, then along the row.
     std::vector<std::uint8_t> dense(static_cast<std::size_t>(rows) * width, 0);
     std::vector<int> down(width, 0);
     std::vector<int> along(width + 1, 0);
-    for (int y = 0; y < radius && y < rows; ++y)
-        for (int x = 0; x < cols; ++x) down[x] += reduced.Row(y)[x];
+    int downAt = -1;  // the row whose window `down` sums, -1 for none
     for (int y = 0; y < rows; ++y) {
-        if (y + radius < rows) {
-            const std::uint8_t* entering = reduced.Row(y + radius);
-            for (int x = 0; x < cols; ++x) down[x] += entering[x];
+        if (!coreRows[static_cast<std::size_t>(y)]) continue;
+        if (downAt == y - 1 && y > 0) {
+            if (y + radius < rows) {
+                const std::uint8_t* entering = reduced.Row(y + radius);
+                for (int x = 0; x < cols; ++x) down[x] += entering[x];
+            }
+            if (y - radius - 1 >= 0) {
+                const std::uint8_t* leaving = reduced.Row(y - radius - 1);
+                for (int x = 0; x < cols; ++x) down[x] -= leaving[x];
+            }
+        } else {
+            std::fill(down.begin(), down.end(), 0);
+            for (int v = std::max(y - radius, 0); v <= std::min(y + radius, rows - 1); ++v) {
+                const std::uint8_t* inside = reduced.Row(v);
+                for (int x = 0; x < cols; ++x) down[x] += inside[x];
+            }
         }
-        if (y - radius - 1 >= 0) {
-            const std::uint8_t* leaving = reduced.Row(y - radius - 1);
-            for (int x = 0; x < cols; ++x) down[x] -= leaving[x];
-        }
+        downAt = y;
         for (int x = 0; x < cols; ++x) along[x + 1] = along[x] + down[x];
         std::uint8_t* row = dense.data() + at(0, y);
         // The windows the page's edges cut, and between them the whole ones, in one plain run.
@@ -51,9 +125,14 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     // The core: the squares of side `side` wholly dense, marked at their bottom right corners
     // where a column's dense run reaches `side` for `side` columns in a row.
     std::vector<std::uint8_t> corners(dense.size(), 0);
+    std::vector<std::uint8_t> cornerRows(static_cast<std::size_t>(rows), 0);
     std::vector<int> run(width, 0);
     bool anyCore = false;
     for (int y = 0; y < rows; ++y) {
+        if (!coreRows[static_cast<std::size_t>(y)]) {
+            std::fill(run.begin(), run.end(), 0);
+            continue;
+        }
         const std::uint8_t* row = dense.data() + at(0, y);
         std::uint8_t* marks = corners.data() + at(0, y);
         bool anyTall = false;
@@ -67,6 +146,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
             tall = run[x] == side ? tall + 1 : 0;
             if (tall >= side) {
                 marks[x] = 1;
+                cornerRows[static_cast<std::size_t>(y)] = 1;
                 anyCore = true;
             }
         }
@@ -75,27 +155,33 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
 
     // The picture: the core's squares and the window's reach around them. A pixel (u, v) is
     // in it when a corner (x, y) has u - radius <= x <= u + side - 1 + radius, and the same
-    // down the rows.
+    // down the rows. Only rows with corners reach across, and only rows within reach of
+    // them down.
     const int before = radius;
     const int after = side - 1 + radius;
     std::vector<std::uint8_t> across(dense.size(), 0);
     std::vector<int> count(width + 1, 0);
     for (int y = 0; y < rows; ++y) {
+        if (!cornerRows[static_cast<std::size_t>(y)]) continue;
         const std::uint8_t* marks = corners.data() + at(0, y);
         for (int x = 0; x < cols; ++x) count[x + 1] = count[x] + marks[x];
-        if (count[width] == 0) continue;
         std::uint8_t* row = across.data() + at(0, y);
         for (int u = 0; u < cols; ++u)
             row[u] = count[std::min(u + after + 1, cols)] - count[std::max(u - before, 0)] > 0;
     }
     std::fill(down.begin(), down.end(), 0);
-    for (int y = 0; y < std::min(after, rows); ++y)
-        for (int x = 0; x < cols; ++x) down[x] += across[at(x, y)];
+    int reaching = 0;  // rows with corners whose reach takes in the row
+    const auto add = [&](int y, int sign) {
+        if (!cornerRows[static_cast<std::size_t>(y)]) return;
+        reaching += sign;
+        const std::uint8_t* row = across.data() + at(0, y);
+        for (int x = 0; x < cols; ++x) down[x] += sign * row[x];
+    };
+    for (int y = 0; y < std::min(after, rows); ++y) add(y, 1);
     for (int v = 0; v < rows; ++v) {
-        if (v + after < rows)
-            for (int x = 0; x < cols; ++x) down[x] += across[at(x, v + after)];
-        if (v - before - 1 >= 0)
-            for (int x = 0; x < cols; ++x) down[x] -= across[at(x, v - before - 1)];
+        if (v + after < rows) add(v + after, 1);
+        if (v - before - 1 >= 0) add(v - before - 1, -1);
+        if (reaching == 0) continue;
         std::uint8_t* row = mask.Row(v);
         for (int x = 0; x < cols; ++x) row[x] = down[x] > 0;
     }

@@ -162,9 +162,15 @@ int CLevelLay::MergeOverlapping(int mode)
                 for (int p = droppedAt; p < n; ++p) {
                     if (CBlock* behind = GetAt(p)) behind->SetNumber(behind->GetNumber() - 1);
                 }
-                // A survivor that moved scans again from its own place; one found before
-                // it from the start.
-                start = (keptAt == i) ? i : 0;
+                // A survivor that moved scans again from its own place. One found before it
+                // grew: the blocks before it met nothing else when they were scanned, so the
+                // scan goes on from the first of them it now meets, else from itself.
+                if (keptAt == i) {
+                    start = i;
+                } else {
+                    const int before = rects.FirstMeeting(kept->GetRect(), keptAt, -1);
+                    start = before < keptAt ? before : keptAt;
+                }
                 merged = true;
             }
             if (!merged) start = i + 1;

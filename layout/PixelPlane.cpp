@@ -145,3 +145,25 @@ std::uint8_t PixelPlane::PackedByte(int y, int x) const
     }
     return static_cast<std::uint8_t>(~black);
 }
+
+std::vector<std::uint64_t> PixelPlane::PackedWords() const
+{
+    const int words = WordsPerRow();
+    std::vector<std::uint64_t> packed(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(words), 0);
+    for (int y = 0; y < m_rows; ++y) {
+        const std::uint8_t* row = Row(y);
+        std::uint64_t* target = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Multiplied so, eight pixels (bytes 0 and 1) land on the top byte, the first lowest.
+            for (; x + 8 <= m_cols; x += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, row + x, 8);
+                target[x / 64] |= ((eight * 0x0102040810204080ULL) >> 56) << (x % 64);
+            }
+        }
+        for (; x < m_cols; ++x)
+            if (row[x]) target[x / 64] |= std::uint64_t{1} << (x % 64);
+    }
+    return packed;
+}

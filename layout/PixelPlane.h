@@ -36,6 +36,10 @@ public:
     // The eight pixels from x of row y (x + 8 <= Cols()) as a packed byte, MSB first, bit
     // 0 = black.
     std::uint8_t PackedByte(int y, int x) const;
+    // The rows as words of 64 pixels, WordsPerRow() a row: pixel x of a row is bit x % 64 of
+    // its word x / 64, 1 for black; the bits past the last column are 0.
+    int WordsPerRow() const { return (m_cols + 63) / 64; }
+    std::vector<std::uint64_t> PackedWords() const;
 
     friend bool operator==(const PixelPlane&, const PixelPlane&) = default;
 

@@ -180,23 +180,8 @@ void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
     const int rows = work.Rows();
     const int cols = work.Cols();
     const int reach = std::min(std::max(cv, 0), rows);  // no pair lies further apart
-    const int words = (cols + 63) / 64;
-    std::vector<std::uint64_t> black(static_cast<std::size_t>(rows) * words, 0);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = work.Row(y);
-        std::uint64_t* packed = black.data() + static_cast<std::size_t>(y) * words;
-        int x = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Multiplied so, eight pixels (bytes 0 and 1) land on the top byte, the first lowest.
-            for (; x + 8 <= cols; x += 8) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, row + x, 8);
-                packed[x / 64] |= ((eight * 0x0102040810204080ULL) >> 56) << (x % 64);
-            }
-        }
-        for (; x < cols; ++x)
-            if (row[x]) packed[x / 64] |= std::uint64_t{1} << (x % 64);
-    }
+    const int words = work.WordsPerRow();
+    const std::vector<std::uint64_t> black = work.PackedWords();
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
     const auto above = [&](int y, int w) { return y == 0 ? kAll : black[static_cast<std::size_t>(y) * words + w]; };
     const auto below = [&](int y, int w) { return y == rows ? kAll : black[static_cast<std::size_t>(y) * words + w]; };

@@ -110,62 +110,94 @@ TEST(HalftoneRegions, APictureKeepsItsLighterParts)
 // The mask against its definition counted pixel by pixel on random planes: a pixel is dense
 // when its window (cut by the page's edges, beyond them paper) holds enough black, a core
 // square is `side` x `side` dense pixels, and the mask takes each pixel within the window's
-// reach of a core square. The planes are small, with dense blotches of several sizes, some at
-// the edges, so both cut and whole windows decide.
+// reach of a core square. Small planes with blotches of several sizes and settings, some
+// at the edges, so both cut and whole windows decide; and larger planes with the page's
+// window and cores wide enough for the quick look over the page's tiles to decide first,
+// their blotches a texture repeating every seven pixels each way, so that each whole window
+// holds the same number of black pixels, some just enough for a core, some just too few.
 TEST(HalftoneRegions, TheMaskIsThatOfItsDefinitionCountedPixelByPixel)
 {
+    struct Sizes {
+        int trials, fewestCells, moreCells, largestBlotch;
+        bool periodic;
+    };
     std::mt19937 random(5);
-    for (int trial = 0; trial < 40; ++trial) {
-        const int rows = 8 + static_cast<int>(random() % 30);
-        const int cols = 8 + static_cast<int>(random() % 40);
-        HalftoneSettings settings;
-        settings.densityRadius = static_cast<int>(random() % 4);
-        settings.coreSide = 1 + static_cast<int>(random() % 6);
-        settings.density = 0.3 + 0.1 * static_cast<double>(random() % 5);
-        PixelPlane plane(rows, cols);
-        for (int blotch = 0; blotch < 3; ++blotch) {
-            const int left = static_cast<int>(random() % cols), top = static_cast<int>(random() % rows);
-            const int width = 1 + static_cast<int>(random() % 12), height = 1 + static_cast<int>(random() % 12);
-            for (int y = top; y < std::min(top + height, rows); ++y)
-                for (int x = left; x < std::min(left + width, cols); ++x)
-                    if (random() % 10 < 8) plane.Set(x, y, true);
-        }
-        for (int speck = 0; speck < rows * cols / 10; ++speck)
-            plane.Set(static_cast<int>(random() % cols), static_cast<int>(random() % rows), true);
-
-        const int r = settings.densityRadius;
-        const int side = settings.coreSide;
-        const int needed = static_cast<int>(std::ceil(settings.density * (2 * r + 1) * (2 * r + 1)));
-        const auto black = [&](int x, int y) { return x >= 0 && x < cols && y >= 0 && y < rows && plane.IsBlack(x, y); };
-        const auto dense = [&](int x, int y) {
-            int count = 0;
-            for (int v = y - r; v <= y + r; ++v)
-                for (int u = x - r; u <= x + r; ++u) count += black(u, v) ? 1 : 0;
-            return count >= needed;
-        };
-        // Core squares by their bottom right corners.
-        const auto corner = [&](int x, int y) {
-            if (x < side - 1 || y < side - 1) return false;
-            for (int v = y - side + 1; v <= y; ++v)
-                for (int u = x - side + 1; u <= x; ++u)
-                    if (!dense(u, v)) return false;
-            return true;
-        };
-        std::vector<std::vector<bool>> corners(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < cols; ++x) corners[y][x] = corner(x, y);
-
-        PixelPlane mask;
-        FindHalftones(plane, mask, settings);
-        ASSERT_EQ(mask.Rows(), rows);
-        ASSERT_EQ(mask.Cols(), cols);
-        for (int v = 0; v < rows; ++v)
-            for (int u = 0; u < cols; ++u) {
-                bool expected = false;
-                for (int y = std::max(v - r, 0); y <= std::min(v + side - 1 + r, rows - 1) && !expected; ++y)
-                    for (int x = std::max(u - r, 0); x <= std::min(u + side - 1 + r, cols - 1) && !expected; ++x)
-                        expected = corners[y][x];
-                ASSERT_EQ(mask.IsBlack(u, v), expected) << "trial " << trial << " at " << u << "," << v;
+    for (const Sizes& sizes : {Sizes{40, 8, 40, 12, false}, Sizes{20, 40, 50, 50, true}})
+        for (int trial = 0; trial < sizes.trials; ++trial) {
+            const int rows = sizes.fewestCells + static_cast<int>(random() % (sizes.moreCells - 10));
+            const int cols = sizes.fewestCells + static_cast<int>(random() % sizes.moreCells);
+            HalftoneSettings settings;
+            PixelPlane plane(rows, cols);
+            if (!sizes.periodic) {
+                settings.densityRadius = static_cast<int>(random() % 4);
+                settings.coreSide = 1 + static_cast<int>(random() % 6);
+                settings.density = 0.3 + 0.1 * static_cast<double>(random() % 5);
+                for (int blotch = 0; blotch < 3; ++blotch) {
+                    const int left = static_cast<int>(random() % cols), top = static_cast<int>(random() % rows);
+                    const int width = 1 + static_cast<int>(random() % 12), height = 1 + static_cast<int>(random() % 12);
+                    for (int y = top; y < std::min(top + height, rows); ++y)
+                        for (int x = left; x < std::min(left + width, cols); ++x)
+                            if (random() % 10 < 8) plane.Set(x, y, true);
+                }
+                for (int speck = 0; speck < rows * cols / 10; ++speck)
+                    plane.Set(static_cast<int>(random() % cols), static_cast<int>(random() % rows), true);
+            } else {
+                settings.coreSide = 8 + static_cast<int>(random() % 17);
+                for (int blotch = 0; blotch < 3; ++blotch) {
+                    // Of the 49 cells of the texture's period, 23 to 28 black: 25 make a
+                    // window dense.
+                    std::vector<int> cells(49);
+                    for (int i = 0; i < 49; ++i) cells[i] = i;
+                    std::shuffle(cells.begin(), cells.end(), random);
+                    cells.resize(23 + random() % 6);
+                    const int left = static_cast<int>(random() % cols), top = static_cast<int>(random() % rows);
+                    const int width = 20 + static_cast<int>(random() % (sizes.largestBlotch - 20));
+                    const int height = 20 + static_cast<int>(random() % (sizes.largestBlotch - 20));
+                    for (int y = top; y < std::min(top + height, rows); ++y)
+                        for (int x = left; x < std::min(left + width, cols); ++x)
+                            if (std::find(cells.begin(), cells.end(), 7 * (y % 7) + x % 7) != cells.end())
+                                plane.Set(x, y, true);
+                }
             }
-    }
+
+            const int r = settings.densityRadius;
+            const int side = settings.coreSide;
+            const int needed = static_cast<int>(std::ceil(settings.density * (2 * r + 1) * (2 * r + 1)));
+            const auto black = [&](int x, int y) {
+                return x >= 0 && x < cols && y >= 0 && y < rows && plane.IsBlack(x, y);
+            };
+            std::vector<std::vector<bool>> dense(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x) {
+                    int count = 0;
+                    for (int v = y - r; v <= y + r; ++v)
+                        for (int u = x - r; u <= x + r; ++u) count += black(u, v) ? 1 : 0;
+                    dense[y][x] = count >= needed;
+                }
+            // Core squares by their bottom right corners.
+            const auto corner = [&](int x, int y) {
+                if (x < side - 1 || y < side - 1) return false;
+                for (int v = y - side + 1; v <= y; ++v)
+                    for (int u = x - side + 1; u <= x; ++u)
+                        if (!dense[v][u]) return false;
+                return true;
+            };
+            std::vector<std::vector<bool>> corners(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x) corners[y][x] = corner(x, y);
+
+            PixelPlane mask;
+            FindHalftones(plane, mask, settings);
+            ASSERT_EQ(mask.Rows(), rows);
+            ASSERT_EQ(mask.Cols(), cols);
+            for (int v = 0; v < rows; ++v)
+                for (int u = 0; u < cols; ++u) {
+                    bool expected = false;
+                    for (int y = std::max(v - r, 0); y <= std::min(v + side - 1 + r, rows - 1) && !expected; ++y)
+                        for (int x = std::max(u - r, 0); x <= std::min(u + side - 1 + r, cols - 1) && !expected; ++x)
+                            expected = corners[y][x];
+                    ASSERT_EQ(mask.IsBlack(u, v), expected)
+                        << "sizes up to " << sizes.moreCells << ", trial " << trial << " at " << u << "," << v;
+                }
+        }
 }
