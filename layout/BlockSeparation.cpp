@@ -191,9 +191,9 @@ long long InkIn(const PixelPlane& reduced, int top, int bottom, int from, int to
 }  // namespace
 
 std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
-                                    const VerticalRuleSettings& settings)
+                                    const VerticalRuleSettings& settings, int strokeHeight)
 {
-    const double stroke = StrokeHeight(reduced);
+    const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
     const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
     const int band = std::max(inStrokes(settings.band), 4);
     const int widest = std::max(inStrokes(settings.widest), 2);
@@ -356,9 +356,10 @@ int InkedColumns(const PixelPlane& plane, int top, int bottom, int left, int rig
 }  // namespace
 
 std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
-                                      const HorizontalRuleSettings& settings)
+                                      const HorizontalRuleSettings& settings, const std::vector<Rect>& sides,
+                                      int strokeHeight)
 {
-    const double stroke = StrokeHeight(reduced);
+    const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
     const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
     const int shortest = std::max(inStrokes(settings.ruleLength), 8);
     const int thickest = std::max(inStrokes(settings.thickest), 2);
@@ -417,26 +418,42 @@ std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane&
     }
 
     std::vector<Rect> rules;
-    for (const Rect& line : thin) {
+    // Lines with paper along both sides; only they count as the neighbours of a rule: a line
+    // of bold type close under a rule does not make it a table's.
+    std::vector<char> clear(thin.size());
+    for (std::size_t i = 0; i < thin.size(); ++i) {
+        const Rect& line = thin[i];
+        const double inkedBeside = settings.inkedBesideShare * (line.right - line.left);
+        clear[i] =
+            InkedColumns(cells, line.top - settings.besideRows, line.top, line.left, line.right) <= inkedBeside &&
+            InkedColumns(cells, line.bottom, line.bottom + settings.besideRows, line.left, line.right) <= inkedBeside;
+    }
+    for (std::size_t i = 0; i < thin.size(); ++i) {
+        const Rect& line = thin[i];
+        if (!clear[i]) continue;
         const int width = line.right - line.left;
-        const double inkedBeside = settings.inkedBesideShare * width;
-        if (InkedColumns(cells, line.top - settings.besideRows, line.top, line.left, line.right) > inkedBeside ||
-            InkedColumns(cells, line.bottom, line.bottom + settings.besideRows, line.left, line.right) > inkedBeside)
-            continue;
         const auto endFree = [&](int from, int to) {
             from = std::max(from, 0);
             to = std::min(to, cells.Cols());
             return InkedColumns(cells, line.top - settings.besideRows, line.top, from, to) == 0 &&
                    InkedColumns(cells, line.bottom, line.bottom + settings.besideRows, from, to) == 0;
         };
-        if (!endFree(line.left - 1, line.left + settings.endColumns) ||
-            !endFree(line.right - settings.endColumns, line.right + 1))
-            continue;
+        const auto endAtSide = [&](int x) {
+            return std::any_of(sides.begin(), sides.end(), [&](const Rect& side) {
+                return MeetsAnEnd(Rect(x, line.top, x + 1, line.bottom), side);
+            });
+        };
+        // Both ends free, or both at the sides of a box: one stroke at one end makes an L, the
+        // axes of a chart.
+        const bool free = endFree(line.left - 1, line.left + settings.endColumns) &&
+                          endFree(line.right - settings.endColumns, line.right + 1);
+        if (!free && !(endAtSide(line.left) && endAtSide(line.right - 1))) continue;
         bool above = false;
         bool below = false;
         bool hatched = false;
-        for (const Rect& other : thin) {
-            if (&other == &line) continue;
+        for (std::size_t j = 0; j < thin.size(); ++j) {
+            const Rect& other = thin[j];
+            if (j == i || !clear[j]) continue;
             const int overlap = std::min(line.right, other.right) - std::max(line.left, other.left);
             const int shorter = std::min(width, other.right - other.left);
             if (overlap < settings.parallelOverlap * shorter) continue;
@@ -495,4 +512,35 @@ std::vector<Rect> PartedAtCrossings(const std::vector<Rect>& vertical, const std
     }
     std::sort(parts.begin(), parts.end(), Rect::InScanOrder);
     return parts;
+}
+
+std::vector<Rect> FrameSideCandidates(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                      const std::vector<Rect>& gutterRules, int strokeHeight)
+{
+    VerticalRuleSettings oneSided;
+    oneSided.inkedShare = 0.0;
+    oneSided.ruleLength = 10.0;
+    std::vector<Rect> candidates = FindVerticalRules(anyInk, reduced, ch, oneSided, strokeHeight);
+    std::erase_if(candidates, [&](const Rect& candidate) {
+        return std::any_of(gutterRules.begin(), gutterRules.end(),
+                           [&](const Rect& rule) { return Rect::Intersects(rule, candidate); });
+    });
+    return candidates;
+}
+
+bool MeetsAnEnd(const Rect& rule, const Rect& side)
+{
+    constexpr int kReach = kPaperBetween;
+    const bool rows = side.top <= rule.bottom + kReach && rule.top <= side.bottom + kReach;
+    const auto atColumn = [&](int x) { return side.left - kReach <= x && x < side.right + kReach; };
+    return rows && (atColumn(rule.left) || atColumn(rule.right - 1));
+}
+
+std::vector<Rect> FrameSides(const std::vector<Rect>& candidates, const std::vector<Rect>& rules)
+{
+    std::vector<Rect> sides;
+    for (const Rect& candidate : candidates)
+        if (std::any_of(rules.begin(), rules.end(), [&](const Rect& rule) { return MeetsAnEnd(rule, candidate); }))
+            sides.push_back(candidate);
+    return sides;
 }

@@ -72,9 +72,10 @@ struct VerticalRuleSettings {
 
 // Rectangles (right and bottom exclusive) of the thin vertical rules of `anyInk` (the page
 // with no thin rule missed, CReducedBitmap::AnyInkPlane) with ink of `reduced` on both sides
-// within `ch` columns, in the order of their tops then lefts.
+// within `ch` columns, in the order of their tops then lefts. A `strokeHeight` above 0 is the
+// page's (PageStrokeHeight), when the caller has measured it already.
 std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
-                                    const VerticalRuleSettings& settings = {});
+                                    const VerticalRuleSettings& settings = {}, int strokeHeight = 0);
 
 // Clears in the smoothed `work` each rule's rectangle and the columns of paper either side
 // that keep the blocks beside it apart in the global analysis's profiles.
@@ -120,9 +121,27 @@ int PageStrokeHeight(const PixelPlane& reduced);
 
 // Rectangles (right and bottom exclusive) of the thin horizontal rules of `cells` (the page
 // with every rule's ink, CReducedBitmap::AnyInkCellPlane), measured against the stroke
-// height of `reduced`, in the order of their tops then lefts.
+// height of `reduced`, in the order of their tops then lefts. Both ends of a rule may meet
+// `sides`, the sides of a box of rules (FrameSideCandidates), instead of standing free.
 std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
-                                      const HorizontalRuleSettings& settings = {});
+                                      const HorizontalRuleSettings& settings = {}, const std::vector<Rect>& sides = {},
+                                      int strokeHeight = 0);
+
+// A box of thin rules around a headline, a picture or a part of the page joins what it
+// holds, and through its corners whatever its sides reach, into one block, whose rectangle
+// then takes in all the rest inside it. Its sides are thin rules down the page with ink on
+// one side only, or none, which stop no blocks by themselves (a rule beside one column).
+// The vertical rules of `anyInk` that FindVerticalRules finds with ink beside them on either
+// side or on none, apart from those in `gutterRules`: the candidates for the sides of boxes.
+std::vector<Rect> FrameSideCandidates(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                      const std::vector<Rect>& gutterRules, int strokeHeight = 0);
+
+// Whether an end of the horizontal `rule` meets `side`: the side's columns reach the rule's
+// end and its rows reach the rule's, within two units.
+bool MeetsAnEnd(const Rect& rule, const Rect& side);
+
+// The candidates that meet an end of one of `rules`: the sides of boxes.
+std::vector<Rect> FrameSides(const std::vector<Rect>& candidates, const std::vector<Rect>& rules);
 
 // `reduced` with the rules' rectangles made paper: what the smoothing joins once the rules
 // are taken out.

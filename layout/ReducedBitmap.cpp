@@ -357,7 +357,7 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::TakeCandidates(PixelPlane
 }
 
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::PartAtGutters(PixelPlane& work, const PixelPlane& reduced,
-                                                                      const PixelPlane& anyInk, int ch) const
+                                                                     const PixelPlane& anyInk, int ch) const
 {
     // The blocks as the smoothing joined them show where a gutter runs through one; only
     // then is the page taken again with the gutters cleared.
@@ -380,18 +380,25 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(int ch,
 std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const PixelPlane& reduced, int ch, int cv,
                                                                          int ca) const
 {
+    // A rule down the page stops the blocks on either side of it and is a block of its own.
+    const PixelPlane anyInk = AnyInkPlane();
+    const int strokeHeight = PageStrokeHeight(reduced);
+    std::vector<Rect> downRules = FindVerticalRules(anyInk, reduced, ch, {}, strokeHeight);
     // A rule across the page is taken out before the smoothing, which would join the lines
-    // above and below to it, and parts them where it lies.
+    // above and below to it, and parts them where it lies; so are the boxes such rules make
+    // with rules down the page.
     const PixelPlane cells = AnyInkCellPlane();
-    const std::vector<Rect> acrossRules = FindHorizontalRules(cells, reduced);
-    const PixelPlane unruled = acrossRules.empty() ? PixelPlane() : WithoutRules(reduced, acrossRules);
-    const PixelPlane& smoothed = acrossRules.empty() ? reduced : unruled;
+    const std::vector<Rect> sideCandidates = FrameSideCandidates(anyInk, reduced, ch, downRules, strokeHeight);
+    const std::vector<Rect> acrossRules = FindHorizontalRules(cells, reduced, {}, sideCandidates, strokeHeight);
+    const std::vector<Rect> sides = FrameSides(sideCandidates, acrossRules);
+    downRules.insert(downRules.end(), sides.begin(), sides.end());
+    std::vector<Rect> takenOut = acrossRules;
+    takenOut.insert(takenOut.end(), sides.begin(), sides.end());
+    const PixelPlane unruled = takenOut.empty() ? PixelPlane() : WithoutRules(reduced, takenOut);
+    const PixelPlane& smoothed = takenOut.empty() ? reduced : unruled;
     PixelPlane work = smoothed;
     SmoothVertically(work, cv);
     SmoothHorizontally(smoothed, work, ch, ca);
-    // A rule stops the blocks on either side of it and is a block of its own.
-    const PixelPlane anyInk = AnyInkPlane();
-    const std::vector<Rect> downRules = FindVerticalRules(anyInk, reduced, ch);
     CutAtRules(work, downRules);
     CutAcrossRules(work, acrossRules);
     std::vector<Rect> rules = PartedAtCrossings(downRules, acrossRules);

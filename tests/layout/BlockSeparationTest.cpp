@@ -311,3 +311,29 @@ TEST(BlockSeparation, AVerticalRuleIsPartedWhereARuleAcrossCrossesIt)
           Case{"beside it", Rect(120, 150, 200, 152), {down}}})
         EXPECT_EQ(PartedAtCrossings({down}, {c.across}), c.parts) << c.name;
 }
+
+TEST(BlockSeparation, ABoxOfRulesKeepsItsHeadlineFromTheTextBelowAndItsSidesAreBlocks)
+{
+    // A box of rules one unit thin from (20, 30) to (230, 100) around a headline of stems 3
+    // units wide, 3 apart, 25 rows high; the body's lines begin 4 rows under the box, close enough
+    // for the smoothing to join them to it, and through its sides to the headline.
+    Page page(400, 256);
+    const Rect box(20, 30, 230, 100);
+    page.Fill(box.left, box.top, box.right, box.top + 1);
+    page.Fill(box.left, box.bottom - 1, box.right, box.bottom);
+    page.Fill(box.left, box.top, box.left + 1, box.bottom);
+    page.Fill(box.right - 1, box.top, box.right, box.bottom);
+    page.Paint(42, 50, 200, 75, [](int x, int) { return x % 6 < 3; });
+    const Rect body = FillTextColumn(page, 24, 220, 300, 104);
+    std::vector<Rect> blocks = page.Blocks(kCh, kRuleCv, kCa);
+    const std::vector<Rect> rules{Rect(20, 30, 230, 31), Rect(20, 99, 230, 100), Rect(20, 31, 21, 99),
+                                  Rect(229, 31, 230, 99)};
+    for (const Rect& rule : rules) {
+        const auto at = std::find(blocks.begin(), blocks.end(), rule);
+        ASSERT_NE(at, blocks.end()) << rule.left << " " << rule.top << " " << rule.right << " " << rule.bottom;
+        blocks.erase(at);
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], Rect(42, 50, 200, 75));
+    EXPECT_TRUE(blocks[1].ContainsClosed(body) && blocks[1].top >= 102);
+}
