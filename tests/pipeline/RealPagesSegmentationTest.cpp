@@ -254,3 +254,43 @@ TEST(RealPages, ThePicturesSetAgainstTextAreHalftones)
         for (const HalftoneRegion& h : halftones)
             EXPECT_FALSE(Rect::Intersects(text, h.rect)) << h.rect.left << " " << h.rect.top;
 }
+
+// The short rules of two book pages, between their text and what follows (their ground
+// truth's separator regions, in image pixels, NAME.zones of data/structure-gt), are blocks of
+// their own, which the reduced page shows in pieces on two rows: one block covers at least
+// half of the rule's region and half of the block is the region, and no block reaches from
+// above the rule to below it.
+TEST(RealPages, TheShortRulesOfBookPagesAreBlocksOfTheirOwn)
+{
+    struct Case {
+        const char* page;
+        Rect region;  // image pixels, right and bottom exclusive
+    };
+    for (const Case& c : {Case{"hilbert_zahlkoerper_1897_0379", Rect(663, 1751, 889, 1759)},
+                          Case{"hilbert_zahlkoerper_1897_0383", Rect(625, 2257, 851, 2266)}}) {
+        SCOPED_TRACE(c.page);
+        const QString path = TestEnvironment::SourceDir() + "/data/structure-gt/" + c.page + ".tif";
+        CPageImage page;
+        ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+        std::unique_ptr<CReducedBitmap> reduced;
+        ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
+        const PageAnalysis::ThresholdProposal proposal =
+            PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
+        std::unique_ptr<CLevelLay> blocks;
+        ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+        int matched = 0;
+        for (int i = 0; i < blocks->GetCount(); ++i) {
+            const Rect r = blocks->GetAt(i)->GetRect();
+            const Rect inPixels(4 * r.left, 4 * r.top, 4 * r.right, 4 * r.bottom);
+            const long long shared = Rect::OverlapArea(inPixels, c.region);
+            if (2 * shared >= c.region.Area() && 2 * shared >= inPixels.Area()) {
+                ++matched;
+                continue;
+            }
+            const bool acrossColumns = inPixels.left < c.region.right && c.region.left < inPixels.right;
+            EXPECT_FALSE(acrossColumns && inPixels.top < c.region.top && inPixels.bottom > c.region.bottom)
+                << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        }
+        EXPECT_EQ(matched, 1);
+    }
+}
