@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,37 @@ std::vector<PaperRun> PaperRuns(const PixelPlane& anyInk, const Rect& block, int
     return runs;
 }
 
+// The ink of each column of [from, to) over the rows of a block, counted from its top, so
+// that the ink of a column over any of its rows is one difference.
+class ColumnInk {
+public:
+    ColumnInk(const PixelPlane& anyInk, const Rect& block, int from, int to)
+        : m_top(block.top), m_from(from), m_width(to - from),
+          m_above(static_cast<std::size_t>(block.Height() + 1) * static_cast<std::size_t>(to - from))
+    {
+        for (int y = block.top; y < block.bottom; ++y) {
+            const std::uint8_t* row = anyInk.Row(y);
+            const std::size_t at = Index(from, y);
+            for (int i = 0; i < m_width; ++i)
+                m_above[at + m_width + i] = static_cast<std::uint16_t>(m_above[at + i] + row[from + i]);
+        }
+    }
+    // Ink of column x over rows [top, bottom).
+    int Ink(int x, int top, int bottom) const { return m_above[Index(x, bottom)] - m_above[Index(x, top)]; }
+
+private:
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y - m_top) * static_cast<std::size_t>(m_width) +
+               static_cast<std::size_t>(x - m_from);
+    }
+
+    int m_top;
+    int m_from;
+    int m_width;
+    std::vector<std::uint16_t> m_above;  // a block is fewer than 65536 rows high
+};
+
 // Paper columns of one gutter: the longest run of paper of one column, the seed, and the
 // columns beside it, at most `inkBetween` columns apart, that are paper along all its rows.
 struct Channel {
@@ -41,14 +73,7 @@ struct Channel {
     int bottom;
 };
 
-int PaperRowsOf(const PixelPlane& anyInk, int x, int top, int bottom)
-{
-    int paper = 0;
-    for (int y = top; y < bottom; ++y) paper += anyInk.Row(y)[x] ? 0 : 1;
-    return paper;
-}
-
-std::vector<Channel> Channels(const PixelPlane& anyInk, std::vector<PaperRun> runs, int from, int to,
+std::vector<Channel> Channels(const ColumnInk& ink, std::vector<PaperRun> runs, int from, int to,
                               const GutterChannelSettings& settings)
 {
     std::sort(runs.begin(), runs.end(), [](const PaperRun& a, const PaperRun& b) {
@@ -58,11 +83,14 @@ std::vector<Channel> Channels(const PixelPlane& anyInk, std::vector<PaperRun> ru
         return a.x != b.x ? a.x < b.x : a.top < b.top;
     });
     std::vector<Channel> channels;
+    // The channels over each column, from its first paper column to its last.
+    std::vector<std::vector<std::size_t>> over(static_cast<std::size_t>(to - from));
     for (const PaperRun& run : runs) {
         // A run within the rows and columns of a longer one's channel is part of it.
-        const bool within = std::any_of(channels.begin(), channels.end(), [&run](const Channel& c) {
-            return run.x >= c.columns.front() && run.x <= c.columns.back() &&
-                   2 * (std::min(run.bottom, c.bottom) - std::max(run.top, c.top)) > run.bottom - run.top;
+        const auto& here = over[static_cast<std::size_t>(run.x - from)];
+        const bool within = std::any_of(here.begin(), here.end(), [&](std::size_t i) {
+            const Channel& c = channels[i];
+            return 2 * (std::min(run.bottom, c.bottom) - std::max(run.top, c.top)) > run.bottom - run.top;
         });
         if (within) continue;
         Channel channel{{run.x}, run.x, run.top, run.bottom};
@@ -70,7 +98,7 @@ std::vector<Channel> Channels(const PixelPlane& anyInk, std::vector<PaperRun> ru
         for (const int step : {-1, 1}) {
             int missed = 0;
             for (int x = run.x + step; x >= from && x < to && missed <= settings.inkBetween; x += step) {
-                const int paper = PaperRowsOf(anyInk, x, run.top, run.bottom);
+                const int paper = needed - ink.Ink(x, run.top, run.bottom);
                 if (paper >= needed) {
                     channel.columns.push_back(x);
                     missed = 0;
@@ -82,25 +110,42 @@ std::vector<Channel> Channels(const PixelPlane& anyInk, std::vector<PaperRun> ru
             }
         }
         std::sort(channel.columns.begin(), channel.columns.end());
-        if (static_cast<int>(channel.columns.size()) >= settings.fewestPaperColumns) channels.push_back(channel);
+        if (static_cast<int>(channel.columns.size()) < settings.fewestPaperColumns) continue;
+        for (int x = channel.columns.front(); x <= channel.columns.back(); ++x)
+            over[static_cast<std::size_t>(x - from)].push_back(channels.size());
+        channels.push_back(std::move(channel));
     }
     return channels;
 }
 
-// The rows of [top, bottom) where ink lies in any of `columns`, as bands split where two
-// rows of paper pass: the lines that cross the channel, or would were it not for a space
-// between words that happens to lie there.
-std::vector<std::pair<int, int>> InkBands(const PixelPlane& anyInk, const std::vector<int>& columns, int top,
-                                          int bottom)
+// The lines across a channel beyond one of its ends: from row `from` on, `step` rows at a
+// time, the bands of rows where ink lies in any of its columns (split where two rows of
+// paper pass), nearest first, up to the block's edge or a stretch of at least `shortest`
+// rows of paper in all of its columns (the next stretch of the same gutter). Stops once
+// there are more than `most`: the spaces of a paragraph that line up down a few lines are
+// crossed by its other lines, though one of their columns may stay clear.
+std::vector<std::pair<int, int>> CrossingLines(const PixelPlane& anyInk, const Rect& block,
+                                               const std::vector<int>& columns, int from, int step, int shortest,
+                                               int most)
 {
-    std::vector<std::pair<int, int>> bands;
-    for (int y = top; y < bottom; ++y) {
+    std::vector<std::pair<int, int>> bands;  // rows [first, last + 1) whichever way the walk goes
+    int paper = 0;
+    for (int y = from; y >= block.top && y < block.bottom; y += step) {
         const std::uint8_t* row = anyInk.Row(y);
-        if (std::none_of(columns.begin(), columns.end(), [row](int x) { return row[x] != 0; })) continue;
-        if (!bands.empty() && y - bands.back().second < 2)
-            bands.back().second = y + 1;
-        else
+        if (std::none_of(columns.begin(), columns.end(), [row](int x) { return row[x] != 0; })) {
+            if (++paper >= shortest) break;
+            continue;
+        }
+        if (!bands.empty() && paper < 2) {
+            (step < 0 ? bands.back().first : bands.back().second) = step < 0 ? y : y + 1;
+        } else {
+            if (static_cast<int>(bands.size()) == most) {
+                bands.emplace_back(y, y + 1);
+                break;
+            }
             bands.emplace_back(y, y + 1);
+        }
+        paper = 0;
     }
     return bands;
 }
@@ -217,22 +262,67 @@ std::optional<Rect> RowBetween(const PixelPlane& reduced, const Rect& block, int
     return std::nullopt;
 }
 
+// Whether at most `mostCrossingLines` lines cross the channel above it and below it, before
+// the next stretch of its gutter or the edge of the block; those lines' bands, nearest first,
+// into `above` and `below`.
+bool FewCrossings(const PixelPlane& anyInk, const Rect& block, const Channel& channel, int shortest,
+                  const GutterChannelSettings& settings, std::vector<std::pair<int, int>>& above,
+                  std::vector<std::pair<int, int>>& below)
+{
+    const int most = settings.mostCrossingLines;
+    above = CrossingLines(anyInk, block, channel.columns, channel.top - 1, -1, shortest, most);
+    if (static_cast<int>(above.size()) > most) return false;
+    below = CrossingLines(anyInk, block, channel.columns, channel.bottom, 1, shortest, most);
+    return static_cast<int>(below.size()) <= most;
+}
+
 }  // namespace
 
 std::vector<Rect> UnitedRectangles(std::vector<Rect> rects)
 {
+    // Rectangles that intersect are joined, the unions are taken and joined again until no
+    // two intersect: a union can reach a rectangle that none of its parts did.
     for (bool changed = true; changed;) {
         changed = false;
-        for (std::size_t i = 0; i < rects.size(); ++i)
-            for (std::size_t j = i + 1; j < rects.size();) {
-                if (Rect::Intersects(rects[i], rects[j])) {
-                    rects[i].Union(rects[i], rects[j]);
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    changed = true;
-                } else {
-                    ++j;
+        const std::size_t count = rects.size();
+        std::vector<std::size_t> byLeft(count);
+        for (std::size_t i = 0; i < count; ++i) byLeft[i] = i;
+        std::sort(byLeft.begin(), byLeft.end(), [&rects](std::size_t a, std::size_t b) {
+            return rects[a].left != rects[b].left ? rects[a].left < rects[b].left : a < b;
+        });
+        std::vector<std::size_t> parent(count);
+        for (std::size_t i = 0; i < count; ++i) parent[i] = i;
+        const auto find = [&parent](std::size_t i) {
+            while (parent[i] != i) i = parent[i] = parent[parent[i]];
+            return i;
+        };
+        for (std::size_t k = 0; k < count; ++k) {
+            const Rect& a = rects[byLeft[k]];
+            for (std::size_t m = k + 1; m < count && rects[byLeft[m]].left < a.right; ++m)
+                if (Rect::Intersects(a, rects[byLeft[m]])) {
+                    const std::size_t x = find(byLeft[k]);
+                    const std::size_t y = find(byLeft[m]);
+                    if (x != y) {
+                        parent[std::max(x, y)] = std::min(x, y);
+                        changed = true;
+                    }
                 }
+        }
+        if (!changed) break;
+        // Each set becomes the union of its rectangles, at the place of its first.
+        std::vector<Rect> united;
+        std::vector<std::size_t> at(count, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t root = find(i);
+            if (at[root] == count) {
+                at[root] = united.size();
+                united.push_back(rects[i]);
+            } else {
+                Rect& u = united[at[root]];
+                u.Union(u, rects[i]);
             }
+        }
+        rects = std::move(united);
     }
     return rects;
 }
@@ -249,34 +339,24 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         if (block.Height() < shortest || block.Width() < 2 * side + settings.fewestPaperColumns) continue;
         const int from = block.left + side;
         const int to = block.right - side;
-        std::vector<Channel> channels = Channels(anyInk, PaperRuns(anyInk, block, from, to, shortest), from, to, settings);
+        std::vector<Channel> channels = Channels(ColumnInk(anyInk, block, from, to),
+                                                 PaperRuns(anyInk, block, from, to, shortest), from, to, settings);
         const int narrowest =
             std::max(settings.fewestPaperColumns, static_cast<int>(std::lround(settings.narrowest * ch)));
-        std::erase_if(channels, [&](const Channel& c) {
-            return c.columns.back() - c.columns.front() + 1 < narrowest || !ColumnsBeside(anyInk, block, c, ch, settings);
-        });
+        std::erase_if(channels, [&](const Channel& c) { return c.columns.back() - c.columns.front() + 1 < narrowest; });
         for (const Channel& channel : channels) {
+            // The cheaper test first.
+            std::vector<std::pair<int, int>> above;
+            std::vector<std::pair<int, int>> below;
+            if (!FewCrossings(anyInk, block, channel, shortest, settings, above, below) ||
+                !ColumnsBeside(anyInk, block, channel, ch, settings))
+                continue;
             const int left = channel.columns.front();
             const int right = channel.columns.back() + 1;
-            // The stretches of the same gutter nearest above and below it.
-            int reachTop = block.top;
-            int reachBottom = block.bottom;
-            for (const Channel& other : channels) {
-                if (other.columns.back() + settings.inkBetween + 1 < left ||
-                    other.columns.front() > right + settings.inkBetween)
-                    continue;
-                if (other.bottom <= channel.top) reachTop = std::max(reachTop, other.bottom);
-                if (other.top >= channel.bottom) reachBottom = std::min(reachBottom, other.top);
-            }
-            const auto above = InkBands(anyInk, channel.columns, reachTop, channel.top);
-            const auto below = InkBands(anyInk, channel.columns, channel.bottom, reachBottom);
-            if (static_cast<int>(above.size()) > settings.mostCrossingLines ||
-                static_cast<int>(below.size()) > settings.mostCrossingLines)
-                continue;
             std::vector<Rect> cut{Rect(left, channel.top, right, channel.bottom)};
             bool parted = true;
             if (!above.empty()) {
-                const auto [top, bottom] = above.back();
+                const auto [top, bottom] = above.front();
                 const auto row = RowBetween(reduced, block, channel.seed, top, bottom,
                                             std::min(channel.top + 1, channel.bottom - 1), -1, ch);
                 if (row) cut.push_back(*row);
