@@ -15,6 +15,14 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kSpread = [] {
     return table;
 }();
 
+// The eight pixels of each byte value, least significant bit first, 1 for black.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kSpreadLowFirst = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int value = 0; value < 256; ++value)
+        for (int i = 0; i < 8; ++i) table[value][i] = (value >> i) & 1;
+    return table;
+}();
+
 }  // namespace
 
 PixelPlane::PixelPlane(int rows, int cols)
@@ -166,4 +174,17 @@ std::vector<std::uint64_t> PixelPlane::PackedWords() const
             if (row[x]) target[x / 64] |= std::uint64_t{1} << (x % 64);
     }
     return packed;
+}
+
+void PixelPlane::SetPackedWords(const std::vector<std::uint64_t>& packed)
+{
+    const int words = WordsPerRow();
+    for (int y = 0; y < m_rows; ++y) {
+        const std::uint64_t* source = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+        std::uint8_t* row = Row(y);
+        for (int x = 0; x < m_cols; x += 8) {
+            const auto byte = static_cast<std::uint8_t>(source[x / 64] >> (x % 64));
+            std::memcpy(row + x, kSpreadLowFirst[byte].data(), static_cast<std::size_t>(std::min(8, m_cols - x)));
+        }
+    }
 }

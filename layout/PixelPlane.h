@@ -40,6 +40,8 @@ public:
     // its word x / 64, 1 for black; the bits past the last column are 0.
     int WordsPerRow() const { return (m_cols + 63) / 64; }
     std::vector<std::uint64_t> PackedWords() const;
+    // Takes every pixel from words laid out as PackedWords gives them.
+    void SetPackedWords(const std::vector<std::uint64_t>& packed);
 
     friend bool operator==(const PixelPlane&, const PixelPlane&) = default;
 

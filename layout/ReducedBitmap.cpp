@@ -171,22 +171,77 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
     }
 }
 
-void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
+namespace {
+
+// A plane's pixels as PixelPlane::PackedWords lays them out: the smoothing passes take
+// sixty-four pixels of a row at once.
+struct PackedPlane {
+    int rows = 0;
+    int cols = 0;
+    int words = 0;
+    std::vector<std::uint64_t> bits;
+
+    explicit PackedPlane(const PixelPlane& plane)
+        : rows(plane.Rows()), cols(plane.Cols()), words(plane.WordsPerRow()), bits(plane.PackedWords())
+    {
+    }
+    PackedPlane(int rowCount, int colCount)
+        : rows(rowCount),
+          cols(colCount),
+          words((colCount + 63) / 64),
+          bits(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(words), 0)
+    {
+    }
+    std::uint64_t* Row(int y) { return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words); }
+    const std::uint64_t* Row(int y) const
+    {
+        return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+    }
+};
+
+// The first black (white) pixel from `from` on of a packed row of `cols` pixels, or `cols`.
+int FindInRow(const std::uint64_t* row, int cols, int from, bool black)
+{
+    if (from >= cols) return cols;
+    const std::uint64_t flip = black ? 0 : ~std::uint64_t{0};
+    const int words = (cols + 63) / 64;
+    int w = from / 64;
+    std::uint64_t word = (row[w] ^ flip) & (~std::uint64_t{0} << (from % 64));
+    while (word == 0) {
+        if (++w == words) return cols;
+        word = row[w] ^ flip;
+    }
+    return std::min(64 * w + std::countr_zero(word), cols);
+}
+
+// Makes pixels [from, to) of a packed row black.
+void SetInRow(std::uint64_t* row, int from, int to)
+{
+    while (from < to) {
+        const int bit = from % 64;
+        const int count = std::min(64 - bit, to - from);
+        const std::uint64_t ones = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        row[from / 64] |= ones << bit;
+        from += count;
+    }
+}
+
+PackedPlane SmoothedVertically(const PackedPlane& black, int cv)
 {
     // In each column, two black pixels at most Cv rows apart are joined, the top edge (row 0,
     // black or not) and the row below the last counting as black. A pixel is painted when a
     // black pixel lies i >= 0 rows above it or on it and another j >= 1 rows below it with
-    // i + j <= Cv: sixty-four columns of a row at once, one in each bit of a word.
-    const int rows = work.Rows();
-    const int cols = work.Cols();
+    // i + j <= Cv.
+    const int rows = black.rows;
+    const int words = black.words;
     const int reach = std::min(std::max(cv, 0), rows);  // no pair lies further apart
-    const int words = work.WordsPerRow();
-    const std::vector<std::uint64_t> black = work.PackedWords();
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    const auto above = [&](int y, int w) { return y == 0 ? kAll : black[static_cast<std::size_t>(y) * words + w]; };
-    const auto below = [&](int y, int w) { return y == rows ? kAll : black[static_cast<std::size_t>(y) * words + w]; };
-    for (int y = 0; y < rows; ++y) {
-        std::uint8_t* row = work.Row(y);
+    const auto above = [&](int y, int w) { return y == 0 ? kAll : black.Row(y)[w]; };
+    const auto below = [&](int y, int w) { return y == rows ? kAll : black.Row(y)[w]; };
+    // The edges' black stops at the last column.
+    const std::uint64_t lastWord = black.cols % 64 == 0 ? kAll : (std::uint64_t{1} << (black.cols % 64)) - 1;
+    PackedPlane smoothed(rows, black.cols);
+    for (int y = 0; y < rows; ++y)
         for (int w = 0; w < words; ++w) {
             std::uint64_t within = 0;  // black within j rows below, j = 1, 2, ...
             std::uint64_t joined = 0;
@@ -194,53 +249,67 @@ void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
                 if (y + j <= rows) within |= below(y + j, w);
                 if (const int i = reach - j; y - i >= 0) joined |= above(y - i, w) & within;
             }
-            for (std::uint64_t paint = joined & ~black[static_cast<std::size_t>(y) * words + w]; paint;
-                 paint &= paint - 1) {
-                const int x = 64 * w + std::countr_zero(paint);
-                if (x < cols) row[x] = 1;
-            }
+            smoothed.Row(y)[w] = (black.Row(y)[w] | joined) & (w == words - 1 ? lastWord : kAll);
         }
+    return smoothed;
+}
+
+PackedPlane SmoothedHorizontally(const PackedPlane& reduced, const PackedPlane& work, int ch, int ca)
+{
+    // Gaps of `reduced` longer than Ch, and the paper before its first black pixel and after
+    // its last, are opened; in the others, the white runs of `work` no longer than Ca are
+    // closed (in a gap of at most Ca pixels, all of them). A white run of `work` is taken
+    // inside the gap it lies in: `reduced`'s black ends it.
+    const int cols = reduced.cols;
+    const int words = reduced.words;
+    PackedPlane smoothed(reduced.rows, cols);
+    std::vector<std::uint64_t> opened(static_cast<std::size_t>(words));
+    std::vector<std::uint64_t> closed(static_cast<std::size_t>(words));
+    std::vector<std::uint64_t> ends(static_cast<std::size_t>(words));
+    for (int y = 0; y < reduced.rows; ++y) {
+        const std::uint64_t* black = reduced.Row(y);
+        const std::uint64_t* joined = work.Row(y);
+        const int first = FindInRow(black, cols, 0, true);
+        if (first == cols) continue;
+        std::fill(opened.begin(), opened.end(), 0);
+        std::fill(closed.begin(), closed.end(), 0);
+        SetInRow(opened.data(), 0, first);
+        for (int x = first;;) {
+            const int gapBegin = FindInRow(black, cols, x, false);
+            if (gapBegin == cols) break;
+            const int gapEnd = FindInRow(black, cols, gapBegin, true);
+            if (gapEnd == cols) {
+                SetInRow(opened.data(), gapBegin, cols);
+                break;
+            }
+            if (gapEnd - gapBegin > ch) SetInRow(opened.data(), gapBegin, gapEnd);
+            x = gapEnd;
+        }
+        for (int w = 0; w < words; ++w) ends[w] = joined[w] | black[w];
+        for (int x = FindInRow(ends.data(), cols, 0, true);;) {
+            const int whiteBegin = FindInRow(ends.data(), cols, x, false);
+            if (whiteBegin == cols) break;
+            const int whiteEnd = FindInRow(ends.data(), cols, whiteBegin, true);
+            if (whiteEnd == cols) break;
+            if (whiteEnd - whiteBegin <= ca) SetInRow(closed.data(), whiteBegin, whiteEnd);
+            x = whiteEnd;
+        }
+        std::uint64_t* row = smoothed.Row(y);
+        for (int w = 0; w < words; ++w) row[w] = (joined[w] | closed[w]) & ~opened[w];
     }
+    return smoothed;
+}
+
+}  // namespace
+
+void CReducedBitmap::SmoothVertically(PixelPlane& work, int cv)
+{
+    work.SetPackedWords(SmoothedVertically(PackedPlane(work), cv).bits);
 }
 
 void CReducedBitmap::SmoothHorizontally(const PixelPlane& reduced, PixelPlane& work, int ch, int ca)
 {
-    const int cols = reduced.Cols();
-    for (int y = 0; y < reduced.Rows(); ++y) {
-        const int first = reduced.FindBlack(y, 0, cols);
-        if (first == cols) {
-            work.Fill(y, 0, cols, false);
-            continue;
-        }
-        work.Fill(y, 0, first, false);
-        int x = first;
-        while (true) {
-            const int gapBegin = reduced.FindWhite(y, x, cols);
-            if (gapBegin == cols) break;
-            const int gapEnd = reduced.FindBlack(y, gapBegin, cols);  // one past the white run
-            if (gapEnd == cols) {
-                work.Fill(y, gapBegin, cols, false);
-                break;
-            }
-            const int length = gapEnd - gapBegin;
-            if (length > ch) {
-                work.Fill(y, gapBegin, gapEnd, false);
-            } else if (length <= ca) {
-                work.Fill(y, gapBegin, gapEnd, true);
-            } else {
-                // Medium gaps close only where the vertical pass left them short.
-                int from = gapBegin;
-                while (from < gapEnd) {
-                    const int whiteBegin = work.FindWhite(y, from, gapEnd);
-                    if (whiteBegin == gapEnd) break;
-                    const int whiteEnd = work.FindBlack(y, whiteBegin, gapEnd);
-                    if (whiteEnd - whiteBegin <= ca) work.Fill(y, whiteBegin, whiteEnd, true);
-                    from = whiteEnd;
-                }
-            }
-            x = gapEnd;
-        }
-    }
+    work.SetPackedWords(SmoothedHorizontally(PackedPlane(reduced), PackedPlane(work), ch, ca).bits);
 }
 
 void CReducedBitmap::GrowBlock(PixelPlane& work, Rect& rect, int row, int begin, int end)
@@ -395,10 +464,9 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
     std::vector<Rect> takenOut = acrossRules;
     takenOut.insert(takenOut.end(), sides.begin(), sides.end());
     const PixelPlane unruled = takenOut.empty() ? PixelPlane() : WithoutRules(reduced, takenOut);
-    const PixelPlane& smoothed = takenOut.empty() ? reduced : unruled;
-    PixelPlane work = smoothed;
-    SmoothVertically(work, cv);
-    SmoothHorizontally(smoothed, work, ch, ca);
+    const PackedPlane packed(takenOut.empty() ? reduced : unruled);
+    PixelPlane work(reduced.Rows(), reduced.Cols());
+    work.SetPackedWords(SmoothedHorizontally(packed, SmoothedVertically(packed, cv), ch, ca).bits);
     CutAtRules(work, downRules);
     CutAcrossRules(work, acrossRules);
     std::vector<Rect> rules = PartedAtCrossings(downRules, acrossRules);

@@ -1,4 +1,4 @@
-// The vertical smoothing visited row by row and the counts taken eight pixels at a time
+// The smoothing passes taken sixty-four pixels at a time and the counts taken eight at a time
 // must give exactly what the plain column-by-column and pixel-by-pixel passes below give.
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,37 @@ void SmoothColumns(PixelPlane& work, int cv)
     }
 }
 
+// Row by row: a white run of `reduced` between two of its black pixels (a gap) longer than Ch
+// is opened in `work`; one of at most Ca pixels is closed; in one between, each white run of
+// `work` inside the gap of at most Ca pixels is closed. The paper before the row's first
+// black pixel and after its last is opened.
+void SmoothRows(const PixelPlane& reduced, PixelPlane& work, int ch, int ca)
+{
+    for (int y = 0; y < reduced.Rows(); ++y) {
+        std::vector<int> black;
+        for (int x = 0; x < reduced.Cols(); ++x)
+            if (reduced.IsBlack(x, y)) black.push_back(x);
+        for (int x = 0; x < reduced.Cols(); ++x)
+            if (black.empty() || x < black.front() || x > black.back()) work.Set(x, y, false);
+        for (std::size_t i = 1; i < black.size(); ++i) {
+            const int begin = black[i - 1] + 1, end = black[i];
+            const int length = end - begin;
+            for (int x = begin; x < end; ++x) {
+                if (length > ch) {
+                    work.Set(x, y, false);
+                } else if (length <= ca) {
+                    work.Set(x, y, true);
+                } else if (!work.IsBlack(x, y)) {
+                    int runEnd = x;
+                    while (runEnd < end && !work.IsBlack(runEnd, y)) ++runEnd;
+                    for (int u = x; u < runEnd; ++u) work.Set(u, y, runEnd - x <= ca);
+                    x = runEnd - 1;
+                }
+            }
+        }
+    }
+}
+
 // A plane of random density, rows of it blank or full, so that joins of every length occur.
 PixelPlane RandomPlane(int rows, int cols, std::mt19937& random)
 {
@@ -69,6 +101,26 @@ TEST(SegmentationPasses, VerticalSmoothingAgreesWithColumnByColumn)
             PixelPlane actual = plane;
             CReducedBitmap::SmoothVertically(actual, cv);
             EXPECT_TRUE(actual == expected) << rows << " x " << cols << ", cv " << cv;
+        }
+}
+
+// Any work plane, with or without the black pixels of the page itself.
+TEST(SegmentationPasses, HorizontalSmoothingAgreesWithRowByRow)
+{
+    std::mt19937 random(13);
+    for (const auto& [rows, cols] : {std::pair{1, 5}, std::pair{30, 64}, std::pair{40, 65}, std::pair{60, 200}})
+        for (const auto& [ch, ca] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{6, 2}, std::pair{12, 4}, std::pair{2, 5},
+                                     std::pair{70, 30}}) {
+            const PixelPlane reduced = RandomPlane(rows, cols, random);
+            PixelPlane work = RandomPlane(rows, cols, random);
+            if (random() % 2)
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < cols; ++x)
+                        if (reduced.IsBlack(x, y)) work.Set(x, y, true);
+            PixelPlane expected = work;
+            SmoothRows(reduced, expected, ch, ca);
+            CReducedBitmap::SmoothHorizontally(reduced, work, ch, ca);
+            EXPECT_TRUE(work == expected) << rows << " x " << cols << ", ch " << ch << ", ca " << ca;
         }
 }
 
