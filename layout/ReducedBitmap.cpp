@@ -199,19 +199,18 @@ struct PackedPlane {
     }
 };
 
-// The first black (white) pixel from `from` on of a packed row of `cols` pixels, or `cols`.
-int FindInRow(const std::uint64_t* row, int cols, int from, bool black)
+// The pixels of a packed row of `cols` pixels where its black runs begin and end, in turn:
+// run k is [edges[2k], edges[2k + 1]).
+void RunEdges(const std::uint64_t* row, int cols, std::vector<int>& edges)
 {
-    if (from >= cols) return cols;
-    const std::uint64_t flip = black ? 0 : ~std::uint64_t{0};
-    const int words = (cols + 63) / 64;
-    int w = from / 64;
-    std::uint64_t word = (row[w] ^ flip) & (~std::uint64_t{0} << (from % 64));
-    while (word == 0) {
-        if (++w == words) return cols;
-        word = row[w] ^ flip;
+    edges.clear();
+    std::uint64_t carry = 0;  // the last pixel of the word before
+    for (int w = 0; 64 * w < cols; ++w) {
+        for (std::uint64_t changes = row[w] ^ ((row[w] << 1) | carry); changes; changes &= changes - 1)
+            edges.push_back(64 * w + std::countr_zero(changes));
+        carry = row[w] >> 63;
     }
-    return std::min(64 * w + std::countr_zero(word), cols);
+    if (edges.size() % 2 != 0) edges.push_back(cols);
 }
 
 // Makes pixels [from, to) of a packed row black.
@@ -266,34 +265,23 @@ PackedPlane SmoothedHorizontally(const PackedPlane& reduced, const PackedPlane& 
     std::vector<std::uint64_t> opened(static_cast<std::size_t>(words));
     std::vector<std::uint64_t> closed(static_cast<std::size_t>(words));
     std::vector<std::uint64_t> ends(static_cast<std::size_t>(words));
+    std::vector<int> edges;
+    edges.reserve(static_cast<std::size_t>(cols) + 1);
     for (int y = 0; y < reduced.rows; ++y) {
         const std::uint64_t* black = reduced.Row(y);
         const std::uint64_t* joined = work.Row(y);
-        const int first = FindInRow(black, cols, 0, true);
-        if (first == cols) continue;
+        RunEdges(black, cols, edges);
+        if (edges.empty()) continue;
         std::fill(opened.begin(), opened.end(), 0);
         std::fill(closed.begin(), closed.end(), 0);
-        SetInRow(opened.data(), 0, first);
-        for (int x = first;;) {
-            const int gapBegin = FindInRow(black, cols, x, false);
-            if (gapBegin == cols) break;
-            const int gapEnd = FindInRow(black, cols, gapBegin, true);
-            if (gapEnd == cols) {
-                SetInRow(opened.data(), gapBegin, cols);
-                break;
-            }
-            if (gapEnd - gapBegin > ch) SetInRow(opened.data(), gapBegin, gapEnd);
-            x = gapEnd;
-        }
+        SetInRow(opened.data(), 0, edges.front());
+        SetInRow(opened.data(), edges.back(), cols);
+        for (std::size_t i = 1; i + 1 < edges.size(); i += 2)
+            if (edges[i + 1] - edges[i] > ch) SetInRow(opened.data(), edges[i], edges[i + 1]);
         for (int w = 0; w < words; ++w) ends[w] = joined[w] | black[w];
-        for (int x = FindInRow(ends.data(), cols, 0, true);;) {
-            const int whiteBegin = FindInRow(ends.data(), cols, x, false);
-            if (whiteBegin == cols) break;
-            const int whiteEnd = FindInRow(ends.data(), cols, whiteBegin, true);
-            if (whiteEnd == cols) break;
-            if (whiteEnd - whiteBegin <= ca) SetInRow(closed.data(), whiteBegin, whiteEnd);
-            x = whiteEnd;
-        }
+        RunEdges(ends.data(), cols, edges);
+        for (std::size_t i = 1; i + 1 < edges.size(); i += 2)
+            if (edges[i + 1] - edges[i] <= ca) SetInRow(closed.data(), edges[i], edges[i + 1]);
         std::uint64_t* row = smoothed.Row(y);
         for (int w = 0; w < words; ++w) row[w] = (joined[w] | closed[w]) & ~opened[w];
     }
