@@ -6,26 +6,29 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// The rows a core square of side `side` may cover, its pixels' windows of the given radius
-// holding `needed` black pixels each (all of them where that cannot be told). Any such square
-// holds a square of whole tiles (the page cut into kTile x kTile pixels from its top left),
-// and that one holds windows of its dense pixels side by side: only near a square of tiles
-// black enough for them may a core lie. Most pages of text have none at all.
-std::vector<std::uint8_t> CoreRows(const PixelPlane& reduced, int radius, int needed, int side)
+// The columns [first, second) of each row that a core square of side `side` may cover, its
+// pixels' windows of the given radius holding `needed` black pixels each (all of them where
+// that cannot be told). Any such square holds a square of whole tiles (the page cut into
+// kTile x kTile pixels from its top left), and that one holds windows of its dense pixels
+// side by side: only near a square of tiles black enough for them may a core lie. Most
+// pages of text have none at all.
+std::vector<std::pair<int, int>> CoreSpans(const PixelPlane& reduced, int radius, int needed, int side)
 {
     constexpr int kTile = 8;
     const int rows = reduced.Rows();
     const int tiles = (side - (kTile - 1)) / kTile;  // whole tiles each way in any square of the side
     const int windows = tiles * kTile / (2 * radius + 1);
     const long long least = static_cast<long long>(windows) * windows * needed;
-    if (tiles <= 0 || least <= 0) return std::vector<std::uint8_t>(static_cast<std::size_t>(rows), 1);
-    std::vector<std::uint8_t> coreRows(static_cast<std::size_t>(rows), 0);
+    const int cols = reduced.Cols();
+    if (tiles <= 0 || least <= 0) return std::vector<std::pair<int, int>>(static_cast<std::size_t>(rows), {0, cols});
+    std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(rows), {cols, 0});
     const int tileRows = rows / kTile;
-    const int tileCols = reduced.Cols() / kTile;
-    if (tileRows < tiles || tileCols < tiles) return coreRows;
+    const int tileCols = cols / kTile;
+    if (tileRows < tiles || tileCols < tiles) return spans;
     // Black pixels of the tiles above and left of each tile corner, summed.
     const auto stride = static_cast<std::size_t>(tileCols) + 1;
     std::vector<long long> summed((static_cast<std::size_t>(tileRows) + 1) * stride, 0);
@@ -52,18 +55,26 @@ std::vector<std::uint8_t> CoreRows(const PixelPlane& reduced, int radius, int ne
     const auto sum = [&](int ty, int tx) {
         return summed[static_cast<std::size_t>(ty) * stride + static_cast<std::size_t>(tx)];
     };
-    // A square holding tile rows [first, first + tiles) covers rows from the last of them
-    // less `side` to the first of them plus `side`.
-    for (int first = 0; first + tiles <= tileRows; ++first)
-        for (int tx = tiles; tx <= tileCols; ++tx)
-            if (sum(first + tiles, tx) - sum(first, tx) - sum(first + tiles, tx - tiles) + sum(first, tx - tiles) >=
+    // A square holding tiles [first, first + tiles) down and [last - tiles, last) across
+    // covers rows from the last of them less `side` to the first of them plus `side`, and
+    // columns likewise.
+    for (int first = 0; first + tiles <= tileRows; ++first) {
+        int left = cols;
+        int right = 0;
+        for (int last = tiles; last <= tileCols; ++last)
+            if (sum(first + tiles, last) - sum(first, last) - sum(first + tiles, last - tiles) +
+                    sum(first, last - tiles) >=
                 least) {
-                const int from = std::max((first + tiles) * kTile - side, 0);
-                const int to = std::min(first * kTile + side, rows);
-                std::fill(coreRows.begin() + from, coreRows.begin() + to, std::uint8_t{1});
-                break;
+                left = std::min(left, std::max(last * kTile - side, 0));
+                right = std::max(right, std::min((last - tiles) * kTile + side, cols));
             }
-    return coreRows;
+        if (left >= right) continue;
+        for (int y = std::max((first + tiles) * kTile - side, 0); y < std::min(first * kTile + side, rows); ++y) {
+            std::pair<int, int>& span = spans[static_cast<std::size_t>(y)];
+            span = {std::min(span.first, left), std::max(span.second, right)};
+        }
+    }
+    return spans;
 }
 
 }  // namespace
@@ -81,17 +92,22 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
 
     const int window = (2 * radius + 1) * (2 * radius + 1);
     const auto needed = static_cast<int>(std::ceil(settings.density * window));
-    const std::vector<std::uint8_t> coreRows = CoreRows(reduced, radius, needed, side);
-    if (std::find(coreRows.begin(), coreRows.end(), 1) == coreRows.end()) return {};
+    const std::vector<std::pair<int, int>> spans = CoreSpans(reduced, radius, needed, side);
+    const auto inSpan = [&spans](int y) {
+        return spans[static_cast<std::size_t>(y)].first < spans[static_cast<std::size_t>(y)].second;
+    };
+    bool anySpan = false;
+    for (int y = 0; y < rows; ++y) anySpan |= inSpan(y);
+    if (!anySpan) return {};
 
-    // Dense pixels of the rows a core may cover: the window around them, the page beyond its
+    // Dense pixels where a core may lie: the window around them, the page beyond its
     // edges counting as paper. The window's sums run down each column, then along the row.
     std::vector<std::uint8_t> dense(static_cast<std::size_t>(rows) * width, 0);
     std::vector<int> down(width, 0);
     std::vector<int> along(width + 1, 0);
     int downAt = -1;  // the row whose window `down` sums, -1 for none
     for (int y = 0; y < rows; ++y) {
-        if (!coreRows[static_cast<std::size_t>(y)]) continue;
+        if (!inSpan(y)) continue;
         if (downAt == y - 1 && y > 0) {
             if (y + radius < rows) {
                 const std::uint8_t* entering = reduced.Row(y + radius);
@@ -109,17 +125,21 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
             }
         }
         downAt = y;
-        for (int x = 0; x < cols; ++x) along[x + 1] = along[x] + down[x];
+        const auto [from, to] = spans[static_cast<std::size_t>(y)];
+        // Sums along the row from the first column a window of the span reaches.
+        const int sumFrom = std::max(from - radius, 0);
+        along[static_cast<std::size_t>(sumFrom)] = 0;
+        for (int x = sumFrom; x < std::min(to + radius, cols); ++x) along[x + 1] = along[x] + down[x];
         std::uint8_t* row = dense.data() + at(0, y);
         // The windows the page's edges cut, and between them the whole ones, in one plain run.
         const auto cut = [&](int x) {
             return along[std::min(x + radius + 1, cols)] - along[std::max(x - radius, 0)] >= needed;
         };
-        const int wholeFrom = std::min(radius, cols);
-        const int wholeTo = std::max(wholeFrom, cols - radius);
-        for (int x = 0; x < wholeFrom; ++x) row[x] = cut(x);
+        const int wholeFrom = std::clamp(radius, from, to);
+        const int wholeTo = std::clamp(cols - radius, wholeFrom, to);
+        for (int x = from; x < wholeFrom; ++x) row[x] = cut(x);
         for (int x = wholeFrom; x < wholeTo; ++x) row[x] = along[x + radius + 1] - along[x - radius] >= needed;
-        for (int x = wholeTo; x < cols; ++x) row[x] = cut(x);
+        for (int x = wholeTo; x < to; ++x) row[x] = cut(x);
     }
 
     // The core: the squares of side `side` wholly dense, marked at their bottom right corners
@@ -129,7 +149,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     std::vector<int> run(width, 0);
     bool anyCore = false;
     for (int y = 0; y < rows; ++y) {
-        if (!coreRows[static_cast<std::size_t>(y)]) {
+        if (!inSpan(y)) {
             std::fill(run.begin(), run.end(), 0);
             continue;
         }
@@ -244,8 +264,10 @@ void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const
     std::vector<Rect> joined;  // the rectangles of the candidates that give way
     std::vector<Candidate> kept;
     for (const Candidate& candidate : candidates) {
-        if (joins(candidate)) joined.push_back(candidate.rect);
-        else kept.push_back(candidate);
+        if (joins(candidate))
+            joined.push_back(candidate.rect);
+        else
+            kept.push_back(candidate);
     }
     if (joined.empty()) return;
 
@@ -264,9 +286,9 @@ void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const
     for (const Candidate& piece : extract(text))
         if (inJoined(piece.rect) && !inKept(piece.rect)) result.push_back(piece);
     for (const HalftoneRegion& halftone : halftones)
-        if (inJoined(halftone.rect)) result.push_back(Candidate{halftone.rect, halftone.blackPixels, halftone.transitions});
-    std::stable_sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
-        return Rect::InScanOrder(a.rect, b.rect);
-    });
+        if (inJoined(halftone.rect))
+            result.push_back(Candidate{halftone.rect, halftone.blackPixels, halftone.transitions});
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rect::InScanOrder(a.rect, b.rect); });
     candidates = std::move(result);
 }

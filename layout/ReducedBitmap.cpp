@@ -182,7 +182,10 @@ struct PackedPlane {
     std::vector<std::uint64_t> bits;
 
     explicit PackedPlane(const PixelPlane& plane)
-        : rows(plane.Rows()), cols(plane.Cols()), words(plane.WordsPerRow()), bits(plane.PackedWords())
+        : rows(plane.Rows()),
+          cols(plane.Cols()),
+          words(plane.WordsPerRow()),
+          bits(plane.PackedWords())
     {
     }
     PackedPlane(int rowCount, int colCount)

@@ -1,7 +1,7 @@
 // Halftones are found by their texture and segmented apart from the text set against them;
 // type, however bold, and reversed heading bars are no halftones.
-#include "layout/Block.h"
 #include "layout/HalftoneRegions.h"
+#include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
 #include "tests/common/ReducedPage.h"
@@ -36,6 +36,48 @@ struct Page : TestEnvironment::ReducedPage {
         return rects;
     }
 };
+
+// The mask by its definition, counted pixel by pixel: a pixel is dense when its window (cut by
+// the page's edges, beyond them paper) holds enough black, a core square is `side` x `side`
+// dense pixels, and the mask takes each pixel within the window's reach of a core square.
+PixelPlane MaskByDefinition(const PixelPlane& plane, const HalftoneSettings& settings)
+{
+    const int rows = plane.Rows();
+    const int cols = plane.Cols();
+    const int r = settings.densityRadius;
+    const int side = settings.coreSide;
+    const int needed = static_cast<int>(std::ceil(settings.density * (2 * r + 1) * (2 * r + 1)));
+    const auto black = [&](int x, int y) { return x >= 0 && x < cols && y >= 0 && y < rows && plane.IsBlack(x, y); };
+    std::vector<std::vector<bool>> dense(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            int count = 0;
+            for (int v = y - r; v <= y + r; ++v)
+                for (int u = x - r; u <= x + r; ++u) count += black(u, v) ? 1 : 0;
+            dense[y][x] = count >= needed;
+        }
+    // Core squares by their bottom right corners.
+    const auto corner = [&](int x, int y) {
+        if (x < side - 1 || y < side - 1) return false;
+        for (int v = y - side + 1; v <= y; ++v)
+            for (int u = x - side + 1; u <= x; ++u)
+                if (!dense[v][u]) return false;
+        return true;
+    };
+    std::vector<std::vector<bool>> corners(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) corners[y][x] = corner(x, y);
+    PixelPlane mask(rows, cols);
+    for (int v = 0; v < rows; ++v)
+        for (int u = 0; u < cols; ++u) {
+            bool inside = false;
+            for (int y = std::max(v - r, 0); y <= std::min(v + side - 1 + r, rows - 1) && !inside; ++y)
+                for (int x = std::max(u - r, 0); x <= std::min(u + side - 1 + r, cols - 1) && !inside; ++x)
+                    inside = corners[y][x];
+            mask.Set(u, v, inside);
+        }
+    return mask;
+}
 
 }  // namespace
 
@@ -107,14 +149,12 @@ TEST(HalftoneRegions, APictureKeepsItsLighterParts)
     EXPECT_EQ(page.Blocks(), std::vector<Rect>{Rect(20, 24, 100, 160)});
 }
 
-// The mask against its definition counted pixel by pixel on random planes: a pixel is dense
-// when its window (cut by the page's edges, beyond them paper) holds enough black, a core
-// square is `side` x `side` dense pixels, and the mask takes each pixel within the window's
-// reach of a core square. Small planes with blotches of several sizes and settings, some
-// at the edges, so both cut and whole windows decide; and larger planes with the page's
-// window and cores wide enough for the quick look over the page's tiles to decide first,
-// their blotches a texture repeating every seven pixels each way, so that each whole window
-// holds the same number of black pixels, some just enough for a core, some just too few.
+// The mask against its definition on random planes: small planes with blotches of several
+// sizes and settings, some at the edges, so both cut and whole windows decide; and larger
+// planes with the page's window and cores wide enough for the quick look over the page's
+// tiles to decide first, their blotches a texture repeating every seven pixels each way, so
+// that each whole window holds the same number of black pixels, some just enough for a
+// core, some just too few.
 TEST(HalftoneRegions, TheMaskIsThatOfItsDefinitionCountedPixelByPixel)
 {
     struct Sizes {
@@ -160,44 +200,9 @@ TEST(HalftoneRegions, TheMaskIsThatOfItsDefinitionCountedPixelByPixel)
                 }
             }
 
-            const int r = settings.densityRadius;
-            const int side = settings.coreSide;
-            const int needed = static_cast<int>(std::ceil(settings.density * (2 * r + 1) * (2 * r + 1)));
-            const auto black = [&](int x, int y) {
-                return x >= 0 && x < cols && y >= 0 && y < rows && plane.IsBlack(x, y);
-            };
-            std::vector<std::vector<bool>> dense(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < cols; ++x) {
-                    int count = 0;
-                    for (int v = y - r; v <= y + r; ++v)
-                        for (int u = x - r; u <= x + r; ++u) count += black(u, v) ? 1 : 0;
-                    dense[y][x] = count >= needed;
-                }
-            // Core squares by their bottom right corners.
-            const auto corner = [&](int x, int y) {
-                if (x < side - 1 || y < side - 1) return false;
-                for (int v = y - side + 1; v <= y; ++v)
-                    for (int u = x - side + 1; u <= x; ++u)
-                        if (!dense[v][u]) return false;
-                return true;
-            };
-            std::vector<std::vector<bool>> corners(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < cols; ++x) corners[y][x] = corner(x, y);
-
             PixelPlane mask;
             FindHalftones(plane, mask, settings);
-            ASSERT_EQ(mask.Rows(), rows);
-            ASSERT_EQ(mask.Cols(), cols);
-            for (int v = 0; v < rows; ++v)
-                for (int u = 0; u < cols; ++u) {
-                    bool expected = false;
-                    for (int y = std::max(v - r, 0); y <= std::min(v + side - 1 + r, rows - 1) && !expected; ++y)
-                        for (int x = std::max(u - r, 0); x <= std::min(u + side - 1 + r, cols - 1) && !expected; ++x)
-                            expected = corners[y][x];
-                    ASSERT_EQ(mask.IsBlack(u, v), expected)
-                        << "sizes up to " << sizes.moreCells << ", trial " << trial << " at " << u << "," << v;
-                }
+            ASSERT_TRUE(mask == MaskByDefinition(plane, settings))
+                << "sizes up to " << sizes.moreCells << ", trial " << trial;
         }
 }
