@@ -96,9 +96,15 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     const auto inSpan = [&spans](int y) {
         return spans[static_cast<std::size_t>(y)].first < spans[static_cast<std::size_t>(y)].second;
     };
-    bool anySpan = false;
-    for (int y = 0; y < rows; ++y) anySpan |= inSpan(y);
-    if (!anySpan) return {};
+    // The columns whose windows any span reaches.
+    int sumsFrom = cols;
+    int sumsTo = 0;
+    for (int y = 0; y < rows; ++y)
+        if (inSpan(y)) {
+            sumsFrom = std::min(sumsFrom, std::max(spans[static_cast<std::size_t>(y)].first - radius, 0));
+            sumsTo = std::max(sumsTo, std::min(spans[static_cast<std::size_t>(y)].second + radius, cols));
+        }
+    if (sumsFrom >= sumsTo) return {};
 
     // Dense pixels where a core may lie: the window around them, the page beyond its
     // edges counting as paper. The window's sums run down each column, then along the row.
@@ -111,17 +117,17 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         if (downAt == y - 1 && y > 0) {
             if (y + radius < rows) {
                 const std::uint8_t* entering = reduced.Row(y + radius);
-                for (int x = 0; x < cols; ++x) down[x] += entering[x];
+                for (int x = sumsFrom; x < sumsTo; ++x) down[x] += entering[x];
             }
             if (y - radius - 1 >= 0) {
                 const std::uint8_t* leaving = reduced.Row(y - radius - 1);
-                for (int x = 0; x < cols; ++x) down[x] -= leaving[x];
+                for (int x = sumsFrom; x < sumsTo; ++x) down[x] -= leaving[x];
             }
         } else {
             std::fill(down.begin(), down.end(), 0);
             for (int v = std::max(y - radius, 0); v <= std::min(y + radius, rows - 1); ++v) {
                 const std::uint8_t* inside = reduced.Row(v);
-                for (int x = 0; x < cols; ++x) down[x] += inside[x];
+                for (int x = sumsFrom; x < sumsTo; ++x) down[x] += inside[x];
             }
         }
         downAt = y;
@@ -155,14 +161,18 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         }
         const std::uint8_t* row = dense.data() + at(0, y);
         std::uint8_t* marks = corners.data() + at(0, y);
+        // Outside the span no pixel is dense.
+        const auto [from, to] = spans[static_cast<std::size_t>(y)];
+        std::fill(run.begin(), run.begin() + from, 0);
+        std::fill(run.begin() + to, run.end(), 0);
         bool anyTall = false;
-        for (int x = 0; x < cols; ++x) {
+        for (int x = from; x < to; ++x) {
             run[x] = row[x] ? std::min(run[x] + 1, side) : 0;
             anyTall |= run[x] == side;
         }
         if (!anyTall) continue;
         int tall = 0;  // columns in a row whose runs reach `side`
-        for (int x = 0; x < cols; ++x) {
+        for (int x = from; x < to; ++x) {
             tall = run[x] == side ? tall + 1 : 0;
             if (tall >= side) {
                 marks[x] = 1;
