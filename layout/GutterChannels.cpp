@@ -208,13 +208,13 @@ bool ColumnsBeside(const PixelPlane& anyInk, const Rect& block, const Channel& c
     const int right = channel.columns.back() + 1;
     const SideLines before = LinesBeside(anyInk, channel.top, channel.bottom, std::max(block.left, left - ch), left,
                                          true, left - 1 - settings.edgeTolerance);
+    if (before.lines < settings.fewestLines) return false;
     const SideLines after = LinesBeside(anyInk, channel.top, channel.bottom, right, std::min(block.right, right + ch),
                                         false, right + settings.edgeTolerance);
     const auto straight = [&settings](const SideLines& side) {
         return static_cast<double>(side.aligned) >= settings.alignedShare * static_cast<double>(side.lines);
     };
-    return before.lines >= settings.fewestLines && after.lines >= settings.fewestLines &&
-           (straight(before) || straight(after));
+    return after.lines >= settings.fewestLines && (straight(before) || straight(after));
 }
 
 // The columns of a line crossing the channel at rows [top, bottom): from the seed outwards
