@@ -77,6 +77,16 @@ struct LevelRects {
     std::vector<int> top;
     std::vector<int> right;
     std::vector<int> bottom;
+    // The rectangle around each group of kGroup neighbouring entries: the search passes over
+    // the groups far from what it looks for, and neighbours in scan order lie close together.
+    static constexpr int kGroup = 64;
+    struct Box {
+        int left = INT_MAX;
+        int top = INT_MAX;
+        int right = INT_MIN;
+        int bottom = INT_MIN;
+    };
+    std::vector<Box> groups;
 
     void Set(int i, const Rect& r)
     {
@@ -84,10 +94,33 @@ struct LevelRects {
         top[static_cast<std::size_t>(i)] = r.top;
         right[static_cast<std::size_t>(i)] = r.right;
         bottom[static_cast<std::size_t>(i)] = r.bottom;
+        if (const auto g = static_cast<std::size_t>(i / kGroup); g < groups.size()) Widen(groups[g], r);
     }
     void Erase(int i)
     {
         for (std::vector<int>* edge : {&left, &top, &right, &bottom}) edge->erase(edge->begin() + i);
+        Regroup(i);
+    }
+    // The groups' rectangles again, from the group of entry `from` on.
+    void Regroup(int from)
+    {
+        const auto n = static_cast<int>(left.size());
+        groups.resize(static_cast<std::size_t>((n + kGroup - 1) / kGroup));
+        for (int g = from / kGroup; g < static_cast<int>(groups.size()); ++g) {
+            Box box;
+            for (int j = g * kGroup; j < std::min(n, (g + 1) * kGroup); ++j) {
+                const auto k = static_cast<std::size_t>(j);
+                Widen(box, Rect(left[k], top[k], right[k], bottom[k]));
+            }
+            groups[static_cast<std::size_t>(g)] = box;
+        }
+    }
+    static void Widen(Box& box, const Rect& r)
+    {
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
     }
     // Whether rectangle j shares an area with `r` (Rect::Intersects).
     bool Meets(const Rect& r, std::size_t j) const
@@ -95,19 +128,27 @@ struct LevelRects {
         return std::max(r.left, left[j]) < std::min(r.right, right[j]) &&
                std::max(r.top, top[j]) < std::min(r.bottom, bottom[j]);
     }
-    // The first rectangle of 0..n-1 but `skip` that shares an area with `r`, or n. Eight at a
-    // time, without a branch among them.
+    // The first rectangle of 0..n-1 but `skip` that shares an area with `r`, or n. Within a
+    // group, eight at a time, without a branch among them.
     int FirstMeeting(const Rect& r, int n, int skip) const
     {
-        int j = 0;
-        for (; j + 8 <= n; j += 8) {
-            unsigned hits = 0;
-            for (int k = 0; k < 8; ++k) hits |= static_cast<unsigned>(Meets(r, static_cast<std::size_t>(j + k))) << k;
-            if (skip >= j && skip < j + 8) hits &= ~(1u << (skip - j));
-            if (hits) return j + std::countr_zero(hits);
+        for (int g = 0; g * kGroup < n; ++g) {
+            const Box& box = groups[static_cast<std::size_t>(g)];
+            if (std::max(r.left, box.left) >= std::min(r.right, box.right) ||
+                std::max(r.top, box.top) >= std::min(r.bottom, box.bottom))
+                continue;
+            const int end = std::min(n, (g + 1) * kGroup);
+            int j = g * kGroup;
+            for (; j + 8 <= end; j += 8) {
+                unsigned hits = 0;
+                for (int k = 0; k < 8; ++k)
+                    hits |= static_cast<unsigned>(Meets(r, static_cast<std::size_t>(j + k))) << k;
+                if (skip >= j && skip < j + 8) hits &= ~(1u << (skip - j));
+                if (hits) return j + std::countr_zero(hits);
+            }
+            for (; j < end; ++j)
+                if (j != skip && Meets(r, static_cast<std::size_t>(j))) return j;
         }
-        for (; j < n; ++j)
-            if (j != skip && Meets(r, static_cast<std::size_t>(j))) return j;
         return n;
     }
 };
@@ -126,6 +167,7 @@ int CLevelLay::MergeOverlapping(int mode)
             rects.Set(i, block->GetRect());
             present[i] = 1;
         }
+    rects.Regroup(0);
     int start = 0;
     bool merged = true;
     while (merged) {

@@ -67,15 +67,18 @@ std::vector<Entry> MergedPlainly(std::vector<Entry> entries)
 TEST(LevelMergeOrder, RandomLevelsMergeAsThePlainSearch)
 {
     std::mt19937 random(3);
-    for (int trial = 0; trial < 300; ++trial) {
-        const int count = 1 + static_cast<int>(random() % 40);
+    // The last trials are levels of a page's size, their blocks in scan order down the page.
+    for (int trial = 0; trial < 320; ++trial) {
+        const bool page = trial >= 300;
+        const int count = page ? 100 + static_cast<int>(random() % 300) : 1 + static_cast<int>(random() % 40);
         std::vector<Entry> entries(static_cast<size_t>(count));
         CLevelLay level(count, 4);
         for (int i = 0; i < count; ++i) {
             Entry& e = entries[i];
             e.present = random() % 12 != 0;  // now and then a missing block
             if (!e.present) continue;
-            const int left = static_cast<int>(random() % 200), top = static_cast<int>(random() % 200);
+            const int left = static_cast<int>(random() % (page ? 600 : 200));
+            const int top = page ? 5 * i + static_cast<int>(random() % 40) : static_cast<int>(random() % 200);
             // Some rectangles empty, which meet nothing.
             e.rect = Rect(left, top, left + static_cast<int>(random() % 30), top + static_cast<int>(random() % 30));
             e.number = i;
