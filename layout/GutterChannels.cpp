@@ -128,11 +128,20 @@ std::vector<std::pair<int, int>> CrossingLines(const PixelPlane& anyInk, const R
                                                const std::vector<int>& columns, int from, int step, int shortest,
                                                int most)
 {
+    // Ink in the channel's columns is the ink from its first to its last column but for the
+    // inked columns between them, which are few.
+    const int first = columns.front();
+    const int last = columns.back() + 1;
+    std::vector<int> between;
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        for (int x = columns[i - 1] + 1; x < columns[i]; ++x) between.push_back(x);
     std::vector<std::pair<int, int>> bands;  // rows [first, last + 1) whichever way the walk goes
     int paper = 0;
     for (int y = from; y >= block.top && y < block.bottom; y += step) {
+        int ink = anyInk.CountBlack(y, first, last);
         const std::uint8_t* row = anyInk.Row(y);
-        if (std::none_of(columns.begin(), columns.end(), [row](int x) { return row[x] != 0; })) {
+        for (int x : between) ink -= row[x];
+        if (ink == 0) {
             if (++paper >= shortest) break;
             continue;
         }
@@ -150,73 +159,6 @@ std::vector<std::pair<int, int>> CrossingLines(const PixelPlane& anyInk, const R
     return bands;
 }
 
-// The ink of each row of a block, summed from its left edge, and the nearest ink to each
-// pixel along its row on either side: every side of every channel of the block is then
-// counted without going over its pixels again (a drawing holds thousands of channels).
-class RowInk {
-public:
-    RowInk(const PixelPlane& anyInk, const Rect& block)
-        : m_left(block.left), m_top(block.top), m_width(block.Width()),
-          m_before(Cells(block, 1)), m_lastAtOrBefore(Cells(block, 0)), m_firstAtOrAfter(Cells(block, 0))
-    {
-        for (int y = block.top; y < block.bottom; ++y) {
-            const std::uint8_t* row = anyInk.Row(y);
-            const std::size_t at = static_cast<std::size_t>(y - m_top);
-            std::int32_t* before = m_before.data() + at * static_cast<std::size_t>(m_width + 1);
-            std::int32_t* last = m_lastAtOrBefore.data() + at * static_cast<std::size_t>(m_width);
-            std::int32_t* first = m_firstAtOrAfter.data() + at * static_cast<std::size_t>(m_width);
-            int seen = -1;
-            for (int i = 0; i < m_width; ++i) {
-                before[i + 1] = before[i] + row[m_left + i];
-                if (row[m_left + i]) seen = i;
-                last[i] = seen;
-            }
-            seen = m_width;
-            for (int i = m_width - 1; i >= 0; --i) {
-                if (row[m_left + i]) seen = i;
-                first[i] = seen;
-            }
-        }
-    }
-    // Ink of row y over columns [from, to).
-    int Count(int y, int from, int to) const
-    {
-        const std::int32_t* before = m_before.data() + static_cast<std::size_t>(y - m_top) *
-                                                            static_cast<std::size_t>(m_width + 1);
-        return before[to - m_left] - before[from - m_left];
-    }
-    // The rightmost ink of row y in [from, to), or -1.
-    int Last(int y, int from, int to) const
-    {
-        const int x = m_lastAtOrBefore[Index(y, to - 1)] + m_left;
-        return x >= from ? x : -1;
-    }
-    // The leftmost ink of row y in [from, to), or `to`.
-    int First(int y, int from, int to) const
-    {
-        const int x = m_firstAtOrAfter[Index(y, from)] + m_left;
-        return x < to ? x : to;
-    }
-
-private:
-    static std::size_t Cells(const Rect& block, int extra)
-    {
-        return static_cast<std::size_t>(block.Height()) * static_cast<std::size_t>(block.Width() + extra);
-    }
-    std::size_t Index(int y, int x) const
-    {
-        return static_cast<std::size_t>(y - m_top) * static_cast<std::size_t>(m_width) +
-               static_cast<std::size_t>(x - m_left);
-    }
-
-    int m_left;
-    int m_top;
-    int m_width;
-    std::vector<std::int32_t> m_before;
-    std::vector<std::int32_t> m_lastAtOrBefore;  // columns from the block's left, -1 for none
-    std::vector<std::int32_t> m_firstAtOrAfter;  // the block's width for none
-};
-
 // The lines of one side of a channel along rows [top, bottom): runs of rows whose ink in the
 // strip [from, to) is at least half the usual (the rows of ascenders and descenders alone
 // hold less, so lines set close still count one by one), and how many of them reach the
@@ -226,20 +168,25 @@ struct SideLines {
     int aligned = 0;
 };
 
-SideLines LinesBeside(const RowInk& rowInk, int top, int bottom, int from, int to, bool leftOfChannel, int reach)
+SideLines LinesBeside(const PixelPlane& anyInk, int top, int bottom, int from, int to, bool leftOfChannel,
+                      int reach)
 {
     std::vector<int> counts;
     std::vector<int> nearestInk;
     counts.reserve(static_cast<std::size_t>(bottom - top));
     nearestInk.reserve(static_cast<std::size_t>(bottom - top));
     for (int y = top; y < bottom; ++y) {
-        counts.push_back(rowInk.Count(y, from, to));
-        if (leftOfChannel) {
-            nearestInk.push_back(rowInk.Last(y, from, to));
-        } else {
-            const int x = rowInk.First(y, from, to);
-            nearestInk.push_back(x < to ? x : -1);
+        const int count = anyInk.CountBlack(y, from, to);
+        counts.push_back(count);
+        int ink = -1;  // a row without ink has none nearest
+        if (count > 0 && leftOfChannel) {
+            const std::uint8_t* row = anyInk.Row(y);
+            for (int x = to - 1; ink < 0; --x)
+                if (row[x]) ink = x;
+        } else if (count > 0) {
+            ink = anyInk.FindBlack(y, from, to);
         }
+        nearestInk.push_back(ink);
     }
     std::vector<int> inked;
     for (int c : counts)
@@ -265,15 +212,15 @@ SideLines LinesBeside(const RowInk& rowInk, int top, int bottom, int from, int t
 }
 
 // Whether lines of text stand along the channel on both sides, one side with a straight edge.
-bool ColumnsBeside(const RowInk& rowInk, const Rect& block, const Channel& channel, int ch,
+bool ColumnsBeside(const PixelPlane& anyInk, const Rect& block, const Channel& channel, int ch,
                    const GutterChannelSettings& settings)
 {
     const int left = channel.columns.front();
     const int right = channel.columns.back() + 1;
-    const SideLines before = LinesBeside(rowInk, channel.top, channel.bottom, std::max(block.left, left - ch), left,
+    const SideLines before = LinesBeside(anyInk, channel.top, channel.bottom, std::max(block.left, left - ch), left,
                                          true, left - 1 - settings.edgeTolerance);
     if (before.lines < settings.fewestLines) return false;
-    const SideLines after = LinesBeside(rowInk, channel.top, channel.bottom, right, std::min(block.right, right + ch),
+    const SideLines after = LinesBeside(anyInk, channel.top, channel.bottom, right, std::min(block.right, right + ch),
                                         false, right + settings.edgeTolerance);
     const auto straight = [&settings](const SideLines& side) {
         return static_cast<double>(side.aligned) >= settings.alignedShare * static_cast<double>(side.lines);
@@ -408,14 +355,13 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         const int narrowest =
             std::max(settings.fewestPaperColumns, static_cast<int>(std::lround(settings.narrowest * ch)));
         std::erase_if(channels, [&](const Channel& c) { return c.columns.back() - c.columns.front() + 1 < narrowest; });
-        std::optional<RowInk> rowInk;
         for (const Channel& channel : channels) {
             // The cheaper test first.
             std::vector<std::pair<int, int>> above;
             std::vector<std::pair<int, int>> below;
-            if (!FewCrossings(anyInk, block, channel, shortest, settings, above, below)) continue;
-            if (!rowInk) rowInk.emplace(anyInk, block);
-            if (!ColumnsBeside(*rowInk, block, channel, ch, settings)) continue;
+            if (!FewCrossings(anyInk, block, channel, shortest, settings, above, below) ||
+                !ColumnsBeside(anyInk, block, channel, ch, settings))
+                continue;
             const int left = channel.columns.front();
             const int right = channel.columns.back() + 1;
             std::vector<Rect> cut{Rect(left, channel.top, right, channel.bottom)};
