@@ -127,6 +127,25 @@ struct Grower {
     }
 };
 
+// The best time of three batch builds, each from fresh copies of the shuffled stream's first
+// n instances, and the first build's listing.
+double Best_Rebuild(Data& data, int& count, size_t n, std::string& listing)
+{
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<Instance_Node*> copy = Shuffled(data, count);
+        for (size_t i = n; i < copy.size(); ++i) delete copy[i];
+        copy.resize(n);
+        for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
+        CDecisionTree batch;
+        auto b = Clock::now();
+        batch.Build_Tree(copy.front());
+        best = std::min(best, Ms(b));
+        if (run == 0) listing = Listing(batch);
+    }
+    return best;
+}
+
 // The instances are added to one tree after another, each grown along the whole stream on its
 // own, so that no tree's figures carry another's use of the caches.
 void Growth_Table(Data& data, Instance_Node* test, int testCount)
@@ -153,19 +172,9 @@ void Growth_Table(Data& data, Instance_Node* test, int testCount)
     std::vector<double> batchMs;
     std::vector<std::string> batchListing;
     for (size_t n : marks) {
-        double best = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            std::vector<Instance_Node*> copy = Shuffled(data, count);
-            for (size_t i = n; i < copy.size(); ++i) delete copy[i];
-            copy.resize(n);
-            for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
-            CDecisionTree batch;
-            auto b = Clock::now();
-            batch.Build_Tree(copy.front());
-            best = std::min(best, Ms(b));
-            if (run == 0) batchListing.push_back(Listing(batch));
-        }
-        batchMs.push_back(best);
+        std::string listing;
+        batchMs.push_back(Best_Rebuild(data, count, n, listing));
+        batchListing.push_back(listing);
     }
 
     auto grow = [&](Grower& g, auto&& update) {
@@ -258,18 +267,9 @@ int Eager_Rounds(int rounds)
             }
             // The best of three rebuilds, as in the growth table.
             const size_t n = marks[row];
-            double rebuild = 1e300;
-            for (int run = 0; run < 3; ++run) {
-                std::vector<Instance_Node*> copy = Shuffled(data, count);
-                for (size_t i = n; i < copy.size(); ++i) delete copy[i];
-                copy.resize(n);
-                for (size_t i = 0; i + 1 < n; ++i) copy[i]->next = copy[i + 1];
-                CDecisionTree batch;
-                auto b = Clock::now();
-                batch.Build_Tree(copy.front());
-                rebuild = std::min(rebuild, Ms(b));
-                if (run == 0) equal = equal && Listing(batch) == Listing(eager.tree);
-            }
+            std::string listing;
+            const double rebuild = Best_Rebuild(data, count, n, listing);
+            equal = equal && listing == Listing(eager.tree);
             eagerMs[row].push_back(eager.Mean(n));
             std::vector<double> last(eager.ms.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(100, n)), eager.ms.end());
             std::nth_element(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(last.size() / 2), last.end());

@@ -90,6 +90,16 @@ std::vector<Rect> BlockRects(const CLevelLay& level)
     return rects;
 }
 
+// The black pixels of a plane, row by row.
+std::vector<std::pair<int, int>> BlackOf(const PixelPlane& plane)
+{
+    std::vector<std::pair<int, int>> black;
+    for (int y = 0; y < plane.Rows(); ++y)
+        for (int x = 0; x < plane.Cols(); ++x)
+            if (plane.IsBlack(x, y)) black.emplace_back(x, y);
+    return black;
+}
+
 }  // namespace
 
 TEST(ReducedBitmap, GeometryOfAnA4Page)
@@ -133,19 +143,12 @@ TEST(ReducedBitmap, TheAnyInkPlaneShowsEveryPixelOfRowFourY)
     page.SetBlack(4 * 0 + 3, 0);
     page.SetBlack(4 * 9, 4 * 5);
     CReducedBitmap reduced = page.Reduce();
-    const auto blackOf = [](const PixelPlane& plane) {
-        std::vector<std::pair<int, int>> black;
-        for (int y = 0; y < plane.Rows(); ++y)
-            for (int x = 0; x < plane.Cols(); ++x)
-                if (plane.IsBlack(x, y)) black.emplace_back(x, y);
-        return black;
-    };
-    EXPECT_EQ(blackOf(reduced.AnyInkPlane()),
+    EXPECT_EQ(BlackOf(reduced.AnyInkPlane()),
               (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {5, 1}, {9, 5}, {15, 9}}));
     PixelPlane plane = reduced.ToPlane();
     plane.Set(2, 1, false);
     reduced.SetPixels(plane);
-    EXPECT_EQ(blackOf(reduced.AnyInkPlane()), (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {9, 5}, {15, 9}}));
+    EXPECT_EQ(BlackOf(reduced.AnyInkPlane()), (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {9, 5}, {15, 9}}));
 }
 
 TEST(ReducedBitmap, TheAnyInkCellPlaneShowsEveryPixelOfItsCell)
@@ -161,19 +164,12 @@ TEST(ReducedBitmap, TheAnyInkCellPlaneShowsEveryPixelOfItsCell)
     page.SetBlack(4 * 15 + 3, 4 * 9 + 3);
     page.SetBlack(4 * 0 + 3, 0);
     CReducedBitmap reduced = page.Reduce();
-    const auto blackOf = [](const PixelPlane& plane) {
-        std::vector<std::pair<int, int>> black;
-        for (int y = 0; y < plane.Rows(); ++y)
-            for (int x = 0; x < plane.Cols(); ++x)
-                if (plane.IsBlack(x, y)) black.emplace_back(x, y);
-        return black;
-    };
-    EXPECT_EQ(blackOf(reduced.AnyInkCellPlane()),
+    EXPECT_EQ(BlackOf(reduced.AnyInkCellPlane()),
               (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {5, 1}, {7, 2}, {11, 6}, {15, 9}}));
     PixelPlane plane = reduced.ToPlane();
     plane.Set(2, 1, false);
     reduced.SetPixels(plane);
-    EXPECT_EQ(blackOf(reduced.AnyInkCellPlane()),
+    EXPECT_EQ(BlackOf(reduced.AnyInkCellPlane()),
               (std::vector<std::pair<int, int>>{{0, 0}, {5, 1}, {7, 2}, {11, 6}, {15, 9}}));
 }
 

@@ -28,6 +28,16 @@ void ReduceWithoutBorders(const CPageImage& page, std::unique_ptr<CReducedBitmap
     if (borderPixels) *borderPixels = cleared;
 }
 
+// The page's basic blocks, segmented with the thresholds the analysis proposes for it.
+void SegmentWithoutBorders(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced,
+                           std::unique_ptr<CLevelLay>& blocks)
+{
+    ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
+    const PageAnalysis::ThresholdProposal proposal =
+        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
+    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+}
+
 }  // namespace
 
 TEST(RealPages, SkewAndSegmentationOfEveryPage)
@@ -145,11 +155,8 @@ TEST(RealPages, APhotographSetIntoTextTakesInNoTextZone)
     CPageImage page;
     ASSERT_TRUE(page.Load(path + ".tif").ok()) << "missing fixture " << qPrintable(path);
     std::unique_ptr<CReducedBitmap> reduced;
-    ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
-    const PageAnalysis::ThresholdProposal proposal =
-        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
     std::unique_ptr<CLevelLay> blocks;
-    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+    ASSERT_NO_FATAL_FAILURE(SegmentWithoutBorders(page, reduced, blocks));
     const CBlock* photograph = blocks->GetAt(0);
     for (int i = 1; i < blocks->GetCount(); ++i)
         if (blocks->GetAt(i)->GetBlackPix() > photograph->GetBlackPix()) photograph = blocks->GetAt(i);
@@ -273,11 +280,8 @@ TEST(RealPages, TheShortRulesOfBookPagesAreBlocksOfTheirOwn)
         CPageImage page;
         ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
         std::unique_ptr<CReducedBitmap> reduced;
-        ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
-        const PageAnalysis::ThresholdProposal proposal =
-            PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
         std::unique_ptr<CLevelLay> blocks;
-        ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+        ASSERT_NO_FATAL_FAILURE(SegmentWithoutBorders(page, reduced, blocks));
         int matched = 0;
         for (int i = 0; i < blocks->GetCount(); ++i) {
             const Rect r = blocks->GetAt(i)->GetRect();
@@ -293,4 +297,26 @@ TEST(RealPages, TheShortRulesOfBookPagesAreBlocksOfTheirOwn)
         }
         EXPECT_EQ(matched, 1);
     }
+}
+
+// ruempler 0120 sets two columns with 5 units of paper between them and a rule down the
+// gutter that the scan kept only in dashes: the gutter runs from x 434 to 439 (image pixels
+// 1737 to 1756 of the separator region of its ground truth) over rows 116 to 700, with the
+// running head above it. No basic block holds text of both columns.
+TEST(RealPages, TheColumnsOfARealPageStayApart)
+{
+    const QString path = TestEnvironment::SourceDir() + "/data/structure-gt/ruempler_gartenbau_1882_0120.tif";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+    std::unique_ptr<CReducedBitmap> reduced;
+    std::unique_ptr<CLevelLay> blocks;
+    ASSERT_NO_FATAL_FAILURE(SegmentWithoutBorders(page, reduced, blocks));
+    const Rect gutter(434, 116, 440, 700);
+    int across = 0;
+    for (int i = 0; i < blocks->GetCount(); ++i) {
+        const Rect r = blocks->GetAt(i)->GetRect();
+        const int rows = std::min(r.bottom, gutter.bottom) - std::max(r.top, gutter.top);
+        if (r.left < gutter.left && r.right > gutter.right && rows > 0) ++across;
+    }
+    EXPECT_EQ(across, 0);
 }
