@@ -111,6 +111,7 @@ void CReducedBitmap::ReduceCellRow(const std::uint8_t* source, int sourceBytesPe
     // Bytes past the source row's end, where its width is no multiple of four bytes, are
     // paper.
     const std::size_t used = std::min(cellRows.size(), static_cast<std::size_t>(sourceBytesPerRow));
+    if (cellRows.empty()) return;  // a page narrower than one reduced byte
     std::fill(cellRows.begin(), cellRows.end(), std::uint8_t{0xFF});
     std::memcpy(cellRows.data(), source, used);
     for (int k = 1; k < kReductionFactor; ++k) {

@@ -184,6 +184,12 @@ TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
 
     EXPECT_THROW(CReducedBitmap(source.data(), 8, 96, 12, 12, 2), std::invalid_argument);
 
+    // Rows too short to fill one reduced byte leave every plane paper.
+    const CReducedBitmap narrow(source.data(), 8, 16, 2, 2, 4);
+    EXPECT_EQ(narrow.GetUsedBytesPerRow(), 0);
+    EXPECT_TRUE(BlackOf(narrow.AnyInkCellPlane()).empty());
+    EXPECT_TRUE(BlackOf(narrow.AnyInkPlane()).empty());
+
     const CReducedBitmap tiny(source.data(), 3, 96, 12, 12, 4);
     EXPECT_EQ(tiny.GetRows(), 0);
     CLevelLay level;
