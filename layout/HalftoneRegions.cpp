@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -33,17 +32,11 @@ std::vector<std::pair<int, int>> CoreSpans(const PixelPlane& reduced, int radius
     const auto stride = static_cast<std::size_t>(tileCols) + 1;
     std::vector<long long> summed((static_cast<std::size_t>(tileRows) + 1) * stride, 0);
     std::vector<int> band(static_cast<std::size_t>(tileCols), 0);
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;  // bytes 0 and 1 sum in the top byte
     for (int ty = 0; ty < tileRows; ++ty) {
         std::fill(band.begin(), band.end(), 0);
-        for (int y = ty * kTile; y < (ty + 1) * kTile; ++y) {
-            const std::uint8_t* row = reduced.Row(y);
-            for (int tx = 0; tx < tileCols; ++tx) {
-                std::uint64_t pixels = 0;
-                std::memcpy(&pixels, row + tx * kTile, kTile);
-                band[static_cast<std::size_t>(tx)] += static_cast<int>((pixels * kOnes) >> 56);
-            }
-        }
+        for (int y = ty * kTile; y < (ty + 1) * kTile; ++y)
+            for (int tx = 0; tx < tileCols; ++tx)
+                band[static_cast<std::size_t>(tx)] += reduced.CountBlack(y, tx * kTile, (tx + 1) * kTile);
         const std::size_t above = static_cast<std::size_t>(ty) * stride;
         const std::size_t here = above + stride;
         long long along = 0;
