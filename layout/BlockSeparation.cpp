@@ -301,11 +301,8 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
 
 void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules)
 {
-    for (const Rect& rule : rules) {
-        const int from = std::max(rule.left - kPaperBetween, 0);
-        const int to = std::min(rule.right + kPaperBetween, work.Cols());
-        for (int y = std::max(rule.top, 0); y < std::min(rule.bottom, work.Rows()); ++y) work.Fill(y, from, to, false);
-    }
+    for (const Rect& rule : rules)
+        work.Whiten(Rect(rule.left - kPaperBetween, rule.top, rule.right + kPaperBetween, rule.bottom));
 }
 
 int PageStrokeHeight(const PixelPlane& reduced)
@@ -474,20 +471,14 @@ std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane&
 PixelPlane WithoutRules(const PixelPlane& reduced, const std::vector<Rect>& rules)
 {
     PixelPlane plane = reduced;
-    for (const Rect& rule : rules)
-        for (int y = std::max(rule.top, 0); y < std::min(rule.bottom, plane.Rows()); ++y)
-            plane.Fill(y, std::max(rule.left, 0), std::min(rule.right, plane.Cols()), false);
+    for (const Rect& rule : rules) plane.Whiten(rule);
     return plane;
 }
 
 void CutAcrossRules(PixelPlane& work, const std::vector<Rect>& rules)
 {
-    for (const Rect& rule : rules) {
-        const int from = std::max(rule.left, 0);
-        const int to = std::min(rule.right, work.Cols());
-        for (int y = std::max(rule.top - kPaperBetween, 0); y < std::min(rule.bottom + kPaperBetween, work.Rows()); ++y)
-            work.Fill(y, from, to, false);
-    }
+    for (const Rect& rule : rules)
+        work.Whiten(Rect(rule.left, rule.top - kPaperBetween, rule.right, rule.bottom + kPaperBetween));
 }
 
 std::vector<Rect> PartedAtCrossings(const std::vector<Rect>& vertical, const std::vector<Rect>& horizontal)

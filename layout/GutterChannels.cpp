@@ -1,7 +1,8 @@
 #include "layout/GutterChannels.h"
 
+#include "layout/PackedPlane.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -119,79 +120,13 @@ std::vector<Channel> Channels(const ColumnInk& ink, std::vector<PaperRun> runs, 
     return channels;
 }
 
-// The page's rows packed 64 pixels a word (pixel x is bit x % 64 of word x / 64), so that
-// the ink of a row over a strip, and its first and last ink there, take a word at a time: a
-// drawing holds thousands of channels, each with sides to count row by row.
-class PackedRows {
-public:
-    explicit PackedRows(const PixelPlane& plane) : m_words(plane.WordsPerRow()), m_bits(plane.PackedWords()) {}
-
-    // Ink of row y over columns [from, to).
-    int Count(int y, int from, int to) const
-    {
-        int count = 0;
-        ForWords(y, from, to, [&count](int, std::uint64_t bits) {
-            count += std::popcount(bits);
-            return false;
-        });
-        return count;
-    }
-    // The leftmost ink of row y in [from, to), or `to`.
-    int First(int y, int from, int to) const
-    {
-        int first = to;
-        ForWords(y, from, to, [&first](int w, std::uint64_t bits) {
-            if (!bits) return false;
-            first = 64 * w + std::countr_zero(bits);
-            return true;
-        });
-        return first;
-    }
-    // The rightmost ink of row y in [from, to), or -1.
-    int Last(int y, int from, int to) const
-    {
-        const std::uint64_t* row = Row(y);
-        for (int w = (to - 1) / 64; to > from && w >= from / 64; --w) {
-            const std::uint64_t bits = row[w] & Mask(w, from, to);
-            if (bits) return 64 * w + 63 - std::countl_zero(bits);
-        }
-        return -1;
-    }
-
-private:
-    const std::uint64_t* Row(int y) const
-    {
-        return m_bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_words);
-    }
-    // The bits of word w that stand for columns [from, to).
-    static std::uint64_t Mask(int w, int from, int to)
-    {
-        const int low = std::max(from - 64 * w, 0);
-        const int high = std::min(to - 64 * w, 64);
-        if (low >= high) return 0;
-        const std::uint64_t upTo = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-        return upTo & ~((std::uint64_t{1} << low) - 1);
-    }
-    // Calls visit(w, bits of [from, to) in word w) from the left until it returns true.
-    template <typename Visit>
-    void ForWords(int y, int from, int to, Visit visit) const
-    {
-        const std::uint64_t* row = Row(y);
-        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
-            if (visit(w, row[w] & Mask(w, from, to))) return;
-    }
-
-    int m_words;
-    std::vector<std::uint64_t> m_bits;
-};
-
 // The lines across a channel beyond one of its ends: from row `from` on, `step` rows at a
 // time, the bands of rows where ink lies in any of its columns (split where two rows of
 // paper pass), nearest first, up to the block's edge or a stretch of at least `shortest`
 // rows of paper in all of its columns (the next stretch of the same gutter). Stops once
 // there are more than `most`: the spaces of a paragraph that line up down a few lines are
 // crossed by its other lines, though one of their columns may stay clear.
-std::vector<std::pair<int, int>> CrossingLines(const PackedRows& ink, const Rect& block,
+std::vector<std::pair<int, int>> CrossingLines(const PackedPlane& ink, const Rect& block,
                                                const std::vector<int>& columns, int from, int step, int shortest,
                                                int most)
 {
@@ -205,8 +140,8 @@ std::vector<std::pair<int, int>> CrossingLines(const PackedRows& ink, const Rect
     std::vector<std::pair<int, int>> bands;  // rows [first, last + 1) whichever way the walk goes
     int paper = 0;
     for (int y = from; y >= block.top && y < block.bottom; y += step) {
-        int inked = ink.Count(y, first, last);
-        for (int x : between) inked -= ink.Count(y, x, x + 1);
+        int inked = ink.CountBlack(y, first, last);
+        for (int x : between) inked -= ink.CountBlack(y, x, x + 1);
         if (inked == 0) {
             if (++paper >= shortest) break;
             continue;
@@ -234,17 +169,17 @@ struct SideLines {
     int aligned = 0;
 };
 
-SideLines LinesBeside(const PackedRows& ink, int top, int bottom, int from, int to, bool leftOfChannel, int reach)
+SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int to, bool leftOfChannel, int reach)
 {
     std::vector<int> counts;
     std::vector<int> nearestInk;
     counts.reserve(static_cast<std::size_t>(bottom - top));
     nearestInk.reserve(static_cast<std::size_t>(bottom - top));
     for (int y = top; y < bottom; ++y) {
-        const int count = ink.Count(y, from, to);
+        const int count = ink.CountBlack(y, from, to);
         counts.push_back(count);
         // a row without ink has none nearest
-        nearestInk.push_back(count == 0 ? -1 : leftOfChannel ? ink.Last(y, from, to) : ink.First(y, from, to));
+        nearestInk.push_back(count == 0 ? -1 : leftOfChannel ? ink.LastBlack(y, from, to) : ink.FirstBlack(y, from, to));
     }
     std::vector<int> inked;
     for (int c : counts)
@@ -270,7 +205,7 @@ SideLines LinesBeside(const PackedRows& ink, int top, int bottom, int from, int 
 }
 
 // Whether lines of text stand along the channel on both sides, one side with a straight edge.
-bool ColumnsBeside(const PackedRows& ink, const Rect& block, const Channel& channel, int ch,
+bool ColumnsBeside(const PackedPlane& ink, const Rect& block, const Channel& channel, int ch,
                    const GutterChannelSettings& settings)
 {
     const int left = channel.columns.front();
@@ -334,7 +269,7 @@ std::optional<Rect> RowBetween(const PixelPlane& reduced, const Rect& block, int
 // Whether at most `mostCrossingLines` lines cross the channel above it and below it, before
 // the next stretch of its gutter or the edge of the block; those lines' bands, nearest first,
 // into `above` and `below`.
-bool FewCrossings(const PackedRows& ink, const Rect& block, const Channel& channel, int shortest,
+bool FewCrossings(const PackedPlane& ink, const Rect& block, const Channel& channel, int shortest,
                   const GutterChannelSettings& settings, std::vector<std::pair<int, int>>& above,
                   std::vector<std::pair<int, int>>& below)
 {
@@ -402,7 +337,7 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
     std::vector<Rect> paper;
     const int side = std::max(static_cast<int>(std::lround(settings.sideWidth * ch)), 1);
     const int shortest = 2 * settings.fewestLines;
-    std::optional<PackedRows> packedRows;
+    std::optional<PackedPlane> packedRows;
     for (const Rect& united : UnitedRectangles(blocks)) {
         const Rect block(std::max(united.left, 0), std::max(united.top, 0), std::min(united.right, anyInk.Cols()),
                          std::min(united.bottom, anyInk.Rows()));
@@ -416,7 +351,7 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         std::erase_if(channels, [&](const Channel& c) { return c.columns.back() - c.columns.front() + 1 < narrowest; });
         if (channels.empty()) continue;
         if (!packedRows) packedRows.emplace(anyInk);
-        const PackedRows& packed = *packedRows;
+        const PackedPlane& packed = *packedRows;
         for (const Channel& channel : channels) {
             // The cheaper test first.
             std::vector<std::pair<int, int>> above;
@@ -446,13 +381,4 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         }
     }
     return paper;
-}
-
-void CutAtGutters(PixelPlane& work, const std::vector<Rect>& paper)
-{
-    for (const Rect& r : paper) {
-        const int from = std::max(r.left, 0);
-        const int to = std::min(r.right, work.Cols());
-        for (int y = std::max(r.top, 0); y < std::min(r.bottom, work.Rows()); ++y) work.Fill(y, from, to, false);
-    }
 }

@@ -52,9 +52,6 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
                                      const std::vector<Rect>& blocks, int ch,
                                      const GutterChannelSettings& settings = {});
 
-// Paints each rectangle of `paper` white in the smoothed `work`.
-void CutAtGutters(PixelPlane& work, const std::vector<Rect>& paper);
-
 // The rectangles the merge of overlapping blocks would make of `rects`: each maximal set of
 // rectangles joined by intersections (of positive area) becomes their union.
 std::vector<Rect> UnitedRectangles(std::vector<Rect> rects);

@@ -51,6 +51,13 @@ void PixelPlane::Fill(int y, int from, int to, bool black)
     if (to > from) std::memset(Row(y) + from, black ? 1 : 0, static_cast<std::size_t>(to - from));
 }
 
+void PixelPlane::Whiten(const Rect& r)
+{
+    const int from = std::max(r.left, 0);
+    const int to = std::min(r.right, m_cols);
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, m_rows); ++y) Fill(y, from, to, false);
+}
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;

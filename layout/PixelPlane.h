@@ -3,6 +3,8 @@
 // of a packed row or the row after it.
 #pragma once
 
+#include "platform/Rect.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
 
     // Paints pixels [from, to) of row y.
     void Fill(int y, int from, int to, bool black);
+    // Makes the pixels of `r` (right and bottom exclusive) that lie on the plane white.
+    void Whiten(const Rect& r);
     // First black (white) pixel of row y in [from, to), or `to` when there is none.
     int FindBlack(int y, int from, int to) const;
     int FindWhite(int y, int from, int to) const;

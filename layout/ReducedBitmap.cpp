@@ -2,6 +2,7 @@
 
 #include "layout/BlockSeparation.h"
 #include "layout/GutterChannels.h"
+#include "layout/PackedPlane.h"
 
 #include <algorithm>
 #include <array>
@@ -173,35 +174,6 @@ void CReducedBitmap::SetPixels(const PixelPlane& plane)
 }
 
 namespace {
-
-// A plane's pixels as PixelPlane::PackedWords lays them out: the smoothing passes take
-// sixty-four pixels of a row at once.
-struct PackedPlane {
-    int rows = 0;
-    int cols = 0;
-    int words = 0;
-    std::vector<std::uint64_t> bits;
-
-    explicit PackedPlane(const PixelPlane& plane)
-        : rows(plane.Rows()),
-          cols(plane.Cols()),
-          words(plane.WordsPerRow()),
-          bits(plane.PackedWords())
-    {
-    }
-    PackedPlane(int rowCount, int colCount)
-        : rows(rowCount),
-          cols(colCount),
-          words((colCount + 63) / 64),
-          bits(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(words), 0)
-    {
-    }
-    std::uint64_t* Row(int y) { return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words); }
-    const std::uint64_t* Row(int y) const
-    {
-        return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
-    }
-};
 
 // The pixels of a packed row of `cols` pixels where its black runs begin and end, in turn:
 // run k is [edges[2k], edges[2k + 1]).
@@ -429,7 +401,7 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::PartAtGutters(PixelPlane&
     for (const Candidate& candidate : candidates) rects.push_back(candidate.rect);
     const std::vector<Rect> paper = FindGutterChannels(anyInk, reduced, rects, ch);
     if (paper.empty()) return candidates;
-    CutAtGutters(smoothed, paper);
+    for (const Rect& r : paper) smoothed.Whiten(r);
     return TakeCandidates(smoothed, reduced);
 }
 

@@ -1,0 +1,72 @@
+// A plane's pixels 64 a word, as PixelPlane::PackedWords lays them out (pixel x of a row is
+// bit x % 64 of its word x / 64, 1 for black): passes that take a whole row or strip at once
+// read a word where the plane has sixty-four bytes.
+#pragma once
+
+#include "layout/PixelPlane.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+struct PackedPlane {
+    int rows = 0;
+    int cols = 0;
+    int words = 0;
+    std::vector<std::uint64_t> bits;
+
+    explicit PackedPlane(const PixelPlane& plane)
+        : rows(plane.Rows()), cols(plane.Cols()), words(plane.WordsPerRow()), bits(plane.PackedWords())
+    {
+    }
+    // An all-white plane.
+    PackedPlane(int rowCount, int colCount)
+        : rows(rowCount),
+          cols(colCount),
+          words((colCount + 63) / 64),
+          bits(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(words), 0)
+    {
+    }
+    std::uint64_t* Row(int y) { return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words); }
+    const std::uint64_t* Row(int y) const
+    {
+        return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+    }
+
+    // Black pixels of row y in [from, to).
+    int CountBlack(int y, int from, int to) const
+    {
+        const std::uint64_t* row = Row(y);
+        int count = 0;
+        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) count += std::popcount(row[w] & Mask(w, from, to));
+        return count;
+    }
+    // The first black pixel of row y in [from, to), or `to`.
+    int FirstBlack(int y, int from, int to) const
+    {
+        const std::uint64_t* row = Row(y);
+        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
+            if (const std::uint64_t black = row[w] & Mask(w, from, to)) return 64 * w + std::countr_zero(black);
+        return to;
+    }
+    // The last black pixel of row y in [from, to), or -1.
+    int LastBlack(int y, int from, int to) const
+    {
+        const std::uint64_t* row = Row(y);
+        for (int w = (to - 1) / 64; to > from && w >= from / 64; --w)
+            if (const std::uint64_t black = row[w] & Mask(w, from, to)) return 64 * w + 63 - std::countl_zero(black);
+        return -1;
+    }
+
+private:
+    // The bits of word w that stand for columns [from, to).
+    static std::uint64_t Mask(int w, int from, int to)
+    {
+        const int low = std::max(from - 64 * w, 0);
+        const int high = std::min(to - 64 * w, 64);
+        if (low >= high) return 0;
+        const std::uint64_t upTo = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+        return upTo & ~((std::uint64_t{1} << low) - 1);
+    }
+};
