@@ -186,14 +186,15 @@ std::vector<Region> ReadRegions(const QString& path)
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
 // No area holds half of a footnote, a running head or a page number together with half of
-// a body paragraph, most page numbers get an area of their own (IoU at least 0.5), and so
-// does every signature mark of a glyph or two (no wider than twice its height), whole.
+// a body paragraph, every running head and most page numbers get an area of their own (IoU
+// at least 0.5), and so does every signature mark of a glyph or two (no wider than twice its
+// height), whole.
 TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
 {
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
-    int pageNumbers = 0, pageNumbersApart = 0;
+    int pageNumbers = 0, pageNumbersApart = 0, runningHeads = 0;
     const auto hasAreaOfItsOwn = [](const CLayout& layout, const Rect& region) {
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
@@ -227,12 +228,17 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
             if (r.kind == "Text:signature-mark" && r.rect.Width() <= 2 * r.rect.Height()) {
                 EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "signature mark at " << r.rect.left << "," << r.rect.top;
             }
+            if (r.kind == "Text:header") {
+                ++runningHeads;
+                EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "running head at " << r.rect.left << "," << r.rect.top;
+            }
             if (r.kind != "Text:page-number") continue;
             ++pageNumbers;
             if (hasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;
         }
     }
     EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
+    EXPECT_EQ(runningHeads, 8) << "running heads in the regions";
 }
 
 // The book pages' rules down the page between two columns: the basic blocks stop at them,
