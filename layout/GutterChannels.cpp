@@ -3,6 +3,8 @@
 #include "layout/PackedPlane.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,132 +19,185 @@ struct PaperRun {
     int bottom;
 };
 
-// The runs of paper at least `shortest` rows long of each column of [from, to), over the
-// rows of `block`.
-std::vector<PaperRun> PaperRuns(const PixelPlane& anyInk, const Rect& block, int from, int to, int shortest)
+// The 64 x 64 pixels of `tile` (word i a row, bit j its column j) turned so that word j
+// holds column j, bit i its row i: swapping ever smaller off-diagonal blocks.
+void Transpose(std::array<std::uint64_t, 64>& tile)
 {
-    std::vector<PaperRun> runs;
-    std::vector<int> start(static_cast<std::size_t>(to - from), block.top);
-    for (int y = block.top; y <= block.bottom; ++y) {
-        const std::uint8_t* row = y < block.bottom ? anyInk.Row(y) : nullptr;
-        for (int x = from; x < to; ++x) {
-            if (row && !row[x]) continue;
-            int& begin = start[static_cast<std::size_t>(x - from)];
-            if (y - begin >= shortest) runs.push_back(PaperRun{x, begin, y});
-            begin = y + 1;
+    std::uint64_t mask = 0x00000000FFFFFFFFULL;
+    for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const std::uint64_t swapped = ((tile[k] >> j) ^ tile[k | j]) & mask;
+            tile[k] ^= swapped << j;
+            tile[k | j] ^= swapped;
         }
     }
-    return runs;
 }
 
-// The ink of each column of [from, to) over the rows of a block, counted from its top, so
-// that the ink of a column over any of its rows is one difference.
+// The ink of a block's columns [from, to), each column a row of a plane of its own with the
+// block's rows as its pixels: the ink of a column over any of its rows is a few words
+// apart, and its runs of paper are the gaps between its black bits. Kept from block to block
+// so that its words are taken once.
 class ColumnInk {
 public:
-    ColumnInk(const PixelPlane& anyInk, const Rect& block, int from, int to)
-        : m_top(block.top), m_from(from), m_width(to - from),
-          m_above(static_cast<std::size_t>(block.Height() + 1) * static_cast<std::size_t>(to - from))
+    void Take(const PackedPlane& ink, const Rect& block, int from, int to)
     {
-        for (int y = block.top; y < block.bottom; ++y) {
-            const std::uint8_t* row = anyInk.Row(y);
-            const std::size_t at = Index(from, y);
-            for (int i = 0; i < m_width; ++i)
-                m_above[at + m_width + i] = static_cast<std::uint16_t>(m_above[at + i] + row[from + i]);
+        m_top = block.top;
+        m_firstWord = from / 64;
+        m_from = from;
+        m_to = to;
+        const int wordColumns = (to - 1) / 64 - m_firstWord + 1;
+        const int rows = block.Height();
+        m_columns.rows = 64 * wordColumns;
+        m_columns.cols = rows;
+        m_columns.words = (rows + 63) / 64;
+        m_columns.bits.resize(static_cast<std::size_t>(m_columns.rows) * static_cast<std::size_t>(m_columns.words));
+        std::array<std::uint64_t, 64> tile{};
+        for (int band = 0; band < m_columns.words; ++band) {
+            const int top = block.top + 64 * band;
+            const int height = std::min(64, block.bottom - top);
+            for (int w = 0; w < wordColumns; ++w) {
+                for (int i = 0; i < 64; ++i) tile[i] = i < height ? ink.Row(top + i)[m_firstWord + w] : 0;
+                Transpose(tile);
+                for (int j = 0; j < 64; ++j) m_columns.Row(64 * w + j)[band] = tile[j];
+            }
         }
     }
     // Ink of column x over rows [top, bottom).
-    int Ink(int x, int top, int bottom) const { return m_above[Index(x, bottom)] - m_above[Index(x, top)]; }
-
-private:
-    std::size_t Index(int x, int y) const
+    int Ink(int x, int top, int bottom) const { return m_columns.CountBlack(Column(x), top - m_top, bottom - m_top); }
+    bool Paper(int x, int top, int bottom) const
     {
-        return static_cast<std::size_t>(y - m_top) * static_cast<std::size_t>(m_width) +
-               static_cast<std::size_t>(x - m_from);
+        return m_columns.FirstBlack(Column(x), top - m_top, bottom - m_top) == bottom - m_top;
+    }
+    // Appends the runs of paper at least `shortest` rows long of each column.
+    void AppendPaperRuns(int shortest, std::vector<PaperRun>& runs) const
+    {
+        const int rows = m_columns.cols;
+        for (int x = m_from; x < m_to; ++x) {
+            const std::uint64_t* column = m_columns.Row(Column(x));
+            int begin = 0;
+            for (int w = 0; w < m_columns.words; ++w)
+                for (std::uint64_t black = column[w]; black != 0; black &= black - 1) {
+                    const int y = 64 * w + std::countr_zero(black);
+                    if (y - begin >= shortest) runs.push_back(PaperRun{x, m_top + begin, m_top + y});
+                    begin = y + 1;
+                }
+            if (rows - begin >= shortest) runs.push_back(PaperRun{x, m_top + begin, m_top + rows});
+        }
     }
 
-    int m_top;
-    int m_from;
-    int m_width;
-    std::vector<std::uint16_t> m_above;  // a block is fewer than 65536 rows high
+private:
+    int Column(int x) const { return x - 64 * m_firstWord; }
+
+    int m_top = 0;
+    int m_firstWord = 0;
+    int m_from = 0;
+    int m_to = 0;
+    PackedPlane m_columns{0, 0};
 };
 
 // Paper columns of one gutter: the longest run of paper of one column, the seed, and the
 // columns beside it, at most `inkBetween` columns apart, that are paper along all its rows.
 struct Channel {
-    std::vector<int> columns;  // ascending
+    int first;  // the first and last paper column
+    int last;
     int seed;
     int top;
     int bottom;
+    std::size_t columnsAt;  // the paper columns, ascending, in the search's list of columns
+    std::size_t columnCount;
 };
 
-std::vector<Channel> Channels(const ColumnInk& ink, std::vector<PaperRun> runs, int from, int to,
-                              const GutterChannelSettings& settings)
+// What the search keeps from block to block, so that no block or channel allocates anew.
+struct GutterScratch {
+    ColumnInk ink;
+    std::vector<PaperRun> runs;
+    std::vector<Channel> channels;
+    std::vector<int> columns;  // the channels' paper columns
+    // The channels over each column, as lists linked through `overNext`.
+    std::vector<int> overFirst;
+    std::vector<std::pair<int, int>> overNext;  // channel, next entry
+    std::vector<std::uint64_t> channelMask;
+    std::vector<int> rowCounts;
+    std::vector<int> inkedCounts;
+    std::vector<std::pair<int, int>> above;
+    std::vector<std::pair<int, int>> below;
+};
+
+void FindChannels(GutterScratch& scratch, int from, int to, const GutterChannelSettings& settings)
 {
+    std::vector<PaperRun>& runs = scratch.runs;
     std::sort(runs.begin(), runs.end(), [](const PaperRun& a, const PaperRun& b) {
         const int la = a.bottom - a.top;
         const int lb = b.bottom - b.top;
         if (la != lb) return la > lb;
         return a.x != b.x ? a.x < b.x : a.top < b.top;
     });
-    std::vector<Channel> channels;
-    // The channels over each column, from its first paper column to its last.
-    std::vector<std::vector<std::size_t>> over(static_cast<std::size_t>(to - from));
+    std::vector<Channel>& channels = scratch.channels;
+    std::vector<int>& columns = scratch.columns;
+    channels.clear();
+    columns.clear();
+    scratch.overFirst.assign(static_cast<std::size_t>(to - from), -1);
+    scratch.overNext.clear();
+    const ColumnInk& ink = scratch.ink;
     for (const PaperRun& run : runs) {
         // A run within the rows and columns of a longer one's channel is part of it.
-        const auto& here = over[static_cast<std::size_t>(run.x - from)];
-        const bool within = std::any_of(here.begin(), here.end(), [&](std::size_t i) {
-            const Channel& c = channels[i];
-            return 2 * (std::min(run.bottom, c.bottom) - std::max(run.top, c.top)) > run.bottom - run.top;
-        });
+        bool within = false;
+        for (int at = scratch.overFirst[static_cast<std::size_t>(run.x - from)]; at >= 0 && !within;
+             at = scratch.overNext[static_cast<std::size_t>(at)].second) {
+            const Channel& c = channels[static_cast<std::size_t>(scratch.overNext[static_cast<std::size_t>(at)].first)];
+            within = 2 * (std::min(run.bottom, c.bottom) - std::max(run.top, c.top)) > run.bottom - run.top;
+        }
         if (within) continue;
-        Channel channel{{run.x}, run.x, run.top, run.bottom};
+        const std::size_t columnsAt = columns.size();
+        columns.push_back(run.x);
         const int needed = run.bottom - run.top;
         for (const int step : {-1, 1}) {
             int missed = 0;
             for (int x = run.x + step; x >= from && x < to && missed <= settings.inkBetween; x += step) {
-                const int paper = needed - ink.Ink(x, run.top, run.bottom);
-                if (paper >= needed) {
-                    channel.columns.push_back(x);
+                if (ink.Paper(x, run.top, run.bottom)) {
+                    columns.push_back(x);
                     missed = 0;
-                } else if (settings.mostInkBetween * needed >= needed - paper) {
+                } else if (settings.mostInkBetween * needed >= ink.Ink(x, run.top, run.bottom)) {
                     ++missed;
                 } else {
                     break;  // the edge of a column of text
                 }
             }
         }
-        std::sort(channel.columns.begin(), channel.columns.end());
-        if (static_cast<int>(channel.columns.size()) < settings.fewestPaperColumns) continue;
-        for (int x = channel.columns.front(); x <= channel.columns.back(); ++x)
-            over[static_cast<std::size_t>(x - from)].push_back(channels.size());
-        channels.push_back(std::move(channel));
+        const auto mine = columns.begin() + static_cast<std::ptrdiff_t>(columnsAt);
+        std::sort(mine, columns.end());
+        const std::size_t count = columns.size() - columnsAt;
+        if (static_cast<int>(count) < settings.fewestPaperColumns) {
+            columns.resize(columnsAt);
+            continue;
+        }
+        const Channel channel{*mine, columns.back(), run.x, run.top, run.bottom, columnsAt, count};
+        for (int x = channel.first; x <= channel.last; ++x) {
+            int& head = scratch.overFirst[static_cast<std::size_t>(x - from)];
+            scratch.overNext.emplace_back(static_cast<int>(channels.size()), head);
+            head = static_cast<int>(scratch.overNext.size()) - 1;
+        }
+        channels.push_back(channel);
     }
-    return channels;
 }
 
 // The lines across a channel beyond one of its ends: from row `from` on, `step` rows at a
-// time, the bands of rows where ink lies in any of its columns (split where two rows of
-// paper pass), nearest first, up to the block's edge or a stretch of at least `shortest`
-// rows of paper in all of its columns (the next stretch of the same gutter). Stops once
-// there are more than `most`: the spaces of a paragraph that line up down a few lines are
-// crossed by its other lines, though one of their columns may stay clear.
-std::vector<std::pair<int, int>> CrossingLines(const PackedPlane& ink, const Rect& block,
-                                               const std::vector<int>& columns, int from, int step, int shortest,
-                                               int most)
+// time, the bands of rows where ink lies in any of its columns (`mask`, the words of the row
+// from `firstWord` on), split where two rows of paper pass, nearest first, up to the block's
+// edge or a stretch of at least `shortest` rows of paper in all of its columns (the next
+// stretch of the same gutter). Stops once there are more than `most`: the spaces of a
+// paragraph that line up down a few lines are crossed by its other lines, though one of
+// their columns may stay clear.
+void CrossingLines(const PackedPlane& ink, const Rect& block, const std::vector<std::uint64_t>& mask, int firstWord,
+                   int from, int step, int shortest, int most, std::vector<std::pair<int, int>>& bands)
 {
-    // Ink in the channel's columns is the ink from its first to its last column but for the
-    // inked columns between them, which are few.
-    const int first = columns.front();
-    const int last = columns.back() + 1;
-    std::vector<int> between;
-    for (std::size_t i = 1; i < columns.size(); ++i)
-        for (int x = columns[i - 1] + 1; x < columns[i]; ++x) between.push_back(x);
-    std::vector<std::pair<int, int>> bands;  // rows [first, last + 1) whichever way the walk goes
+    bands.clear();  // rows [first, last + 1) whichever way the walk goes
     int paper = 0;
     for (int y = from; y >= block.top && y < block.bottom; y += step) {
-        int inked = ink.CountBlack(y, first, last);
-        for (int x : between) inked -= ink.CountBlack(y, x, x + 1);
-        if (inked == 0) {
+        const std::uint64_t* row = ink.Row(y) + firstWord;
+        bool inked = false;
+        for (std::size_t w = 0; w < mask.size() && !inked; ++w) inked = (row[w] & mask[w]) != 0;
+        if (!inked) {
             if (++paper >= shortest) break;
             continue;
         }
@@ -157,7 +212,6 @@ std::vector<std::pair<int, int>> CrossingLines(const PackedPlane& ink, const Rec
         }
         paper = 0;
     }
-    return bands;
 }
 
 // The lines of one side of a channel along rows [top, bottom): runs of rows whose ink in the
@@ -169,21 +223,18 @@ struct SideLines {
     int aligned = 0;
 };
 
-SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int to, bool leftOfChannel, int reach)
+SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int to, bool leftOfChannel, int reach,
+                      GutterScratch& scratch)
 {
-    std::vector<int> counts;
-    std::vector<int> nearestInk;
-    counts.reserve(static_cast<std::size_t>(bottom - top));
-    nearestInk.reserve(static_cast<std::size_t>(bottom - top));
+    std::vector<int>& counts = scratch.rowCounts;
+    std::vector<int>& inked = scratch.inkedCounts;
+    counts.clear();
+    inked.clear();
     for (int y = top; y < bottom; ++y) {
         const int count = ink.CountBlack(y, from, to);
         counts.push_back(count);
-        // a row without ink has none nearest
-        nearestInk.push_back(count == 0 ? -1 : leftOfChannel ? ink.LastBlack(y, from, to) : ink.FirstBlack(y, from, to));
+        if (count > 0) inked.push_back(count);
     }
-    std::vector<int> inked;
-    for (int c : counts)
-        if (c > 0) inked.push_back(c);
     SideLines side;
     if (inked.empty()) return side;
     std::nth_element(inked.begin(), inked.begin() + static_cast<std::ptrdiff_t>(inked.size() / 2), inked.end());
@@ -192,8 +243,9 @@ SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int
     int nearest = 0;  // the line's ink nearest the channel
     for (std::size_t i = 0; i <= counts.size(); ++i) {
         if (i < counts.size() && counts[i] >= least) {
-            const int ink = nearestInk[i];
-            nearest = !inLine ? ink : leftOfChannel ? std::max(nearest, ink) : std::min(nearest, ink);
+            const int y = top + static_cast<int>(i);
+            const int edge = leftOfChannel ? ink.LastBlack(y, from, to) : ink.FirstBlack(y, from, to);
+            nearest = !inLine ? edge : leftOfChannel ? std::max(nearest, edge) : std::min(nearest, edge);
             inLine = true;
         } else if (inLine) {
             ++side.lines;
@@ -206,15 +258,15 @@ SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int
 
 // Whether lines of text stand along the channel on both sides, one side with a straight edge.
 bool ColumnsBeside(const PackedPlane& ink, const Rect& block, const Channel& channel, int ch,
-                   const GutterChannelSettings& settings)
+                   const GutterChannelSettings& settings, GutterScratch& scratch)
 {
-    const int left = channel.columns.front();
-    const int right = channel.columns.back() + 1;
-    const SideLines before = LinesBeside(ink, channel.top, channel.bottom, std::max(block.left, left - ch), left,
-                                         true, left - 1 - settings.edgeTolerance);
+    const int left = channel.first;
+    const int right = channel.last + 1;
+    const SideLines before = LinesBeside(ink, channel.top, channel.bottom, std::max(block.left, left - ch), left, true,
+                                         left - 1 - settings.edgeTolerance, scratch);
     if (before.lines < settings.fewestLines) return false;
     const SideLines after = LinesBeside(ink, channel.top, channel.bottom, right, std::min(block.right, right + ch),
-                                        false, right + settings.edgeTolerance);
+                                        false, right + settings.edgeTolerance, scratch);
     const auto straight = [&settings](const SideLines& side) {
         return static_cast<double>(side.aligned) >= settings.alignedShare * static_cast<double>(side.lines);
     };
@@ -223,8 +275,7 @@ bool ColumnsBeside(const PackedPlane& ink, const Rect& block, const Channel& cha
 
 // The columns of a line crossing the channel at rows [top, bottom): from the seed outwards
 // as long as ink of `reduced` in those rows lies within `ch` columns of the last.
-std::pair<int, int> CrossingExtent(const PixelPlane& reduced, const Rect& block, int seed, int top, int bottom,
-                                   int ch)
+std::pair<int, int> CrossingExtent(const PixelPlane& reduced, const Rect& block, int seed, int top, int bottom, int ch)
 {
     const auto inked = [&](int x) {
         for (int y = top; y < bottom; ++y)
@@ -255,8 +306,8 @@ std::pair<int, int> CrossingExtent(const PixelPlane& reduced, const Rect& block,
 // A row of `reduced` between the crossing line at rows [top, bottom) and the stretch, the
 // nearest to the stretch, paper across the line's columns; searched from `from` towards the
 // line. Empty when the line touches the lines of the stretch.
-std::optional<Rect> RowBetween(const PixelPlane& reduced, const Rect& block, int seed, int top, int bottom,
-                               int from, int step, int ch)
+std::optional<Rect> RowBetween(const PixelPlane& reduced, const Rect& block, int seed, int top, int bottom, int from,
+                               int step, int ch)
 {
     const auto [left, right] = CrossingExtent(reduced, block, seed, top, bottom, ch);
     const int end = step < 0 ? top - 1 : bottom;
@@ -268,16 +319,23 @@ std::optional<Rect> RowBetween(const PixelPlane& reduced, const Rect& block, int
 
 // Whether at most `mostCrossingLines` lines cross the channel above it and below it, before
 // the next stretch of its gutter or the edge of the block; those lines' bands, nearest first,
-// into `above` and `below`.
+// into the scratch's `above` and `below`.
 bool FewCrossings(const PackedPlane& ink, const Rect& block, const Channel& channel, int shortest,
-                  const GutterChannelSettings& settings, std::vector<std::pair<int, int>>& above,
-                  std::vector<std::pair<int, int>>& below)
+                  const GutterChannelSettings& settings, GutterScratch& scratch)
 {
+    // The channel's paper columns as bits of the words from its first column's on.
+    const int firstWord = channel.first / 64;
+    std::vector<std::uint64_t>& mask = scratch.channelMask;
+    mask.assign(static_cast<std::size_t>(channel.last / 64 - firstWord + 1), 0);
+    for (std::size_t i = 0; i < channel.columnCount; ++i) {
+        const int x = scratch.columns[channel.columnsAt + i];
+        mask[static_cast<std::size_t>(x / 64 - firstWord)] |= std::uint64_t{1} << (x % 64);
+    }
     const int most = settings.mostCrossingLines;
-    above = CrossingLines(ink, block, channel.columns, channel.top - 1, -1, shortest, most);
-    if (static_cast<int>(above.size()) > most) return false;
-    below = CrossingLines(ink, block, channel.columns, channel.bottom, 1, shortest, most);
-    return static_cast<int>(below.size()) <= most;
+    CrossingLines(ink, block, mask, firstWord, channel.top - 1, -1, shortest, most, scratch.above);
+    if (static_cast<int>(scratch.above.size()) > most) return false;
+    CrossingLines(ink, block, mask, firstWord, channel.bottom, 1, shortest, most, scratch.below);
+    return static_cast<int>(scratch.below.size()) <= most;
 }
 
 }  // namespace
@@ -337,41 +395,41 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
     std::vector<Rect> paper;
     const int side = std::max(static_cast<int>(std::lround(settings.sideWidth * ch)), 1);
     const int shortest = 2 * settings.fewestLines;
+    const int narrowest = std::max(settings.fewestPaperColumns, static_cast<int>(std::lround(settings.narrowest * ch)));
     std::optional<PackedPlane> packedRows;
+    GutterScratch scratch;
     for (const Rect& united : UnitedRectangles(blocks)) {
         const Rect block(std::max(united.left, 0), std::max(united.top, 0), std::min(united.right, anyInk.Cols()),
                          std::min(united.bottom, anyInk.Rows()));
         if (block.Height() < shortest || block.Width() < 2 * side + settings.fewestPaperColumns) continue;
         const int from = block.left + side;
         const int to = block.right - side;
-        std::vector<Channel> channels = Channels(ColumnInk(anyInk, block, from, to),
-                                                 PaperRuns(anyInk, block, from, to, shortest), from, to, settings);
-        const int narrowest =
-            std::max(settings.fewestPaperColumns, static_cast<int>(std::lround(settings.narrowest * ch)));
-        std::erase_if(channels, [&](const Channel& c) { return c.columns.back() - c.columns.front() + 1 < narrowest; });
-        if (channels.empty()) continue;
         if (!packedRows) packedRows.emplace(anyInk);
         const PackedPlane& packed = *packedRows;
-        for (const Channel& channel : channels) {
-            // The cheaper test first.
-            std::vector<std::pair<int, int>> above;
-            std::vector<std::pair<int, int>> below;
-            if (!FewCrossings(packed, block, channel, shortest, settings, above, below) ||
-                !ColumnsBeside(packed, block, channel, ch, settings))
+        scratch.ink.Take(packed, block, from, to);
+        scratch.runs.clear();
+        scratch.ink.AppendPaperRuns(shortest, scratch.runs);
+        FindChannels(scratch, from, to, settings);
+        for (const Channel& channel : scratch.channels) {
+            // Narrow channels only keep the runs within them from being channels of their own.
+            // Few channels have columns of text on both sides, so that test comes first.
+            if (channel.last - channel.first + 1 < narrowest ||
+                !ColumnsBeside(packed, block, channel, ch, settings, scratch) ||
+                !FewCrossings(packed, block, channel, shortest, settings, scratch))
                 continue;
-            const int left = channel.columns.front();
-            const int right = channel.columns.back() + 1;
+            const int left = channel.first;
+            const int right = channel.last + 1;
             std::vector<Rect> cut{Rect(left, channel.top, right, channel.bottom)};
             bool parted = true;
-            if (!above.empty()) {
-                const auto [top, bottom] = above.front();
+            if (!scratch.above.empty()) {
+                const auto [top, bottom] = scratch.above.front();
                 const auto row = RowBetween(reduced, block, channel.seed, top, bottom,
                                             std::min(channel.top + 1, channel.bottom - 1), -1, ch);
                 if (row) cut.push_back(*row);
                 parted = parted && row.has_value();
             }
-            if (!below.empty()) {
-                const auto [top, bottom] = below.front();
+            if (!scratch.below.empty()) {
+                const auto [top, bottom] = scratch.below.front();
                 const auto row = RowBetween(reduced, block, channel.seed, top, bottom,
                                             std::max(channel.bottom - 2, channel.top), 1, ch);
                 if (row) cut.push_back(*row);
