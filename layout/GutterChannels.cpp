@@ -113,9 +113,9 @@ struct GutterScratch {
     std::vector<PaperRun> runs;
     std::vector<Channel> channels;
     std::vector<int> columns;  // the channels' paper columns
-    // The channels over each column, as lists linked through `overNext`.
-    std::vector<int> overFirst;
-    std::vector<std::pair<int, int>> overNext;  // channel, next entry
+    // Over each column, the half rows strictly inside a channel over it, from the block's top:
+    // row y's top edge is half row 2y, its middle 2y + 1.
+    PackedPlane covered{0, 0};
     std::vector<std::uint64_t> channelMask;
     std::vector<int> rowCounts;
     std::vector<int> inkedCounts;
@@ -123,7 +123,19 @@ struct GutterScratch {
     std::vector<std::pair<int, int>> below;
 };
 
-void FindChannels(GutterScratch& scratch, int from, int to, const GutterChannelSettings& settings)
+// Sets bits [from, to) of the words of `row`.
+void SetBits(std::uint64_t* row, int from, int to)
+{
+    for (int w = from / 64; w <= (to - 1) / 64; ++w) {
+        const int low = std::max(from - 64 * w, 0);
+        const int high = std::min(to - 64 * w, 64);
+        const std::uint64_t upTo = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+        row[w] |= upTo & ~((std::uint64_t{1} << low) - 1);
+    }
+}
+
+// The channels of the block's columns [from, to), from the runs of paper in its columns.
+void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, const GutterChannelSettings& settings)
 {
     std::vector<PaperRun>& runs = scratch.runs;
     std::sort(runs.begin(), runs.end(), [](const PaperRun& a, const PaperRun& b) {
@@ -136,18 +148,19 @@ void FindChannels(GutterScratch& scratch, int from, int to, const GutterChannelS
     std::vector<int>& columns = scratch.columns;
     channels.clear();
     columns.clear();
-    scratch.overFirst.assign(static_cast<std::size_t>(to - from), -1);
-    scratch.overNext.clear();
+    PackedPlane& covered = scratch.covered;
+    covered.rows = to - from;
+    covered.cols = 2 * block.Height();
+    covered.words = (covered.cols + 63) / 64;
+    covered.bits.assign(static_cast<std::size_t>(covered.rows) * static_cast<std::size_t>(covered.words), 0);
     const ColumnInk& ink = scratch.ink;
     for (const PaperRun& run : runs) {
-        // A run within the rows and columns of a longer one's channel is part of it.
-        bool within = false;
-        for (int at = scratch.overFirst[static_cast<std::size_t>(run.x - from)]; at >= 0 && !within;
-             at = scratch.overNext[static_cast<std::size_t>(at)].second) {
-            const Channel& c = channels[static_cast<std::size_t>(scratch.overNext[static_cast<std::size_t>(at)].first)];
-            within = 2 * (std::min(run.bottom, c.bottom) - std::max(run.top, c.top)) > run.bottom - run.top;
-        }
-        if (within) continue;
+        // A run within the rows and columns of a longer one's channel is part of it: more than
+        // half of it lies along the channel. Runs come longest first, so no channel is shorter
+        // than the run, and that is so just when the channel's rows hold the run's middle
+        // strictly inside.
+        const int middle = run.top + run.bottom - 2 * block.top;  // in half rows from the block's top
+        if ((covered.Row(run.x - from)[middle / 64] >> (middle % 64)) & 1) continue;
         const std::size_t columnsAt = columns.size();
         columns.push_back(run.x);
         const int needed = run.bottom - run.top;
@@ -172,11 +185,8 @@ void FindChannels(GutterScratch& scratch, int from, int to, const GutterChannelS
             continue;
         }
         const Channel channel{*mine, columns.back(), run.x, run.top, run.bottom, columnsAt, count};
-        for (int x = channel.first; x <= channel.last; ++x) {
-            int& head = scratch.overFirst[static_cast<std::size_t>(x - from)];
-            scratch.overNext.emplace_back(static_cast<int>(channels.size()), head);
-            head = static_cast<int>(scratch.overNext.size()) - 1;
-        }
+        for (int x = channel.first; x <= channel.last; ++x)
+            SetBits(covered.Row(x - from), 2 * (channel.top - block.top) + 1, 2 * (channel.bottom - block.top));
         channels.push_back(channel);
     }
 }
@@ -409,7 +419,7 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         scratch.ink.Take(packed, block, from, to);
         scratch.runs.clear();
         scratch.ink.AppendPaperRuns(shortest, scratch.runs);
-        FindChannels(scratch, from, to, settings);
+        FindChannels(scratch, block, from, to, settings);
         for (const Channel& channel : scratch.channels) {
             // Narrow channels only keep the runs within them from being channels of their own.
             // Few channels have columns of text on both sides, so that test comes first.
