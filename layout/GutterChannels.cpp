@@ -110,7 +110,9 @@ struct Channel {
 // What the search keeps from block to block, so that no block or channel allocates anew.
 struct GutterScratch {
     ColumnInk ink;
-    std::vector<PaperRun> runs;
+    std::vector<PaperRun> found;  // by column, then top
+    std::vector<int> lengthAt;
+    std::vector<PaperRun> runs;  // longest first
     std::vector<Channel> channels;
     std::vector<int> columns;  // the channels' paper columns
     // Over each column, the half rows strictly inside a channel over it, from the block's top:
@@ -134,16 +136,21 @@ void SetBits(std::uint64_t* row, int from, int to)
     }
 }
 
-// The channels of the block's columns [from, to), from the runs of paper in its columns.
+// The channels of the block's columns [from, to), from the runs of paper in its columns
+// (the scratch's `found`).
 void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, const GutterChannelSettings& settings)
 {
+    // The runs longest first, by column and then top among runs of one length: the runs come
+    // by column and top, so a count of each length places them.
+    std::vector<int>& at = scratch.lengthAt;
+    at.assign(static_cast<std::size_t>(block.Height()) + 2, 0);
+    for (const PaperRun& run : scratch.found)
+        ++at[static_cast<std::size_t>(block.Height() - (run.bottom - run.top)) + 1];
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
     std::vector<PaperRun>& runs = scratch.runs;
-    std::sort(runs.begin(), runs.end(), [](const PaperRun& a, const PaperRun& b) {
-        const int la = a.bottom - a.top;
-        const int lb = b.bottom - b.top;
-        if (la != lb) return la > lb;
-        return a.x != b.x ? a.x < b.x : a.top < b.top;
-    });
+    runs.resize(scratch.found.size());
+    for (const PaperRun& run : scratch.found)
+        runs[static_cast<std::size_t>(at[static_cast<std::size_t>(block.Height() - (run.bottom - run.top))]++)] = run;
     std::vector<Channel>& channels = scratch.channels;
     std::vector<int>& columns = scratch.columns;
     channels.clear();
@@ -417,8 +424,8 @@ std::vector<Rect> FindGutterChannels(const PixelPlane& anyInk, const PixelPlane&
         if (!packedRows) packedRows.emplace(anyInk);
         const PackedPlane& packed = *packedRows;
         scratch.ink.Take(packed, block, from, to);
-        scratch.runs.clear();
-        scratch.ink.AppendPaperRuns(shortest, scratch.runs);
+        scratch.found.clear();
+        scratch.ink.AppendPaperRuns(shortest, scratch.found);
         FindChannels(scratch, block, from, to, settings);
         for (const Channel& channel : scratch.channels) {
             // Narrow channels only keep the runs within them from being channels of their own.
