@@ -83,46 +83,38 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
     m_bits.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_bytesPerRow), 0);
     m_anyInkBits.assign(m_bits.size(), 0);
     m_anyInkCellBits.assign(m_bits.size(), 0);
-    std::vector<std::uint8_t> cellRows(static_cast<std::size_t>(m_usedBytesPerRow) * kReductionFactor);
+    // Groups of four source bytes wholly inside a source row; a group the row's end cuts
+    // reads its missing bytes as paper in the cell plane.
+    const int wholeGroups = std::min(m_usedBytesPerRow, sourceBytesPerRow / kReductionFactor);
 
     for (int y = 0; y < m_rows; ++y) {
         const std::uint8_t* source = sourceBits + static_cast<std::size_t>(kReductionFactor * y) * sourceBytesPerRow;
+        const std::uint8_t* second = source + sourceBytesPerRow;
+        const std::uint8_t* third = second + sourceBytesPerRow;
+        const std::uint8_t* fourth = third + sourceBytesPerRow;
         const std::size_t start = static_cast<std::size_t>(y) * m_bytesPerRow;
         std::uint8_t* target = m_bits.data() + start;
         std::uint8_t* anyInk = m_anyInkBits.data() + start;
+        std::uint8_t* anyInkCell = m_anyInkCellBits.data() + start;
         for (int i = 0; i < m_usedBytesPerRow; ++i) {
             const std::uint8_t* group = source + 4 * i;
             target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] | kReductionTables[2][group[2]] |
                         kReductionTables[3][group[3]];
             anyInk[i] = kAnyInkTables[0][group[0]] | kAnyInkTables[1][group[1]] | kAnyInkTables[2][group[2]] |
                         kAnyInkTables[3][group[3]];
+            // Black is 0: a pixel of the cell's four rows is white only where it is white in
+            // all of them.
+            std::uint8_t cell[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            for (int k = 0; k < 4; ++k)
+                if (i < wholeGroups || 4 * i + k < sourceBytesPerRow)
+                    cell[k] = group[k] & second[4 * i + k] & third[4 * i + k] & fourth[4 * i + k];
+            anyInkCell[i] = kAnyInkTables[0][cell[0]] | kAnyInkTables[1][cell[1]] | kAnyInkTables[2][cell[2]] |
+                            kAnyInkTables[3][cell[3]];
         }
         const auto rest = static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow);
         std::memset(target + m_usedBytesPerRow, 0xFF, rest);
         std::memset(anyInk + m_usedBytesPerRow, 0xFF, rest);
-        ReduceCellRow(source, sourceBytesPerRow, cellRows, m_anyInkCellBits.data() + start);
-        std::memset(m_anyInkCellBits.data() + start + m_usedBytesPerRow, 0xFF, rest);
-    }
-}
-
-void CReducedBitmap::ReduceCellRow(const std::uint8_t* source, int sourceBytesPerRow,
-                                   std::vector<std::uint8_t>& cellRows, std::uint8_t* target) const
-{
-    // Black is 0: a pixel of the four rows is white only where it is white in all of them.
-    // Bytes past the source row's end, where its width is no multiple of four bytes, are
-    // paper.
-    const std::size_t used = std::min(cellRows.size(), static_cast<std::size_t>(sourceBytesPerRow));
-    if (cellRows.empty()) return;  // a page narrower than one reduced byte
-    std::fill(cellRows.begin(), cellRows.end(), std::uint8_t{0xFF});
-    std::memcpy(cellRows.data(), source, used);
-    for (int k = 1; k < kReductionFactor; ++k) {
-        const std::uint8_t* row = source + static_cast<std::size_t>(k) * sourceBytesPerRow;
-        for (std::size_t i = 0; i < used; ++i) cellRows[i] &= row[i];
-    }
-    for (int i = 0; i < m_usedBytesPerRow; ++i) {
-        const std::uint8_t* group = cellRows.data() + 4 * i;
-        target[i] = kAnyInkTables[0][group[0]] | kAnyInkTables[1][group[1]] | kAnyInkTables[2][group[2]] |
-                    kAnyInkTables[3][group[3]];
+        std::memset(anyInkCell + m_usedBytesPerRow, 0xFF, rest);
     }
 }
 

@@ -116,10 +116,6 @@ private:
     // candidate, across it and at most one row away, to that candidate (counted again on
     // `reduced`): a stroke of its glyph that the reduction parted from the rest.
     void AttachPartedStrokes(std::vector<Candidate>& candidates, const PixelPlane& reduced) const;
-    // One row of the any-ink cell plane from the four source rows from `source`;
-    // `cellRows` holds the used bytes of one source row.
-    void ReduceCellRow(const std::uint8_t* source, int sourceBytesPerRow, std::vector<std::uint8_t>& cellRows,
-                       std::uint8_t* target) const;
 
     std::vector<std::uint8_t> m_bits;
     std::vector<std::uint8_t> m_anyInkBits;
