@@ -33,19 +33,28 @@ QString Resolved(const QString& path)
 
 namespace Paths {
 
-QString DriveRoot()
+namespace {
+// The drive root from its setting as read.
+QString DriveRootFrom(QString root)
 {
-    QString root = Settings::Text(SettingsKey::DriveRoot);
     if (root.isEmpty()) root = QString::fromLocal8Bit(qgetenv("VELTRA_DRIVE_ROOT"));
     if (root.isEmpty()) root = QDir::homePath();
     return QDir::cleanPath(root);
 }
+}  // namespace
+
+QString DriveRoot()
+{
+    return DriveRootFrom(Settings::Text(SettingsKey::DriveRoot));
+}
 
 QString InstallRoot()
 {
-    const QString path = Settings::Text(SettingsKey::InstallPath);
+    // Every path under the installation asks for it: both settings come from one reading.
+    const QVariantList values = Settings::Values({SettingsKey::InstallPath, SettingsKey::DriveRoot});
+    const QString path = values[0].toString();
     if (!path.isEmpty() && path != QLatin1String("NULL")) return QDir::cleanPath(path);
-    return Join(DriveRoot(), QStringLiteral("Veltra"));
+    return Join(DriveRootFrom(values[1].toString()), QStringLiteral("Veltra"));
 }
 
 QString UsersDir()

@@ -39,6 +39,15 @@ QVariant Value(const QString& key, const QVariant& fallback)
     return s.value(key, fallback);
 }
 
+QVariantList Values(const QStringList& keys)
+{
+    QSettings s(FilePath(), QSettings::IniFormat);
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const QString& key : keys) values.push_back(s.value(key));
+    return values;
+}
+
 QString Text(const QString& key, const QString& fallback)
 {
     return Value(key, fallback).toString();

@@ -35,6 +35,8 @@ QString FilePath();
 void SetFile(const QString& path);
 
 QVariant Value(const QString& key, const QVariant& fallback = {});
+// The values of `keys` (invalid where absent), in their order, from one reading of the file.
+QVariantList Values(const QStringList& keys);
 QString Text(const QString& key, const QString& fallback = {});
 // False when the file could not be written.
 bool SetValue(const QString& key, const QVariant& value);
