@@ -323,18 +323,41 @@ struct RowRun {
 // row order then column order.
 std::vector<RowRun> LongRowRuns(const PixelPlane& cells, int shortest, int bridged)
 {
+    // The rows 64 pixels a word: a run begins or ends at each bit that differs from the one
+    // before it.
     std::vector<RowRun> runs;
     const int cols = cells.Cols();
+    const int words = cells.WordsPerRow();
+    const std::vector<std::uint64_t> packed = cells.PackedWords();
     for (int y = 0; y < cells.Rows(); ++y) {
-        int x = cells.FindBlack(y, 0, cols);
-        while (x < cols) {
-            int end = cells.FindWhite(y, x, cols);
-            for (int next = cells.FindBlack(y, end, cols); next < cols && next - end <= bridged;
-                 next = cells.FindBlack(y, end, cols))
-                end = cells.FindWhite(y, next, cols);
-            if (end - x >= shortest) runs.push_back(RowRun{y, x, end});
-            x = cells.FindBlack(y, end, cols);
+        const std::uint64_t* row = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+        int left = -1;  // the bridged run so far, [left, right); none yet while left < 0
+        int right = -1;
+        int opened = -1;  // where the black run under way began
+        const auto take = [&](int begin, int end) {
+            if (left >= 0 && begin - right <= bridged) {
+                right = end;
+                return;
+            }
+            if (left >= 0 && right - left >= shortest) runs.push_back(RowRun{y, left, right});
+            left = begin;
+            right = end;
+        };
+        std::uint64_t carry = 0;  // the last pixel of the word before
+        for (int w = 0; w < words; ++w) {
+            for (std::uint64_t changes = row[w] ^ ((row[w] << 1) | carry); changes; changes &= changes - 1) {
+                const int x = 64 * w + std::countr_zero(changes);
+                if (opened < 0) {
+                    opened = x;
+                } else {
+                    take(opened, x);
+                    opened = -1;
+                }
+            }
+            carry = row[w] >> 63;
         }
+        if (opened >= 0) take(opened, cols);
+        if (left >= 0 && right - left >= shortest) runs.push_back(RowRun{y, left, right});
     }
     return runs;
 }
