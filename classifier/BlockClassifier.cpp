@@ -131,8 +131,9 @@ CBlockClassifier::CBlockClassifier(QString path, QString namesFilePath, IProgres
       m_tree(std::make_unique<CDecisionTree>()),
       m_progress(progress ? progress : &m_nullProgress)
 {
-    QFile names(m_namesFilePath);
-    if (names.open(QIODevice::ReadOnly)) {
+    // Every run reads the names file: its bytes are kept while it is unchanged.
+    QByteArray names;
+    if (CachedFileText(m_namesFilePath, names)) {
         m_noFeatures = 1;
         m_namesOk = ReadVariableNames(names);
     }

@@ -172,6 +172,43 @@ void PreloadTree(const QString& path)
     });
 }
 
+bool CachedFileText(const QString& path, QByteArray& text)
+{
+    struct KeptText {
+        QString path;
+        FileState state;
+        QByteArray text;
+    };
+    static std::mutex mutex;
+    static std::list<KeptText> kept;  // most recently used first
+    FileState state;
+    const bool known = StateOf(path, state);
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->path != path) continue;
+            if (known && it->state == state) {
+                text = it->text;
+                kept.splice(kept.begin(), kept, it);
+                return true;
+            }
+            kept.erase(it);
+            break;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    text = file.readAll();
+    // Kept only when the file read is the state looked at: one replaced meanwhile is read
+    // again next time.
+    FileState after;
+    if (!known || file.error() != QFileDevice::NoError || !StateOf(path, after) || after != state) return true;
+    std::lock_guard lock(mutex);
+    kept.push_front(KeptText{path, state, text});
+    while (kept.size() > kMaxKeptTrees) kept.pop_back();
+    return true;
+}
+
 void ForgetCachedTrees()
 {
     std::vector<std::shared_future<ReadResult>> underWay;

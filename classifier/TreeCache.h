@@ -6,6 +6,7 @@
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,11 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal);
 // already, so that the first run using it finds it read or waits only for the rest of the
 // read. A file that cannot be read is left for that run to report.
 void PreloadTree(const QString& path);
+
+// The bytes of the file at `path` (a names file, which every classification run reads), kept
+// like the trees and read again only when the file changed. False when the file cannot be
+// opened; a file that fails while being read gives what was read and is not kept.
+bool CachedFileText(const QString& path, QByteArray& text);
 
 // Drops every kept tree (runs holding one keep theirs until they end); waits for the reads
 // under way.

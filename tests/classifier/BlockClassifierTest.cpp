@@ -2,6 +2,9 @@
 
 #include "platform/PromptService.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace blocktest;
 
 namespace {
@@ -86,6 +89,20 @@ TEST_F(BlockClassifierTest, NamesFileNeedsExactlyElevenNamesOfAtMost99Characters
     EXPECT_EQ(WithNames(unfinished)->NamesOk(), 0);
     EXPECT_EQ(CBlockClassifier(Path("page.tif"), Path("absent")).NamesOk(), 0);
     EXPECT_EQ(CBlockClassifier(Path("page.tif"), InstalledNamesFile()).NamesOk(), 1);
+
+    // The file is read again once it changed, though its size stays (the last name loses
+    // its colon), and not found once it is gone.
+    ASSERT_EQ(WithNames(NamesText(ElevenNames()))->NamesOk(), 1);
+    QByteArray colonLost = NamesText(ElevenNames());
+    colonLost[colonLost.lastIndexOf(':')] = ' ';
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path("Names")).constData(), &before), 0);
+    WriteFile(Path("Names"), colonLost);
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path("Names")).constData(), later, 0), 0);
+    EXPECT_EQ(CBlockClassifier(Path("page.tif"), Path("Names")).NamesOk(), 0);
+    ASSERT_TRUE(QFile::remove(Path("Names")));
+    EXPECT_EQ(CBlockClassifier(Path("page.tif"), Path("Names")).NamesOk(), 0);
 
     // Every run checks the names first.
     auto bad = WithNames(NamesText(ten));
