@@ -465,10 +465,30 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
             continue;
         }
         ++spannedBands;
-        for (const CBlock* b : gutter.spanning)
-            if (b->GetTop() >= bandTop && b->GetBottom() <= bandBottom)
-                spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
     }
+    // The rows of each block across the gutter within a band it does not run through. Where
+    // the bands are apart, top first (as blocks whose tops lie above their bottoms make
+    // them), those a block lies within start at or above its top and end at or below its
+    // bottom: a run of them, found by their tops and bottoms.
+    const auto& bands = gutter.bands;
+    bool apart = true;
+    for (std::size_t k = 0; k < bands.size() && apart; ++k)
+        apart = bands[k].first <= bands[k].second && (k == 0 || bands[k - 1].second < bands[k].first);
+    if (spannedBands > 0)
+        for (const CBlock* b : gutter.spanning) {
+            auto band = bands.begin();
+            auto last = bands.end();
+            if (apart) {
+                last = std::upper_bound(bands.begin(), bands.end(), b->GetTop(),
+                                        [](int row, const std::pair<int, int>& r) { return row < r.first; });
+                band = std::lower_bound(bands.begin(), last, b->GetBottom(),
+                                        [](const std::pair<int, int>& r, int row) { return r.second < row; });
+            }
+            for (; band != last; ++band)
+                if (!gutter.flanked[static_cast<std::size_t>(band - bands.begin())] && b->GetTop() >= band->first &&
+                    b->GetBottom() <= band->second)
+                    spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
+        }
     gutter.spannedRows = RowsCovered(spannedRanges);
     // A single band across the gutter (a picture over or under the columns) takes rows no
     // gutter can run through: past insets, the columns are measured against the rest.
