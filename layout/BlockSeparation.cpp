@@ -93,17 +93,17 @@ namespace {
 // The median length of the vertical black runs of two rows up to a sixteenth of the page,
 // counted by their pixels: about the height of the page's small letters. Runs of one row
 // are horizontal strokes and specks; longer ones than that are pictures or rules.
-int StrokeHeight(const PixelPlane& reduced)
+int StrokeHeight(const PackedPlane& reduced)
 {
-    const int rows = reduced.Rows();
+    const int rows = reduced.rows;
     const int longest = std::max(rows / 16, 2);
     std::vector<long long> pixelsByLength(static_cast<std::size_t>(longest) + 1, 0);
     long long total = 0;
     // A column's run opens where its pixel is black and the one above is not, and closes
     // where the pixel below it is not: sixty-four columns at a time, one in each bit of a
     // word, only the columns that open or close a run taken one by one.
-    const int words = reduced.WordsPerRow();
-    const std::vector<std::uint64_t> black = reduced.PackedWords();
+    const int words = reduced.words;
+    const std::vector<std::uint64_t>& black = reduced.bits;
     std::vector<int> openedAt(static_cast<std::size_t>(words) * 64, 0);
     const auto row = [&](int y, int w) {
         return y < 0 || y >= rows ? std::uint64_t{0} : black[static_cast<std::size_t>(y) * words + w];
@@ -128,6 +128,11 @@ int StrokeHeight(const PixelPlane& reduced)
         if (2 * below >= total) return length;
     }
     return 2;
+}
+
+int StrokeHeight(const PixelPlane& reduced)
+{
+    return StrokeHeight(PackedPlane(reduced));
 }
 
 // A stretch of rule in one band of rows: columns [left, right).
@@ -306,6 +311,11 @@ void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules)
 }
 
 int PageStrokeHeight(const PixelPlane& reduced)
+{
+    return StrokeHeight(reduced);
+}
+
+int PageStrokeHeight(const PackedPlane& reduced)
 {
     return StrokeHeight(reduced);
 }

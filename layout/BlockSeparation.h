@@ -12,6 +12,7 @@
 // reaches one block.
 #pragma once
 
+#include "layout/PackedPlane.h"
 #include "layout/ReducedBitmap.h"
 
 #include <vector>
@@ -118,6 +119,8 @@ struct HorizontalRuleSettings {
 // The page's stroke height: about the height of its small letters (the median length of its
 // vertical black runs of two rows up to a sixteenth of the page, counted by their pixels).
 int PageStrokeHeight(const PixelPlane& reduced);
+// The same of the page packed 64 pixels a word.
+int PageStrokeHeight(const PackedPlane& reduced);
 
 // Rectangles (right and bottom exclusive) of the thin horizontal rules of `cells` (the page
 // with every rule's ink, CReducedBitmap::AnyInkCellPlane), measured against the stroke

@@ -407,7 +407,8 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
 {
     // A rule down the page stops the blocks on either side of it and is a block of its own.
     const PixelPlane anyInk = AnyInkPlane();
-    const int strokeHeight = PageStrokeHeight(reduced);
+    const PackedPlane packedReduced(reduced);
+    const int strokeHeight = PageStrokeHeight(packedReduced);
     std::vector<Rect> downRules = FindVerticalRules(anyInk, reduced, ch, {}, strokeHeight);
     // A rule across the page is taken out before the smoothing, which would join the lines
     // above and below to it, and parts them where it lies; so are the boxes such rules make
@@ -419,8 +420,8 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
     downRules.insert(downRules.end(), sides.begin(), sides.end());
     std::vector<Rect> takenOut = acrossRules;
     takenOut.insert(takenOut.end(), sides.begin(), sides.end());
-    const PixelPlane unruled = takenOut.empty() ? PixelPlane() : WithoutRules(reduced, takenOut);
-    const PackedPlane packed(takenOut.empty() ? reduced : unruled);
+    const PackedPlane unruled = takenOut.empty() ? PackedPlane(0, 0) : PackedPlane(WithoutRules(reduced, takenOut));
+    const PackedPlane& packed = takenOut.empty() ? packedReduced : unruled;
     PixelPlane work(reduced.Rows(), reduced.Cols());
     work.SetPackedWords(SmoothedHorizontally(packed, SmoothedVertically(packed, cv), ch, ca).bits);
     CutAtRules(work, downRules);
