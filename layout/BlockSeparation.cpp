@@ -195,24 +195,33 @@ long long InkIn(const PixelPlane& reduced, int top, int bottom, int from, int to
 
 }  // namespace
 
-std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
-                                    const VerticalRuleSettings& settings, int strokeHeight)
+namespace {
+
+// FindVerticalRules with each of `all` at once, the rules of each: settings that share the
+// bands, the pieces and their joining (band, widest, inkedBandShare, clearBandShare,
+// bandsMissed) follow the same chains of pieces and measure the ink beside each once.
+std::vector<std::vector<Rect>> VerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                             const std::vector<VerticalRuleSettings>& all, int strokeHeight)
 {
+    std::vector<std::vector<Rect>> found(all.size());
+    if (all.empty()) return found;
+    const VerticalRuleSettings& shared = all.front();
     const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
     const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
-    const int band = std::max(inStrokes(settings.band), 4);
-    const int widest = std::max(inStrokes(settings.widest), 2);
-    const int ruleLength = inStrokes(settings.ruleLength);
-    const int besideWidth = std::max(inStrokes(settings.besideWidth), 1);
+    const int band = std::max(inStrokes(shared.band), 4);
+    const int widest = std::max(inStrokes(shared.widest), 2);
+    std::vector<int> ruleLengths;
+    for (const VerticalRuleSettings& settings : all) ruleLengths.push_back(inStrokes(settings.ruleLength));
+    const int shortest = *std::min_element(ruleLengths.begin(), ruleLengths.end());
 
     // Pieces in bands at most `bandsMissed` apart, whose columns touch, are one rule.
-    const std::vector<RulePiece> pieces = RulePieces(anyInk, band, widest, settings);
+    const std::vector<RulePiece> pieces = RulePieces(anyInk, band, widest, shared);
     const int count = static_cast<int>(pieces.size());
     std::vector<int> parent(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) parent[static_cast<std::size_t>(i)] = i;
     for (int i = 0; i < count; ++i) {
         const RulePiece& a = pieces[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < count && pieces[static_cast<std::size_t>(j)].band <= a.band + 1 + settings.bandsMissed;
+        for (int j = i + 1; j < count && pieces[static_cast<std::size_t>(j)].band <= a.band + 1 + shared.bandsMissed;
              ++j) {
             const RulePiece& b = pieces[static_cast<std::size_t>(j)];
             if (b.band > a.band && b.left <= a.right && a.left <= b.right)
@@ -222,14 +231,13 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
     std::vector<std::vector<int>> chains(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) chains[static_cast<std::size_t>(Find(parent, i))].push_back(i);
 
-    std::vector<Rect> rules;
     for (const std::vector<int>& chain : chains) {
         if (chain.empty()) continue;
         const RulePiece& first = pieces[static_cast<std::size_t>(chain.front())];
         const RulePiece& last = pieces[static_cast<std::size_t>(chain.back())];
         const int spanned = last.band - first.band + 1;
         // Its ends reach at most a band further each way.
-        if ((spanned + 2) * band < ruleLength) continue;
+        if ((spanned + 2) * band < shortest) continue;
         Rect rect(anyInk.Cols(), first.band * band, 0, (last.band + 1) * band);
         for (int i : chain) {
             rect.left = std::min(rect.left, pieces[static_cast<std::size_t>(i)].left);
@@ -259,49 +267,99 @@ std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& 
         }
         while (rect.top < rect.bottom && !inked(rect.top)) ++rect.top;
         while (rect.bottom > rect.top && !inked(rect.bottom - 1)) --rect.bottom;
-        if (rect.bottom - rect.top < ruleLength ||
-            static_cast<double>(chain.size()) < settings.coveredShare * static_cast<double>(spanned))
-            continue;
+        const int length = rect.bottom - rect.top;
 
         // Ink within reach of the smoothing on both sides, and the rule inked across the
         // gaps between the lines beside it as much as along them: a stack of letters of
-        // lines that happen to line up is inked only along the lines.
+        // lines that happen to line up is inked only along the lines. Counted once, for
+        // the first settings that take a rule this long.
+        bool counted = false;
         int leftRows = 0;
         int rightRows = 0;
         int gapRows = 0;
         int gapRowsInked = 0;
         int rowsInked = 0;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            const bool left =
-                reduced.CountBlack(y, std::max(rect.left - ch, 0), std::max(rect.left - kPaperBetween, 0)) > 0;
-            const bool right = reduced.CountBlack(y, std::min(rect.right + kPaperBetween, reduced.Cols()),
-                                                  std::min(rect.right + ch, reduced.Cols())) > 0;
-            const bool ruleInked = inked(y);
-            leftRows += left ? 1 : 0;
-            rightRows += right ? 1 : 0;
-            rowsInked += ruleInked ? 1 : 0;
-            if (!left && !right) {
-                ++gapRows;
-                gapRowsInked += ruleInked ? 1 : 0;
+        const auto countBeside = [&] {
+            counted = true;
+            for (int y = rect.top; y < rect.bottom; ++y) {
+                const bool left =
+                    reduced.CountBlack(y, std::max(rect.left - ch, 0), std::max(rect.left - kPaperBetween, 0)) > 0;
+                const bool right = reduced.CountBlack(y, std::min(rect.right + kPaperBetween, reduced.Cols()),
+                                                      std::min(rect.right + ch, reduced.Cols())) > 0;
+                const bool ruleInked = inked(y);
+                leftRows += left ? 1 : 0;
+                rightRows += right ? 1 : 0;
+                rowsInked += ruleInked ? 1 : 0;
+                if (!left && !right) {
+                    ++gapRows;
+                    gapRowsInked += ruleInked ? 1 : 0;
+                }
             }
+        };
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            const VerticalRuleSettings& settings = all[k];
+            const int ruleLength = ruleLengths[k];
+            if ((spanned + 2) * band < ruleLength) continue;
+            if (length < ruleLength ||
+                static_cast<double>(chain.size()) < settings.coveredShare * static_cast<double>(spanned))
+                continue;
+            if (!counted) countBeside();
+            const double inkedBeside = settings.inkedShare * static_cast<double>(length);
+            if (leftRows < inkedBeside || rightRows < inkedBeside) continue;
+            if (gapRows < settings.fewestGapRows ||
+                static_cast<double>(gapRowsInked) < settings.gapsInkedShare * static_cast<double>(rowsInked) /
+                                                        static_cast<double>(length) * static_cast<double>(gapRows))
+                continue;
+            const int besideWidth = std::max(inStrokes(settings.besideWidth), 1);
+            const double window = static_cast<double>(besideWidth) * static_cast<double>(length);
+            const auto left = static_cast<double>(InkIn(reduced, rect.top, rect.bottom,
+                                                        rect.left - kPaperBetween - besideWidth,
+                                                        rect.left - kPaperBetween));
+            const auto right = static_cast<double>(InkIn(reduced, rect.top, rect.bottom, rect.right + kPaperBetween,
+                                                         rect.right + kPaperBetween + besideWidth));
+            if (left > settings.densestBeside * window && right > settings.densestBeside * window) continue;
+            found[k].push_back(rect);
         }
-        const int length = rect.bottom - rect.top;
-        const double inkedBeside = settings.inkedShare * static_cast<double>(length);
-        if (leftRows < inkedBeside || rightRows < inkedBeside) continue;
-        if (gapRows < settings.fewestGapRows ||
-            static_cast<double>(gapRowsInked) < settings.gapsInkedShare * static_cast<double>(rowsInked) /
-                                                    static_cast<double>(length) * static_cast<double>(gapRows))
-            continue;
-        const double window = static_cast<double>(besideWidth) * static_cast<double>(length);
-        const auto left = static_cast<double>(
-            InkIn(reduced, rect.top, rect.bottom, rect.left - kPaperBetween - besideWidth, rect.left - kPaperBetween));
-        const auto right = static_cast<double>(InkIn(reduced, rect.top, rect.bottom, rect.right + kPaperBetween,
-                                                     rect.right + kPaperBetween + besideWidth));
-        if (left > settings.densestBeside * window && right > settings.densestBeside * window) continue;
-        rules.push_back(rect);
     }
-    std::sort(rules.begin(), rules.end(), Rect::InScanOrder);
-    return rules;
+    for (std::vector<Rect>& rules : found) std::sort(rules.begin(), rules.end(), Rect::InScanOrder);
+    return found;
+}
+
+// What FrameSideCandidates asks of a rule: any ink beside it, and half the length.
+VerticalRuleSettings FrameSideSettings()
+{
+    VerticalRuleSettings oneSided;
+    oneSided.inkedShare = 0.0;
+    oneSided.ruleLength = 10.0;
+    return oneSided;
+}
+
+std::vector<Rect> WithoutGutterRules(std::vector<Rect> candidates, const std::vector<Rect>& gutterRules)
+{
+    std::erase_if(candidates, [&](const Rect& candidate) {
+        return std::any_of(gutterRules.begin(), gutterRules.end(),
+                           [&](const Rect& rule) { return Rect::Intersects(rule, candidate); });
+    });
+    return candidates;
+}
+
+}  // namespace
+
+std::vector<Rect> FindVerticalRules(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                    const VerticalRuleSettings& settings, int strokeHeight)
+{
+    return VerticalRules(anyInk, reduced, ch, {settings}, strokeHeight).front();
+}
+
+VerticalRuleSearch FindVerticalRulesAndFrameSides(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                                  int strokeHeight)
+{
+    std::vector<std::vector<Rect>> found =
+        VerticalRules(anyInk, reduced, ch, {VerticalRuleSettings{}, FrameSideSettings()}, strokeHeight);
+    VerticalRuleSearch search;
+    search.sideCandidates = WithoutGutterRules(std::move(found[1]), found[0]);
+    search.rules = std::move(found[0]);
+    return search;
 }
 
 void CutAtRules(PixelPlane& work, const std::vector<Rect>& rules)
@@ -541,15 +599,7 @@ std::vector<Rect> PartedAtCrossings(const std::vector<Rect>& vertical, const std
 std::vector<Rect> FrameSideCandidates(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
                                       const std::vector<Rect>& gutterRules, int strokeHeight)
 {
-    VerticalRuleSettings oneSided;
-    oneSided.inkedShare = 0.0;
-    oneSided.ruleLength = 10.0;
-    std::vector<Rect> candidates = FindVerticalRules(anyInk, reduced, ch, oneSided, strokeHeight);
-    std::erase_if(candidates, [&](const Rect& candidate) {
-        return std::any_of(gutterRules.begin(), gutterRules.end(),
-                           [&](const Rect& rule) { return Rect::Intersects(rule, candidate); });
-    });
-    return candidates;
+    return WithoutGutterRules(FindVerticalRules(anyInk, reduced, ch, FrameSideSettings(), strokeHeight), gutterRules);
 }
 
 bool MeetsAnEnd(const Rect& rule, const Rect& side)

@@ -139,6 +139,15 @@ std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane&
 std::vector<Rect> FrameSideCandidates(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
                                       const std::vector<Rect>& gutterRules, int strokeHeight = 0);
 
+// FindVerticalRules with its default settings and FrameSideCandidates with those rules as
+// the gutter rules, in one search: both follow the same pieces of rule.
+struct VerticalRuleSearch {
+    std::vector<Rect> rules;
+    std::vector<Rect> sideCandidates;
+};
+VerticalRuleSearch FindVerticalRulesAndFrameSides(const PixelPlane& anyInk, const PixelPlane& reduced, int ch,
+                                                  int strokeHeight = 0);
+
 // Whether an end of the horizontal `rule` meets `side`: the side's columns reach the rule's
 // end and its rows reach the rule's, within two units.
 bool MeetsAnEnd(const Rect& rule, const Rect& side);

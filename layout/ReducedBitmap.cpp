@@ -409,12 +409,13 @@ std::vector<CReducedBitmap::Candidate> CReducedBitmap::ExtractCandidates(const P
     const PixelPlane anyInk = AnyInkPlane();
     const PackedPlane packedReduced(reduced);
     const int strokeHeight = PageStrokeHeight(packedReduced);
-    std::vector<Rect> downRules = FindVerticalRules(anyInk, reduced, ch, {}, strokeHeight);
+    VerticalRuleSearch vertical = FindVerticalRulesAndFrameSides(anyInk, reduced, ch, strokeHeight);
+    std::vector<Rect> downRules = std::move(vertical.rules);
     // A rule across the page is taken out before the smoothing, which would join the lines
     // above and below to it, and parts them where it lies; so are the boxes such rules make
     // with rules down the page.
     const PixelPlane cells = AnyInkCellPlane();
-    const std::vector<Rect> sideCandidates = FrameSideCandidates(anyInk, reduced, ch, downRules, strokeHeight);
+    const std::vector<Rect> sideCandidates = std::move(vertical.sideCandidates);
     const std::vector<Rect> acrossRules = FindHorizontalRules(cells, reduced, {}, sideCandidates, strokeHeight);
     const std::vector<Rect> sides = FrameSides(sideCandidates, acrossRules);
     downRules.insert(downRules.end(), sides.begin(), sides.end());

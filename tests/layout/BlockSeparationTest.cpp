@@ -337,3 +337,31 @@ TEST(BlockSeparation, ABoxOfRulesKeepsItsHeadlineFromTheTextBelowAndItsSidesAreB
     EXPECT_EQ(blocks[0], Rect(42, 50, 200, 75));
     EXPECT_TRUE(blocks[1].ContainsClosed(body) && blocks[1].top >= 102);
 }
+
+TEST(BlockSeparation, OneSearchFindsTheRulesAndTheBoxSidesOfTheTwoSearches)
+{
+    // A rule between two columns, with ink on both sides, and a box of rules over a column,
+    // whose sides have ink on one side only: the one search gives what the two give apart.
+    Page columns(400, 256);
+    FillTextColumn(columns, 23, 124);
+    FillTextColumn(columns, 131, 238);
+    columns.Fill(127, 30, 128, 330);
+    Page boxed(400, 256);
+    boxed.Fill(20, 30, 230, 31);
+    boxed.Fill(20, 99, 230, 100);
+    boxed.Fill(20, 30, 21, 100);
+    boxed.Fill(229, 30, 230, 100);
+    boxed.Paint(42, 50, 200, 75, [](int x, int) { return x % 6 < 3; });
+    FillTextColumn(boxed, 24, 220, 300, 104);
+    for (const Page* page : {&columns, &boxed}) {
+        const CReducedBitmap reduced = page->Reduced();
+        const PixelPlane anyInk = reduced.AnyInkPlane();
+        const PixelPlane plane = reduced.ToPlane();
+        const std::vector<Rect> rules = FindVerticalRules(anyInk, plane, kCh);
+        const std::vector<Rect> sides = FrameSideCandidates(anyInk, plane, kCh, rules);
+        const VerticalRuleSearch search = FindVerticalRulesAndFrameSides(anyInk, plane, kCh);
+        EXPECT_EQ(search.rules, rules);
+        EXPECT_EQ(search.sideCandidates, sides);
+        EXPECT_EQ(rules.size() + sides.size(), page == &columns ? 1u : 2u);
+    }
+}
