@@ -118,13 +118,15 @@ public:
     // mark were cut. Under the newest mark a rule down a gutter keeps a region of its own,
     // and the frame builds (which a correction replays) keep a line of smaller type under
     // the text, and a line of larger type than the page's beside another line, apart, and
-    // join a page number to the dashes around it.
+    // join a page number to the dashes around it. Under the mark after it the frame2 build
+    // joins the columns of a table's cells, whose rows line up across wide gaps.
     enum RegionCuts : int {
         kCutsPlain = 1,
         kCutsAcrossGutters = 2,
         kCutsBesideInsets = 3,
         kCutsKeepingRules = 4,
-        kCutsNewest = kCutsKeepingRules
+        kCutsJoiningTables = 5,
+        kCutsNewest = kCutsJoiningTables
     };
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }

@@ -92,12 +92,11 @@ int Median(std::vector<int> values)
     return values[values.size() / 2];
 }
 
-// Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
-// rows, not between lines in level order: two pieces of one row would give a negative gap
-// and a deviation that admits any gap. With `touchingLinesOneRow`, lines that touch with no
-// empty row between them are one row too (a stroke of a figure that the page's reduction
-// parted from the rest).
-LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false)
+// The text rows of the lines lying wholly inside `rect`, top first: lines that overlap
+// vertically are one row. With `touchingLinesOneRow`, lines that touch with no empty row
+// between them are one row too (a stroke of a figure that the page's reduction parted from
+// the rest).
+std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false)
 {
     CAreaBitmap area(rect);
     area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
@@ -111,6 +110,15 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
         else
             rows.push_back(line);
     }
+    return rows;
+}
+
+// Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
+// rows, not between lines in level order: two pieces of one row would give a negative gap
+// and a deviation that admits any gap.
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false)
+{
+    const std::vector<Rect> rows = TextRows(layout, rect, touchingLinesOneRow);
     LineGaps gaps;
     gaps.rows = static_cast<int>(rows.size());
     std::vector<int> heights, pitches;
@@ -479,6 +487,79 @@ int IndexInLevel(const CLayout& layout, int level, const CBlock* block)
     return -1;
 }
 
+// Whether every row of `narrow` shares rows with a row of `other`: the cells of a table's
+// column stand on the rows of the column beside them.
+bool RowsLineUp(const std::vector<Rect>& narrow, const std::vector<Rect>& other)
+{
+    return std::all_of(narrow.begin(), narrow.end(), [&other](const Rect& row) {
+        return std::any_of(other.begin(), other.end(), [&row](const Rect& o) { return OverlapVertically(row, o); });
+    });
+}
+
+// Whether two areas side by side are columns of one table: both text, each with two rows or
+// more, every row of the narrower one on a row of the other, and a gap between them wider
+// than the narrower one. Words are never set so far apart, nor columns of text so narrow
+// beside their gutter; a reader reads such cells as one table, where the cuts parted them
+// at the paper between its columns.
+bool ColumnsOfOneTable(const CBlock& a, const std::vector<Rect>& rowsA, const CBlock& b,
+                       const std::vector<Rect>& rowsB)
+{
+    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
+    if (!text(a) || !text(b) || IsRule(a) || IsRule(b)) return false;
+    const Rect ra = a.GetRect();
+    const Rect rb = b.GetRect();
+    if (!OverlapVertically(ra, rb) || OverlapHorizontally(ra, rb)) return false;
+    if (rowsA.size() < 2 || rowsB.size() < 2) return false;
+    const bool aNarrower = ra.Width() <= rb.Width();
+    const Rect& narrow = aNarrower ? ra : rb;
+    if (HorizontalGap(ra, rb) <= narrow.Width()) return false;
+    return aNarrower ? RowsLineUp(rowsA, rowsB) : RowsLineUp(rowsB, rowsA);
+}
+
+// Whether only paper lies between areas `a` and `b` of the level, side by side, over the rows
+// they share, and every other area either lies wholly inside `rect`, their union, or keeps
+// clear of it: a table's rectangle takes in no part of the text around it.
+bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect)
+{
+    const Rect ra = layout.GetBlock(kLevelFrame2, a)->GetRect();
+    const Rect rb = layout.GetBlock(kLevelFrame2, b)->GetRect();
+    const Rect between(std::min(ra.right, rb.right), std::max(ra.top, rb.top), std::max(ra.left, rb.left),
+                       std::min(ra.bottom, rb.bottom));
+    for (int k = 0; k < layout.GetBlockCount(kLevelFrame2); ++k) {
+        if (k == a || k == b) continue;
+        const Rect r = layout.GetBlock(kLevelFrame2, k)->GetRect();
+        if (OverlapHorizontally(r, between) && OverlapVertically(r, between)) return false;
+        const bool inside = rect.left <= r.left && r.right <= rect.right && rect.top <= r.top && r.bottom <= rect.bottom;
+        if (!inside && OverlapHorizontally(r, rect) && OverlapVertically(r, rect)) return false;
+    }
+    return true;
+}
+
+void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters)
+{
+    // Each join may line a further column up with the grown table: go on until none joins.
+    for (bool joined = true; joined;) {
+        joined = false;
+        const int count = layout.GetBlockCount(kLevelFrame2);
+        std::vector<std::vector<Rect>> rows;
+        for (int k = 0; k < count; ++k) rows.push_back(TextRows(layout, layout.GetBlock(kLevelFrame2, k)->GetRect()));
+        for (int i = 0; i < count && !joined; ++i) {
+            for (int j = i + 1; j < count && !joined; ++j) {
+                const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
+                const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
+                const Rect grown = Union(a.GetRect(), b.GetRect());
+                if (!ColumnsOfOneTable(a, rows[i], b, rows[j]) || GutterBetween(gutters, a.GetRect(), b.GetRect()) ||
+                    !PaperBetweenAndAround(layout, i, j, grown))
+                    continue;
+                JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
+                layout.RemoveBlock(kLevelFrame2, j);
+                layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+                joined = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Problems CLayout::BuildFrame1()
@@ -565,7 +646,10 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     }
     CloseLevel(*this, kLevelFrame2, n);
 
-    if (m_columns.size() <= 1) return problems;
+    if (m_columns.size() <= 1) {
+        if (m_regionCuts >= kCutsJoiningTables) JoinColumnsOfTables(*this, gutters);
+        return problems;
+    }
 
     try {
         for (const auto& column : m_columns) {
@@ -624,5 +708,6 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
             column->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
     }
     SetBlockCount(kLevelFrame2, GetLevel(kLevelFrame2)->MergeOverlapping(1));
+    if (m_regionCuts >= kCutsJoiningTables) JoinColumnsOfTables(*this, gutters);
     return problems;
 }

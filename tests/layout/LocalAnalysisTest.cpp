@@ -741,6 +741,62 @@ TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)
     EXPECT_EQ(Members(layout, kLevelFrame2, 1), (std::vector<int>{1, 4}));
 }
 
+// A table whose cuts parted its columns: names 60 wide on three rows 9 high, and 40 units
+// to their right a column of figures 10 wide on the same rows. The gap is wider than the
+// figures: one area, a table, whether the columns lie in one column of the page or in two.
+// Figures 50 wide (a column of text beside its gutter), figures on rows of their own, an
+// area between the two, or layouts cut under the earlier mark keep the two apart.
+TEST(BuildFrame2, ColumnsOfATableWhoseRowsLineUpAcrossAWideGapAreOneArea)
+{
+    struct Case {
+        const char* name;
+        int figuresWidth;
+        int figuresTop;  // the figures' rows are 12 apart from this row on
+        int cuts;
+        bool areaBetween;
+        bool joined;
+    };
+    const std::vector<Case> cases{
+        {"table", 10, 0, CLayout::kCutsJoiningTables, false, true},
+        {"text columns", 50, 0, CLayout::kCutsJoiningTables, false, false},
+        {"rows between the names' rows", 10, 9, CLayout::kCutsJoiningTables, false, false},
+        {"an area between", 10, 0, CLayout::kCutsJoiningTables, true, false},
+        {"earlier cuts", 10, 0, CLayout::kCutsKeepingRules, false, false},
+    };
+    for (const bool twoColumns : {false, true}) {
+        for (const Case& c : cases) {
+            CLayout layout;
+            layout.SetRegionCuts(c.cuts);
+            const Rect names(0, 0, 60, 33);
+            const int rowHeight = c.figuresTop == 0 ? 9 : 3;
+            const Rect figures(100, c.figuresTop, 100 + c.figuresWidth, c.figuresTop + 24 + rowHeight);
+            if (twoColumns) {
+                AddColumn(layout, Rect(0, 0, 60, 40));
+                AddColumn(layout, Rect(70, 0, 160, 40));
+            }
+            Add(layout, kLevelFrame1, names);
+            Add(layout, kLevelFrame1, figures);
+            const Rect between(72, 12, 80, 21);
+            if (c.areaBetween) Add(layout, kLevelFrame1, between);
+            for (int top = 0; top < 33; top += 12) {
+                Add(layout, kLevelLines, Rect(0, top, 60, top + 9));
+                Add(layout, kLevelLines,
+                    Rect(100, c.figuresTop + top, 100 + c.figuresWidth, c.figuresTop + top + rowHeight));
+            }
+            if (c.areaBetween) Add(layout, kLevelLines, between);
+            layout.BuildFrame2();
+            std::vector<Rect> expected{names, figures};
+            if (c.joined) expected = {Rect(0, 0, 110, 33)};
+            if (c.areaBetween) expected.push_back(between);
+            std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+            std::sort(areas.begin(), areas.end(), Rect::InScanOrder);
+            std::sort(expected.begin(), expected.end(), Rect::InScanOrder);
+            EXPECT_EQ(areas, expected) << c.name << (twoColumns ? ", two columns" : ", one column");
+            EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2)) << c.name;
+        }
+    }
+}
+
 // ---- The whole local analysis ----------------------------------------------------------
 
 TEST(LocalAnalysis, WithoutSectionsAllUpperLevelsAreEmpty)

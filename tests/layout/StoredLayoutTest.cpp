@@ -95,8 +95,9 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
     EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
 
-    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsKeepingRules);
-    for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets, CLayout::kCutsKeepingRules}) {
+    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsJoiningTables);
+    for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets, CLayout::kCutsKeepingRules,
+                           CLayout::kCutsJoiningTables}) {
         CLayout fresh;
         fresh.CopyFrom(stored);
         fresh.SetRegionCuts(cuts);

@@ -292,3 +292,39 @@ TEST(RealBookPages, BasicBlocksStopAtARuleBetweenTwoColumns)
     }
     EXPECT_GE(2 * rulesAsBlocks, rules) << rulesAsBlocks << " of " << rules;
 }
+
+// The book pages' tables: on ruempler_0120 the rules of the first table are too faint to
+// show, and the cuts part its column of names from its columns of figures at the paper
+// between them. One frame2 area matches the table (IoU at least 0.5) and holds half of no
+// paragraph; layouts cut under the earlier mark keep the columns apart.
+TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_0120";
+    std::vector<Region> tables, paragraphs;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones")))
+        (r.kind == "Table" ? tables : paragraphs).push_back(r);
+    ASSERT_FALSE(tables.empty());
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    for (const int cuts : {static_cast<int>(CLayout::kCutsJoiningTables), static_cast<int>(CLayout::kCutsKeepingRules)}) {
+        ShapeTyper typer;
+        PageAnalysis::CNoCorrection rules;
+        PageAnalysis::PageAnalysisResult result;
+        Problems problems;
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        int matched = 0;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            const long long common = Rect::OverlapArea(area, tables.front().rect);
+            if (2 * common < area.Area() + tables.front().rect.Area() - common) continue;
+            ++matched;
+            for (const Region& p : paragraphs)
+                if (p.kind == "Text:paragraph")
+                    EXPECT_LT(2 * Rect::OverlapArea(area, p.rect), p.rect.Area()) << "the table holds a paragraph";
+        }
+        EXPECT_EQ(matched, cuts == CLayout::kCutsJoiningTables ? 1 : 0) << "cuts " << cuts;
+    }
+}

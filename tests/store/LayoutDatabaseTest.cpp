@@ -498,8 +498,11 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsKeepingRules);
+    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsJoiningTables);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsJoiningTables);
+
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 4 WHERE IDPAGINA = ?", {m_pageId});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsKeepingRules);
 
     Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 3 WHERE IDPAGINA = ?", {m_pageId});
@@ -520,6 +523,6 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_page2Id), 1);
-    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsKeepingRules);
+    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsJoiningTables);
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
