@@ -285,9 +285,57 @@ void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const
     const auto inKept = [&](const Rect& r) {
         return std::any_of(kept.begin(), kept.end(), [&r](const Candidate& k) { return k.rect.ContainsClosed(r); });
     };
-    std::vector<Candidate> result = kept;
-    for (const Candidate& piece : extract(text))
-        if (inJoined(piece.rect) && !inKept(piece.rect)) result.push_back(piece);
+    const std::vector<Candidate> pieces = extract(text);
+    std::vector<Candidate> taken;
+    for (const Candidate& piece : pieces)
+        if (inJoined(piece.rect) && !inKept(piece.rect)) taken.push_back(piece);
+    const auto crossesTaken = [&](const Rect& r) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&r](const Candidate& t) { return Rect::Intersects(r, t.rect); });
+    };
+    const auto clearOfHalftones = [&](const Rect& r) {
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, mask.Rows()); ++y)
+            if (mask.CountBlack(y, std::max(r.left, 0), std::min(r.right, mask.Cols())) > 0) return false;
+        return true;
+    };
+    // The new cut may part what the first kept whole: a rule across the page, found once the
+    // halftone no longer hides its end, parts the rule down the page that it meets. A
+    // candidate that stays but that a taken piece crosses would be united with that piece by
+    // the merge of overlapping blocks. Where the new cut saw all of its ink (no halftone
+    // reaches into its rectangle), its pieces inside it keep clear of every taken piece, and
+    // they and the pieces crossing it (the rules that part it) hold every black pixel of it,
+    // the pieces inside it take its place.
+    std::vector<Candidate> result;
+    for (const Candidate& candidate : kept) {
+        const Rect& k = candidate.rect;
+        if (crossesTaken(k) && clearOfHalftones(k)) {
+            std::vector<Rect> holders;  // the parts first
+            for (const Candidate& piece : pieces)
+                if (k.ContainsClosed(piece.rect) && piece.rect != k) holders.push_back(piece.rect);
+            const auto parts = static_cast<std::ptrdiff_t>(holders.size());
+            for (const Candidate& piece : pieces)
+                if (Rect::Intersects(piece.rect, k) && !k.ContainsClosed(piece.rect)) holders.push_back(piece.rect);
+            const bool partsClear = parts > 0 && std::none_of(holders.begin(), holders.begin() + parts, crossesTaken);
+            const auto held = [&](int x, int y) {
+                return std::any_of(holders.begin(), holders.end(), [x, y](const Rect& h) {
+                    return x >= h.left && x < h.right && y >= h.top && y < h.bottom;
+                });
+            };
+            bool allHeld = partsClear;
+            for (int y = std::max(k.top, 0); allHeld && y < std::min(k.bottom, reduced.Rows()); ++y)
+                for (int x = reduced.FindBlack(y, std::max(k.left, 0), std::min(k.right, reduced.Cols()));
+                     allHeld && x < std::min(k.right, reduced.Cols());
+                     x = reduced.FindBlack(y, x + 1, std::min(k.right, reduced.Cols())))
+                    allHeld = held(x, y);
+            if (allHeld) {
+                for (const Candidate& piece : pieces)
+                    if (k.ContainsClosed(piece.rect) && piece.rect != k) result.push_back(piece);
+                continue;
+            }
+        }
+        result.push_back(candidate);
+    }
+    result.insert(result.end(), taken.begin(), taken.end());
     for (const HalftoneRegion& halftone : halftones)
         if (inJoined(halftone.rect))
             result.push_back(Candidate{halftone.rect, halftone.blackPixels, halftone.transitions});

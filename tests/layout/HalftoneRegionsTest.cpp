@@ -149,6 +149,50 @@ TEST(HalftoneRegions, APictureKeepsItsLighterParts)
     EXPECT_EQ(page.Blocks(), std::vector<Rect>{Rect(20, 24, 100, 160)});
 }
 
+TEST(HalftoneRegions, ACandidateTheNewCutCrossesGivesWayToItsPieces)
+{
+    // A line of type joins the halftone, and a rule down the page beside them is a candidate
+    // of its own that stays. Cut again without the halftone, the page shows a rule across it
+    // (its end no longer hidden) that meets the rule down the page, and the new cut parts the
+    // rule down the page there. Kept whole beside the new cut's pieces, the rule down the page
+    // would be crossed by the rule across it, and the merge of overlapping blocks would unite
+    // them into one rectangle over everything they reach.
+    Page page(200, 256);
+    page.Halftone(20, 40, 100, 160);
+    page.TextLine(100, 80, 220, 86);
+    page.Fill(230, 20, 232, 200);
+    const PixelPlane reduced = page.Reduced().ToPlane();
+    using Candidate = CReducedBitmap::Candidate;
+    const Rect joined(20, 40, 220, 160);
+    const Rect downRule(230, 20, 232, 200);
+    const Rect acrossRule(100, 120, 240, 122);
+    const Rect line(103, 80, 220, 86);
+    const std::vector<Rect> downRuleParts{Rect(230, 20, 232, 120), Rect(230, 122, 232, 200)};
+    std::vector<Candidate> candidates{{joined, 9000, 100}, {downRule, 180, 0}};
+    const auto newCut = [&](const PixelPlane&) {
+        return std::vector<Candidate>{
+            {downRuleParts[0], 100, 0}, {line, 240, 40}, {acrossRule, 140, 0}, {downRuleParts[1], 78, 0}};
+    };
+    SetHalftonesApart(candidates, reduced, newCut);
+    std::vector<Rect> rects;
+    for (const Candidate& candidate : candidates) rects.push_back(candidate.rect);
+    for (const Rect& expected : {line, acrossRule, downRuleParts[0], downRuleParts[1], Rect(20, 40, 100, 160)})
+        EXPECT_NE(std::find(rects.begin(), rects.end(), expected), rects.end()) << expected.left << "," << expected.top;
+    EXPECT_EQ(std::find(rects.begin(), rects.end(), downRule), rects.end());
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(Rect::Intersects(rects[i], rects[j])) << i << " and " << j;
+
+    // Where the new cut's pieces miss some of the candidate's ink (here the rule's lower
+    // part), the candidate stays as it was: its parts would lose that ink.
+    candidates = {{joined, 9000, 100}, {downRule, 180, 0}};
+    SetHalftonesApart(candidates, reduced, [&](const PixelPlane&) {
+        return std::vector<Candidate>{{downRuleParts[0], 100, 0}, {line, 240, 40}, {acrossRule, 140, 0}};
+    });
+    EXPECT_TRUE(
+        std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.rect == downRule; }));
+}
+
 // The mask against its definition on random planes: small planes with blotches of several
 // sizes and settings, some at the edges, so both cut and whole windows decide; and larger
 // planes with the page's window and cores wide enough for the quick look over the page's

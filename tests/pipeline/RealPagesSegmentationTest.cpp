@@ -262,6 +262,41 @@ TEST(RealPages, ThePicturesSetAgainstTextAreHalftones)
             EXPECT_FALSE(Rect::Intersects(text, h.rect)) << h.rect.left << " " << h.rect.top;
 }
 
+// On pageseg2 the halftone under the title bar hides where the rule under the headline meets
+// the box's left side; cut again without the halftones, the page shows the rule, which parts
+// the side. No rule down the page that the segmentation hands on may then be crossed by one
+// across it: the merge of overlapping blocks would make one block of all the rules reach.
+TEST(RealPages, RulesOfTheCutWithoutHalftonesCrossNoRuleKeptFromTheFirstCut)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/leptonica/pageseg2.tif";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+    std::unique_ptr<CReducedBitmap> reduced;
+    ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
+    const SmoothingThresholds t =
+        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced)).proposed;
+    const PixelPlane plane = reduced->ToPlane();
+    std::vector<CReducedBitmap::Candidate> candidates = reduced->ExtractCandidates(plane, t.ch, t.cv, t.ca);
+    SetHalftonesApart(candidates, plane,
+                      [&](const PixelPlane& text) { return reduced->ExtractCandidates(text, t.ch, t.cv, t.ca); });
+    constexpr int kThinnest = 3;
+    constexpr int kShortest = 100;
+    std::vector<Rect> down;
+    std::vector<Rect> across;
+    for (const CReducedBitmap::Candidate& c : candidates) {
+        const Rect& r = c.rect;
+        if (r.right - r.left <= kThinnest && r.bottom - r.top >= kShortest) down.push_back(r);
+        if (r.bottom - r.top <= kThinnest && r.right - r.left >= kShortest) across.push_back(r);
+    }
+    ASSERT_FALSE(down.empty());
+    ASSERT_FALSE(across.empty());
+    for (const Rect& d : down)
+        for (const Rect& a : across)
+            EXPECT_FALSE(Rect::Intersects(d, a))
+                << d.left << " " << d.top << " " << d.right << " " << d.bottom << " and " << a.left << " " << a.top
+                << " " << a.right << " " << a.bottom;
+}
+
 // The short rules of two book pages, between their text and what follows (their ground
 // truth's separator regions, in image pixels, NAME.zones of data/structure-gt), are blocks of
 // their own, which the reduced page shows in pieces on two rows: one block covers at least
