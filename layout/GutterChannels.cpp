@@ -364,10 +364,12 @@ std::vector<Rect> UnitedRectangles(std::vector<Rect> rects)
     for (bool changed = true; changed;) {
         changed = false;
         const std::size_t count = rects.size();
-        std::vector<std::size_t> byLeft(count);
-        for (std::size_t i = 0; i < count; ++i) byLeft[i] = i;
-        std::sort(byLeft.begin(), byLeft.end(), [&rects](std::size_t a, std::size_t b) {
-            return rects[a].left != rects[b].left ? rects[a].left < rects[b].left : a < b;
+        // Swept down the page: the blocks of a column stand one above another, so far fewer
+        // share a block's rows than share its columns.
+        std::vector<std::size_t> byTop(count);
+        for (std::size_t i = 0; i < count; ++i) byTop[i] = i;
+        std::sort(byTop.begin(), byTop.end(), [&rects](std::size_t a, std::size_t b) {
+            return rects[a].top != rects[b].top ? rects[a].top < rects[b].top : a < b;
         });
         std::vector<std::size_t> parent(count);
         for (std::size_t i = 0; i < count; ++i) parent[i] = i;
@@ -376,11 +378,11 @@ std::vector<Rect> UnitedRectangles(std::vector<Rect> rects)
             return i;
         };
         for (std::size_t k = 0; k < count; ++k) {
-            const Rect& a = rects[byLeft[k]];
-            for (std::size_t m = k + 1; m < count && rects[byLeft[m]].left < a.right; ++m)
-                if (Rect::Intersects(a, rects[byLeft[m]])) {
-                    const std::size_t x = find(byLeft[k]);
-                    const std::size_t y = find(byLeft[m]);
+            const Rect& a = rects[byTop[k]];
+            for (std::size_t m = k + 1; m < count && rects[byTop[m]].top < a.bottom; ++m)
+                if (Rect::Intersects(a, rects[byTop[m]])) {
+                    const std::size_t x = find(byTop[k]);
+                    const std::size_t y = find(byTop[m]);
                     if (x != y) {
                         parent[std::max(x, y)] = std::min(x, y);
                         changed = true;
