@@ -395,10 +395,10 @@ std::vector<RowRun> LongRowRuns(const PixelPlane& cells, int shortest, int bridg
     // before it.
     std::vector<RowRun> runs;
     const int cols = cells.Cols();
-    const int words = cells.WordsPerRow();
-    const std::vector<std::uint64_t> packed = cells.PackedWords();
+    const PackedPlane packed(cells);
+    const int words = packed.words;
     for (int y = 0; y < cells.Rows(); ++y) {
-        const std::uint64_t* row = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+        const std::uint64_t* row = packed.Row(y);
         int left = -1;  // the bridged run so far, [left, right); none yet while left < 0
         int right = -1;
         int opened = -1;  // where the black run under way began

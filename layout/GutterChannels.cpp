@@ -125,17 +125,6 @@ struct GutterScratch {
     std::vector<std::pair<int, int>> below;
 };
 
-// Sets bits [from, to) of the words of `row`.
-void SetBits(std::uint64_t* row, int from, int to)
-{
-    for (int w = from / 64; w <= (to - 1) / 64; ++w) {
-        const int low = std::max(from - 64 * w, 0);
-        const int high = std::min(to - 64 * w, 64);
-        const std::uint64_t upTo = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-        row[w] |= upTo & ~((std::uint64_t{1} << low) - 1);
-    }
-}
-
 // The channels of the block's columns [from, to), from the runs of paper in its columns
 // (the scratch's `found`).
 void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, const GutterChannelSettings& settings)
@@ -193,7 +182,7 @@ void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, c
         }
         const Channel channel{*mine, columns.back(), run.x, run.top, run.bottom, columnsAt, count};
         for (int x = channel.first; x <= channel.last; ++x)
-            SetBits(covered.Row(x - from), 2 * (channel.top - block.top) + 1, 2 * (channel.bottom - block.top));
+            covered.SetBlack(x - from, 2 * (channel.top - block.top) + 1, 2 * (channel.bottom - block.top));
         channels.push_back(channel);
     }
 }

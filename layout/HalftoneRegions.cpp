@@ -317,9 +317,7 @@ void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const
                 if (Rect::Intersects(piece.rect, k) && !k.ContainsClosed(piece.rect)) holders.push_back(piece.rect);
             const bool partsClear = parts > 0 && std::none_of(holders.begin(), holders.begin() + parts, crossesTaken);
             const auto held = [&](int x, int y) {
-                return std::any_of(holders.begin(), holders.end(), [x, y](const Rect& h) {
-                    return x >= h.left && x < h.right && y >= h.top && y < h.bottom;
-                });
+                return std::any_of(holders.begin(), holders.end(), [x, y](const Rect& h) { return h.PtInRect(x, y); });
             };
             bool allHeld = partsClear;
             for (int y = std::max(k.top, 0); allHeld && y < std::min(k.bottom, reduced.Rows()); ++y)

@@ -529,8 +529,7 @@ bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect
         if (k == a || k == b) continue;
         const Rect r = layout.GetBlock(kLevelFrame2, k)->GetRect();
         if (OverlapHorizontally(r, between) && OverlapVertically(r, between)) return false;
-        const bool inside = rect.left <= r.left && r.right <= rect.right && rect.top <= r.top && r.bottom <= rect.bottom;
-        if (!inside && OverlapHorizontally(r, rect) && OverlapVertically(r, rect)) return false;
+        if (!rect.ContainsClosed(r) && OverlapHorizontally(r, rect) && OverlapVertically(r, rect)) return false;
     }
     return true;
 }

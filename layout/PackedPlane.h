@@ -50,6 +50,12 @@ struct PackedPlane {
             if (const std::uint64_t black = row[w] & Mask(w, from, to)) return 64 * w + std::countr_zero(black);
         return to;
     }
+    // Makes pixels [from, to) of row y black.
+    void SetBlack(int y, int from, int to)
+    {
+        std::uint64_t* row = Row(y);
+        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) row[w] |= Mask(w, from, to);
+    }
     // The last black pixel of row y in [from, to), or -1.
     int LastBlack(int y, int from, int to) const
     {

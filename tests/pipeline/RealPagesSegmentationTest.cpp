@@ -28,14 +28,18 @@ void ReduceWithoutBorders(const CPageImage& page, std::unique_ptr<CReducedBitmap
     if (borderPixels) *borderPixels = cleared;
 }
 
+// The smoothing thresholds the analysis proposes for the page, reduced without its borders.
+SmoothingThresholds ProposedThresholds(const CPageImage& page, const CReducedBitmap& reduced)
+{
+    return PageAnalysis::ProposeThresholds(page, reduced, PageAnalysis::MeasureSpread(page, reduced)).proposed;
+}
+
 // The page's basic blocks, segmented with the thresholds the analysis proposes for it.
 void SegmentWithoutBorders(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced,
                            std::unique_ptr<CLevelLay>& blocks)
 {
     ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
-    const PageAnalysis::ThresholdProposal proposal =
-        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced));
-    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks).ok());
+    ASSERT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, ProposedThresholds(page, *reduced), blocks).ok());
 }
 
 }  // namespace
@@ -273,8 +277,7 @@ TEST(RealPages, RulesOfTheCutWithoutHalftonesCrossNoRuleKeptFromTheFirstCut)
     ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
     std::unique_ptr<CReducedBitmap> reduced;
     ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
-    const SmoothingThresholds t =
-        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced)).proposed;
+    const SmoothingThresholds t = ProposedThresholds(page, *reduced);
     const PixelPlane plane = reduced->ToPlane();
     std::vector<CReducedBitmap::Candidate> candidates = reduced->ExtractCandidates(plane, t.ch, t.cv, t.ca);
     SetHalftonesApart(candidates, plane,
