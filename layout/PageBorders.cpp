@@ -182,20 +182,27 @@ enum Side {
     kSides
 };
 
-// The window densities of a plane, from its summed-area table.
+// The window densities of a plane over the rows [top, bottom) and columns [left, right)
+// of `area`, from its summed-area table: exact for every window that, cut at the page
+// edges, lies within the area.
 class DensityMap {
 public:
-    explicit DensityMap(const PixelPlane& plane) : m_rows(plane.Rows()), m_cols(plane.Cols())
+    DensityMap(const PixelPlane& plane, const Rect& area)
+        : m_pageRows(plane.Rows()),
+          m_pageCols(plane.Cols()),
+          m_left(area.left),
+          m_top(area.top),
+          m_stride(static_cast<std::size_t>(area.Width()) + 1)
     {
-        const std::size_t stride = static_cast<std::size_t>(m_cols) + 1;
+        const int rows = area.Height();
+        const int cols = area.Width();
         // Every cell is written below: the table is not zeroed first.
-        m_sum = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(m_rows + 1) * stride);
-        std::fill_n(m_sum.get(), stride, 0);
-        for (int y = 0; y < m_rows; ++y) {
-            const std::uint8_t* row = plane.Row(y);
-            const int* above = m_sum.get() + static_cast<std::size_t>(y) * stride;
-            int* sums = m_sum.get() + static_cast<std::size_t>(y + 1) * stride;
-            const int cols = m_cols;
+        m_sum = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(rows + 1) * m_stride);
+        std::fill_n(m_sum.get(), m_stride, 0);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* row = plane.Row(m_top + y) + m_left;
+            const int* above = m_sum.get() + static_cast<std::size_t>(y) * m_stride;
+            int* sums = m_sum.get() + static_cast<std::size_t>(y + 1) * m_stride;
             int line = 0;
             sums[0] = 0;
             for (int x = 0; x < cols; ++x) {
@@ -208,17 +215,28 @@ public:
     // edges (a corner of a black surround is as dark as its middle).
     double Density(int x, int y, int radius) const
     {
-        const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, m_cols);
-        const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, m_rows);
+        const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, m_pageCols);
+        const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, m_pageRows);
         const int black = Get(x1, y1) - Get(x0, y1) - Get(x1, y0) + Get(x0, y0);
         return static_cast<double>(black) / ((x1 - x0) * (y1 - y0));
     }
 
 private:
-    int Get(int x, int y) const { return m_sum[static_cast<std::size_t>(y) * (m_cols + 1) + x]; }
-    int m_rows, m_cols;
+    int Get(int x, int y) const
+    {
+        return m_sum[static_cast<std::size_t>(y - m_top) * m_stride + static_cast<std::size_t>(x - m_left)];
+    }
+    int m_pageRows, m_pageCols;
+    int m_left, m_top;
+    std::size_t m_stride;
     std::unique_ptr<int[]> m_sum;
 };
+
+// 2: dark enough to start a border region, 1: to carry one on, 0: neither.
+int DarknessLevel(double density, const PageBorderSettings& s)
+{
+    return density >= s.seedDensity ? 2 : density >= s.growDensity ? 1 : 0;
+}
 
 // Blank lines at each edge, up to `limit`.
 int BlankLines(const PixelPlane& plane, Side side, int limit)
@@ -266,9 +284,33 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         }
     if (!blackAtEdges) return 0;
 
-    // 2: dark enough to start a region, 1: to carry one on, 0: neither; measured only where
-    // a region starts or reaches, since most pages have none.
-    const DensityMap density(plane);
+    // Regions start only within the contact depth of an edge: most pages have no pixel
+    // there dark enough to start one, which the bands of the edges (and the windows
+    // around them) tell alone.
+    const Rect bands[kSides] = {
+        {0, 0, std::min(contactDepth[kLeft] + 1 + radius, cols), rows},
+        {std::max(cols - 1 - contactDepth[kRight] - radius, 0), 0, cols, rows},
+        {0, 0, cols, std::min(contactDepth[kTop] + 1 + radius, rows)},
+        {0, std::max(rows - 1 - contactDepth[kBottom] - radius, 0), cols, rows},
+    };
+    bool anySeed = false;
+    for (int side = 0; side < kSides && !anySeed; ++side) {
+        const Rect& band = bands[side];
+        const DensityMap near(plane, band);
+        // The band's own pixels: its area less the windows' reach inward.
+        Rect own = band;
+        if (side == kLeft) own.right = std::min(contactDepth[kLeft] + 1, cols);
+        if (side == kRight) own.left = std::max(cols - 1 - contactDepth[kRight], 0);
+        if (side == kTop) own.bottom = std::min(contactDepth[kTop] + 1, rows);
+        if (side == kBottom) own.top = std::max(rows - 1 - contactDepth[kBottom], 0);
+        for (int y = own.top; y < own.bottom && !anySeed; ++y)
+            for (int x = own.left; x < own.right && !anySeed; ++x)
+                anySeed = DarknessLevel(near.Density(x, y, radius), s) == 2;
+    }
+    if (!anySeed) return 0;
+
+    // Measured only where a region starts or reaches, since few pages have one.
+    const DensityMap density(plane, Rect{0, 0, cols, rows});
     const auto index = [cols](int x, int y) {
         return static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x);
     };
@@ -276,8 +318,7 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     auto dark = [&](int x, int y) {
         std::int8_t& level = darkness[index(x, y)];
         if (level < 0) {
-            const double d = density.Density(x, y, radius);
-            level = d >= s.seedDensity ? 2 : d >= s.growDensity ? 1 : 0;
+            level = static_cast<std::int8_t>(DarknessLevel(density.Density(x, y, radius), s));
         }
         return static_cast<int>(level);
     };

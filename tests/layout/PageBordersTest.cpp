@@ -169,3 +169,29 @@ TEST(PageBorders, PicturesRulesAndTextAtTheEdgeStay)
     EXPECT_EQ(ClearPageBorders(lines), 0);
     EXPECT_EQ(lines, before);
 }
+
+// A flooded region starts only at a pixel within the contact depth of an edge (the blank
+// lines at the edge, here two columns, and the window's radius of 3: columns 0 to 5)
+// whose window is three quarters black. A dark strip from column 3 inward is that dark at
+// column 5 alone and goes; one column further in, at column 6 alone, and stays.
+TEST(PageBorders, ARegionStartsOnlyWithinTheContactDepth)
+{
+    const struct {
+        int firstColumn;
+        bool cleared;
+    } cases[] = {{3, true}, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstColumn);
+        PixelPlane plane(kRows, kCols);
+        for (int y = 40; y < 160; ++y) plane.Fill(y, c.firstColumn, 15, true);
+        const PixelPlane before = plane;
+        const long long whitened = ClearEdgeDarkRegions(plane);
+        if (c.cleared) {
+            EXPECT_EQ(whitened, 120 * (15 - c.firstColumn));
+            EXPECT_EQ(plane, PixelPlane(kRows, kCols));
+        } else {
+            EXPECT_EQ(whitened, 0);
+            EXPECT_EQ(plane, before);
+        }
+    }
+}
