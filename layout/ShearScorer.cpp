@@ -8,14 +8,15 @@
 namespace {
 
 // counts[k] += end[k] - start[k] for k < n, eight at a time where it can: this is where
-// the scoring spends its time.
-void AddDifferences(std::uint32_t* __restrict counts, const std::uint32_t* __restrict end,
-                    const std::uint32_t* __restrict start, std::size_t n)
+// the scoring spends its time. The differences are exact in Count: no count exceeds it.
+template <typename Count>
+void AddDifferences(Count* __restrict counts, const Count* __restrict end, const Count* __restrict start, std::size_t n)
 {
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8)
-        for (std::size_t i = 0; i < 8; ++i) counts[k + i] += end[k + i] - start[k + i];
-    for (; k < n; ++k) counts[k] += end[k] - start[k];
+        for (std::size_t i = 0; i < 8; ++i)
+            counts[k + i] = static_cast<Count>(counts[k + i] + (end[k + i] - start[k + i]));
+    for (; k < n; ++k) counts[k] = static_cast<Count>(counts[k] + (end[k] - start[k]));
 }
 
 }  // namespace
@@ -30,21 +31,34 @@ CShearScorer::CShearScorer(const std::uint8_t* bits, int rows, int bytesPerRow, 
     if (firstRow > lastRow || m_bytesPerRow == 0) return;
     m_firstRow = firstRow;
     m_bandRows = lastRow - firstRow + 1;
+    const std::uint8_t* band = bits + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(m_bytesPerRow);
+    if (m_bytesPerRow <= kNarrowBytes)
+        Build(m_narrow, band);
+    else
+        Build(m_wide, band);
+}
 
+template <typename Count> void CShearScorer::Build(Tables<Count>& tables, const std::uint8_t* band)
+{
     const std::size_t bandRows = static_cast<std::size_t>(m_bandRows);
     const std::size_t d = static_cast<std::size_t>(m_bytesPerRow);
-    m_prefix.assign((d + 1) * bandRows, 0);
-    const std::uint8_t* band = bits + static_cast<std::size_t>(firstRow) * d;
+    tables.prefix.assign((d + 1) * bandRows, 0);
     for (std::size_t j = 0; j < d; ++j) {
-        const std::uint32_t* before = m_prefix.data() + j * bandRows;
-        std::uint32_t* after = m_prefix.data() + (j + 1) * bandRows;
-        for (std::size_t r = 0; r < bandRows; ++r) after[r] = before[r] + kBlackPixelsOfByte[band[r * d + j]];
+        const Count* before = tables.prefix.data() + j * bandRows;
+        Count* after = tables.prefix.data() + (j + 1) * bandRows;
+        for (std::size_t r = 0; r < bandRows; ++r)
+            after[r] = static_cast<Count>(before[r] + kBlackPixelsOfByte[band[r * d + j]]);
     }
 }
 
 std::int64_t CShearScorer::Score(int shear) const
 {
     if (m_bandRows == 0) return 0;
+    return m_bytesPerRow <= kNarrowBytes ? ScoreWith(m_narrow, shear) : ScoreWith(m_wide, shear);
+}
+
+template <typename Count> std::int64_t CShearScorer::ScoreWith(const Tables<Count>& tables, int shear) const
+{
     const int d = m_bytesPerRow;
     const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(shear));
     const std::int64_t direction = shear > 0 ? 1 : -1;
@@ -82,8 +96,8 @@ std::int64_t CShearScorer::Score(int shear) const
     if (lo > hi) return 0;
     const std::int64_t lines = hi - lo + 1;
 
-    m_counts.assign(static_cast<std::size_t>(lines), 0);
-    std::uint32_t* counts = m_counts.data();
+    tables.counts.assign(static_cast<std::size_t>(lines), 0);
+    Count* counts = tables.counts.data();
     for (const Run& run : runs) {
         // Line i (starting on row lo + i) crosses this run on band row i + shift.
         const std::int64_t shift = lo + direction * run.offset - firstRow;
@@ -91,8 +105,8 @@ std::int64_t CShearScorer::Score(int shear) const
         const std::int64_t to = std::min<std::int64_t>(lines, m_bandRows - shift);
         if (from >= to) continue;
         const std::size_t row = static_cast<std::size_t>(from + shift);
-        const std::uint32_t* end = m_prefix.data() + static_cast<std::size_t>(run.end) * m_bandRows + row;
-        const std::uint32_t* start = m_prefix.data() + static_cast<std::size_t>(run.begin) * m_bandRows + row;
+        const Count* end = tables.prefix.data() + static_cast<std::size_t>(run.end) * m_bandRows + row;
+        const Count* start = tables.prefix.data() + static_cast<std::size_t>(run.begin) * m_bandRows + row;
         AddDifferences(counts + from, end, start, static_cast<std::size_t>(to - from));
     }
 

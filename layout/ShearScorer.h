@@ -22,11 +22,21 @@ public:
     std::int64_t Score(int shear) const;
 
 private:
-    // Black pixels of band row r in its bytes [0, j) at m_prefix[j * m_bandRows + r].
-    std::vector<std::uint32_t> m_prefix;
+    // Black pixels of band row r in its bytes [0, j) at prefix[j * m_bandRows + r], and the
+    // lines' counts, reused between shears. A row of at most kNarrowBytes bytes holds no
+    // more black pixels than 16 bits count: half the memory to walk.
+    template <typename Count> struct Tables {
+        std::vector<Count> prefix;
+        mutable std::vector<Count> counts;
+    };
+    static constexpr int kNarrowBytes = 65535 / 8;
+    template <typename Count> void Build(Tables<Count>& tables, const std::uint8_t* band);
+    template <typename Count> std::int64_t ScoreWith(const Tables<Count>& tables, int shear) const;
+
+    Tables<std::uint16_t> m_narrow;
+    Tables<std::uint32_t> m_wide;
     int m_bytesPerRow = 0;
     int m_firstRow = 0;
     int m_bandRows = 0;  // 0: no row of the band lies in the bitmap
     std::int64_t m_threshold = 0;
-    mutable std::vector<std::uint32_t> m_counts;  // the lines' counts, reused between shears
 };

@@ -82,6 +82,20 @@ TEST(ShearScorer, ScoresAsTheHistogramOnRandomInkAndClippedBands)
     }
 }
 
+// Rows too wide for their black pixels to be counted in 16 bits, at full ink (a line that
+// stays in the band counts past 65535) and at random ink.
+TEST(ShearScorer, ScoresAsTheHistogramOnRowsTooWideForSixteenBits)
+{
+    constexpr int kRows = 6;
+    constexpr int kBytes = 8200;
+    std::vector<std::uint8_t> black(static_cast<std::size_t>(kRows) * kBytes, 0x00);
+    std::vector<int> shears = Shears(5);
+    for (const int s : {97, -350, 1001}) shears.push_back(s);
+    EXPECT_TRUE(ScoresAgree(black.data(), kRows, kBytes, 0, kRows - 1, shears));
+    const std::vector<std::uint8_t> ink = RandomInk(kRows, kBytes, 11);
+    EXPECT_TRUE(ScoresAgree(ink.data(), kRows, kBytes, 1, 4, shears));
+}
+
 TEST(ShearScorer, ScoresAsTheHistogramOnRealPageBands)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/leptonica/pageseg1.tif";
