@@ -154,6 +154,15 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const Un
             for (int i = 0; i < madeBytes; ++i) {
                 const std::uint8_t cells = border[static_cast<std::size_t>(i)];
                 if (!cells) continue;
+                if (cells == 0xFF) {
+                    // A run of whole bytes of cells, as a dark margin gives: their page
+                    // bytes are counted whole, eight at a time.
+                    int end = i + 1;
+                    while (end < madeBytes && border[static_cast<std::size_t>(end)] == 0xFF) ++end;
+                    lost += CountBlackPixels(row + 4 * i, static_cast<std::size_t>(4 * (end - i)));
+                    i = end - 1;
+                    continue;
+                }
                 for (int j = 0; j < 4; ++j) {
                     // The black pixels of the byte's halves made paper.
                     const std::uint8_t mask = kHalves[cells][static_cast<std::size_t>(j)];

@@ -287,8 +287,9 @@ TEST(PageAnalysis, TheSpreadFactorIsMeasuredWithoutThePageBorders)
 // The rows of a page whose borders were cleared against the same page painted by hand: every
 // 4 x 4 cell of each reduced pixel made paper and of its eight neighbours painted white in a
 // copy of the page's bytes, then the 0 bits of each row counted. The made pixels lie at the
-// edges, next to each other, alone, and on both halves of a byte; the page's width is neither
-// a multiple of 4 nor of 8, so the last cells reach into the padding.
+// edges, next to each other, alone, on both halves of a byte and along whole bytes of
+// cells; the page's width is neither a multiple of 4 nor of 8, so the last cells reach
+// into the padding.
 TEST(PageAnalysis, RowCountsWithoutBordersAreThoseOfThePagePaintedWhite)
 {
     QTemporaryDir dir;
@@ -316,6 +317,7 @@ TEST(PageAnalysis, RowCountsWithoutBordersAreThoseOfThePagePaintedWhite)
     after.Set(40, 12, false);                                 // first of its byte
     after.Set(47, 3, false);                                  // last of its byte
     after.Set(cols - 1, rows - 1, false);                     // the last cell
+    for (int x = 3; x < cols - 1; ++x) after.Set(x, 8, false);  // whole bytes up to the last
     reduced->SetPixels(after);
 
     const int bytesPerRow = page.GetBytesPerRow();
