@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -57,32 +57,46 @@ struct UnclearedBits {
     int bytesPerRow = 0;
 };
 
-// Calls `made(x, y)` for every pixel of `before` (of `cleared`'s rows and columns) that
-// `cleared` has made paper. Where the two are laid out alike, their packed rows show eight
-// pixels a byte (bit 0 = black): most bytes, and most pages, hold none.
-template <typename Visit> void ForEachMadePaper(const UnclearedBits& before, const CReducedBitmap& cleared, Visit made)
+// The pixels of `before` (of `cleared`'s rows and columns) that `cleared` has made paper,
+// eight a byte, the first column in the high bit, `madeBytes` a row, into `made` (zeroed);
+// `rowMade` (zeroed) marks the rows with any. Where the two are laid out alike, their packed
+// rows show eight pixels a byte (bit 0 = black) in that order: a byte made is one that was
+// black and is white. False when no pixel was made paper.
+bool MadePaper(const UnclearedBits& before, const CReducedBitmap& cleared, int madeBytes,
+               std::vector<std::uint8_t>& made, std::vector<char>& rowMade)
 {
     const int rows = cleared.GetRows();
     const int cols = cleared.GetCols();
     const int bytesPerRow = before.bytesPerRow;
+    bool any = false;
     if (cleared.GetBytesPerRow() != bytesPerRow) {
         const PixelPlane was = PixelPlane::FromBitmap(before.bits, rows, cols, bytesPerRow);
         const PixelPlane is = cleared.ToPlane();
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
-                if (was.IsBlack(x, y) && !is.IsBlack(x, y)) made(x, y);
-        return;
+                if (was.IsBlack(x, y) && !is.IsBlack(x, y)) {
+                    made[static_cast<std::size_t>(y) * madeBytes + static_cast<std::size_t>(x / 8)] |=
+                        static_cast<std::uint8_t>(0x80u >> (x % 8));
+                    rowMade[static_cast<std::size_t>(y)] = 1;
+                    any = true;
+                }
+        return any;
     }
+    const auto lastByteMask = static_cast<std::uint8_t>(0xFFu << (8 * madeBytes - cols));  // none past the last column
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* was = before.bits + static_cast<std::size_t>(y) * bytesPerRow;
         const std::uint8_t* is = cleared.GetBits() + static_cast<std::size_t>(y) * bytesPerRow;
-        for (int i = 0; 8 * i < cols; ++i) {
-            unsigned changed = ~was[i] & is[i] & 0xFFu;
-            if (8 * i + 8 > cols) changed &= (0xFFu << (8 * i + 8 - cols)) & 0xFFu;  // none past the last column
-            // Bit b of the byte is pixel 7 - b.
-            for (; changed; changed &= changed - 1) made(8 * i + 7 - std::countr_zero(changed), y);
+        std::uint8_t* row = made.data() + static_cast<std::size_t>(y) * madeBytes;
+        std::uint8_t changes = 0;
+        for (int i = 0; i < madeBytes; ++i) {
+            row[i] = static_cast<std::uint8_t>(~was[i] & is[i]);
+            if (i + 1 == madeBytes) row[i] &= lastByteMask;
+            changes |= row[i];
         }
+        rowMade[static_cast<std::size_t>(y)] = changes != 0;
+        any = any || changes;
     }
+    return any;
 }
 
 // The black pixels of each row of the page once its dark borders are made paper: every
@@ -100,14 +114,7 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const Un
     const int madeBytes = (cols + 7) / 8;
     std::vector<std::uint8_t> made(static_cast<std::size_t>(reducedRows) * static_cast<std::size_t>(madeBytes), 0);
     std::vector<char> rowMade(static_cast<std::size_t>(reducedRows), 0);
-    bool any = false;
-    ForEachMadePaper(uncleared, cleared, [&](int x, int y) {
-        any = true;
-        made[static_cast<std::size_t>(y) * madeBytes + static_cast<std::size_t>(x / 8)] |=
-            static_cast<std::uint8_t>(0x80u >> (x % 8));
-        rowMade[static_cast<std::size_t>(y)] = 1;
-    });
-    if (!any) return {};
+    if (!MadePaper(uncleared, cleared, madeBytes, made, rowMade)) return {};
 
     // The page bytes of eight cells: cell 2j of them is the high half of byte j, cell
     // 2j + 1 its low half.
@@ -129,6 +136,14 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const Un
     const auto lastByteMask = static_cast<std::uint8_t>(0xFFu << (8 * madeBytes - cols));
     std::vector<std::uint8_t> around(static_cast<std::size_t>(madeBytes));
     std::vector<std::uint8_t> border(static_cast<std::size_t>(madeBytes));
+    // The bytes [begin, end) of a row's border cells that hold any, `whole` when every
+    // cell of them is made paper.
+    struct Piece {
+        int begin;
+        int end;
+        bool whole;
+    };
+    std::vector<Piece> pieces;
     for (int y = 0; y < reducedRows; ++y) {
         const int above = std::max(y - 1, 0);
         const int below = std::min(y + 1, reducedRows - 1);
@@ -137,8 +152,18 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const Un
         if (!near) continue;
         std::fill(around.begin(), around.end(), 0);
         for (int v = above; v <= below; ++v) {
+            if (!rowMade[static_cast<std::size_t>(v)]) continue;
             const std::uint8_t* row = made.data() + static_cast<std::size_t>(v) * madeBytes;
-            for (int i = 0; i < madeBytes; ++i) around[static_cast<std::size_t>(i)] |= row[i];
+            std::uint8_t* joined = around.data();
+            int i = 0;
+            for (; i + 8 <= madeBytes; i += 8) {
+                std::uint64_t a = 0, b = 0;
+                std::memcpy(&a, joined + i, 8);
+                std::memcpy(&b, row + i, 8);
+                a |= b;
+                std::memcpy(joined + i, &a, 8);
+            }
+            for (; i < madeBytes; ++i) joined[i] |= row[i];
         }
         for (int i = 0; i < madeBytes; ++i) {
             const unsigned here = around[static_cast<std::size_t>(i)];
@@ -148,25 +173,37 @@ std::vector<std::uint32_t> CountsWithoutBorders(const CPageImage& page, const Un
                 static_cast<std::uint8_t>(here | (here >> 1) | (here << 1) | (before << 7) | (after >> 7));
         }
         border.back() &= lastByteMask;  // no cell past the last column
+        // Runs of whole bytes of cells, as a dark margin gives, are counted on the page
+        // eight bytes at a time; other bytes half a byte at a time.
+        pieces.clear();
+        for (int i = 0; i < madeBytes;) {
+            const std::uint8_t cells = border[static_cast<std::size_t>(i)];
+            int end = i + 1;
+            if (cells == 0xFF)
+                while (end < madeBytes && border[static_cast<std::size_t>(end)] == 0xFF) ++end;
+            else if (cells)
+                while (end < madeBytes && border[static_cast<std::size_t>(end)] &&
+                       border[static_cast<std::size_t>(end)] != 0xFF)
+                    ++end;
+            if (cells) pieces.push_back(Piece{i, end, cells == 0xFF});
+            i = end;
+        }
         for (int r = 4 * y; r < std::min(4 * y + 4, height); ++r) {
             const std::uint8_t* row = bits + static_cast<std::size_t>(r) * bytesPerRow;
             std::uint32_t lost = 0;
-            for (int i = 0; i < madeBytes; ++i) {
-                const std::uint8_t cells = border[static_cast<std::size_t>(i)];
-                if (!cells) continue;
-                if (cells == 0xFF) {
-                    // A run of whole bytes of cells, as a dark margin gives: their page
-                    // bytes are counted whole, eight at a time.
-                    int end = i + 1;
-                    while (end < madeBytes && border[static_cast<std::size_t>(end)] == 0xFF) ++end;
-                    lost += CountBlackPixels(row + 4 * i, static_cast<std::size_t>(4 * (end - i)));
-                    i = end - 1;
+            for (const Piece& piece : pieces) {
+                if (piece.whole) {
+                    lost += CountBlackPixels(row + 4 * piece.begin,
+                                             static_cast<std::size_t>(4 * (piece.end - piece.begin)));
                     continue;
                 }
-                for (int j = 0; j < 4; ++j) {
-                    // The black pixels of the byte's halves made paper.
-                    const std::uint8_t mask = kHalves[cells][static_cast<std::size_t>(j)];
-                    if (mask) lost += kBlackPixelsOfByte[static_cast<std::uint8_t>(row[4 * i + j] | ~mask)];
+                for (int i = piece.begin; i < piece.end; ++i) {
+                    const std::uint8_t cells = border[static_cast<std::size_t>(i)];
+                    for (int j = 0; j < 4; ++j) {
+                        // The black pixels of the byte's halves made paper.
+                        const std::uint8_t mask = kHalves[cells][static_cast<std::size_t>(j)];
+                        if (mask) lost += kBlackPixelsOfByte[static_cast<std::uint8_t>(row[4 * i + j] | ~mask)];
+                    }
                 }
             }
             counts[static_cast<std::size_t>(r)] -= lost;
