@@ -105,9 +105,18 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
             // Black is 0: a pixel of the cell's four rows is white only where it is white in
             // all of them.
             std::uint8_t cell[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-            for (int k = 0; k < 4; ++k)
-                if (i < wholeGroups || 4 * i + k < sourceBytesPerRow)
+            if (i < wholeGroups) {
+                std::uint32_t rows[4];
+                std::memcpy(&rows[0], group, 4);
+                std::memcpy(&rows[1], second + 4 * i, 4);
+                std::memcpy(&rows[2], third + 4 * i, 4);
+                std::memcpy(&rows[3], fourth + 4 * i, 4);
+                const std::uint32_t white = rows[0] & rows[1] & rows[2] & rows[3];
+                std::memcpy(cell, &white, 4);
+            } else {
+                for (int k = 0; 4 * i + k < sourceBytesPerRow && k < 4; ++k)
                     cell[k] = group[k] & second[4 * i + k] & third[4 * i + k] & fourth[4 * i + k];
+            }
             anyInkCell[i] = kAnyInkTables[0][cell[0]] | kAnyInkTables[1][cell[1]] | kAnyInkTables[2][cell[2]] |
                             kAnyInkTables[3][cell[3]];
         }
