@@ -309,19 +309,22 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     }
     if (!anySeed) return 0;
 
-    // Measured only where a region starts or reaches, since few pages have one.
-    const DensityMap density(plane, Rect{0, 0, cols, rows});
     const auto index = [cols](int x, int y) {
         return static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x);
     };
-    std::vector<std::int8_t> darkness(static_cast<std::size_t>(rows) * cols, -1);
+    // Each pixel's darkness level, measured only where a region starts or reaches since few
+    // pages have one, and whether a region has taken the pixel in.
+    const DensityMap density(plane, Rect{0, 0, cols, rows});
+    constexpr std::uint8_t kLevel = 3, kMeasured = 4, kVisited = 8;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rows) * cols, 0);
     auto dark = [&](int x, int y) {
-        std::int8_t& level = darkness[index(x, y)];
-        if (level < 0) {
-            level = static_cast<std::int8_t>(DarknessLevel(density.Density(x, y, radius), s));
-        }
-        return static_cast<int>(level);
+        std::uint8_t& pixel = pixels[index(x, y)];
+        if (!(pixel & kMeasured))
+            pixel |= static_cast<std::uint8_t>(kMeasured | DarknessLevel(density.Density(x, y, radius), s));
+        return pixel & kLevel;
     };
+    auto visited = [&](int x, int y) -> bool { return pixels[index(x, y)] & kVisited; };
+    auto visit = [&](int x, int y) { pixels[index(x, y)] |= kVisited; };
 
     const int sideLength[kSides] = {rows, rows, cols, cols};
     const int maxDepth[kSides] = {cols / s.floodDepthDivisor, cols / s.floodDepthDivisor, rows / s.floodDepthDivisor,
@@ -339,7 +342,6 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         int x;
         int y;
     };
-    std::vector<std::uint8_t> visited(static_cast<std::size_t>(rows) * cols, 0);
     std::vector<Point> borders;  // the pixels of the regions found to be borders
     std::vector<Point> region;
     std::vector<Point> stack;
@@ -350,21 +352,20 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
                 sx = cols - 2 - contactDepth[kRight];  // on to the right edge's band
                 continue;
             }
-            if (visited[index(sx, sy)] || dark(sx, sy) != 2) continue;
+            if (visited(sx, sy) || dark(sx, sy) != 2) continue;
 
             // The whole region, 4-connected through pixels dark enough to carry it.
             region.clear();
             stack.assign(1, Point{sx, sy});
-            visited[index(sx, sy)] = 1;
+            visit(sx, sy);
             while (!stack.empty()) {
                 const Point p = stack.back();
                 stack.pop_back();
                 region.push_back(p);
                 const Point next[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
                 for (const Point& q : next)
-                    if (q.x >= 0 && q.x < cols && q.y >= 0 && q.y < rows && !visited[index(q.x, q.y)] &&
-                        dark(q.x, q.y)) {
-                        visited[index(q.x, q.y)] = 1;
+                    if (q.x >= 0 && q.x < cols && q.y >= 0 && q.y < rows && !visited(q.x, q.y) && dark(q.x, q.y)) {
+                        visit(q.x, q.y);
                         stack.push_back(q);
                     }
             }
@@ -413,9 +414,21 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     if (borders.empty()) return 0;
 
     // The region's fringe, where the window took in paper as well, goes with it: the regions
-    // widened by the window's radius, along the rows and then along the columns.
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(rows) * cols, 0);
-    for (const Point& p : borders) mask[index(p.x, p.y)] = 1;
+    // widened by the window's radius, along the rows and then along the columns, which
+    // reaches no further than the radius around the regions' bounding box.
+    Rect box{cols, rows, 0, 0};
+    for (const Point& p : borders) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x + 1);
+        box.bottom = std::max(box.bottom, p.y + 1);
+    }
+    box = Rect{std::max(box.left - radius, 0), std::max(box.top - radius, 0), std::min(box.right + radius, cols),
+               std::min(box.bottom + radius, rows)};
+    const int boxCols = box.Width(), boxRows = box.Height();
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(boxRows) * boxCols, 0);
+    for (const Point& p : borders)
+        mask[static_cast<std::size_t>(p.y - box.top) * boxCols + static_cast<std::size_t>(p.x - box.left)] = 1;
     auto widen = [radius](std::uint8_t* line, int count, int stride, std::vector<int>& prefix) {
         prefix.assign(static_cast<std::size_t>(count) + 1, 0);
         for (int i = 0; i < count; ++i) prefix[i + 1] = prefix[i] + line[static_cast<std::ptrdiff_t>(i) * stride];
@@ -424,13 +437,13 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
                 prefix[std::min(i + radius + 1, count)] > prefix[std::max(i - radius, 0)] ? 1 : 0;
     };
     std::vector<int> prefix;
-    for (int y = 0; y < rows; ++y) widen(mask.data() + static_cast<std::size_t>(y) * cols, cols, 1, prefix);
-    for (int x = 0; x < cols; ++x) widen(mask.data() + x, rows, cols, prefix);
+    for (int y = 0; y < boxRows; ++y) widen(mask.data() + static_cast<std::size_t>(y) * boxCols, boxCols, 1, prefix);
+    for (int x = 0; x < boxCols; ++x) widen(mask.data() + x, boxRows, boxCols, prefix);
     long long whitened = 0;
-    for (int y = 0; y < rows; ++y) {
-        std::uint8_t* row = plane.Row(y);
-        const std::uint8_t* near = mask.data() + static_cast<std::size_t>(y) * cols;
-        for (int x = 0; x < cols; ++x)
+    for (int y = 0; y < boxRows; ++y) {
+        std::uint8_t* row = plane.Row(box.top + y) + box.left;
+        const std::uint8_t* near = mask.data() + static_cast<std::size_t>(y) * boxCols;
+        for (int x = 0; x < boxCols; ++x)
             if (near[x] && row[x]) {
                 row[x] = 0;
                 ++whitened;
