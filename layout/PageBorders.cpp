@@ -211,14 +211,14 @@ public:
             }
         }
     }
-    // The share of black pixels in the window of `radius` around (x, y), cut at the page
-    // edges (a corner of a black surround is as dark as its middle).
-    double Density(int x, int y, int radius) const
+    // The black pixels of the window of `radius` around (x, y), cut at the page edges (a
+    // corner of a black surround is as dark as its middle), and its area.
+    int Black(int x, int y, int radius, int& area) const
     {
         const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, m_pageCols);
         const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, m_pageRows);
-        const int black = Get(x1, y1) - Get(x0, y1) - Get(x1, y0) + Get(x0, y0);
-        return static_cast<double>(black) / ((x1 - x0) * (y1 - y0));
+        area = (x1 - x0) * (y1 - y0);
+        return Get(x1, y1) - Get(x0, y1) - Get(x1, y0) + Get(x0, y0);
     }
 
 private:
@@ -232,11 +232,31 @@ private:
     std::unique_ptr<int[]> m_sum;
 };
 
-// 2: dark enough to start a border region, 1: to carry one on, 0: neither.
-int DarknessLevel(double density, const PageBorderSettings& s)
-{
-    return density >= s.seedDensity ? 2 : density >= s.growDensity ? 1 : 0;
-}
+// 2: dark enough to start a border region, 1: to carry one on, 0: neither, by the share of
+// black pixels in a pixel's window. A share grows with the black pixels of a window of a
+// given area, so each level starts at a count of them, found once per area: the level of
+// a window is then two comparisons of integers, equal to comparing its share.
+class DarknessLevels {
+public:
+    DarknessLevels(int radius, const PageBorderSettings& s)
+    {
+        const int largest = (2 * radius + 1) * (2 * radius + 1);
+        m_seed.resize(static_cast<std::size_t>(largest) + 1);
+        m_grow.resize(static_cast<std::size_t>(largest) + 1);
+        for (int area = 1; area <= largest; ++area) {
+            m_seed[area] = m_grow[area] = area + 1;
+            for (int black = area; black >= 0; --black) {
+                const double density = static_cast<double>(black) / area;
+                if (density >= s.seedDensity) m_seed[area] = black;
+                if (density >= s.growDensity) m_grow[area] = black;
+            }
+        }
+    }
+    int Of(int black, int area) const { return black >= m_seed[area] ? 2 : black >= m_grow[area] ? 1 : 0; }
+
+private:
+    std::vector<int> m_seed, m_grow;  // by the window's area, the black pixels of each level
+};
 
 // Blank lines at each edge, up to `limit`.
 int BlankLines(const PixelPlane& plane, Side side, int limit)
@@ -293,6 +313,7 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         {0, 0, cols, std::min(contactDepth[kTop] + 1 + radius, rows)},
         {0, std::max(rows - 1 - contactDepth[kBottom] - radius, 0), cols, rows},
     };
+    const DarknessLevels levels(radius, s);
     bool anySeed = false;
     for (int side = 0; side < kSides && !anySeed; ++side) {
         const Rect& band = bands[side];
@@ -304,8 +325,11 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
         if (side == kTop) own.bottom = std::min(contactDepth[kTop] + 1, rows);
         if (side == kBottom) own.top = std::max(rows - 1 - contactDepth[kBottom], 0);
         for (int y = own.top; y < own.bottom && !anySeed; ++y)
-            for (int x = own.left; x < own.right && !anySeed; ++x)
-                anySeed = DarknessLevel(near.Density(x, y, radius), s) == 2;
+            for (int x = own.left; x < own.right && !anySeed; ++x) {
+                int area = 0;
+                const int black = near.Black(x, y, radius, area);
+                anySeed = levels.Of(black, area) == 2;
+            }
     }
     if (!anySeed) return 0;
 
@@ -319,8 +343,11 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rows) * cols, 0);
     auto dark = [&](int x, int y) {
         std::uint8_t& pixel = pixels[index(x, y)];
-        if (!(pixel & kMeasured))
-            pixel |= static_cast<std::uint8_t>(kMeasured | DarknessLevel(density.Density(x, y, radius), s));
+        if (!(pixel & kMeasured)) {
+            int area = 0;
+            const int black = density.Black(x, y, radius, area);
+            pixel |= static_cast<std::uint8_t>(kMeasured | levels.Of(black, area));
+        }
         return pixel & kLevel;
     };
     auto visited = [&](int x, int y) -> bool { return pixels[index(x, y)] & kVisited; };
