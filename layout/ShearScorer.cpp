@@ -4,19 +4,57 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 // counts[k] += end[k] - start[k] for k < n, eight at a time where it can: this is where
 // the scoring spends its time. The differences are exact in Count: no count exceeds it.
 template <typename Count>
-void AddDifferences(Count* __restrict counts, const Count* __restrict end, const Count* __restrict start, std::size_t n)
+void AddDifferencesEights(Count* __restrict counts, const Count* __restrict end, const Count* __restrict start,
+                          std::size_t n)
 {
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8)
         for (std::size_t i = 0; i < 8; ++i)
             counts[k + i] = static_cast<Count>(counts[k + i] + (end[k + i] - start[k + i]));
     for (; k < n; ++k) counts[k] = static_cast<Count>(counts[k] + (end[k] - start[k]));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on sixteen 16-bit counts at once, for a processor with the unit for them.
+__attribute__((target("avx2"))) void AddDifferencesSixteens(std::uint16_t* __restrict counts,
+                                                            const std::uint16_t* __restrict end,
+                                                            const std::uint16_t* __restrict start, std::size_t n)
+{
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        __m256i* at = reinterpret_cast<__m256i*>(counts + k);
+        const __m256i difference = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end + k)),
+                                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + k)));
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), difference));
+    }
+    for (; k < n; ++k) counts[k] = static_cast<std::uint16_t>(counts[k] + (end[k] - start[k]));
+}
+#endif
+
+template <typename Count>
+void AddDifferences(Count* __restrict counts, const Count* __restrict end, const Count* __restrict start, std::size_t n)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (std::is_same_v<Count, std::uint16_t>) {
+        static const bool sixteens = __builtin_cpu_supports("avx2");
+        if (sixteens) {
+            AddDifferencesSixteens(counts, end, start, n);
+            return;
+        }
+    }
+#endif
+    AddDifferencesEights(counts, end, start, n);
 }
 
 }  // namespace
