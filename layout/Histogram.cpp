@@ -10,7 +10,50 @@
 #include <optional>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// CountBlackPixels 32 bytes a step, for a processor with the unit for it: the 1 bits of
+// each half byte looked up in a table of sixteen, the bytes' counts summed in 64-bit lanes.
+__attribute__((target("avx2"))) std::uint32_t CountBlackPixelsWide(const std::uint8_t* bytes, std::size_t count)
+{
+    const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
+                                                    3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
+    __m256i sums = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i low = _mm256_and_si256(word, lowHalves);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
+        const __m256i ones =
+            _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    const std::uint64_t whites = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return static_cast<std::uint32_t>(8 * i - whites) + CountBlackPixels(bytes + i, count - i);
+}
+#endif
+
+// The black pixels of each row of a bitmap, as CountBlackPixels counts them.
+void CountRows(const std::uint8_t* bits, int rows, int bytesPerRow, std::vector<std::uint32_t>& counts)
+{
+    const auto row = [&](int r) { return bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(bytesPerRow); };
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        for (int r = 0; r < rows; ++r) counts[r] = CountBlackPixelsWide(row(r), static_cast<std::size_t>(bytesPerRow));
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r) counts[r] = CountBlackPixels(row(r), static_cast<std::size_t>(bytesPerRow));
+}
 
 // Row distances for a resolution scale of 1.
 constexpr double kThinRows = 24;
@@ -46,12 +89,9 @@ CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow) : m_
 {
     rows = std::max(rows, 0);
     m_counts.resize(static_cast<std::size_t>(rows));
+    CountRows(bits, rows, m_bytesPerRow, m_counts);
     std::uint64_t total = 0;
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = bits + static_cast<std::size_t>(r) * m_bytesPerRow;
-        m_counts[r] = CountBlackPixels(row, m_bytesPerRow);
-        total += m_counts[r];
-    }
+    for (const std::uint32_t count : m_counts) total += count;
     m_mean = rows > 0 ? static_cast<int>(total / static_cast<std::uint64_t>(rows)) : 0;
 }
 

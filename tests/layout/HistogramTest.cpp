@@ -55,6 +55,21 @@ TEST(Histogram, CountsBlackBitsPerRowAndTheirMean)
     EXPECT_EQ(empty.GetMean(), 0);
 }
 
+// Rows of random bytes of every length up to a few words of the widest step, against their
+// 0 bits counted one bit at a time.
+TEST(Histogram, CountsEveryRowLengthBitByBit)
+{
+    std::mt19937 random(5);
+    for (int bytesPerRow = 1; bytesPerRow <= 100; ++bytesPerRow) {
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(3) * bytesPerRow);
+        for (std::uint8_t& byte : bits) byte = static_cast<std::uint8_t>(random());
+        std::vector<std::uint32_t> expected(3, 0);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            for (int bit = 0; bit < 8; ++bit) expected[i / bytesPerRow] += (bits[i] >> bit) & 1 ? 0 : 1;
+        EXPECT_EQ(CHistogram(bits.data(), 3, bytesPerRow).GetCounts(), expected) << bytesPerRow << " bytes a row";
+    }
+}
+
 TEST(Histogram, SkewRegionBandsClassesAndPrecedence)
 {
     struct Case {
