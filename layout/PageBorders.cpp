@@ -7,11 +7,30 @@
 
 namespace {
 
+// The black pixels of the lines from an edge inward, each counted by `count(d)` for the
+// line at depth d when first asked for: a margin is measured from the edge and stops at
+// the first line that is neither blank nor dark, mostly a few lines in.
+template <typename Count> class LineCounts {
+public:
+    LineCounts(int extent, Count count) : m_count(count), m_black(static_cast<std::size_t>(std::max(extent, 0)), -1) {}
+    int size() const { return static_cast<int>(m_black.size()); }
+    int operator[](int d)
+    {
+        int& black = m_black[static_cast<std::size_t>(d)];
+        if (black < 0) black = m_count(d);
+        return black;
+    }
+
+private:
+    Count m_count;
+    std::vector<int> m_black;
+};
+
 // How many lines from an edge (in the order of `black`, counts of black pixels per line of
 // `length` pixels) form a dark margin; 0 when the edge has none.
-int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderSettings& s)
+template <typename Lines> int DarkMarginDepth(Lines& black, int length, const PageBorderSettings& s)
 {
-    const int extent = static_cast<int>(black.size());
+    const int extent = black.size();
     const int blankLimit = extent / s.edgeBandDivisor;
     const int darkLimit = extent / s.marginDivisor;
     int i = 0;
@@ -37,8 +56,7 @@ int DarkMarginDepth(const std::vector<int>& black, int length, const PageBorderS
 // than the scan, a curled or askew page, a book edge on part of the page). A dark area
 // touching the edge away from the corners is left to the flood.
 // `at(d, l)` gives the pixel at depth d from the edge and position l along it;
-// `count(from, to, depths)` the black pixels at each depth d < depths over positions
-// [from, to).
+// `count(from, to, d)` the black pixels at depth d over positions [from, to).
 // Returns the black pixels it whitened.
 template <typename Pixel, typename Count>
 long long ClearPartialMargin(int depthExtent, int length, const PageBorderSettings& s, Pixel at, Count count)
@@ -46,13 +64,9 @@ long long ClearPartialMargin(int depthExtent, int length, const PageBorderSettin
     const int stretches = s.edgeStretches;
     if (depthExtent <= 0 || stretches <= 0 || length < stretches) return 0;
     std::vector<int> depth(static_cast<std::size_t>(stretches), 0);
-    std::vector<int> black(static_cast<std::size_t>(depthExtent), 0);
-    const int reach = depthExtent / s.marginDivisor + 1;
     for (int k = 0; k < stretches; ++k) {
         const int from = k * length / stretches, to = (k + 1) * length / stretches;
-        std::fill(black.begin(), black.end(), 0);
-        const std::vector<int> counted = count(from, to, std::min(reach, depthExtent));
-        std::copy(counted.begin(), counted.end(), black.begin());
+        LineCounts black(depthExtent, [&](int d) { return count(from, to, d); });
         depth[k] = DarkMarginDepth(black, to - from, s);
     }
     std::vector<char> clear(static_cast<std::size_t>(stretches), 0);
@@ -87,17 +101,21 @@ long long ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     if (rows == 0 || cols == 0) return 0;
     // Rows first; the columns are then measured between the dark rows, which would
     // otherwise darken every column they cross.
-    std::vector<int> rowBlack(static_cast<std::size_t>(rows), 0);
-    for (int y = 0; y < rows; ++y) rowBlack[y] = plane.CountBlack(y, 0, cols);
-    const int top = DarkMarginDepth(rowBlack, cols, s);
-    std::reverse(rowBlack.begin(), rowBlack.end());
-    const int bottom = DarkMarginDepth(rowBlack, cols, s);
+    LineCounts fromTop(rows, [&](int d) { return plane.CountBlack(d, 0, cols); });
+    const int top = DarkMarginDepth(fromTop, cols, s);
+    LineCounts fromBottom(rows, [&](int d) { return plane.CountBlack(rows - 1 - d, 0, cols); });
+    const int bottom = DarkMarginDepth(fromBottom, cols, s);
 
-    std::vector<int> columnBlack = plane.ColumnCounts(top, rows - bottom, 0, cols);
     const int length = rows - top - bottom;
-    const int left = DarkMarginDepth(columnBlack, length, s);
-    std::reverse(columnBlack.begin(), columnBlack.end());
-    const int right = DarkMarginDepth(columnBlack, length, s);
+    const auto columnBlack = [&](int x, int rowFrom, int rowTo) {
+        int black = 0;
+        for (int y = rowFrom; y < rowTo; ++y) black += plane.Row(y)[x];
+        return black;
+    };
+    LineCounts fromLeft(cols, [&](int d) { return columnBlack(d, top, rows - bottom); });
+    const int left = DarkMarginDepth(fromLeft, length, s);
+    LineCounts fromRight(cols, [&](int d) { return columnBlack(cols - 1 - d, top, rows - bottom); });
+    const int right = DarkMarginDepth(fromRight, length, s);
 
     // A sheet scanned askew leaves the surround's inner edge ragged: each line across the
     // margin is cleared on through the black it meets, up to the edge band further in.
@@ -148,27 +166,16 @@ long long ClearDarkMargins(PixelPlane& plane, const PageBorderSettings& s)
     // rows counted over a stretch of columns.
     whitened += ClearPartialMargin(
         cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(d, l); },
-        [&](int from, int to, int depths) { return plane.ColumnCounts(from, to, 0, depths); });
+        [&](int from, int to, int d) { return columnBlack(d, from, to); });
     whitened += ClearPartialMargin(
         cols, rows, s, [&](int d, int l) -> std::uint8_t& { return pixel(cols - 1 - d, l); },
-        [&](int from, int to, int depths) {
-            std::vector<int> black = plane.ColumnCounts(from, to, cols - depths, cols);
-            std::reverse(black.begin(), black.end());
-            return black;
-        });
-    const auto rowCounts = [&plane](int from, int to, int depths, auto row) {
-        std::vector<int> black(static_cast<std::size_t>(depths));
-        for (int d = 0; d < depths; ++d) black[d] = plane.CountBlack(row(d), from, to);
-        return black;
-    };
+        [&](int from, int to, int d) { return columnBlack(cols - 1 - d, from, to); });
     whitened += ClearPartialMargin(
         rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, d); },
-        [&](int from, int to, int depths) { return rowCounts(from, to, depths, [](int d) { return d; }); });
+        [&](int from, int to, int d) { return plane.CountBlack(d, from, to); });
     whitened += ClearPartialMargin(
         rows, cols, s, [&](int d, int l) -> std::uint8_t& { return pixel(l, rows - 1 - d); },
-        [&](int from, int to, int depths) {
-            return rowCounts(from, to, depths, [rows](int d) { return rows - 1 - d; });
-        });
+        [&](int from, int to, int d) { return plane.CountBlack(rows - 1 - d, from, to); });
     return whitened;
 }
 
