@@ -17,7 +17,17 @@ inline constexpr std::array<std::uint8_t, 256> kBlackPixelsOfByte = [] {
     return table;
 }();
 
-// Eight bytes at a time: the 0 bits of a word counted by halving sums within it.
+// The 1 bits of a word, counted by halving sums within it: inline on any processor, where
+// std::popcount calls a library routine unless the build targets one with the instruction.
+inline int CountOnes(std::uint64_t word)
+{
+    word = word - ((word >> 1) & 0x5555555555555555ULL);
+    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((word * 0x0101010101010101ULL) >> 56);
+}
+
+// Eight bytes at a time.
 inline std::uint32_t CountBlackPixels(const std::uint8_t* bytes, std::size_t count)
 {
     std::uint32_t black = 0;
@@ -25,10 +35,7 @@ inline std::uint32_t CountBlackPixels(const std::uint8_t* bytes, std::size_t cou
     for (; i + 8 <= count; i += 8) {
         std::uint64_t white = 0;
         std::memcpy(&white, bytes + i, 8);
-        white = white - ((white >> 1) & 0x5555555555555555ULL);
-        white = (white & 0x3333333333333333ULL) + ((white >> 2) & 0x3333333333333333ULL);
-        white = (white + (white >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-        black += 64 - static_cast<std::uint32_t>((white * 0x0101010101010101ULL) >> 56);
+        black += 64 - static_cast<std::uint32_t>(CountOnes(white));
     }
     for (; i < count; ++i) black += kBlackPixelsOfByte[bytes[i]];
     return black;

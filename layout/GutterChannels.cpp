@@ -119,8 +119,9 @@ struct GutterScratch {
     // row y's top edge is half row 2y, its middle 2y + 1.
     PackedPlane covered{0, 0};
     std::vector<std::uint64_t> channelMask;
+    std::vector<std::uint64_t> stripMask;
     std::vector<int> rowCounts;
-    std::vector<int> inkedCounts;
+    std::vector<int> rowsOfCount;
     std::vector<std::pair<int, int>> above;
     std::vector<std::pair<int, int>> below;
 };
@@ -232,19 +233,33 @@ struct SideLines {
 SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int to, bool leftOfChannel, int reach,
                       GutterScratch& scratch)
 {
-    std::vector<int>& counts = scratch.rowCounts;
-    std::vector<int>& inked = scratch.inkedCounts;
-    counts.clear();
-    inked.clear();
-    for (int y = top; y < bottom; ++y) {
-        const int count = ink.CountBlack(y, from, to);
-        counts.push_back(count);
-        if (count > 0) inked.push_back(count);
-    }
     SideLines side;
-    if (inked.empty()) return side;
-    std::nth_element(inked.begin(), inked.begin() + static_cast<std::ptrdiff_t>(inked.size() / 2), inked.end());
-    const int least = std::max(inked[inked.size() / 2] / 2, 1);
+    if (to <= from) return side;
+    // The strip's words, and the bits of each that lie in it, are the same on every row.
+    const int firstWord = from / 64;
+    std::vector<std::uint64_t>& strip = scratch.stripMask;
+    strip.resize(static_cast<std::size_t>((to - 1) / 64 - firstWord + 1));
+    for (std::size_t w = 0; w < strip.size(); ++w)
+        strip[w] = PackedPlane::ColumnBits(firstWord + static_cast<int>(w), from, to);
+    std::vector<int>& counts = scratch.rowCounts;
+    std::vector<int>& rowsOf = scratch.rowsOfCount;  // how many rows hold each count of ink
+    counts.clear();
+    rowsOf.assign(static_cast<std::size_t>(to - from) + 1, 0);
+    int inkedRows = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint64_t* row = ink.Row(y) + firstWord;
+        int count = 0;
+        for (std::size_t w = 0; w < strip.size(); ++w) count += CountOnes(row[w] & strip[w]);
+        counts.push_back(count);
+        ++rowsOf[static_cast<std::size_t>(count)];
+        if (count > 0) ++inkedRows;
+    }
+    if (inkedRows == 0) return side;
+    // The median count of the inked rows, the (n / 2)th smallest: the count at which the rows
+    // holding it or less first outnumber n / 2.
+    int median = 1;
+    for (int upTo = rowsOf[1]; upTo <= inkedRows / 2; upTo += rowsOf[static_cast<std::size_t>(median)]) ++median;
+    const int least = std::max(median / 2, 1);
     bool inLine = false;
     int nearest = 0;  // the line's ink nearest the channel
     for (std::size_t i = 0; i <= counts.size(); ++i) {

@@ -3,6 +3,7 @@
 // read a word where the plane has sixty-four bytes.
 #pragma once
 
+#include "layout/BitCounts.h"
 #include "layout/PixelPlane.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ struct PackedPlane {
     {
         const std::uint64_t* row = Row(y);
         int count = 0;
-        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) count += std::popcount(row[w] & Mask(w, from, to));
+        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
+            count += CountOnes(row[w] & ColumnBits(w, from, to));
         return count;
     }
     // The first black pixel of row y in [from, to), or `to`.
@@ -47,27 +49,27 @@ struct PackedPlane {
     {
         const std::uint64_t* row = Row(y);
         for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
-            if (const std::uint64_t black = row[w] & Mask(w, from, to)) return 64 * w + std::countr_zero(black);
+            if (const std::uint64_t black = row[w] & ColumnBits(w, from, to)) return 64 * w + std::countr_zero(black);
         return to;
     }
     // Makes pixels [from, to) of row y black.
     void SetBlack(int y, int from, int to)
     {
         std::uint64_t* row = Row(y);
-        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) row[w] |= Mask(w, from, to);
+        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) row[w] |= ColumnBits(w, from, to);
     }
     // The last black pixel of row y in [from, to), or -1.
     int LastBlack(int y, int from, int to) const
     {
         const std::uint64_t* row = Row(y);
         for (int w = (to - 1) / 64; to > from && w >= from / 64; --w)
-            if (const std::uint64_t black = row[w] & Mask(w, from, to)) return 64 * w + 63 - std::countl_zero(black);
+            if (const std::uint64_t black = row[w] & ColumnBits(w, from, to))
+                return 64 * w + 63 - std::countl_zero(black);
         return -1;
     }
 
-private:
     // The bits of word w that stand for columns [from, to).
-    static std::uint64_t Mask(int w, int from, int to)
+    static std::uint64_t ColumnBits(int w, int from, int to)
     {
         const int low = std::max(from - 64 * w, 0);
         const int high = std::min(to - 64 * w, 64);

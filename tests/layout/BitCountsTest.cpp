@@ -1,9 +1,10 @@
 // Black pixels counted eight bytes at a time must be the 0 bits counted one by one, for
-// every length and offset of the bytes.
+// every length and offset of the bytes; the 1 bits of a word as the standard library counts them.
 #include "layout/BitCounts.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -22,4 +23,12 @@ TEST(BitCounts, WordsCountAsTheBitsOneByOne)
     }
     const std::vector<std::uint8_t> black(24, 0x00);
     EXPECT_EQ(CountBlackPixels(black.data(), black.size()), 24u * 8);
+}
+
+TEST(BitCounts, OnesOfAWordAsTheStandardCountsThem)
+{
+    std::mt19937_64 random(11);
+    std::vector<std::uint64_t> words{0, ~std::uint64_t{0}, 1, std::uint64_t{1} << 63, 0x8000000000000001ULL};
+    for (int trial = 0; trial < 500; ++trial) words.push_back(random() & random());
+    for (const std::uint64_t word : words) EXPECT_EQ(CountOnes(word), std::popcount(word)) << std::hex << word;
 }
