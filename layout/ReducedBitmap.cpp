@@ -341,9 +341,16 @@ void CReducedBitmap::GrowBlock(PixelPlane& work, Rect& rect, int row, int begin,
 void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, int& blackPixels, int& transitions)
 {
     // Pixels are the bytes 0 and 1: eight at a time, a transition is a 1 whose right
-    // neighbour is 0, and the bytes of a word sum in its top byte when multiplied by ones.
+    // neighbour is 0. Each byte of a word of sums adds up its lane of pixels for up to 255
+    // words; then pairs of bytes are added into four 16-bit lanes, which sum in the top one
+    // when multiplied by ones.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    auto sum = [](std::uint64_t bytes) { return static_cast<int>((bytes * kOnes) >> 56); };
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFULL;
+    constexpr int kWordsPerSum = 255;
+    auto sum = [](std::uint64_t bytes) {
+        const std::uint64_t pairs = (bytes & kLowBytes) + ((bytes >> 8) & kLowBytes);
+        return static_cast<int>((pairs * 0x0001000100010001ULL) >> 48);
+    };
     blackPixels = 0;
     transitions = 0;
     const int left = std::max(rect.left, 0);
@@ -353,13 +360,19 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* row = reduced.Row(y);
         int x = left;
-        for (; x + 8 < right; x += 8) {
-            std::uint64_t pixels = 0, next = 0;
-            std::memcpy(&pixels, row + x, 8);
-            std::memcpy(&next, row + x + 1, 8);
-            pixels &= kOnes;
-            blackPixels += sum(pixels);
-            transitions += sum(pixels & ~next & kOnes);
+        while (x + 8 < right) {
+            std::uint64_t black = 0;
+            std::uint64_t changes = 0;
+            for (int words = 0; words < kWordsPerSum && x + 8 < right; ++words, x += 8) {
+                std::uint64_t pixels = 0, next = 0;
+                std::memcpy(&pixels, row + x, 8);
+                std::memcpy(&next, row + x + 1, 8);
+                pixels &= kOnes;
+                black += pixels;
+                changes += pixels & ~next;
+            }
+            blackPixels += sum(black);
+            transitions += sum(changes);
         }
         for (; x < right; ++x) {
             blackPixels += row[x];

@@ -336,6 +336,26 @@ TEST(ReducedBitmap, CountsBlackPixelsAndTransitionsInsideTheRectangle)
     EXPECT_EQ(transitions, 3);
 }
 
+TEST(ReducedBitmap, CountsRowsOfThousandsOfPixels)
+{
+    // Rows of thousands of pixels: a solid row and one of alternating pixels, black first.
+    constexpr int kCols = 4100;
+    PixelPlane plane(2, kCols);
+    plane.Fill(0, 0, kCols, true);
+    for (int x = 0; x < kCols; x += 2) plane.Set(x, 1, true);
+    int black = 0, transitions = 0;
+    CReducedBitmap::CountPixels(plane, Rect(0, 0, kCols, 1), black, transitions);
+    EXPECT_EQ(black, kCols);
+    EXPECT_EQ(transitions, 0);
+    CReducedBitmap::CountPixels(plane, Rect(0, 1, kCols, 2), black, transitions);
+    EXPECT_EQ(black, kCols / 2);
+    EXPECT_EQ(transitions, kCols / 2);
+    // Columns [1, 4099): black at the even columns 2 to 4098, the last without its neighbour.
+    CReducedBitmap::CountPixels(plane, Rect(1, 0, kCols - 1, 2), black, transitions);
+    EXPECT_EQ(black, (kCols - 2) + 2049);
+    EXPECT_EQ(transitions, 2048);
+}
+
 TEST(ReducedBitmap, GrowthFollowsRunsDownwardOnly)
 {
     PixelPlane work = PlaneOf({
