@@ -209,38 +209,70 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         for (int x = 0; x < cols; ++x) row[x] = down[x] > 0;
     }
 
-    // One region per 8-connected part of the mask, its rectangle that of its black pixels.
-    std::vector<HalftoneRegion> regions;
-    std::vector<std::uint8_t> seen(dense.size(), 0);
-    std::vector<std::pair<int, int>> stack;
-    for (int y = 0; y < rows; ++y)
-        for (int x = mask.FindBlack(y, 0, cols); x < cols; x = mask.FindBlack(y, x + 1, cols)) {
-            if (seen[at(x, y)]) continue;
-            Rect ink{cols, rows, 0, 0};
-            seen[at(x, y)] = 1;
-            stack.emplace_back(x, y);
-            while (!stack.empty()) {
-                const auto [u, v] = stack.back();
-                stack.pop_back();
-                if (reduced.IsBlack(u, v)) {
-                    ink.left = std::min(ink.left, u);
-                    ink.top = std::min(ink.top, v);
-                    ink.right = std::max(ink.right, u + 1);
-                    ink.bottom = std::max(ink.bottom, v + 1);
-                }
-                for (int b = std::max(v - 1, 0); b <= std::min(v + 1, rows - 1); ++b)
-                    for (int a = std::max(u - 1, 0); a <= std::min(u + 1, cols - 1); ++a)
-                        if (mask.IsBlack(a, b) && !seen[at(a, b)]) {
-                            seen[at(a, b)] = 1;
-                            stack.emplace_back(a, b);
-                        }
+    // One region per 8-connected part of the mask, its rectangle that of its black pixels:
+    // the mask's runs, row by row, each joined to the runs of the row above that it touches,
+    // a part named by its first run in scan order, where a pixel by pixel search would find it.
+    struct MaskRun {
+        int row;
+        int from;
+        int to;
+    };
+    std::vector<MaskRun> runs;
+    std::vector<std::size_t> parent;
+    const auto find = [&parent](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::size_t aboveFrom = 0;  // the runs of the row above, [aboveFrom, aboveTo)
+    std::size_t aboveTo = 0;
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t rowFrom = runs.size();
+        std::size_t touching = aboveFrom;  // the first run above that may touch this run or a later one
+        for (int x = mask.FindBlack(y, 0, cols); x < cols; x = mask.FindBlack(y, x, cols)) {
+            const int end = mask.FindWhite(y, x, cols);
+            const std::size_t here = runs.size();
+            runs.push_back(MaskRun{y, x, end});
+            parent.push_back(here);
+            // A run [from, to) above touches [x, end) when from <= end and to >= x.
+            while (touching < aboveTo && runs[touching].to < x) ++touching;
+            for (std::size_t k = touching; k < aboveTo && runs[k].from <= end; ++k) {
+                const std::size_t a = find(here);
+                const std::size_t b = find(k);
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
             }
-            if (ink.IsRectEmpty()) continue;
-            HalftoneRegion region;
-            region.rect = ink;
-            CReducedBitmap::CountPixels(reduced, ink, region.blackPixels, region.transitions);
-            regions.push_back(region);
+            x = end;
         }
+        aboveFrom = rowFrom;
+        aboveTo = runs.size();
+    }
+    // A part's first run is the root of its runs, met before any other of them.
+    std::vector<Rect> inks;
+    std::vector<std::size_t> inkOf(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::size_t root = find(i);
+        if (root == i) {
+            inkOf[i] = inks.size();
+            inks.push_back(Rect{cols, rows, 0, 0});
+        }
+        const auto [y, from, to] = runs[i];
+        const int first = reduced.FindBlack(y, from, to);
+        if (first == to) continue;
+        int last = to - 1;
+        while (!reduced.IsBlack(last, y)) --last;
+        Rect& ink = inks[inkOf[root]];
+        ink.left = std::min(ink.left, first);
+        ink.top = std::min(ink.top, y);
+        ink.right = std::max(ink.right, last + 1);
+        ink.bottom = std::max(ink.bottom, y + 1);
+    }
+    std::vector<HalftoneRegion> regions;
+    for (const Rect& ink : inks) {
+        if (ink.IsRectEmpty()) continue;
+        HalftoneRegion region;
+        region.rect = ink;
+        CReducedBitmap::CountPixels(reduced, ink, region.blackPixels, region.transitions);
+        regions.push_back(region);
+    }
     std::stable_sort(regions.begin(), regions.end(), [](const HalftoneRegion& a, const HalftoneRegion& b) {
         return Rect::InScanOrder(a.rect, b.rect);
     });

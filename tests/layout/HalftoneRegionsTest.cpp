@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,37 @@ PixelPlane MaskByDefinition(const PixelPlane& plane, const HalftoneSettings& set
             mask.Set(u, v, inside);
         }
     return mask;
+}
+
+// The rectangles of the black pixels of each 8-connected part of the mask, by a flood from
+// each pixel in turn, in the order of their top rows, then left edges.
+std::vector<Rect> PartsByFlooding(const PixelPlane& plane, const PixelPlane& mask)
+{
+    const int rows = mask.Rows();
+    const int cols = mask.Cols();
+    std::vector<std::vector<bool>> seen(static_cast<size_t>(rows), std::vector<bool>(static_cast<size_t>(cols)));
+    std::vector<Rect> parts;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!mask.IsBlack(x, y) || seen[y][x]) continue;
+            Rect ink{cols, rows, 0, 0};
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[y][x] = true;
+            while (!stack.empty()) {
+                const auto [u, v] = stack.back();
+                stack.pop_back();
+                if (plane.IsBlack(u, v)) ink.Union(ink, Rect(u, v, u + 1, v + 1));
+                for (int b = v - 1; b <= v + 1; ++b)
+                    for (int a = u - 1; a <= u + 1; ++a)
+                        if (a >= 0 && a < cols && b >= 0 && b < rows && mask.IsBlack(a, b) && !seen[b][a]) {
+                            seen[b][a] = true;
+                            stack.emplace_back(a, b);
+                        }
+            }
+            if (!ink.IsRectEmpty()) parts.push_back(ink);
+        }
+    std::stable_sort(parts.begin(), parts.end(), Rect::InScanOrder);
+    return parts;
 }
 
 }  // namespace
@@ -198,8 +230,8 @@ TEST(HalftoneRegions, ACandidateTheNewCutCrossesGivesWayToItsPieces)
 // planes with the page's window and cores wide enough for the quick look over the page's
 // tiles to decide first, their blotches a texture repeating every seven pixels each way, so
 // that each whole window holds the same number of black pixels, some just enough for a
-// core, some just too few.
-TEST(HalftoneRegions, TheMaskIsThatOfItsDefinitionCountedPixelByPixel)
+// core, some just too few. The regions are the mask's parts as a flood finds them.
+TEST(HalftoneRegions, TheMaskAndItsPartsAreThoseFoundPixelByPixel)
 {
     struct Sizes {
         int trials, fewestCells, moreCells, largestBlotch;
@@ -245,8 +277,11 @@ TEST(HalftoneRegions, TheMaskIsThatOfItsDefinitionCountedPixelByPixel)
             }
 
             PixelPlane mask;
-            FindHalftones(plane, mask, settings);
+            const std::vector<HalftoneRegion> regions = FindHalftones(plane, mask, settings);
             ASSERT_TRUE(mask == MaskByDefinition(plane, settings))
                 << "sizes up to " << sizes.moreCells << ", trial " << trial;
+            std::vector<Rect> rects;
+            for (const HalftoneRegion& region : regions) rects.push_back(region.rect);
+            EXPECT_EQ(rects, PartsByFlooding(plane, mask)) << "sizes up to " << sizes.moreCells << ", trial " << trial;
         }
 }
