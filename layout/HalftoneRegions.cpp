@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -31,17 +32,26 @@ std::vector<std::pair<int, int>> CoreSpans(const PixelPlane& reduced, int radius
     // Black pixels of the tiles above and left of each tile corner, summed.
     const auto stride = static_cast<std::size_t>(tileCols) + 1;
     std::vector<long long> summed((static_cast<std::size_t>(tileRows) + 1) * stride, 0);
-    std::vector<int> band(static_cast<std::size_t>(tileCols), 0);
+    // A tile's eight pixels of a row are the bytes 0 and 1 of one word: its eight rows' words
+    // added hold at most 8 in a byte, and their bytes sum in the top one when multiplied by ones.
+    static_assert(kTile == 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::vector<std::uint64_t> band(static_cast<std::size_t>(tileCols), 0);
     for (int ty = 0; ty < tileRows; ++ty) {
         std::fill(band.begin(), band.end(), 0);
-        for (int y = ty * kTile; y < (ty + 1) * kTile; ++y)
-            for (int tx = 0; tx < tileCols; ++tx)
-                band[static_cast<std::size_t>(tx)] += reduced.CountBlack(y, tx * kTile, (tx + 1) * kTile);
+        for (int y = ty * kTile; y < (ty + 1) * kTile; ++y) {
+            const std::uint8_t* row = reduced.Row(y);
+            for (int tx = 0; tx < tileCols; ++tx) {
+                std::uint64_t pixels = 0;
+                std::memcpy(&pixels, row + tx * kTile, kTile);
+                band[static_cast<std::size_t>(tx)] += pixels;
+            }
+        }
         const std::size_t above = static_cast<std::size_t>(ty) * stride;
         const std::size_t here = above + stride;
         long long along = 0;
         for (int tx = 0; tx < tileCols; ++tx) {
-            along += band[static_cast<std::size_t>(tx)];
+            along += static_cast<long long>((band[static_cast<std::size_t>(tx)] * kOnes) >> 56);
             summed[here + static_cast<std::size_t>(tx) + 1] = summed[above + static_cast<std::size_t>(tx) + 1] + along;
         }
     }
