@@ -161,7 +161,9 @@ void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, c
         const std::size_t columnsAt = columns.size();
         columns.push_back(run.x);
         const int needed = run.bottom - run.top;
+        std::size_t rightAt = 0;  // where the columns right of the seed begin
         for (const int step : {-1, 1}) {
+            if (step == 1) rightAt = columns.size();
             int missed = 0;
             for (int x = run.x + step; x >= from && x < to && missed <= settings.inkBetween; x += step) {
                 if (ink.Paper(x, run.top, run.bottom)) {
@@ -174,8 +176,9 @@ void FindChannels(GutterScratch& scratch, const Rect& block, int from, int to, c
                 }
             }
         }
+        // The walk left gave its columns from the seed down, the walk right from the seed up.
         const auto mine = columns.begin() + static_cast<std::ptrdiff_t>(columnsAt);
-        std::sort(mine, columns.end());
+        std::reverse(mine, columns.begin() + static_cast<std::ptrdiff_t>(rightAt));
         const std::size_t count = columns.size() - columnsAt;
         if (static_cast<int>(count) < settings.fewestPaperColumns) {
             columns.resize(columnsAt);
