@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The eight pixels of each byte value, most significant bit first, 1 for black.
@@ -169,6 +173,15 @@ std::vector<std::uint64_t> PixelPlane::PackedWords() const
         const std::uint8_t* row = Row(y);
         std::uint64_t* target = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
         int x = 0;
+#if defined(__SSE2__)
+        // Sixteen pixels at a time: shifted up by 7, each pixel's 1 is the top bit of its byte,
+        // and the bytes' top bits gather into sixteen bits, the first lowest.
+        for (; x + 16 <= m_cols; x += 16) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const auto sixteen = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(pixels, 7)));
+            target[x / 64] |= static_cast<std::uint64_t>(sixteen) << (x % 64);
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // Multiplied so, eight pixels (bytes 0 and 1) land on the top byte, the first lowest.
             for (; x + 8 <= m_cols; x += 8) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -222,6 +223,28 @@ TEST(PixelPlane, CountsAndPacksWhatThePictureShows)
         for (int x = 0; x < 9; ++x) tall.Set(x, y, (y + x) % 3 == 0 || x == 4);
     EXPECT_EQ(tall.ColumnCounts(0, 600, 0, 9), (std::vector<int>{200, 200, 200, 200, 600, 200, 200, 200, 200}));
     EXPECT_EQ(tall.ColumnCounts(1, 599, 3, 5), (std::vector<int>{199, 598}));
+}
+
+TEST(PixelPlane, PackedWordsHoldEachPixelAtItsBit)
+{
+    // Widths around the words of 8, 16 and 64 pixels the packing takes at once, random pixels.
+    std::mt19937 random(3);
+    for (const int cols : {1, 7, 8, 15, 16, 17, 63, 64, 65, 100, 128, 131}) {
+        PixelPlane plane(3, cols);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < cols; ++x) plane.Set(x, y, random() % 3 == 0);
+        const std::vector<std::uint64_t> packed = plane.PackedWords();
+        const int words = (cols + 63) / 64;
+        ASSERT_EQ(packed.size(), static_cast<std::size_t>(3 * words)) << cols;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 64 * words; ++x) {
+                const bool bit = (packed[static_cast<std::size_t>(y * words + x / 64)] >> (x % 64)) & 1;
+                EXPECT_EQ(bit, x < cols && plane.IsBlack(x, y)) << cols << " columns, pixel " << x << ", row " << y;
+            }
+        PixelPlane unpacked(3, cols);
+        unpacked.SetPackedWords(packed);
+        EXPECT_TRUE(unpacked == plane) << cols;
+    }
 }
 
 TEST(ReducedBitmap, SetPixelsKeepsTheBitsBeyondTheLastColumn)
