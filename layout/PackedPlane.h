@@ -74,7 +74,8 @@ struct PackedPlane {
         const int low = std::max(from - 64 * w, 0);
         const int high = std::min(to - 64 * w, 64);
         if (low >= high) return 0;
-        const std::uint64_t upTo = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-        return upTo & ~((std::uint64_t{1} << low) - 1);
+        // 0 <= low < high <= 64: both shifts stay within the word.
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        return (kAll << low) & (kAll >> (64 - high));
     }
 };

@@ -1,6 +1,7 @@
 #include "layout/ReducedBitmap.h"
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "layout/PackedPlane.h"
 #include "layout/PageBorders.h"
 #include "platform/PromptService.h"
 
@@ -228,6 +229,7 @@ TEST(PixelPlane, CountsAndPacksWhatThePictureShows)
 TEST(PixelPlane, PackedWordsHoldEachPixelAtItsBit)
 {
     // Widths around the words of 8, 16 and 64 pixels the packing takes at once, random pixels.
+    // The middle row's every span counted and searched on the words as on the pixels.
     std::mt19937 random(3);
     for (const int cols : {1, 7, 8, 15, 16, 17, 63, 64, 65, 100, 128, 131}) {
         PixelPlane plane(3, cols);
@@ -244,6 +246,16 @@ TEST(PixelPlane, PackedWordsHoldEachPixelAtItsBit)
         PixelPlane unpacked(3, cols);
         unpacked.SetPackedWords(packed);
         EXPECT_TRUE(unpacked == plane) << cols;
+        const PackedPlane onWords(plane);
+        for (int from = 0; from <= cols; ++from)
+            for (int to = from; to <= cols; ++to) {
+                int last = -1;
+                for (int x = from; x < to; ++x)
+                    if (plane.IsBlack(x, 1)) last = x;
+                EXPECT_EQ(onWords.CountBlack(1, from, to), plane.CountBlack(1, from, to)) << from << ".." << to;
+                EXPECT_EQ(onWords.FirstBlack(1, from, to), plane.FindBlack(1, from, to)) << from << ".." << to;
+                EXPECT_EQ(onWords.LastBlack(1, from, to), last) << from << ".." << to;
+            }
     }
 }
 
