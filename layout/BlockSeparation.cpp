@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,209 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
         if (picture.rect != original)
             CReducedBitmap::CountPixels(reduced, picture.rect, picture.blackPixels, picture.transitions);
     }
+}
+
+namespace {
+
+// The columns [left, right) a block covers in one row; none when left >= right.
+struct Span {
+    int left = 0;
+    int right = 0;
+    bool Empty() const { return left >= right; }
+};
+
+// Whether no column of paper lies between two spans.
+bool Reach(const Span& a, const Span& b)
+{
+    return !a.Empty() && !b.Empty() && std::max(a.left, b.left) <= std::min(a.right, b.right);
+}
+
+// The span of the black pixels of row y of `reduced` in [left, right), the columns of
+// `left out` not counted.
+Span InkSpan(const PixelPlane& reduced, int y, int left, int right, const std::vector<Span>& leftOut)
+{
+    const auto holder = [&](int x) -> const Span* {
+        for (const Span& s : leftOut)
+            if (s.left <= x && x < s.right) return &s;
+        return nullptr;
+    };
+    int first = reduced.FindBlack(y, left, right);
+    while (first < right) {
+        const Span* s = holder(first);
+        if (!s) break;
+        first = reduced.FindBlack(y, std::min(s->right, right), right);
+    }
+    if (first >= right) return {};
+    const std::uint8_t* row = reduced.Row(y);
+    int last = right - 1;
+    while (last > first) {
+        if (const Span* s = holder(last))
+            last = s->left - 1;
+        else if (row[last])
+            break;
+        else
+            --last;
+    }
+    return {first, last + 1};
+}
+
+}  // namespace
+
+void BandPicturesBesideText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+                            const CandidateTest& admitted, const BlockSeparationSettings& settings)
+{
+    using Candidate = CReducedBitmap::Candidate;
+    const std::size_t n = candidates.size();
+    std::vector<char> pictures(n);
+    bool anyPicture = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        pictures[i] = IsPictureCandidate(candidates[i], settings);
+        anyPicture = anyPicture || pictures[i];
+    }
+    if (!anyPicture) return;
+
+    // Each picture's ink row by row, without the rectangles of the other blocks that reach
+    // into its own without holding it: their pixels are theirs.
+    std::vector<std::vector<Span>> ink(n);
+    std::vector<Span> leftOut;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (!pictures[p]) continue;
+        const Rect& r = candidates[p].rect;
+        std::vector<Rect> others;
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != p && !pictures[j] && Rect::Intersects(r, candidates[j].rect) &&
+                !candidates[j].rect.ContainsClosed(r))
+                others.push_back(candidates[j].rect);
+        std::vector<Span>& spans = ink[p];
+        spans.assign(static_cast<std::size_t>(std::max(r.bottom - r.top, 0)), Span{});
+        const int left = std::max(r.left, 0);
+        const int right = std::min(r.right, reduced.Cols());
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, reduced.Rows()); ++y) {
+            leftOut.clear();
+            for (const Rect& o : others)
+                if (o.top <= y && y < o.bottom) leftOut.push_back({o.left, o.right});
+            spans[static_cast<std::size_t>(y - r.top)] = InkSpan(reduced, y, left, right, leftOut);
+        }
+    }
+    const auto spanAt = [&](std::size_t i, int y) -> Span {
+        const Rect& r = candidates[i].rect;
+        if (y < r.top || y >= r.bottom) return {};
+        if (!pictures[i]) return {r.left, r.right};
+        return ink[i][static_cast<std::size_t>(y - r.top)];
+    };
+    // Whether block i reaches block j: a picture by its ink, any other block by its rectangle.
+    // A block that holds the other's rectangle reaches it, but for a picture holding a block
+    // that is none.
+    const auto reaches = [&](std::size_t i, std::size_t j) {
+        const Rect& a = candidates[i].rect;
+        const Rect& b = candidates[j].rect;
+        if (!Rect::Intersects(a, b)) return false;
+        if (!pictures[i] && !pictures[j]) return true;
+        if ((!pictures[i] || pictures[j]) && a.ContainsClosed(b)) return true;
+        if ((!pictures[j] || pictures[i]) && b.ContainsClosed(a)) return true;
+        for (int y = std::max(a.top, b.top); y < std::min(a.bottom, b.bottom); ++y)
+            if (Reach(spanAt(i, y), spanAt(j, y))) return true;
+        return false;
+    };
+
+    // Each picture with the blocks it reaches, and the blocks they reach, in turn.
+    std::vector<int> groupOf(n, -1);
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (!pictures[p] || groupOf[p] >= 0) continue;
+        const int g = static_cast<int>(groups.size());
+        std::vector<std::size_t> members{p};
+        groupOf[p] = g;
+        for (std::size_t k = 0; k < members.size(); ++k)
+            for (std::size_t j = 0; j < n; ++j)
+                if (groupOf[j] < 0 && reaches(members[k], j)) {
+                    groupOf[j] = g;
+                    members.push_back(j);
+                }
+        groups.push_back(std::move(members));
+    }
+
+    std::vector<char> banded(n, 0);
+    std::vector<Candidate> bands;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<std::size_t>& members = groups[g];
+        Rect united;
+        for (const std::size_t m : members) united.Union(united, candidates[m].rect);
+        // The blocks beside the group that its united rectangle would take in; only where one
+        // of them reaches out of it would the merge take in more than the group.
+        std::vector<Rect> beside;
+        bool reachesOut = false;
+        for (std::size_t j = 0; j < n; ++j)
+            if (groupOf[j] != static_cast<int>(g) && Rect::Intersects(united, candidates[j].rect)) {
+                beside.push_back(candidates[j].rect);
+                reachesOut = reachesOut || !united.ContainsClosed(candidates[j].rect);
+            }
+        if (!reachesOut) continue;
+
+        std::vector<int> cuts{united.top, united.bottom};
+        for (const Rect& b : beside)
+            for (const int y : {b.top, b.bottom})
+                if (united.top < y && y < united.bottom) cuts.push_back(y);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        const auto clear = [&](const Rect& band) {
+            return std::none_of(beside.begin(), beside.end(), [&](const Rect& b) { return Rect::Intersects(band, b); });
+        };
+        std::vector<Rect> rects;
+        bool open = false;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const int top = cuts[k];
+            const int bottom = cuts[k + 1];
+            Span span{INT_MAX, INT_MIN};
+            for (int y = top; y < bottom; ++y)
+                for (const std::size_t m : members)
+                    if (const Span s = spanAt(m, y); !s.Empty()) {
+                        span.left = std::min(span.left, s.left);
+                        span.right = std::max(span.right, s.right);
+                    }
+            if (span.Empty()) {
+                open = false;
+                continue;
+            }
+            if (open) {
+                Rect& last = rects.back();
+                const Rect longer(std::min(last.left, span.left), last.top, std::max(last.right, span.right), bottom);
+                if (clear(longer)) {
+                    last = longer;
+                    continue;
+                }
+            }
+            rects.emplace_back(span.left, top, span.right, bottom);
+            open = true;
+        }
+        // A block between the group's pieces that no band can leave out joins them in the
+        // merge whatever the bands: the group is left to it.
+        if (!std::all_of(rects.begin(), rects.end(), clear)) continue;
+        std::vector<Candidate> groupBands;
+        for (const Rect& r : rects) {
+            Candidate band{r, 0, 0};
+            CReducedBitmap::CountPixels(reduced, r, band.blackPixels, band.transitions);
+            groupBands.push_back(band);
+        }
+        if (!std::all_of(groupBands.begin(), groupBands.end(), admitted)) continue;
+        for (const std::size_t m : members) banded[m] = 1;
+        bands.insert(bands.end(), groupBands.begin(), groupBands.end());
+    }
+    if (bands.empty()) return;
+
+    std::vector<Candidate> result;
+    result.reserve(n + bands.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (!banded[i]) result.push_back(candidates[i]);
+    std::stable_sort(bands.begin(), bands.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rect::InScanOrder(a.rect, b.rect); });
+    for (const Candidate& band : bands) {
+        // Where the scan would have met it.
+        const auto at = std::find_if(result.begin(), result.end(),
+                                     [&band](const Candidate& c) { return Rect::InScanOrder(band.rect, c.rect); });
+        result.insert(at, band);
+    }
+    candidates = std::move(result);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "layout/PackedPlane.h"
 #include "layout/ReducedBitmap.h"
 
+#include <functional>
 #include <vector>
 
 struct BlockSeparationSettings {
@@ -39,6 +40,24 @@ bool IsPictureCandidate(const CReducedBitmap::Candidate& candidate, const BlockS
 // are left as they are.
 void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
                          const BlockSeparationSettings& settings = {});
+
+// The merge of overlapping blocks replaces what it unites by one rectangle. A picture whose
+// outline is no rectangle (a disc, a portrait drawn in pieces, a chart) would take in by that
+// rectangle the text lines, headings and rules beside it that touch none of its ink, and
+// through their rectangles the rest of the page. Such a picture, with the blocks whose
+// rectangles reach its ink, is handed on as bands of rows instead: each band the rectangle of
+// the picture's ink and those blocks in its rows, cut where a block beside it begins or ends,
+// so that no band takes in a block the picture does not reach. Pictures (IsPictureCandidate)
+// reach what their ink touches, their ink counted on `reduced` without the pixels of the
+// other blocks' rectangles that reach into theirs; other blocks reach what their rectangles
+// meet. The group is left to the merge where its united rectangle takes in nothing that
+// reaches out of it, where a band cannot leave out a block between its pieces (the merge
+// would join them whatever the bands), or where a band fails `admitted` (the block filter
+// would drop its ink); so is every block that reaches no picture. The bands take the group's
+// place in scan order.
+using CandidateTest = std::function<bool(const CReducedBitmap::Candidate&)>;
+void BandPicturesBesideText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+                            const CandidateTest& admitted, const BlockSeparationSettings& settings = {});
 
 struct VerticalRuleSettings {
     // Lengths are in the page's stroke heights, about the height of its small letters

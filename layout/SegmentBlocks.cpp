@@ -1,7 +1,7 @@
 // The segmentation's hand-over to the layout model: candidate blocks that pass the block
 // filter, with halftones set apart from what they joined and pictures kept clear of the text
-// beside them, become the basic blocks of a level, numbered in scan order, then overlapping
-// ones are united.
+// beside them (their rectangles trimmed, or cut into bands fitted to their ink), become the
+// basic blocks of a level, numbered in scan order, then overlapping ones are united.
 #include "layout/Block.h"
 #include "layout/BlockSeparation.h"
 #include "layout/HalftoneRegions.h"
@@ -25,8 +25,9 @@ Status CReducedBitmap::SegmentBlocks(CLevelLay& level, int ch, int cv, int ca) c
         SetHalftonesApart(candidates, reduced,
                           [&](const PixelPlane& text) { return ExtractCandidates(text, ch, cv, ca); });
         TrimPicturesOffText(candidates, reduced);
+        std::erase_if(candidates, [this](const Candidate& candidate) { return !Admitted(candidate); });
+        BandPicturesBesideText(candidates, reduced, [this](const Candidate& candidate) { return Admitted(candidate); });
         for (const Candidate& candidate : candidates) {
-            if (!Admitted(candidate)) continue;
             const Rect& r = candidate.rect;
             auto block = std::make_unique<CBlock>(kept, r.left, r.top, r.right, r.bottom, kBlockUnclassified);
             block->SetBlackPix(candidate.blackPixels);

@@ -365,3 +365,93 @@ TEST(BlockSeparation, OneSearchFindsTheRulesAndTheBoxSidesOfTheTwoSearches)
         EXPECT_EQ(rules.size() + sides.size(), page == &columns ? 1u : 2u);
     }
 }
+
+namespace {
+
+// The share of the black pixels of the page's plane inside `area` that lie in none of
+// `blocks`.
+double Uncovered(const Page& page, const Rect& area, const std::vector<Rect>& blocks)
+{
+    const PixelPlane plane = page.Reduced().ToPlane();
+    int black = 0;
+    int left = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            if (!plane.IsBlack(x, y)) continue;
+            ++black;
+            if (std::none_of(blocks.begin(), blocks.end(), [&](const Rect& b) { return b.PtInRect(x, y); })) ++left;
+        }
+    return black > 0 ? static_cast<double>(left) / black : 0.0;
+}
+
+}  // namespace
+
+TEST(BlockSeparation, APictureWhoseOutlineIsNoRectangleTakesInNoTextItsInkDoesNotReach)
+{
+    // Each page holds a picture whose rectangle reaches over text it does not touch, by more
+    // than the picture may give up by moving an edge; the merge of overlapping blocks would
+    // unite them and every line the united rectangle reaches. The lines and the bar must stay
+    // blocks of their own, and the picture's ink must stay in blocks that hold no text: more
+    // than one, as no one rectangle holds the picture and leaves the text out.
+    struct Case {
+        const char* name;
+        Page page;
+        std::vector<Rect> text;  // each stays a block as drawn
+        Rect picture;            // its ink stays in blocks of its own
+    };
+    std::vector<Case> cases;
+    {
+        // A disc, the lines on its left wrapped round it eight units from its edge: the lines
+        // near its top and foot end inside its rectangle.
+        Page page(220, 256);
+        constexpr int cx = 150;
+        constexpr int cy = 110;
+        constexpr int r = 50;
+        page.Paint(cx - r, cy - r, cx + r, cy + r,
+                   [&](int x, int y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r; });
+        std::vector<Rect> lines;
+        for (int top = 62; top + 6 <= 160; top += 12) {
+            int edge = cx;  // the disc's leftmost column over the line's rows
+            for (int y = top; y < top + 6; ++y)
+                for (int x = cx - r; x < cx; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) {
+                        edge = std::min(edge, x);
+                        break;
+                    }
+            lines.emplace_back(10, top, edge - 8, top + 6);
+            page.Fill(10, top, edge - 8, top + 6);
+        }
+        cases.push_back({"disc", page, lines, Rect(cx - r, cy - r, cx + r, cy + r)});
+    }
+    {
+        // A picture in two pieces: a dense body, and a frame line down its left with a foot
+        // under the body, sparse, whose rectangle reaches into the body's. The bar on the
+        // left stops eight units short of the body, level with its top, above the frame.
+        Page page(200, 256);
+        page.Fill(120, 20, 180, 100);
+        page.Fill(104, 44, 106, 140);
+        page.Fill(104, 138, 150, 140);
+        page.Fill(10, 24, 112, 34);
+        std::vector<Rect> text{Rect(10, 24, 112, 34)};
+        for (int top = 44; top + 6 <= 140; top += 12) {
+            page.Fill(10, top, 96, top + 6);
+            text.emplace_back(10, top, 96, top + 6);
+        }
+        cases.push_back({"pieces", page, text, Rect(104, 20, 180, 140)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Rect> blocks = c.page.Blocks(6, 3, 2);
+        for (const Rect& t : c.text)
+            EXPECT_NE(std::find(blocks.begin(), blocks.end(), t), blocks.end())
+                << t.left << " " << t.top << " " << t.right << " " << t.bottom;
+        std::vector<Rect> pictureBlocks;
+        for (const Rect& b : blocks)
+            if (std::find(c.text.begin(), c.text.end(), b) == c.text.end()) pictureBlocks.push_back(b);
+        for (const Rect& b : pictureBlocks)
+            EXPECT_TRUE(c.picture.ContainsClosed(b)) << b.left << " " << b.top << " " << b.right << " " << b.bottom;
+        // No more of the picture's ink is left out than moving an edge may give up.
+        EXPECT_LE(Uncovered(c.page, c.picture, blocks), BlockSeparationSettings{}.largestTrimShare);
+        EXPECT_GE(pictureBlocks.size(), 2u);
+    }
+}

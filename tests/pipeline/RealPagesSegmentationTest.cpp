@@ -300,6 +300,26 @@ TEST(RealPages, RulesOfTheCutWithoutHalftonesCrossNoRuleKeptFromTheFirstCut)
                 << " " << a.right << " " << a.bottom;
 }
 
+// pageseg2's photograph (a portrait drawn in pieces round three halftone cores), the disc
+// with the middle column's lines wrapped round it, the rule beside that column and the chart
+// it runs into: their rectangles reach over the title bar, the lines' ends and the rule, and
+// the merge of overlapping blocks made one block of most of the page. Kept to the ink they
+// reach, no basic block covers half the page.
+TEST(RealPages, PicturesWhoseOutlineIsNoRectangleJoinNoPageIntoOneBlock)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/leptonica/pageseg2.tif";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+    std::unique_ptr<CReducedBitmap> reduced;
+    std::unique_ptr<CLevelLay> blocks;
+    ASSERT_NO_FATAL_FAILURE(SegmentWithoutBorders(page, reduced, blocks));
+    const long long pageArea = static_cast<long long>(reduced->GetRows()) * reduced->GetCols();
+    for (int i = 0; i < blocks->GetCount(); ++i) {
+        const Rect r = blocks->GetAt(i)->GetRect();
+        EXPECT_LT(2 * r.Area(), pageArea) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+    }
+}
+
 // The short rules of two book pages, between their text and what follows (their ground
 // truth's separator regions, in image pixels, NAME.zones of data/structure-gt), are blocks of
 // their own, which the reduced page shows in pieces on two rows: one block covers at least
