@@ -72,6 +72,20 @@ int RowsCovered(std::vector<std::pair<int, int>>& ranges)
     return rows;
 }
 
+// Which of the gutter search's rules apply: the region cuts mark's, or those of the gutters
+// the local analysis keeps lines from crossing.
+struct GutterRules {
+    bool besideInsets = false;
+    bool rulesBesideLines = false;
+    bool openOnMostLines = false;
+
+    static GutterRules OfCuts(int cuts)
+    {
+        return {cuts >= CLayout::kCutsBesideInsets, cuts >= CLayout::kCutsKeepingRules,
+                cuts >= CLayout::kCutsOpenGutters};
+    }
+};
+
 // A gutter through a column's blocks.
 struct Gutter {
     bool found = false;
@@ -183,6 +197,68 @@ int RowsCoveredSorted(const CBlockList& side)
         open = true;
     }
     return open ? rows + last - first + 1 : rows;
+}
+
+// Whether two closed row ranges are those of one line: they share more than half the rows
+// of the taller.
+bool InOneLine(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    const int shared = std::min(a.second, b.second) - std::max(a.first, b.first) + 1;
+    return 2 * shared > std::max(a.second - a.first + 1, b.second - b.first + 1);
+}
+
+std::pair<int, int> RowsOf(const CBlock& b)
+{
+    return {b.GetTop(), b.GetBottom()};
+}
+std::pair<int, int> RowsOf(const CBlock* b)
+{
+    return RowsOf(*b);
+}
+const std::pair<int, int>& RowsOf(const std::pair<int, int>& rows)
+{
+    return rows;
+}
+
+// The lines of blocks or row ranges sorted by their tops: each takes the ones after it that
+// share most of its rows, so a word with a descender reaching into the next line's rows
+// stays a word of its own line.
+template <typename Sorted> int LinesOf(const Sorted& sorted)
+{
+    int lines = 0;
+    std::pair<int, int> line;
+    for (const auto& item : sorted) {
+        const std::pair<int, int> rows = RowsOf(item);
+        if (lines > 0 && InOneLine(line, rows)) {
+            line.second = std::max(line.second, rows.second);
+            continue;
+        }
+        ++lines;
+        line = rows;
+    }
+    return lines;
+}
+
+// Whether a block of `side` (sorted by their tops) stands in one line with `b`.
+bool LineGoesOn(const CBlockList& side, const CBlock& b)
+{
+    for (const CBlock* s : side) {
+        if (s->GetTop() > b.GetBottom()) break;
+        if (InOneLine(RowsOf(*s), RowsOf(b))) return true;
+    }
+    return false;
+}
+
+// The lines of the blocks of `across` that stand in one line with a block on each side:
+// lines that run on across the strip. `ranges` is scratch.
+int LinesRunningAcross(const CBlockList& across, const CBlockList& left, const CBlockList& right,
+                       std::vector<std::pair<int, int>>& ranges)
+{
+    ranges.clear();
+    for (const CBlock* b : across)
+        if (LineGoesOn(left, *b) && LineGoesOn(right, *b)) ranges.push_back(RowsOf(*b));
+    std::sort(ranges.begin(), ranges.end());
+    return LinesOf(ranges);
 }
 
 bool FlankedSorted(const CBlockList& left, const CBlockList& right, int top, int bottom)
@@ -362,13 +438,13 @@ struct GutterScratch {
 // the one between the lines outside the rows of what covers x, and whatever reaches into it
 // there interrupts it: the words of a caption or a pull quote set into the gutter stand on
 // both sides of any x but belong to neither column. `blocks` are sorted by (top, bottom).
-void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, int cuts,
+void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, const GutterRules& rules,
                    GutterScratch& scratch, Gutter& gutter)
 {
-    const bool besideInsets = cuts >= CLayout::kCutsBesideInsets;
+    const bool besideInsets = rules.besideInsets;
     // A rule down one stretch of the gutter (between a heading and a picture across it) is
     // shorter than the rules down the whole column, but has lines of both columns beside it.
-    const bool rulesBesideLines = cuts >= CLayout::kCutsKeepingRules;
+    const bool rulesBesideLines = rules.rulesBesideLines;
     const int height = rows.Height();
     gutter.found = false;
     gutter.spanning.clear();
@@ -514,15 +590,24 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     }
     if (from <= rows.bottom) stretch(from, rows.bottom);
     gutter.found = gutter.openRows >= kMinOpenShare * measured;
+    // A channel through the word spaces of justified lines has lines on both sides wherever
+    // a word crosses it, so the bands of those words count as open. There, though, most
+    // lines run on across it (a word over the channel, words of the same line on either
+    // side), where a gutter between columns is crossed by a heading, a caption or a picture
+    // here and there.
+    if (gutter.found && rules.openOnMostLines &&
+        LinesRunningAcross(gutter.spanning, left, right, scratch.ranges) >
+            kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right)))
+        gutter.found = false;
     gutter.interrupted = openStretches >= 2;
     if (gutter.found && besideInsets) JoinCaptionBands(gutter, left, right);
 }
 
 // The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
 // blocks interrupt when found past insets, then the widest), if any.
-Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
+Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
 {
-    const bool besideInsets = cuts >= CLayout::kCutsBesideInsets;
+    const bool besideInsets = rules.besideInsets;
     Gutter best;
     if (blocks.size() < 2 * kMinBlocksBesideGutter + 1) return best;
     int left = blocks.front()->GetLeft();
@@ -550,7 +635,7 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, int cuts)
     Gutter g;
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        GutterThrough(byRows, x, rows, right - left + 1, cuts, scratch, g);
+        GutterThrough(byRows, x, rows, right - left + 1, rules, scratch, g);
         if (!g.found) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
@@ -713,9 +798,11 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
 
 }  // namespace
 
-std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks)
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, int cuts)
 {
-    const Gutter gutter = FindInterruptedGutter(blocks, CLayout::kCutsBesideInsets);
+    GutterRules rules = GutterRules::OfCuts(CLayout::kCutsBesideInsets);
+    rules.openOnMostLines = GutterRules::OfCuts(cuts).openOnMostLines;
+    const Gutter gutter = FindInterruptedGutter(blocks, rules);
     if (!gutter.found) return {};
     CBlockList left;
     CBlockList right;
@@ -723,9 +810,9 @@ std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks)
         if (b->GetRight() < gutter.stripLeft) left.push_back(b);
         if (b->GetLeft() > gutter.stripRight) right.push_back(b);
     }
-    std::vector<std::pair<int, int>> strips = ColumnGutters(left);
+    std::vector<std::pair<int, int>> strips = ColumnGutters(left, cuts);
     strips.emplace_back(gutter.stripLeft, gutter.stripRight);
-    const std::vector<std::pair<int, int>> more = ColumnGutters(right);
+    const std::vector<std::pair<int, int>> more = ColumnGutters(right, cuts);
     strips.insert(strips.end(), more.begin(), more.end());
     return strips;
 }
@@ -811,10 +898,9 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     const int lastInterval = intervals.GetCount();
 
     std::vector<SectionRows> sectionRows;
-    const Gutter gutter =
-        m_regionCuts >= kCutsAcrossGutters
-            ? FindInterruptedGutter(column->GetBlocks(), m_regionCuts)
-            : Gutter{};
+    const Gutter gutter = m_regionCuts >= kCutsAcrossGutters
+                              ? FindInterruptedGutter(column->GetBlocks(), GutterRules::OfCuts(m_regionCuts))
+                              : Gutter{};
     if (gutter.found) {
         sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
     } else {

@@ -119,14 +119,17 @@ public:
     // and the frame builds (which a correction replays) keep a line of smaller type under
     // the text, and a line of larger type than the page's beside another line, apart, and
     // join a page number to the dashes around it. Under the mark after it the frame2 build
-    // joins the columns of a table's cells, whose rows line up across wide gaps.
+    // joins the columns of a table's cells, whose rows line up across wide gaps. Under the
+    // next, a gutter is open on most of its lines: a channel through the word spaces of
+    // justified lines, which most of them run on across, is none.
     enum RegionCuts : int {
         kCutsPlain = 1,
         kCutsAcrossGutters = 2,
         kCutsBesideInsets = 3,
         kCutsKeepingRules = 4,
         kCutsJoiningTables = 5,
-        kCutsNewest = kCutsJoiningTables
+        kCutsOpenGutters = 6,
+        kCutsNewest = kCutsOpenGutters
     };
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }

@@ -432,7 +432,7 @@ std::vector<SectionGutter> SectionGutters(const CLayout& layout, const CLayout::
     const bool reuse = measured.size() == sections.size();
     std::vector<SectionGutter> gutters;
     for (size_t i = 0; i < sections.size(); ++i)
-        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks()))
+        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks(), layout.GetRegionCuts()))
             gutters.push_back({sections[i]->GetRect(), strip});
     return gutters;
 }

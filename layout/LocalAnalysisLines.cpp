@@ -50,7 +50,8 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
             const CBlockList& blocks = section->GetBlocks();
             // Columns that share a section (the plain cuts leave two columns under a heading
             // in one) keep their lines apart: no line runs across a gutter between them.
-            const std::vector<std::pair<int, int>>& gutters = sectionGutters.emplace_back(ColumnGutters(blocks));
+            const std::vector<std::pair<int, int>>& gutters =
+                sectionGutters.emplace_back(ColumnGutters(blocks, m_regionCuts));
             if (blocks.empty()) continue;
             const auto acrossGutter = [&gutters](const Rect& a, const Rect& b) {
                 const Rect& first = a.left <= b.left ? a : b;

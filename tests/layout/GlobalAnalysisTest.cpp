@@ -600,3 +600,74 @@ TEST(InterruptedGutter, ARuleDownTheGutterKeepsASectionOfItsOwn)
         EXPECT_EQ(RegionRects(earlier.GetColumns()), c.earlierColumns) << c.name;
     }
 }
+
+// A justified paragraph (x 10-190, twelve lines 12 rows apart) whose word spaces happen to line
+// up at x 100-101 on four of its lines, while on the other eight a word with a descender (one
+// row into the next line) crosses there between words of its own line. The words crossing
+// chain those lines into bands with lines on both sides, so a channel two units wide runs
+// through every band; but most lines run on across it, and the paragraph is one column and
+// one section. Two real columns (x 10-99 and 102-190) under a heading, their lines side by side
+// at a word space's distance, keep their narrow gutter: no line runs on across it. Under the
+// earlier mark the paragraph keeps the sections its cuts made.
+TEST(InterruptedGutter, WordSpacesLinedUpInAJustifiedParagraphAreNoGutter)
+{
+    using Words = std::vector<std::pair<int, int>>;
+    const std::vector<Words> lines{
+        {{10, 37}, {42, 66}, {71, 93}, {98, 121}, {126, 158}, {163, 190}},
+        {{10, 29}, {34, 61}, {66, 89}, {94, 110}, {115, 147}, {152, 190}},
+        {{10, 45}, {50, 72}, {77, 105}, {110, 131}, {136, 166}, {171, 190}},
+        {{10, 24}, {29, 55}, {60, 85}, {90, 118}, {123, 150}, {155, 190}},
+        {{10, 31}, {36, 64}, {69, 99}, {103, 127}, {132, 160}, {165, 190}},
+        {{10, 48}, {53, 80}, {85, 112}, {117, 139}, {144, 170}, {175, 190}},
+        {{10, 33}, {38, 70}, {75, 104}, {109, 137}, {142, 166}, {171, 190}},
+        {{10, 40}, {45, 73}, {78, 98}, {102, 135}, {140, 168}, {173, 190}},
+        {{10, 26}, {31, 59}, {64, 92}, {97, 125}, {130, 161}, {166, 190}},
+        {{10, 42}, {47, 79}, {84, 108}, {113, 144}, {149, 177}, {182, 190}},
+        {{10, 27}, {32, 58}, {63, 97}, {102, 124}, {129, 155}, {160, 190}},
+        {{10, 36}, {41, 69}, {74, 99}, {104, 138}, {143, 171}, {176, 190}},
+    };
+    const auto paragraph = [&lines](CLayout& layout) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int top = 20 + 12 * static_cast<int>(i);
+            for (const auto& [left, right] : lines[i]) {
+                const bool across = left < 100 && right > 101;
+                Add(layout, kLevelBasicBlocks, Rect(left, top, right, top + (across ? 12 : 9)));
+            }
+        }
+    };
+    CLayout words;
+    paragraph(words);
+    words.GlobalAnalysis(250, 200);
+    EXPECT_EQ(RegionRects(words.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
+    EXPECT_EQ(RegionRects(words.GetSections()), (std::vector<Rect>{Rect(10, 20, 190, 161)}));
+    // Nor does the local analysis keep the words of a line apart at the channel.
+    EXPECT_TRUE(words.LocalAnalysis().empty());
+    for (const Rect& r : Rects(words, kLevelLines))
+        EXPECT_TRUE(r.left == 10 && r.right == 190) << r.left << " " << r.top;
+
+    CLayout earlier;
+    paragraph(earlier);
+    earlier.SetRegionCuts(CLayout::kCutsJoiningTables);
+    earlier.GlobalAnalysis(250, 200);
+    EXPECT_GT(earlier.GetSections().size(), 1u);
+
+    // The same words set in two justified columns: each line's words end at x 99 on the left
+    // and start at x 102 on the right, a word across the channel parted there.
+    CLayout columns;
+    Add(columns, kLevelBasicBlocks, Rect(40, 8, 160, 17));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int top = 20 + 12 * static_cast<int>(i);
+        const Words& line = lines[i];
+        for (size_t k = 0; k < line.size(); ++k) {
+            const bool lastLeft = line[k].first < 100 && (k + 1 == line.size() || line[k + 1].first >= 100);
+            const bool firstRight = line[k].second > 101 && (k == 0 || line[k - 1].second <= 101);
+            if (line[k].first < 100)
+                Add(columns, kLevelBasicBlocks, Rect(line[k].first, top, lastLeft ? 99 : line[k].second, top + 9));
+            if (line[k].second > 101)
+                Add(columns, kLevelBasicBlocks, Rect(firstRight ? 102 : line[k].first, top, line[k].second, top + 9));
+        }
+    }
+    columns.GlobalAnalysis(250, 200);
+    EXPECT_EQ(RegionRects(columns.GetSections()),
+              (std::vector<Rect>{Rect(10, 8, 190, 17), Rect(10, 20, 99, 161), Rect(102, 20, 190, 161)}));
+}

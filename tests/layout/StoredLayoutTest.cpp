@@ -95,9 +95,9 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
     EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
 
-    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsJoiningTables);
+    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsOpenGutters);
     for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets, CLayout::kCutsKeepingRules,
-                           CLayout::kCutsJoiningTables}) {
+                           CLayout::kCutsJoiningTables, CLayout::kCutsOpenGutters}) {
         CLayout fresh;
         fresh.CopyFrom(stored);
         fresh.SetRegionCuts(cuts);

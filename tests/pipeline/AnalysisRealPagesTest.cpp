@@ -328,3 +328,40 @@ TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
         EXPECT_EQ(matched, cuts == CLayout::kCutsJoiningTables ? 1 : 0) << "cuts " << cuts;
     }
 }
+
+// ruempler_0120's right column is one justified paragraph whose word spaces line up, here and
+// there, in a channel two units wide. The global analysis keeps it whole: one section holds
+// the paragraph. Layouts cut under the earlier mark keep the sections their cuts made, which
+// parted the paragraph at that channel.
+TEST(RealBookPages, AJustifiedColumnIsNotCutAtItsWordSpaces)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_0120";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    const int middle = page.GetWidth() / 4 / 2;
+    std::vector<Rect> rightColumn;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones")))
+        if (r.kind == "Text:paragraph" && r.rect.left > middle) rightColumn.push_back(r.rect);
+    ASSERT_EQ(rightColumn.size(), 1u);
+    const Rect paragraph = rightColumn.front();
+    for (const int cuts :
+         {static_cast<int>(CLayout::kCutsOpenGutters), static_cast<int>(CLayout::kCutsJoiningTables)}) {
+        ShapeTyper typer;
+        PageAnalysis::CNoCorrection rules;
+        PageAnalysis::PageAnalysisResult result;
+        Problems problems;
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        int sections = 0;
+        for (const auto& section : layout.GetSections()) {
+            const Rect s = section->GetRect();
+            if (2 * Rect::OverlapArea(s, paragraph) > s.Area()) ++sections;
+        }
+        if (cuts == CLayout::kCutsOpenGutters)
+            EXPECT_EQ(sections, 1);
+        else
+            EXPECT_GT(sections, 1);
+    }
+}
