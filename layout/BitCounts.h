@@ -27,6 +27,15 @@ inline int CountOnes(std::uint64_t word)
     return static_cast<int>((word * 0x0101010101010101ULL) >> 56);
 }
 
+// The sum of a word's eight bytes, each up to 255: pairs of bytes add into four 16-bit lanes,
+// which sum in the top one when multiplied by ones, in any byte order.
+inline int SumOfBytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFULL;
+    const std::uint64_t pairs = (bytes & kLowBytes) + ((bytes >> 8) & kLowBytes);
+    return static_cast<int>((pairs * 0x0001000100010001ULL) >> 48);
+}
+
 // Eight bytes at a time.
 inline std::uint32_t CountBlackPixels(const std::uint8_t* bytes, std::size_t count)
 {

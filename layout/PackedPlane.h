@@ -11,6 +11,25 @@
 #include <cstdint>
 #include <vector>
 
+// Makes pixels [from, to) of a packed row black, 0 <= from: the words between its first and
+// last whole.
+inline void SetRowBits(std::uint64_t* row, int from, int to)
+{
+    if (from >= to) return;
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    const int first = from / 64;
+    const int last = (to - 1) / 64;
+    const std::uint64_t head = kAll << (from % 64);
+    const std::uint64_t tail = kAll >> (63 - (to - 1) % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (int w = first + 1; w < last; ++w) row[w] = kAll;
+    row[last] |= tail;
+}
+
 struct PackedPlane {
     int rows = 0;
     int cols = 0;
@@ -53,11 +72,7 @@ struct PackedPlane {
         return to;
     }
     // Makes pixels [from, to) of row y black.
-    void SetBlack(int y, int from, int to)
-    {
-        std::uint64_t* row = Row(y);
-        for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w) row[w] |= ColumnBits(w, from, to);
-    }
+    void SetBlack(int y, int from, int to) { SetRowBits(Row(y), from, to); }
     // The last black pixel of row y in [from, to), or -1.
     int LastBlack(int y, int from, int to) const
     {

@@ -1,5 +1,6 @@
 #include "layout/ReducedBitmap.h"
 
+#include "layout/BitCounts.h"
 #include "layout/BlockSeparation.h"
 #include "layout/GutterChannels.h"
 #include "layout/PackedPlane.h"
@@ -190,18 +191,6 @@ void RunEdges(const std::uint64_t* row, int cols, std::vector<int>& edges)
     if (edges.size() % 2 != 0) edges.push_back(cols);
 }
 
-// Makes pixels [from, to) of a packed row black.
-void SetInRow(std::uint64_t* row, int from, int to)
-{
-    while (from < to) {
-        const int bit = from % 64;
-        const int count = std::min(64 - bit, to - from);
-        const std::uint64_t ones = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        row[from / 64] |= ones << bit;
-        from += count;
-    }
-}
-
 PackedPlane SmoothedVertically(const PackedPlane& black, int cv)
 {
     // In each column, two black pixels at most Cv rows apart are joined, the top edge (row 0,
@@ -251,14 +240,14 @@ PackedPlane SmoothedHorizontally(const PackedPlane& reduced, const PackedPlane& 
         if (edges.empty()) continue;
         std::fill(opened.begin(), opened.end(), 0);
         std::fill(closed.begin(), closed.end(), 0);
-        SetInRow(opened.data(), 0, edges.front());
-        SetInRow(opened.data(), edges.back(), cols);
+        SetRowBits(opened.data(), 0, edges.front());
+        SetRowBits(opened.data(), edges.back(), cols);
         for (std::size_t i = 1; i + 1 < edges.size(); i += 2)
-            if (edges[i + 1] - edges[i] > ch) SetInRow(opened.data(), edges[i], edges[i + 1]);
+            if (edges[i + 1] - edges[i] > ch) SetRowBits(opened.data(), edges[i], edges[i + 1]);
         for (int w = 0; w < words; ++w) ends[w] = joined[w] | black[w];
         RunEdges(ends.data(), cols, edges);
         for (std::size_t i = 1; i + 1 < edges.size(); i += 2)
-            if (edges[i + 1] - edges[i] <= ca) SetInRow(closed.data(), edges[i], edges[i + 1]);
+            if (edges[i + 1] - edges[i] <= ca) SetRowBits(closed.data(), edges[i], edges[i + 1]);
         std::uint64_t* row = smoothed.Row(y);
         for (int w = 0; w < words; ++w) row[w] = (joined[w] | closed[w]) & ~opened[w];
     }
@@ -342,15 +331,9 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
 {
     // Pixels are the bytes 0 and 1: eight at a time, a transition is a 1 whose right
     // neighbour is 0. Each byte of a word of sums adds up its lane of pixels for up to 255
-    // words; then pairs of bytes are added into four 16-bit lanes, which sum in the top one
-    // when multiplied by ones.
+    // words.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFULL;
     constexpr int kWordsPerSum = 255;
-    auto sum = [](std::uint64_t bytes) {
-        const std::uint64_t pairs = (bytes & kLowBytes) + ((bytes >> 8) & kLowBytes);
-        return static_cast<int>((pairs * 0x0001000100010001ULL) >> 48);
-    };
     blackPixels = 0;
     transitions = 0;
     const int left = std::max(rect.left, 0);
@@ -371,8 +354,8 @@ void CReducedBitmap::CountPixels(const PixelPlane& reduced, const Rect& rect, in
                 black += pixels;
                 changes += pixels & ~next;
             }
-            blackPixels += sum(black);
-            transitions += sum(changes);
+            blackPixels += SumOfBytes(black);
+            transitions += SumOfBytes(changes);
         }
         for (; x < right; ++x) {
             blackPixels += row[x];

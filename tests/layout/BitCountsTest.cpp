@@ -1,5 +1,6 @@
 // Black pixels counted eight bytes at a time must be the 0 bits counted one by one, for
-// every length and offset of the bytes; the 1 bits of a word as the standard library counts them.
+// every length and offset of the bytes; the 1 bits of a word as the standard library counts them,
+// and its bytes' sum as they add one by one.
 #include "layout/BitCounts.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,16 @@ TEST(BitCounts, OnesOfAWordAsTheStandardCountsThem)
     std::vector<std::uint64_t> words{0, ~std::uint64_t{0}, 1, std::uint64_t{1} << 63, 0x8000000000000001ULL};
     for (int trial = 0; trial < 500; ++trial) words.push_back(random() & random());
     for (const std::uint64_t word : words) EXPECT_EQ(CountOnes(word), std::popcount(word)) << std::hex << word;
+}
+
+TEST(BitCounts, BytesOfAWordSumAsAddedOneByOne)
+{
+    std::mt19937_64 random(13);
+    std::vector<std::uint64_t> words{0, ~std::uint64_t{0}, 0xFF, 0xFF00000000000000ULL};
+    for (int trial = 0; trial < 500; ++trial) words.push_back(random());
+    for (const std::uint64_t word : words) {
+        int expected = 0;
+        for (int byte = 0; byte < 8; ++byte) expected += static_cast<int>((word >> (8 * byte)) & 0xFF);
+        EXPECT_EQ(SumOfBytes(word), expected) << std::hex << word;
+    }
 }

@@ -229,7 +229,8 @@ TEST(PixelPlane, CountsAndPacksWhatThePictureShows)
 TEST(PixelPlane, PackedWordsHoldEachPixelAtItsBit)
 {
     // Widths around the words of 8, 16 and 64 pixels the packing takes at once, random pixels.
-    // The middle row's every span counted and searched on the words as on the pixels.
+    // The middle row's every span counted and searched on the words as on the pixels, and set
+    // on a row of words.
     std::mt19937 random(3);
     for (const int cols : {1, 7, 8, 15, 16, 17, 63, 64, 65, 100, 128, 131}) {
         PixelPlane plane(3, cols);
@@ -255,6 +256,12 @@ TEST(PixelPlane, PackedWordsHoldEachPixelAtItsBit)
                 EXPECT_EQ(onWords.CountBlack(1, from, to), plane.CountBlack(1, from, to)) << from << ".." << to;
                 EXPECT_EQ(onWords.FirstBlack(1, from, to), plane.FindBlack(1, from, to)) << from << ".." << to;
                 EXPECT_EQ(onWords.LastBlack(1, from, to), last) << from << ".." << to;
+                std::vector<std::uint64_t> set(static_cast<std::size_t>(words), 0);
+                std::vector<std::uint64_t> expected(set.size(), 0);
+                SetRowBits(set.data(), from, to);
+                for (int x = from; x < to; ++x)
+                    expected[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+                EXPECT_EQ(set, expected) << from << ".." << to;
             }
     }
 }
@@ -382,6 +389,8 @@ TEST(ReducedBitmap, CountsRowsOfThousandsOfPixels)
     CReducedBitmap::CountPixels(plane, Rect(0, 0, kCols, 1), black, transitions);
     EXPECT_EQ(black, kCols);
     EXPECT_EQ(transitions, 0);
+    EXPECT_EQ(plane.CountBlack(0, 0, kCols), kCols);
+    EXPECT_EQ(plane.CountBlack(1, 1, kCols - 1), 2049);
     CReducedBitmap::CountPixels(plane, Rect(0, 1, kCols, 2), black, transitions);
     EXPECT_EQ(black, kCols / 2);
     EXPECT_EQ(transitions, kCols / 2);
