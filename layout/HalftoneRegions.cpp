@@ -157,6 +157,8 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     std::vector<std::uint8_t> cornerRows(static_cast<std::size_t>(rows), 0);
     std::vector<int> run(width, 0);
     bool anyCore = false;
+    int firstCorner = cols;  // the columns of the corners
+    int lastCorner = -1;
     for (int y = 0; y < rows; ++y) {
         if (!inSpan(y)) {
             std::fill(run.begin(), run.end(), 0);
@@ -181,6 +183,8 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
                 marks[x] = 1;
                 cornerRows[static_cast<std::size_t>(y)] = 1;
                 anyCore = true;
+                firstCorner = std::min(firstCorner, x);
+                lastCorner = std::max(lastCorner, x);
             }
         }
     }
@@ -188,10 +192,12 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
 
     // The picture: the core's squares and the window's reach around them. A pixel (u, v) is
     // in it when a corner (x, y) has u - radius <= x <= u + side - 1 + radius, and the same
-    // down the rows. Only rows with corners reach across, and only rows within reach of
-    // them down.
+    // down the rows. Only rows with corners reach across, only rows within reach of them
+    // down, and only the columns within reach of a corner.
     const int before = radius;
     const int after = side - 1 + radius;
+    const int reachFrom = std::max(firstCorner - after, 0);
+    const int reachTo = std::min(lastCorner + before + 1, cols);
     std::vector<std::uint8_t> across(dense.size(), 0);
     std::vector<int> count(width + 1, 0);
     for (int y = 0; y < rows; ++y) {
@@ -199,7 +205,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         const std::uint8_t* marks = corners.data() + at(0, y);
         for (int x = 0; x < cols; ++x) count[x + 1] = count[x] + marks[x];
         std::uint8_t* row = across.data() + at(0, y);
-        for (int u = 0; u < cols; ++u)
+        for (int u = reachFrom; u < reachTo; ++u)
             row[u] = count[std::min(u + after + 1, cols)] - count[std::max(u - before, 0)] > 0;
     }
     std::fill(down.begin(), down.end(), 0);
@@ -208,7 +214,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         if (!cornerRows[static_cast<std::size_t>(y)]) return;
         reaching += sign;
         const std::uint8_t* row = across.data() + at(0, y);
-        for (int x = 0; x < cols; ++x) down[x] += sign * row[x];
+        for (int x = reachFrom; x < reachTo; ++x) down[x] += sign * row[x];
     };
     for (int y = 0; y < std::min(after, rows); ++y) add(y, 1);
     for (int v = 0; v < rows; ++v) {
@@ -216,7 +222,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         if (v - before - 1 >= 0) add(v - before - 1, -1);
         if (reaching == 0) continue;
         std::uint8_t* row = mask.Row(v);
-        for (int x = 0; x < cols; ++x) row[x] = down[x] > 0;
+        for (int x = reachFrom; x < reachTo; ++x) row[x] = down[x] > 0;
     }
 
     // One region per 8-connected part of the mask, its rectangle that of its black pixels:
