@@ -201,21 +201,33 @@ PackedPlane SmoothedVertically(const PackedPlane& black, int cv)
     const int words = black.words;
     const int reach = std::min(std::max(cv, 0), rows);  // no pair lies further apart
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    const auto above = [&](int y, int w) { return y == 0 ? kAll : black.Row(y)[w]; };
-    const auto below = [&](int y, int w) { return y == rows ? kAll : black.Row(y)[w]; };
+    const std::vector<std::uint64_t> edge(static_cast<std::size_t>(words), kAll);
+    const auto above = [&](int y) { return y == 0 ? edge.data() : black.Row(y); };
+    const auto below = [&](int y) { return y == rows ? edge.data() : black.Row(y); };
     // The edges' black stops at the last column.
     const std::uint64_t lastWord = black.cols % 64 == 0 ? kAll : (std::uint64_t{1} << (black.cols % 64)) - 1;
     PackedPlane smoothed(rows, black.cols);
-    for (int y = 0; y < rows; ++y)
-        for (int w = 0; w < words; ++w) {
-            std::uint64_t within = 0;  // black within j rows below, j = 1, 2, ...
-            std::uint64_t joined = 0;
-            for (int j = 1; j <= reach; ++j) {
-                if (y + j <= rows) within |= below(y + j, w);
-                if (const int i = reach - j; y - i >= 0) joined |= above(y - i, w) & within;
+    // A row's words side by side: black within j rows below, j = 1, 2, ..., and what it joins.
+    std::vector<std::uint64_t> within(static_cast<std::size_t>(words));
+    std::vector<std::uint64_t> joined(static_cast<std::size_t>(words));
+    for (int y = 0; y < rows; ++y) {
+        std::fill(within.begin(), within.end(), 0);
+        std::fill(joined.begin(), joined.end(), 0);
+        for (int j = 1; j <= reach; ++j) {
+            if (y + j <= rows) {
+                const std::uint64_t* lower = below(y + j);
+                for (int w = 0; w < words; ++w) within[w] |= lower[w];
             }
-            smoothed.Row(y)[w] = (black.Row(y)[w] | joined) & (w == words - 1 ? lastWord : kAll);
+            if (const int i = reach - j; y - i >= 0) {
+                const std::uint64_t* upper = above(y - i);
+                for (int w = 0; w < words; ++w) joined[w] |= upper[w] & within[w];
+            }
         }
+        const std::uint64_t* row = black.Row(y);
+        std::uint64_t* painted = smoothed.Row(y);
+        for (int w = 0; w < words; ++w) painted[w] = row[w] | joined[w];
+        if (words > 0) painted[words - 1] &= lastWord;
+    }
     return smoothed;
 }
 
