@@ -121,7 +121,9 @@ public:
     // join a page number to the dashes around it. Under the mark after it the frame2 build
     // joins the columns of a table's cells, whose rows line up across wide gaps. Under the
     // next, a gutter is open on most of its lines: a channel through the word spaces of
-    // justified lines, which most of them run on across, is none.
+    // justified lines, which most of them run on across, is none. Under the mark after it
+    // the frame builds take a single row as wide as the text beside it and as high as two of
+    // its rows or more for rows of that text set touching, no heading.
     enum RegionCuts : int {
         kCutsPlain = 1,
         kCutsAcrossGutters = 2,
@@ -129,7 +131,8 @@ public:
         kCutsKeepingRules = 4,
         kCutsJoiningTables = 5,
         kCutsOpenGutters = 6,
-        kCutsNewest = kCutsOpenGutters
+        kCutsJoiningTouchingRows = 7,
+        kCutsNewest = kCutsJoiningTouchingRows
     };
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }

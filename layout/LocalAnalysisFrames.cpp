@@ -42,6 +42,9 @@ constexpr int kCentredInsetTolerance = 4;
 // times as high as the page's lines.
 constexpr int kPieceGapRatio = 3;
 constexpr int kPieceMaxRowRatio = 2;
+// Rows of a paragraph that the reduction sets touching span at most this many pitches (and
+// a row height): higher rows are a table's.
+constexpr int kMostRowsSetTouching = 3;
 
 bool Within(int value, int reference, int tolerance)
 {
@@ -154,14 +157,28 @@ bool Exceeds(int larger, int smaller, int numerator, int denominator)
     return static_cast<long long>(larger) * denominator > static_cast<long long>(smaller) * numerator;
 }
 
+// Whether `row`, a single row of height `r`, is rows of the text `text` (of rectangle `t`)
+// beside it that the page's reduction set touching: as wide as the text, edge to edge, and as
+// high as two to four of its rows at its pitch. A heading is set in from an edge of the text
+// below it, or stands apart from it by more than the text's own line gaps (which the callers
+// measure); the rows of a paragraph run from edge to edge. Higher rows are a table's.
+bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t)
+{
+    return row.rows == 1 && text.rows >= 2 && text.pitch > 0 && Within(r.left, t.left, kFrame2EdgeTolerance) &&
+           Within(r.right, t.right, kFrame2EdgeTolerance) && r.Height() >= text.pitch + text.rowHeight &&
+           r.Height() <= kMostRowsSetTouching * text.pitch + text.rowHeight;
+}
+
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows
-// (a heading over its text).
-bool DifferentText(const LineGaps& a, const LineGaps& b)
+// (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
+// other's text set touching is no heading.
+bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching)
 {
     if (a.rows >= 3 && b.rows >= 3 && a.pitch > 0 && b.pitch > 0)
         return Exceeds(std::max(a.pitch, b.pitch), std::min(a.pitch, b.pitch), kPitchRatioNumerator,
                        kPitchRatioDenominator);
+    if (rowsSetTouching && (RowsSetTouching(a, ra, b, rb) || RowsSetTouching(b, rb, a, ra))) return false;
     if (a.rows == 1 && b.rows >= 2) return Exceeds(a.rowHeight, b.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
     if (b.rows == 1 && a.rows >= 2) return Exceeds(b.rowHeight, a.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
     return false;
@@ -288,7 +305,8 @@ public:
           m_sets(sets),
           m_n(n),
           m_column(columnNumber),
-          m_pageRowHeight(pageRowHeight)
+          m_pageRowHeight(pageRowHeight),
+          m_rowsSetTouching(layout.GetRegionCuts() >= CLayout::kCutsJoiningTouchingRows)
     {
     }
 
@@ -304,7 +322,7 @@ public:
         // A heading over its text, or text of another line pitch, starts an area of its own.
         const LineGaps areaGaps = LineGapsIn(m_layout, c);
         const LineGaps setGaps = LineGapsIn(m_layout, r);
-        if (DifferentText(areaGaps, setGaps)) return j + 1;
+        if (DifferentText(areaGaps, c, setGaps, r, m_rowsSetTouching)) return j + 1;
         if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules &&
             EitherText(area, s) &&
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
@@ -415,6 +433,7 @@ private:
     int& m_n;
     const int m_column;
     const int m_pageRowHeight;  // 0 where the page's type is not measured
+    const bool m_rowsSetTouching;
 };
 
 // The gutters between columns that share a section (the plain cuts leave two columns
@@ -597,6 +616,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     Candidates frames(*this, kLevelFrame1);
     const std::vector<SectionGutter> gutters = SectionGutters(*this, sectionGutters);
     const bool dashesByLength = m_regionCuts >= kCutsKeepingRules;
+    const bool rowsSetTouching = m_regionCuts >= kCutsJoiningTouchingRows;
     const int pageRowHeight = dashesByLength ? PageRowHeight(*this) : 0;
     int n = 0;
     try {
@@ -616,12 +636,13 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                 const LineGaps theirs = LineGapsIn(*this, r);
                 const LineGaps gaps = Combine(own, theirs);
                 if (IsRule(area) || IsRule(g)) continue;
-                const bool below = !GutterBetween(gutters, a, r) &&
-                                   r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance &&
-                                   a.bottom <= r.top && EdgesAgreeForFrame2(a, r) && !DifferentText(own, theirs) &&
-                                   !(dashesByLength && EitherText(area, g) && (SmallLineUnder(own, a, theirs, r) ||
-                                                        LargerTypeAlone(own, theirs, pageRowHeight))) &&
-                                   !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
+                const bool below =
+                    !GutterBetween(gutters, a, r) &&
+                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
+                    EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching) &&
+                    !(dashesByLength && EitherText(area, g) &&
+                      (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
+                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
@@ -677,11 +698,12 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     const LineGaps theirs = LineGapsIn(*this, r);
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
-                    const bool apart = IsRule(*b) || DifferentText(own, theirs) || GutterBetween(gutters, c, r) ||
-                                       (dashesByLength && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
-                                        (SmallLineUnder(own, c, theirs, r) ||
-                                                           LargerTypeAlone(own, theirs, pageRowHeight))) ||
-                                       (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
+                    const bool apart =
+                        IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching) ||
+                        GutterBetween(gutters, c, r) ||
+                        (dashesByLength && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
+                         (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
+                        (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
                                          gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&

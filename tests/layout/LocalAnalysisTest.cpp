@@ -577,6 +577,49 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
     }
 }
 
+// Text of lines 6 high, 3 apart (pitch 9), and under it, 3 apart, a single row as the lines
+// build leaves two or three of its lines that the page's reduction set touching: as wide as
+// the text and as high as two of its rows or more (15 = 9 + 6). It goes on with the text, in
+// either order. A row as high short of the text's right edge is a heading, and one higher than
+// four of the text's rows (33 = 3 * 9 + 6) the rows of a table: both stay apart, and so does
+// every such row under the earlier mark.
+TEST(BuildFrame2, RowsOfTheTextSetTouchingAreNoHeading)
+{
+    struct Case {
+        const char* name;
+        Rect row;
+        int cuts;
+        bool joins;
+    };
+    const Rect text(0, 0, 100, 24);
+    const std::vector<Case> cases{
+        {"two rows touching", Rect(0, 27, 100, 42), CLayout::kCutsJoiningTouchingRows, true},
+        {"four rows touching", Rect(2, 27, 96, 60), CLayout::kCutsJoiningTouchingRows, true},
+        {"heading at the left edge", Rect(0, 27, 60, 42), CLayout::kCutsJoiningTouchingRows, false},
+        {"table's rows", Rect(0, 27, 100, 61), CLayout::kCutsJoiningTouchingRows, false},
+        {"earlier cuts", Rect(0, 27, 100, 42), CLayout::kCutsOpenGutters, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool rowFirst : {false, true}) {
+            CLayout layout;
+            layout.SetRegionCuts(c.cuts);
+            // The row over the text keeps the gap of 3: the text moves under it.
+            const int shift = rowFirst ? c.row.bottom - c.row.top + 3 : 0;
+            const Rect t(text.left, text.top + shift, text.right, text.bottom + shift);
+            const Rect r = rowFirst ? Rect(c.row.left, 0, c.row.right, c.row.bottom - c.row.top) : c.row;
+            Add(layout, kLevelFrame1, rowFirst ? r : t);
+            Add(layout, kLevelFrame1, rowFirst ? t : r);
+            for (int top = t.top; top < t.bottom; top += 9) Add(layout, kLevelLines, Rect(0, top, 100, top + 6));
+            Add(layout, kLevelLines, r);
+            layout.BuildFrame2();
+            const std::vector<Rect> expected = c.joins
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, std::max(t.bottom, r.bottom))}
+                                                   : std::vector<Rect>{rowFirst ? r : t, rowFirst ? t : r};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << (rowFirst ? ", row first" : "");
+        }
+    }
+}
+
 // A heading line 17 high over a line 7 high (the page's other lines are 7 high too), 5 under
 // it and wider on both sides: larger type than the line's and the page's, so the two stay
 // apart. A line 7 high over the last line of its paragraph, 3 high (no ascenders nor

@@ -95,9 +95,9 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
     EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
 
-    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsOpenGutters);
+    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
     for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets, CLayout::kCutsKeepingRules,
-                           CLayout::kCutsJoiningTables, CLayout::kCutsOpenGutters}) {
+                           CLayout::kCutsJoiningTables, CLayout::kCutsOpenGutters, CLayout::kCutsJoiningTouchingRows}) {
         CLayout fresh;
         fresh.CopyFrom(stored);
         fresh.SetRegionCuts(cuts);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace AnalysisFixtures;
@@ -364,4 +365,43 @@ TEST(RealBookPages, AJustifiedColumnIsNotCutAtItsWordSpaces)
         else
             EXPECT_GT(sections, 1);
     }
+}
+
+// ruempler_0018 is a lexicon set in small type, close: here and there the page's reduction
+// sets two or three of a paragraph's lines touching, and the lines build makes them one row
+// two or three lines high, as wide as the paragraph. Under the newest mark such a row goes on
+// with its paragraph, as a heading would not, and more of the page's paragraphs get an area
+// of their own (IoU at least 0.5) than under the earlier mark, which parted them there.
+TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_0018";
+    std::vector<Rect> paragraphs;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones")))
+        if (r.kind == "Text:paragraph") paragraphs.push_back(r.rect);
+    ASSERT_FALSE(paragraphs.empty());
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    std::map<int, int> matched;
+    for (const int cuts :
+         {static_cast<int>(CLayout::kCutsJoiningTouchingRows), static_cast<int>(CLayout::kCutsOpenGutters)}) {
+        ShapeTyper typer;
+        PageAnalysis::CNoCorrection rules;
+        PageAnalysis::PageAnalysisResult result;
+        Problems problems;
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        for (const Rect& p : paragraphs) {
+            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+                const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+                const long long common = Rect::OverlapArea(area, p);
+                if (2 * common >= area.Area() + p.Area() - common) {
+                    ++matched[cuts];
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(matched[CLayout::kCutsJoiningTouchingRows], matched[CLayout::kCutsOpenGutters]);
 }

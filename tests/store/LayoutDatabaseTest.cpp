@@ -498,8 +498,11 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsOpenGutters);
+    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
+    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+
+    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 6 WHERE IDPAGINA = ?", {m_pageId});
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsOpenGutters);
 
     Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 5 WHERE IDPAGINA = ?", {m_pageId});
@@ -526,6 +529,6 @@ TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
     EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_page2Id), 1);
-    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsOpenGutters);
+    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
