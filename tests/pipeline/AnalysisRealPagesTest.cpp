@@ -183,6 +183,32 @@ std::vector<Region> ReadRegions(const QString& path)
     return regions;
 }
 
+// The page analysed as Analyze Layout does, its blocks typed by their shape, under the
+// region-cuts mark.
+void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
+{
+    ShapeTyper typer;
+    PageAnalysis::CNoCorrection rules;
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    layout.SetRegionCuts(cuts);
+    ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+}
+
+// Intersection over union at least one half.
+bool MatchesAtHalf(const Rect& area, const Rect& region)
+{
+    const long long common = Rect::OverlapArea(area, region);
+    return 2 * common >= area.Area() + region.Area() - common;
+}
+
+bool HasAreaOfItsOwn(const CLayout& layout, const Rect& region)
+{
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
+        if (MatchesAtHalf(layout.GetBlock(kLevelFrame2, i)->GetRect(), region)) return true;
+    return false;
+}
+
 }  // namespace
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
@@ -196,24 +222,12 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     int pageNumbers = 0, pageNumbersApart = 0, runningHeads = 0;
-    const auto hasAreaOfItsOwn = [](const CLayout& layout, const Rect& region) {
-        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
-            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-            const long long common = Rect::OverlapArea(area, region);
-            if (2 * common >= area.Area() + region.Area() - common) return true;
-        }
-        return false;
-    };
     for (const QString& name : pages) {
         SCOPED_TRACE(qPrintable(name));
         CPageImage page;
         ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        ShapeTyper typer;
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
         CLayout layout;
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        AnalyzeBookPage(page, CLayout::kCutsNewest, layout);
         const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
         ASSERT_FALSE(regions.empty());
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -227,15 +241,15 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
         }
         for (const Region& r : regions) {
             if (r.kind == "Text:signature-mark" && r.rect.Width() <= 2 * r.rect.Height()) {
-                EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "signature mark at " << r.rect.left << "," << r.rect.top;
+                EXPECT_TRUE(HasAreaOfItsOwn(layout, r.rect)) << "signature mark at " << r.rect.left << "," << r.rect.top;
             }
             if (r.kind == "Text:header") {
                 ++runningHeads;
-                EXPECT_TRUE(hasAreaOfItsOwn(layout, r.rect)) << "running head at " << r.rect.left << "," << r.rect.top;
+                EXPECT_TRUE(HasAreaOfItsOwn(layout, r.rect)) << "running head at " << r.rect.left << "," << r.rect.top;
             }
             if (r.kind != "Text:page-number") continue;
             ++pageNumbers;
-            if (hasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;
+            if (HasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;
         }
     }
     EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
@@ -309,18 +323,12 @@ TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
     CPageImage page;
     ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
     for (const int cuts : {static_cast<int>(CLayout::kCutsJoiningTables), static_cast<int>(CLayout::kCutsKeepingRules)}) {
-        ShapeTyper typer;
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
         CLayout layout;
-        layout.SetRegionCuts(cuts);
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        AnalyzeBookPage(page, cuts, layout);
         int matched = 0;
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-            const long long common = Rect::OverlapArea(area, tables.front().rect);
-            if (2 * common < area.Area() + tables.front().rect.Area() - common) continue;
+            if (!MatchesAtHalf(area, tables.front().rect)) continue;
             ++matched;
             for (const Region& p : paragraphs)
                 if (p.kind == "Text:paragraph")
@@ -348,13 +356,8 @@ TEST(RealBookPages, AJustifiedColumnIsNotCutAtItsWordSpaces)
     const Rect paragraph = rightColumn.front();
     for (const int cuts :
          {static_cast<int>(CLayout::kCutsOpenGutters), static_cast<int>(CLayout::kCutsJoiningTables)}) {
-        ShapeTyper typer;
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
         CLayout layout;
-        layout.SetRegionCuts(cuts);
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+        AnalyzeBookPage(page, cuts, layout);
         int sections = 0;
         for (const auto& section : layout.GetSections()) {
             const Rect s = section->GetRect();
@@ -385,23 +388,10 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
     std::map<int, int> matched;
     for (const int cuts :
          {static_cast<int>(CLayout::kCutsJoiningTouchingRows), static_cast<int>(CLayout::kCutsOpenGutters)}) {
-        ShapeTyper typer;
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
         CLayout layout;
-        layout.SetRegionCuts(cuts);
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
-        for (const Rect& p : paragraphs) {
-            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
-                const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-                const long long common = Rect::OverlapArea(area, p);
-                if (2 * common >= area.Area() + p.Area() - common) {
-                    ++matched[cuts];
-                    break;
-                }
-            }
-        }
+        AnalyzeBookPage(page, cuts, layout);
+        for (const Rect& p : paragraphs)
+            if (HasAreaOfItsOwn(layout, p)) ++matched[cuts];
     }
     EXPECT_GT(matched[CLayout::kCutsJoiningTouchingRows], matched[CLayout::kCutsOpenGutters]);
 }
