@@ -239,24 +239,44 @@ template <typename Sorted> int LinesOf(const Sorted& sorted)
     return lines;
 }
 
-// Whether a block of `side` (sorted by their tops) stands in one line with `b`.
-bool LineGoesOn(const CBlockList& side, const CBlock& b)
-{
-    for (const CBlock* s : side) {
-        if (s->GetTop() > b.GetBottom()) break;
-        if (InOneLine(RowsOf(*s), RowsOf(b))) return true;
+// The blocks of a side sorted by their tops, with the lowest bottom reached by each block and
+// those before it: a block shares no row with any block before the first whose running
+// bottom reaches its top.
+struct SideRows {
+    const CBlockList* side = nullptr;
+    std::vector<int> reached;
+
+    void Take(const CBlockList& blocks)
+    {
+        side = &blocks;
+        reached.clear();
+        for (const CBlock* s : blocks) reached.push_back(reached.empty() ? s->GetBottom()
+                                                                         : std::max(reached.back(), s->GetBottom()));
     }
-    return false;
-}
+
+    // Whether a block of the side stands in one line with `b`: only those sharing a row with
+    // it can, and they start at or below the first whose running bottom reaches its top.
+    bool LineGoesOn(const CBlock& b) const
+    {
+        const auto first = std::lower_bound(reached.begin(), reached.end(), b.GetTop());
+        for (auto s = side->begin() + (first - reached.begin()); s != side->end(); ++s) {
+            if ((*s)->GetTop() > b.GetBottom()) break;
+            if (InOneLine(RowsOf(**s), RowsOf(b))) return true;
+        }
+        return false;
+    }
+};
 
 // The lines of the blocks of `across` that stand in one line with a block on each side:
-// lines that run on across the strip. `ranges` is scratch.
+// lines that run on across the strip. `ranges`, `leftRows` and `rightRows` are scratch.
 int LinesRunningAcross(const CBlockList& across, const CBlockList& left, const CBlockList& right,
-                       std::vector<std::pair<int, int>>& ranges)
+                       std::vector<std::pair<int, int>>& ranges, SideRows& leftRows, SideRows& rightRows)
 {
     ranges.clear();
+    leftRows.Take(left);
+    rightRows.Take(right);
     for (const CBlock* b : across)
-        if (LineGoesOn(left, *b) && LineGoesOn(right, *b)) ranges.push_back(RowsOf(*b));
+        if (leftRows.LineGoesOn(*b) && rightRows.LineGoesOn(*b)) ranges.push_back(RowsOf(*b));
     std::sort(ranges.begin(), ranges.end());
     return LinesOf(ranges);
 }
@@ -431,6 +451,8 @@ struct GutterScratch {
     CBlockList flankedRules;
     std::vector<std::pair<int, int>> bands;
     std::vector<std::pair<int, int>> ranges;
+    SideRows leftRows;
+    SideRows rightRows;
 };
 
 // The gutter through x, into `gutter`: the strip between the blocks wholly left and wholly
@@ -596,7 +618,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     // side), where a gutter between columns is crossed by a heading, a caption or a picture
     // here and there.
     if (gutter.found && rules.openOnMostLines &&
-        LinesRunningAcross(gutter.spanning, left, right, scratch.ranges) >
+        LinesRunningAcross(gutter.spanning, left, right, scratch.ranges, scratch.leftRows, scratch.rightRows) >
             kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right)))
         gutter.found = false;
     gutter.interrupted = openStretches >= 2;
