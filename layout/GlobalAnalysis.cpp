@@ -612,17 +612,29 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     }
     if (from <= rows.bottom) stretch(from, rows.bottom);
     gutter.found = gutter.openRows >= kMinOpenShare * measured;
+    gutter.interrupted = openStretches >= 2;
+}
+
+// The checks of a gutter GutterThrough found (into `scratch`, just before) that change
+// neither its open rows, its width nor its spanning blocks, and so can wait until it beats
+// the best so far: false, and no longer found, where it is no gutter after all.
+bool ConfirmGutter(const GutterRules& rules, GutterScratch& scratch, Gutter& gutter)
+{
+    const CBlockList& left = scratch.left;
+    const CBlockList& right = scratch.right;
     // A channel through the word spaces of justified lines has lines on both sides wherever
     // a word crosses it, so the bands of those words count as open. There, though, most
     // lines run on across it (a word over the channel, words of the same line on either
     // side), where a gutter between columns is crossed by a heading, a caption or a picture
     // here and there.
-    if (gutter.found && rules.openOnMostLines &&
+    if (rules.openOnMostLines &&
         LinesRunningAcross(gutter.spanning, left, right, scratch.ranges, scratch.leftRows, scratch.rightRows) >
-            kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right)))
+            kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right))) {
         gutter.found = false;
-    gutter.interrupted = openStretches >= 2;
-    if (gutter.found && besideInsets) JoinCaptionBands(gutter, left, right);
+        return false;
+    }
+    if (rules.besideInsets) JoinCaptionBands(gutter, left, right);
+    return true;
 }
 
 // The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
@@ -667,7 +679,7 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
         const bool better = !best.found || g.openRows > best.openRows ||
                             (g.openRows == best.openRows && besideInsets && fewerAcross) ||
                             (g.openRows == best.openRows && sameAcross && g.width > best.width);
-        if (better) std::swap(best, g);
+        if (better && ConfirmGutter(rules, scratch, g)) std::swap(best, g);
     }
     return best;
 }
