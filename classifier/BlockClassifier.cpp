@@ -359,9 +359,10 @@ void CBlockClassifier::ClassifyInstances(CLayout& layout)
 
 void CBlockClassifier::WriteDescription()
 {
-    QByteArray text;
+    std::string lines;
     for (const auto& features : m_features)
-        if (features) text += QByteArray::fromStdString(features->DescriptionLine());
+        if (features) features->AppendDescriptionLine(lines);
+    const QByteArray text = QByteArray::fromStdString(lines);
     // Written again at every classification from the blocks it describes: replaced whole,
     // without waiting for the disk on each page.
     if (!FileReplace::WriteOver(m_basePath + QStringLiteral(".dat"), text))

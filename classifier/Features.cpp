@@ -51,19 +51,27 @@ double CFeatures::GetVariable(int variable) const
 std::string CFeatures::DescriptionLine() const
 {
     std::string line;
-    auto integer = [&](int v) { line += std::to_string(v); };
-    auto real = [&](double v) { line += FixedText(v, 6); };
-    integer(m_height), line += ',';
-    integer(m_length), line += ',';
-    integer(m_area), line += ',';
-    real(m_eccen), line += ',';
-    real(m_pBlack), line += ',';
-    real(m_meanTr), line += ',';
-    integer(m_blackPix), line += ',';
-    integer(m_wbTrans), line += ',';
-    real(m_f1), line += ',';
-    real(m_f2), line += ',';
-    real(m_f3), line += ',';
-    integer(m_class), line += ".\n";
+    AppendDescriptionLine(line);
     return line;
+}
+
+void CFeatures::AppendDescriptionLine(std::string& text) const
+{
+    const auto integer = [&](int v) {
+        char buf[16];
+        text.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    const auto real = [&](double v) { AppendFixedText(text, v, 6); };
+    integer(m_height), text += ',';
+    integer(m_length), text += ',';
+    integer(m_area), text += ',';
+    real(m_eccen), text += ',';
+    real(m_pBlack), text += ',';
+    real(m_meanTr), text += ',';
+    integer(m_blackPix), text += ',';
+    integer(m_wbTrans), text += ',';
+    real(m_f1), text += ',';
+    real(m_f2), text += ',';
+    real(m_f3), text += ',';
+    integer(m_class), text += ".\n";
 }

@@ -54,6 +54,7 @@ public:
     double GetVariable(int variable) const;
     // The block description line "%d,%d,%d,%f,%f,%f,%d,%d,%f,%f,%f,%d.\n", C locale.
     std::string DescriptionLine() const;
+    void AppendDescriptionLine(std::string& text) const;
 
 private:
     int m_height = 0;
