@@ -243,7 +243,7 @@ SideLines LinesBeside(const PackedPlane& ink, int top, int bottom, int from, int
     std::vector<std::uint64_t>& strip = scratch.stripMask;
     strip.resize(static_cast<std::size_t>((to - 1) / 64 - firstWord + 1));
     for (std::size_t w = 0; w < strip.size(); ++w)
-        strip[w] = PackedPlane::ColumnBits(firstWord + static_cast<int>(w), from, to);
+        strip[w] = ColumnBitsOfWord(firstWord + static_cast<int>(w), from, to);
     std::vector<int>& counts = scratch.rowCounts;
     std::vector<int>& rowsOf = scratch.rowsOfCount;  // how many rows hold each count of ink
     counts.clear();

@@ -11,23 +11,28 @@
 #include <cstdint>
 #include <vector>
 
+// The bits of a packed row's word w that stand for columns [from, to).
+inline std::uint64_t ColumnBitsOfWord(int w, int from, int to)
+{
+    const int low = std::max(from - 64 * w, 0);
+    const int high = std::min(to - 64 * w, 64);
+    if (low >= high) return 0;
+    // 0 <= low < high <= 64: both shifts stay within the word.
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    return (kAll << low) & (kAll >> (64 - high));
+}
+
 // Makes pixels [from, to) of a packed row black, 0 <= from: the words between its first and
 // last whole.
 inline void SetRowBits(std::uint64_t* row, int from, int to)
 {
     if (from >= to) return;
-    constexpr std::uint64_t kAll = ~std::uint64_t{0};
     const int first = from / 64;
     const int last = (to - 1) / 64;
-    const std::uint64_t head = kAll << (from % 64);
-    const std::uint64_t tail = kAll >> (63 - (to - 1) % 64);
-    if (first == last) {
-        row[first] |= head & tail;
-        return;
-    }
-    row[first] |= head;
-    for (int w = first + 1; w < last; ++w) row[w] = kAll;
-    row[last] |= tail;
+    row[first] |= ColumnBitsOfWord(first, from, to);
+    if (first == last) return;
+    for (int w = first + 1; w < last; ++w) row[w] = ~std::uint64_t{0};
+    row[last] |= ColumnBitsOfWord(last, from, to);
 }
 
 struct PackedPlane {
@@ -37,7 +42,10 @@ struct PackedPlane {
     std::vector<std::uint64_t> bits;
 
     explicit PackedPlane(const PixelPlane& plane)
-        : rows(plane.Rows()), cols(plane.Cols()), words(plane.WordsPerRow()), bits(plane.PackedWords())
+        : rows(plane.Rows()),
+          cols(plane.Cols()),
+          words(plane.WordsPerRow()),
+          bits(plane.PackedWords())
     {
     }
     // An all-white plane.
@@ -60,7 +68,7 @@ struct PackedPlane {
         const std::uint64_t* row = Row(y);
         int count = 0;
         for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
-            count += CountOnes(row[w] & ColumnBits(w, from, to));
+            count += CountOnes(row[w] & ColumnBitsOfWord(w, from, to));
         return count;
     }
     // The first black pixel of row y in [from, to), or `to`.
@@ -68,7 +76,8 @@ struct PackedPlane {
     {
         const std::uint64_t* row = Row(y);
         for (int w = from / 64; to > from && w <= (to - 1) / 64; ++w)
-            if (const std::uint64_t black = row[w] & ColumnBits(w, from, to)) return 64 * w + std::countr_zero(black);
+            if (const std::uint64_t black = row[w] & ColumnBitsOfWord(w, from, to))
+                return 64 * w + std::countr_zero(black);
         return to;
     }
     // Makes pixels [from, to) of row y black.
@@ -78,19 +87,8 @@ struct PackedPlane {
     {
         const std::uint64_t* row = Row(y);
         for (int w = (to - 1) / 64; to > from && w >= from / 64; --w)
-            if (const std::uint64_t black = row[w] & ColumnBits(w, from, to))
+            if (const std::uint64_t black = row[w] & ColumnBitsOfWord(w, from, to))
                 return 64 * w + 63 - std::countl_zero(black);
         return -1;
-    }
-
-    // The bits of word w that stand for columns [from, to).
-    static std::uint64_t ColumnBits(int w, int from, int to)
-    {
-        const int low = std::max(from - 64 * w, 0);
-        const int high = std::min(to - 64 * w, 64);
-        if (low >= high) return 0;
-        // 0 <= low < high <= 64: both shifts stay within the word.
-        constexpr std::uint64_t kAll = ~std::uint64_t{0};
-        return (kAll << low) & (kAll >> (64 - high));
     }
 };
