@@ -1,0 +1,362 @@
+#include "tools/naxo/ClauseStates.h"
+
+#include <set>
+#include <tuple>
+
+namespace Naxo {
+
+namespace {
+
+// What a node of a map or hash takes besides its key and value, for the cache's account.
+constexpr std::size_t kNodeBytes = 64;
+// What the clause searches keep for the next ones (Limits::cacheBytes at most): twice what
+// the facts take, so a run's memory grows with its training file, and at least all that the
+// searches of the benchmark's training sets of 80 pages keep.
+constexpr std::size_t kCachePerFactByte = 2;
+constexpr std::size_t kCacheFloorBytes = std::size_t(48) << 20;
+
+void AppendKey(std::string& key, const Slot& slot)
+{
+    key.push_back(char(slot.kind));
+    key.append(reinterpret_cast<const char*>(&slot.id), sizeof slot.id);
+    if (slot.kind == Slot::Kind::Interval) {
+        key.append(reinterpret_cast<const char*>(&slot.low), sizeof slot.low);
+        key.append(reinterpret_cast<const char*>(&slot.high), sizeof slot.high);
+    }
+}
+
+void AppendKey(std::string& key, const Lit& literal)
+{
+    key.append(reinterpret_cast<const char*>(&literal.predicate), sizeof literal.predicate);
+    key.push_back(char(literal.args.size()));
+    for (const Slot& slot : literal.args) AppendKey(key, slot);
+    AppendKey(key, literal.value);
+}
+
+}  // namespace
+
+ClauseStates::ClauseStates(Training& training, const std::vector<Example>& examples)
+    : m_training(training),
+      m_examples(examples)
+{
+}
+
+void ClauseStates::Bound(std::size_t factBytes)
+{
+    m_cacheBound = std::min(m_training.limits.cacheBytes, std::max(kCacheFloorBytes, kCachePerFactByte * factBytes));
+}
+
+void ClauseStates::Clear()
+{
+    m_stateCache.clear();
+    m_cachedBytes = 0;
+}
+
+StatePtr ClauseStates::StartState(const Concept& c)
+{
+    // Every search of a concept starts from the same clause, so what its shapes give is
+    // kept with the others.
+    if (auto it = m_stateCache.find(std::string()); it != m_stateCache.end()) {
+        Count(*it->second);
+        Used(*it->second);
+        return it->second;
+    }
+    auto made = std::make_shared<State>();
+    State& state = *made;
+    state.variables = c.arity;
+    for (size_t i = 0; i < m_examples.size(); ++i) {
+        state.examples.push_back(int(i));
+        state.tuples.numbers.insert(state.tuples.numbers.end(), m_examples[i].args.begin(), m_examples[i].args.end());
+        state.tuples.EndRun();
+    }
+    state.tuples.Fit();
+    Count(state);
+    Keep(made);
+    return made;
+}
+
+void ClauseStates::Count(State& state) const
+{
+    state.p = state.n = state.pAll = 0;
+    for (const int example : state.examples) {
+        const Example& e = m_examples[size_t(example)];
+        if (!e.positive) {
+            ++state.n;
+        } else {
+            ++state.pAll;
+            if (e.remaining) ++state.p;
+        }
+    }
+}
+
+// The state of the clause with one more literal. What a body covers does not change while
+// a concept is learnt, only which of its positives are left, so states are kept for the
+// searches that follow, within the cache's bound.
+StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVariables)
+{
+    std::string key = parent.key;
+    AppendKey(key, literal);
+    if (auto it = m_stateCache.find(key); it != m_stateCache.end()) {
+        Count(*it->second);
+        Used(*it->second);
+        return it->second;
+    }
+    auto made = std::make_shared<State>();
+    State& state = *made;
+    state.key = std::move(key);
+    state.body = parent.body;
+    state.body.push_back(literal);
+    state.variables = parent.variables + newVariables;
+    state.truncated = parent.truncated;
+    const std::vector<Lit> body{literal};
+    const size_t width = size_t(parent.variables);
+    for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
+        const int example = parent.examples[ci];
+        const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
+        const std::span<const int> bindings = parent.tuples.Run(ci);
+        std::set<std::vector<int>> tuples;
+        bool full = false;
+        m_training.budget.Reset(m_training.limits.maxSteps);
+        try {
+            std::vector<int> binding;
+            for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
+                binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
+                binding.resize(size_t(state.variables), kNone);
+                m_training.matcher.Solve(world.facts, body, binding, [&] {
+                    tuples.insert(binding);
+                    full = int(tuples.size()) >= m_training.limits.maxTuples;
+                    return full;
+                });
+            }
+        } catch (const Rules::StepLimit&) {
+            full = true;
+        }
+        if (full) state.truncated = true;
+        if (tuples.empty()) continue;
+        state.examples.push_back(example);
+        for (const std::vector<int>& tuple : tuples)
+            state.tuples.numbers.insert(state.tuples.numbers.end(), tuple.begin(), tuple.end());
+        state.tuples.EndRun();
+    }
+    state.examples.shrink_to_fit();
+    state.tuples.Fit();
+    Count(state);
+    Keep(made);
+    return made;
+}
+
+// Keeps a state for later searches. What the cache holds stays within its bound: past
+// it, the states used longest ago are let go (those a search still holds live on with it).
+void ClauseStates::Keep(const StatePtr& made)
+{
+    State& state = *made;
+    state.bytes = sizeof(State) + 2 * state.key.capacity() + state.body.capacity() * sizeof(Lit) +
+                  state.examples.capacity() * sizeof(int) + state.tuples.Bytes();
+    for (const Lit& literal : state.body) state.bytes += literal.args.capacity() * sizeof(Slot);
+    state.cached = true;
+    Used(state);
+    m_cachedBytes += state.bytes;
+    m_stateCache.emplace(state.key, made);
+    Trim();
+}
+
+// Counts what a state gained; a state the cache holds makes the cache grow.
+void ClauseStates::Grew(const State& state, std::size_t bytes)
+{
+    state.bytes += bytes;
+    if (!state.cached) return;
+    m_cachedBytes += bytes;
+    Trim();
+}
+
+void ClauseStates::Used(const State& state)
+{
+    ++state.uses;
+    state.lastUse = ++m_uses;
+}
+
+// The searches of a concept come back to the same clauses in the same order, so the
+// states used longest ago are those the next search needs first: the ones let go are
+// those used least, the oldest of them first.
+void ClauseStates::Trim()
+{
+    if (m_cachedBytes <= m_cacheBound) return;
+    // Down to three quarters of the bound, so the sorting is paid once per many states.
+    std::vector<std::tuple<int, std::uint64_t, const std::string*>> byUse;
+    byUse.reserve(m_stateCache.size());
+    for (const auto& [key, state] : m_stateCache) byUse.emplace_back(state->uses, state->lastUse, &key);
+    std::sort(byUse.begin(), byUse.end());
+    const std::size_t target = m_cacheBound / 4 * 3;
+    for (const auto& [uses, last, key] : byUse) {
+        if (m_cachedBytes <= target) break;
+        const auto it = m_stateCache.find(*key);
+        m_cachedBytes -= it->second->bytes;
+        it->second->cached = false;
+        m_stateCache.erase(it);
+    }
+}
+
+const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& shape, bool numeric)
+{
+    std::string key;
+    AppendKey(key, shape);
+    if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
+    auto made = std::make_unique<ShapeValues>();
+    ShapeValues& values = *made;
+    // The literal's variables are all distinct and only those of the clause are bound, so
+    // what it gives an example depends on the tuples' values of those variables alone:
+    // each distinct combination is looked up once.
+    std::vector<std::pair<int, int>>& bound = m_scratchBound;  // variable, argument position
+    bound.clear();
+    unsigned mask = 0;
+    for (size_t i = 0; i < shape.args.size(); ++i)
+        if (shape.args[i].id < state.variables) {
+            bound.emplace_back(shape.args[i].id, int(i));
+            mask |= 1u << unsigned(shape.args[i].id);
+        }
+    std::sort(bound.begin(), bound.end());
+    const size_t k = bound.size();
+    const Runs& projection = Projection(state, mask);
+    std::vector<int>& seen = m_scratchSeen;
+    std::vector<std::pair<int, int>>& valueCovers = m_scratchValueCovers;
+    valueCovers.clear();
+    for (size_t ci = 0; ci < state.examples.size(); ++ci) {
+        const World& world = m_training.worlds[size_t(m_examples[size_t(state.examples[ci])].world)];
+        const Rules::Relation* relation = world.facts.Find(shape.predicate);
+        if (!relation || relation->Width() != int(shape.args.size()) + 1) continue;
+        const std::span<const int> keys = projection.Run(ci);
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        int lowId = kNone, highId = kNone;
+        seen.clear();
+        m_training.budget.Reset(m_training.limits.maxSteps);
+        try {
+            for (size_t at = 0; at < keys.size(); at += k) {
+                const int* key = keys.data() + at;
+                // The fewest rows among those of the bound arguments.
+                std::span<const int> candidates;
+                bool none = false;
+                for (size_t b = 0; b < k; ++b) {
+                    const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                    if (rows.empty()) {
+                        none = true;
+                        break;
+                    }
+                    if (b == 0 || rows.size() < candidates.size()) candidates = rows;
+                }
+                if (none) continue;
+                for (const int r : candidates) {
+                    m_training.budget.Step();
+                    const int* row = relation->Row(r);
+                    bool match = true;
+                    for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
+                    if (!match) continue;
+                    const int value = row[shape.args.size()];
+                    if (numeric) {
+                        const double n = m_training.symbols.Number(value);
+                        if (n < low) {
+                            low = n;
+                            lowId = value;
+                        }
+                        if (n > high) {
+                            high = n;
+                            highId = value;
+                        }
+                    } else {
+                        seen.push_back(value);
+                    }
+                }
+            }
+        } catch (const Rules::StepLimit&) {
+        }
+        if (numeric && low <= high) values.extremes.push_back({int(ci), lowId, highId});
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        for (int value : seen) valueCovers.emplace_back(value, int(ci));
+    }
+    values.extremes.shrink_to_fit();
+    // Covers came in ascending order, so each value's covers stay in that order.
+    std::stable_sort(valueCovers.begin(), valueCovers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < valueCovers.size(); ++i) {
+        if (i > 0 && valueCovers[i].first != valueCovers[i - 1].first) values.coversByValue.EndRun();
+        if (i == 0 || valueCovers[i].first != valueCovers[i - 1].first) values.values.push_back(valueCovers[i].first);
+        values.coversByValue.numbers.push_back(valueCovers[i].second);
+    }
+    if (!valueCovers.empty()) values.coversByValue.EndRun();
+    values.values.shrink_to_fit();
+    values.coversByValue.Fit();
+    Grew(state, values.Bytes() + 2 * key.capacity() + kNodeBytes);
+    return *state.shapes.emplace(std::move(key), std::move(made)).first->second;
+}
+
+// Per cover of the state, the distinct values its tuples give the variables of `mask`, in
+// the order of the variables, k values per key; made once per state and set of variables.
+const Runs& ClauseStates::Projection(const State& state, unsigned mask)
+{
+    auto it = state.projections.find(mask);
+    if (it != state.projections.end()) return it->second;
+    std::vector<int> variables;
+    for (int v = 0; v < state.variables; ++v)
+        if (mask & (1u << unsigned(v))) variables.push_back(v);
+    const size_t width = size_t(state.variables);
+    Runs projection;
+    projection.starts.reserve(state.examples.size() + 1);
+    std::vector<int>& keys = m_scratchKeys;
+    for (size_t ci = 0; ci < state.examples.size(); ++ci) {
+        const std::span<const int> tuples = state.tuples.Run(ci);
+        keys.clear();
+        for (size_t t = 0; t + width <= tuples.size(); t += width)
+            for (int v : variables) keys.push_back(tuples[t + size_t(v)]);
+        UniqueKeys(keys, variables.size());
+        projection.numbers.insert(projection.numbers.end(), keys.begin(), keys.end());
+        projection.EndRun();
+    }
+    projection.Fit();
+    Grew(state, projection.Bytes() + kNodeBytes);
+    return state.projections.emplace(mask, std::move(projection)).first->second;
+}
+
+// Sorts the keys of k values each and keeps each once.
+void ClauseStates::UniqueKeys(std::vector<int>& keys, size_t k)
+{
+    if (k == 1) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return;
+    }
+    const size_t count = keys.size() / k;
+    std::vector<int>& order = m_scratchOrder;
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i) order[i] = int(i);
+    const int* data = keys.data();
+    auto less = [&](int a, int b) {
+        return std::lexicographical_compare(data + size_t(a) * k, data + size_t(a + 1) * k, data + size_t(b) * k,
+                                            data + size_t(b + 1) * k);
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int>& unique = m_scratchUnique;
+    unique.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const int* key = data + size_t(order[i]) * k;
+        if (!unique.empty() && std::equal(key, key + k, unique.end() - std::ptrdiff_t(k))) continue;
+        unique.insert(unique.end(), key, key + k);
+    }
+    keys.swap(unique);
+}
+
+Counts ClauseStates::CountCovers(const State& state, std::span<const int> coverIndexes) const
+{
+    Counts counts;
+    for (int ci : coverIndexes) {
+        const Example& e = m_examples[size_t(state.examples[size_t(ci)])];
+        if (!e.positive) {
+            ++counts.n;
+        } else {
+            ++counts.pAll;
+            if (e.remaining) ++counts.p;
+        }
+    }
+    return counts;
+}
+
+}  // namespace Naxo

@@ -1,0 +1,124 @@
+// The clauses of a search with what they cover: for every example a clause still covers, the
+// bindings of its variables that satisfy it, and what each literal shape gives over those
+// covers. What a body covers does not change while a concept is learnt, only which of its
+// positives are left, so the states are kept for the searches that follow, within a bound.
+#pragma once
+
+#include "tools/naxo/Training.h"
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace Naxo {
+
+// Runs of numbers side by side, one run per item: item i holds the numbers from starts[i] to
+// starts[i + 1]. The search keeps many short runs; one allocation for all of them keeps them
+// small.
+struct Runs {
+    std::vector<int> starts{0};
+    std::vector<int> numbers;
+
+    size_t Count() const { return starts.size() - 1; }
+    std::span<const int> Run(size_t i) const { return {numbers.data() + starts[i], numbers.data() + starts[i + 1]}; }
+    void EndRun() { starts.push_back(int(numbers.size())); }
+    void Fit()
+    {
+        starts.shrink_to_fit();
+        numbers.shrink_to_fit();
+    }
+    std::size_t Bytes() const { return (starts.capacity() + numbers.capacity()) * sizeof(int); }
+};
+
+// A clause while it grows: its body and, for every example it still covers, the bindings of
+// its variables that satisfy it (at most Limits::maxTuples of them).
+struct State {
+    std::vector<Lit> body;
+    int variables = 0;
+    // Per cover: the example, and its bindings (`variables` values each).
+    std::vector<int> examples;
+    Runs tuples;
+    int p = 0;     // remaining positives covered
+    int n = 0;     // negatives covered
+    int pAll = 0;  // positives covered, those already covered by earlier clauses too
+    bool truncated = false;
+    std::string key;  // the body, literal by literal, as bytes
+    // The distinct values of some of its variables per cover (in the order of the variables,
+    // sorted), by the set of variables.
+    mutable std::map<unsigned, Runs> projections;
+    // What each literal shape gives over the covers, by the shape's key.
+    mutable std::unordered_map<std::string, std::unique_ptr<const struct ShapeValues>> shapes;
+    // What it holds, and whether the cache counts it (see Learner::m_stateCache).
+    mutable std::size_t bytes = 0;
+    mutable bool cached = false;
+    mutable int uses = 0;  // searches that came back to it
+    mutable std::uint64_t lastUse = 0;
+};
+using StatePtr = std::shared_ptr<State>;
+
+// What one literal shape (a predicate with its arguments, the value left open) gives over the
+// examples a clause covers: for a nominal predicate the covers per value, for a numeric one
+// the smallest and largest value per cover.
+struct ShapeValues {
+    // Nominal: the values seen, ascending, each with the covers (indexes) that have it.
+    std::vector<int> values;
+    Runs coversByValue;
+    // Numeric: per cover with a value, its smallest and largest (constants of the table).
+    struct Extremes {
+        int cover;
+        int low;
+        int high;
+    };
+    std::vector<Extremes> extremes;
+
+    std::size_t Bytes() const
+    {
+        return sizeof(ShapeValues) + values.capacity() * sizeof(int) + coversByValue.Bytes() +
+               extremes.capacity() * sizeof(Extremes);
+    }
+};
+
+struct Counts {
+    int p = 0, n = 0, pAll = 0;
+};
+
+class ClauseStates {
+public:
+    ClauseStates(Training& training, const std::vector<Example>& examples);
+
+    // Sets the bound once the training facts are read: it grows with them.
+    void Bound(std::size_t factBytes);
+    // Lets go of every state: a new concept's examples cover otherwise.
+    void Clear();
+
+    StatePtr StartState(const Concept& c);
+    StatePtr Extend(const State& parent, const Lit& literal, int newVariables);
+    const ShapeValues& EvaluateShape(const State& state, const Lit& shape, bool numeric);
+    void Used(const State& state);
+    Counts CountCovers(const State& state, std::span<const int> coverIndexes) const;
+
+private:
+    void Count(State& state) const;
+    void Keep(const StatePtr& made);
+    void Grew(const State& state, std::size_t bytes);
+    void Trim();
+    const Runs& Projection(const State& state, unsigned mask);
+    void UniqueKeys(std::vector<int>& keys, size_t k);
+
+    Training& m_training;
+    const std::vector<Example>& m_examples;
+    // The states of the concept being learnt by their bodies (the empty body too), with what
+    // they hold, and a count of uses to let go of those used longest ago.
+    std::unordered_map<std::string, StatePtr> m_stateCache;
+    std::size_t m_cachedBytes = 0;
+    std::uint64_t m_uses = 0;
+    std::size_t m_cacheBound = 0;
+    // Buffers reused by every shape evaluated.
+    std::vector<std::pair<int, int>> m_scratchBound;
+    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys;
+    std::vector<std::pair<int, int>> m_scratchValueCovers;
+};
+
+}  // namespace Naxo

@@ -1,0 +1,174 @@
+#include "tools/naxo/Refinement.h"
+
+#include <set>
+
+namespace Naxo {
+
+// Every literal that refines the clause: each predicate with each way of placing the
+// clause's variables and new ones among its arguments (at least one old variable, a new
+// one only where the predicate is nominal), with each value seen for a nominal
+// predicate, and with the best thresholds at midpoints for a numeric one. onlyVariablesFrom
+// > 0 asks for literals on the variables from that index on, with no new variable.
+void Refiner::Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add)
+{
+    m_states.Used(state);
+    for (const int index : m_training.searchOrder) {
+        const size_t pi = size_t(index);
+        const Predicate& predicate = m_training.predicates[pi];
+        if (!predicate.seen) continue;
+        std::vector<int> placement(size_t(predicate.arity), 0);
+        // Each position: 0..variables-1 an old variable, `variables` a new one.
+        const int choices = state.variables + 1;
+        std::function<void(int)> place = [&](int position) {
+            if (position == predicate.arity) {
+                EmitShape(state, int(pi), placement, onlyVariablesFrom, add);
+                return;
+            }
+            for (int choice = 0; choice < choices; ++choice) {
+                placement[size_t(position)] = choice;
+                place(position + 1);
+            }
+        };
+        place(0);
+    }
+}
+
+void Refiner::EmitShape(const State& state, int pi, const std::vector<int>& placement, int onlyVariablesFrom,
+                        const std::function<void(Candidate&&)>& add)
+{
+    const Predicate& predicate = m_training.predicates[size_t(pi)];
+    const int fresh = state.variables;
+    int newVariables = 0;
+    bool old = false, focus = onlyVariablesFrom <= 0;
+    std::set<int> used;
+    for (int choice : placement) {
+        if (choice == fresh) {
+            ++newVariables;
+            continue;
+        }
+        if (!used.insert(choice).second) return;  // one variable twice
+        old = true;
+        if (onlyVariablesFrom > 0 && choice >= onlyVariablesFrom) focus = true;
+    }
+    if (!old || !focus) return;
+    if (newVariables > 0 && (predicate.numeric || onlyVariablesFrom > 0)) return;
+    if (state.variables + newVariables > m_training.limits.maxVariables ||
+        state.variables + newVariables > kVariableNameCount)
+        return;
+    Lit shape;
+    shape.predicate = pi;
+    int next = fresh;
+    for (int choice : placement) shape.args.push_back(Rules::VariableSlot(choice == fresh ? next++ : choice));
+    shape.value = Rules::VariableSlot(next);
+    if (++m_candidatesTried > m_training.limits.maxCandidatesPerSearch) return;
+    const ShapeValues& values = m_states.EvaluateShape(state, shape, predicate.numeric);
+    if (!predicate.numeric) {
+        for (size_t vi = 0; vi < values.values.size(); ++vi) {
+            const int value = values.values[vi];
+            const std::span<const int> covers = values.coversByValue.Run(vi);
+            Lit literal = shape;
+            literal.value = Slot();
+            literal.value.id = value;
+            if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
+            const Counts counts = m_states.CountCovers(state, covers);
+            if (counts.p == 0) continue;
+            if (counts.p == state.p && counts.n == state.n && newVariables == 0) continue;
+            Candidate candidate;
+            candidate.literal = literal;
+            candidate.newVariables = newVariables;
+            candidate.p = counts.p;
+            candidate.n = counts.n;
+            candidate.pAll = counts.pAll;
+            add(std::move(candidate));
+        }
+        return;
+    }
+    Thresholds(state, shape, values, add);
+}
+
+// The numeric tests value <= t and value >= t with t at a midpoint between two values
+// seen: for each side the one of best gain and the widest that covers no negative.
+void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues& values,
+                         const std::function<void(Candidate&&)>& add)
+{
+    const Predicate& predicate = m_training.predicates[size_t(shape.predicate)];
+    for (int side = 0; side < 2; ++side) {
+        // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
+        std::vector<std::pair<double, int>> order;
+        for (const ShapeValues::Extremes& e : values.extremes)
+            order.emplace_back(side == 0 ? m_training.symbols.Number(e.low) : -m_training.symbols.Number(e.high),
+                               e.cover);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Counts counts;
+        std::set<std::pair<double, double>> emitted;
+        double bestGain = -1;
+        int bestEnd = -1;
+        int pureEnd = -1;
+        std::vector<Counts> prefix;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Example& e = m_examples[size_t(state.examples[size_t(order[i].second)])];
+            if (!e.positive) {
+                ++counts.n;
+            } else {
+                ++counts.pAll;
+                if (e.remaining) ++counts.p;
+            }
+            prefix.push_back(counts);
+            const bool cut = i + 1 == order.size() || order[i + 1].first > order[i].first;
+            if (!cut || counts.p == 0) continue;
+            const double gain = Gain(counts.p, counts.n, state.p, state.n);
+            if (gain > bestGain + 1e-12) {
+                bestGain = gain;
+                bestEnd = int(i);
+            }
+            if (counts.n == 0) pureEnd = int(i);
+        }
+        for (int end : {bestEnd, pureEnd}) {
+            if (end < 0) continue;
+            const Counts& c = prefix[size_t(end)];
+            if (c.p == state.p && c.n == state.n) continue;
+            const double here = side == 0 ? order[size_t(end)].first : -order[size_t(end)].first;
+            double threshold;
+            if (size_t(end) + 1 < order.size()) {
+                const double next = side == 0 ? order[size_t(end) + 1].first : -order[size_t(end) + 1].first;
+                threshold = (here + next) / 2;
+            } else {
+                threshold = side == 0 ? predicate.DomainHigh() : predicate.DomainLow();
+            }
+            Lit literal = shape;
+            literal.value = Slot();
+            literal.value.kind = Slot::Kind::Interval;
+            literal.value.low = side == 0 ? predicate.DomainLow() : threshold;
+            literal.value.high = side == 0 ? threshold : predicate.DomainHigh();
+            if (!emitted.insert({literal.value.low, literal.value.high}).second) continue;
+            if (TooNarrow(state.body, literal)) continue;
+            if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
+            Candidate candidate;
+            candidate.literal = literal;
+            candidate.p = c.p;
+            candidate.n = c.n;
+            candidate.pAll = c.pAll;
+            add(std::move(candidate));
+        }
+    }
+}
+
+// Whether the test leaves, with the clause's other tests of the same value, a window
+// narrower than a fiftieth of the values the predicate takes: such a window picks out a
+// few examples rather than a property.
+bool Refiner::TooNarrow(const std::vector<Lit>& body, const Lit& test) const
+{
+    double low = test.value.low, high = test.value.high;
+    bool both = false;
+    for (const Lit& other : body) {
+        if (other.predicate != test.predicate || other.value.kind != Slot::Kind::Interval || other.args != test.args)
+            continue;
+        low = std::max(low, other.value.low);
+        high = std::min(high, other.value.high);
+        both = true;
+    }
+    const Predicate& predicate = m_training.predicates[size_t(test.predicate)];
+    return both && high - low < (predicate.observedHigh - predicate.observedLow) / 50;
+}
+
+}  // namespace Naxo

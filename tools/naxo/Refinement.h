@@ -1,0 +1,39 @@
+// The literals that refine a clause of the search, each with what it covers.
+#pragma once
+
+#include "tools/naxo/ClauseStates.h"
+#include "tools/naxo/Scoring.h"
+
+#include <functional>
+
+namespace Naxo {
+
+class Refiner {
+public:
+    Refiner(const Training& training, ClauseStates& states, const std::vector<Example>& examples)
+        : m_training(training),
+          m_states(states),
+          m_examples(examples)
+    {
+    }
+
+    // Every literal that refines the clause, handed to `add`.
+    void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add);
+    // Counts the literal shapes of one clause search afresh.
+    void StartSearch() { m_candidatesTried = 0; }
+    bool Exhausted() const { return m_candidatesTried > m_training.limits.maxCandidatesPerSearch; }
+
+private:
+    void EmitShape(const State& state, int pi, const std::vector<int>& placement, int onlyVariablesFrom,
+                   const std::function<void(Candidate&&)>& add);
+    void Thresholds(const State& state, const Lit& shape, const ShapeValues& values,
+                    const std::function<void(Candidate&&)>& add);
+    bool TooNarrow(const std::vector<Lit>& body, const Lit& test) const;
+
+    const Training& m_training;
+    ClauseStates& m_states;
+    const std::vector<Example>& m_examples;
+    int m_candidatesTried = 0;
+};
+
+}  // namespace Naxo

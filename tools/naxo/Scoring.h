@@ -1,0 +1,44 @@
+// How refinements are scored and ranked: information gain, and the lexicographic evaluation
+// functions (best_lef, ps_lef) that choose among candidates.
+#pragma once
+
+#include "tools/naxo/Training.h"
+
+namespace Naxo {
+
+struct Candidate {
+    int parent = 0;  // index into the beam
+    Lit literal;
+    int newVariables = 0;
+    int p = 0, n = 0, pAll = 0;
+    int literals = 0;   // of the refined clause's body
+    int variables = 0;  // of the refined clause, head included
+    double range = 0;   // the share of their domains its numeric tests admit
+    double gain = 0;
+    double score = 0;  // the gain, or the gain one literal further for a literal that only links
+    int order = 0;
+};
+
+// A refinement's information gain: p' * (log2(p'/(p'+n')) - log2(p/(p+n))).
+double Gain(int p, int n, int p0, int n0);
+
+// Ranks candidates by the criteria of an evaluation function.
+class Ranking {
+public:
+    Ranking(const std::vector<Predicate>& predicates, int negatives) : m_predicates(predicates), m_negatives(negatives)
+    {
+    }
+
+    double RangeOf(const std::vector<Lit>& body) const;
+    size_t LefBest(const std::vector<size_t>& pool, const std::vector<Candidate>& candidates,
+                   const std::vector<Criterion>& lef, bool scoreFirst, bool gainAfter,
+                   bool fewerNegativesAfter = false) const;
+
+private:
+    double CriterionValue(const QString& name, const Candidate& c) const;
+
+    const std::vector<Predicate>& m_predicates;
+    int m_negatives;  // of the concept being learnt
+};
+
+}  // namespace Naxo
