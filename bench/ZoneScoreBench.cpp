@@ -32,6 +32,7 @@
 #include "ZoneScore.h"
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/PageImage.h"
 #include "pipeline/PageAnalysis.h"
 
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
     bool stages = false;
     QString png;
     QString boxes;
-    int cuts = CLayout::kCutsNewest;
+    int cuts = StoredRules::NewestMark();
     for (int i = 0; i < arguments.size();) {
         if (arguments[i] == "--tree" && i + 1 < arguments.size()) {
             tree = arguments[i + 1];
@@ -253,9 +254,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--level takes 0 to 4\n");
         return 2;
     }
-    if (cuts < CLayout::kCutsPlain || cuts > CLayout::kCutsNewest) {
-        std::fprintf(stderr, "--cuts takes %d to %d\n", static_cast<int>(CLayout::kCutsPlain),
-                     static_cast<int>(CLayout::kCutsNewest));
+    if (!StoredRules::IsKnownMark(cuts)) {
+        std::fprintf(stderr, "--cuts takes %d to %d\n", StoredRules::Versions().front().mark, StoredRules::NewestMark());
         return 2;
     }
     const QString names = QStringLiteral(VELTRA_BLOCKS_DIR "/Names");

@@ -6,7 +6,9 @@
 // them are cut into columns. Where the spanning blocks only stand over or under the columns,
 // just the runs of rows they share with the columns' lines are cut so; the other runs are
 // cut as the plain cuts cut them.
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -71,20 +73,6 @@ int RowsCovered(std::vector<std::pair<int, int>>& ranges)
     }
     return rows;
 }
-
-// Which of the gutter search's rules apply: the region cuts mark's, or those of the gutters
-// the local analysis keeps lines from crossing.
-struct GutterRules {
-    bool besideInsets = false;
-    bool rulesBesideLines = false;
-    bool openOnMostLines = false;
-
-    static GutterRules OfCuts(int cuts)
-    {
-        return {cuts >= CLayout::kCutsBesideInsets, cuts >= CLayout::kCutsKeepingRules,
-                cuts >= CLayout::kCutsOpenGutters};
-    }
-};
 
 // A gutter through a column's blocks.
 struct Gutter {
@@ -832,10 +820,8 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
 
 }  // namespace
 
-std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, int cuts)
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const GutterRules& rules)
 {
-    GutterRules rules = GutterRules::OfCuts(CLayout::kCutsBesideInsets);
-    rules.openOnMostLines = GutterRules::OfCuts(cuts).openOnMostLines;
     const Gutter gutter = FindInterruptedGutter(blocks, rules);
     if (!gutter.found) return {};
     CBlockList left;
@@ -844,9 +830,9 @@ std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, int cut
         if (b->GetRight() < gutter.stripLeft) left.push_back(b);
         if (b->GetLeft() > gutter.stripRight) right.push_back(b);
     }
-    std::vector<std::pair<int, int>> strips = ColumnGutters(left, cuts);
+    std::vector<std::pair<int, int>> strips = ColumnGutters(left, rules);
     strips.emplace_back(gutter.stripLeft, gutter.stripRight);
-    const std::vector<std::pair<int, int>> more = ColumnGutters(right, cuts);
+    const std::vector<std::pair<int, int>> more = ColumnGutters(right, rules);
     strips.insert(strips.end(), more.begin(), more.end());
     return strips;
 }
@@ -932,9 +918,8 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     const int lastInterval = intervals.GetCount();
 
     std::vector<SectionRows> sectionRows;
-    const Gutter gutter = m_regionCuts >= kCutsAcrossGutters
-                              ? FindInterruptedGutter(column->GetBlocks(), GutterRules::OfCuts(m_regionCuts))
-                              : Gutter{};
+    const GlobalAnalysisRules& rules = StoredRules::ForMark(m_regionCuts).global;
+    const Gutter gutter = rules.acrossGutters ? FindInterruptedGutter(column->GetBlocks(), rules.gutters) : Gutter{};
     if (gutter.found) {
         sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
     } else {
@@ -987,7 +972,7 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
             if (it != m_sections.end()) m_sections.erase(it);
         }
     }
-    if (gutter.found && m_regionCuts >= kCutsKeepingRules)
+    if (gutter.found && rules.keepLeftOutBlocks)
         AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
 }
 

@@ -1,4 +1,5 @@
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ template <typename List> bool EveryRegionHasPartner(const List& mine, const List
 }  // namespace
 
 CLayout::CLayout()
+    : m_regionCuts(StoredRules::NewestMark())
 {
     CreateLevels();
 }
@@ -136,7 +138,7 @@ void CLayout::Reset()
             m_levels[i] = std::make_unique<CLevelLay>(kLevelTable[i].initialSize, kLevelTable[i].growthStep);
     }
     m_operations.clear();
-    m_regionCuts = kCutsNewest;
+    m_regionCuts = StoredRules::NewestMark();
 }
 
 void CLayout::CopyFrom(const CLayout& source)

@@ -111,29 +111,8 @@ public:
     int GetRegionCols() const { return m_imageWidth / 4 + 1; }
 
     // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
-    // Which cuts global analysis makes. Layouts stored without a mark were cut by the plain
-    // projection cuts, and their correction operations name the regions those cuts made, so
-    // a load keeps them; a layout analysed afresh also cuts across interrupted gutters, and
-    // finds a gutter past the words of a caption set into it, as layouts stored with that
-    // mark were cut. Under the newest mark a rule down a gutter keeps a region of its own,
-    // and the frame builds (which a correction replays) keep a line of smaller type under
-    // the text, and a line of larger type than the page's beside another line, apart, and
-    // join a page number to the dashes around it. Under the mark after it the frame2 build
-    // joins the columns of a table's cells, whose rows line up across wide gaps. Under the
-    // next, a gutter is open on most of its lines: a channel through the word spaces of
-    // justified lines, which most of them run on across, is none. Under the mark after it
-    // the frame builds take a single row as wide as the text beside it and as high as two of
-    // its rows or more for rows of that text set touching, no heading.
-    enum RegionCuts : int {
-        kCutsPlain = 1,
-        kCutsAcrossGutters = 2,
-        kCutsBesideInsets = 3,
-        kCutsKeepingRules = 4,
-        kCutsJoiningTables = 5,
-        kCutsOpenGutters = 6,
-        kCutsJoiningTouchingRows = 7,
-        kCutsNewest = kCutsJoiningTouchingRows
-    };
+    // The stored version of the analysis rules the layout was cut by, whose rules
+    // StoredRules::ForMark gives (LayoutRules.h); a layout analysed afresh has the newest.
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
     // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
@@ -208,5 +187,5 @@ private:
     QString m_imageFormat;
     QString m_fileName;
     QStringList m_operations;
-    int m_regionCuts = kCutsNewest;
+    int m_regionCuts = 0;
 };

@@ -1,6 +1,7 @@
 #include "layout/LayoutFiles.h"
 
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 
@@ -115,7 +116,7 @@ public:
     int Read()
     {
         int result = 0;
-        m_layout.SetRegionCuts(CLayout::kCutsPlain);
+        m_layout.SetRegionCuts(kCutsPlain);
         for (QString token = Next(); token != kEndLayout; token = Next()) {
             if (token == QLatin1String("#header") || token == QLatin1String("documentLayout")) continue;
             if (token == QLatin1String("fileName")) {
@@ -131,9 +132,7 @@ public:
             } else if (token == QLatin1String("documentClass")) {
                 m_layout.SetDocumentClass(ReadLine(m_file, m_file.fileName()));
             } else if (token == QLatin1String("regionCuts")) {
-                const qint64 cuts = TokenNumber(Next());
-                const bool known = cuts > CLayout::kCutsPlain && cuts <= CLayout::kCutsNewest;
-                m_layout.SetRegionCuts(known ? static_cast<int>(cuts) : CLayout::kCutsPlain);
+                m_layout.SetRegionCuts(StoredRules::MarkOfStored(TokenNumber(Next())));
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {
                 Next();
@@ -316,7 +315,7 @@ QByteArray FormatLayoutFile(const CLayout& layout, int pageSet)
     out += "documentLayout" + kCrLf;
     // Files of the plain cuts stay as they always were; readers take a file without the
     // line as cut so.
-    if (layout.GetRegionCuts() != CLayout::kCutsPlain) out += "regionCuts " + Number(layout.GetRegionCuts()) + kCrLf;
+    if (layout.GetRegionCuts() != kCutsPlain) out += "regionCuts " + Number(layout.GetRegionCuts()) + kCrLf;
     out += "pageSet " + Number(pageSet) + kCrLf;
     out += "page " + Number(layout.GetPageNumber()) + kCrLf;
     out += "frameLevel " + Number(levels) + kCrLf;

@@ -1,6 +1,7 @@
 // Local analysis, last two builds: sets of lines into frame1 areas by eight placement
 // rules inside one column, and frame1 areas into frame2 areas by the gap statistics of
 // their lines, then (with several columns) by each column's own gap statistics.
+#include "layout/LayoutRules.h"
 #include "layout/LocalAnalysisSteps.h"
 #include "layout/Projection.h"
 
@@ -300,13 +301,14 @@ bool CentredHeading(const CLayout& layout, const Rect& line, const Rect& text)
 // sets it may take in.
 class Frame1Scan {
 public:
-    Frame1Scan(CLayout& layout, Candidates& sets, int& n, int columnNumber, int pageRowHeight)
+    Frame1Scan(CLayout& layout, const Frame1Rules& rules, Candidates& sets, int& n, int columnNumber,
+               int pageRowHeight)
         : m_layout(layout),
+          m_rules(rules),
           m_sets(sets),
           m_n(n),
           m_column(columnNumber),
-          m_pageRowHeight(pageRowHeight),
-          m_rowsSetTouching(layout.GetRegionCuts() >= CLayout::kCutsJoiningTouchingRows)
+          m_pageRowHeight(pageRowHeight)
     {
     }
 
@@ -322,9 +324,8 @@ public:
         // A heading over its text, or text of another line pitch, starts an area of its own.
         const LineGaps areaGaps = LineGapsIn(m_layout, c);
         const LineGaps setGaps = LineGapsIn(m_layout, r);
-        if (DifferentText(areaGaps, c, setGaps, r, m_rowsSetTouching)) return j + 1;
-        if (m_layout.GetRegionCuts() >= CLayout::kCutsKeepingRules &&
-            EitherText(area, s) &&
+        if (DifferentText(areaGaps, c, setGaps, r, m_rules.rowsSetTouching)) return j + 1;
+        if (m_rules.typeSizesApart && EitherText(area, s) &&
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
@@ -429,11 +430,11 @@ private:
     }
 
     CLayout& m_layout;
+    const Frame1Rules& m_rules;
     Candidates& m_sets;
     int& m_n;
     const int m_column;
     const int m_pageRowHeight;  // 0 where the page's type is not measured
-    const bool m_rowsSetTouching;
 };
 
 // The gutters between columns that share a section (the plain cuts leave two columns
@@ -445,13 +446,14 @@ struct SectionGutter {
 
 // `measured`: the strips of each section in turn, when the lines were built from the same
 // sections; measured here otherwise.
-std::vector<SectionGutter> SectionGutters(const CLayout& layout, const CLayout::SectionGutterStrips& measured)
+std::vector<SectionGutter> SectionGutters(const CLayout& layout, const GutterRules& rules,
+                                         const CLayout::SectionGutterStrips& measured)
 {
     const auto& sections = layout.GetSections();
     const bool reuse = measured.size() == sections.size();
     std::vector<SectionGutter> gutters;
     for (size_t i = 0; i < sections.size(); ++i)
-        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks(), layout.GetRegionCuts()))
+        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks(), rules))
             gutters.push_back({sections[i]->GetRect(), strip});
     return gutters;
 }
@@ -585,14 +587,15 @@ Problems CLayout::BuildFrame1()
     Problems problems;
     ClearLevel(*this, kLevelFrame1);
     Candidates sets(*this, kLevelSetsOfLines);
-    const int pageRowHeight = m_regionCuts >= kCutsKeepingRules ? PageRowHeight(*this) : 0;
+    const Frame1Rules& rules = StoredRules::ForMark(m_regionCuts).frame1;
+    const int pageRowHeight = rules.typeSizesApart ? PageRowHeight(*this) : 0;
     int n = 0;
     try {
         for (int i = 0; i < sets.Count(); ++i) {
             if (!sets.free[i]) continue;
             StartComposite(*this, kLevelFrame1, n, *GetBlock(kLevelSetsOfLines, i));
             sets.free[i] = 0;
-            Frame1Scan scan(*this, sets, n, sets.column[i], pageRowHeight);
+            Frame1Scan scan(*this, rules, sets, n, sets.column[i], pageRowHeight);
             for (int j = i + 1; j < sets.Count();) j = scan.Examine(j);
             ++n;
         }
@@ -614,10 +617,10 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     Problems problems;
     ClearLevel(*this, kLevelFrame2);
     Candidates frames(*this, kLevelFrame1);
-    const std::vector<SectionGutter> gutters = SectionGutters(*this, sectionGutters);
-    const bool dashesByLength = m_regionCuts >= kCutsKeepingRules;
-    const bool rowsSetTouching = m_regionCuts >= kCutsJoiningTouchingRows;
-    const int pageRowHeight = dashesByLength ? PageRowHeight(*this) : 0;
+    const Frame2Rules& rules = StoredRules::ForMark(m_regionCuts).frame2;
+    const std::vector<SectionGutter> gutters = SectionGutters(*this, rules.gutters, sectionGutters);
+    const bool rowsSetTouching = rules.rowsSetTouching;
+    const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers ? PageRowHeight(*this) : 0;
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -640,14 +643,14 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
                     EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching) &&
-                    !(dashesByLength && EitherText(area, g) &&
+                    !(rules.typeSizesApart && EitherText(area, g) &&
                       (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
                     !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
                 const auto pieces = [&] {
-                    if (!dashesByLength) return PiecesOfOneLine(area, own, g, theirs, false);
+                    if (!rules.dashesJoinPageNumbers) return PiecesOfOneLine(area, own, g, theirs, false);
                     if (pageRowHeight > 0 && std::max(a.Height(), r.Height()) > kPieceMaxRowRatio * pageRowHeight)
                         return false;
                     return PiecesOfOneLine(area, LineGapsIn(*this, a, true), g, LineGapsIn(*this, r, true), true);
@@ -667,7 +670,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     CloseLevel(*this, kLevelFrame2, n);
 
     if (m_columns.size() <= 1) {
-        if (m_regionCuts >= kCutsJoiningTables) JoinColumnsOfTables(*this, gutters);
+        if (rules.joinTableColumns) JoinColumnsOfTables(*this, gutters);
         return problems;
     }
 
@@ -701,7 +704,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     const bool apart =
                         IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching) ||
                         GutterBetween(gutters, c, r) ||
-                        (dashesByLength && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
+                        (rules.typeSizesApart && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
                          (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
                         (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
                     const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
@@ -729,6 +732,6 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
             column->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
     }
     SetBlockCount(kLevelFrame2, GetLevel(kLevelFrame2)->MergeOverlapping(1));
-    if (m_regionCuts >= kCutsJoiningTables) JoinColumnsOfTables(*this, gutters);
+    if (rules.joinTableColumns) JoinColumnsOfTables(*this, gutters);
     return problems;
 }

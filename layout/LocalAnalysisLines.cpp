@@ -1,6 +1,7 @@
 // Local analysis, first two builds: basic blocks into lines and lines into sets of lines,
 // section by section. Each build starts from an empty level, so a re-analysis leaves
 // nothing of the previous one behind.
+#include "layout/LayoutRules.h"
 #include "layout/LocalAnalysisSteps.h"
 #include "layout/Projection.h"
 
@@ -41,6 +42,7 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
     Problems problems;
     ClearLevel(*this, kLevelLines);
     sectionGutters.clear();
+    const LineRules& rules = StoredRules::ForMark(m_regionCuts).lines;
     int n = 0;
     try {
         for (const auto& section : m_sections) {
@@ -51,7 +53,7 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
             // Columns that share a section (the plain cuts leave two columns under a heading
             // in one) keep their lines apart: no line runs across a gutter between them.
             const std::vector<std::pair<int, int>>& gutters =
-                sectionGutters.emplace_back(ColumnGutters(blocks, m_regionCuts));
+                sectionGutters.emplace_back(ColumnGutters(blocks, rules.gutters));
             if (blocks.empty()) continue;
             const auto acrossGutter = [&gutters](const Rect& a, const Rect& b) {
                 const Rect& first = a.left <= b.left ? a : b;

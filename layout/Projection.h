@@ -61,10 +61,3 @@ public:
 private:
     std::vector<uint32_t> m_profile;
 };
-
-// The empty strips [left, right] of the gutters between columns of text that run through
-// most of the rows of these blocks, with several lines on either side (a heading, a picture
-// or a rule may cross one): one for each gutter, left to right. `cuts` is the layout's region
-// cuts mark: under the marks that ask it, a channel through the word spaces of justified
-// lines is none.
-std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, int cuts);

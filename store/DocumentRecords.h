@@ -52,7 +52,7 @@ public:
     // levelTag "BB", "L", "SL", "F1" or "F2"; another tag changes nothing.
     void SetLevelCount(qint64 pageId, const QString& levelTag, int count);
     void ResetLevelCounts(qint64 pageId);
-    // How global analysis cut the page's stored layout (CLayout::RegionCuts); 0 for a layout
+    // How global analysis cut the page's stored layout (a mark of StoredRules, LayoutRules.h); 0 for a layout
     // stored without that mark. Setting it upgrades a database made before the mark.
     int GetRegionCuts(qint64 pageId);
     void SetRegionCuts(qint64 pageId, int cuts);

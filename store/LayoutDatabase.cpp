@@ -4,6 +4,7 @@
 #include "store/LayoutDatabase.h"
 
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/FaultPoint.h"
 #include "platform/Progress.h"
 #include "platform/TextFile.h"
@@ -146,8 +147,7 @@ int CLayoutStore::Load(CLayout& layout)
     m_progress->SetText(PhaseText(layout, "\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"));
     FaultPoint::Reach("layout-load:levels");
     LoadLevels(layout, m_db, pageId);
-    const int cuts = CPaginaSet(m_db).GetRegionCuts(pageId);
-    layout.SetRegionCuts(cuts == 0 ? CLayout::kCutsPlain : cuts);
+    layout.SetRegionCuts(StoredRules::MarkOfStored(CPaginaSet(m_db).GetRegionCuts(pageId)));
     if (CDocumentoSet(m_db).IsClassified(layout.GetUserName(), layout.GetDocumentName()))
         layout.SetDocumentClass(
             CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));

@@ -1,5 +1,6 @@
 #include "AnalysisFixtures.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -56,7 +57,7 @@ std::vector<Rect> ColumnsUnderEarlierCuts(const Build& build)
 {
     CLayout stored;
     build(stored);
-    stored.SetRegionCuts(CLayout::kCutsAcrossGutters);
+    stored.SetRegionCuts(kCutsAcrossGutters);
     stored.GlobalAnalysis(250, 200);
     return RegionRects(stored.GetColumns());
 }
@@ -368,7 +369,7 @@ TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSe
     // A layout stored under the plain cuts keeps them: one column over both.
     CLayout plain;
     Build(plain);
-    plain.SetRegionCuts(CLayout::kCutsPlain);
+    plain.SetRegionCuts(kCutsPlain);
     plain.GlobalAnalysis(250, 200);
     ASSERT_EQ(plain.GetColumns().size(), 1u);
     EXPECT_EQ(plain.GetColumns()[0]->GetRect(), Rect(10, 0, 190, 250));
@@ -595,7 +596,7 @@ TEST(InterruptedGutter, ARuleDownTheGutterKeepsASectionOfItsOwn)
 
         CLayout earlier;
         build(earlier);
-        earlier.SetRegionCuts(CLayout::kCutsBesideInsets);
+        earlier.SetRegionCuts(kCutsBesideInsets);
         earlier.GlobalAnalysis(250, 200);
         EXPECT_EQ(RegionRects(earlier.GetColumns()), c.earlierColumns) << c.name;
     }
@@ -647,7 +648,7 @@ TEST(InterruptedGutter, WordSpacesLinedUpInAJustifiedParagraphAreNoGutter)
 
     CLayout earlier;
     paragraph(earlier);
-    earlier.SetRegionCuts(CLayout::kCutsJoiningTables);
+    earlier.SetRegionCuts(kCutsJoiningTables);
     earlier.GlobalAnalysis(250, 200);
     EXPECT_GT(earlier.GetSections().size(), 1u);
 

@@ -1,5 +1,6 @@
 #include "layout/LayoutFiles.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -70,7 +71,7 @@ void Put(CLayout& layout, int level, int index, const Rect& rect, const QString&
 void BuildExample(CLayout& layout)
 {
     // A layout of the plain cuts, whose files carry no mark of their cuts.
-    layout.SetRegionCuts(CLayout::kCutsPlain);
+    layout.SetRegionCuts(kCutsPlain);
     layout.SetFileName(QStringLiteral("D:\\scans\\memo.tif"));
     layout.SetImageFormat(QStringLiteral("tif"));
     layout.SetImageLength(3508);

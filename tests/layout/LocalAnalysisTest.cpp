@@ -1,5 +1,6 @@
 #include "AnalysisFixtures.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 
 #include <gtest/gtest.h>
 
@@ -496,9 +497,9 @@ TEST(BuildFrame2, SpacedDashesJoinTheFiguresBetweenThem)
         std::vector<Rect> areas;
     };
     const std::vector<Case> cases{
-        {"dashes", 8, CLayout::kCutsKeepingRules, {{100, 0, 162, 6}}},
-        {"short marks", 4, CLayout::kCutsKeepingRules, {{104, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 158, 4}}},
-        {"earlier cuts", 8, CLayout::kCutsBesideInsets, {{100, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 162, 4}}},
+        {"dashes", 8, kCutsKeepingRules, {{100, 0, 162, 6}}},
+        {"short marks", 4, kCutsKeepingRules, {{104, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 158, 4}}},
+        {"earlier cuts", 8, kCutsBesideInsets, {{100, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 162, 4}}},
     };
     for (const Case& c : cases) {
         CLayout layout;
@@ -546,9 +547,9 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
     };
     const Rect text(0, 0, 100, 33);
     const std::vector<Case> cases{
-        {"signature mark", Rect(60, 41, 96, 46), CLayout::kCutsKeepingRules, {text, Rect(60, 41, 96, 46)}},
-        {"last line", Rect(0, 41, 36, 46), CLayout::kCutsKeepingRules, {Rect(0, 0, 100, 46)}},
-        {"earlier cuts", Rect(60, 41, 96, 46), CLayout::kCutsBesideInsets, {Rect(0, 0, 100, 46)}},
+        {"signature mark", Rect(60, 41, 96, 46), kCutsKeepingRules, {text, Rect(60, 41, 96, 46)}},
+        {"last line", Rect(0, 41, 36, 46), kCutsKeepingRules, {Rect(0, 0, 100, 46)}},
+        {"earlier cuts", Rect(60, 41, 96, 46), kCutsBesideInsets, {Rect(0, 0, 100, 46)}},
     };
     for (const Case& c : cases) {
         CLayout layout;
@@ -562,7 +563,7 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
     }
 
     // As close as sets of lines join frame1 areas (5 under them), indented and shorter, off centre.
-    for (const int cuts : {CLayout::kCutsKeepingRules, CLayout::kCutsBesideInsets}) {
+    for (const int cuts : {kCutsKeepingRules, kCutsBesideInsets}) {
         CLayout layout;
         layout.SetRegionCuts(cuts);
         const Rect mark(60, 38, 90, 43);
@@ -572,7 +573,7 @@ TEST(BuildFrame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLef
             Add(layout, kLevelLines, r);
         layout.BuildFrame1();
         const std::vector<Rect> expected =
-            cuts == CLayout::kCutsKeepingRules ? std::vector<Rect>{text, mark} : std::vector<Rect>{Rect(0, 0, 100, 43)};
+            cuts == kCutsKeepingRules ? std::vector<Rect>{text, mark} : std::vector<Rect>{Rect(0, 0, 100, 43)};
         EXPECT_EQ(Rects(layout, kLevelFrame1), expected) << cuts;
     }
 }
@@ -593,11 +594,11 @@ TEST(BuildFrame2, RowsOfTheTextSetTouchingAreNoHeading)
     };
     const Rect text(0, 0, 100, 24);
     const std::vector<Case> cases{
-        {"two rows touching", Rect(0, 27, 100, 42), CLayout::kCutsJoiningTouchingRows, true},
-        {"four rows touching", Rect(2, 27, 96, 60), CLayout::kCutsJoiningTouchingRows, true},
-        {"heading at the left edge", Rect(0, 27, 60, 42), CLayout::kCutsJoiningTouchingRows, false},
-        {"table's rows", Rect(0, 27, 100, 61), CLayout::kCutsJoiningTouchingRows, false},
-        {"earlier cuts", Rect(0, 27, 100, 42), CLayout::kCutsOpenGutters, false},
+        {"two rows touching", Rect(0, 27, 100, 42), kCutsJoiningTouchingRows, true},
+        {"four rows touching", Rect(2, 27, 96, 60), kCutsJoiningTouchingRows, true},
+        {"heading at the left edge", Rect(0, 27, 60, 42), kCutsJoiningTouchingRows, false},
+        {"table's rows", Rect(0, 27, 100, 61), kCutsJoiningTouchingRows, false},
+        {"earlier cuts", Rect(0, 27, 100, 42), kCutsOpenGutters, false},
     };
     for (const Case& c : cases) {
         for (const bool rowFirst : {false, true}) {
@@ -639,10 +640,10 @@ TEST(BuildFrame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
     const Rect heading(30, 0, 130, 17);
     const Rect line(10, 22, 150, 29);
     const std::vector<Case> cases{
-        {"heading", heading, line, CLayout::kCutsKeepingRules, {heading, line}},
-        {"last line", line, Rect(10, 34, 60, 37), CLayout::kCutsKeepingRules, {Rect(10, 22, 150, 37)}},
-        {"earlier cuts", heading, line, CLayout::kCutsBesideInsets, {Rect(10, 0, 150, 29)}},
-        {"rule", Rect(100, 0, 102, 10), Rect(100, 12, 102, 120), CLayout::kCutsKeepingRules,
+        {"heading", heading, line, kCutsKeepingRules, {heading, line}},
+        {"last line", line, Rect(10, 34, 60, 37), kCutsKeepingRules, {Rect(10, 22, 150, 37)}},
+        {"earlier cuts", heading, line, kCutsBesideInsets, {Rect(10, 0, 150, 29)}},
+        {"rule", Rect(100, 0, 102, 10), Rect(100, 12, 102, 120), kCutsKeepingRules,
          {Rect(100, 0, 102, 120)}, kBlockVerticalLine},
     };
     for (const Case& c : cases) {
@@ -800,11 +801,11 @@ TEST(BuildFrame2, ColumnsOfATableWhoseRowsLineUpAcrossAWideGapAreOneArea)
         bool joined;
     };
     const std::vector<Case> cases{
-        {"table", 10, 0, CLayout::kCutsJoiningTables, false, true},
-        {"text columns", 50, 0, CLayout::kCutsJoiningTables, false, false},
-        {"rows between the names' rows", 10, 9, CLayout::kCutsJoiningTables, false, false},
-        {"an area between", 10, 0, CLayout::kCutsJoiningTables, true, false},
-        {"earlier cuts", 10, 0, CLayout::kCutsKeepingRules, false, false},
+        {"table", 10, 0, kCutsJoiningTables, false, true},
+        {"text columns", 50, 0, kCutsJoiningTables, false, false},
+        {"rows between the names' rows", 10, 9, kCutsJoiningTables, false, false},
+        {"an area between", 10, 0, kCutsJoiningTables, true, false},
+        {"earlier cuts", 10, 0, kCutsKeepingRules, false, false},
     };
     for (const bool twoColumns : {false, true}) {
         for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // stored, whatever the analysis of new pages does: levels are read as written, regions are
 // cut from the stored basic blocks, and every stored operation still finds its regions.
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/LayoutFiles.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -86,28 +88,45 @@ TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
 }
 
 // A layout analysed afresh carries the cuts it was made with into its file, and a file
-// without that mark, as every file written before it, reads as cut by the plain cuts.
+// without that mark, as every file written before it, reads as cut by the plain cuts; so does
+// a file whose mark no version of the rules has.
 TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
 {
     const QString base = TestEnvironment::TestDataDir() + kStored;
     CLayout stored;
     ASSERT_EQ(ReadLayFile(stored, base + ".lay"), 1);
-    EXPECT_EQ(stored.GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_EQ(stored.GetRegionCuts(), kCutsPlain);
     EXPECT_FALSE(FormatLayoutFile(stored, 1).contains("regionCuts"));
 
-    EXPECT_EQ(CLayout().GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
-    for (const int cuts : {CLayout::kCutsAcrossGutters, CLayout::kCutsBesideInsets, CLayout::kCutsKeepingRules,
-                           CLayout::kCutsJoiningTables, CLayout::kCutsOpenGutters, CLayout::kCutsJoiningTouchingRows}) {
+    EXPECT_EQ(CLayout().GetRegionCuts(), StoredRules::NewestMark());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto writeAndRead = [&dir](const QString& text) {
+        const QString path = dir.filePath(QStringLiteral("fresh.lay"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        auto read = std::make_unique<CLayout>();
+        EXPECT_EQ(ReadLayFile(*read, path), 1);
+        return read;
+    };
+    for (const StoredRulesVersion& version : StoredRules::Versions()) {
+        if (version.mark == kCutsPlain) continue;
         CLayout fresh;
         fresh.CopyFrom(stored);
-        fresh.SetRegionCuts(cuts);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("fresh.lay"));
-        WriteLayFile(fresh, path, 1);
-        CLayout read;
-        ASSERT_EQ(ReadLayFile(read, path), 1);
-        EXPECT_EQ(read.GetRegionCuts(), cuts);
-        EXPECT_EQ(Levels(FormatLayoutFile(read, 1)), Levels(FormatLayoutFile(stored, 1)));
+        fresh.SetRegionCuts(version.mark);
+        const QString text = FormatLayoutFile(fresh, 1);
+        const auto read = writeAndRead(text);
+        EXPECT_EQ(read->GetRegionCuts(), version.mark);
+        EXPECT_EQ(Levels(FormatLayoutFile(*read, 1)), Levels(FormatLayoutFile(stored, 1)));
+
+        const QString markLine = QStringLiteral("regionCuts %1").arg(version.mark);
+        ASSERT_TRUE(text.contains(markLine));
+        for (const int unknown : {0, -3, StoredRules::NewestMark() + 1, 100000})
+            EXPECT_EQ(writeAndRead(QString(text).replace(markLine, QStringLiteral("regionCuts %1").arg(unknown)))
+                          ->GetRegionCuts(),
+                      kCutsPlain)
+                << unknown;
     }
 }

@@ -3,6 +3,7 @@
 // that lines, rules and pictures all take part.
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "pipeline/PageAnalysis.h"
@@ -227,7 +228,7 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
         CPageImage page;
         ASSERT_TRUE(page.Load(books.filePath(name)).ok());
         CLayout layout;
-        AnalyzeBookPage(page, CLayout::kCutsNewest, layout);
+        AnalyzeBookPage(page, StoredRules::NewestMark(), layout);
         const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
         ASSERT_FALSE(regions.empty());
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -322,7 +323,7 @@ TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
     ASSERT_FALSE(tables.empty());
     CPageImage page;
     ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
-    for (const int cuts : {static_cast<int>(CLayout::kCutsJoiningTables), static_cast<int>(CLayout::kCutsKeepingRules)}) {
+    for (const int cuts : {static_cast<int>(kCutsJoiningTables), static_cast<int>(kCutsKeepingRules)}) {
         CLayout layout;
         AnalyzeBookPage(page, cuts, layout);
         int matched = 0;
@@ -334,7 +335,7 @@ TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
                 if (p.kind == "Text:paragraph")
                     EXPECT_LT(2 * Rect::OverlapArea(area, p.rect), p.rect.Area()) << "the table holds a paragraph";
         }
-        EXPECT_EQ(matched, cuts == CLayout::kCutsJoiningTables ? 1 : 0) << "cuts " << cuts;
+        EXPECT_EQ(matched, cuts == kCutsJoiningTables ? 1 : 0) << "cuts " << cuts;
     }
 }
 
@@ -355,7 +356,7 @@ TEST(RealBookPages, AJustifiedColumnIsNotCutAtItsWordSpaces)
     ASSERT_EQ(rightColumn.size(), 1u);
     const Rect paragraph = rightColumn.front();
     for (const int cuts :
-         {static_cast<int>(CLayout::kCutsOpenGutters), static_cast<int>(CLayout::kCutsJoiningTables)}) {
+         {static_cast<int>(kCutsOpenGutters), static_cast<int>(kCutsJoiningTables)}) {
         CLayout layout;
         AnalyzeBookPage(page, cuts, layout);
         int sections = 0;
@@ -363,7 +364,7 @@ TEST(RealBookPages, AJustifiedColumnIsNotCutAtItsWordSpaces)
             const Rect s = section->GetRect();
             if (2 * Rect::OverlapArea(s, paragraph) > s.Area()) ++sections;
         }
-        if (cuts == CLayout::kCutsOpenGutters)
+        if (cuts == kCutsOpenGutters)
             EXPECT_EQ(sections, 1);
         else
             EXPECT_GT(sections, 1);
@@ -387,11 +388,11 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
     ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
     std::map<int, int> matched;
     for (const int cuts :
-         {static_cast<int>(CLayout::kCutsJoiningTouchingRows), static_cast<int>(CLayout::kCutsOpenGutters)}) {
+         {static_cast<int>(kCutsJoiningTouchingRows), static_cast<int>(kCutsOpenGutters)}) {
         CLayout layout;
         AnalyzeBookPage(page, cuts, layout);
         for (const Rect& p : paragraphs)
             if (HasAreaOfItsOwn(layout, p)) ++matched[cuts];
     }
-    EXPECT_GT(matched[CLayout::kCutsJoiningTouchingRows], matched[CLayout::kCutsOpenGutters]);
+    EXPECT_GT(matched[kCutsJoiningTouchingRows], matched[kCutsOpenGutters]);
 }

@@ -1,5 +1,6 @@
 #include "store/LayoutDatabase.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
@@ -491,44 +492,41 @@ TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
 }
 
 // The stored layout says which cuts made its regions: a layout analysed afresh loads with
-// its own, a row stored without the mark loads with the plain cuts, and a database made
-// before the mark loads as before and gains it at its first save.
+// its own, a row stored with an earlier mark with that one, a row stored without the mark or
+// with one no version of the rules has (a damaged row, or one a later program wrote) loads
+// with the plain cuts, and a database made before the mark loads as before and gains it at
+// its first save.
 TEST_F(LayoutDatabaseTest, LayoutsLoadWithTheCutsTheirRegionsWereMadeWith)
 {
     ScopedScriptedPrompt prompt;
     CLayout saved;
     BuildLayout(saved);
-    ASSERT_EQ(saved.GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+    ASSERT_EQ(saved.GetRegionCuts(), StoredRules::NewestMark());
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+    EXPECT_EQ(Load()->GetRegionCuts(), StoredRules::NewestMark());
 
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 6 WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsOpenGutters);
-
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 5 WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsJoiningTables);
-
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 4 WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsKeepingRules);
-
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 3 WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsBesideInsets);
-    Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = 2 WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsAcrossGutters);
+    for (const StoredRulesVersion& version : StoredRules::Versions()) {
+        Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = ? WHERE IDPAGINA = ?", {version.mark, m_pageId});
+        EXPECT_EQ(Load()->GetRegionCuts(), version.mark);
+    }
+    for (const int unknown : {-3, StoredRules::NewestMark() + 1, 100000}) {
+        Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = ? WHERE IDPAGINA = ?", {unknown, m_pageId});
+        EXPECT_EQ(Load()->GetRegionCuts(), kCutsPlain) << unknown;
+    }
 
     Db::Exec(db(), "UPDATE \"Pagina\" SET REGIONCUTS = NULL WHERE IDPAGINA = ?", {m_pageId});
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_EQ(Load()->GetRegionCuts(), kCutsPlain);
 
     Db::Exec(db(), "ALTER TABLE \"Pagina\" DROP COLUMN REGIONCUTS");
     Db::Exec(db(), "DELETE FROM \"SchemaVersion\"");
     Db::Exec(db(), "INSERT INTO \"SchemaVersion\" (VERSION) VALUES (1)");
     auto old = Load();
-    EXPECT_EQ(old->GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_EQ(old->GetRegionCuts(), kCutsPlain);
     EXPECT_EQ(old->GetCorrections(), saved.GetCorrections());
     ASSERT_TRUE(CLayoutStore(db()).Resave(*old).ok());
     EXPECT_EQ(SchemaVersionOf(db()), kSchemaVersion);
-    EXPECT_EQ(Load()->GetRegionCuts(), CLayout::kCutsPlain);
+    EXPECT_EQ(Load()->GetRegionCuts(), kCutsPlain);
     ASSERT_EQ(CLayoutStore(db()).Save(saved, m_page2Id), 1);
-    EXPECT_EQ(Load(2)->GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+    EXPECT_EQ(Load(2)->GetRegionCuts(), StoredRules::NewestMark());
     EXPECT_TRUE(prompt.texts().isEmpty());
 }

@@ -1,0 +1,14 @@
+// Local analysis, third build: sets of lines joined into frame1 areas by eight placement rules
+// inside one column.
+#pragma once
+
+struct Frame1Rules {
+    // A line of smaller type under the text, and a line of type larger than the page's beside
+    // another line, stay apart from it.
+    bool typeSizesApart = false;
+    // A single row as wide as the text beside it and as high as two of its rows or more is
+    // rows of that text set touching, no heading.
+    bool rowsSetTouching = false;
+
+    bool operator==(const Frame1Rules&) const = default;
+};

@@ -1,0 +1,23 @@
+// Local analysis, last build: frame1 areas joined into frame2 areas by the gap statistics of
+// their lines, then (with several columns) by each column's own gap statistics.
+#pragma once
+
+#include "layout/GlobalAnalysis.h"
+
+struct Frame2Rules {
+    // The gutters between columns that share a section, which no area reaches across.
+    GutterRules gutters;
+    // A line of smaller type under the text, and a line of type larger than the page's beside
+    // another line, stay apart from it.
+    bool typeSizesApart = false;
+    // The pieces of one line are measured by rows that touch, a dash by its length: a page
+    // number joins the dashes around it.
+    bool dashesJoinPageNumbers = false;
+    // A single row as wide as the text beside it and as high as two of its rows or more is
+    // rows of that text set touching, no heading.
+    bool rowsSetTouching = false;
+    // The columns of a table's cells, whose rows line up across wide gaps, are joined.
+    bool joinTableColumns = false;
+
+    bool operator==(const Frame2Rules&) const = default;
+};

@@ -1,0 +1,38 @@
+// Global analysis: the page's basic blocks cut into columns and sections.
+#pragma once
+
+#include "layout/AreaBitmap.h"
+
+#include <utility>
+#include <vector>
+
+// Which gutters the gutter search finds between columns.
+struct GutterRules {
+    // A gutter runs on past the words of a caption set into it.
+    bool besideInsets = false;
+    // A rule down a gutter, shorter than the column but with lines of both columns beside it,
+    // is part of the gutter.
+    bool rulesBesideLines = false;
+    // A gutter is open on most of its lines: a channel through the word spaces of justified
+    // lines, which most of them run on across, is none.
+    bool openOnMostLines = false;
+
+    bool operator==(const GutterRules&) const = default;
+};
+
+struct GlobalAnalysisRules {
+    // The cuts go across a gutter that spanning blocks (a heading, a picture, a rule)
+    // interrupt; without it only the plain projection cuts are made.
+    bool acrossGutters = false;
+    GutterRules gutters;
+    // A block that the cuts across a gutter leave out of every section (a rule down the
+    // gutter) gets a column and a section of its own.
+    bool keepLeftOutBlocks = false;
+
+    bool operator==(const GlobalAnalysisRules&) const = default;
+};
+
+// The empty strips [left, right] of the gutters between columns of text that run through
+// most of the rows of these blocks, with several lines on either side (a heading, a picture
+// or a rule may cross one): one for each gutter, left to right.
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const GutterRules& rules);

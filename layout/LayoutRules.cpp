@@ -1,0 +1,98 @@
+#include "layout/LayoutRules.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace StoredRules {
+
+namespace {
+
+std::vector<StoredRulesVersion> BuildVersions()
+{
+    std::vector<StoredRulesVersion> rows;
+    LayoutRules r;
+    // The local analysis keeps lines and frame2 areas from running across a gutter between
+    // columns that share a section, under every mark.
+    r.lines.gutters.besideInsets = true;
+    r.frame2.gutters.besideInsets = true;
+    rows.push_back({kCutsPlain, "the plain projection cuts", r});
+
+    r.global.acrossGutters = true;
+    rows.push_back({kCutsAcrossGutters, "global analysis cuts across a gutter that spanning blocks interrupt", r});
+
+    r.global.gutters.besideInsets = true;
+    rows.push_back({kCutsBesideInsets, "global analysis finds a gutter past the words of a caption set into it", r});
+
+    r.global.gutters.rulesBesideLines = true;
+    r.global.keepLeftOutBlocks = true;
+    r.frame1.typeSizesApart = true;
+    r.frame2.typeSizesApart = true;
+    r.frame2.dashesJoinPageNumbers = true;
+    rows.push_back({kCutsKeepingRules,
+                    "a rule down a gutter keeps a region of its own; the frame builds keep a line of smaller "
+                    "type under the text, and a line of larger type than the page's beside another line, apart, "
+                    "and join a page number to the dashes around it",
+                    r});
+
+    r.frame2.joinTableColumns = true;
+    rows.push_back({kCutsJoiningTables, "the frame2 build joins the columns of a table's cells", r});
+
+    r.global.gutters.openOnMostLines = true;
+    r.lines.gutters.openOnMostLines = true;
+    r.frame2.gutters.openOnMostLines = true;
+    rows.push_back({kCutsOpenGutters,
+                    "a gutter is open on most of its lines: a channel through the word spaces of justified "
+                    "lines is none",
+                    r});
+
+    r.frame1.rowsSetTouching = true;
+    r.frame2.rowsSetTouching = true;
+    rows.push_back({kCutsJoiningTouchingRows,
+                    "the frame builds take a single row as wide as the text beside it and as high as two of its "
+                    "rows or more for rows of that text set touching, no heading",
+                    r});
+    return rows;
+}
+
+const std::vector<StoredRulesVersion>& Table()
+{
+    static const std::vector<StoredRulesVersion> table = BuildVersions();
+    return table;
+}
+
+const StoredRulesVersion* Find(qint64 mark)
+{
+    const auto& table = Table();
+    const auto it = std::find_if(table.begin(), table.end(), [mark](const auto& row) { return row.mark == mark; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::span<const StoredRulesVersion> Versions()
+{
+    return Table();
+}
+
+int NewestMark()
+{
+    return Table().back().mark;
+}
+
+bool IsKnownMark(qint64 mark)
+{
+    return Find(mark) != nullptr;
+}
+
+const LayoutRules& ForMark(int mark)
+{
+    const StoredRulesVersion* row = Find(mark);
+    return (row ? row : &Table().front())->rules;
+}
+
+int MarkOfStored(qint64 value)
+{
+    return IsKnownMark(value) ? static_cast<int>(value) : Table().front().mark;
+}
+
+}  // namespace StoredRules

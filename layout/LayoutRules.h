@@ -1,0 +1,57 @@
+// The rules every analysis stage after segmentation runs by, for each stored version of them
+// (the region cuts mark a layout is stored with). A layout's corrections name the regions its
+// rules cut, so a stored layout is analysed again by the rules of its mark; a layout analysed
+// afresh takes the newest. A change to a stage's rules adds a row to the table in
+// LayoutRules.cpp, and no stage asks for a mark.
+#pragma once
+
+#include "layout/Frame1.h"
+#include "layout/Frame2.h"
+#include "layout/GlobalAnalysis.h"
+#include "layout/Lines.h"
+
+#include <QtGlobal>
+#include <span>
+
+// The marks, oldest first: each names the rule change it brought.
+enum RegionCuts : int {
+    kCutsPlain = 1,
+    kCutsAcrossGutters = 2,
+    kCutsBesideInsets = 3,
+    kCutsKeepingRules = 4,
+    kCutsJoiningTables = 5,
+    kCutsOpenGutters = 6,
+    kCutsJoiningTouchingRows = 7,
+};
+
+struct LayoutRules {
+    GlobalAnalysisRules global;
+    LineRules lines;
+    Frame1Rules frame1;
+    Frame2Rules frame2;
+
+    bool operator==(const LayoutRules&) const = default;
+};
+
+// One row of the table: a mark, what it changed, and the rules of every stage under it.
+struct StoredRulesVersion {
+    int mark = kCutsPlain;
+    const char* changed = "";
+    LayoutRules rules;
+};
+
+namespace StoredRules {
+
+// The rows, oldest first.
+std::span<const StoredRulesVersion> Versions();
+// The mark of the last row, that every fresh analysis is cut by.
+int NewestMark();
+bool IsKnownMark(qint64 mark);
+// The rules of a mark; a mark the table does not know runs the plain cuts' rules, as
+// MarkOfStored reads it.
+const LayoutRules& ForMark(int mark);
+// The mark of a layout read from a file or the database: a value the table knows stays;
+// anything else (none stored, a value from a damaged or a later store) is the plain cuts'.
+int MarkOfStored(qint64 value);
+
+}  // namespace StoredRules
