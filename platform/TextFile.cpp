@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QLockFile>
 #include <QSaveFile>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -94,7 +96,33 @@ QString AppendNoteOf(const QString& path)
     return path + QStringLiteral(".append");
 }
 
-bool RecoverInterruptedAppend(const QString& path)
+namespace {
+// A live appender holds the lock from its look at the note to its last byte, so the holder
+// of the lock sees only notes of appenders that are gone. A lock whose owner has died is
+// taken over at once; by its age only after an hour, for a lock file its maker was killed
+// before it could sign.
+constexpr std::chrono::minutes kAppendLockWait{2};
+constexpr std::chrono::hours kUnsignedLockAge{1};
+
+class AppendLock {
+public:
+    explicit AppendLock(const QString& path) : m_lock(AppendLockOf(path))
+    {
+        m_lock.setStaleLockTime(kUnsignedLockAge);
+        if (m_lock.tryLock()) return;
+        FaultPoint::Reach("append:waiting");
+        if (!m_lock.tryLock(kAppendLockWait))
+            throw FileError(m_lock.error() == QLockFile::LockFailedError
+                                ? QStringLiteral("Cannot write %1: another program is writing it.").arg(path)
+                                : QStringLiteral("Cannot write %1: its lock %2 cannot be made.")
+                                      .arg(path, AppendLockOf(path)));
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+bool RecoverWhileLocked(const QString& path)
 {
     QFile note(AppendNoteOf(path));
     if (!note.exists()) return false;
@@ -121,15 +149,15 @@ bool RecoverInterruptedAppend(const QString& path)
     return cut;
 }
 
-void AppendToFile(const QString& path, const QByteArray& bytes)
+void AppendWhileLocked(const QString& path, const QByteArray& head, const QByteArray& bytes)
 {
-    RecoverInterruptedAppend(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     const qint64 before = file.size();
+    const QByteArray all = before == 0 ? head + bytes : bytes;
     QFile note(AppendNoteOf(path));
-    const QByteArray noted = QByteArray::number(before) + ' ' + QByteArray::number(before + bytes.size()) + ' ' +
+    const QByteArray noted = QByteArray::number(before) + ' ' + QByteArray::number(before + all.size()) + ' ' +
                              FileIdentity(path) + '\n';
     if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) || note.write(noted) != noted.size() || !note.flush()) {
         const QString reason = note.errorString();
@@ -137,10 +165,12 @@ void AppendToFile(const QString& path, const QByteArray& bytes)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(note.fileName(), reason));
     }
     note.close();
-    const qsizetype half = bytes.size() / 2;
-    bool written = file.write(bytes.constData(), half) == half && file.flush();
+    const qsizetype half = all.size() / 2;
+    bool written = file.write(all.constData(), half) == half && file.flush();
     FaultPoint::Reach("append:half-written");
-    written = written && file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half && file.flush();
+    written = written && file.write(all.constData() + half, all.size() - half) == all.size() - half && file.flush();
+    // Whole means the file ends exactly where this append was to end.
+    written = written && file.size() == before + all.size();
     if (!written) {
         const QString reason = file.errorString();
         file.resize(before);
@@ -148,7 +178,41 @@ void AppendToFile(const QString& path, const QByteArray& bytes)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
     }
     file.close();
-    if (!note.remove()) throw FileError(QStringLiteral("Cannot remove %1: %2").arg(note.fileName(), note.errorString()));
+    // The bytes are in whole; a note left behind no longer fits the file and is dropped by
+    // the next append or read.
+    note.remove();
+}
+}  // namespace
+
+QString AppendLockOf(const QString& path)
+{
+    return path + QStringLiteral(".lock");
+}
+
+bool RecoverInterruptedAppend(const QString& path)
+{
+    const AppendLock lock(path);
+    return RecoverWhileLocked(path);
+}
+
+void AppendToFile(const QString& path, const QByteArray& bytes, const QByteArray& headOfNewFile)
+{
+    const AppendLock lock(path);
+    RecoverWhileLocked(path);
+    AppendWhileLocked(path, headOfNewFile, bytes);
+}
+
+QByteArray ReadAppendedFile(const QString& path)
+{
+    const AppendLock lock(path);
+    RecoverWhileLocked(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Error reading %1").arg(file.errorString()));
+    return bytes;
 }
 
 void WriteWholeFile(const QString& path, const QString& text)

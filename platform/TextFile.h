@@ -34,16 +34,23 @@ QString ReadWholeFile(const QString& path, Problems* problems = nullptr);
 void WriteWholeFile(const QString& path, const QString& text);
 // Bytes as they are, same guarantees.
 void WriteWholeFileBytes(const QString& path, const QByteArray& bytes);
-// Appends the bytes at the end of the file, creating the file when it is missing. The file
-// gains all of the bytes or none of them: a failed or short write cuts it back at once, and
-// an append that a killed program left half-way is cut back by the next append or read
-// (RecoverInterruptedAppend), since an append in progress is noted beside the file (its
-// path + ".append") until its last byte is written. Throws FileError on failure.
-void AppendToFile(const QString& path, const QByteArray& bytes);
+// Appends the bytes at the end of the file; a missing or empty file is given
+// `headOfNewFile` first. Appends to one file, and reads through ReadAppendedFile, take turns
+// (a lock file beside it, AppendLockOf), so none of them sees another's append half-way.
+// The file gains all of the bytes or none of them: a failed or short write cuts it back at
+// once, and an append that a killed program left half-way is cut back by the next append or
+// read, since an append in progress is noted beside the file (AppendNoteOf) until its last
+// byte is written. Answers only once the bytes are in the file whole. Throws FileError on
+// failure, also when another program holds the file for more than two minutes.
+void AppendToFile(const QString& path, const QByteArray& bytes, const QByteArray& headOfNewFile = {});
+// The whole file, once no append to it is under way and an interrupted one is cut back.
+// Throws FileError when it cannot be read.
+QByteArray ReadAppendedFile(const QString& path);
 // Cuts the file back to its length before an append that did not finish, and drops the note
 // of it. Answers whether it cut anything; a note that does not fit the file (the file was
-// replaced meanwhile, or the append had ended) is dropped and the file left as it is.
-// Throws FileError when the file cannot be cut.
+// replaced meanwhile, or the append had ended) is dropped and the file left as it is. Waits
+// for an append under way. Throws FileError when the file cannot be cut.
 bool RecoverInterruptedAppend(const QString& path);
-// The note of an append in progress.
+// The note of an append in progress, and the lock appends to the file take turns on.
 QString AppendNoteOf(const QString& path);
+QString AppendLockOf(const QString& path);

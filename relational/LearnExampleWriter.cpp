@@ -39,8 +39,9 @@ WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, con
 
     const QString object = PageDescription::ObjectText(layout, page);
     if (!newFile) return LearnerFiles::Append(trainFile, object);
+    // Another writer may make the file meanwhile: the header goes only into an empty file.
     const QString header = PageDescription::TrainingHeader(*page.task, understanding ? page.classLabels : classes);
-    return LearnerFiles::WriteFile(trainFile, header + object);
+    return LearnerFiles::AppendOrCreate(trainFile, header, object);
 }
 
 QString CLearnExampleWriter::CorrectGlobalObjectText(const QString& name, const CLayout& layout,

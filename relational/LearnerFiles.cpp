@@ -27,34 +27,27 @@ WriteResult WriteFile(const QString& path, const QString& text)
 
 WriteResult Append(const QString& path, const QString& text)
 {
+    return AppendOrCreate(path, QString(), text);
+}
+
+WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text)
+{
     try {
-        AppendToFile(path, DL::ToDiskBytes(text));
+        AppendToFile(path, DL::ToDiskBytes(text), DL::ToDiskBytes(header));
     } catch (const FileError& e) {
         return WriteResult::Failed(e.text());
     }
     return WriteResult::Ok();
 }
 
-WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text)
-{
-    return QFileInfo::exists(path) ? Append(path, text) : WriteFile(path, header + text);
-}
-
 WriteResult ReadLines(const QString& path, QStringList& lines)
 {
     // An append a killed program left half-way is no part of the file.
     try {
-        RecoverInterruptedAppend(path);
+        lines = DL::DiskLines(ReadAppendedFile(path));
     } catch (const FileError& e) {
         return WriteResult::Failed(e.text());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return WriteResult::Failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return WriteResult::Failed(QStringLiteral("Error reading %1").arg(file.errorString()));
-    lines = DL::DiskLines(bytes);
     return WriteResult::Ok();
 }
 

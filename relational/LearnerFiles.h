@@ -14,7 +14,7 @@ namespace LearnerFiles {
 WriteResult WriteFile(const QString& path, const QString& text);
 // Appends the text (CR LF line ends) in one write; a missing file is created.
 WriteResult Append(const QString& path, const QString& text);
-// Appends `text` when the file exists, else creates it with `header` + `text`.
+// Appends `text`, with `header` first when the file is missing or empty.
 WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text);
 // The file's lines without their line ends; false with the message when it cannot be read.
 WriteResult ReadLines(const QString& path, QStringList& lines);

@@ -56,6 +56,7 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
     const QString object = PageDescription::ObjectText(layout, page);
     if (!writeHeader) return LearnerFiles::Append(testFile, object);
     const QString header = PageDescription::TestHeader(*page.task, understanding ? page.classLabels : classes);
+    if (m_appendFlag != 0) return LearnerFiles::AppendOrCreate(testFile, header, object);
     return LearnerFiles::WriteFile(testFile, header + object);
 }
 

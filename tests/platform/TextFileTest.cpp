@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -114,6 +117,59 @@ TEST(WholeFiles, AnAppendAKillStoppedHalfWayIsCutBackBeforeTheNextOne)
     EXPECT_FALSE(RecoverInterruptedAppend(path));
     EXPECT_EQ(contents(), "replaced\r\n");
     EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
+}
+
+TEST(WholeFiles, AnAppendStartedDuringAnotherWaitsForItAndBothLandWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("train.dat");
+    const QByteArray head = "head\r\n";
+    const QByteArray large = "object('large',[" + QByteArray(100000, 'x') + "]).\r\n";
+    const QByteArray small = "object('small',[a(1)=.b]).\r\n";
+    // The second append starts while the first is half-way and is let run until it either
+    // waits for the first or has ended; then the first goes on.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondStarted = false;
+    bool secondWaitsOrEnded = false;
+    std::thread second;
+    std::exception_ptr secondFailure;
+    const auto release = [&] {
+        const std::lock_guard<std::mutex> guard(mutex);
+        secondWaitsOrEnded = true;
+        changed.notify_all();
+    };
+    const FaultPoint::Hook previous = FaultPoint::SetHook([&](const char* name) {
+        const std::string point(name);
+        if (point == "append:waiting") {
+            release();
+        } else if (point == "append:half-written") {
+            {
+                const std::lock_guard<std::mutex> guard(mutex);
+                if (secondStarted) return;
+                secondStarted = true;
+            }
+            second = std::thread([&] {
+                try {
+                    AppendToFile(path, small, head);
+                } catch (...) {
+                    secondFailure = std::current_exception();
+                }
+                release();
+            });
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return secondWaitsOrEnded; });
+        }
+    });
+    EXPECT_NO_THROW(AppendToFile(path, large, head));
+    if (second.joinable()) second.join();
+    FaultPoint::SetHook(previous);
+    EXPECT_FALSE(secondFailure);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), head + large + small);
+    EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
+    EXPECT_FALSE(QFileInfo::exists(AppendLockOf(path)));
 }
 
 TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
