@@ -6,7 +6,10 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <map>
 
 using namespace blocktest;
@@ -74,4 +77,25 @@ TEST_F(DefaultTreeTest, SetupLearnsTheDefaultTreeOnceWithTheBatchRun)
     EXPECT_GE(right * 100, labelled * 80) << right << " of " << labelled;
     ASSERT_GT(byType[kBlockText].second, 0);
     EXPECT_GE(byType[kBlockText].first * 100, byType[kBlockText].second * 90);
+}
+
+TEST(BlockDataProgram, HelpPrintsTheUsageAndWritesNoFile)
+{
+    QTemporaryDir dir;
+    for (const QString& ask : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.start(VELTRA_BLOCKDATA_EXECUTABLE, {ask});
+        ASSERT_TRUE(program.waitForFinished(-1));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().contains("OUT.dat"));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << ask.toStdString();
+    }
+    // An option it does not know is an error, not a file name.
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.start(VELTRA_BLOCKDATA_EXECUTABLE, {"--pgaes", "3", "out.dat"});
+    ASSERT_TRUE(program.waitForFinished(-1));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -21,6 +21,7 @@
 #include "layout/ReducedBitmap.h"
 #include "platform/PromptService.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -192,31 +193,53 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     ScriptedPromptService prompts;
     SetPromptService(&prompts);
-    Options options;
-    const QStringList args = app.arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == "--pages")
-            options.pages = value.toInt(), ++i;
-        else if (a == "--seed")
-            options.seed = value.toUInt(), ++i;
-        else if (a == "--real")
-            options.real = value, ++i;
-        else if (a == "--peers")
-            options.peers = value, ++i;
-        else if (a == "--zones")
-            options.zones = value, ++i;
-        else if (a == "--split")
-            options.split = value, ++i;
-        else if (a == "--png")
-            options.png = value, ++i;
-        else
-            options.out = a;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Makes the block description file the default decision tree is learnt from."));
+    parser.addHelpOption();
+    const QCommandLineOption pagesOption(QStringLiteral("pages"), QStringLiteral("Synthetic pages (40)."),
+                                         QStringLiteral("N"), QStringLiteral("40"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the first synthetic page (1)."),
+                                        QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption realOption(QStringLiteral("real"), QStringLiteral("Folder of real pages (*.tif)."),
+                                        QStringLiteral("PAGES"));
+    const QCommandLineOption peersOption(QStringLiteral("peers"),
+                                         QStringLiteral("Folder of the reference layouts of the real pages."),
+                                         QStringLiteral("REFERENCES"));
+    const QCommandLineOption zonesOption(QStringLiteral("zones"),
+                                         QStringLiteral("Folder of pages with their .uzn text zones."),
+                                         QStringLiteral("PAGES"));
+    const QCommandLineOption splitOption(QStringLiteral("split"),
+                                         QStringLiteral("Folder for a held-out split (train.dat, test.dat)."),
+                                         QStringLiteral("FOLDER"));
+    const QCommandLineOption pngOption(QStringLiteral("png"), QStringLiteral("Folder for a picture of each page."),
+                                       QStringLiteral("FOLDER"));
+    parser.addOptions({pagesOption, seedOption, realOption, peersOption, zonesOption, splitOption, pngOption});
+    parser.addPositionalArgument(QStringLiteral("OUT.dat"), QStringLiteral("The block description file to write."));
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        return 2;
     }
-    if (options.out.isEmpty() || options.pages < 0) {
-        std::fprintf(stderr, "usage: veltra-blockdata [--pages N] [--seed S] [--real PAGES --peers REFERENCES] "
-                             "[--zones PAGES] [--split FOLDER] [--png FOLDER] OUT.dat\n");
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
+    Options options;
+    bool numbersOk = true;
+    bool ok = true;
+    options.pages = parser.value(pagesOption).toInt(&ok);
+    numbersOk &= ok;
+    options.seed = parser.value(seedOption).toUInt(&ok);
+    numbersOk &= ok;
+    options.real = parser.value(realOption);
+    options.peers = parser.value(peersOption);
+    options.zones = parser.value(zonesOption);
+    options.split = parser.value(splitOption);
+    options.png = parser.value(pngOption);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() == 1) options.out = positional.first();
+    if (positional.size() != 1 || !numbersOk || options.pages < 0) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
     if (!options.png.isEmpty()) QDir().mkpath(options.png);
@@ -260,7 +283,7 @@ int main(int argc, char** argv)
     std::printf("labelled blocks by type:");
     for (const auto& [type, count] : out.counts) std::printf(" %d: %d", type, count);
     std::printf("\n");
-    bool ok = Write(options.out, out.all);
+    ok = Write(options.out, out.all);
     if (!options.split.isEmpty()) {
         QDir().mkpath(options.split);
         ok = Write(options.split + "/train.dat", out.train) && Write(options.split + "/test.dat", out.test) && ok;
