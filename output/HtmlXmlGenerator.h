@@ -165,8 +165,10 @@ QString CssSkeleton(int pointSize, const QString& face, bool bold, const QString
 
 // Markup escapes for each place a text goes.
 namespace Markup {
-// &, <, > and the double quote as entities, and control codes other than tab, line feed and
-// carriage return as blanks: fit for element content and attribute values.
+// &, <, > and the double quote as entities, and every character XML cannot carry (control
+// codes other than tab, line feed and carriage return, lone halves of surrogate pairs,
+// U+FFFE, U+FFFF) as a blank: fit for element content and attribute values of the XML, the
+// XSL and the CSS text inside it.
 QString Escape(const QString& text);
 // ISO-8859-1 bytes; characters beyond it as decimal character references.
 QByteArray ToLatin1WithReferences(const QString& text);

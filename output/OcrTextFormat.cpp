@@ -58,6 +58,23 @@ bool IsForbiddenControl(char32_t code)
     return code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r';
 }
 
+// One character of a text into markup: what XML reserves as its entity, what it cannot carry
+// at all (controls, lone halves of pairs, U+FFFE and U+FFFF) as a blank.
+void AppendEscaped(QString& out, char32_t code)
+{
+    switch (code) {
+    case u'&': out += QStringLiteral("&amp;"); break;
+    case u'<': out += QStringLiteral("&lt;"); break;
+    case u'>': out += QStringLiteral("&gt;"); break;
+    case u'"': out += QStringLiteral("&quot;"); break;
+    default:
+        if (!IsXmlChar(code) || IsForbiddenControl(code))
+            out += u' ';
+        else
+            out += QString::fromUcs4(&code, 1);
+    }
+}
+
 int CssAligns(const QString& css, const QString& label, QStringView alignment)
 {
     if (label.isEmpty()) return 0;
@@ -102,15 +119,7 @@ QString Escape(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        default: out += IsForbiddenControl(c.unicode()) ? QChar(u' ') : c;
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i) AppendEscaped(out, NextCodePoint(text, i));
     return out;
 }
 
@@ -141,23 +150,16 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char32_t code = NextCodePoint(text, i);
-        switch (code) {
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        default:
-            // Every letter the engine reads is kept as a reference (the page is written in
-            // Latin-1): German's ß and capitals with umlauts as much as typographic quotes,
-            // apostrophes and dashes beyond Latin-1. Only control codes and what XML cannot
-            // carry become blanks.
-            if (code >= 0xA0 && IsXmlChar(code))
-                out += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
-            else if (code > 127 || IsForbiddenControl(code))
-                out += u' ';
-            else
-                out += QChar(static_cast<char16_t>(code));
-        }
+        // Every letter the engine reads is kept as a reference (the page is written in
+        // Latin-1): German's ß and capitals with umlauts as much as typographic quotes,
+        // apostrophes and dashes beyond Latin-1. The upper half's control codes name no
+        // letter and become blanks, like everything XML cannot carry.
+        if (code >= 0xA0 && IsXmlChar(code))
+            out += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
+        else if (code >= 0x80 && code < 0xA0)
+            out += u' ';
+        else
+            AppendEscaped(out, code);
     }
     return out;
 }

@@ -233,3 +233,23 @@ TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
     ExpectValidXml(Doc("memo.XML"));
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("label=\"Undefined\""));
 }
+
+TEST_F(XmlRendition, CharactersXmlCannotCarryLeaveThePageAndItsStylesheetWellFormed)
+{
+    // Non-characters, a lone half of a pair and control codes, in the title (the XSL's head
+    // and the XML) and in the class's CSS text embedded in the stylesheet.
+    const QString hostile = QString("A") + QChar(0xFFFE) + "B" + QChar(0xFFFF) + "C" + QChar(0xD800) + "D" +
+                            QChar(0xDC00) + "E" + QChar(0x01) + "F" + QChar(0x1F) + "G";
+    layout.GetBlock(4, 0)->SetText(hostile);
+    CHtmlXmlSettings settings = generator.GetSettings();
+    settings.embeddedStyleSheet = 1;
+    generator.SetSettings(settings);
+    generator.SetCssText("TD.title {font-size: 10pt;} /* " + hostile + " */");
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+              1);
+    ExpectValidXml(Doc("scan.XML"));
+    const ToolRun xsl = RunTool("xmllint", {"--noout", Doc("scan.XSL")});
+    EXPECT_EQ(xsl.exitCode, 0) << xsl.err.toStdString();
+    EXPECT_TRUE(xsl.err.isEmpty()) << xsl.err.toStdString();
+    EXPECT_TRUE(ReadBytes(Doc("scan.XSL")).contains("<TITLE>A B C D E F G</TITLE>"));
+}
