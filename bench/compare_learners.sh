@@ -5,11 +5,14 @@
 # per example and the attributes the description gives its own areas, with the shares and ranks
 # the learner and the recogniser derive from a page's blocks. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
-# Then the same on real book pages (data/structure-gt): the labels of the regions of some books
-# learnt and applied to the pages of the others, and the other way round, one table of accuracy,
-# macro-F1 and time each; the
-# classes of the pages (their books) learnt from some pages of each book and applied to the
-# others, the peers on page features; and
+# Then the same on real book pages (data/structure-gt), on the frame2 areas of our analysis
+# (veltra_zone_score --boxes): the labels of the areas of some books learnt and applied to the
+# pages of the others, and the other way round, one table of accuracy, macro-F1 and time each,
+# areas of no role counted as truth "undefined", with the areas given two labels or more and
+# the areas of no role given a label; the labels within a book, its first k pages learnt
+# (k = 3, 5, 8); the classes of the pages (their books) learnt from some pages of each book and
+# applied to the others, also scaled to another size, the peers on page features with and
+# without the page's size; and
 # the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
 # Usage: bench/compare_learners.sh BUILD_DIR [TRAIN_PAGES] [TEST_PAGES] [SEED]
 # REAL_TRAIN_BOOKS overrides the books learnt from (names up to the page number).
@@ -19,6 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 weka=/usr/share/java/weka.jar
+[ -f "$weka" ] || { echo "Weka is needed: apt-get install weka" >&2; exit 1; }
 "$build/bench/bench_learner_data" "$out" "${2:-30}" "${3:-30}" "${4:-7}"
 
 ms() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
@@ -49,52 +53,89 @@ done
 
 echo
 # One real-page task (labels or classes): naxo and recog, then JRip and J48 on the same objects;
-# the rest of the arguments go to the peers' scorer.
+# TEST (default TASK-test) names the held-out file, the rest of the arguments go to the
+# peers' scorer.
 real_task() {
-  local task=$1; shift
+  local task=$1 test=${2:-$1-test}; shift 2 || shift
   local start naxo_ms took learner
   start=$(date +%s%N)
   "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
   naxo_ms=$(ms "$start")
   printf "%-6s %s, %s ms (process start included)\n" naxo \
-    "$(python3 "$here/learner_peer.py" "$task-score" "$real/$task-test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
-  python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$task-test.dat" "$real/train.arff" "$real/test.arff"
+    "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+  python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$test.dat" "$real/train.arff" "$real/test.arff" ${nosize:-}
   for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
     start=$(date +%s%N)
     java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
     took=$(ms "$start")
-    printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" "$@")" "$took"
+    printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}${nosize:+ $nosize}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" "$@")" "$took"
   done
 }
 
-echo "######## real pages: labels of the regions of data/structure-gt"
+# The areas of our analysis (frame2) of the real book pages, as the workbench learns from them.
+gt="$here/../data/structure-gt"
+"$build/bench/veltra_zone_score" --boxes "$out/boxes" "$gt" > /dev/null
+label_data() { "$build/bench/bench_real_label_data" --boxes "$out/boxes" "$gt" "$@"; }
+
+echo "######## real pages: labels of the frame2 areas of data/structure-gt (truth: the role of the"
+echo "######## ground-truth region holding most of an area; \"undefined\", an area of no role, when"
+echo "######## none holds a tenth of it or its region has no role: rules, specks, tables)"
 books=${REAL_TRAIN_BOOKS:-"clauren_mimil_1815 hilbert_zahlkoerper_1897 bebel_frau_1879 aepinus_bekentnis_1548 nn_besuch_1780"}
 echo "learnt from: $books; applied to the other books' pages"
 # shellcheck disable=SC2086
-"$build/bench/bench_real_label_data" "$here/../data/structure-gt" "$out/real" $books
+label_data "$out/real" $books
 real="$out/real"
 real_task labels
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
 
 # The other way round: the books applied to above are learnt from, the others are applied to.
-swapped=$(for zones in "$here"/../data/structure-gt/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done |
+swapped=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done |
   sort -u | grep -vxF -f <(tr ' ' '\n' <<< "$books") | tr '\n' ' ')
 echo
 echo "######## real pages: labels, the books swapped: learnt from $swapped"
 # shellcheck disable=SC2086
-"$build/bench/bench_real_label_data" "$here/../data/structure-gt" "$out/swapped" $swapped
+label_data "$out/swapped" $swapped
 real="$out/swapped"
 real_task labels
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
+
+echo
+echo "######## real pages: labels within a book, its first k pages learnt, the rest labelled"
+echo "######## (the books of more than k pages, their areas together)"
+printf "%3s %-52s %-8s %s\n" k books who "figures"
+for k in 3 5 8; do
+  within=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort | uniq -c |
+    awk -v k="$k" '$1 > k {print $2}' | tr '\n' ' ')
+  rm -f "$out"/pairs-*.txt
+  for book in $within; do
+    real="$out/within-$book-$k"
+    label_data "$real" --within "$book" "$k" > /dev/null
+    "$build/tools/naxo/naxo" "$real/labels-train.dat" > /dev/null
+    python3 "$here/learner_peer.py" label-pairs "$real/labels-test.dat" "$real/labels-train.rul" "$build/tools/recog/recog" >> "$out/pairs-naxo.txt"
+    python3 "$here/learner_peer.py" labels-arff "$real/labels-train.dat" "$real/labels-test.dat" "$real/train.arff" "$real/test.arff"
+    for learner in JRip J48; do
+      package=rules; [ "$learner" = J48 ] && package=trees
+      java -cp "$weka" "weka.classifiers.$package.$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
+      python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" >> "$out/pairs-$learner.txt"
+    done
+  done
+  for who in naxo JRip J48; do
+    printf "%3s %-52s %-8s %s\n" "$k" "$within" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
+  done
+done
 real="$out/real"
 
 echo
 echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"
-real_task classes pages
+real_task classes classes-test pages
+nosize=nosize real_task classes classes-test pages
 echo "naxo's rules:"
 grep "^rule" "$real/classes-train.rul"
+echo "the held-out pages scanned at another size (page and areas 1.25 times as large):"
+real_task classes classes-scaled pages
+nosize=nosize real_task classes classes-scaled pages
 
 echo
 echo "######## time by benchmark pages (ms, process or JVM start included; peers on one concept each)"

@@ -9,16 +9,22 @@ training or held-out file) and
         runs the recogniser with the rules on each held-out object and compares its answers
         with the file's targets
   labels-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff
-        one row per area that has a label (a target =.true), the label as the class: for one
-        model over all labels
+        one row per area with label targets, its label (the target =.true) as the class, or
+        "undefined" for an area of no role (every label false): for one model over all labels
   labels-score TEST.dat RULES.rul RECOG
-        the recogniser's first label of each such area against its own: accuracy, macro-F1
+        the recogniser's first label of each such area ("undefined" when it gives none)
+        against its own: accuracy, macro-F1, the areas given two labels or more, and the areas
+        of no role given a label
   weka-score WEKA_OUTPUT [UNIT]
         the same figures from the confusion matrix of a Weka run on a test set
-  classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff
+  label-pairs TEST.dat RULES.rul RECOG, weka-pairs WEKA_OUTPUT
+        per area a line "TRUTH ANSWER LABELS", the labels given (a peer gives one)
+  pairs-score FILE...
+        the labels-score figures over the lines of the files together
+  classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff [nosize]
         one row per page with page features (the page's own facts, its block count and
         share of pictures, the least, mean and greatest of each numeric block attribute),
-        the class as the class
+        the class as the class; nosize leaves out the page's size (image_lenght, image_width)
   classes-score TEST.dat RULES.rul RECOG
         the recogniser's class of each page (reject when none) against its own
 Macro-F1 is the mean F1 over the labels the held-out areas have.
@@ -174,12 +180,18 @@ def score(path, predicate, target, rules, recog):
 
 
 def labelled_areas(path):
-    """(object name, area, label, attributes of the area) for every area with a true target."""
+    """(object name, area, label, attributes of the area) for every area with label targets:
+    its label is the target =.true, or "undefined" when every label of it is false."""
     for name, targets, facts in objects(path):
         unary = unary_facts(facts)
+        labels = {}
         for pred, args, value in targets:
-            if value == "true" and "," not in args:
-                yield name, args, pred, unary.get(args, {})
+            if "," not in args and value in ("true", "false") and pred != "class":
+                labels.setdefault(args, "undefined")
+                if value == "true" and labels[args] == "undefined":
+                    labels[args] = pred
+        for area, label in labels.items():
+            yield name, area, label, unary.get(area, {})
 
 
 def write_label_arffs(pairs):
@@ -214,25 +226,41 @@ def figures(pairs):
     return right / max(len(pairs), 1), sum(f1s) / max(len(f1s), 1), len(pairs)
 
 
-def label_score(path, rules, recog):
-    pairs = []
+def label_triples(path, rules, recog):
+    """(truth, the recogniser's first label or "undefined", the number of labels it gave) per area."""
     for test, _, answers in recognised_one_by_one(path, rules, recog):
-        first = {}
+        given = {}
         for pred, args, value in answers:
             if value == "true":
-                first.setdefault(args, pred)
+                given.setdefault(args, []).append(pred)
         for area_object, area, label, _ in labelled_areas(test):
-            pairs.append((label, first.get(area, "none")))
-    return figures(pairs)
+            yield label, given.get(area, ["undefined"])[0], len(given.get(area, []))
 
 
-def page_rows(path):
+def triple_score(triples):
+    """The figures, the areas given two labels or more, and the areas of no role given one."""
+    pairs = [(t, p) for t, p, _ in triples]
+    two = sum(n >= 2 for _, _, n in triples)
+    return figures(pairs) + (two, sum(t == "undefined" and p != t for t, p in pairs))
+
+
+def print_triple_score(triples):
+    accuracy, macro, areas, two, labelled = triple_score(triples)
+    print("accuracy %.3f macro-F1 %.3f (%d areas), two labels %d, no-role labelled %d"
+          % (accuracy, macro, areas, two, labelled))
+
+
+PAGE_SIZE = ("page_image_lenght", "page_image_width")
+
+
+def page_rows(path, sized=True):
     """(class, page features) per object of a classification file."""
     for name, targets, facts in objects(path):
         truth = next((v for p, a, v in targets if p == "class"), None)
         unary = unary_facts(facts)
         blocks = [a.split(",")[1] for p, a, v in facts if p == "part_of" and a.startswith("1,") and v == "true"]
-        features = {"page_" + k: v for k, v in unary.get("1", {}).items() if number(v) is not None}
+        features = {"page_" + k: v for k, v in unary.get("1", {}).items()
+                    if number(v) is not None and (sized or "page_" + k not in PAGE_SIZE)}
         features["blocks"] = str(len(blocks))
         kinds = [unary.get(b, {}).get("type_of") for b in blocks]
         features["picture_share"] = "%.3f" % (kinds.count("image") / max(len(blocks), 1))
@@ -246,8 +274,8 @@ def page_rows(path):
         yield truth, features
 
 
-def write_class_arffs(pairs):
-    data = [(list(page_rows(path)), out) for path, out in pairs]
+def write_class_arffs(pairs, sized=True):
+    data = [(list(page_rows(path, sized)), out) for path, out in pairs]
     names = sorted({k for rows, _ in data for _, f in rows for k in f})
     classes = sorted({c for rows, _ in data for c, _ in rows})
     header = "@relation classes\n\n" + "".join("@attribute %s numeric\n" % n for n in names)
@@ -268,7 +296,7 @@ def class_score(path, rules, recog):
     return figures(pairs)
 
 
-def weka_score(path):
+def weka_pairs(path):
     lines = open(path).read().split("\n")
     at = max(i for i, line in enumerate(lines) if "Confusion Matrix" in line)
     pairs = []
@@ -280,8 +308,7 @@ def weka_score(path):
         pairs_row = cells.split()
         pairs.append((truth, [int(c) for c in pairs_row]))
     labels = [t for t, _ in pairs]
-    flat = [(t, labels[j]) for t, row in pairs for j, count in enumerate(row) for _ in range(count)]
-    return figures(flat)
+    return [(t, labels[j]) for t, row in pairs for j, count in enumerate(row) for _ in range(count)]
 
 
 def main():
@@ -295,14 +322,30 @@ def main():
     elif sys.argv[1] == "labels-arff":
         write_label_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])])
     elif sys.argv[1] == "classes-arff":
-        write_class_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])])
+        write_class_arffs([(sys.argv[2], sys.argv[4]), (sys.argv[3], sys.argv[5])], "nosize" not in sys.argv[6:])
     elif sys.argv[1] == "classes-score":
         accuracy, macro, pages = class_score(*sys.argv[2:5])
         print("accuracy %.3f macro-F1 %.3f (%d pages)" % (accuracy, macro, pages))
-    elif sys.argv[1] in ("labels-score", "weka-score"):
-        accuracy, macro, areas = label_score(*sys.argv[2:5]) if sys.argv[1] == "labels-score" else weka_score(sys.argv[2])
-        unit = sys.argv[3] if sys.argv[1] == "weka-score" and len(sys.argv) > 3 else "areas"
-        print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, areas, unit))
+    elif sys.argv[1] == "labels-score":
+        print_triple_score(list(label_triples(*sys.argv[2:5])))
+    elif sys.argv[1] == "weka-score" and len(sys.argv) > 3:
+        accuracy, macro, count = figures(weka_pairs(sys.argv[2]))
+        print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, count, sys.argv[3]))
+    elif sys.argv[1] == "weka-score":
+        print_triple_score([(t, p, 1) for t, p in weka_pairs(sys.argv[2])])
+    elif sys.argv[1] == "label-pairs":
+        for triple in label_triples(*sys.argv[2:5]):
+            print("%s %s %d" % triple)
+    elif sys.argv[1] == "weka-pairs":
+        for t, p in weka_pairs(sys.argv[2]):
+            print("%s %s 1" % (t, p))
+    elif sys.argv[1] == "pairs-score":
+        triples = []
+        for path in sys.argv[2:]:
+            for line in open(path):
+                t, p, n = line.split()
+                triples.append((t, p, int(n)))
+        print_triple_score(triples)
 
 
 if __name__ == "__main__":
