@@ -594,14 +594,27 @@ TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
 {
     const Naxo::Result result = LearnText(CompetingLabels());
     const Description::File rules = Description::Parse(result.ruleText);
-    QStringList heads, bodies;
+    QStringList heads, bodies, otherKinds, noRole;
     for (const Description::Clause& rule : rules.rules) {
-        heads << rule.head[0].predicate;
         QStringList body;
         for (const Description::Literal& literal : rule.body) body << literal.ToText();
+        if (rule.head[0].value.text == QLatin1String("false")) {
+            // A label's answer false for a kind of area none of its areas is comes before the
+            // label rules; the default label's for areas like those of no label, after them.
+            (heads.isEmpty() ? otherKinds : noRole) << rule.head[0].predicate + QLatin1Char(':') + body.join(',');
+            continue;
+        }
+        EXPECT_TRUE(noRole.isEmpty()) << result.ruleText.toStdString();
+        heads << rule.head[0].predicate;
         bodies << body.join(',');
     }
     ASSERT_EQ(heads.size(), 4) << result.ruleText.toStdString();
+    EXPECT_EQ(otherKinds, QStringList({"body:type_of(X)=.image", "note:type_of(X)=.image", "mark:type_of(X)=.image"}))
+        << result.ruleText.toStdString();
+    // The ten areas of no label are narrow text areas (100 to 190 wide): the default body
+    // must not take them.
+    ASSERT_FALSE(noRole.isEmpty()) << result.ruleText.toStdString();
+    for (const QString& rule : noRole) EXPECT_TRUE(rule.startsWith("body:")) << result.ruleText.toStdString();
     // The body rule (width alone) takes the wide note too: 20 of 21, 21/23 corrected, above
     // the notes' 2 of 2 (3/4); but on the area both hold the note rule is right, so it goes
     // first.

@@ -92,7 +92,7 @@ void ClauseStates::Count(State& state) const
 // The state of the clause with one more literal. What a body covers does not change while
 // a concept is learnt, only which of its positives are left, so states are kept for the
 // searches that follow, within the cache's bound.
-StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVariables)
+StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVariables, double margin)
 {
     std::string key = parent.key;
     AppendKey(key, literal);
@@ -108,6 +108,7 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     state.body.push_back(literal);
     state.variables = parent.variables + newVariables;
     state.truncated = parent.truncated;
+    state.margin = margin;
     const std::vector<Lit> body{literal};
     const size_t width = size_t(parent.variables);
     for (size_t ci = 0; ci < parent.examples.size(); ++ci) {

@@ -44,6 +44,7 @@ struct State {
     int n = 0;     // negatives covered
     int pAll = 0;  // positives covered, those already covered by earlier clauses too
     bool truncated = false;
+    double margin = 1;  // the narrowest gap of its numeric tests (see Candidate::margin)
     std::string key;  // the body, literal by literal, as bytes
     // The distinct values of some of its variables per cover (in the order of the variables,
     // sorted), by the set of variables.
@@ -94,7 +95,7 @@ public:
     void Clear();
 
     StatePtr StartState(const Concept& c);
-    StatePtr Extend(const State& parent, const Lit& literal, int newVariables);
+    StatePtr Extend(const State& parent, const Lit& literal, int newVariables, double margin);
     const ShapeValues& EvaluateShape(const State& state, const Lit& shape, bool numeric);
     void Used(const State& state);
     Counts CountCovers(const State& state, std::span<const int> coverIndexes) const;

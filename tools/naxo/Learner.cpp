@@ -59,10 +59,14 @@ public:
                 learnt.push_back(std::move(clause));
             }
         }
+        for (Concept label : m_training.concepts) {
+            label.item.value = Description::AtomTerm(QStringLiteral("false"));
+            label.value = m_training.symbols.Of(label.item.value);
+            m_falseLabels.push_back(label);
+        }
         std::vector<std::pair<const Concept*, LearntClause>> rules;
         for (LearntClause& clause : OrderRules(std::move(learnt), m_positiveConcepts))
             rules.emplace_back(&m_training.concepts[size_t(clause.conceptIndex)], std::move(clause));
-        for (auto& rule : rules) rule.second.number = ++number;
         // Labels are learnt one against the others, so an area no rule labels is the one a
         // peer's multi-class model would give its default: the label most areas have.
         // Areas of none of the labels count as a label of their own: when they are the most,
@@ -72,6 +76,32 @@ public:
         for (const auto& area : m_areaLabelled) unlabelled += area.second ? 0 : 1;
         if (!m_training.parameters.defaultLabel || labels < 2 || m_defaultPositives <= unlabelled)
             m_defaultLabel = nullptr;
+        // A label goes only to areas of the kinds that carried it: rules ahead of the others
+        // answer it false for the rest.
+        std::vector<std::pair<const Concept*, LearntClause>> kinds;
+        for (auto& [c, body] : OtherKinds()) {
+            LearntClause clause;
+            clause.body = std::move(body);
+            m_report << QStringLiteral("  of a kind no %1 area is: %2")
+                            .arg(Training::ConceptText(m_training.concepts[size_t(c)]),
+                                 m_writer.ClauseText(m_falseLabels[size_t(c)], clause.body));
+            kinds.emplace_back(&m_falseLabels[size_t(c)], std::move(clause));
+        }
+        rules.insert(rules.begin(), kinds.begin(), kinds.end());
+        // The default must not take the areas the user left without a label (rules, specks):
+        // rules after the others answer the default label false for them, and an area answered
+        // gets no default.
+        if (m_defaultLabel) {
+            const Concept& noRole = m_falseLabels[size_t(m_defaultLabel - m_training.concepts.data())];
+            Status(QStringLiteral("areas of no role: %1").arg(unlabelled));
+            for (LearntClause& clause : LearnConcept(noRole, true)) {
+                const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const auto& rule) {
+                    return rule.first == &noRole && rule.second.body == clause.body;
+                });
+                if (!kind) rules.emplace_back(&noRole, std::move(clause));
+            }
+        }
+        for (auto& rule : rules) rule.second.number = ++number;
         Result result;
         result.rules = number;
         result.ruleText = m_writer.RuleText(rules, m_defaultLabel);
@@ -164,7 +194,9 @@ private:
 
     // ---- learning ----
 
-    std::vector<LearntClause> LearnConcept(const Concept& c)
+    // The clauses of a concept. With noRole, the concept's examples are the areas of its
+    // targets and the positives those no label is true for.
+    std::vector<LearntClause> LearnConcept(const Concept& c, bool noRole = false)
     {
         m_examples.clear();
         m_states.Clear();
@@ -175,11 +207,17 @@ private:
             Example example;
             example.world = world;
             for (const Term& argument : target.arguments) example.args.push_back(m_training.symbols.Of(argument));
-            example.positive = m_training.symbols.Of(target.value) == c.value;
+            if (noRole) {
+                const auto labelled = m_areaLabelled.find({world, example.args[0]});
+                example.positive = labelled != m_areaLabelled.end() && !labelled->second;
+            } else {
+                example.positive = m_training.symbols.Of(target.value) == c.value;
+            }
             std::vector<int> key{world};
             key.insert(key.end(), example.args.begin(), example.args.end());
             example.target = int(m_targetKey.emplace(std::move(key), int(m_targetKey.size())).first->second);
-            if (example.positive) m_positiveConcepts.emplace(example.target, int(&c - m_training.concepts.data()));
+            if (example.positive && !noRole)
+                m_positiveConcepts.emplace(example.target, int(&c - m_training.concepts.data()));
             example.text = QStringLiteral("'%1' %2").arg(m_training.worlds[size_t(world)].name, target.ToText());
             m_examples.push_back(std::move(example));
         }
@@ -288,6 +326,49 @@ private:
         }
     }
 
+    // Per label, one body per value of a nominal property an area is given (its block type)
+    // that some training area has and no area of the label, nor of the default label: the
+    // label's answer false for them keeps the label to the kinds of area that carried it and
+    // takes no default from an area of a kind the default label may have.
+    std::vector<std::pair<int, std::vector<Lit>>> OtherKinds()
+    {
+        std::vector<std::pair<int, std::vector<Lit>>> bodies;
+        for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
+            const Predicate& predicate = m_training.predicates[pi];
+            if (!predicate.seen || predicate.numeric || predicate.arity != 1 || predicate.derivedBy != kNone) continue;
+            // The values of the areas, and those of each label's areas.
+            std::set<int> values;
+            std::map<int, std::set<int>> ofLabel;
+            for (const auto& [world, target] : m_training.targets) {
+                if (target.arguments.size() != 1) continue;
+                const int name = m_training.symbols.OfName(target.predicate);
+                for (size_t c = 0; c < m_training.concepts.size(); ++c) {
+                    const Concept& label = m_training.concepts[c];
+                    if (!m_training.IsLabel(label) || label.predicateName != name) continue;
+                    Example area;
+                    area.world = world;
+                    area.args = {m_training.symbols.Of(target.arguments[0])};
+                    const int value = NominalValue(area, int(pi), 0);
+                    if (value == kNone) continue;
+                    values.insert(value);
+                    if (m_training.symbols.Of(target.value) == label.value) ofLabel[int(c)].insert(value);
+                }
+            }
+            const int defaultIndex = m_defaultLabel ? int(m_defaultLabel - m_training.concepts.data()) : -1;
+            for (const auto& [c, kinds] : ofLabel)
+                for (const int value : values) {
+                    if (kinds.count(value) || (defaultIndex >= 0 && ofLabel[defaultIndex].count(value))) continue;
+                    Lit literal;
+                    literal.predicate = int(pi);
+                    literal.args.push_back(Rules::VariableSlot(0));
+                    literal.value = Slot();
+                    literal.value.id = value;
+                    bodies.push_back({c, {literal}});
+                }
+        }
+        return bodies;
+    }
+
     // Drops literals, last first, that the clause does not need to exclude the negatives it
     // excludes.
     void Prune(const Concept& c, std::vector<Lit>& body)
@@ -391,7 +472,7 @@ private:
     // The best gain one literal further, over the new variables of the candidate.
     double LookAhead(const State& parent, const Candidate& candidate)
     {
-        const StatePtr linked = m_states.Extend(parent, candidate.literal, candidate.newVariables);
+        const StatePtr linked = m_states.Extend(parent, candidate.literal, candidate.newVariables, candidate.margin);
         double best = 0;
         m_refiner.Refinements(*linked, parent.variables, [&](Candidate&& next) {
             best = std::max(best, Gain(next.p, next.n, parent.p, parent.n));
@@ -496,7 +577,7 @@ private:
             while (!pool.empty() && int(next.size()) < m_training.parameters.maxstar) {
                 const size_t best = ranking.LefBest(pool, candidates, m_training.parameters.psLef, true, false);
                 const Candidate& chosen = candidates[best];
-                next.push_back(m_states.Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables));
+                next.push_back(m_states.Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables, chosen.margin));
                 nextEndsInLink.push_back(chosen.newVariables > 0 && chosen.gain <= 1e-12);
                 if (m_training.parameters.verbosity[3])
                     m_report << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
@@ -557,6 +638,7 @@ private:
     int m_negatives = 0;
     int m_minPositives = 1;                   // of the concept being learnt
     const Concept* m_defaultLabel = nullptr;  // the label of most positive examples
+    std::vector<Concept> m_falseLabels;       // per concept, its label false
     int m_defaultPositives = 0;
     std::map<std::pair<int, int>, bool> m_areaLabelled;  // (world, area): some label is true
     // The object and arguments of each target, numbered, and the concepts each is an example of.

@@ -1,5 +1,7 @@
 #include "tools/naxo/Refinement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace Naxo {
@@ -65,6 +67,8 @@ void Refiner::EmitShape(const State& state, int pi, const std::vector<int>& plac
     if (!predicate.numeric) {
         for (size_t vi = 0; vi < values.values.size(); ++vi) {
             const int value = values.values[vi];
+            // A value the file leaves blank tells nothing of other pages.
+            if (!m_training.symbols.IsNumber(value) && m_training.symbols.Text(value).trimmed().isEmpty()) continue;
             const std::span<const int> covers = values.coversByValue.Run(vi);
             Lit literal = shape;
             literal.value = Slot();
@@ -79,6 +83,7 @@ void Refiner::EmitShape(const State& state, int pi, const std::vector<int>& plac
             candidate.p = counts.p;
             candidate.n = counts.n;
             candidate.pAll = counts.pAll;
+            candidate.margin = state.margin;
             add(std::move(candidate));
         }
         return;
@@ -128,10 +133,11 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
             const Counts& c = prefix[size_t(end)];
             if (c.p == state.p && c.n == state.n) continue;
             const double here = side == 0 ? order[size_t(end)].first : -order[size_t(end)].first;
-            double threshold;
+            double threshold, gap = 1;
             if (size_t(end) + 1 < order.size()) {
                 const double next = side == 0 ? order[size_t(end) + 1].first : -order[size_t(end) + 1].first;
                 threshold = (here + next) / 2;
+                gap = std::fabs(next - here) / std::max({std::fabs(here), std::fabs(next), 1.0});
             } else {
                 threshold = side == 0 ? predicate.DomainHigh() : predicate.DomainLow();
             }
@@ -148,6 +154,7 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
             candidate.p = c.p;
             candidate.n = c.n;
             candidate.pAll = c.pAll;
+            candidate.margin = std::min(state.margin, gap);
             add(std::move(candidate));
         }
     }

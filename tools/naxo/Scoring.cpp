@@ -72,7 +72,10 @@ size_t Ranking::LefBest(const std::vector<size_t>& pool, const std::vector<Candi
         filter([&](const Candidate& c) { return CriterionValue(criterion.name, c); }, criterion.maximise,
                criterion.tolerance);
     if (fewerNegativesAfter) filter([](const Candidate& c) { return c.n; }, false, 0);
-    if (gainAfter) filter([](const Candidate& c) { return c.gain; }, true, 0);
+    if (gainAfter) {
+        filter([](const Candidate& c) { return c.margin; }, true, 0);
+        filter([](const Candidate& c) { return c.gain; }, true, 0);
+    }
     size_t best = kept.front();
     for (size_t k : kept)
         if (candidates[k].order < candidates[best].order) best = k;

@@ -14,6 +14,10 @@ struct Candidate {
     int literals = 0;   // of the refined clause's body
     int variables = 0;  // of the refined clause, head included
     double range = 0;   // the share of their domains its numeric tests admit
+    // The narrowest gap its numeric tests leave between the values they admit and the nearest
+    // they exclude, as a share of the larger: a test at a wide gap states a property, one at
+    // a narrow gap separates a few examples of one book.
+    double margin = 1;
     double gain = 0;
     double score = 0;  // the gain, or the gain one literal further for a literal that only links
     int order = 0;
