@@ -73,6 +73,11 @@ QString CLearnParameters::GetVerbosityLine() const
                               OnOff(verbosityGeneratedClauses), OnOff(verbosityConsistentClauses)}));
 }
 
+QString CLearnParameters::GetDefaultLabelLine() const
+{
+    return Line(CompoundTerm(QStringLiteral("default_label"), {OnOff(defaultLabel)}));
+}
+
 QString CLearnParameters::MakeItem(const QString& criterion, const QString& mode, const QString& tolerance)
 {
     Term number = AtomTerm(tolerance);

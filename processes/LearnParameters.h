@@ -1,7 +1,7 @@
 // The learner's search parameters as the learning wizard sets them, and the directive lines
 // they become at the head of the training file: the two lexicographic evaluation functions
 // best_lef and ps_lef (ordered criteria, each maximised or minimised within a tolerance),
-// maxstar, consistent, max_ps and five verbosity switches.
+// maxstar, consistent, max_ps, five verbosity switches and the default label's switch.
 #pragma once
 
 #include <QString>
@@ -16,6 +16,9 @@ struct CLearnParameters {
     int verbosityClauseSelection = 1;
     int verbosityGeneratedClauses = 1;
     int verbosityConsistentClauses = 1;
+    // Areas no label rule labels get the label of most training areas, never those of a kind
+    // no area of that label is nor those like the areas left without a label.
+    int defaultLabel = 1;
     // Criteria not yet chosen, and the chosen items "[criterion,mode,tolerance]" in order.
     QStringList bestLefFree{"domain", "numlet", "perneg", "posiniz", "range", "negcov"};
     QStringList bestLefItems{"[poscov,max,0.0]", "[cost,min,0.0]"};
@@ -25,10 +28,11 @@ struct CLearnParameters {
     // "best_lef([" + items + "]). \n", or "" without items; likewise ps_lef.
     QString GetBestLefLine() const;
     QString GetPsLefLine() const;
-    QString GetMaxStarLine() const;     // "maxstar(%d).\n"
-    QString GetConsistentLine() const;  // "consistent(%d).\n"
-    QString GetMaxPsLine() const;       // "max_ps(%d).\n"
-    QString GetVerbosityLine() const;   // "verbosity(on,off,on,on,on).\n" with the defaults
+    QString GetMaxStarLine() const;       // "maxstar(%d).\n"
+    QString GetConsistentLine() const;    // "consistent(%d).\n"
+    QString GetMaxPsLine() const;         // "max_ps(%d).\n"
+    QString GetVerbosityLine() const;     // "verbosity(on,off,on,on,on).\n" with the defaults
+    QString GetDefaultLabelLine() const;  // "default_label(on).\n"
 
     // "[criterion,mode,tolerance]".
     static QString MakeItem(const QString& criterion, const QString& mode, const QString& tolerance);

@@ -19,6 +19,7 @@ struct TrainingHead {
     QString consistentLine;
     QString maxPsLine;
     QString verbosityLine;
+    QString defaultLabelLine;  // "" when there is none
 };
 
 namespace TrainingFileRewrite {

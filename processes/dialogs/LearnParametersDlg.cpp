@@ -192,6 +192,13 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
         generalGrid->addWidget(edit, i, 2);
         generalGrid->addWidget(up, i, 3);
     }
+    m_defaultLabel = new QCheckBox(QStringLiteral("Default label"), general);
+    m_defaultLabel->setObjectName(QLatin1String(kIdDefaultLabel));
+    m_defaultLabel->setToolTip(QStringLiteral("Areas no rule labels get the label of most training areas, "
+                                              "never areas of a kind no area of that label is nor areas like "
+                                              "those left without a label"));
+    connect(m_defaultLabel, &QCheckBox::clicked, this, [this](bool on) { m_params.defaultLabel = on ? 1 : 0; });
+    generalGrid->addWidget(m_defaultLabel, 3, 0, 1, 4);
 
     // Verbosity
     auto* verbosity = new QGroupBox(QStringLiteral("Verbosity"), this);
@@ -265,6 +272,7 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
     const int flags[5] = {m_params.verbosityObjects, m_params.verbosityExamples, m_params.verbosityClauseSelection,
                           m_params.verbosityGeneratedClauses, m_params.verbosityConsistentClauses};
     for (int i = 0; i < 5; ++i) m_verbosity[i]->setChecked(flags[i] != 0);
+    m_defaultLabel->setChecked(m_params.defaultLabel != 0);
     auto fill = [](QListWidget* list, const QStringList& texts) { list->addItems(texts); };
     auto names = [](const QStringList& items) {
         QStringList criteria;

@@ -656,6 +656,7 @@ TrainingHead CLearningSummaryDlg::HeadLines(const CLearnParameters& parameters, 
     head.consistentLine = parameters.GetConsistentLine();
     head.maxPsLine = parameters.GetMaxPsLine();
     head.verbosityLine = parameters.GetVerbosityLine();
+    head.defaultLabelLine = parameters.GetDefaultLabelLine();
     return head;
 }
 

@@ -131,7 +131,8 @@ TrainingHead Head()
             "maxstar(20).\n",
             "consistent(50).\n",
             "max_ps(10).\n",
-            "verbosity(on,off,on,on,on).\n"};
+            "verbosity(on,off,on,on,on).\n",
+            "default_label(off).\n"};
 }
 
 TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
@@ -145,6 +146,7 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
                                "",
                                "maxstar(15).",
                                "consistent(50).",
+                               "default_label(on).",
                                "% kept comment",
                                "",
                                "",
@@ -174,6 +176,7 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
                              "consistent(50).\n"
                              "max_ps(10).\n"
                              "verbosity(on,off,on,on,on).\n"
+                             "default_label(off).\n"
                              "\n"
                              "% kept comment\n"
                              "\n"
@@ -217,6 +220,7 @@ TEST(TrainingHeadRewrite, ClausesWrittenOverSeveralLinesMoveWhole)
                              "consistent(50).\n"
                              "max_ps(10).\n"
                              "verbosity(on,off,on,on,on).\n"
+                             "default_label(off).\n"
                              "\n"
                              "object('o1',[class(1)=.memo],\n"
                              "[width(2)=.30]).\n"

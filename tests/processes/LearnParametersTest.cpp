@@ -25,6 +25,7 @@ TEST(LearnParameters, DefaultLinesByteForByte)
     EXPECT_EQ(p.GetConsistentLine().toUtf8(), QByteArray("consistent(50).\n"));
     EXPECT_EQ(p.GetMaxPsLine().toUtf8(), QByteArray("max_ps(10).\n"));
     EXPECT_EQ(p.GetVerbosityLine().toUtf8(), QByteArray("verbosity(on,off,on,on,on).\n"));
+    EXPECT_EQ(p.GetDefaultLabelLine().toUtf8(), QByteArray("default_label(on).\n"));
 }
 
 TEST(LearnParameters, ItemParts)
@@ -172,21 +173,27 @@ TEST(LearnParametersDlg, CancelRestoresEveryDefault)
     ScriptedParametersDlg dialog;
     dialog.show();
     dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdClauseSelection)->click();
+    auto* defaultLabel = dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdDefaultLabel);
+    EXPECT_TRUE(defaultLabel->isChecked());
+    defaultLabel->click();
     dialog.findChild<QPushButton*>(CLearnParametersDlg::kIdConsistentUp)->click();
     Select(dialog, CLearnParametersDlg::kIdBestLef, "cost");
     dialog.OnBestLefRemove();
     dialog.findChild<QPushButton*>(kOkButtonId)->click();
     ASSERT_EQ(dialog.GetConsistentLine(), "consistent(51).\n");
+    EXPECT_EQ(dialog.Parameters().GetDefaultLabelLine(), "default_label(off).\n");
 
     CLearnParametersDlg next(dialog.Parameters());
     next.show();
     EXPECT_EQ(next.findChild<QLineEdit*>(CLearnParametersDlg::kIdConsistent)->text(), "51");
+    EXPECT_FALSE(next.findChild<QCheckBox*>(CLearnParametersDlg::kIdDefaultLabel)->isChecked());
     EXPECT_EQ(Texts(next, CLearnParametersDlg::kIdBestLef), QStringList({"poscov"}));
     next.findChild<QPushButton*>(kCancelButtonId)->click();
     const CLearnParameters defaults;
     const CLearnParameters& p = next.Parameters();
     EXPECT_EQ(p.GetConsistentLine(), defaults.GetConsistentLine());
     EXPECT_EQ(p.GetVerbosityLine(), defaults.GetVerbosityLine());
+    EXPECT_EQ(p.GetDefaultLabelLine(), defaults.GetDefaultLabelLine());
     EXPECT_EQ(p.bestLefItems, defaults.bestLefItems);
     EXPECT_EQ(p.bestLefFree, defaults.bestLefFree);
     CLearnParametersDlg afterCancel(next.Parameters());
