@@ -12,4 +12,7 @@ struct CTrainingSetup {
     int unpruning = 0;
     int none = 0;
     int test = 0;
+
+    // The tree these settings name for `login`: an empty path means the user's own tree.
+    QString TreeFileFor(const QString& login) const;
 };

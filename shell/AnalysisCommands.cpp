@@ -1,6 +1,5 @@
 #include "shell/AnalysisCommands.h"
 
-#include "classifier/BlockClassifier.h"
 #include "classifier/TrainingSetup.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
@@ -10,7 +9,6 @@
 #include "pipeline/PageAnalysis.h"
 #include "pipeline/SkewValues.h"
 #include "platform/Errors.h"
-#include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "relational/CorrectionByRules.h"
@@ -58,24 +56,6 @@ bool CAnalysisCommands::KeepWaitingForRecogniser() const
 }
 
 CAnalysisCommands::~CAnalysisCommands() = default;
-
-int CAnalysisCommands::TypeBlocks(CLayout& layout, const CTrainingSetup& settings, const QString& documentPath,
-                                  IProgress* progress, Problems& problems) const
-{
-    if (m_classifyBlocks) return m_classifyBlocks(layout, settings, documentPath, progress);
-    CBlockClassifier classifier(documentPath, settings.namesFilePath, progress);
-    const int classified = classifier.Classify(layout, settings);
-    for (Problem& problem : classifier.TakeProblems()) problems.push_back(std::move(problem));
-    return classified;
-}
-
-int CAnalysisCommands::ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
-{
-    Problems problems;
-    const int classified = TypeBlocks(layout, m_training, m_file.GetPathName(), progress, problems);
-    ShowProblems(problems);
-    return classified;
-}
 
 void CAnalysisCommands::OnAnalyzeLayout()
 {
@@ -165,31 +145,6 @@ void CAnalysisCommands::OnAnalyzeLayout()
     m_events.StateChanged();
 }
 
-namespace {
-
-// The document's block typing (the replaceable classification) with the settings and the
-// page's path as they were when the run began: it runs on the analysis worker.
-class DocumentBlockTyper : public PageAnalysis::IBlockTyper {
-public:
-    DocumentBlockTyper(const CAnalysisCommands& commands, CTrainingSetup settings, QString documentPath)
-        : m_commands(commands),
-          m_settings(std::move(settings)),
-          m_documentPath(std::move(documentPath))
-    {
-    }
-    bool TypeBlocks(CLayout& layout, IProgress* progress, Problems& problems) override
-    {
-        return m_commands.TypeBlocks(layout, m_settings, m_documentPath, progress, problems) != 0;
-    }
-
-private:
-    const CAnalysisCommands& m_commands;
-    CTrainingSetup m_settings;
-    QString m_documentPath;
-};
-
-}  // namespace
-
 void CAnalysisCommands::ContinueLayoutAnalysis()
 {
     if (!m_page.BasicBlocks()) return;
@@ -226,15 +181,14 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     }
     const QString objectName = PageObjectName(documentName, pageNumber, m_navigation.GetPageCount());
 
-    if (m_training.treeFilePath.isEmpty()) {
-        m_training.treeFilePath = Paths::UserTreeFile(m_user.Login());
-    }
+    m_training.treeFilePath = m_training.TreeFileFor(m_user.Login());
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     if (progress) progress->AllowCancel();
-    DocumentBlockTyper typer(*this, m_training, m_file.GetPathName());
+    // The settings and the page's path as they are when the run begins: it runs on the worker.
+    PageAnalysis::CDecisionTreeTyper treeTyper(m_file.GetPathName(), m_training.namesFilePath, m_training);
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
-    build.typer = &typer;
+    build.typer = m_blockTyper ? m_blockTyper.get() : &treeTyper;
     build.rules = m_correctionByRules ? m_correctionByRules.get() : m_recogniser.get();
     build.objectName = objectName;
     Problems problems;
@@ -273,6 +227,11 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     else
         m_events.SetViewMode(ViewMode::Layout);
     m_events.StateChanged();
+}
+
+void CAnalysisCommands::SetBlockTyper(std::unique_ptr<PageAnalysis::IBlockTyper> typer)
+{
+    m_blockTyper = std::move(typer);
 }
 
 void CAnalysisCommands::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)

@@ -6,17 +6,12 @@
 
 #include "shell/ViewMode.h"
 
-#include "platform/Problem.h"
-
-#include <QString>
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class CCommandTable;
 class CDocumentNavigation;
 class CDocumentUser;
-class CLayout;
 class CPageState;
 class CRecogniserCorrection;
 class IDocumentEvents;
@@ -24,16 +19,12 @@ class IDocumentFile;
 class IProgress;
 struct CTrainingSetup;
 namespace PageAnalysis {
+class IBlockTyper;
 class ICorrectionByRules;
 }
 
 class CAnalysisCommands {
 public:
-    // Gives every basic block of `layout` its physical type; 0 after the classifier's own
-    // message.
-    using BlockClassification = std::function<int(CLayout& layout, const CTrainingSetup& settings,
-                                                  const QString& documentPath, IProgress* progress)>;
-
     CAnalysisCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user,
                       CTrainingSetup& training, IDocumentFile& file, IDocumentEvents& events);
     ~CAnalysisCommands();
@@ -48,13 +39,9 @@ public:
     // Cancel of basic-block editing: the blocks and the page as they were.
     void RestoreBasicBlocks();
 
-    // The block typing by the user's decision tree (or the one set for tools and tests),
-    // showing its messages.
-    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress);
-    // The same typing on any thread, with the given settings; the messages go to `problems`.
-    int TypeBlocks(CLayout& layout, const CTrainingSetup& settings, const QString& documentPath, IProgress* progress,
-                   Problems& problems) const;
-    void SetBlockClassification(BlockClassification classify) { m_classifyBlocks = std::move(classify); }
+    // The typing of the basic blocks; null: the decision tree of the training settings
+    // (CDecisionTreeTyper).
+    void SetBlockTyper(std::unique_ptr<PageAnalysis::IBlockTyper> typer);
     // The correction by rules between the global and the local analysis; null: the
     // recogniser's (CRecogniserCorrection).
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
@@ -71,7 +58,7 @@ private:
     IDocumentEvents& m_events;
     // The view mode the editing of the basic blocks returns to.
     ViewMode m_returnMode = ViewMode::Image;
-    BlockClassification m_classifyBlocks;
+    std::unique_ptr<PageAnalysis::IBlockTyper> m_blockTyper;
     std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
     // Lives with the document, so what it has told the user stays told.
     std::unique_ptr<CRecogniserCorrection> m_recogniser;

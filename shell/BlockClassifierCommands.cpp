@@ -75,11 +75,6 @@ void CBlockClassifierCommands::Register(CCommandTable& table)
     }
 }
 
-QString CBlockClassifierCommands::DefaultTreeFile(const QString& login)
-{
-    return Paths::UserTreeFile(login);
-}
-
 QString CBlockClassifierCommands::RulesFolder(const QString& login)
 {
     return Paths::UserRulesDir(login);
@@ -106,7 +101,7 @@ void CBlockClassifierCommands::OnSetUpTraining()
     // The path always starts from the user's own tree, whatever was chosen before; Cancel
     // keeps that path and the flags as they were.
     CTrainingSetup settings = m_training;
-    settings.treeFilePath = DefaultTreeFile(login);
+    settings.treeFilePath = Paths::UserTreeFile(login);
     m_training = settings;
     const std::optional<CTrainingSetup> edited = m_dialogs.setupTraining(settings);
     if (!edited) return;
@@ -121,11 +116,8 @@ void CBlockClassifierCommands::OnSetUpTraining()
 void CBlockClassifierCommands::OnBlocksLearningBatch()
 {
     const QString login = m_user.Login();
-    CTrainingSetup settings = m_training;
-    if (settings.treeFilePath.isEmpty()) {
-        settings.treeFilePath = DefaultTreeFile(login);
-        m_training = settings;
-    }
+    m_training.treeFilePath = m_training.TreeFileFor(login);
+    const CTrainingSetup settings = m_training;
     const std::optional<QString> chosen =
         m_dialogs.openFile(QStringLiteral("Batch Train - Open"), RulesFolder(login), kFilter);
     if (!chosen) return;
@@ -155,11 +147,8 @@ void CBlockClassifierCommands::OnBlocksLearningTest()
 void CBlockClassifierCommands::LearnFromFile(ClassifierRun run, const QString& title)
 {
     const QString login = m_user.Login();
-    CTrainingSetup settings = m_training;
-    if (settings.treeFilePath.isEmpty()) {
-        settings.treeFilePath = DefaultTreeFile(login);
-        m_training = settings;
-    }
+    m_training.treeFilePath = m_training.TreeFileFor(login);
+    const CTrainingSetup settings = m_training;
     const std::optional<Dialogs::Chosen> chosen = m_dialogs.trainOpen(title, RulesFolder(login), kFilter, settings);
     if (!chosen) return;
     if (!IsDataFile(chosen->path)) {

@@ -72,8 +72,7 @@ public:
     void SetRunner(Runner runner) { m_runner = std::move(runner); }
     void SetDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
-    // The user's decision tree, and the folder the file dialogs open in.
-    static QString DefaultTreeFile(const QString& login);
+    // The folder the file dialogs open in.
     static QString RulesFolder(const QString& login);
     // True when the path's extension is "dat" in any letter case.
     static bool IsDataFile(const QString& path);

@@ -276,9 +276,7 @@ void CClassificationCommands::OnViewRuleDescription()
     QString path;
     if (className.isEmpty()) {
         // An unclassified page: the listing of the decision tree that typed its blocks.
-        QString tree = m_training.treeFilePath;
-        if (tree.isEmpty()) tree = Paths::UserTreeFile(login);
-        path = Paths::WithExtension(tree, QStringLiteral(".rul"));
+        path = Paths::WithExtension(m_training.TreeFileFor(login), QStringLiteral(".rul"));
     } else if (!m_page.Understood()) {
         if (!WriteClassificationRules(kNoClassifRules)) return;
         path = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login);

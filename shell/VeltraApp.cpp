@@ -132,8 +132,7 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     answer->password.fill(QChar());
     if (!ok) return false;
     // The first analysis finds the user's tree read, or waits only for the rest of it.
-    const QString tree = m_document->GetTrainingSettings().treeFilePath;
-    PreloadTree(tree.isEmpty() ? Paths::UserTreeFile(m_login) : tree);
+    PreloadTree(m_document->GetTrainingSettings().TreeFileFor(m_login));
     // Learner runs of a workbench that was killed get their rows now.
     RecordAbandonedRuns();
     emit SessionChanged();

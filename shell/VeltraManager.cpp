@@ -12,7 +12,6 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
-#include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -184,11 +183,6 @@ void CVeltraManager::RegisterOwnCommands(CCommandTable& table)
                administrator,
                {},
                true});
-}
-
-void CVeltraManager::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules)
-{
-    m_analysisCommands.SetCorrectionByRules(std::move(rules));
 }
 
 void CVeltraManager::SetModifiedFlag(bool modified)

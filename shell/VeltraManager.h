@@ -50,9 +50,6 @@ class CBlockClassifierCommands;
 class COcrCommands;
 class CClassificationCommands;
 class CXmlCommands;
-namespace PageAnalysis {
-class ICorrectionByRules;
-}
 #include <QWidget>
 
 class CVeltraManager : public QObject,
@@ -175,20 +172,6 @@ public:
     // ---- The views' entries into the parts ------------------------------------------------
     void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
     void RestoreBasicBlocks() override { m_analysisCommands.RestoreBasicBlocks(); }
-    // Gives every basic block of `layout` its physical type with the user's decision tree;
-    // 0 after the classifier's own message. Replaceable, for tools and tests.
-    using BlockClassification = CAnalysisCommands::BlockClassification;
-    void SetBlockClassification(BlockClassification classify)
-    {
-        m_analysisCommands.SetBlockClassification(std::move(classify));
-    }
-    int ClassifyBasicBlocks(CLayout& layout, IProgress* progress)
-    {
-        return m_analysisCommands.ClassifyBasicBlocks(layout, progress);
-    }
-    // The correction by rules the analysis chain runs between the global and the local
-    // analysis; null: the recogniser's (CRecogniserCorrection). Replaceable, for tests.
-    void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
     // ---- Stored documents (DocumentNavigation.cpp, DocumentCommands.cpp) -------------
     // Shows the current page: its stored layout over the image, or the image alone.
@@ -244,6 +227,8 @@ public:
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
     // ---- Command families, for their replaceable parts (runners, dialogs, drivers) ------
     CDocumentCommands& DocumentCommands() { return m_documentCommands; }
+    // Analyze Layout, with its replaceable block typing and correction by rules.
+    CAnalysisCommands& AnalysisCommands() { return m_analysisCommands; }
     // The acquisition commands and the document's scanner object (made on first use: a
     // work object without a window never scans).
     CAcquisitionCommands& AcquisitionCommands();

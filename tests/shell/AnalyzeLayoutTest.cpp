@@ -1,5 +1,6 @@
 #include "tests/shell/PageFixtures.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/TestTypers.h"
 #include "tests/store/ModalScript.h"
 
 #include "layout/Layout.h"
@@ -26,14 +27,14 @@ protected:
         ASSERT_TRUE(Start("root", "s3cret", {path}));
         ASSERT_EQ(Doc().IsImageLoaded(), 1);
         // Every basic block is text; the real classifier has its own tests.
-        Doc().SetBlockClassification([this](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
+        Doc().AnalysisCommands().SetBlockTyper(std::make_unique<shelltest::FunctionTyper>([this](CLayout& layout) {
             ++classified;
             typedOnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
             phases.append(OnInterfaceThread(progressText));
             if (whileTyping) OnInterfaceThread(whileTyping);
-            for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(1);
+            shelltest::TypeAllAsText(layout);
             return classifierAnswer;
-        });
+        }));
     }
     static CProgressWindow* progressWindow()
     {
@@ -59,7 +60,7 @@ protected:
     }
 
     int classified = 0;
-    int classifierAnswer = 1;
+    bool classifierAnswer = true;
     bool typedOnWorker = false;
     std::function<void()> whileTyping;  // run on the interface thread while the blocks are typed
     QStringList phases;
@@ -155,7 +156,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     CLayout* kept = previous.get();
     Doc().SetCurrentLayout(std::move(previous));
     Doc().SetLayoutModified(0);
-    classifierAnswer = 0;
+    classifierAnswer = false;
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
     Commands().Run(Cmd::AnalyzeLayout);

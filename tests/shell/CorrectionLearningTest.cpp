@@ -20,6 +20,7 @@
 #include "store/UtenteSet.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/ScriptedStartup.h"
+#include "tests/shell/TestTypers.h"
 #include "tests/store/ModalScript.h"
 
 #include <QDir>
@@ -59,16 +60,6 @@ QImage ColumnsPage(int variant, int columns = 2)
     return image;
 }
 
-// The test's block classification for the headless chain: every basic block is text.
-class AllText : public PageAnalysis::IBlockTyper {
-public:
-    bool TypeBlocks(CLayout& layout, IProgress*, Problems&) override
-    {
-        for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
-        return true;
-    }
-};
-
 class CorrectionLearning : public TestEnvironment::TestDatabase {
 protected:
     void TearDown() override
@@ -87,11 +78,7 @@ protected:
             return ChosenDocument{kDocument, login, m_pages, false};
         };
         Doc().SetDocumentDialogs(dialogs);
-        // Every basic block is text; the block classifier has its own tests.
-        Doc().SetBlockClassification([](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
-            for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
-            return 1;
-        });
+        Doc().AnalysisCommands().SetBlockTyper(shelltest::AllText());
     }
     CVeltraManager& Doc() { return *m_app->GetDocument(); }
     CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
@@ -221,11 +208,11 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     CPageImage image;
     ASSERT_TRUE(image.Load(fresh).ok());
     CLayout headless;
-    AllText typer;
+    const std::unique_ptr<PageAnalysis::IBlockTyper> typer = shelltest::AllText();
     CRecogniserCorrection correction(kLogin, [] { return false; });
     PageAnalysis::PageAnalysisResult result;
     Problems problems;
-    ASSERT_TRUE(PageAnalysis::AnalyzePage(image, headless, typer, correction, result, problems).ok());
+    ASSERT_TRUE(PageAnalysis::AnalyzePage(image, headless, *typer, correction, result, problems).ok());
     EXPECT_EQ(problems, Problems{});
     EXPECT_EQ(headless.GetCorrections(), corrected.GetCorrections());
     EXPECT_EQ(Regions(headless), Regions(corrected));

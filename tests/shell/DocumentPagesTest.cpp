@@ -16,6 +16,7 @@
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
+#include "tests/shell/TestTypers.h"
 #include "tests/store/ModalScript.h"
 
 #include <QCoreApplication>
@@ -462,10 +463,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
     // Every basic block taken as text: the classifier has its own tests.
-    Doc().SetBlockClassification([](CLayout& layout, const CTrainingSetup&, const QString&, IProgress*) {
-        for (int i = 0; i < layout.GetBlockCount(0); ++i) layout.GetBlock(0, i)->SetType(kBlockText);
-        return 1;
-    });
+    Doc().AnalysisCommands().SetBlockTyper(shelltest::AllText());
     {
         ModalScript thresholds;
         thresholds.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
