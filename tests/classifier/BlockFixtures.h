@@ -1,9 +1,11 @@
 // Shared pieces of the block classifier tests: the installation's names file, a progress
-// window that records what it was told, description texts and small layouts.
+// window that records what it was told, description texts, small layouts, and a user's
+// tree learnt for the tests that run the real classifier.
 #pragma once
 
 #include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
+#include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -104,6 +106,20 @@ inline std::unique_ptr<CLayout> LayoutOf(const std::vector<BlockSpec>& blocks)
     }
     layout->SetBlockCount(0, static_cast<int>(blocks.size()));
     return layout;
+}
+
+// A names file where the setup puts it and a tree learnt from a few descriptions (written
+// in `workFolder`) where the analysis looks for the user's tree. Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void InstallUserTree(const QString& login, const QString& workFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
+    ASSERT_TRUE(QFile::copy(InstalledNamesFile(), Paths::NamesFile()));
+    const QString train = workFolder + QStringLiteral("/train.dat");
+    WriteFile(train, Description(90));
+    ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
+    ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
+    ASSERT_TRUE(QFile::copy(workFolder + QStringLiteral("/train.dtr"), Paths::UserTreeFile(login)));
 }
 
 }  // namespace blocktest

@@ -222,16 +222,6 @@ TEST_F(BlockClassifierCommands, TheLearningCommandsAreForAdministratorsWithoutAP
 // hand, the tree updated from them; the next analysis gives the corrected types.
 class BlockClassifierRound : public ShellFixture {
 protected:
-    void InstallClassifier(const QString& login)
-    {
-        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
-        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
-        const QString train = driveRoot() + "/train.dat";
-        blocktest::WriteFile(train, blocktest::Description(90));
-        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
-        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
-        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
-    }
     void Analyze()
     {
         ModalScript script;
@@ -252,7 +242,7 @@ protected:
 TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
 {
     const QString page = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
-    InstallClassifier("root");
+    ASSERT_NO_FATAL_FAILURE(blocktest::InstallUserTree("root", driveRoot()));
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     Analyze();
     std::vector<int> first = Types();

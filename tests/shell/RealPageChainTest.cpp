@@ -13,21 +13,7 @@
 
 namespace {
 
-class RealPageChain : public ShellFixture {
-protected:
-    // A names file where the setup puts it and a tree learnt from a few descriptions where
-    // the chain looks for the user's tree.
-    void InstallClassifier(const QString& login)
-    {
-        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
-        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
-        const QString train = driveRoot() + "/train.dat";
-        blocktest::WriteFile(train, blocktest::Description(90));
-        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
-        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
-        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
-    }
-};
+class RealPageChain : public ShellFixture {};
 
 TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
 {
@@ -36,7 +22,7 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     const QString page = driveRoot() + "/8087_054.3B.tif";
     ASSERT_TRUE(QFile::copy(source, page));
-    InstallClassifier("root");
+    ASSERT_NO_FATAL_FAILURE(blocktest::InstallUserTree("root", driveRoot()));
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     ASSERT_EQ(Doc().IsImageLoaded(), 1);
     m_prompt.Clear();

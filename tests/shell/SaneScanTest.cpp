@@ -42,19 +42,6 @@ protected:
         EnsureSchema(Db::ThreadConnection());
     }
 
-    // A names file where the setup puts it and a tree learnt from a few descriptions where
-    // the chain looks for the user's tree.
-    void InstallClassifier(const QString& login)
-    {
-        ASSERT_TRUE(QDir().mkpath(Paths::BlocksDir()));
-        ASSERT_TRUE(QFile::copy(blocktest::InstalledNamesFile(), Paths::NamesFile()));
-        const QString train = driveRoot() + "/train.dat";
-        blocktest::WriteFile(train, blocktest::Description(90));
-        ASSERT_EQ(CBlockClassifier(train, Paths::NamesFile()).LearnBatch({}), 1);
-        ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
-        ASSERT_TRUE(QFile::copy(driveRoot() + "/train.dtr", Paths::UserTreeFile(login)));
-    }
-
     // The file is the acquisition's TIFF of a grid page at 300 dpi: its header, and a white
     // and a black square where the grid has them.
     void ExpectScannedGrid(const QString& path)
@@ -81,7 +68,7 @@ protected:
 
 TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
 {
-    InstallClassifier("user1");
+    ASSERT_NO_FATAL_FAILURE(blocktest::InstallUserTree("user1", driveRoot()));
     ASSERT_TRUE(Start("user1", "pw1"));
     const QString scan = driveRoot() + "/grid.tif";
     m_prompt.Queue(scan);
