@@ -10,6 +10,7 @@
 #include "processes/LearningTasks.h"
 #include "processes/NaxoProcess.h"
 #include "processes/ProcessHost.h"
+#include "relational/language/RecogniserFiles.h"
 #include "relational/DescriptionTexts.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
@@ -29,12 +30,6 @@ Status Stop(QString text)
 Status FromWrite(const WriteResult& result)
 {
     return result ? Status::Ok() : Stop(result.error());
-}
-
-// The report the recogniser writes beside the test file.
-QString RecogniserReportOf(const QString& testFile)
-{
-    return (testFile.endsWith(QLatin1String(".dat")) ? testFile.chopped(4) : testFile) + QStringLiteral(".out");
 }
 
 }  // namespace
@@ -120,7 +115,7 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) return FromWrite(written);
 
     // The report of an earlier run must not pass for this one's.
-    const QString report = RecogniserReportOf(request.testFile);
+    const QString report = RecogniserFiles::ReportOf(request.testFile);
     for (const QString& old : {report, request.reportFile}) {
         if (auto removed = LearnerFiles::Remove(old); !removed) {
             (void)LearnerFiles::Remove(ruleFile);

@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 #include "relational/RecogniserAnswers.h"
 #include "relational/RecogniserProcess.h"
+#include "relational/language/RecogniserFiles.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -193,6 +195,23 @@ TEST_F(RecogniserRun, MissingOrUnstartableProgramsAreReported)
     EXPECT_EQ(RecogniserProcess::Run(m_exchange, [] { return false; }).problem().icon, PromptIcon::Stop);
     RecogniserProcess::Exchange elsewhere;
     EXPECT_EQ(elsewhere.Open("anna").problem(), (Problem{Paths::RecogDir() + " not found!", PromptIcon::Stop}));
+}
+
+// The workbench waits for the report where the recogniser writes it.
+TEST(RecogniserFiles, TheReportTakesThePlaceOfTheTestFilesExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/u/Rules/Classif/ClassifNaxoTest.dat", "/u/Rules/Classif/ClassifNaxoTest.out"},
+        {"/u/Rules/Under/invoice/invoiceNaxoTest.dat", "/u/Rules/Under/invoice/invoiceNaxoTest.out"},
+        {"/u/TEST.DAT", "/u/TEST.out"},
+        {"/u/test.data", "/u/test.out"},
+        {"/u/test.v2.dat", "/u/test.v2.out"},
+        {"/u/test", "/u/test.out"},
+        {"/u/set.d/test", "/u/set.d/test.out"},
+        {"test.dat", "test.out"},
+    };
+    for (const auto& [test, report] : cases)
+        EXPECT_EQ(RecogniserFiles::ReportOf(QString::fromUtf8(test)), QString::fromUtf8(report)) << test;
 }
 
 TEST(RecogniserAnswers, Classes)

@@ -1,10 +1,11 @@
 // recog: the recogniser. Reads "RecogInput.dat" in its folder (the rule file's and the test
 // file's paths), applies the rules to every object of the test file and writes the answers
 // to "RecogOutput.dat" in its folder and a report beside the test file (its name with ".out"
-// for ".dat"). Both are written under a temporary name and renamed, so a file that exists is
+// for its extension). Both are written under a temporary name and renamed, so a file that exists is
 // complete. On an error there is no answer file, the report (when the test file is known)
 // and the standard error say what went wrong, and the exit status is 1. The time limit
 // counts from the start, reading included; so does the memory limit.
+#include "relational/language/RecogniserFiles.h"
 #include "tools/common/RunLimits.h"
 #include "tools/common/RunReport.h"
 #include "tools/recog/Recogniser.h"
@@ -25,13 +26,6 @@ const char kUsage[] = "usage: recog [--max-steps N] [--max-seconds S] [--max-mem
                       "the report beside the test file. The limits bound the facts tried for one rule and\n"
                       "one candidate, the wall time of the whole run (default 30 seconds) and its resident\n"
                       "memory, the RAM it holds (no bound unless given).\n";
-
-QString ReportPath(const QString& testFile)
-{
-    if (testFile.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
-        return testFile.left(testFile.size() - 4) + QStringLiteral(".out");
-    return testFile + QStringLiteral(".out");
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ int main(int argc, char* argv[])
             return failed(read);
         const QString ruleFile = folder.absoluteFilePath(input.ruleFile);
         const QString testFile = folder.absoluteFilePath(input.testFile);
-        report.path = ReportPath(testFile);
+        report.path = RecogniserFiles::ReportOf(testFile);
         report.lines << QStringLiteral("rule file: ") + ruleFile << QStringLiteral("test file: ") + testFile;
         RunLimits::SetLastWords([report](const QString& message) { (void)report.WriteClosedBy(message); });
 
