@@ -18,7 +18,9 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace DescriptionFixtures;
 
@@ -252,10 +254,13 @@ TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks
 
 // A page of data/structure-gt as the workbench would hold it after labelling: each ground-truth
 // region of a role the class has a label for becomes a frame2 text block with that label, in
-// layout units (a quarter of a pixel).
-std::unique_ptr<CLayout> BookPage(const QString& name, int widthPixels, int heightPixels)
+// layout units (a quarter of a pixel). With noRole, the areas a user leaves without a label
+// are there too: each separator (a rule line, typed graphic as our analysis mostly types
+// them) and a speck of type text in the lower margin, 6 by 2 units.
+std::unique_ptr<CLayout> BookPage(const QString& name, int widthPixels, int heightPixels, bool noRole = false)
 {
     static const QHash<QString, QString> labels{{"Text:page-number", "PageNumber"},
+                                                {"Text:header", "RunningHead"},
                                                 {"Text:paragraph", "Body"},
                                                 {"Text:footnote", "Footnote"},
                                                 {"Text:signature-mark", "SignatureMark"}};
@@ -267,11 +272,16 @@ std::unique_ptr<CLayout> BookPage(const QString& name, int widthPixels, int heig
     EXPECT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
     for (const QString& line : QString::fromUtf8(zones.readAll()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(' ');
-        if (f.size() != 5 || !labels.contains(f[4])) continue;
+        const bool separator = noRole && f.value(4) == QLatin1String("Separator");
+        if (f.size() != 5 || (!labels.contains(f[4]) && !separator)) continue;
         const int left = f[0].toInt(), top = f[1].toInt();
         AddBlock(*layout, kLevelFrame2,
-                 Rect(left / 4, top / 4, (left + f[2].toInt()) / 4, (top + f[3].toInt()) / 4 + 1), kBlockText,
-                 {labels.value(f[4])});
+                 Rect(left / 4, top / 4, (left + f[2].toInt()) / 4, (top + f[3].toInt()) / 4 + 1),
+                 separator ? kBlockGraphic : kBlockText, separator ? QStringList() : QStringList{labels.value(f[4])});
+    }
+    if (noRole) {
+        const int x = widthPixels / 4 * 6 / 10, y = heightPixels / 4 * 97 / 100;
+        AddBlock(*layout, kLevelFrame2, Rect(x, y, x + 6, y + 2), kBlockText, {});
     }
     return layout;
 }
@@ -326,6 +336,81 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
     EXPECT_EQ(areas, 20);
     EXPECT_EQ(pageNumbers, 4);
     EXPECT_GE(right, 17);
+}
+
+// The development pages of data/structure-gt with their sizes in pixels (the README's table).
+std::vector<std::tuple<QString, int, int>> DevelopmentPages()
+{
+    std::vector<std::tuple<QString, int, int>> pages;
+    QFile readme(TestEnvironment::SourceDir() + "/data/structure-gt/README.md");
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression row(R"(^\| (\S+) \|.*\| (\d+)x(\d+) \|$)");
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split('\n')) {
+        const QRegularExpressionMatch m = row.match(line.trimmed());
+        if (m.hasMatch()) pages.emplace_back(m.captured(1), m.captured(2).toInt(), m.captured(3).toInt());
+    }
+    return pages;
+}
+
+// Every development page of the other books taught as a user labels them, the rule lines and
+// specks left without a label; a page of the book left out is labelled through the recogniser.
+TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
+{
+    CClassLabelHierarchy classes;
+    CUserManager::GetClasses(kUser, classes);
+    classes.AppendClass("ROOT", "Book", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
+                        {"undefined", "PageNumber", "RunningHead", "Body", "Footnote", "SignatureMark"});
+    CUserManager manager;
+    manager.SaveClassesAndLabels(classes, kUser);
+    manager.CreateClassDirectories(classes, kUser);
+    const auto pages = DevelopmentPages();
+    ASSERT_EQ(pages.size(), 32u);
+
+    // A page with notes under a rule, and one with a running head beside the page number and
+    // rules between its columns.
+    std::map<QString, int> right, all;
+    for (const QString held :
+         {QStringLiteral("bebel_frau_1879_0176"), QStringLiteral("ruempler_gartenbau_1882_0014")}) {
+        const QString book = held.section('_', 0, -2);
+        const QString training =
+            Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
+        QFile::remove(training);
+        for (const auto& [name, width, height] : pages)
+            if (!name.startsWith(book + '_')) WriteExample(name, *BookPage(name, width, height, true), "Understanding");
+        ExpectLearnt(training);
+        const auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return std::get<0>(p) == held; });
+        const auto page = BookPage(held, std::get<1>(*it), std::get<2>(*it), true);
+        WriteRecognition("Held", *page, "Understanding", 0);
+        const QStringList answers =
+            QString::fromUtf8(
+                Recognise(Stem(training) + ".rul",
+                          Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
+                          m_recogniser))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (int i = 0; i < page->GetBlockCount(kLevelFrame2); ++i) {
+            QStringList labels;
+            page->GetBlock(kLevelFrame2, i)->GetLabels(labels);
+            const QString truth = labels.isEmpty() ? QStringLiteral("undefined") : labels[0].toLower();
+            const QString area = QStringLiteral("(%1)=.true").arg(i + 2);
+            const auto first = std::find_if(answers.begin(), answers.end(),
+                                            [&](const QString& answer) { return answer.endsWith(area); });
+            const QString given = first == answers.end() ? QStringLiteral("undefined") : first->chopped(area.size());
+            EXPECT_TRUE(truth != QLatin1String("undefined") || given == truth)
+                << held.toStdString() << " area " << i + 2 << " of no role is labelled " << given.toStdString();
+            ++all[truth];
+            right[truth] += given == truth ? 1 : 0;
+        }
+    }
+    // Three rule lines and two specks, all left undefined; two page numbers, one running
+    // head, three notes and fifteen paragraphs. The paragraphs get their label (one of
+    // ruempler's narrow ones at the foot of a column is taken for a note); the page numbers,
+    // the running head and the notes of a book the rules never saw are not found yet: the
+    // rules that tell them apart on the taught books test where they lie and how tall they
+    // are, which the held-out books do otherwise.
+    EXPECT_EQ(all, (std::map<QString, int>{
+                       {"undefined", 5}, {"pagenumber", 2}, {"runninghead", 1}, {"footnote", 3}, {"body", 15}}));
+    EXPECT_EQ(right["undefined"], 5);
+    EXPECT_GE(right["body"], 14);
 }
 
 TEST_F(LearnerTest, CorrectionRulesLearntFromTheWritersExamplesProposeTheSplitOfAHeldOutPage)
