@@ -146,8 +146,53 @@ std::vector<Rect> ReadPeerRegions(const QString& path)
     return blocks;
 }
 
+std::vector<Rect> ReadPeerPictures(const QString& path)
+{
+    std::vector<Rect> blocks;
+    ForEachFieldLine(path, 5, [&](const QStringList& f) {
+        const int a = f[1].toInt(), b = f[2].toInt(), c = f[3].toInt(), d = f[4].toInt();
+        if (f[0] == QLatin1String("halftone"))
+            blocks.emplace_back(a, b, a + c, b + d);  // x y w h
+        else if (f[0].endsWith(QLatin1String("_IMAGE")))
+            blocks.emplace_back(a, b, c, d);  // x0 y0 x1 y1
+    });
+    return blocks;
+}
+
+namespace {
+
+// The pieces lying inside each whole: at least 60 % of the piece in it and under 20 % in
+// any other whole.
+std::vector<std::vector<int>> PiecesInside(const std::vector<Rect>& pieces, const std::vector<Rect>& wholes)
+{
+    std::vector<std::vector<int>> inside(wholes.size());
+    for (int p = 0; p < static_cast<int>(pieces.size()); ++p) {
+        const long long area = pieces[p].Area();
+        if (area <= 0) continue;
+        int home = -1;
+        bool elsewhere = false;
+        for (int w = 0; w < static_cast<int>(wholes.size()); ++w) {
+            const long long common = Rect::OverlapArea(pieces[p], wholes[w]);
+            if (common * 10 >= area * 6 && home < 0)
+                home = w;
+            else if (common * 5 >= area)
+                elsewhere = true;
+        }
+        if (home >= 0 && !elsewhere) inside[home].push_back(p);
+    }
+    return inside;
+}
+
+double IoU(const Rect& a, const Rect& b)
+{
+    const long long common = Rect::OverlapArea(a, b);
+    return common ? static_cast<double>(common) / (a.Area() + b.Area() - common) : 0;
+}
+
+}  // namespace
+
 RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& textFound,
-                     const std::vector<RoleZone>& zones)
+                     const std::vector<Rect>& pictureFound, const std::vector<RoleZone>& zones)
 {
     RoleScore score;
     std::vector<Rect> rects, textRects;
@@ -170,6 +215,39 @@ RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& te
         for (std::size_t a = 0; a < held.size(); ++a)
             for (std::size_t b = a + 1; b < held.size(); ++b) ++score.joins[held[a] + " + " + held[b]];
     }
+    const auto box = [](const std::vector<Rect>& rects, const std::vector<int>& members) {
+        Rect united;
+        for (int m : members) united.Union(united, rects[m]);
+        return united;
+    };
+    const std::vector<std::vector<int>> inside = PiecesInside(found, rects);
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        if (IoU(box(found, inside[i]), zones[i].rect) < 0.5) continue;
+        ++score.foundTolerant[zones[i].role];
+        score.piecesOfFound[zones[i].role] += static_cast<int>(inside[i].size());
+    }
+    // The regions of one role inside one found rectangle (paragraphs of one text block).
+    std::map<QString, std::vector<int>> byRole;
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i) byRole[zones[i].role].push_back(i);
+    for (const auto& [role, members] : byRole) {
+        std::vector<Rect> own;
+        for (int i : members) own.push_back(rects[i]);
+        const std::vector<std::vector<int>> held = PiecesInside(own, found);
+        for (std::size_t f = 0; f < found.size(); ++f)
+            if (!held[f].empty() && IoU(box(own, held[f]), found[f]) >= 0.5)
+                score.foundJoined[role] += static_cast<int>(held[f].size());
+    }
+    std::vector<Rect> labelled, pictures;
+    for (const RoleZone& z : zones) {
+        if (z.role != QLatin1String("separator")) labelled.push_back(z.rect);
+        if (z.role == QLatin1String("picture")) pictures.push_back(z.rect);
+    }
+    score.found = static_cast<int>(found.size());
+    for (const Rect& f : found)
+        score.unlabelled += UnionArea(Intersections({f}, labelled)) * 2 < f.Area();
+    score.pictures = static_cast<int>(pictures.size());
+    score.pictureFound = static_cast<int>(pictureFound.size());
+    for (int m : MatchOneToOne(pictureFound, pictures)) score.picturesMatched += m >= 0;
     const ZoneScore text = ScoreAgainstZones(textFound, textRects);
     score.coverage = ScoreAgainstZones(found, textRects).coverage;
     score.textF1 = text.f1;

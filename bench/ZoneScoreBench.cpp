@@ -15,10 +15,14 @@
 // Pages with text zones (.uzn) get the zone table: the level's text areas (every area with
 // --all-types) against the text zones. Every page with regions (NAME.zones, else NAME.uzn)
 // gets into the role table of its folder: for each role, the regions matched one-to-one by
-// an area of the level (any type) at IoU >= 0.5; areas holding at least half of each of two
-// regions of different roles, by pair of roles; coverage of the text regions and the mean F1
-// of the text areas against them; and the pages whose largest basic block covers more than
-// half of the page.
+// an area of the level (any type) at IoU >= 0.5 (strict), and the regions found
+// split-tolerantly (the areas lying inside a region together at IoU >= 0.5 with it, see
+// ZoneScore.h) with the areas per region so found; areas holding at least half of each of
+// two regions of different roles, by pair of roles; coverage of the text regions and the
+// mean F1 of the text areas against them; the areas a reader leaves unlabelled; the F1 of
+// the image and graphic areas against the picture regions; and the pages whose largest
+// basic block covers more than half of the page. Where the regions are paragraphs (the book
+// pages), a body is scored split-tolerantly: one area per text block is the aim.
 //
 // --boxes DIR writes DIR/NAME.boxes for every page: one "kind left top right bottom" line per
 // box of every level, in image pixels (right and bottom exclusive), kinds bb-T, line-T,
@@ -144,62 +148,97 @@ double LargestBlockShare(const CLayout& layout, const CReducedBitmap& reduced)
 struct RoleTotals {
     int pages = 0;
     int singleBlockPages = 0;  // ours only
-    std::map<QString, int> regions, matched, joins;
+    std::map<QString, int> regions, matched, foundTolerant, piecesOfFound, foundJoined, joins;
     double coverage = 0, textF1 = 0;
+    int unlabelled = 0, found = 0, picturesMatched = 0, pictures = 0, pictureFound = 0;
 
     void Add(const RoleScore& s)
     {
         ++pages;
         for (const auto& [role, n] : s.regions) regions[role] += n;
         for (const auto& [role, n] : s.matched) matched[role] += n;
+        for (const auto& [role, n] : s.foundTolerant) foundTolerant[role] += n;
+        for (const auto& [role, n] : s.piecesOfFound) piecesOfFound[role] += n;
+        for (const auto& [role, n] : s.foundJoined) foundJoined[role] += n;
         for (const auto& [pair, n] : s.joins) joins[pair] += n;
         coverage += s.coverage;
         textF1 += s.textF1;
+        unlabelled += s.unlabelled;
+        found += s.found;
+        picturesMatched += s.picturesMatched;
+        pictures += s.pictures;
+        pictureFound += s.pictureFound;
     }
 };
+
+int CountOf(const std::map<QString, int>& counts, const QString& key)
+{
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+QString Ratio(double numerator, double denominator)
+{
+    return QString::number(denominator > 0 ? numerator / denominator : 0, 'f', 3);
+}
 
 void PrintRoleTable(const QString& set, const std::map<QString, RoleTotals>& byWho)
 {
     static const char* const kWho[] = {"ours", "tesseract", "leptonica"};
     const RoleTotals& ours = byWho.at("ours");
-    std::printf("\n== roles of %s (%d pages); recall at IoU >= 0.5: ours / tesseract / leptonica\n",
-                qPrintable(set), ours.pages);
+    std::printf("\n== roles of %s (%d pages); ours / tesseract / leptonica\n", qPrintable(set), ours.pages);
     auto cell = [&byWho](const char* who, auto value) -> QString {
         const auto it = byWho.find(who);
         return it == byWho.end() || it->second.pages == 0 ? QStringLiteral("-") : value(it->second);
     };
-    for (const auto& [role, n] : ours.regions) {
-        QStringList cells;
-        for (const char* who : kWho)
-            cells << cell(who, [&role = role](const RoleTotals& t) {
-                const auto m = t.matched.find(role);
-                const auto r = t.regions.find(role);
-                const int regions = r == t.regions.end() ? 0 : r->second;
-                return QString::number(regions ? (m == t.matched.end() ? 0 : m->second) / double(regions) : 0, 'f', 3);
-            });
-        std::printf("  %-16s %4d regions  %s\n", qPrintable(role), n, qPrintable(cells.join(" / ")));
-    }
+    auto cells = [&cell](auto value) {
+        QStringList row;
+        for (const char* who : kWho) row << cell(who, value);
+        return row.join(" / ");
+    };
+    std::printf("  recall at IoU >= 0.5, strict: one area per region\n");
+    for (const auto& [role, n] : ours.regions)
+        std::printf("  %-16s %4d regions  %s\n", qPrintable(role), n, qPrintable(cells([&role = role](const RoleTotals& t) {
+                        return Ratio(CountOf(t.matched, role), CountOf(t.regions, role));
+                    })));
+    std::printf("  recall split-tolerant: the areas inside a region (60 %% of each in it, under 20 %% in any\n"
+                "  other) together at IoU >= 0.5 with it; areas per region so found\n");
+    for (const auto& [role, n] : ours.regions)
+        std::printf("  %-16s %4d regions  %s   areas %s\n", qPrintable(role), n,
+                    qPrintable(cells([&role = role](const RoleTotals& t) {
+                        return Ratio(CountOf(t.foundTolerant, role), CountOf(t.regions, role));
+                    })),
+                    qPrintable(cells([&role = role](const RoleTotals& t) {
+                        return Ratio(CountOf(t.piecesOfFound, role), CountOf(t.foundTolerant, role));
+                    })));
+    std::printf("  recall where the regions are finer than the areas: the regions of a role inside one area\n"
+                "  (60 %% of each in it, under 20 %% in any other) together at IoU >= 0.5 with it\n");
+    for (const auto& [role, n] : ours.regions)
+        std::printf("  %-16s %4d regions  %s\n", qPrintable(role), n, qPrintable(cells([&role = role](const RoleTotals& t) {
+                        return Ratio(CountOf(t.foundJoined, role), CountOf(t.regions, role));
+                    })));
     std::map<QString, bool> pairs;
     for (const char* who : kWho)
         if (byWho.count(who))
             for (const auto& [pair, n] : byWho.at(who).joins) pairs[pair] = true;
-    std::printf("  joins of two roles in one area: ours / tesseract / leptonica\n");
-    for (const auto& [pair, unused] : pairs) {
-        QStringList cells;
-        for (const char* who : kWho)
-            cells << cell(who, [&pair = pair](const RoleTotals& t) {
-                const auto j = t.joins.find(pair);
-                return QString::number(j == t.joins.end() ? 0 : j->second);
-            });
-        std::printf("    %-30s %s\n", qPrintable(pair), qPrintable(cells.join(" / ")));
-    }
-    QStringList coverage, f1;
-    for (const char* who : kWho) {
-        coverage << cell(who, [](const RoleTotals& t) { return QString::number(t.coverage / t.pages, 'f', 3); });
-        f1 << cell(who, [](const RoleTotals& t) { return QString::number(t.textF1 / t.pages, 'f', 3); });
-    }
-    std::printf("  coverage of text regions      %s\n", qPrintable(coverage.join(" / ")));
-    std::printf("  mean F1 of text regions       %s\n", qPrintable(f1.join(" / ")));
+    std::printf("  joins of two roles in one area (it holds half of each)\n");
+    for (const auto& [pair, unused] : pairs)
+        std::printf("    %-30s %s\n", qPrintable(pair), qPrintable(cells([&pair = pair](const RoleTotals& t) {
+                        return QString::number(CountOf(t.joins, pair));
+                    })));
+    std::printf("  coverage of text regions      %s\n",
+                qPrintable(cells([](const RoleTotals& t) { return Ratio(t.coverage, t.pages); })));
+    std::printf("  mean F1 of text regions       %s\n",
+                qPrintable(cells([](const RoleTotals& t) { return Ratio(t.textF1, t.pages); })));
+    std::printf("  areas left unlabelled         %s  (of %s areas: under half in a region, rules aside)\n",
+                qPrintable(cells([](const RoleTotals& t) { return QString::number(t.unlabelled); })),
+                qPrintable(cells([](const RoleTotals& t) { return QString::number(t.found); })));
+    std::printf("  pictures: F1 of the areas taken for pictures %s  (%s of %d found, from %s areas)\n",
+                qPrintable(cells([](const RoleTotals& t) {
+                    return Ratio(2.0 * t.picturesMatched, t.pictures + t.pictureFound);
+                })),
+                qPrintable(cells([](const RoleTotals& t) { return QString::number(t.picturesMatched); })), ours.pictures,
+                qPrintable(cells([](const RoleTotals& t) { return QString::number(t.pictureFound); })));
     std::printf("  pages with one basic block over half the page: %d\n", ours.singleBlockPages);
 }
 
@@ -336,7 +375,10 @@ int main(int argc, char** argv)
             if (!analysed) throw std::runtime_error(analysed.problem().text.toStdString());
             if (!roleZones.empty()) {
                 RoleTotals& totals = roleTotals[set]["ours"];
-                totals.Add(ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), roleZones));
+                std::vector<Rect> pictures = LevelRects(layout, level, kBlockImage);
+                for (const Rect& r : LevelRects(layout, level, kBlockGraphic)) pictures.push_back(r);
+                totals.Add(ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), pictures,
+                                      roleZones));
                 totals.singleBlockPages += LargestBlockShare(layout, *result.reduced) > 0.5;
             }
             if (!boxes.isEmpty() && !WriteBoxes(QStringLiteral("%1/%2.boxes").arg(boxes, stem), layout))
@@ -383,7 +425,8 @@ int main(int argc, char** argv)
                                               std::pair{"leptonica", ".leptonica-regions.txt"}}) {
                 const std::vector<Rect> regions = ReadPeerRegions(peers + suffix);
                 if (regions.empty()) continue;
-                roleTotals[set][who].Add(ScoreRoles(regions, ReadPeerTextBlocks(peers + suffix), roleZones));
+                roleTotals[set][who].Add(ScoreRoles(regions, ReadPeerTextBlocks(peers + suffix),
+                                                    ReadPeerPictures(peers + suffix), roleZones));
             }
         if (!scored) continue;
         for (const auto& [who, suffix] :
