@@ -18,6 +18,11 @@ struct Frame2Rules {
     bool rowsSetTouching = false;
     // The columns of a table's cells, whose rows line up across wide gaps, are joined.
     bool joinTableColumns = false;
+    // A text block's paragraphs are one area: an indented first line parts nothing.
+    bool paragraphsWhole = false;
+    // Single rows side by side in a column at least four times their height apart (a running
+    // head and its page number) stay apart.
+    bool farPiecesApart = false;
 
     bool operator==(const Frame2Rules&) const = default;
 };

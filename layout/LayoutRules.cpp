@@ -51,6 +51,15 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the frame builds take a single row as wide as the text beside it and as high as two of its "
                     "rows or more for rows of that text set touching, no heading",
                     r});
+
+    r.frame2.paragraphsWhole = true;
+    r.lines.farPiecesApart = true;
+    r.frame2.farPiecesApart = true;
+    rows.push_back({kCutsTextBlocks,
+                    "the frame2 build keeps a text block's paragraphs together, and pieces of a row far apart for "
+                    "its height and word spaces (a running head and its page number) stay apart in the lines and "
+                    "the frame2 build",
+                    r});
     return rows;
 }
 

@@ -22,6 +22,7 @@ enum RegionCuts : int {
     kCutsJoiningTables = 5,
     kCutsOpenGutters = 6,
     kCutsJoiningTouchingRows = 7,
+    kCutsTextBlocks = 8,
 };
 
 struct LayoutRules {

@@ -645,7 +645,8 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching) &&
                     !(rules.typeSizesApart && EitherText(area, g) &&
                       (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
-                    !RuleBetween(*this, kLevelFrame1, a, r) && !StartsParagraph(theirs);
+                    !RuleBetween(*this, kLevelFrame1, a, r) &&
+                    (rules.paragraphsWhole || !StartsParagraph(theirs));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
@@ -707,12 +708,15 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                         (rules.typeSizesApart && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
                          (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
                         (c.bottom <= r.top && RuleBetween(*this, kLevelFrame2, c, r));
-                    const bool aligned = !apart && !StartsParagraph(theirs) && c.bottom <= r.top &&
+                    const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
+                                         c.bottom <= r.top &&
                                          gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
                                          EdgesAgreeForFrame2(c, r);
-                    const bool sideBySide =
-                        !apart && OverlapVertically(c, r) && HorizontalGap(c, r) < maxHorizontalGap;
+                    const bool farOnOneRow = rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
+                                             FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0);
+                    const bool sideBySide = !apart && !farOnOneRow && OverlapVertically(c, r) &&
+                                            HorizontalGap(c, r) < maxHorizontalGap;
                     if (!aligned && !sideBySide) {
                         current = IndexInLevel(*this, kLevelFrame2, b);
                         continue;

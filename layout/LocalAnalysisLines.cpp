@@ -20,6 +20,37 @@ bool WithinTolerance(int value, int reference, int tolerance)
     return reference - tolerance <= value && value <= reference + tolerance;
 }
 
+// The basic blocks of one line, left to right, and the line's rectangle and type.
+struct LineMembers {
+    std::vector<const CBlock*> blocks;
+    Rect rect;
+    int type = 0;
+};
+
+// Splits `line` at every gap between its pieces that is far for the row (see
+// FarApartOnOneRow): a running head and its page number, a signature mark and a catchword,
+// which a reader reads as apart however close the section's width would let them join.
+void SplitAtFarGaps(const LineMembers& line, std::vector<LineMembers>& out)
+{
+    std::vector<int> gaps;
+    int reach = line.blocks.front()->GetRight();
+    for (size_t k = 1; k < line.blocks.size(); ++k) {
+        gaps.push_back(line.blocks[k]->GetLeft() - reach);
+        reach = std::max(reach, line.blocks[k]->GetRight());
+    }
+    const int space = MedianWordSpace(gaps);
+    out.push_back({{line.blocks.front()}, line.blocks.front()->GetRect(), line.type});
+    for (size_t k = 1; k < line.blocks.size(); ++k) {
+        const CBlock* b = line.blocks[k];
+        if (FarApartOnOneRow(gaps[k - 1], line.rect.Height(), space)) {
+            out.push_back({{b}, b->GetRect(), line.type});
+        } else {
+            out.back().blocks.push_back(b);
+            out.back().rect = Union(out.back().rect, b->GetRect());
+        }
+    }
+}
+
 }  // namespace
 
 Problems CLayout::LocalAnalysis()
@@ -63,27 +94,38 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
                 });
             };
 
-            StartComposite(*this, kLevelLines, n, *blocks.front());
-            int currentType = blocks.front()->GetType();
+            std::vector<LineMembers> lines{{{blocks.front()}, blocks.front()->GetRect(), blocks.front()->GetType()}};
             for (size_t k = 1; k < blocks.size(); ++k) {
                 const CBlock& b = *blocks[k];
-                const Rect c = GetBlock(kLevelLines, n)->GetRect();
+                LineMembers& line = lines.back();
+                const Rect c = line.rect;
                 const Rect r = b.GetRect();
                 const bool verticalLines =
-                    currentType == kBlockVerticalLine && b.GetType() == kBlockVerticalLine && OverlapHorizontally(c, r);
-                if (verticalLines) {
-                    // Pieces of one rule join however far apart they lie.
-                    JoinComposite(*this, kLevelLines, n, Union(c, r), kBlockVerticalLine, {b.GetNumber()});
-                } else if (b.GetType() == currentType && OverlapVertically(c, r) && HorizontalGap(c, r) < maxGap &&
-                           !acrossGutter(c, r)) {
-                    JoinComposite(*this, kLevelLines, n, Union(c, r), b.GetType(), {b.GetNumber()});
+                    line.type == kBlockVerticalLine && b.GetType() == kBlockVerticalLine && OverlapHorizontally(c, r);
+                // Pieces of one rule join however far apart they lie.
+                if (verticalLines || (b.GetType() == line.type && OverlapVertically(c, r) &&
+                                      HorizontalGap(c, r) < maxGap && !acrossGutter(c, r))) {
+                    line.blocks.push_back(&b);
+                    line.rect = Union(c, r);
                 } else {
-                    ++n;
-                    StartComposite(*this, kLevelLines, n, b);
-                    currentType = b.GetType();
+                    lines.push_back({{&b}, r, b.GetType()});
                 }
             }
-            ++n;
+            std::vector<LineMembers> parted;
+            for (const LineMembers& line : lines) {
+                if (rules.farPiecesApart && line.type != kBlockVerticalLine)
+                    SplitAtFarGaps(line, parted);
+                else
+                    parted.push_back(line);
+            }
+            for (const LineMembers& line : parted) {
+                StartComposite(*this, kLevelLines, n, *line.blocks.front());
+                for (size_t k = 1; k < line.blocks.size(); ++k)
+                    JoinComposite(*this, kLevelLines, n, Union(GetBlock(kLevelLines, n)->GetRect(),
+                                                               line.blocks[k]->GetRect()),
+                                  line.type, {line.blocks[k]->GetNumber()});
+                ++n;
+            }
         }
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(problems);

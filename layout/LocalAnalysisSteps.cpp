@@ -86,4 +86,18 @@ int ColumnNumberOf(const CLayout& layout, const CBlock& block)
     return 0;
 }
 
+int MedianWordSpace(std::vector<int> gaps)
+{
+    if (gaps.size() < 2) return 0;
+    std::sort(gaps.begin(), gaps.end());
+    gaps.pop_back();
+    return gaps[gaps.size() / 2];
+}
+
+bool FarApartOnOneRow(int gap, int rowHeight, int wordSpace)
+{
+    constexpr int kFarGapRatio = 4;
+    return gap >= kFarGapRatio * std::max({rowHeight, wordSpace, 1});
+}
+
 }  // namespace LocalAnalysisSteps

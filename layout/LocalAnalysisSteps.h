@@ -43,4 +43,13 @@ void ReportOutOfMemory(Problems& problems);
 // Number of the first column, in list order, that contains the block wholly; 0 for none.
 int ColumnNumberOf(const CLayout& layout, const CBlock& block);
 
+// The median of the gaps between a row's pieces, its widest left out (which may be the one
+// that parts the row): the row's word space; 0 for a row of fewer than three pieces.
+int MedianWordSpace(std::vector<int> gaps);
+
+// Whether `gap` between two pieces on one row of height `rowHeight` parts them as a reader
+// sees it: at least four times the row's height and its word space (a running head and its
+// page number; the spaced dashes around a page number, a word space, are far closer).
+bool FarApartOnOneRow(int gap, int rowHeight, int wordSpace);
+
 }  // namespace LocalAnalysisSteps

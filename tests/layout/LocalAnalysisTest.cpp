@@ -80,6 +80,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10, 10, 30, 20}}}),
     [](const auto& info) { return info.param.name; });
 
+// A running head and its page number on one row of a section 100 wide, which joins pieces
+// up to 19 apart: apart from four times the row's height (4) and its word space on. Layouts
+// cut under the earlier mark join them as the section's width has it.
+TEST(BuildLines, PiecesFarApartForTheirRowAreLinesOfTheirOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> blocks;
+        int cuts;
+        std::vector<Rect> lines;
+    };
+    const Rect head(10, 0, 60, 4);
+    const std::vector<Rect> spacedHead = {{0, 0, 10, 4}, {15, 0, 25, 4}, {30, 0, 40, 4}, {45, 0, 55, 4}};
+    for (const Case& c : {
+             Case{"page number 16 away", {head, {76, 0, 80, 4}}, kCutsTextBlocks, {head, {76, 0, 80, 4}}},
+             Case{"earlier cuts", {head, {76, 0, 80, 4}}, kCutsJoiningTouchingRows, {{10, 0, 80, 4}}},
+             Case{"page number 15 away", {head, {75, 0, 79, 4}}, kCutsTextBlocks, {{10, 0, 79, 4}}},
+             // Words 5 apart: the page number 19 away is less than four word spaces off.
+             Case{"head of spaced words", {spacedHead[0], spacedHead[1], spacedHead[2], spacedHead[3], {74, 0, 78, 4}},
+                  kCutsTextBlocks, {{0, 0, 78, 4}}},
+             Case{"head of spaced words 20 away",
+                  {spacedHead[0], spacedHead[1], spacedHead[2], spacedHead[3], {75, 0, 79, 4}},
+                  kCutsTextBlocks, {{0, 0, 55, 4}, {75, 0, 79, 4}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        AddSection(layout, {0, 0, 100, 40});
+        for (const Rect& r : c.blocks) Add(layout, kLevelBasicBlocks, r);
+        layout.BuildLines();
+        EXPECT_EQ(Rects(layout, kLevelLines), c.lines);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelLines));
+    }
+}
+
 TEST(BuildLines, LineCarriesTypeAndMembersOnce)
 {
     CLayout layout;
@@ -415,13 +450,6 @@ INSTANTIATE_TEST_SUITE_P(
         WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 99}}),
         WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 43}, {0, 61, 100, 100}}),
         OtherLinePitch(), HeadingOverText(),
-        // Lines 6 high, 3 apart; the area below starts with a line indented by 3 (half a
-        // line's height): a new paragraph. Indented by 2 it goes on the text above.
-        Frame2Case{"IndentedFirstLineStartsAParagraph",
-                   {{{0, 0, 100, 15}}, {{0, 18, 100, 33}}},
-                   {{0, 0, 100, 6}, {0, 9, 100, 15}, {3, 18, 100, 24}, {0, 27, 100, 33}},
-                   {{0, 0, 100, 15}, {0, 18, 100, 33}},
-                   {kBlockText, kBlockText}},
         Frame2Case{"SlightlyIndentedFirstLineGoesOn",
                    {{{0, 0, 100, 15}}, {{0, 18, 100, 33}}},
                    {{0, 0, 100, 6}, {0, 9, 100, 15}, {2, 18, 100, 24}, {0, 27, 100, 33}},
@@ -483,6 +511,37 @@ INSTANTIATE_TEST_SUITE_P(
                    {{100, 0, 200, 20}},
                    {kBlockMixed}}),
     [](const auto& info) { return info.param.name; });
+
+// Paragraphs of one text block at its own line gap are one area; a rule still parts the
+// text from the footnotes under it, which are one area however many notes they hold.
+// Layouts cut under the earlier mark keep each indented first line apart.
+TEST(BuildFrame2, ParagraphsOfOneTextBlockAreOneArea)
+{
+    // Lines 6 high, 3 apart; the second paragraph's first line indented by 3, half a line's
+    // height. Under them a rule, and two notes in lines 4 high, 2 apart, each indented.
+    const std::vector<Rect> text = {{0, 0, 100, 15}, {0, 18, 100, 33}};
+    const Rect rule(0, 37, 40, 38);
+    const std::vector<Rect> notes = {{0, 41, 100, 51}, {0, 53, 100, 63}};
+    const std::vector<Rect> lines = {{0, 0, 100, 6},   {0, 9, 100, 15},  {3, 18, 100, 24}, {0, 27, 100, 33},
+                                     {3, 41, 100, 45}, {0, 47, 100, 51}, {3, 53, 100, 57}, {0, 59, 100, 63}};
+    struct Case {
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    for (const Case& c : {Case{kCutsTextBlocks, {{0, 0, 100, 33}, rule, {0, 41, 100, 63}}},
+                          Case{kCutsJoiningTouchingRows, {text[0], text[1], rule, notes[0], notes[1]}}}) {
+        SCOPED_TRACE(c.cuts);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        for (const Rect& r : text) Add(layout, kLevelFrame1, r);
+        Add(layout, kLevelFrame1, rule, kBlockHorizontalLine);
+        for (const Rect& r : notes) Add(layout, kLevelFrame1, r);
+        for (const Rect& r : lines) Add(layout, kLevelLines, r);
+        layout.BuildFrame2();
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}
 
 // "— 33 —": figures 6 high, the top stroke of one a row of its own that touches the rest, between
 // two dashes 1 high and 8 long, each 19 units away: more than three times the figures'
@@ -729,6 +788,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{10, 0, 100, 200}, {310, 10, 350, 20}},
                                      {kBlockMixed, kBlockText}}),
     [](const auto& info) { return info.param.name; });
+
+// A running head and its page number, single rows 8 high, 40 apart in a column 250 wide
+// (which unites areas side by side up to 49 apart): more than four rows' height apart, they
+// stay two areas. Layouts cut under the earlier mark join them.
+TEST(Frame2SecondPass, ARunningHeadAndItsPageNumberFarApartStayTwoAreas)
+{
+    const Rect head(10, 10, 150, 18), number(190, 10, 200, 18);
+    for (const int cuts : {static_cast<int>(kCutsTextBlocks), static_cast<int>(kCutsJoiningTouchingRows)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        AddColumn(layout, {0, 0, 250, 300});
+        AddColumn(layout, {300, 0, 500, 300});
+        for (const Rect& r : {head, number}) {
+            Add(layout, kLevelFrame1, r);
+            Add(layout, kLevelLines, r);
+        }
+        layout.BuildFrame2();
+        const std::vector<Rect> areas =
+            cuts == kCutsTextBlocks ? std::vector<Rect>{head, number} : std::vector<Rect>{{10, 10, 200, 18}};
+        EXPECT_EQ(Rects(layout, kLevelFrame2), areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}
 
 // A running head 12 units over its text: the column's mean gap (12, its maxgap 210 / 15 = 14)
 // would admit it, but the text's own lines are at most 3 apart (mean 2, deviation 1, so at

@@ -257,6 +257,91 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
     EXPECT_EQ(runningHeads, 8) << "running heads in the regions";
 }
 
+// bebel 0168: a body paragraph over two footnotes, the first of two paragraphs. The notes
+// are one area, apart from the body; layouts cut under the earlier mark part the first
+// note at its second paragraph's indented line.
+TEST(RealBookPages, AFootnoteBlockIsOneAreaHoweverManyParagraphsItHolds)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "bebel_frau_1879_0168";
+    std::vector<Rect> notes, body;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones"))) {
+        if (r.kind == "Text:footnote") notes.push_back(r.rect);
+        if (r.kind == "Text:paragraph") body.push_back(r.rect);
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(body.size(), 1u);
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    for (const int cuts : {static_cast<int>(kCutsTextBlocks), static_cast<int>(kCutsJoiningTouchingRows)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeBookPage(page, cuts, layout);
+        int holdingBoth = 0, areasInNotes = 0;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            const auto holds = [&area](const Rect& r) { return 2 * Rect::OverlapArea(area, r) >= r.Area(); };
+            EXPECT_FALSE(holds(body[0]) && holds(notes[0])) << "area " << i;
+            holdingBoth += holds(notes[0]) && holds(notes[1]);
+            areasInNotes += 2 * (Rect::OverlapArea(area, notes[0]) + Rect::OverlapArea(area, notes[1])) > area.Area();
+        }
+        EXPECT_EQ(holdingBoth, cuts == kCutsTextBlocks ? 1 : 0);
+        if (cuts == kCutsTextBlocks)
+            EXPECT_EQ(areasInNotes, 1);
+        else
+            EXPECT_GT(areasInNotes, 2);
+    }
+}
+
+// hilbert 0383's running head and page number, the basic blocks the page's analysis makes of
+// them, on a row of a section as wide as the page (where the page number stands over the
+// text, not in a margin column of its own): each an area of its own. Layouts cut under the
+// earlier mark join them, 64 units apart in a section that joins pieces up to a fifth of
+// its width apart.
+TEST(RealBookPages, ARunningHeadAndItsPageNumberOnOneRowAreTwoAreas)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "hilbert_zahlkoerper_1897_0383";
+    Rect head, number;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones"))) {
+        if (r.kind == "Text:header") head = r.rect;
+        if (r.kind == "Text:page-number") number = r.rect;
+    }
+    ASSERT_FALSE(head.IsRectEmpty());
+    ASSERT_FALSE(number.IsRectEmpty());
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    CLayout analysed;
+    AnalyzeBookPage(page, StoredRules::NewestMark(), analysed);
+    std::vector<Rect> row;
+    for (int i = 0; i < analysed.GetBlockCount(kLevelBasicBlocks); ++i) {
+        const Rect r = analysed.GetBlock(kLevelBasicBlocks, i)->GetRect();
+        if (2 * Rect::OverlapArea(r, head) > r.Area() || 2 * Rect::OverlapArea(r, number) > r.Area()) row.push_back(r);
+    }
+    ASSERT_GE(row.size(), 2u);
+    for (const int cuts : {static_cast<int>(kCutsTextBlocks), static_cast<int>(kCutsJoiningTouchingRows)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        AddSection(layout, {0, 0, analysed.GetRegionCols(), 100});
+        AddColumn(layout, {0, 0, analysed.GetRegionCols(), 100});
+        AddColumn(layout, {analysed.GetRegionCols(), 0, analysed.GetRegionCols() + 10, 100});
+        for (const Rect& r : row) Add(layout, kLevelBasicBlocks, r);
+        layout.LocalAnalysis();
+        int joined = 0;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            joined += 2 * Rect::OverlapArea(area, head) >= head.Area() &&
+                      2 * Rect::OverlapArea(area, number) >= number.Area();
+        }
+        EXPECT_EQ(joined, cuts == kCutsTextBlocks ? 0 : 1);
+        if (cuts == kCutsTextBlocks) {
+            EXPECT_TRUE(HasAreaOfItsOwn(layout, head));
+            EXPECT_TRUE(HasAreaOfItsOwn(layout, number));
+        }
+    }
+}
+
 // The book pages' rules down the page between two columns: the basic blocks stop at them,
 // and the rule comes out as a basic block of its own, on most of those pages. Some are
 // printed too faint to show as a rule at all once scanned, and stay as they were.
@@ -396,3 +481,4 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
     }
     EXPECT_GT(matched[kCutsJoiningTouchingRows], matched[kCutsOpenGutters]);
 }
+
