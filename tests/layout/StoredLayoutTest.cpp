@@ -130,3 +130,33 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
                 << unknown;
     }
 }
+
+// A layout analysed under an earlier mark (bebel 0168 under the mark before text blocks: its
+// first footnote parted at a paragraph's indented line) with a correction: replayed with a new
+// local analysis, as loading a document with corrections does, it keeps the levels it was
+// stored with. The newest mark's rules would join that footnote's paragraphs.
+TEST(StoredLayout, ALayoutOfAnEarlierMarkReplaysWithThatMarksRules)
+{
+    const QString base = TestEnvironment::TestDataDir() + QStringLiteral("/layout/stored/bebel_0168");
+    QFile lay(base + ".lay");
+    ASSERT_TRUE(lay.open(QIODevice::ReadOnly)) << "missing fixture " << qPrintable(base);
+    const QByteArray stored = Levels(lay.readAll());
+
+    CLayout layout;
+    ASSERT_EQ(ReadLayFile(layout, base + ".lay"), 1);
+    EXPECT_EQ(layout.GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+    ASSERT_EQ(ReadOpFile(layout, base + ".op"), 1);
+    const QStringList operations = layout.GetCorrections();
+    ASSERT_EQ(operations.size(), 1);
+    CLayout newest;
+    newest.CopyFrom(layout);
+    newest.SetRegionCuts(CLayout::kCutsNewest);
+    for (CLayout* replayed : {&layout, &newest})
+        for (const QString& operation : operations) {
+            ASSERT_EQ(replayed->CanApplyCorrection(operation), 1) << qPrintable(operation);
+            EXPECT_TRUE(
+                replayed->ApplyCorrection(1, operation, replayed->GetRegionRows(), replayed->GetRegionCols()).empty());
+        }
+    EXPECT_EQ(Levels(FormatLayoutFile(layout, 1)), stored);
+    EXPECT_LT(newest.GetBlockCount(kLevelFrame2), layout.GetBlockCount(kLevelFrame2));
+}
