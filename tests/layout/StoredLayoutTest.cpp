@@ -144,13 +144,13 @@ TEST(StoredLayout, ALayoutOfAnEarlierMarkReplaysWithThatMarksRules)
 
     CLayout layout;
     ASSERT_EQ(ReadLayFile(layout, base + ".lay"), 1);
-    EXPECT_EQ(layout.GetRegionCuts(), CLayout::kCutsJoiningTouchingRows);
+    EXPECT_EQ(layout.GetRegionCuts(), kCutsJoiningTouchingRows);
     ASSERT_EQ(ReadOpFile(layout, base + ".op"), 1);
     const QStringList operations = layout.GetCorrections();
     ASSERT_EQ(operations.size(), 1);
     CLayout newest;
     newest.CopyFrom(layout);
-    newest.SetRegionCuts(CLayout::kCutsNewest);
+    newest.SetRegionCuts(StoredRules::NewestMark());
     for (CLayout* replayed : {&layout, &newest})
         for (const QString& operation : operations) {
             ASSERT_EQ(replayed->CanApplyCorrection(operation), 1) << qPrintable(operation);
