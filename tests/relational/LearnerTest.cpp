@@ -164,6 +164,28 @@ protected:
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
     CNaxoInterface m_recogniser;
+    // The recogniser's first label of each frame2 area of a page ("undefined" for an area it
+    // gives none), with the rules learnt from the Book class's training file.
+    QStringList FirstLabels(CLayout& page)
+    {
+        const QString training =
+            Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
+        WriteRecognition("Held", page, "Understanding", 0);
+        const QStringList answers =
+            QString::fromUtf8(
+                Recognise(Stem(training) + ".rul",
+                          Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
+                          m_recogniser))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList labels;
+        for (int i = 0; i < page.GetBlockCount(kLevelFrame2); ++i) {
+            const QString area = QStringLiteral("(%1)=.true").arg(i + 2);
+            const auto first = std::find_if(answers.begin(), answers.end(),
+                                            [&](const QString& answer) { return answer.endsWith(area); });
+            labels << (first == answers.end() ? QStringLiteral("undefined") : first->chopped(area.size()));
+        }
+        return labels;
+    }
     void ExpectLearnt(const QString& training)
     {
         const ProgramRun run = Learn(training);
@@ -310,21 +332,12 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
     int right = 0, areas = 0, pageNumbers = 0;
     for (const char* page : {"0146", "0168", "0176", "0186"}) {
         const auto held = BookPage(QStringLiteral("bebel_frau_1879_") + page, 1534, 2330);
-        WriteRecognition("Held", *held, "Understanding", 0);
-        const QStringList answers =
-            QString::fromUtf8(
-                Recognise(Stem(training) + ".rul",
-                          Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
-                          m_recogniser))
-                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList given = FirstLabels(*held);
         for (int i = 0; i < held->GetBlockCount(kLevelFrame2); ++i) {
             QStringList labels;
             held->GetBlock(kLevelFrame2, i)->GetLabels(labels);
             const QString truth = labels.value(0).toLower();
-            const QString area = QStringLiteral("(%1)=.true").arg(i + 2);
-            const auto first = std::find_if(answers.begin(), answers.end(),
-                                            [&](const QString& answer) { return answer.endsWith(area); });
-            const bool correct = first != answers.end() && *first == truth + area;
+            const bool correct = given[i] == truth;
             ++areas;
             right += correct ? 1 : 0;
             pageNumbers += correct && truth == QLatin1String("pagenumber") ? 1 : 0;
@@ -380,21 +393,12 @@ TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
         ExpectLearnt(training);
         const auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return std::get<0>(p) == held; });
         const auto page = BookPage(held, std::get<1>(*it), std::get<2>(*it), true);
-        WriteRecognition("Held", *page, "Understanding", 0);
-        const QStringList answers =
-            QString::fromUtf8(
-                Recognise(Stem(training) + ".rul",
-                          Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Book")),
-                          m_recogniser))
-                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList answers = FirstLabels(*page);
         for (int i = 0; i < page->GetBlockCount(kLevelFrame2); ++i) {
             QStringList labels;
             page->GetBlock(kLevelFrame2, i)->GetLabels(labels);
             const QString truth = labels.isEmpty() ? QStringLiteral("undefined") : labels[0].toLower();
-            const QString area = QStringLiteral("(%1)=.true").arg(i + 2);
-            const auto first = std::find_if(answers.begin(), answers.end(),
-                                            [&](const QString& answer) { return answer.endsWith(area); });
-            const QString given = first == answers.end() ? QStringLiteral("undefined") : first->chopped(area.size());
+            const QString& given = answers[i];
             EXPECT_TRUE(truth != QLatin1String("undefined") || given == truth)
                 << held.toStdString() << " area " << i + 2 << " of no role is labelled " << given.toStdString();
             ++all[truth];
