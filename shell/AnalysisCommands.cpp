@@ -126,7 +126,7 @@ void CAnalysisCommands::OnAnalyzeLayout()
         m_page.SetBasicBlocks(std::move(blocks));
         if (answer == CSpreadFactorDlg::kModifyAnalysis) {
             try {
-                m_page.BeginBlockEditing();
+                m_page.BeginBlockEditing(m_file.IsModified());
             } catch (const std::bad_alloc&) {
                 ShowMessage(QStringLiteral("Can't allocate enough memory for modify bitmap"), PromptIcon::None);
                 m_page.SetBasicBlocks(nullptr);
@@ -243,7 +243,11 @@ void CAnalysisCommands::RestoreBasicBlocks()
 {
     m_page.SetBasicBlocks(nullptr);
     m_page.DropReducedPage();
-    if (m_file.IsModified()) m_page.RestorePageBits();
+    // The page goes back to the bits it had, and so does its mark: a Cancel changes nothing.
+    if (m_file.IsModified()) {
+        m_page.RestorePageBits();
+        m_file.SetModifiedFlag(m_page.SavedBitsChanged());
+    }
     m_page.EndBlockEditing();
     m_events.SetViewMode(m_returnMode == ViewMode::ImageInLayoutView ? ViewMode::Image : m_returnMode);
     m_events.UpdateAllViews();

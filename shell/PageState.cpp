@@ -95,9 +95,10 @@ std::unique_ptr<CLevelLay> CPageState::TakeBasicBlocks()
     return std::move(m_basicBlocks);
 }
 
-void CPageState::BeginBlockEditing()
+void CPageState::BeginBlockEditing(bool imageChanged)
 {
     SavePageBits();
+    m_savedBitsChanged = imageChanged;
     m_editingBlocks = true;
 }
 
@@ -105,6 +106,7 @@ void CPageState::SavePageBits()
 {
     if (!m_image) return;
     m_savedPageBits.assign(m_image->GetBits(), m_image->GetBits() + m_image->GetImageSize());
+    m_savedBitsChanged = false;
 }
 
 void CPageState::RestorePageBits()

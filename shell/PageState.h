@@ -79,12 +79,15 @@ public:
     void SetBasicBlocks(std::unique_ptr<CLevelLay> blocks);
     std::unique_ptr<CLevelLay> TakeBasicBlocks();
     // Editing the basic blocks begins: the page bits as they are now are kept for a Cancel
-    // of the editing (throws std::bad_alloc, and then no editing has begun).
-    void BeginBlockEditing();
+    // of the editing (throws std::bad_alloc, and then no editing has begun);
+    // `imageChanged`: the page already differs from its file.
+    void BeginBlockEditing(bool imageChanged = false);
     // The basic blocks are being edited.
     bool IsEditingBlocks() const { return m_editingBlocks; }
     // The page bits as they are now become those a Cancel returns to (the page was saved).
     void SavePageBits();
+    // The bits a Cancel returns to differ from the page's file.
+    bool SavedBitsChanged() const { return m_savedBitsChanged; }
     bool HasSavedPageBits() const { return !m_savedPageBits.empty(); }
     // Puts the saved bits back when they fit the page image.
     void RestorePageBits();
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<CLevelLay> m_basicBlocks;
     bool m_editingBlocks = false;
     std::vector<std::uint8_t> m_savedPageBits;
+    bool m_savedBitsChanged = false;
     std::unique_ptr<CLayout> m_layout;
     std::uint64_t m_layoutRevision = kNoRevision;
     bool m_featuresComputed = false;

@@ -250,4 +250,31 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);  // released after editing
 }
 
+// A cancelled editing of the basic blocks changes nothing: the page is not marked changed
+// (Close asks nothing), and a page changed before the editing stays marked.
+TEST_F(AnalyzeLayout, CancelledBlockEditingLeavesTheImageMarkAsItWas)
+{
+    OpenTextPage();
+    for (bool changedBefore : {false, true}) {
+        Doc().SetModifiedFlag(changedBefore);
+        ModalScript script;
+        script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
+        Commands().Run(Cmd::AnalyzeLayout);
+        ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
+        auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
+        ASSERT_NE(view, nullptr);
+        const Rect first = Doc().GetBasicBlocks()->GetAt(0)->GetRect();
+        Rect zoomed(first.left * 4, first.top * 4, first.right * 4, first.bottom * 4);
+        view->ScaleRectToZoom(zoomed);
+        ASSERT_TRUE(view->DeleteBlockAt(QPoint(zoomed.left, zoomed.top)));
+        EXPECT_TRUE(Doc().IsModified());
+        view->RunViewCommand(CModifyBasicBlocksView::kCancel);
+        EXPECT_EQ(Doc().IsModified(), changedBefore);
+    }
+    Doc().SetModifiedFlag(false);
+    m_prompt.Clear();
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+}
+
 }  // namespace
