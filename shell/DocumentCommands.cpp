@@ -146,6 +146,12 @@ void CDocumentCommands::OnSaveLayout()
                     PromptIcon::Information);
         return;
     }
+    // The layout is stored with the image it was made from: a changed page (a rotation)
+    // is kept in a file of its own first, and the stored image records the layout's size.
+    if (m_page.Image()) {
+        if (m_file.IsModified() && !m_file.KeepChangedPage()) return;
+        current->SetFileName(m_file.GetPathName());
+    }
     try {
         // A failed write keeps the modified mark and the stored copy as they were.
         Status saved;

@@ -14,6 +14,10 @@ public:
     // The save questions: a modified layout, then a modified image. False means Cancel (or
     // a save that failed): the caller keeps everything as it is.
     virtual bool SaveModified() = 0;
+    // Writes the changed page image of a stored document's page to a new file in the user's
+    // Doc folder and moves the page there, so the file it came from stays as it was; false
+    // after the failure was shown.
+    virtual bool KeepChangedPage() = 0;
     // Opens a page image file; false (after the failure was shown) leaves the document empty.
     virtual bool OnOpenDocument(const QString& path) = 0;
     // Drops the page and all computed on it.

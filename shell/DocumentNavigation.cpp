@@ -1,6 +1,7 @@
 #include "shell/DocumentNavigation.h"
 
 #include "layout/Layout.h"
+#include "layout/PageImage.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
@@ -16,6 +17,7 @@
 #include "store/LayoutDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -42,6 +44,14 @@ std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& doc
         return nullptr;
     }
     return layout;
+}
+
+// Whether `layout` was made from an image of the size of `image` (a layout that does not know
+// its image's size is taken as it is).
+bool MadeFrom(const CLayout& layout, const CPageImage& image)
+{
+    if (layout.GetImageWidth() <= 0 || layout.GetImageLength() <= 0) return true;
+    return layout.GetImageWidth() == image.GetWidth() && layout.GetImageLength() == image.GetHeight();
 }
 
 }  // namespace
@@ -177,6 +187,23 @@ int CDocumentNavigation::OpenLayout(const QString& path, const CLayout& stored)
     file.close();
     bool imageLoaded = imageThere && m_file.OnOpenDocument(path);
     if (!imageLoaded) m_file.DeleteContents();
+    if (imageLoaded && !MadeFrom(*layout, *page.Image())) {
+        // Boxes drawn over pixels they were not found on would mislead every later step.
+        ShowMessage(QStringLiteral("The stored layout of page %1 was made from an image of %2 x %3 pixels, but %4 is "
+                                   "%5 x %6 pixels: the layout is not used with it.\nAnalyze the page again and save "
+                                   "its layout.")
+                        .arg(layout->GetPageNumber())
+                        .arg(layout->GetImageWidth())
+                        .arg(layout->GetImageLength())
+                        .arg(QFileInfo(path).fileName())
+                        .arg(page.Image()->GetWidth())
+                        .arg(page.Image()->GetHeight()),
+                    PromptIcon::Exclamation);
+        m_events.SetViewMode(ViewMode::Image);
+        m_events.UpdateAllViews();
+        m_events.StateChanged();
+        return 1;
+    }
     page.SetLayout(std::move(layout));
     m_events.SetViewMode(imageLoaded ? ViewMode::LayoutOverImage : ViewMode::Layout);
     m_events.UpdateAllViews();

@@ -72,7 +72,7 @@ CBlockClassifierCommands& CVeltraManager::BlockClassifierCommands()
 COcrCommands& CVeltraManager::OcrCommands()
 {
     if (!m_ocrCommands)
-        m_ocrCommands = std::make_unique<COcrCommands>(m_page, m_user, *this, [this] { return m_layoutViewLevel; });
+        m_ocrCommands = std::make_unique<COcrCommands>(m_page, m_user, *this, m_window, [this] { return m_layoutViewLevel; });
     return *m_ocrCommands;
 }
 
@@ -269,14 +269,14 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 {
     CPageImage* page = m_page.Image();
     if (!page) return false;
-    // A later Cancel of basic-block editing returns to the page as saved.
-    if (m_viewMode == ViewMode::EditBasicBlocks && m_page.IsEditingBlocks()) m_page.SavePageBits();
     Status saved;
     {
         WaitCursor wait;
         saved = page->SaveTiff(path);
     }
     if (!ShowIfFailed(saved)) return false;
+    // A later Cancel of basic-block editing returns to the page as saved.
+    if (m_viewMode == ViewMode::EditBasicBlocks && m_page.IsEditingBlocks()) m_page.SavePageBits();
     SetModifiedFlag(false);
     return true;
 }
@@ -298,12 +298,60 @@ bool CVeltraManager::AskToSaveImage()
 {
     if (!m_modified) return true;
     const QString name = m_pathName.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(m_pathName);
-    switch (Prompt().MessageBox(QStringLiteral("Save changes to %1?").arg(name), kAppCaption, PromptIcon::Exclamation,
-                                PromptButtons::YesNoCancel)) {
+    // A page of a stored document is kept beside the file it came from, never over it.
+    const bool storedPage = m_page.Image() && m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() >= 0;
+    QString question = QStringLiteral("Save changes to %1?").arg(name);
+    if (storedPage)
+        question += QStringLiteral("\n\nYes keeps the changed page in a new file of your Doc folder; %1 stays as it is.")
+                        .arg(QFileInfo(m_pathName).fileName());
+    switch (Prompt().MessageBox(question, kAppCaption, PromptIcon::Exclamation, PromptButtons::YesNoCancel)) {
     case PromptAnswer::Cancel: return false;
     case PromptAnswer::No: return true;
-    default: return OnFileSave();
+    default: return storedPage ? KeepChangedPage() : OnFileSave();
     }
+}
+
+bool CVeltraManager::KeepChangedPage()
+{
+    if (!m_page.Image() || !m_navigation.IsOpen()) return false;
+    // A name no file and no stored image has yet, after the page's own.
+    const QString folder = m_user.DocFolder();
+    const QString base = QFileInfo(m_pathName).completeBaseName();
+    QString path;
+    try {
+        CImmaginePaginaSet images(Db::ThreadConnection());
+        for (int n = 1; path.isEmpty(); ++n) {
+            const QString candidate = folder + base + QStringLiteral("_changed") +
+                                      (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".tif");
+            std::int16_t width = 0, height = 0;
+            int resolution = 0;
+            QString format;
+            if (!QFileInfo::exists(candidate) && !images.GetImageInfo(candidate, width, height, resolution, format))
+                path = candidate;
+        }
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+        return false;
+    }
+    if (!QDir().mkpath(folder) || !OnSaveDocument(path)) return false;
+    return MovePageTo(path);
+}
+
+bool CVeltraManager::MovePageTo(const QString& path)
+{
+    if (m_navigation.IsOpen() && m_pageRowRename) {
+        try {
+            m_pageRowRename(m_user.Login(), m_navigation.GetDocumentName(), m_navigation.GetCurrentPageIndex() + 1,
+                            path);
+        } catch (const VeltraError& error) {
+            ShowMessage(error.text(), PromptIcon::Stop);
+            return false;
+        }
+    }
+    m_navigation.SetCurrentPagePath(path);
+    m_pathName = QFileInfo(path).absoluteFilePath();
+    emit Changed();
+    return true;
 }
 
 bool CVeltraManager::SaveModified()
@@ -401,15 +449,5 @@ void CVeltraManager::OnFileSaveAs()
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".tif");
     // The page rows follow the file only once it exists.
     if (!OnSaveDocument(path)) return;
-    if (m_navigation.IsOpen() && m_pageRowRename) {
-        try {
-            m_pageRowRename(m_user.Login(), m_navigation.GetDocumentName(), m_navigation.GetCurrentPageIndex() + 1,
-                            path);
-        } catch (const VeltraError& error) {
-            ShowMessage(error.text(), PromptIcon::Stop);
-            return;
-        }
-    }
-    m_navigation.SetCurrentPagePath(path);
-    emit Changed();
+    MovePageTo(path);
 }

@@ -78,6 +78,7 @@ public:
     // (or a save that failed): the caller keeps everything as it is.
     bool SaveModified() override;
 
+    bool KeepChangedPage() override;
     bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified = true) override;
     QString GetPathName() const override { return m_pathName; }
@@ -267,6 +268,8 @@ private:
     void OnFileSaveAs();
     void OnImageInfo();
     bool AskToSaveImage();
+    // The current page of the stored document is the image file at `path` from now on.
+    bool MovePageTo(const QString& path);
 
     CDocumentUser m_user;
     CDocumentWindowLink m_window;

@@ -21,6 +21,7 @@ public:
     bool IsModified() const override { return false; }
     void SetModifiedFlag(bool) override {}
     bool SaveModified() override { return saveAnswer; }
+    bool KeepChangedPage() override { return false; }
     bool OnOpenDocument(const QString& path) override
     {
         opened.append(path);

@@ -1,5 +1,7 @@
 #include "layout/Layout.h"
+#include "layout/PageImage.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
+#include "layout/dialogs/RotateDlg.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
@@ -173,6 +175,23 @@ protected:
         block->SetText(QStringLiteral("text"));
         layout.SetBlock(level, n, std::move(block));
         layout.SetBlockCount(level, n + 1);
+    }
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void RotateBy(const QString& degrees)
+    {
+        ModalScript script;
+        script.Then([degrees](QDialog& d) {
+            ModalScript::SetText(d, CRotateDlg::kIdSkew, degrees);
+            ModalScript::Ok(d);
+        });
+        ASSERT_TRUE(Commands().Run(Cmd::Rotate));
+        ASSERT_TRUE(Doc().IsModified());
     }
 
     ScopedScriptedPrompt m_prompt;
@@ -533,6 +552,94 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     EXPECT_EQ(reopened, names);
     EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), frames);
     EXPECT_EQ(unexpected, 0);
+}
+
+// Rotating a page, analysing it and saving its layout keeps the rotated page in a new file of
+// the user's Doc folder: the scan is not written over, no question about it comes up while
+// moving on, and the document opened again shows the layout over the page it was made from.
+TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanStaysAsItWas)
+{
+    Start("user1");
+    StoreDocument("user1", "duo", 2, {});
+    const QString scan = m_pages[0];
+    const QByteArray scanBytes = ReadAll(scan);
+    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+    RotateBy("5");
+    const int width = Doc().GetPageImage()->GetWidth();
+    const int height = Doc().GetPageImage()->GetHeight();
+    ASSERT_NE(width, 160);
+    // The layout an analysis of the rotated page gives (the analysis has its own tests).
+    auto layout = LayoutOfPage("user1", "duo", 1);
+    layout->SetImageWidth(static_cast<short>(width));
+    layout->SetImageLength(static_cast<short>(height));
+    Put(*layout, 0, {2, 5, 25, 10});
+    Put(*layout, 4, {2, 5, 25, 10});
+    Doc().SetCurrentLayout(std::move(layout));
+    Doc().SetLayoutModified(1);
+    m_prompt.Clear();
+
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_FALSE(Doc().IsModified());
+    const QString kept = Doc().GetPages()[0];
+    EXPECT_NE(kept, scan);
+    EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
+    EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
+    EXPECT_EQ(ReadAll(scan), scanBytes);
+
+    EXPECT_TRUE(Commands().Run(Cmd::NextPage));
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+    EXPECT_TRUE(Commands().Run(Cmd::FileClose));
+    // The open dialog lists the pages the database holds.
+    m_pages.clear();
+    CPaginaSet(db()).ListPageImages("user1", "duo", m_pages);
+    EXPECT_EQ(m_pages[0], kept);
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_NE(Doc().GetLayout(), nullptr) << m_prompt.texts().join('|').toStdString();
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
+    EXPECT_EQ(Doc().GetPageImage()->GetWidth(), width);
+    EXPECT_EQ(Doc().GetPageImage()->GetHeight(), height);
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+}
+
+// The save question about a rotated page of a document keeps the rotation in a new file of
+// the Doc folder on Yes, and says so; the scan is left as it was.
+TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
+{
+    Start("user1");
+    StoreDocument("user1", "duo", 2, {});
+    const QString scan = m_pages[0];
+    const QByteArray scanBytes = ReadAll(scan);
+    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+    RotateBy("5");
+    m_prompt.Clear();
+    m_prompt.Queue(PromptAnswer::Yes);
+    EXPECT_TRUE(Commands().Run(Cmd::NextPage));
+    ASSERT_EQ(m_prompt.texts().size(), 1);
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith(QStringLiteral("Save changes to %1?").arg(QDir::toNativeSeparators(scan))))
+        << m_prompt.texts()[0].toStdString();
+    EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
+    EXPECT_EQ(ReadAll(scan), scanBytes);
+    const QString kept = Doc().GetPages()[0];
+    EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
+    EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
+}
+
+// A stored layout whose image is not the one it was made from (the page file was written
+// over with a rotated page) is not shown over it: the image comes alone, with a word why.
+TEST_F(DocumentPages, AStoredLayoutIsNotShownOverAnImageItWasNotMadeFrom)
+{
+    Start("user1");
+    StoreDocument("user1", "duo", 2, {1});
+    CImmaginePaginaSet(db()).SetImageSize(m_pages[0], 200, 180);
+    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+    EXPECT_FALSE(Enabled(Cmd::Ocr));
+    EXPECT_FALSE(Enabled(Cmd::GenerateXml));
+    ASSERT_EQ(m_prompt.texts().size(), 1);
+    EXPECT_TRUE(m_prompt.texts()[0].contains("200 x 180")) << m_prompt.texts()[0].toStdString();
 }
 
 }  // namespace
