@@ -10,15 +10,17 @@
 #include "shell/CommandRules.h"
 #include "shell/CommandTable.h"
 #include "shell/DocumentUser.h"
+#include "shell/DocumentWindow.h"
 #include "shell/ProgressWindow.h"
 
 #include <QApplication>
 
 COcrCommands::COcrCommands(CPageState& page, const CDocumentUser& user, IDocumentEvents& events,
-                           std::function<int()> layoutViewLevel)
+                           CDocumentWindowLink& window, std::function<int()> layoutViewLevel)
     : m_page(page),
       m_user(user),
       m_events(events),
+      m_window(window),
       m_layoutViewLevel(std::move(layoutViewLevel)),
       m_driver(std::make_unique<COcrDriver>())
 {
@@ -48,10 +50,7 @@ void COcrCommands::Register(CCommandTable& table)
                [this] { OnShowLabel(); }, [this] { return IsShowLabelEnabled(); },
                [this] { return IsShowLabelChecked(); }});
     table.Add({Cmd::Ocr, "&OCR", Keys("Alt+O"), "Read the text of the labelled areas", [this] { OnOcr(); },
-               [this] {
-                   return m_page.Understood() && CommandRules::HasLayout(m_page) &&
-                          CommandRules::PageWork(m_page, m_events);
-               }});
+               [this] { return IsOcrEnabled(); }});
     table.Add({Cmd::SetUpOcr, "Set Up &OCR", Keys("Alt+F3"), "OCR settings", [this] { OnSetUpOcr(); }});
 }
 
@@ -80,6 +79,16 @@ bool COcrCommands::IsShowLabelChecked() const
     return m_page.ShowLabels();
 }
 
+bool COcrCommands::IsOcrEnabled() const
+{
+    const CLayout* layout = m_page.Layout();
+    if (!layout || !CommandRules::PageWork(m_page, m_events)) return false;
+    if (m_page.Understood()) return true;
+    for (int i = 0; i < layout->GetBlockCount(4); ++i)
+        if (const CBlock* block = layout->GetBlock(4, i); block && !block->GetLabelList().isEmpty()) return true;
+    return false;
+}
+
 void COcrCommands::OnOcr()
 {
     m_driver->SetWorkDir(m_user.DocFolder());
@@ -87,7 +96,22 @@ void COcrCommands::OnOcr()
     CLayout* layout = m_page.Layout();
     const int read = layout ? m_driver->RecognizeLayout(layout, m_page.Image()) : 0;
     ShowDriverProblems();
-    if (read == 1) SetLayoutModified();
+    if (read != 1) return;
+    SetLayoutModified();
+    int areas = 0;
+    int withText = 0;
+    for (int i = 0; i < layout->GetBlockCount(4); ++i) {
+        const CBlock* block = layout->GetBlock(4, i);
+        if (!m_driver->IsBlockEnabled(block)) continue;
+        ++areas;
+        if (!block->GetText().trimmed().isEmpty()) ++withText;
+    }
+    m_window.ShowStatusMessage(
+        areas == 0 ? QStringLiteral("OCR: no frame2 area carries one of the chosen labels; nothing was read.")
+                   : QStringLiteral("OCR: %1 %2 read, %3 with text.")
+                         .arg(areas)
+                         .arg(areas == 1 ? QStringLiteral("area") : QStringLiteral("areas"))
+                         .arg(withText));
 }
 
 int COcrCommands::RunOcrSetup()

@@ -9,6 +9,7 @@
 
 class CCommandTable;
 class CDocumentUser;
+class CDocumentWindowLink;
 class COcrDriver;
 class CPageState;
 class IDocumentEvents;
@@ -16,7 +17,7 @@ class IDocumentEvents;
 class COcrCommands {
 public:
     // `layoutViewLevel` answers the level the layout view shows.
-    COcrCommands(CPageState& page, const CDocumentUser& user, IDocumentEvents& events,
+    COcrCommands(CPageState& page, const CDocumentUser& user, IDocumentEvents& events, CDocumentWindowLink& window,
                  std::function<int()> layoutViewLevel);
     ~COcrCommands();
     COcrCommands(const COcrCommands&) = delete;
@@ -32,8 +33,11 @@ public:
     bool IsShowLabelEnabled() const;
     bool IsShowLabelChecked() const;
 
-    // Reads the enabled labelled areas of the page once the setup dialog is accepted.
+    // Reads the enabled labelled areas of the page once the setup dialog is accepted, and
+    // says how many were read. Enabled on a page with a labelled frame2 area, however the
+    // labels came (Understand, by hand, the stored layout).
     void OnOcr();
+    bool IsOcrEnabled() const;
     void OnSetUpOcr() { RunOcrSetup(); }
     // The OCR Setup dialog with every label of the layout: 1 after OK (labels and executable
     // taken over), 0 after Cancel.
@@ -51,6 +55,7 @@ private:
     CPageState& m_page;
     const CDocumentUser& m_user;
     IDocumentEvents& m_events;
+    CDocumentWindowLink& m_window;
     std::function<int()> m_layoutViewLevel;
     std::unique_ptr<COcrDriver> m_driver;
 };

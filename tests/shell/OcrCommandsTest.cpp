@@ -181,4 +181,28 @@ TEST_F(OcrCommandsTest, EngineThatCannotBeLoadedIsReportedWhenTheDocumentIsMade)
     EXPECT_EQ(Doc().OcrCommands().Driver().IsEngineLoaded(), 0);
 }
 
+// OCR is offered on a page whose frame2 areas were labelled by hand or came labelled with a
+// stored layout, not only after Understand; without a label it stays greyed. What it read is
+// said in the status bar.
+TEST_F(OcrCommandsTest, OcrIsOfferedOnAPageLabelledByHandAndSaysWhatItRead)
+{
+    StartWithLayout({{"title"}, {"body"}});
+    Doc().SetUnderstood(0);
+    EXPECT_TRUE(Enabled(int(Cmd::Ocr)));
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(COcrSetupDlg::kIdLabels);
+        list->findItems(QStringLiteral("body"), Qt::MatchExactly).first()->setSelected(false);
+        list->findItems(QStringLiteral("noise"), Qt::MatchExactly).first()->setSelected(false);
+        ModalScript::Ok(d);
+    });
+    Commands().Run(Cmd::Ocr);
+    EXPECT_EQ(Text(0), QStringLiteral("fake text\r\n"));
+    EXPECT_EQ(Text(1), QString());
+    EXPECT_EQ(Frame().StatusMessage(), QStringLiteral("OCR: 1 area read, 1 with text."));
+
+    for (int i = 0; i < 2; ++i) Doc().GetLayout()->GetBlock(4, i)->SetLabels({});
+    EXPECT_FALSE(Enabled(int(Cmd::Ocr))) << "no area labelled";
+}
+
 }  // namespace
