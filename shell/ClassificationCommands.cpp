@@ -2,7 +2,9 @@
 
 #include "classifier/TrainingSetup.h"
 #include "classifier/dialogs/DocumentDescriptionDlg.h"
+#include "layout/Block.h"
 #include "layout/Layout.h"
+#include "layout/LevelLay.h"
 #include "pipeline/SkewValues.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -36,6 +38,9 @@ const QString kClassification = LearningTask::Classification().Name();
 const QString kUnderstanding = LearningTask::Understanding().Name();
 const QString kNoClassifRules = LearningTask::Classification().MissingRules();
 const QString kNoUnderRules = LearningTask::Understanding().MissingRules();
+// Who gives a user rules, and where.
+const QString kRulesHint =
+    QStringLiteral("An administrator teaches rules (Learning/Start Learning Process) or imports them (File/Import Rules).");
 
 void Stop(const QString& text)
 {
@@ -99,15 +104,34 @@ void CClassificationCommands::Register(CCommandTable& table)
     };
     table.Add({Cmd::Classify, "C&lassify", Keys("Alt+C"), "Classify the document", [this] { OnClassify(); },
                [this, recognisable] {
-                   // A stored document is classified by its first page.
-                   return recognisable() && (!m_navigation.IsOpen() || m_navigation.GetCurrentPageIndex() == 0);
+                   // A stored document is classified by its first page; without rules there is
+                   // nothing to classify with.
+                   return recognisable() && (!m_navigation.IsOpen() || m_navigation.GetCurrentPageIndex() == 0) &&
+                          HasRules(QString());
                }});
+    table.SetGreyedReason(Cmd::Classify, [this, recognisable]() -> QString {
+        if (!recognisable() || HasRules(QString())) return {};
+        return QStringLiteral("Classify needs classification rules, and %1 has none. ").arg(m_user.Login()) + kRulesHint;
+    });
+    auto understandableClass = [this]() -> QString {
+        const CLayout* layout = m_page.Layout();
+        const QString documentClass = layout ? layout->GetDocumentClass() : QString();
+        return documentClass == QLatin1String("reject") ? QString() : documentClass;
+    };
     table.Add({Cmd::Understand, "&Understand", Keys("Alt+U"), "Label the frame2 areas", [this] { OnUnderstand(); },
-               [this, recognisable] {
-                   const CLayout* layout = m_page.Layout();
-                   const QString documentClass = layout ? layout->GetDocumentClass() : QString();
-                   return recognisable() && !documentClass.isEmpty() && documentClass != QLatin1String("reject");
+               [this, recognisable, understandableClass] {
+                   const QString documentClass = understandableClass();
+                   return recognisable() && !documentClass.isEmpty() && HasRules(documentClass);
                }});
+    table.SetGreyedReason(Cmd::Understand, [this, recognisable, understandableClass]() -> QString {
+        if (!recognisable()) return {};
+        const QString documentClass = understandableClass();
+        if (documentClass.isEmpty())
+            return QStringLiteral("Understand labels the areas of a classified page: classify the page first.");
+        return QStringLiteral("Understand needs understanding rules of the class %1, and there are none. ")
+                   .arg(documentClass) +
+               kRulesHint;
+    });
     auto describable = [this] { return HasLayout(m_page) && !CommandRules::Correcting(m_events); };
     table.Add({Cmd::ViewRuleDescription, "&Rule Description", Keys("Alt+P"), "Show the rule description",
                [this] { OnViewRuleDescription(); }, describable});
@@ -135,6 +159,18 @@ void CClassificationCommands::Register(CCommandTable& table)
                administrator,
                {},
                true});
+}
+
+bool CClassificationCommands::HasRules(const QString& className) const
+{
+    const QString login = m_user.Login();
+    try {
+        return className.isEmpty() ? !CUtenteSet().GetClassifRules(login).isEmpty()
+                                   : !CClassesSet().GetUnderRules(login, className).isEmpty();
+    } catch (const VeltraError&) {
+        // A database that cannot be asked now: the command itself says what fails.
+        return true;
+    }
 }
 
 void CClassificationCommands::SetLayoutModified()
@@ -167,7 +203,7 @@ bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessa
     QString rules;
     if (!ReadRules([&] { return CUtenteSet().GetClassifRules(login); }, rules)) return false;
     if (rules.isEmpty()) {
-        Stop(emptyMessage);
+        Stop(emptyMessage + QStringLiteral("\n\n") + kRulesHint);
         return false;
     }
     if (auto written =
@@ -191,7 +227,8 @@ bool CClassificationCommands::WriteUnderstandingRules(const QString& className, 
     QString rules;
     if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className); }, rules)) return false;
     if (rules.isEmpty()) {
-        Stop(namedMessage ? ruleFile + QStringLiteral(" not found into Data Base!") : kNoUnderRules);
+        Stop((namedMessage ? ruleFile + QStringLiteral(" not found into Data Base!") : kNoUnderRules) +
+             QStringLiteral("\n\n") + kRulesHint);
         return false;
     }
     if (auto written = LearnerFiles::WriteFile(ruleFile, rules); !written) {
@@ -263,6 +300,26 @@ void CClassificationCommands::OnUnderstand()
     m_page.SetShowLabels(true);
     if (CLayoutView* view = m_window.ActiveLayoutView()) view->ShowFrame2Level();
     m_events.UpdateAllViews();
+    m_window.ShowStatusMessage(UnderstoodText(*layout));
+}
+
+QString CClassificationCommands::UnderstoodText(const CLayout& layout)
+{
+    const int areas = layout.GetBlockCount(kLevelFrame2);
+    int labelled = 0;
+    QStringList labels;
+    for (int i = 0; i < areas; ++i) {
+        const CBlock* block = layout.GetBlock(kLevelFrame2, i);
+        if (!block || block->GetLabelList().isEmpty()) continue;
+        ++labelled;
+        for (const QString& label : block->GetLabelList())
+            if (!labels.contains(label)) labels.append(label);
+    }
+    if (labelled == 0)
+        return QStringLiteral("Understand: the rules of %1 labelled none of the %2 areas.")
+            .arg(layout.GetDocumentClass())
+            .arg(areas);
+    return QStringLiteral("Understand: %1 of %2 areas labelled (%3).").arg(labelled).arg(areas).arg(labels.join(", "));
 }
 
 // ---- Viewers -----------------------------------------------------------------------------

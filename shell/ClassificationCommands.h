@@ -56,9 +56,14 @@ public:
     static Recognizer DefaultRecognizer();
     // The status bar's words after Classify: the recognised classes and the class kept.
     static QString ClassifiedText(const QStringList& recognised, const QString& documentClass);
+    // The status bar's words after Understand: how many frame2 areas were labelled, with what.
+    static QString UnderstoodText(const CLayout& layout);
     void SetRecognizer(Recognizer recognizer) { m_recognize = std::move(recognizer); }
 
 private:
+    // The user has classification rules (`className` empty), or understanding rules of the
+    // class; true when the database cannot be asked now.
+    bool HasRules(const QString& className) const;
     QWidget* DialogParent() const;
     // The object name of the page: the document name alone for a one-page count.
     QString ObjectName(int pageNumber, int pageCount) const;

@@ -47,6 +47,13 @@ CommandState CCommandTable::State(int id) const
     return state;
 }
 
+QString CCommandTable::GreyedReason(int id) const
+{
+    auto it = m_greyedReasons.constFind(id);
+    if (it == m_greyedReasons.cend() || !*it || State(id).enabled) return {};
+    return (*it)();
+}
+
 void CCommandTable::Update()
 {
     if (m_updating) return;

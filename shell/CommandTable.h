@@ -69,6 +69,11 @@ public:
     bool Contains(int id) const { return m_commands.contains(id); }
     bool IsAdministratorOnly(int id) const;
 
+    // Why the command is greyed now, in the user's words ("" for no reason given); asked
+    // only while its rule says no.
+    void SetGreyedReason(int id, std::function<QString()> reason) { m_greyedReasons.insert(id, std::move(reason)); }
+    QString GreyedReason(int id) const;
+
     // Who is an administrator, asked when an administrator-only command runs.
     void SetAdministratorQuery(Rule isAdministrator) { m_isAdministrator = std::move(isAdministrator); }
     // The view asked before the table's own rules; nullptr for none.
@@ -91,6 +96,7 @@ private:
         QAction* action = nullptr;
     };
     QHash<int, Entry> m_commands;
+    QHash<int, std::function<QString()>> m_greyedReasons;
     Rule m_isAdministrator;
     std::function<IViewCommands*()> m_view;
     bool m_updating = false;

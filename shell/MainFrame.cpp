@@ -354,13 +354,22 @@ QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer
 
 void CMainFrame::HintAdministratorCommands(const QMenu& menu)
 {
-    if (m_app.IsAdministrator()) return;
     const QList<QAction*> entries = menu.actions();
-    const bool reserved = std::any_of(entries.begin(), entries.end(), [this](const QAction* entry) {
+    const bool reserved = !m_app.IsAdministrator() && std::any_of(entries.begin(), entries.end(), [this](const QAction* entry) {
         return m_commands->IsAdministratorOnly(entry->data().toInt());
     });
     // Greyed entries give no reason of their own.
-    if (reserved) ShowStatusMessage(AdministratorCommandsHint());
+    if (reserved) {
+        ShowStatusMessage(AdministratorCommandsHint());
+        return;
+    }
+    for (const QAction* entry : entries) {
+        if (!entry->data().isValid()) continue;
+        if (const QString reason = m_commands->GreyedReason(entry->data().toInt()); !reason.isEmpty()) {
+            ShowStatusMessage(reason);
+            return;
+        }
+    }
 }
 
 QString CMainFrame::AdministratorCommandsHint()

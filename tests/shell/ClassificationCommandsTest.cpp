@@ -34,6 +34,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +210,8 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     StoreDocument("post", 1);
     OpenDocument();
     CUtenteSet(db()).SetClassifRules("user1", "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\nend.\n");
+    CClassesSet(db()).AddClass("user1", "Letter");
+    CClassesSet(db()).SetUnderRules("user1", "Letter", "rule.\n");
     FakeRecognizer({QString(), {"Letter"}}, [](CLayout& layout) { layout.SetDocumentClass("Letter"); });
     ASSERT_TRUE(Enabled(Cmd::Classify));
     EXPECT_FALSE(Enabled(Cmd::Understand));
@@ -232,9 +236,23 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     StoreDocument("post", 1);
     OpenDocument();
     FakeRecognizer({QStringLiteral("/x/Naxo/recog not found!"), {}});
-    EXPECT_TRUE(Commands().Run(Cmd::Classify));
-    EXPECT_EQ(m_prompt.texts(), QStringList{"Classif Rules not found into Data Base"});
+    // Without rules neither command can work: both are greyed, and the Operate menu says why
+    // and who gives rules.
+    EXPECT_FALSE(Enabled(Cmd::Classify));
+    EXPECT_FALSE(Enabled(Cmd::Understand));
+    EXPECT_FALSE(Commands().Run(Cmd::Classify));
     EXPECT_TRUE(m_calls.isEmpty());
+    QMenu* operate = nullptr;
+    for (QAction* top : Frame().menuBar()->actions())
+        if (top->text().remove('&') == "Operate") operate = top->menu();
+    ASSERT_NE(operate, nullptr);
+    emit operate->aboutToShow();
+    EXPECT_EQ(Frame().StatusMessage(),
+              "Classify needs classification rules, and user1 has none. An administrator teaches rules "
+              "(Learning/Start Learning Process) or imports them (File/Import Rules).");
+    EXPECT_EQ(Commands().GreyedReason(Cmd::Understand),
+              "Understand labels the areas of a classified page: classify the page first.");
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 
     CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
     m_prompt.Clear();
@@ -296,12 +314,15 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     EXPECT_FALSE(
         QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"})));
 
-    // Understand without rules names the rule file it could not write.
+    // The user sees what came of it.
+    EXPECT_EQ(Frame().StatusMessage(), "Understand: 2 of 2 areas labelled (Date, Sender).");
+
+    // Without rules of the class Understand is greyed, and says why.
     CClassesSet(db()).SetUnderRules("user1", "Letter", "");
-    EXPECT_TRUE(Commands().Run(Cmd::Understand));
-    EXPECT_EQ(m_prompt.texts(),
-              QStringList{Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"}) +
-                          " not found into Data Base!"});
+    EXPECT_FALSE(Enabled(Cmd::Understand));
+    EXPECT_EQ(Commands().GreyedReason(Cmd::Understand),
+              "Understand needs understanding rules of the class Letter, and there are none. An administrator "
+              "teaches rules (Learning/Start Learning Process) or imports them (File/Import Rules).");
 }
 
 TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
