@@ -51,6 +51,8 @@ CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString&
     m_loginEdit = Edit(kIdLogin, kMaxLogin, this);
     m_password = Edit(kIdPassword, kMaxPassword, this);
     m_password->setEchoMode(QLineEdit::Password);
+    m_passwordAgain = Edit(kIdPasswordAgain, kMaxPassword, this);
+    m_passwordAgain->setEchoMode(QLineEdit::Password);
     m_home = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
     m_home->setReadOnly(true);
 
@@ -68,9 +70,11 @@ CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString&
     grid->addWidget(m_loginEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Password: "), this), 1, 0);
     grid->addWidget(m_password, 1, 1);
-    grid->addWidget(group, 2, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Home directory:"), this), 3, 0);
-    grid->addWidget(m_home, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Type it again:"), this), 2, 0);
+    grid->addWidget(m_passwordAgain, 2, 1);
+    grid->addWidget(group, 3, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Home directory:"), this), 4, 0);
+    grid->addWidget(m_home, 4, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(OkCancelRow(this));
@@ -104,6 +108,12 @@ void CUpdateUsersDlg::accept()
     }
     if (!CUserManager::IsUsableLogin(login)) {
         Refuse(QStringLiteral("The login '%1' can't name a folder.").arg(login));
+        return;
+    }
+    // A password that stays as it was needs no second typing; a new one does.
+    const bool newPassword = m_mode == Mode::Add || !PasswordHash::Matches(password, m_storedPassword);
+    if (newPassword && password != m_passwordAgain->text()) {
+        Refuse(QStringLiteral("The two passwords differ: type the same password twice."));
         return;
     }
     QString stored;

@@ -17,6 +17,8 @@ public:
     static constexpr char kIdDialog[] = "139";
     static constexpr char kIdLogin[] = "1032";
     static constexpr char kIdPassword[] = "1021";
+    // A new password is typed twice: a typo would lock the user out.
+    static constexpr char kIdPasswordAgain[] = "UpdateUsersPasswordAgain";
     static constexpr char kIdHomeDirectory[] = "1028";
     static constexpr char kIdAdministrator[] = "1025";
     static constexpr char kIdUser[] = "1026";
@@ -46,8 +48,9 @@ public:
     const Fields& GetFields() const { return m_fields; }
 
 public slots:
-    // Checks the fields in order (empty fields, unusable login, existing login, and in
-    // "Modify" the root user's password, login and class); a refusal keeps the dialog open.
+    // Checks the fields in order (empty fields, unusable login, a new password not typed the
+    // same twice, existing login, and in "Modify" the root user's password, login and class);
+    // a refusal keeps the dialog open.
     void accept() override;
 
 private:
@@ -58,6 +61,7 @@ private:
     QString m_storedPassword;
     QLineEdit* m_loginEdit;
     QLineEdit* m_password;
+    QLineEdit* m_passwordAgain;
     QRadioButton* m_administrator;
     QRadioButton* m_user;
     QLineEdit* m_home;

@@ -134,7 +134,10 @@ void CUserManager::UpdateUser(const QString& login)
         const QString newLogin = user.login;
         if (!ApplyUserUpdate(login, newLogin, user.password, TypeOf(user.userClass))) return;
         // The root user's new password is the installation's root password from now on.
-        if (login == RootLogin() && !PasswordHash::Matches(user.password, stored)) SetRootPassword(user.password);
+        const bool passwordChanged = !PasswordHash::Matches(user.password, stored);
+        if (login == RootLogin() && passwordChanged) SetRootPassword(user.password);
+        if (passwordChanged)
+            ShowMessage(QStringLiteral("The password of %1 was changed.").arg(newLogin), PromptIcon::Information);
 
         if (AskYesNo(QStringLiteral("Do you want to modify user's StopWords?"))) ModifyStopWords(newLogin);
         if (AskYesNo(QStringLiteral("Do you want to modify user's document classes?"))) ModifyUserClasses(newLogin);

@@ -36,6 +36,7 @@ M::Step FillUser(const QString& login, const QString& password, const char* clas
     return [=](QDialog& d) {
         M::SetText(d, CUpdateUsersDlg::kIdLogin, login);
         M::SetText(d, CUpdateUsersDlg::kIdPassword, password);
+        M::SetText(d, CUpdateUsersDlg::kIdPasswordAgain, password);
         M::Check(d, classButton);
         M::Ok(d);
     };
@@ -241,8 +242,9 @@ TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
     prompt.Queue(PromptAnswer::No);
     manager.ModifyUser();
     EXPECT_EQ(script.unexpected(), 0);
-    EXPECT_EQ(prompt.texts(), (QStringList{"Do you want to modify user's StopWords?",
-                                           "Do you want to modify user's document classes?"}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"The password of anne was changed.", "Do you want to modify user's StopWords?",
+                           "Do you want to modify user's document classes?"}));
     EXPECT_EQ(ReadWholeFile(Paths::UserDocDir("anne") + "/p.tif"), "page");
     EXPECT_FALSE(UserExists("anna"));
     QString type;

@@ -51,7 +51,9 @@ protected:
     }
 
     // Opens the dialog as the user manager does, types the fields and presses OK.
-    QStringList PressOk(const QString& mode, const QString& openedLogin, const Typed& typed, bool* accepted = nullptr)
+    // `again`: the second typing of the password, the same as the first when not given.
+    QStringList PressOk(const QString& mode, const QString& openedLogin, const Typed& typed, bool* accepted = nullptr,
+                        const std::optional<QString>& again = std::nullopt)
     {
         ScopedScriptedPrompt prompt;
         const bool modify = mode == QLatin1String("Modify");
@@ -64,6 +66,7 @@ protected:
         EXPECT_TRUE(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->text().isEmpty()) << "the password field opens empty";
         EditOf(dialog, CUpdateUsersDlg::kIdLogin)->setText(typed.login);
         EditOf(dialog, CUpdateUsersDlg::kIdPassword)->setText(typed.password);
+        EditOf(dialog, CUpdateUsersDlg::kIdPasswordAgain)->setText(again ? *again : typed.password);
         if (typed.userClass >= 0)
             dialog
                 .findChild<QRadioButton*>(typed.userClass == 0 ? CUpdateUsersDlg::kIdAdministrator
@@ -206,6 +209,15 @@ TEST_F(UserAdminDlgsTest, TheRootUserLoggedInChangesItsOwnPasswordAndNoOneElseDo
               QStringList{"Root user's password can't be modified. "});
     EXPECT_FALSE(accepted);
     session.login = "root";
+    // A new password typed differently the second time is refused: a typo would lock the only
+    // administrator out. The stored one typed again needs no second typing.
+    EXPECT_EQ(PressOk("Modify", "root", {"root", "other", 0}, &accepted, QStringLiteral("otehr")),
+              QStringList{"The two passwords differ: type the same password twice."});
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(PressOk("Modify", "root", {"root", "other", 0}, &accepted, QString()),
+              QStringList{"The two passwords differ: type the same password twice."});
+    EXPECT_TRUE(PressOk("Modify", "root", {"root", "kvat", 0}, &accepted, QString()).isEmpty());
+    EXPECT_TRUE(accepted);
     EXPECT_TRUE(PressOk("Modify", "root", {"root", "other", 0}, &accepted).isEmpty());
     EXPECT_TRUE(accepted);
     // Its login and class stay guarded.
