@@ -17,7 +17,7 @@ QPushButton* Button(QWidget* parent, const QString& text, int id)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
-    // No button may take Enter: the dialog ignores it.
+    // Only the default button (OK) takes Enter.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -65,6 +65,7 @@ CSpreadFactorDlg::CSpreadFactorDlg(const Values& values, QWidget* parent) : QDia
     QPushButton* estimated = Button(this, QStringLiteral("Estimated"), kEstimated);
     QPushButton* cancel = Button(this, QStringLiteral("Cancel"), kCancel);
     QPushButton* ok = Button(this, QStringLiteral("OK"), kIdOk);
+    ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(estimated);
@@ -88,19 +89,21 @@ CSpreadFactorDlg::CSpreadFactorDlg(const Values& values, QWidget* parent) : QDia
     connect(ok, &QPushButton::clicked, this, &CSpreadFactorDlg::OnClickedOk);
     connect(modify, &QPushButton::clicked, this, &CSpreadFactorDlg::OnModifyBasicBlocks);
 
+    for (QLineEdit* edit : {m_chEdit, m_cvEdit, m_caEdit, m_spreadEdit}) edit->installEventFilter(this);
     m_spreadEdit->setText(QString::asprintf("%.8g", m_values.spreadFactor));
     m_chEdit->setText(QString::number(m_values.ch));
     m_cvEdit->setText(QString::number(m_values.cv));
     m_caEdit->setText(QString::number(m_values.ca));
 }
 
-void CSpreadFactorDlg::keyPressEvent(QKeyEvent* event)
+bool CSpreadFactorDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
+    if (event->type() == QEvent::KeyPress) {
+        // AltGr arrives with Control as well and still types its character.
+        const Qt::KeyboardModifiers modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier)) return true;
     }
-    QDialog::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CSpreadFactorDlg::DoDataExchange()

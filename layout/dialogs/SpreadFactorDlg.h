@@ -55,7 +55,7 @@ public:
     // Reads Cv, Ch, then Ca (the spread factor takes no part); false after the first refusal.
     bool DoDataExchange();
 
-    // Enter lands here: it does nothing.
+    // Nothing but the OK button ends the dialog with OK.
     void accept() override {}
     void reject() override { done(kCancel); }
 
@@ -66,7 +66,8 @@ private slots:
     void OnModifyBasicBlocks();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // An Alt key that names no control of the dialog (a main-window shortcut) types nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Values m_values;

@@ -150,13 +150,19 @@ TEST(SpreadFactorDlg, LargestSpreadFactorIsShownWithSevenDigits)
 TEST(SpreadFactorDlg, ReturnCodesOfTheButtonsAndEnter)
 {
     ScopedScriptedPrompt prompt;
-    {
+    // OK is the default button: Enter in any field presses it. A main window's Alt key
+    // (View/Background's Alt+B) types nothing into a field.
+    for (const int field : {CSpreadFactorDlg::kIdCh, CSpreadFactorDlg::kIdSpreadFactor}) {
+        SCOPED_TRACE(field);
         Thresholds dialog;
-        PressEnter(EditOf(dialog, CSpreadFactorDlg::kIdCh));
-        PressEnter(EditOf(dialog, CSpreadFactorDlg::kIdSpreadFactor));
-        PressEnter(&dialog);
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.result(), 0);
+        QLineEdit* edit = EditOf(dialog, field);
+        const QString before = edit->text();
+        QKeyEvent altB(QEvent::KeyPress, Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
+        QApplication::sendEvent(edit, &altB);
+        EXPECT_EQ(edit->text(), before);
+        PressEnter(edit);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), CSpreadFactorDlg::kOk);
     }
     for (const int button : {CSpreadFactorDlg::kEstimated, CSpreadFactorDlg::kCancel, CSpreadFactorDlg::kIdOk,
                              CSpreadFactorDlg::kModifyAnalysis, CSpreadFactorDlg::kRecompute}) {
