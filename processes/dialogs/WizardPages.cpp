@@ -530,8 +530,19 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget
     m_chosen->setHeaderHidden(true);
     auto* add = WizardButton(this, QStringLiteral(">>"), kIdAdd);
     auto* remove = WizardButton(this, QStringLiteral("<<"), kIdRemove);
+    m_add = add;
+    m_remove = remove;
     connect(add, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CConceptsToLearnDlg::OnRemove);
+    for (QTreeWidget* tree : {m_offered, m_chosen})
+        connect(tree, &QTreeWidget::currentItemChanged, this, &CConceptsToLearnDlg::UpdateButtons);
+    // A double click on a name moves it, as the button beside it would.
+    connect(m_offered, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_add->isEnabled()) OnAdd();
+    });
+    connect(m_chosen, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_remove->isEnabled()) OnRemove();
+    });
     auto* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(add);
@@ -571,6 +582,18 @@ void CConceptsToLearnDlg::FillTrees()
     FillConceptTree(*m_chosen, chosen.parents, chosen.names, true, [this](const QString& name) {
         return m_chooser.IsChosen(name) ? CConceptChooser::Mark(name) : name;
     });
+    UpdateButtons();
+}
+
+void CConceptsToLearnDlg::UpdateButtons()
+{
+    if (!m_add || !m_remove) return;
+    const QTreeWidgetItem* offered = m_offered->currentItem();
+    CConceptChooser probe = m_chooser;
+    m_add->setEnabled(offered && probe.Add(offered->text(0)));
+    const QTreeWidgetItem* chosen = m_chosen->currentItem();
+    probe = m_chooser;
+    m_remove->setEnabled(chosen && probe.Remove(chosen->text(0)));
 }
 
 void CConceptsToLearnDlg::OnAdd()

@@ -275,10 +275,15 @@ public:
 
 private:
     void FillTrees();
+    // ">>" is offered only for a concept that can be chosen, "<<" for one that can be given
+    // back: a click beside the names does not end in an error.
+    void UpdateButtons();
 
     CConceptChooser m_chooser;
     QTreeWidget* m_offered;
     QTreeWidget* m_chosen;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
 };
 
 // What the learning wizard's pages chose, as its summary lists them.

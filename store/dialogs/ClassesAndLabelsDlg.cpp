@@ -246,12 +246,9 @@ std::optional<QString> CClassesAndLabelsDlg::AskLabelName()
 
 void CClassesAndLabelsDlg::OnAddClass()
 {
+    // A class added with no superclass selected has none: it stands under ROOT.
     const QTreeWidgetItem* item = m_classTree->currentItem();
-    if (!item) {
-        Refuse(QStringLiteral("Select SuperClass.\nIf new class has not SuperClass, then select ROOT"));
-        return;
-    }
-    const QString superclass = item->text(0);
+    const QString superclass = item ? item->text(0) : kRoot;
     const std::optional<QString> name = AskClassName();
     if (!name) return;
     if (m_hierarchy.FindClass(*name) >= 0 || m_hierarchy.FindSuperClass(*name) >= 0) {

@@ -1,12 +1,16 @@
 #include "platform/TextFile.h"
 #include "processes/ConceptChooser.h"
 #include "processes/TrainingFileRewrite.h"
+#include "processes/dialogs/WizardPages.h"
+#include "platform/PromptService.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelHierarchy.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,6 +275,38 @@ TEST_F(TrainingHeadFile, AMissingFileLeavesEverythingAsItWas)
     EXPECT_EQ(ReadWholeFile(path), "object('o1',[class(1)=.a],\r\n[q(2)=.true]).\r\n");
     EXPECT_FALSE(TrainingFileRewrite::RewriteFile(path + ".none", {}, Head()).ok());
     EXPECT_FALSE(QFile::exists(path + ".none"));
+}
+
+// The concepts page offers ">>" only while a concept that can be chosen is selected and "<<"
+// only for a chosen one, so a click beside the names ends in no error; a double click moves.
+TEST(ConceptsToLearnDlg, TheArrowsAreOfferedOnlyForAConceptTheyCanMove)
+{
+    ScopedScriptedPrompt prompt;
+    CConceptChooser chooser;
+    chooser.Load(&LearningTask::Classification(), Classes(), {});
+    CConceptsToLearnDlg page(chooser);
+    auto* add = page.findChild<QPushButton*>(CConceptsToLearnDlg::kIdAdd);
+    auto* remove = page.findChild<QPushButton*>(CConceptsToLearnDlg::kIdRemove);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    add->click();
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
+
+    QTreeWidget* offered = page.Offered();
+    offered->setCurrentItem(offered->findItems("ROOT", Qt::MatchExactly | Qt::MatchRecursive).first());
+    EXPECT_FALSE(add->isEnabled());
+    QTreeWidgetItem* c = offered->findItems("C", Qt::MatchExactly | Qt::MatchRecursive).first();
+    offered->setCurrentItem(c);
+    EXPECT_TRUE(add->isEnabled());
+    emit offered->itemDoubleClicked(c, 0);
+    EXPECT_EQ(page.Chooser().Concepts(), QStringList{"C"});
+
+    QTreeWidget* chosen = page.Chosen();
+    chosen->setCurrentItem(chosen->findItems("**C**", Qt::MatchExactly | Qt::MatchRecursive).first());
+    EXPECT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_TRUE(page.Chooser().Concepts().isEmpty());
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
 }
 
 }  // namespace

@@ -289,11 +289,13 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
     EXPECT_FALSE(dialog.LabelButtonsEnabled());
 
     dialog.OnRemoveClass();
+    // With no superclass selected the new class is a top class, under ROOT.
+    dialog.Classes()->setCurrentItem(nullptr);
     dialog.names = {QStringLiteral("A")};
     dialog.OnAddClass();
-    EXPECT_EQ(prompt.texts(), (QStringList{"No class has been selected to delete",
-                                           "Select SuperClass.\nIf new class has not SuperClass, then select ROOT"}));
-    EXPECT_EQ(dialog.names.size(), 1u) << "no name is asked without a superclass";
+    EXPECT_EQ(prompt.texts(), (QStringList{"No class has been selected to delete"}));
+    EXPECT_TRUE(dialog.names.empty());
+    EXPECT_EQ(dialog.ClassNames(), QStringList{"ROOT>A"});
 
     prompt.Clear();
     const auto add = [&](const QString& superclass, const std::optional<QString>& name) {
@@ -301,7 +303,6 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
         dialog.names = {name};
         dialog.OnAddClass();
     };
-    add("ROOT", "A");
     add("ROOT", "B");  // before A: the first entry under ROOT
     add("A", "C");     // A has no subclass yet: at the end
     add("A", "D");     // before C
