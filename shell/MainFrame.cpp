@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -505,8 +506,13 @@ void CMainFrame::CreateStatusBar()
         auto* label = new QLabel(QString::fromLatin1(text), bar);
         label->setObjectName(QString::number(id));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setProperty("initial", label->text());
-        if (id == Pane::DocClass) label->setMinimumWidth(label->sizeHint().width() + 60);
+        // The first texts give the panes their widths; a greyed pane shows its name alone,
+        // in the form it has when it shows a value, since a made-up value reads as real.
+        label->setMinimumWidth(label->sizeHint().width() + (id == Pane::DocClass ? 60 : 0));
+        const QString initial = QString::fromLatin1(text);
+        label->setProperty("initial", initial.left(initial.indexOf(QLatin1Char(':')) + 1).replace(
+                                          QStringLiteral("Doc.class:"), QStringLiteral("DocClass:")));
+        label->setText(label->property("initial").toString());
         bar->addPermanentWidget(label);
         m_panes.insert(id, label);
     }
@@ -587,8 +593,12 @@ void CMainFrame::UpdatePanes()
         if (!layoutShown) pane->setText(pane->property("initial").toString());
         pane->setEnabled(layoutShown);
     }
-    show(Pane::DocClass, m_document.IsLayoutPresent() != 0,
-         QStringLiteral("DocClass:") + m_document.GetDocumentClass());
+    // A page of a classified document without a layout still belongs to the class.
+    const QString documentClass =
+        m_document.IsLayoutPresent() ? m_document.GetDocumentClass() : m_document.GetCarriedDocumentClass();
+    QLabel* classPane = m_panes.value(Pane::DocClass);
+    classPane->setEnabled(m_document.IsLayoutPresent());
+    classPane->setText(QStringLiteral("DocClass:") + documentClass);
 }
 
 QString CMainFrame::PaneText(int paneId) const
@@ -605,12 +615,23 @@ bool CMainFrame::IsPaneEnabled(int paneId) const
 
 void CMainFrame::ShowStatusMessage(const QString& text)
 {
-    statusBar()->showMessage(text);
+    // The panes keep their room: a message longer than the rest is shortened in the middle,
+    // so its end (a file's extension, a count) stays in sight, and the whole of it is the
+    // status bar's tool tip.
+    QStatusBar* bar = statusBar();
+    int room = width() - 24;
+    for (const QLabel* pane : std::as_const(m_panes))
+        if (pane->isVisible()) room -= pane->width() + (bar->layout() ? bar->layout()->spacing() : 0);
+    m_statusText = text;
+    m_statusShown = bar->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(room, 200));
+    bar->setToolTip(m_statusShown == text ? QString() : text);
+    bar->showMessage(m_statusShown);
 }
 
 QString CMainFrame::StatusMessage() const
 {
-    return statusBar()->currentMessage();
+    const QString shown = statusBar()->currentMessage();
+    return shown == m_statusShown ? m_statusText : shown;
 }
 
 void CMainFrame::SetPaneText(int paneId, const QString& text)

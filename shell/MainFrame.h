@@ -97,6 +97,9 @@ private:
     // The login whose recent files are listed; empty before the login.
     QString m_recentLogin;
     QHash<int, QLabel*> m_panes;
+    // The last message as given, and as the status bar shows it (shortened to its room).
+    QString m_statusText;
+    QString m_statusShown;
     std::unique_ptr<ILockKeyState> m_lockKeys;
     CHelpWindow* m_help = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(CommandRules, ImageAndLayoutStatesDriveTheRules)
     EXPECT_TRUE(Enabled(Cmd::FileOpen));
 }
 
-TEST_F(CommandRules, GreyedPanesShowTheirFirstTextsNotTheLastPages)
+TEST_F(CommandRules, GreyedPanesShowTheirNamesAloneNotTheLastPagesNorMadeUpValues)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png")}));
     auto layout = std::make_unique<CLayout>();
@@ -115,10 +116,18 @@ TEST_F(CommandRules, GreyedPanesShowTheirFirstTextsNotTheLastPages)
     Commands().Run(Cmd::FileClose);
     Frame().UpdateCommands();
     EXPECT_FALSE(Frame().IsPaneEnabled(Pane::DocClass));
-    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "Doc.class:Unknown");
-    EXPECT_EQ(Frame().PaneText(Pane::Level), "Level:Basic Blocks");
-    EXPECT_EQ(Frame().PaneText(Pane::BlockType), "Block Type:Horiz.Line ");
-    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page: 1/1  ");
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:");
+    EXPECT_EQ(Frame().PaneText(Pane::Level), "Level:");
+    EXPECT_EQ(Frame().PaneText(Pane::BlockType), "Block Type:");
+    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:");
+
+    // A page of a classified document without a layout of its own shows the document's class.
+    ASSERT_TRUE(Doc().OnOpenDocument(MakePage("q.png")));
+    Doc().SetStoredDocument("books", {"/a.tif", "/b.tif"}, 1);
+    Doc().Navigation().SetCarriedClass("book");
+    Frame().UpdateCommands();
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:book");
+    EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:2/2");
 }
 
 TEST_F(CommandRules, StoredDocumentPagesAndPanes)
@@ -144,6 +153,27 @@ TEST_F(CommandRules, MenusReevaluateTheirRulesBeforeTheyShow)
     ASSERT_NE(file, nullptr);
     emit file->aboutToShow();
     EXPECT_FALSE(close->isEnabled());
+}
+
+// A message longer than the room the panes leave is shortened in the middle: its end (the
+// rule file's name) stays in sight, and the whole of it is the status bar's tool tip.
+TEST_F(CommandRules, ALongStatusMessageKeepsItsEndInSight)
+{
+    ASSERT_TRUE(Start("root", "s3cret"));
+    Frame().resize(1600, 1000);
+    const QString text = "Rules of the class book imported from " + QString(40, 'x') +
+                         "/Veltra/Users/root/Rules/Under/book/bookNaxoTrain.rul";
+    Frame().ShowStatusMessage(text);
+    const QString shown = Frame().statusBar()->currentMessage();
+    EXPECT_LT(shown.size(), text.size());
+    EXPECT_TRUE(shown.endsWith("bookNaxoTrain.rul")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Rules of the")) << shown.toStdString();
+    EXPECT_EQ(Frame().StatusMessage(), text);
+    EXPECT_EQ(Frame().statusBar()->toolTip(), text);
+
+    Frame().ShowStatusMessage("Layout saved.");
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), "Layout saved.");
+    EXPECT_TRUE(Frame().statusBar()->toolTip().isEmpty());
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ TEST_F(Startup, RightPasswordReachesTheMainWindow)
     EXPECT_EQ(Doc().GetLogin(), "root");
     EXPECT_EQ(QDir(m_app->GetUserFolder()), QDir(Paths::UserDir("root")));
     EXPECT_TRUE(Frame().isVisible());
-    // Nothing open: the document panes are greyed with their first texts.
-    EXPECT_EQ(Frame().PaneText(Pane::Document), "Document:Single Page");
+    // Nothing open: the document panes are greyed with their names alone.
+    EXPECT_EQ(Frame().PaneText(Pane::Document), "Document:");
     EXPECT_FALSE(Frame().IsPaneEnabled(Pane::Document));
     EXPECT_FALSE(Frame().IsPaneEnabled(Pane::Page));
     EXPECT_FALSE(Frame().IsPaneEnabled(Pane::DocClass));
-    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "Doc.class:Unknown");
+    EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:");
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
 }
 

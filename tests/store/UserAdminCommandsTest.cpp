@@ -238,6 +238,7 @@ TEST_F(UserAdminCommandsTest, ModifyUserRenamesTheUserWithItsFolder)
     manager.ModifyUser();
     EXPECT_EQ(prompt.texts(), (QStringList{"User not found. ERROR! \t   ", "Login doesn't exist.     "}));
     prompt.Clear();
+    prompt.Queue(PromptAnswer::Ok);
     prompt.Queue(PromptAnswer::No);
     prompt.Queue(PromptAnswer::No);
     manager.ModifyUser();
