@@ -3,14 +3,11 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandRules.h"
 #include "shell/CommandTable.h"
+#include "shell/DocumentEvents.h"
 #include "shell/VeltraApp.h"
-#include "shell/VeltraManager.h"
 
-void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& document)
+void AddProgramCommands(CCommandTable& table, CVeltraApp& app, const IDocumentEvents& events)
 {
-    document.RegisterCommands(table);
-
-    // The application's own: the exit, the learner and recogniser runs, About.
     using CommandRules::Keys;
     CVeltraApp* a = &app;
     auto admin = [a] { return a->IsAdministrator(); };
@@ -23,7 +20,6 @@ void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& d
                admin,
                {},
                true});
-    const IDocumentEvents& events = document;
     table.Add({Cmd::DisplayProcesses,
                "&Display Processes",
                Keys("Alt+8"),

@@ -1,9 +1,10 @@
-// Fills the command table with every command of the program: the document and its parts
-// register theirs (CVeltraManager::RegisterCommands), the application's own are added here.
+// The application's own commands (Exit, the learner and recognition runs, About) in the
+// command table; the document and its parts register theirs (CVeltraManager::RegisterCommands).
 #pragma once
 
 class CCommandTable;
 class CVeltraApp;
-class CVeltraManager;
+class IDocumentEvents;
 
-void AddProgramCommands(CCommandTable& table, CVeltraApp& app, CVeltraManager& document);
+// `events`: the document's view mode, which the rules of the commands read.
+void AddProgramCommands(CCommandTable& table, CVeltraApp& app, const IDocumentEvents& events);

@@ -142,6 +142,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     Q_INIT_RESOURCE(icons);
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
+    document.RegisterCommands(*m_commands);
     AddProgramCommands(*m_commands, app, document);
     AddHelpCommands();
     m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });

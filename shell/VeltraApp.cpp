@@ -132,7 +132,7 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     answer->password.fill(QChar());
     if (!ok) return false;
     // The first analysis finds the user's tree read, or waits only for the rest of it.
-    PreloadTree(m_document->GetTrainingSettings().TreeFileFor(m_login));
+    PreloadTree(m_document->Training().TreeFileFor(m_login));
     // Learner runs of a workbench that was killed get their rows now.
     RecordAbandonedRuns();
     emit SessionChanged();

@@ -57,7 +57,7 @@ CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
 {
     if (!m_acquisitionCommands)
         m_acquisitionCommands =
-            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(GetLogin()); });
+            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(m_user.Login()); });
     return *m_acquisitionCommands;
 }
 
@@ -198,7 +198,7 @@ QString CVeltraManager::GetTitle() const
 
 QString CVeltraManager::GetDocumentClass() const
 {
-    const CLayout* layout = GetLayout();
+    const CLayout* layout = m_page.Layout();
     return layout ? layout->GetDocumentClass() : QString();
 }
 
@@ -381,7 +381,7 @@ QString CVeltraManager::GetPageFileName(bool withDirectory) const
         const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
         name = name.mid(slash + 1);
     }
-    if (name.isEmpty()) name = GetDocFolder() + QStringLiteral("Untitled");
+    if (name.isEmpty()) name = m_user.DocFolder() + QStringLiteral("Untitled");
     return name;
 }
 
@@ -410,24 +410,13 @@ void CVeltraManager::RenewView()
     emit ViewModeChanged(m_viewMode);
 }
 
-void CVeltraManager::SetCurrentLayout(std::unique_ptr<CLayout> layout)
-{
-    m_page.SetLayout(std::move(layout));
-    emit Changed();
-}
-
-void CVeltraManager::SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts)
-{
-    m_navigation.SetPageLayouts(std::move(layouts));
-}
-
 void CVeltraManager::OnFileClose()
 {
     // The question comes first: Cancel keeps page, layout, page list and class as they are.
     if (!SaveModified()) return;
     m_navigation.SetCarriedClass(QString());
     SetViewMode(ViewMode::Image);
-    ResetPages();
+    m_navigation.Reset();
     DeleteContents();
     m_modified = false;
     m_pathName.clear();

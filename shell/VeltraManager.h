@@ -86,55 +86,37 @@ public:
     // The window title's document part: the file name, or "Untitled".
     QString GetTitle() const;
 
-    // ---- State other parts read -----------------------------------------------------
+    // ---- The parts, and the state the window and the views read ----------------------
     void SetLogin(const QString& login) { m_user.SetLogin(login); }
-    QString GetLogin() const { return m_user.Login(); }
-    QString GetInstallRoot() const { return m_user.InstallRoot(); }
-    // The logged-in user (the document's login may be another user's, whose document an
-    // administrator opened) and whether he is an administrator.
-    QString GetSessionLogin() const { return m_user.SessionLogin(); }
-    bool IsAdministrator() const { return m_user.IsAdministrator(); }
-    QString GetDocumentName() const { return m_navigation.GetDocumentName(); }
+    // Whose files the document works on.
+    const CDocumentUser& User() const { return m_user; }
+    // The page being worked on and what was computed on it.
+    CPageState& Page() { return m_page; }
+    const CPageState& Page() const { return m_page; }
+    // The open stored document and its page navigation.
+    CDocumentNavigation& Navigation() { return m_navigation; }
+    const CDocumentNavigation& Navigation() const { return m_navigation; }
+    // The decision-tree settings the document hands to the block classifier.
+    CTrainingSetup& Training() { return m_training; }
     bool IsImageLoaded() const override { return m_page.Image() != nullptr; }
     bool IsLayoutPresent() const override { return m_page.Layout() != nullptr; }
-    bool IsLayoutModified() const { return m_page.LayoutModified(); }
     bool IsStoredDocument() const { return m_navigation.IsOpen(); }
-    bool IsFeaturesComputed() const { return m_page.FeaturesComputed(); }
-    bool IsUnderstood() const { return m_page.Understood(); }
     bool GetShowLabels() const override { return m_page.ShowLabels(); }
-    void SetShowLabels(bool show) { m_page.SetShowLabels(show); }
     int GetLevel() const override { return m_layoutViewLevel; }
     void SetLevel(int level) override { m_layoutViewLevel = level; }
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
     void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
     ViewMode GetViewMode() const override { return m_viewMode; }
     int GetCurrentPageIndex() const { return m_navigation.GetCurrentPageIndex(); }
-    int GetPageNumber() const { return m_navigation.GetCurrentPageIndex() + 1; }
     int GetPageCount() const { return m_navigation.GetPageCount(); }
-    const QStringList& GetPages() const { return m_navigation.GetPages(); }
-    QString GetCarriedDocumentClass() const { return m_navigation.GetCarriedClass(); }
-    // The decision-tree settings the document hands to the block classifier.
-    const CTrainingSetup& GetTrainingSettings() const { return m_training; }
-    void SetTrainingSettings(const CTrainingSetup& settings) { m_training = settings; }
-    // The page being worked on and what was computed on it.
-    CPageState& Page() { return m_page; }
-    const CPageState& Page() const { return m_page; }
-    // The page image, or nullptr.
-    CPageImage* GetPageImage() const { return m_page.Image(); }
     // The current layout while it is valid, else nullptr.
-    CLayout* GetLayout() const { return m_page.Layout(); }
     CLayout* GetLayout() override { return m_page.Layout(); }
     // The current layout's document class, "" without a layout.
     QString GetDocumentClass() const;
-    const std::vector<std::unique_ptr<CLayout>>* GetPageLayouts() const { return m_navigation.GetPageLayouts(); }
-    // The open stored document and its page navigation.
-    CDocumentNavigation& Navigation() { return m_navigation; }
-    const CDocumentNavigation& Navigation() const { return m_navigation; }
 
     // The page file name: the path name without a final ".TIF" (any case), without its
     // folder when asked; empty becomes the user's Doc folder + "Untitled".
     QString GetPageFileName(bool withDirectory) const override;
-    QString GetDocFolder() const { return m_user.DocFolder(); }
 
     // ---- View modes ----------------------------------------------------------------
     // Switches the view mode (shell/ViewMode.h); a mode that needs another view widget is
@@ -156,32 +138,12 @@ public:
     void SetRegionRows(const Rect& rect) override;
     long double GetSkewAngle() const override;
     void SetSkewFromAngle(long double radians) override;
-    int GetSkew() const { return m_page.Skew(); }
-    const std::array<int, 4>& GetSkewRegion() const { return m_page.SkewRegion(); }
-    double GetSpreadFactor() const { return m_page.SpreadFactor(); }
-    double GetEditedSpreadFactor() const { return m_page.EditedSpreadFactor(); }
-    void GetThresholds(int& ch, int& cv, int& ca) const
-    {
-        ch = m_page.Thresholds().ch;
-        cv = m_page.Thresholds().cv;
-        ca = m_page.Thresholds().ca;
-    }
-    CReducedBitmap* GetReducedBitmap() const { return m_page.ReducedPage(); }
     CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
-    bool IsModifying() const { return m_page.IsEditingBlocks(); }
 
     // ---- The views' entries into the parts ------------------------------------------------
     void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
     void RestoreBasicBlocks() override { m_analysisCommands.RestoreBasicBlocks(); }
 
-    // ---- Stored documents (DocumentNavigation.cpp, DocumentCommands.cpp) -------------
-    // Shows the current page: its stored layout over the image, or the image alone.
-    int LoadPage(const QString& path) { return m_navigation.LoadPage(path); }
-    // Shows a copy of a page's stored layout, over the image when the file opens
-    // (LayoutOverImage), alone otherwise (Layout). 0 when the save question was cancelled.
-    int OpenLayout(const QString& path, const CLayout& stored) { return m_navigation.OpenLayout(path, stored); }
-    // The stored layout of a page of the open document, or nullptr.
-    CLayout* FindPageLayout(int pageNumber) { return m_navigation.FindPageLayout(pageNumber); }
     // Open Document's and Create & Modify Document's dialogs, replaceable for tests.
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
     const DocumentDialogs& GetDocumentDialogs() const { return m_documentDialogs; }
@@ -196,26 +158,11 @@ public:
     // its window only through this.
     void SetWindow(IDocumentWindow* window) { m_window.SetWindow(window); }
 
-    // ---- Stored documents -----------------------------------------------------------
-    // Empties the page list: no stored document is open any more.
-    void ResetPages() { m_navigation.Reset(); }
-
-    // ---- State changes made by the commands of other source files -------------------
-    // (Opening stored documents, analysis, classification, understanding.)
-    void SetStoredDocument(const QString& name, const QStringList& pages, int currentIndex)
-    {
-        m_navigation.SetDocument(name, pages, currentIndex);
-    }
-    void SetCurrentLayout(std::unique_ptr<CLayout> layout);
-    void SetPageLayouts(std::unique_ptr<std::vector<std::unique_ptr<CLayout>>> layouts);
     void SetLayoutModified(bool modified) override
     {
         m_page.SetLayoutModified(modified);
         emit Changed();
     }
-    void SetUnderstood(bool understood) { m_page.SetUnderstood(understood); }
-    void SetCorrectionDialog(QWidget* dialog) { m_correction.SetDialog(dialog); }
-    QWidget* GetCorrectionDialog() const { return m_correction.Dialog(); }
 
     // Writes the page rows after the image was saved under a new name (stored documents).
     using PageRowRename =
@@ -226,6 +173,7 @@ public:
         std::function<void()> add, remove, modify;
     };
     void SetUserAdministration(UserAdministration admin) { m_userAdmin = std::move(admin); }
+
     // ---- Command families, for their replaceable parts (runners, dialogs, drivers) ------
     CDocumentCommands& DocumentCommands() { return m_documentCommands; }
     // Analyze Layout, with its replaceable block typing and correction by rules.
@@ -245,8 +193,6 @@ public:
     CClassificationCommands& ClassificationCommands();
     // The XML rendition commands and the document's generator (XmlCommands.cpp).
     CXmlCommands& XmlCommands();
-
-    // The skew view's popup.
 
 signals:
     // Any change of the state the commands' rules and the status panes read.

@@ -73,7 +73,7 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     QString ch, cv, ca;
     ModalScript script;
     script.Then([&](QDialog& d) {
-        reduced = Doc().GetReducedBitmap();
+        reduced = Doc().Page().ReducedPage();
         ch = Edit(d, CSpreadFactorDlg::kIdCh);
         cv = Edit(d, CSpreadFactorDlg::kIdCv);
         ca = Edit(d, CSpreadFactorDlg::kIdCa);
@@ -81,27 +81,26 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     ASSERT_NE(reduced, nullptr);
-    int eCh, eCv, eCa;
-    Doc().GetThresholds(eCh, eCv, eCa);
-    EXPECT_EQ(ch.toInt(), eCh);
-    EXPECT_EQ(cv.toInt(), eCv);
-    EXPECT_EQ(ca.toInt(), eCa);
-    EXPECT_EQ(eCh, reduced->GetCols() / 15);
+    const SmoothingThresholds estimated = Doc().Page().Thresholds();
+    EXPECT_EQ(ch.toInt(), estimated.ch);
+    EXPECT_EQ(cv.toInt(), estimated.cv);
+    EXPECT_EQ(ca.toInt(), estimated.ca);
+    EXPECT_EQ(estimated.ch, reduced->GetCols() / 15);
 
     EXPECT_EQ(classified, 1);
     EXPECT_TRUE(typedOnWorker);
     EXPECT_EQ(phases, QStringList({"Basic Blocks Classification"}));
     ASSERT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_EQ(LevelCounts(), 5);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
-    EXPECT_EQ(Doc().IsFeaturesComputed(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().FeaturesComputed(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
     // The user never learnt correction rules: no message about them.
     EXPECT_FALSE(m_prompt.texts().contains("Correct Global Analysis Rules not found into Data Base"));
     // The reduced bitmap stays while the layout exists.
-    EXPECT_EQ(Doc().GetReducedBitmap(), reduced);
+    EXPECT_EQ(Doc().Page().ReducedPage(), reduced);
     Commands().Run(Cmd::ViewBackground);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(script.unexpected(), 0);
@@ -116,10 +115,8 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
         Press(d, CSpreadFactorDlg::kIdOk);
     });
     Commands().Run(Cmd::AnalyzeLayout);
-    int ch, cv, ca;
-    Doc().GetThresholds(ch, cv, ca);
-    ASSERT_EQ(ch, 30) << m_prompt.texts().join("|").toStdString();
-    const int estimatedCh = Doc().GetReducedBitmap()->GetCols() / 15;
+    ASSERT_EQ(Doc().Page().Thresholds().ch, 30) << m_prompt.texts().join("|").toStdString();
+    const int estimatedCh = Doc().Page().ReducedPage()->GetCols() / 15;
 
     QString offered, afterEstimated;
     script.Then([&](QDialog& d) {
@@ -135,7 +132,7 @@ TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem
     EXPECT_EQ(offered, "30");
     EXPECT_EQ(afterEstimated, QString::number(estimatedCh));
     // Cancel on a page with a layout keeps the reduced bitmap.
-    EXPECT_NE(Doc().GetReducedBitmap(), nullptr);
+    EXPECT_NE(Doc().Page().ReducedPage(), nullptr);
     EXPECT_EQ(script.unexpected(), 0);
 }
 
@@ -145,7 +142,7 @@ TEST_F(AnalyzeLayout, CancelWithoutLayoutReleasesTheReducedBitmap)
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
     Commands().Run(Cmd::AnalyzeLayout);
-    EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);
+    EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
 }
 
@@ -154,7 +151,7 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     OpenTextPage();
     auto previous = std::make_unique<CLayout>();
     CLayout* kept = previous.get();
-    Doc().SetCurrentLayout(std::move(previous));
+    Doc().Page().SetLayout(std::move(previous));
     Doc().SetLayoutModified(0);
     classifierAnswer = false;
     ModalScript script;
@@ -162,8 +159,8 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_TRUE(m_prompt.texts().contains("Physical types of document blocks are not classified"));
     EXPECT_EQ(Doc().GetLayout(), kept);
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
-    EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().FeaturesComputed(), 0);
     ASSERT_NE(Doc().GetBasicBlocks(), nullptr);  // back with the document, owned once
     EXPECT_GT(Doc().GetBasicBlocks()->GetCount(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
@@ -174,7 +171,7 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     OpenTextPage();
     auto previous = std::make_unique<CLayout>();
     CLayout* kept = previous.get();
-    Doc().SetCurrentLayout(std::move(previous));
+    Doc().Page().SetLayout(std::move(previous));
     Doc().SetLayoutModified(0);
     const QStringList toldBefore = m_prompt.texts();
     bool cancelShown = false;
@@ -192,8 +189,8 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     EXPECT_TRUE(cancelShown);
     EXPECT_EQ(classified, 1);
     EXPECT_EQ(Doc().GetLayout(), kept);
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
-    EXPECT_EQ(Doc().IsFeaturesComputed(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().FeaturesComputed(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(m_prompt.texts(), toldBefore);
     EXPECT_FALSE(IsLongOperationRunning());
@@ -213,12 +210,12 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
 {
     OpenTextPage();
     const std::vector<std::uint8_t> original(Doc().GetImageBits(),
-                                             Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
+                                             Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
     Commands().Run(Cmd::AnalyzeLayout);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
-    EXPECT_EQ(Doc().IsModifying(), 1);
+    EXPECT_EQ(Doc().Page().IsEditingBlocks(), 1);
     auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
     ASSERT_NE(view, nullptr);
     // The instructions stay on screen above the main window, which owns them.
@@ -236,7 +233,7 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
 
     view->RunViewCommand(CModifyBasicBlocksView::kCancel);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
-    EXPECT_EQ(Doc().IsModifying(), 0);
+    EXPECT_EQ(Doc().Page().IsEditingBlocks(), 0);
     EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
     EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
 
@@ -246,8 +243,8 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
-    EXPECT_EQ(Doc().IsModifying(), 0);
-    EXPECT_EQ(Doc().GetReducedBitmap(), nullptr);  // released after editing
+    EXPECT_EQ(Doc().Page().IsEditingBlocks(), 0);
+    EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);  // released after editing
 }
 
 // A cancelled editing of the basic blocks changes nothing: the page is not marked changed

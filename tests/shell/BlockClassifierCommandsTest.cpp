@@ -98,9 +98,9 @@ TEST_F(BlockClassifierCommands, LearningRunsTakeTheChosenDescriptionFileAndTheir
         runs.clear();
         opened.clear();
         // The empty tree path becomes the user's tree before the dialog opens.
-        CTrainingSetup settings = Doc().GetTrainingSettings();
+        CTrainingSetup settings = Doc().Training();
         settings.treeFilePath.clear();
-        Doc().SetTrainingSettings(settings);
+        Doc().Training() = settings;
         fileAnswer = driveRoot() + "/train.DAT";
         ASSERT_TRUE(Commands().Run(c.command)) << c.title;
         ASSERT_EQ(opened.size(), 1u);
@@ -111,10 +111,10 @@ TEST_F(BlockClassifierCommands, LearningRunsTakeTheChosenDescriptionFileAndTheir
         EXPECT_EQ(runs[0].names, Paths::NamesFile());
         EXPECT_FALSE(runs[0].withLayout);
         EXPECT_EQ(runs[0].settings.treeFilePath, tree);
-        EXPECT_EQ(Doc().GetTrainingSettings().treeFilePath, tree);
+        EXPECT_EQ(Doc().Training().treeFilePath, tree);
         // The dialog's settings serve the run only; Batch has none of its own.
         EXPECT_EQ(runs[0].settings.pruning, c.kind == ClassifierRun::Batch ? 0 : 1);
-        EXPECT_EQ(Doc().GetTrainingSettings().pruning, 0);
+        EXPECT_EQ(Doc().Training().pruning, 0);
     }
     EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
@@ -151,7 +151,7 @@ TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsS
     const QString page = MakePage("page.png");
     StartAs("root", {page});
     auto layout = std::make_unique<CLayout>();
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
     ASSERT_NE(Doc().GetLayout(), nullptr);
     m_prompt.Queue(PromptAnswer::No);
     Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
@@ -169,17 +169,17 @@ TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsS
 TEST_F(BlockClassifierCommands, SetUpTrainingStartsFromTheUsersTreeAndKeepsItOnCancel)
 {
     StartAs("root");
-    CTrainingSetup before = Doc().GetTrainingSettings();
+    CTrainingSetup before = Doc().Training();
     before.treeFilePath = driveRoot() + "/other.dtr";
     before.pruning = 0;
     before.none = 1;
-    Doc().SetTrainingSettings(before);
+    Doc().Training() = before;
 
     ASSERT_TRUE(Commands().Run(Cmd::SetUpTraining));  // Cancel
     ASSERT_EQ(shownSettings.size(), 1u);
     EXPECT_EQ(shownSettings[0].treeFilePath, Paths::UserTreeFile("root"));
-    EXPECT_EQ(Doc().GetTrainingSettings().treeFilePath, Paths::UserTreeFile("root"));
-    EXPECT_EQ(Doc().GetTrainingSettings().none, 1);
+    EXPECT_EQ(Doc().Training().treeFilePath, Paths::UserTreeFile("root"));
+    EXPECT_EQ(Doc().Training().none, 1);
 
     CTrainingSetup edited = shownSettings[0];
     edited.treeFilePath = driveRoot() + "/mine.dtr";
@@ -188,7 +188,7 @@ TEST_F(BlockClassifierCommands, SetUpTrainingStartsFromTheUsersTreeAndKeepsItOnC
     edited.test = 0;
     sheetAnswer = edited;
     ASSERT_TRUE(Commands().Run(Cmd::SetUpTraining));
-    const CTrainingSetup& now = Doc().GetTrainingSettings();
+    const CTrainingSetup& now = Doc().Training();
     EXPECT_EQ(now.treeFilePath, driveRoot() + "/mine.dtr");
     EXPECT_EQ(now.pruning, 1);
     EXPECT_EQ(now.none, 0);

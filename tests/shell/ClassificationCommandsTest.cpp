@@ -221,8 +221,8 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_EQ(m_ruleFile, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
-    EXPECT_FALSE(Doc().IsUnderstood());
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_FALSE(Doc().Page().Understood());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     EXPECT_TRUE(Enabled(Cmd::Understand));
     // The user sees what came of it.
@@ -259,7 +259,7 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
     EXPECT_EQ(m_calls.size(), 1);
     EXPECT_EQ(m_prompt.texts(), QStringList{"/x/Naxo/recog not found!"});
-    EXPECT_FALSE(Doc().IsLayoutModified());
+    EXPECT_FALSE(Doc().Page().LayoutModified());
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
 }
 
@@ -297,7 +297,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     CClassesSet(db()).SetUnderRules("user1", "Letter",
                                     "rule(1,[sender(X)=.true],[width(X)=.[40..100]]).\n"
                                     "rule(2,[date(X)=.true],[width(X)=.[1..30]]).\n");
-    Doc().SetShowLabels(false);
+    Doc().Page().SetShowLabels(false);
     View()->RunViewCommand(CLayoutView::kLevelBasicBlocks);
     ASSERT_EQ(View()->GetDisplayedLevel(), 0);
     ASSERT_TRUE(Enabled(Cmd::Understand));
@@ -307,9 +307,9 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     ASSERT_EQ(frames->GetCount(), 2);
     EXPECT_EQ(frames->GetAt(0)->GetLabelList(), QStringList{"Date"});
     EXPECT_EQ(frames->GetAt(1)->GetLabelList(), QStringList{"Sender"});
-    EXPECT_TRUE(Doc().IsUnderstood());
+    EXPECT_TRUE(Doc().Page().Understood());
     EXPECT_TRUE(Doc().GetShowLabels());
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
     EXPECT_EQ(View()->GetDisplayedLevel(), 4);
     EXPECT_FALSE(
         QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"})));
@@ -403,13 +403,13 @@ TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
     EXPECT_EQ(m_prompt.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
     EXPECT_FALSE(
         QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"})));
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
 
     Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
     EXPECT_TRUE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_TRUE(ReadBytes(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"}))
                     .contains("object("));
-    EXPECT_TRUE(Doc().IsUnderstood());
+    EXPECT_TRUE(Doc().Page().Understood());
 }
 
 TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
@@ -429,7 +429,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     DoubleClick(MiddleOf(kLevelFrame2, 1));
     EXPECT_EQ(script.seen(), QStringList{"133"});
     EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"Date"});
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     EXPECT_EQ(Frame().StatusMessage(), "Layout saved: page 1 of post.");
@@ -461,7 +461,7 @@ TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
     EXPECT_EQ(block->GetLabelList(), QStringList{"Date"});
     // The test programs' engine library is the fake, whose text this is.
     EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
     EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
@@ -497,7 +497,7 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
     script.Then(ModalScript::Ok);
     DoubleClick(empty);
     EXPECT_EQ(script.seen(), QStringList{"146"});
-    EXPECT_FALSE(Doc().IsLayoutModified());
+    EXPECT_FALSE(Doc().Page().LayoutModified());
 
     script.Then([](QDialog& d) {
         auto& result = static_cast<CClassificationResultDlg&>(d);
@@ -507,7 +507,7 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
     });
     DoubleClick(empty);
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
-    EXPECT_TRUE(Doc().IsLayoutModified());
+    EXPECT_TRUE(Doc().Page().LayoutModified());
     ASSERT_EQ(Doc().GetLayout()->GetBlockCount(kLevelFrame2), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"}) << i;

@@ -76,7 +76,8 @@ TEST_F(CommandRules, ImageAndLayoutStatesDriveTheRules)
 
     auto layout = std::make_unique<CLayout>();
     layout->SetDocumentClass("invoice");
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
+    Doc().StateChanged();
     EXPECT_TRUE(Enabled(Cmd::LayoutInfo));
     EXPECT_TRUE(Enabled(Cmd::ViewLayout));
     EXPECT_TRUE(Enabled(Cmd::Understand));
@@ -106,13 +107,13 @@ TEST_F(CommandRules, GreyedPanesShowTheirNamesAloneNotTheLastPagesNorMadeUpValue
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png")}));
     auto layout = std::make_unique<CLayout>();
     layout->SetDocumentClass("letter");
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
     Commands().Run(Cmd::ViewLayout);
     Frame().UpdateCommands();
     ASSERT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:letter");
 
     // A new page without a layout, then nothing open: no pane keeps the last page's values.
-    Doc().SetCurrentLayout(nullptr);
+    Doc().Page().SetLayout(nullptr);
     Commands().Run(Cmd::FileClose);
     Frame().UpdateCommands();
     EXPECT_FALSE(Frame().IsPaneEnabled(Pane::DocClass));
@@ -133,12 +134,12 @@ TEST_F(CommandRules, GreyedPanesShowTheirNamesAloneNotTheLastPagesNorMadeUpValue
 TEST_F(CommandRules, StoredDocumentPagesAndPanes)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png")}));
-    Doc().SetStoredDocument("letters", {"/a.tif", "/b.tif", "/c.tif"}, 1);
+    Doc().Navigation().SetDocument("letters", {"/a.tif", "/b.tif", "/c.tif"}, 1);
     EXPECT_TRUE(Enabled(Cmd::NextPage));
     EXPECT_TRUE(Enabled(Cmd::PreviousPage));
     EXPECT_EQ(Frame().PaneText(Pane::Document), "Document:Multi Page");
     EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:2/3");
-    Doc().SetStoredDocument("letters", {"/a.tif", "/b.tif", "/c.tif"}, 2);
+    Doc().Navigation().SetDocument("letters", {"/a.tif", "/b.tif", "/c.tif"}, 2);
     EXPECT_FALSE(Enabled(Cmd::NextPage));
     EXPECT_FALSE(Enabled(Cmd::LastPage));
     EXPECT_TRUE(Enabled(Cmd::FirstPage));

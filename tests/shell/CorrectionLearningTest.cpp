@@ -141,7 +141,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         if (i > 1) {
             ASSERT_TRUE(Commands().Run(Cmd::NextPage));
         }
-        ASSERT_EQ(Doc().GetPageNumber(), i) << m_prompt.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().Navigation().GetCurrentPageIndex() + 1, i) << m_prompt.texts().join('|').toStdString();
         Analyze();
         ASSERT_NE(Doc().GetLayout(), nullptr);
         ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 2u) << Regions(*Doc().GetLayout()).join(' ').toStdString();
@@ -152,7 +152,7 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         m_prompt.Queue(PromptAnswer::Yes);
         Doc().Correction().End();
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
-        ASSERT_EQ(Doc().IsLayoutModified(), 0);
+        ASSERT_EQ(Doc().Page().LayoutModified(), 0);
     }
     EXPECT_EQ(m_prompt.texts().count("Correct Global Analysis Rules not found into Data Base"), 0);
 

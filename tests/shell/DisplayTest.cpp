@@ -144,7 +144,7 @@ TEST_F(Display, TheViewShowsThePageOfTheDocumentAfterEveryChange)
     auto layout = std::make_unique<CLayout>();
     layout->SetImageWidth(400);
     layout->SetImageLength(300);
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
     Doc().SetViewMode(ViewMode::LayoutOverImage);
     EXPECT_EQ(ShownOnPage(), kBlack);
     EXPECT_TRUE(Commands().Run(Cmd::ViewLayout));
@@ -190,7 +190,7 @@ TEST_F(Display, SaveLayoutOfAPageImageOnItsOwnSaysWhereLayoutsGoAndIsNotAskedAbo
     layout->SetPageNumber(1);
     layout->SetImageWidth(400);
     layout->SetImageLength(300);
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
     Doc().SetLayoutModified(1);
     Commands().Update();
     ASSERT_TRUE(Commands().Action(Cmd::SaveLayout)->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(Display, SaveLayoutOfAPageImageOnItsOwnSaysWhereLayoutsGoAndIsNotAskedAbo
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(m_app->OnAppExit());
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();

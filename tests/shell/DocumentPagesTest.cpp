@@ -149,7 +149,7 @@ protected:
 
     void ClickCorrectionButton(int id)
     {
-        QWidget* dialog = Doc().GetCorrectionDialog();
+        QWidget* dialog = Doc().Correction().Dialog();
         ASSERT_NE(dialog, nullptr);
         QPushButton* button = dialog->findChild<QPushButton*>(QString::number(id));
         ASSERT_NE(button, nullptr);
@@ -209,13 +209,13 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_EQ(m_openedAs, "user1");
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
-    EXPECT_EQ(Doc().GetDocumentName(), "trio");
+    EXPECT_EQ(Doc().Navigation().GetDocumentName(), "trio");
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     // Page 2's stored layout is read only when page 2 is shown.
-    ASSERT_NE(Doc().GetPageLayouts(), nullptr);
-    EXPECT_EQ(Doc().GetPageLayouts()->size(), 0u);
+    ASSERT_NE(Doc().Navigation().GetPageLayouts(), nullptr);
+    EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 0u);
     EXPECT_FALSE(Enabled(Cmd::PreviousPage));
     EXPECT_FALSE(Enabled(Cmd::FirstPage));
     EXPECT_TRUE(Enabled(Cmd::NextPage));
@@ -226,7 +226,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
     EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
-    EXPECT_EQ(Doc().GetPageLayouts()->size(), 1u);
+    EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 1u);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
 
     // From the image in the layout view to the layout over the page, then page 3 (no layout).
@@ -256,24 +256,24 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
-    EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
-    ASSERT_NE(Doc().FindPageLayout(1), nullptr);
-    ASSERT_NE(Doc().FindPageLayout(2), nullptr);
-    EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
-    EXPECT_EQ(Doc().FindPageLayout(2)->GetDocumentClass(), "invoice");
-    EXPECT_EQ(Doc().GetPageLayouts()->size(), 2u);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
+    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), "invoice");
+    ASSERT_NE(Doc().Navigation().FindPageLayout(1), nullptr);
+    ASSERT_NE(Doc().Navigation().FindPageLayout(2), nullptr);
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(1)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(2)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 2u);
 
     // A write that fails keeps the mark and the stored copy, and says so.
-    const CLayout* storedBefore = Doc().FindPageLayout(1);
+    const CLayout* storedBefore = Doc().Navigation().FindPageLayout(1);
     Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     Doc().GetLayout()->SetDocumentClass("letter");
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
-    EXPECT_EQ(Doc().FindPageLayout(1), storedBefore);
-    EXPECT_EQ(Doc().FindPageLayout(1)->GetDocumentClass(), "invoice");
-    EXPECT_EQ(Doc().GetCarriedDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(1), storedBefore);
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(1)->GetDocumentClass(), "invoice");
+    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), "invoice");
     ASSERT_EQ(m_prompt.texts().size(), 1);
     EXPECT_TRUE(m_prompt.texts()[0].startsWith("Layout has not been saved\n")) << m_prompt.texts()[0].toStdString();
 }
@@ -284,25 +284,25 @@ TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
     StoreDocument("user1", "memo", 1, {1});
     // A modified layout of a stored page on screen: Cancel of the save question changes
     // nothing, login included.
-    Doc().SetCurrentLayout(LayoutOfPage("user1", "memo", 1));
+    Doc().Page().SetLayout(LayoutOfPage("user1", "memo", 1));
     Doc().SetLayoutModified(1);
     m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    EXPECT_EQ(Doc().GetLogin(), "root");
+    EXPECT_EQ(Doc().User().Login(), "root");
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
 
     m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    EXPECT_EQ(Doc().GetLogin(), "user1");
-    EXPECT_EQ(Doc().GetPages(), m_pages);
+    EXPECT_EQ(Doc().User().Login(), "user1");
+    EXPECT_EQ(Doc().Navigation().GetPages(), m_pages);
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetUserName(), "user1");
-    EXPECT_EQ(Doc().GetDocFolder(), Paths::UserDocDir("user1") + "/");
+    EXPECT_EQ(Doc().User().DocFolder(), Paths::UserDocDir("user1") + "/");
 
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
-    EXPECT_EQ(Doc().GetLogin(), "root");
-    EXPECT_EQ(Doc().GetPageLayouts(), nullptr);
+    EXPECT_EQ(Doc().User().Login(), "root");
+    EXPECT_EQ(Doc().Navigation().GetPageLayouts(), nullptr);
 }
 
 TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument)
@@ -310,7 +310,7 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     Start("user1");
     StoreDocument("user1", "fresh", 1, {});
     m_chosen->pages = m_pages;
-    Doc().SetCurrentLayout(LayoutOfPage("user1", "fresh", 1));
+    Doc().Page().SetLayout(LayoutOfPage("user1", "fresh", 1));
     Doc().SetLayoutModified(1);
 
     // Without "Open Document when done" nothing is opened or marked.
@@ -323,12 +323,12 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(m_prompt.texts().size(), 1);
     EXPECT_EQ(Doc().IsStoredDocument(), 0);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
 
     m_prompt.Queue(PromptAnswer::No);
     Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
-    EXPECT_EQ(Doc().GetDocumentName(), "fresh");
+    EXPECT_EQ(Doc().Navigation().GetDocumentName(), "fresh");
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
@@ -340,7 +340,7 @@ TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
     Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_FALSE(m_prompt.texts().isEmpty());
-    EXPECT_EQ(Doc().FindPageLayout(1), nullptr);
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(1), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
@@ -377,13 +377,13 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
     EXPECT_TRUE(Doc().GetLayout()->GetCorrections()[0].startsWith("group(c"));
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 1u);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     m_prompt.Queue(PromptAnswer::No);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(m_prompt.texts().last(), "Is the layout correct?");
-    EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
+    EXPECT_EQ(Doc().Correction().Dialog(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_TRUE(Doc().GetLayout()->GetCorrections().isEmpty());
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
 
@@ -396,11 +396,11 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     m_prompt.Queue(PromptAnswer::Cancel);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis) << "Cancel keeps the mode and the tool window";
-    ASSERT_NE(Doc().GetCorrectionDialog(), nullptr);
+    ASSERT_NE(Doc().Correction().Dialog(), nullptr);
     m_prompt.Queue(PromptAnswer::Yes);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasNone);
     const QStringList corrections = Doc().GetLayout()->GetCorrections();
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -425,7 +425,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     }
     layout->GlobalAnalysis(layout->GetRegionRows(), layout->GetRegionCols());
     ASSERT_TRUE(layout->LocalAnalysis().empty());
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
 
     // From the image view the command brings the layout view first.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
@@ -438,7 +438,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetReturnOnClick(), 1);
-    EXPECT_EQ(Doc().GetCorrectionDialog(), nullptr);
+    EXPECT_EQ(Doc().Correction().Dialog(), nullptr);
 
     CLayoutView* view = View();
     ASSERT_NE(view, nullptr);
@@ -534,7 +534,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     const int frames = Doc().GetLayout()->GetBlockCount(4);
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
 

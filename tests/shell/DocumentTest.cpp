@@ -14,8 +14,8 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     auto layout = std::make_unique<CLayout>();
     layout->SetDocumentClass("letter");
     CLayout* kept = layout.get();
-    Doc().SetCurrentLayout(std::move(layout));
-    Doc().SetStoredDocument("letters", {page}, 0);
+    Doc().Page().SetLayout(std::move(layout));
+    Doc().Navigation().SetDocument("letters", {page}, 0);
     Doc().SetLayoutModified(1);
 
     m_prompt.Queue(PromptAnswer::Cancel);
@@ -28,32 +28,32 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetLayout(), kept);
     EXPECT_EQ(Doc().GetDocumentClass(), "letter");
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
-    EXPECT_EQ(Doc().GetPages(), QStringList({page}));
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
+    EXPECT_EQ(Doc().Navigation().GetPages(), QStringList({page}));
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
-    EXPECT_EQ(Doc().GetDocumentName(), "letters");
-    EXPECT_NE(Doc().GetPageImage(), nullptr);
+    EXPECT_EQ(Doc().Navigation().GetDocumentName(), "letters");
+    EXPECT_NE(Doc().Page().Image(), nullptr);
 }
 
 TEST_F(Document, CloseKeepsALayoutThatYesDidNotSave)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
     m_prompt.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::FileClose);
     EXPECT_EQ(Doc().IsLayoutPresent(), 1);
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
 }
 
 TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("letter.png")}));
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
-    Doc().SetStoredDocument("letters", {"/x.tif"}, 0);
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
+    Doc().Navigation().SetDocument("letters", {"/x.tif"}, 0);
     Doc().SetLayoutModified(1);
-    Doc().SetShowLabels(1);
+    Doc().Page().SetShowLabels(1);
 
     m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
@@ -95,7 +95,7 @@ TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
     file.close();
     EXPECT_FALSE(Doc().OnOpenDocument(bad));
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
-    EXPECT_EQ(Doc().GetPageImage(), nullptr);
+    EXPECT_EQ(Doc().Page().Image(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(m_prompt.texts().isEmpty());
 }
@@ -111,7 +111,7 @@ TEST_F(Document, SaveAsOfAPlainImageWritesTheFileAndNoPageRow)
     EXPECT_TRUE(Commands().Run(Cmd::FileSaveAs));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_EQ(renames, 0);
-    EXPECT_TRUE(Doc().GetPages().isEmpty());
+    EXPECT_TRUE(Doc().Navigation().GetPages().isEmpty());
     EXPECT_FALSE(Doc().IsModified());
 }
 
@@ -119,7 +119,7 @@ TEST_F(Document, SaveAsTouchesThePageRowsOnlyAfterTheFileWasWritten)
 {
     const QString page = MakePage("p1.png");
     ASSERT_TRUE(Start("root", "s3cret", {page}));
-    Doc().SetStoredDocument("letters", {page, "/p2.tif"}, 0);
+    Doc().Navigation().SetDocument("letters", {page, "/p2.tif"}, 0);
     QStringList renamed;
     Doc().SetPageRowRename([&](const QString& login, const QString& document, int number, const QString& path) {
         EXPECT_TRUE(QFileInfo::exists(path));
@@ -131,23 +131,23 @@ TEST_F(Document, SaveAsTouchesThePageRowsOnlyAfterTheFileWasWritten)
     m_prompt.Queue(driveRoot() + "/no/such/folder/p1.tif");
     Commands().Run(Cmd::FileSaveAs);
     EXPECT_TRUE(renamed.isEmpty());
-    EXPECT_EQ(Doc().GetPages().value(0), page);
+    EXPECT_EQ(Doc().Navigation().GetPages().value(0), page);
 
     const QString target = driveRoot() + "/p1-new.tif";
     m_prompt.Queue(target);
     Commands().Run(Cmd::FileSaveAs);
     EXPECT_EQ(renamed, QStringList({"root/letters/1", target}));
-    EXPECT_EQ(Doc().GetPages(), QStringList({target, "/p2.tif"}));
+    EXPECT_EQ(Doc().Navigation().GetPages(), QStringList({target, "/p2.tif"}));
 }
 
 TEST_F(Document, PageFileNames)
 {
     ASSERT_TRUE(Start("root", "s3cret"));
-    EXPECT_EQ(Doc().GetPageFileName(true), Doc().GetDocFolder() + "Untitled");
+    EXPECT_EQ(Doc().GetPageFileName(true), Doc().User().DocFolder() + "Untitled");
     Doc().SetPathName("/data/pages/Scan01.TiF");
     EXPECT_EQ(Doc().GetPageFileName(true), "/data/pages/Scan01");
     EXPECT_EQ(Doc().GetPageFileName(false), "Scan01");
-    EXPECT_EQ(Doc().GetDocFolder(), Paths::InstallRoot() + "/Users/root/Doc/");
+    EXPECT_EQ(Doc().User().DocFolder(), Paths::InstallRoot() + "/Users/root/Doc/");
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ TEST_F(Document, SaveAsMovesTheStoredPageToTheNewFile)
     EnsureSchema(db);
     const qint64 pageId = CPaginaSet(db).AddPage("root", "letters", page, 1);
     ASSERT_TRUE(CImmaginePaginaSet(db).AddImage(page, 160, 120, 300, "png", page));
-    Doc().SetStoredDocument("letters", {page}, 0);
+    Doc().Navigation().SetDocument("letters", {page}, 0);
     Doc().SetModifiedFlag(true);
 
     const QString target = driveRoot() + "/p1-renamed.tif";

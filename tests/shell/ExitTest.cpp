@@ -125,7 +125,7 @@ TEST_F(Exit, TheWaitForRowsIsBounded)
 
 TEST_F(Exit, AModifiedLayoutIsAskedAboutAndCancelAbortsTheExit)
 {
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
     m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_FALSE(m_app->OnAppExit());

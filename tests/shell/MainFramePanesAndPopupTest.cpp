@@ -171,7 +171,7 @@ TEST_F(MainFrameFixture, PopupOverAPageImageHasItsZoomSubMenuAndPageCommands)
 TEST_F(MainFrameFixture, PopupOverALayoutCarriesTheWindowsCommands)
 {
     ASSERT_TRUE(Start("user1", "pw1", {MakePage("page.png")}));
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().SetViewMode(ViewMode::Layout);
     auto* view = qobject_cast<CLayoutView*>(Frame().centralWidget());
     ASSERT_NE(view, nullptr);

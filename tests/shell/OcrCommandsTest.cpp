@@ -50,8 +50,8 @@ protected:
             layout->SetBlock(4, i, std::move(block));
         }
         layout->SetBlockCount(4, int(frame2Labels.size()));
-        Doc().SetCurrentLayout(std::move(layout));
-        Doc().SetUnderstood(1);
+        Doc().Page().SetLayout(std::move(layout));
+        Doc().Page().SetUnderstood(1);
         Doc().SetLayoutModified(0);
         m_fake->calls.clear();
     }
@@ -77,12 +77,12 @@ TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
     Commands().Action(int(Cmd::Ocr))->trigger();
     EXPECT_EQ(offered, (QStringList{"body", "footer", "noise", "title"}));
     EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), (QStringList{"body", "title"}));
-    EXPECT_EQ(Doc().OcrCommands().Driver().GetWorkDir(), Doc().GetDocFolder());
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetWorkDir(), Doc().User().DocFolder());
     EXPECT_EQ(Text(0), QStringLiteral("fake text\r\n"));
     EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
     EXPECT_EQ(Text(2), QString());
     EXPECT_EQ(Text(3), QStringLiteral("fake text\r\n")) << "an area without a label is always read";
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
     Commands().Run(Cmd::Ocr);
     EXPECT_EQ(Text(0), QString());
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
     EXPECT_TRUE(m_fake->calls.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)
     Doc().OcrCommands().OcrBlock(4, 1);
     EXPECT_EQ(Text(0), QString());
     EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
-    EXPECT_EQ(Doc().IsLayoutModified(), 1);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     // An engine error comes up once the block is done; the block keeps its text.
     m_fake->failCall = "LoadImageFile";
     m_fake->failDescription = "Cannot open ocr_tmp.TIF";
@@ -157,7 +157,7 @@ TEST_F(OcrCommandsTest, ShowLabelFollowsTheFirstFrame2AreasLabel)
             layout->SetBlock(4, i, std::move(block));
         }
         layout->SetBlockCount(4, int(c.labels.size()));
-        Doc().SetCurrentLayout(std::move(layout));
+        Doc().Page().SetLayout(std::move(layout));
         Doc().SetLevel(c.level);
         EXPECT_EQ(Enabled(int(Cmd::ShowLabel)), c.enabled);
     }

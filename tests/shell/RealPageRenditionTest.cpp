@@ -90,7 +90,7 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     ocr.ClearLabels();
     ocr.AddLabel("title");
     ocr.AddLabel("body");
-    ASSERT_EQ(ocr.RecognizeLayout(&layout, Doc().GetPageImage()), 1);
+    ASSERT_EQ(ocr.RecognizeLayout(&layout, Doc().Page().Image()), 1);
     EXPECT_TRUE(ocr.TakeProblems().empty());
 
     int textAreas = 0, pictures = 0;
@@ -113,7 +113,7 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     // The page is not stored: its image header stands in for an image record.
     generator.SetImageInfoLookup([](const QString&, CPageImageInfo&) { return false; });
     ASSERT_EQ(
-        generator.GeneratePage("scan", 1, &layout, Doc().GetPageImage(), page, "NULL", "NULL", "article", &labels), 1);
+        generator.GeneratePage("scan", 1, &layout, Doc().Page().Image(), page, "NULL", "NULL", "article", &labels), 1);
     const QString doc = Paths::UserDocDir("root");
     OutputFixtures::ExpectValidXml(doc + "/scan.XML");
     const OutputFixtures::ToolRun html = OutputFixtures::RunTool("xsltproc", {doc + "/scan.XSL", doc + "/scan.XML"});

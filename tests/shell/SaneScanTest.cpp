@@ -100,8 +100,8 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].image, Paths::UserDocDir("user1") + "/grid.tif");
     EXPECT_TRUE(QFile::exists(stored[0].image));
-    EXPECT_EQ(Doc().GetPages(), QStringList{scan});
-    EXPECT_EQ(Doc().GetDocumentName(), "scanned");
+    EXPECT_EQ(Doc().Navigation().GetPages(), QStringList{scan});
+    EXPECT_EQ(Doc().Navigation().GetDocumentName(), "scanned");
     ASSERT_EQ(Doc().IsImageLoaded(), 1);
 
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));

@@ -43,11 +43,11 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     });
     ASSERT_TRUE(Commands().Run(Cmd::EvaluateSkew));
     EXPECT_EQ(script.seen(), QStringList({CSkewInfoDlg::kIdDialog}));
-    const auto& r = Doc().GetSkewRegion();
+    const auto& r = Doc().Page().SkewRegion();
     EXPECT_EQ(region, SkewRegionText(r[0], r[1]));
     EXPECT_EQ(type, "Text");
-    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 4)));
-    EXPECT_GT(Doc().GetSpreadFactor(), 0.0);
+    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().GetPageWidth()), 4)));
+    EXPECT_GT(Doc().Page().SpreadFactor(), 0.0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);  // OK returns to where it began
 
     // Modify stays in the skew view; the skew view's commands are there.
@@ -67,7 +67,7 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     });
     Commands().Run(Cmd::SkewInfo);
     EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
-    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().GetSkew(), Doc().GetPageWidth()), 3)));
+    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().GetPageWidth()), 3)));
     Commands().Run(Cmd::AcceptValues);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(script.unexpected(), 0);
@@ -92,7 +92,7 @@ TEST_F(SkewCommands, TheSkewViewsPopupRunsTheWindowsSkewCommands)
     entry(Cmd::SkewInfo)->trigger();
     EXPECT_EQ(script.seen(), QStringList({CSkewInfoDlg::kIdDialog, CSkewDataDlg::kIdDialog}));
 
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     menu = BuildPagePopup(Frame(), *view, view->PopupSubMenu());
     ASSERT_TRUE(entry(Cmd::ViewColumns)->isEnabled());
     script.Then([](QDialog& d) { ModalScript::Ok(d); });
@@ -120,14 +120,14 @@ TEST_F(SkewCommands, APageWithoutPeakOffersTheManualCorrection)
     m_prompt.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::EvaluateSkew);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Skew);
-    EXPECT_EQ(Doc().GetSkewRegion()[0], 1);
-    EXPECT_EQ(Doc().GetSkewRegion()[1], 20);
+    EXPECT_EQ(Doc().Page().SkewRegion()[0], 1);
+    EXPECT_EQ(Doc().Page().SkewRegion()[1], 20);
 }
 
 TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
 {
     OpenTextPage();
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().ShowView(ViewMode::ImageInLayoutView);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     ModalScript script;
@@ -139,7 +139,7 @@ TEST_F(SkewCommands, EvaluateSkewFromModeFiveReturnsToTheImageView)
 TEST_F(SkewCommands, ThePlainImageViewWithALayoutHasNoAreasAndItsColumnsEntryEvaluatesTheRegion)
 {
     OpenTextPage();
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Commands().Run(Cmd::ViewLayout);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_TRUE(Enabled(Cmd::ViewSections));
@@ -165,9 +165,9 @@ TEST_F(SkewCommands, ThePlainImageViewWithALayoutHasNoAreasAndItsColumnsEntryEva
 TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
 {
     OpenTextPage();
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     const std::vector<std::uint8_t> before(Doc().GetImageBits(),
-                                           Doc().GetImageBits() + Doc().GetPageImage()->GetImageSize());
+                                           Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
     ModalScript script;
     script.Then([](QDialog& d) {
         ModalScript::SetText(d, CRotateDlg::kIdSkew, "0");
@@ -179,7 +179,7 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_FALSE(Enabled(Cmd::SaveLayout));
-    EXPECT_EQ(Doc().GetSkew(), 0);
+    EXPECT_EQ(Doc().Page().Skew(), 0);
     ASSERT_EQ(m_prompt.shown().size(), 1u);
     EXPECT_TRUE(m_prompt.texts()[0].startsWith("Image spread factor = "));
     EXPECT_TRUE(m_prompt.texts()[0].endsWith("       "));
@@ -208,7 +208,7 @@ TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)
     EXPECT_EQ(QString(view()->metaObject()->className()), "CTiffView");
 
     // Layout, Background and Image: from 1 the view is replaced, among 3, 4 and 5 it stays.
-    Doc().SetCurrentLayout(std::make_unique<CLayout>());
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
     Commands().Run(Cmd::ViewLayout);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     QPointer<QWidget> layoutView = view();

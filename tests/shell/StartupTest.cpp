@@ -37,7 +37,7 @@ TEST_F(Startup, RightPasswordReachesTheMainWindow)
     EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_EQ(m_app->GetLogin(), "root");
     EXPECT_EQ(m_app->IsAdministrator(), 1);
-    EXPECT_EQ(Doc().GetLogin(), "root");
+    EXPECT_EQ(Doc().User().Login(), "root");
     EXPECT_EQ(QDir(m_app->GetUserFolder()), QDir(Paths::UserDir("root")));
     EXPECT_TRUE(Frame().isVisible());
     // Nothing open: the document panes are greyed with their names alone.

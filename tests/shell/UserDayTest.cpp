@@ -362,7 +362,7 @@ protected:
 
         // Saved, then rendered as XML by Generate XML, which opens the first page.
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
-        ASSERT_FALSE(Doc().IsLayoutModified()) << m_prompt.texts().join('|').toStdString();
+        ASSERT_FALSE(Doc().Page().LayoutModified()) << m_prompt.texts().join('|').toStdString();
         QList<QUrl> opened;
         Doc().XmlCommands().SetUrlOpener([&opened](const QUrl& url) {
             opened.append(url);
@@ -498,7 +498,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // apart, the class and the labels of the frame2 blocks given, and the layout saved.
     m_app.reset();
     Start(kLogin, kPassword);
-    ASSERT_EQ(Doc().GetLogin(), kLogin);
+    ASSERT_EQ(Doc().User().Login(), kLogin);
     QElapsedTimer analysis;
     qint64 analysing = 0, typing = 0;
     std::map<QString, int> blocksOfClass;
@@ -549,7 +549,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         blocksOfClass[ClassName(document.kind)] += frame2.GetCount();
         Doc().SetLayoutModified(true);
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
-        ASSERT_FALSE(Doc().IsLayoutModified()) << m_prompt.texts().join('|').toStdString();
+        ASSERT_FALSE(Doc().Page().LayoutModified()) << m_prompt.texts().join('|').toStdString();
     }
     steps.Done(QStringLiteral("user: %1 training pages analysed, corrected, classified, labelled, saved")
                    .arg(training.size()));
@@ -604,7 +604,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     QStringList confusions;
     for (const Document& document : heldOut) {
         // The page before was classified and understood only to be measured: not saved.
-        if (Doc().IsLayoutModified()) m_prompt.Queue(PromptAnswer::No);
+        if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
         OpenAndAnalyze(document);
         m_prompt.Clear();
         CLayout& layout = *Doc().GetLayout();
@@ -640,7 +640,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         layout.SetDocumentClass(ClassName(document.kind));
         ASSERT_TRUE(Commands().Run(Cmd::Understand));
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-        EXPECT_TRUE(Doc().IsUnderstood());
+        EXPECT_TRUE(Doc().Page().Understood());
         const CLevelLay& frame2 = *layout.GetLevel(kLevelFrame2);
         for (int i = 0; i < frame2.GetCount(); ++i) {
             ++blocks;
@@ -654,7 +654,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // the held-out one as it was recognised, the training one opened with its stored layout.
     const Document& realHeldOut = heldOut.back();
     ASSERT_FALSE(realHeldOut.drawn);
-    ASSERT_EQ(Doc().GetDocumentName(), realHeldOut.name);
+    ASSERT_EQ(Doc().Navigation().GetDocumentName(), realHeldOut.name);
     ASSERT_NO_FATAL_FAILURE(ReadAndRender(realHeldOut, "8071_093.3B.txt", steps));
     const Document& realTraining = training.back();
     ASSERT_FALSE(realTraining.drawn);

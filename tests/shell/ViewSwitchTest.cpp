@@ -37,9 +37,9 @@ TEST_F(ViewSwitch, SkewAngleAndSkewConvertAcrossThePageWidth)
     const int width = Doc().GetPageWidth();
     ASSERT_GT(width, 0);
     Doc().SetSkewFromAngle(std::asin(10.5L / width));  // a half rounds away from zero
-    EXPECT_EQ(Doc().GetSkew(), 11);
+    EXPECT_EQ(Doc().Page().Skew(), 11);
     Doc().SetSkewFromAngle(-std::asin(10.5L / width));
-    EXPECT_EQ(Doc().GetSkew(), -11);
+    EXPECT_EQ(Doc().Page().Skew(), -11);
     EXPECT_NEAR(double(Doc().GetSkewAngle()), std::atan(-11.0 / width), 1e-12);
 
     Doc().SetRegionRows(Rect(5, 40, 60, 90));

@@ -103,8 +103,8 @@ protected:
             ASSERT_EQ(CLayoutStore(db()).Load(*layout), 1);
             layouts->push_back(std::move(layout));
         }
-        Doc().SetStoredDocument(name, pages, 0);
-        Doc().SetPageLayouts(std::move(layouts));
+        Doc().Navigation().SetDocument(name, pages, 0);
+        Doc().Navigation().SetPageLayouts(std::move(layouts));
     }
 
     QString DocFile(const QString& name) const { return Paths::UserDocDir(kUser) + "/" + name; }
