@@ -9,6 +9,9 @@ struct Frame1Rules {
     // A single row as wide as the text beside it and as high as two of its rows or more is
     // rows of that text set touching, no heading.
     bool rowsSetTouching = false;
+    // Line pitches are compared with each row the page's reduction set touching counted as the
+    // rows it holds.
+    bool pitchPerRow = false;
 
     bool operator==(const Frame1Rules&) const = default;
 };

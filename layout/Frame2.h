@@ -23,6 +23,9 @@ struct Frame2Rules {
     // Single rows side by side in a column at least four times their height apart (a running
     // head and its page number) stay apart.
     bool farPiecesApart = false;
+    // Line pitches are compared with each row the page's reduction set touching counted as the
+    // rows it holds.
+    bool pitchPerRow = false;
 
     bool operator==(const Frame2Rules&) const = default;
 };

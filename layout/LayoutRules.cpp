@@ -60,6 +60,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "its height and word spaces (a running head and its page number) stay apart in the lines and "
                     "the frame2 build",
                     r});
+
+    r.frame1.pitchPerRow = true;
+    r.frame2.pitchPerRow = true;
+    rows.push_back({kCutsPitchPerRow,
+                    "the frame builds compare line pitches with each row the reduction set touching counted as "
+                    "the rows it holds",
+                    r});
     return rows;
 }
 

@@ -23,6 +23,7 @@ enum RegionCuts : int {
     kCutsOpenGutters = 6,
     kCutsJoiningTouchingRows = 7,
     kCutsTextBlocks = 8,
+    kCutsPitchPerRow = 9,
 };
 
 struct LayoutRules {

@@ -86,6 +86,9 @@ struct LineGaps {
     int rows = 0;
     int rowHeight = 0;  // the median height of the rows
     int pitch = 0;      // the median distance from the top of a row to the top of the next
+    // The pitch with each row as high as two or three of the page's rows (rows the page's
+    // reduction set touching) counted as that many rows.
+    int pitchPerRow = 0;
     int firstIndent = 0;  // how far the first row starts right of the area's other rows
 };
 
@@ -119,8 +122,9 @@ std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchin
 
 // Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
 // rows, not between lines in level order: two pieces of one row would give a negative gap
-// and a deviation that admits any gap.
-LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false)
+// and a deviation that admits any gap. With `oneRow`, the height of one row of the page's
+// type, the pitch per row is measured too.
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false, int oneRow = 0)
 {
     const std::vector<Rect> rows = TextRows(layout, rect, touchingLinesOneRow);
     LineGaps gaps;
@@ -142,6 +146,13 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
         gaps.firstIndent = rows[0].left - otherLeft;
     }
     gaps.pitch = Median(pitches);
+    if (oneRow > 0) {
+        std::vector<int> perRow;
+        for (size_t k = 1; k < rows.size(); ++k)
+            perRow.push_back((rows[k].top - rows[k - 1].top) /
+                             std::max(1, (rows[k - 1].Height() + oneRow / 2) / oneRow));
+        gaps.pitchPerRow = Median(std::move(perRow));
+    }
     if (count == 0) return gaps;
     gaps.mean = static_cast<int>(sum / count);
     long long squares = 0;
@@ -174,11 +185,13 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 // that differ by more than a quarter, or one a single row much taller than the other's rows
 // (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
 // other's text set touching is no heading.
-bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching)
+bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
+                   bool pitchPerRow = false)
 {
-    if (a.rows >= 3 && b.rows >= 3 && a.pitch > 0 && b.pitch > 0)
-        return Exceeds(std::max(a.pitch, b.pitch), std::min(a.pitch, b.pitch), kPitchRatioNumerator,
-                       kPitchRatioDenominator);
+    const int pa = pitchPerRow ? a.pitchPerRow : a.pitch;
+    const int pb = pitchPerRow ? b.pitchPerRow : b.pitch;
+    if (a.rows >= 3 && b.rows >= 3 && pa > 0 && pb > 0)
+        return Exceeds(std::max(pa, pb), std::min(pa, pb), kPitchRatioNumerator, kPitchRatioDenominator);
     if (rowsSetTouching && (RowsSetTouching(a, ra, b, rb) || RowsSetTouching(b, rb, a, ra))) return false;
     if (a.rows == 1 && b.rows >= 2) return Exceeds(a.rowHeight, b.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
     if (b.rows == 1 && a.rows >= 2) return Exceeds(b.rowHeight, a.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
@@ -322,9 +335,10 @@ public:
         const Rect r = s.GetRect();
         if (s.GetType() != area.GetType() || c.bottom > r.top || r.top - c.bottom > kFrame1MaxGap) return j + 1;
         // A heading over its text, or text of another line pitch, starts an area of its own.
-        const LineGaps areaGaps = LineGapsIn(m_layout, c);
-        const LineGaps setGaps = LineGapsIn(m_layout, r);
-        if (DifferentText(areaGaps, c, setGaps, r, m_rules.rowsSetTouching)) return j + 1;
+        const int oneRow = m_rules.pitchPerRow ? m_pageRowHeight : 0;
+        const LineGaps areaGaps = LineGapsIn(m_layout, c, false, oneRow);
+        const LineGaps setGaps = LineGapsIn(m_layout, r, false, oneRow);
+        if (DifferentText(areaGaps, c, setGaps, r, m_rules.rowsSetTouching, m_rules.pitchPerRow)) return j + 1;
         if (m_rules.typeSizesApart && EitherText(area, s) &&
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
@@ -621,6 +635,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
     const std::vector<SectionGutter> gutters = SectionGutters(*this, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers ? PageRowHeight(*this) : 0;
+    const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -628,7 +643,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
             StartComposite(*this, kLevelFrame2, n, *GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
             frames.free[i] = 0;
             const int column = frames.column[i];
-            LineGaps own = LineGapsIn(*this, GetBlock(kLevelFrame2, n)->GetRect());
+            LineGaps own = LineGapsIn(*this, GetBlock(kLevelFrame2, n)->GetRect(), false, oneRow);
 
             for (int j = i + 1; j < frames.Count(); ++j) {
                 if (!frames.IsFreeIn(j, column)) continue;
@@ -636,13 +651,13 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                 const CBlock& area = *GetBlock(kLevelFrame2, n);
                 const Rect a = area.GetRect();
                 const Rect r = g.GetRect();
-                const LineGaps theirs = LineGapsIn(*this, r);
+                const LineGaps theirs = LineGapsIn(*this, r, false, oneRow);
                 const LineGaps gaps = Combine(own, theirs);
                 if (IsRule(area) || IsRule(g)) continue;
                 const bool below =
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
-                    EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching) &&
+                    EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
                     !(rules.typeSizesApart && EitherText(area, g) &&
                       (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
                     !RuleBetween(*this, kLevelFrame1, a, r) &&
@@ -660,7 +675,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                 const Rect grown = Union(a, r);
                 JoinFrame2(*this, n, grown, g.GetType(), {g.GetNumber()});
                 frames.free[j] = 0;
-                own = LineGapsIn(*this, grown);
+                own = LineGapsIn(*this, grown, false, oneRow);
             }
             ++n;
         }
@@ -699,11 +714,11 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     // running head over its text, a footnote under it, two marginal notes.
                     // Areas without lines (none of the level below) have only the column's.
                     const LineGaps own = LineGapsIn(*this, c);
-                    const LineGaps theirs = LineGapsIn(*this, r);
+                    const LineGaps theirs = LineGapsIn(*this, r, false, oneRow);
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart =
-                        IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching) ||
+                        IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching, rules.pitchPerRow) ||
                         GutterBetween(gutters, c, r) ||
                         (rules.typeSizesApart && EitherText(*GetBlock(kLevelFrame2, current), *b) &&
                          (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||

@@ -543,6 +543,28 @@ TEST(BuildFrame2, ParagraphsOfOneTextBlockAreOneArea)
     }
 }
 
+// Rows of the page's type 10 high at a pitch of 11, the first four set touching in pairs by
+// the page's reduction (rows 20 high, 22 apart) over three rows apart: the same text, which
+// the earlier mark parted by its pitches, 22 and 11.
+TEST(BuildFrame2, RowsSetTouchingCountAsTheRowsTheyHoldInTheLinePitch)
+{
+    const Rect touching(0, 0, 100, 54), apart(0, 57, 100, 89);
+    const std::vector<Rect> lines = {{0, 0, 100, 20},  {0, 22, 100, 42}, {0, 44, 100, 54},
+                                     {0, 57, 100, 67}, {0, 68, 100, 78}, {0, 79, 100, 89}};
+    for (const int cuts : {kCutsPitchPerRow, kCutsTextBlocks}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        Add(layout, kLevelFrame1, touching);
+        Add(layout, kLevelFrame1, apart);
+        for (const Rect& r : lines) Add(layout, kLevelLines, r);
+        layout.BuildFrame2();
+        const std::vector<Rect> areas =
+            cuts == kCutsPitchPerRow ? std::vector<Rect>{{0, 0, 100, 89}} : std::vector<Rect>{touching, apart};
+        EXPECT_EQ(Rects(layout, kLevelFrame2), areas);
+    }
+}
+
 // "— 33 —": figures 6 high, the top stroke of one a row of its own that touches the rest, between
 // two dashes 1 high and 8 long, each 19 units away: more than three times the figures'
 // height, but within three dash lengths, which is the type's size. One area; a mark 4 long

@@ -342,6 +342,36 @@ TEST(RealBookPages, ARunningHeadAndItsPageNumberOnOneRowAreTwoAreas)
     }
 }
 
+// UNLV 8071_093.3B: the page's reduction sets the rows of its columns' text touching in twos
+// and threes here and there. Its second text zone (the first column of the right-hand text)
+// is one area under the newest mark; the earlier mark parts it where the rows set touching
+// make its line pitch look larger, and matches fewer of the page's text zones.
+TEST(RealPages, RowsSetTouchingStayInTheirTextBlock)
+{
+    const QString base = TestEnvironment::SourceDir() + "/data/pages/unlv/8071_093.3B";
+    QFile uzn(base + ".uzn");
+    ASSERT_TRUE(uzn.open(QIODevice::ReadOnly | QIODevice::Text)) << "missing fixture " << qPrintable(base);
+    std::vector<Rect> zones;  // in layout units: the page reduced by four
+    while (!uzn.atEnd()) {
+        const QStringList f = QString::fromUtf8(uzn.readLine()).simplified().split(' ');
+        if (f.size() >= 5 && f[4] == "Text")
+            zones.emplace_back(f[0].toInt() / 4, f[1].toInt() / 4, (f[0].toInt() + f[2].toInt()) / 4,
+                               (f[1].toInt() + f[3].toInt()) / 4);
+    }
+    ASSERT_GE(zones.size(), 2u);
+    CPageImage page;
+    ASSERT_TRUE(page.Load(base + ".tif").ok());
+    std::map<int, int> matched;
+    for (const int cuts : {kCutsPitchPerRow, kCutsTextBlocks}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeBookPage(page, cuts, layout);
+        EXPECT_EQ(HasAreaOfItsOwn(layout, zones[1]), cuts == kCutsPitchPerRow);
+        for (const Rect& zone : zones) matched[cuts] += HasAreaOfItsOwn(layout, zone);
+    }
+    EXPECT_GT(matched[kCutsPitchPerRow], matched[kCutsTextBlocks]);
+}
+
 // The book pages' rules down the page between two columns: the basic blocks stop at them,
 // and the rule comes out as a basic block of its own, on most of those pages. Some are
 // printed too faint to show as a rule at all once scanned, and stay as they were.
