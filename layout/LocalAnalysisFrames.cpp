@@ -713,7 +713,7 @@ Problems CLayout::BuildFrame2(const SectionGutterStrips& sectionGutters)
                     // The column's statistics admit what the two areas' own lines do not: a
                     // running head over its text, a footnote under it, two marginal notes.
                     // Areas without lines (none of the level below) have only the column's.
-                    const LineGaps own = LineGapsIn(*this, c);
+                    const LineGaps own = LineGapsIn(*this, c, false, oneRow);
                     const LineGaps theirs = LineGapsIn(*this, r, false, oneRow);
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
