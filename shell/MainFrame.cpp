@@ -596,7 +596,7 @@ void CMainFrame::UpdatePanes()
     }
     // A page of a classified document without a layout still belongs to the class.
     const QString documentClass =
-        m_document.IsLayoutPresent() ? m_document.GetDocumentClass() : m_document.GetCarriedDocumentClass();
+        m_document.IsLayoutPresent() ? m_document.GetDocumentClass() : m_document.Navigation().GetCarriedClass();
     QLabel* classPane = m_panes.value(Pane::DocClass);
     classPane->setEnabled(m_document.IsLayoutPresent());
     classPane->setText(QStringLiteral("DocClass:") + documentClass);

@@ -124,7 +124,7 @@ TEST_F(CommandRules, GreyedPanesShowTheirNamesAloneNotTheLastPagesNorMadeUpValue
 
     // A page of a classified document without a layout of its own shows the document's class.
     ASSERT_TRUE(Doc().OnOpenDocument(MakePage("q.png")));
-    Doc().SetStoredDocument("books", {"/a.tif", "/b.tif"}, 1);
+    Doc().Navigation().SetDocument("books", {"/a.tif", "/b.tif"}, 1);
     Doc().Navigation().SetCarriedClass("book");
     Frame().UpdateCommands();
     EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:book");

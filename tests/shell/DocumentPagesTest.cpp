@@ -565,8 +565,8 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     const QByteArray scanBytes = ReadAll(scan);
     ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
     RotateBy("5");
-    const int width = Doc().GetPageImage()->GetWidth();
-    const int height = Doc().GetPageImage()->GetHeight();
+    const int width = Doc().Page().Image()->GetWidth();
+    const int height = Doc().Page().Image()->GetHeight();
     ASSERT_NE(width, 160);
     // The layout an analysis of the rotated page gives (the analysis has its own tests).
     auto layout = LayoutOfPage("user1", "duo", 1);
@@ -574,14 +574,14 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     layout->SetImageLength(static_cast<short>(height));
     Put(*layout, 0, {2, 5, 25, 10});
     Put(*layout, 4, {2, 5, 25, 10});
-    Doc().SetCurrentLayout(std::move(layout));
+    Doc().Page().SetLayout(std::move(layout));
     Doc().SetLayoutModified(1);
     m_prompt.Clear();
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
-    EXPECT_EQ(Doc().IsLayoutModified(), 0);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_FALSE(Doc().IsModified());
-    const QString kept = Doc().GetPages()[0];
+    const QString kept = Doc().Navigation().GetPages()[0];
     EXPECT_NE(kept, scan);
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
@@ -597,8 +597,8 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_NE(Doc().GetLayout(), nullptr) << m_prompt.texts().join('|').toStdString();
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    EXPECT_EQ(Doc().GetPageImage()->GetWidth(), width);
-    EXPECT_EQ(Doc().GetPageImage()->GetHeight(), height);
+    EXPECT_EQ(Doc().Page().Image()->GetWidth(), width);
+    EXPECT_EQ(Doc().Page().Image()->GetHeight(), height);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
 }
 
@@ -620,7 +620,7 @@ TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
         << m_prompt.texts()[0].toStdString();
     EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
     EXPECT_EQ(ReadAll(scan), scanBytes);
-    const QString kept = Doc().GetPages()[0];
+    const QString kept = Doc().Navigation().GetPages()[0];
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
 }

@@ -187,7 +187,7 @@ TEST_F(OcrCommandsTest, EngineThatCannotBeLoadedIsReportedWhenTheDocumentIsMade)
 TEST_F(OcrCommandsTest, OcrIsOfferedOnAPageLabelledByHandAndSaysWhatItRead)
 {
     StartWithLayout({{"title"}, {"body"}});
-    Doc().SetUnderstood(0);
+    Doc().Page().SetUnderstood(0);
     EXPECT_TRUE(Enabled(int(Cmd::Ocr)));
     ModalScript script;
     script.Then([](QDialog& d) {
