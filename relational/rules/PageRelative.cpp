@@ -5,8 +5,8 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[6] = {"x_rel_centre", "y_rel_centre", "rel_width",
-                                    "rel_height",   "top_rank",     "bottom_rank"};
+const char* const kPredicates[9] = {"x_rel_centre", "y_rel_centre", "rel_width",     "rel_height",  "top_rank",
+                                    "bottom_rank",  "blocks",       "extent_aspect", "side_by_side"};
 
 namespace {
 
@@ -66,8 +66,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         extent.bottom = std::max(extent.bottom, b.bottom);
     }
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
-    int predicateOf[6];
-    for (int i = 0; i < 6; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
+    int predicateOf[9];
+    for (int i = 0; i < 9; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
     const auto add = [&](int which, int block, qint64 value) {
         facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
@@ -84,6 +84,18 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         add(4, b.block, above + 1);
         add(5, b.block, below + 1);
     }
+    // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
+    // and the most blocks a horizontal line through a block's centre meets (its columns).
+    int sideBySide = 0;
+    for (const Box& b : boxes) {
+        const double y = (b.top + b.bottom) / 2;
+        int met = 0;
+        for (const Box& other : boxes) met += other.top <= y && y <= other.bottom ? 1 : 0;
+        sideBySide = std::max(sideBySide, met);
+    }
+    add(6, page, qint64(boxes.size()));
+    add(7, page, spanX <= 0 ? 1000 : qint64(std::lround(1000.0 * spanY / spanX)));
+    add(8, page, sideBySide);
 }
 
 }  // namespace PageRelative

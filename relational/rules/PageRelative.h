@@ -9,14 +9,15 @@
 
 namespace PageRelative {
 
-// The derived predicates, each of one argument, the block: the first four are thousandths
-// (0 to 1000), the ranks whole numbers from 1 up.
-extern const char* const kPredicates[6];
+// The derived predicates, each of one argument: of a block, four thousandths (0 to 1000) and
+// two ranks (whole numbers from 1 up); of the page, the count of its blocks, the height of
+// their extent in thousandths of its width, and the most blocks side by side.
+extern const char* const kPredicates[9];
 constexpr int kThousandths = 4;
 
 // Adds to a page object's facts the derived facts of every block the page has a rectangle for
-// (`part_of(1,B)=.true` with width, height, x_pos_centre and y_pos_centre of B). Objects of
-// no page leave the facts as they are.
+// (`part_of(1,B)=.true` with width, height, x_pos_centre and y_pos_centre of B), and those of
+// the page. Objects of no page leave the facts as they are.
 void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& predicates);
 
 }  // namespace PageRelative

@@ -759,6 +759,48 @@ TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
     EXPECT_EQ(all.ruleText, relative.ruleText);
 }
 
+// Pages of two volumes of a book family: one column of three blocks on 600 by 800 pages, two
+// columns of two blocks on 700 by 900, each page a little different; scaled by `scale`.
+QString OneOrTwoColumns(bool training, double scale)
+{
+    QString text = "concept_list([class(_)=.one,class(_)=.two]).\n";
+    const auto n = [scale](double v) { return QString::number(qRound(v * scale)); };
+    for (int i = 0; i < 4; ++i)
+        for (const char* kind : {"one", "two"}) {
+            const bool one = qstrcmp(kind, "one") == 0;
+            QString facts =
+                QStringLiteral("image_lenght(1)=.%1,\nimage_width(1)=.%2").arg(n(one ? 800 : 900), n(one ? 600 : 700));
+            const int blocks = one ? 3 : 4;
+            for (int b = 0; b < blocks; ++b) {
+                const double x = one ? 300 : (b % 2 ? 500 : 200), y = one ? 150 + 220 * b + 5 * i : 250 + 350 * (b / 2);
+                facts +=
+                    QStringLiteral(",\npart_of(1,%1)=.true,\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.%4,"
+                                   "\ny_pos_centre(%1)=.%5")
+                        .arg(b + 2)
+                        .arg(n(one ? 480 : 260), n(one ? 180 + 3 * i : 300), n(x), n(y));
+            }
+            text += QStringLiteral("object('%1%2',[class(1)=.%3],[%4]).\n")
+                        .arg(kind)
+                        .arg(i)
+                        .arg(training ? kind : "null", facts);
+        }
+    return text;
+}
+
+TEST(LearnerEngine, ClassesByThePagesArrangementCarryToAVolumeScannedLarger)
+{
+    const Naxo::Result learnt = LearnText(OneOrTwoColumns(true, 1));
+    EXPECT_FALSE(learnt.ruleText.contains("image_")) << learnt.ruleText.toStdString();
+    // Scanned 1.25 times as large, the one-column pages are larger than the two-column
+    // pages taught: a rule of the page's size would class them two.
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText), Description::Parse(OneOrTwoColumns(false, 1.25)),
+                                 Recog::Limits(), answers)
+                    .ok());
+    EXPECT_EQ(answers.answers.join(' ').count("class(1)=.one"), 4) << answers.answers.join(' ').toStdString();
+    EXPECT_EQ(answers.answers.join(' ').count("class(1)=.two"), 4) << answers.answers.join(' ').toStdString();
+}
+
 TEST(LearnerEngine, WhatSearchesKeepForLaterOnesChangesNoRule)
 {
     // The benchmark's training sets learnt keeping all the search made for later searches, and

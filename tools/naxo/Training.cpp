@@ -178,13 +178,17 @@ void Training::ReadObjects(const ObjectSource& objects)
         }
 }
 
-// Where a page's blocks lie in layout units. Pages are held at one resolution, so a block's
-// size in layout units measures its type and lines alike in every book; where it lies
-// depends on the book's format and margins.
+// Where a page's blocks lie in layout units, and the page's size. Pages are held at one
+// resolution, so a block's size in layout units measures its type and lines alike in every
+// book; where it lies depends on the book's format and margins, and the page's size on the
+// format and on how the volume was scanned.
 bool Training::IsPageMeasure(const Predicate& predicate)
 {
-    return predicate.arity == 1 &&
-           (predicate.name == QLatin1String("x_pos_centre") || predicate.name == QLatin1String("y_pos_centre"));
+    static const char* const kMeasures[] = {"x_pos_centre", "y_pos_centre", "image_lenght", "image_width"};
+    if (predicate.arity != 1) return false;
+    for (const char* name : kMeasures)
+        if (predicate.name == QLatin1String(name)) return true;
+    return false;
 }
 
 bool Training::IsPageRelative(const Predicate& predicate)
