@@ -2,6 +2,7 @@
 
 #include "layout/BitCounts.h"
 #include "layout/ShearScorer.h"
+#include "layout/TextSkew.h"
 
 #include <algorithm>
 #include <climits>
@@ -61,14 +62,8 @@ constexpr double kLargeRows = 125;
 constexpr double kSkewMarginRows = 50;
 constexpr double kSpreadMarginRows = 200;
 
-constexpr int kCoarseStep = 20;
 constexpr int kFineStep = 10;
 constexpr int kMaxRefinements = 64;
-
-// Bands the page skew search tries at most, and how far its peak must stand above the
-// usual score of the coarse search for the band to count as text lines.
-constexpr std::size_t kMaxSkewCandidates = 12;
-constexpr double kMinPeakContrast = 1.15;
 
 // A row distance divided by the scale, truncated; scales of 0 or below count as 1.
 int ScaledRows(double rows, float scale)
@@ -193,74 +188,25 @@ SkewRegion CHistogram::NarrowImage(SkewRegion region, int large) const
     return region;
 }
 
-std::vector<SkewRegion> CHistogram::SkewRegionCandidates(float scale) const
+Status CHistogram::FindPageSkew(const CTextSkew& text, float scale, SkewRegion& region, TextSkewResult& skew) const
 {
-    const int thin = ScaledRows(kThinRows, scale);
-    const int large = ScaledRows(kLargeRows, scale);
-    const int margin = ScaledRows(kSkewMarginRows, scale);
-
-    std::vector<SkewRegion> text, others;
-    for (const Band& band : FindBands(margin, thin)) {
-        int type = kSkewRegionImage;
-        if (band.height < thin)
-            type = kSkewRegionHorizontalLine;
-        else if (band.height < large)
-            type = kSkewRegionText;
-        (type == kSkewRegionText ? text : others).push_back(SkewRegion{band.first, band.last, band.average, type});
-    }
-    // Densest first, the upper band first among equals: the order FindSkewRegion prefers.
-    auto denser = [](const SkewRegion& a, const SkewRegion& b) { return a.mean > b.mean; };
-    std::stable_sort(text.begin(), text.end(), denser);
-    std::stable_sort(others.begin(), others.end(), denser);
-    std::vector<SkewRegion> candidates = text;
-    for (const SkewRegion& region : others) candidates.push_back(NarrowImage(region, large));
-    return candidates;
-}
-
-Status CHistogram::FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const
-{
-    shear = 0;
+    skew = TextSkewResult{};
     region = SkewRegion{};
-    std::vector<SkewRegion> candidates = SkewRegionCandidates(scale);
-    const bool anyBand = !candidates.empty();
-    if (candidates.size() > kMaxSkewCandidates) candidates.resize(kMaxSkewCandidates);
-    if (!anyBand) {
-        // Turned far enough, the lines of a full page blur into one another from margin to
-        // margin and no band closes: the densest window of the visited rows stands in.
-        const int margin = std::max(ScaledRows(kSkewMarginRows, scale), 0);
-        if (GetRows() - 2 * margin > 0)
-            candidates.push_back(NarrowImage(SkewRegion{margin, GetRows() - margin - 1, m_mean, kSkewRegionImage},
-                                             ScaledRows(kLargeRows, scale)));
-    }
-    for (SkewRegion candidate : candidates) {
-        // The lines of a band turned by the shear being tried leave the band's rows, and a
-        // search clipped to them favours small shears: the band is measured in a window of
-        // at least W + 1 rows around it, as a picture band is.
-        const int missing = m_bytesPerRow + 1 - (candidate.lastRow - candidate.firstRow + 1);
-        if (missing > 0) {
-            candidate.firstRow = std::max(candidate.firstRow - missing / 2, 0);
-            candidate.lastRow = std::min(candidate.lastRow + (missing + 1) / 2, GetRows() - 1);
-        }
-        ShearCache cache;
-        const int found = SearchShear(cache, bits, candidate.firstRow, candidate.lastRow);
-        if (found == 0) continue;
-        // Text lines sheared into place stand out; a picture's rows score alike at any shear.
-        const std::int64_t peak = CachedScore(cache, bits, found, candidate.firstRow, candidate.lastRow);
-        std::vector<std::int64_t> coarse;
-        for (const auto& [s, score] : cache.scores)
-            if ((s + m_bytesPerRow) % kCoarseStep == 0) coarse.push_back(score);
-        if (coarse.empty()) continue;
-        std::nth_element(coarse.begin(), coarse.begin() + coarse.size() / 2, coarse.end());
-        const std::int64_t usual = coarse[coarse.size() / 2];
-        if (static_cast<double>(peak) < kMinPeakContrast * static_cast<double>(usual)) continue;
-        region = candidate;
-        shear = found;
+    const int margin = std::max(ScaledRows(kSkewMarginRows, scale), 0);
+    const int first = margin;
+    const int last = GetRows() - margin - 1;
+    if (first > last) return FindSkewRegion(region, scale);
+    // Every row of the page between the margins is measured, whatever bands a turned
+    // page's lines blur into: one band of a few lines, a rule or a picture tells little.
+    skew = text.Measure(first, last, scale);
+    if (skew.verdict == TextSkewVerdict::kText) {
+        std::uint64_t sum = 0;
+        for (int r = first; r <= last; ++r) sum += m_counts[r];
+        region = SkewRegion{first, last, static_cast<int>(sum / static_cast<std::uint64_t>(last - first + 1)),
+                            kSkewRegionText};
         return Status::Ok();
     }
-    // No band gave a shear: the band measured alone stands, with no skew.
-    if (!anyBand) return FindSkewRegion(region, scale);
-    region = candidates.front();
-    return Status::Ok();
+    return FindSkewRegion(region, scale);
 }
 
 std::int64_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const
@@ -324,13 +270,16 @@ int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow
 
 int CHistogram::SearchShear(ShearCache& cache, const std::uint8_t* bits, int firstRow, int lastRow) const
 {
-    const int w = m_bytesPerRow;
-    auto score = [&](int shear) { return CachedScore(cache, bits, shear, firstRow, lastRow); };
+    return SearchShearPeak(m_bytesPerRow,
+                           [&](int shear) { return CachedScore(cache, bits, shear, firstRow, lastRow); });
+}
 
+int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score)
+{
     // Coarse search over the whole range.
     std::int64_t best = 0;
     int bestShear = 0;
-    for (int shear = -w; shear <= w; shear += kCoarseStep) {
+    for (int shear = -w; shear <= w; shear += kShearCoarseStep) {
         const std::int64_t s = score(shear);
         if (s > best) {
             best = s;

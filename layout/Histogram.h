@@ -7,9 +7,11 @@
 // one) is taken as 1, so no distance is ever divided by zero.
 #pragma once
 
+#include "layout/TextSkew.h"
 #include "platform/Problem.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -56,17 +58,11 @@ public:
     // 0 when no shear scores above 0.
     int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
 
-    // The skew of the page: the bands FindSkewRegion chooses among, tried in its order of
-    // preference (text bands densest first, then lines and pictures), each measured as
-    // EstimateSkew measures, in a window of at least W + 1 rows around the band; a band
-    // whose search finds no shear, or only the flat peak of a picture, gives way to the
-    // next. With no band at all the densest window of W + 1 rows is tried. Fills `region`
-    // with the rows the shear comes from (the first band when none gives a shear: the shear
-    // is then 0) and succeeds; when there is no band and the window gives no shear either,
-    // fails as FindSkewRegion does (zeroed region) with `shear` 0.
-    Status FindPageSkew(const std::uint8_t* bits, float scale, SkewRegion& region, int& shear) const;
-    // The candidate bands of FindPageSkew in the order it tries them.
-    std::vector<SkewRegion> SkewRegionCandidates(float scale) const;
+    // The skew of the page's text, measured by `text` (made on the bitmap this histogram
+    // counted) on every row between the margins of the skew region. Succeeds with those
+    // rows as the region (type text) when text lines were found; otherwise `skew` says what
+    // the rows hold and the region and the status are FindSkewRegion's.
+    Status FindPageSkew(const CTextSkew& text, float scale, SkewRegion& region, TextSkewResult& skew) const;
 
     // Sharpness of the histogram of rows first..last sheared by `shear` rows over the width.
     // Rows outside the bitmap are clipped. 64-bit: squared counts of a large band overflow 32.
@@ -96,6 +92,13 @@ private:
     int m_bytesPerRow = 0;
     int m_mean = 0;
 };
+
+// Steps of the coarse shear search.
+inline constexpr int kShearCoarseStep = 20;
+// The shear of the highest score in -w..w: a coarse search in steps of 20, a walk in steps
+// of 10 up to the peak from its far side, and parabolas through the walk's last three
+// points; 0 when no coarse shear scores above 0.
+int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score);
 
 // A shear of `shear` rows over `widthPixels` as an angle in degrees (0 for no width).
 double ShearToDegrees(int shear, int widthPixels);

@@ -42,7 +42,12 @@ CHistogram RowsOf(const CPageImage& page)
 Status SkewOf(const CPageImage& page, const CHistogram& rows, SkewEstimate& estimate)
 {
     estimate = SkewEstimate{};
-    return rows.FindPageSkew(page.GetBits(), RatioOf(page), estimate.region, estimate.shear);
+    const CTextSkew text(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    TextSkewResult skew;
+    const Status found = rows.FindPageSkew(text, RatioOf(page), estimate.region, skew);
+    estimate.shear = skew.shear;
+    estimate.verdict = skew.verdict;
+    return found;
 }
 
 double SpreadOf(const CPageImage& page, const CHistogram& rows)
@@ -244,10 +249,10 @@ Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate)
     return SkewOf(page, RowsOf(page), estimate);
 }
 
-int EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow)
+TextSkewResult EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow)
 {
-    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-    return histogram.EstimateSkew(page.GetBits(), firstRow, lastRow);
+    const CTextSkew text(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    return text.Measure(firstRow, lastRow, RatioOf(page));
 }
 
 Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced)

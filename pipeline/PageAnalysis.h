@@ -40,12 +40,17 @@ namespace PageAnalysis {
 struct SkewEstimate {
     SkewRegion region;  // the rows the shear was measured on
     int shear = 0;      // rows over the page width; positive: lines descend to the right
+    // kText when the shear is measured on lines of text; otherwise no skew was found and
+    // the shear is 0.
+    TextSkewVerdict verdict = TextSkewVerdict::kNoShear;
 };
 // Fails with "No histogram peak detected" when the page has no band of rows to measure
 // (the estimate is then a zeroed region and no shear).
 Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate);
-// The shear measured on rows first..last (inclusive) the user chose; 0 when none scores.
-int EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow);
+// The skew of the text lines on rows first..last (inclusive) the user chose: the shear
+// when they hold lines of text, else what they hold (a picture, a rule, nothing that
+// scores) and no shear.
+TextSkewResult EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow);
 
 // ---- Reduced page ------------------------------------------------------------------------
 

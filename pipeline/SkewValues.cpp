@@ -51,6 +51,19 @@ QString SkewRegionTypeText(int type)
     }
 }
 
+QString NoSkewFoundText(TextSkewVerdict verdict)
+{
+    switch (verdict) {
+    case TextSkewVerdict::kText: return {};
+    case TextSkewVerdict::kNoShear: return QStringLiteral("No skew found: no shear of these rows scores above 0.");
+    case TextSkewVerdict::kPicture:
+        return QStringLiteral("No skew found: these rows hold a picture, not lines of text.");
+    case TextSkewVerdict::kRule:
+        return QStringLiteral("No skew found: these rows hold a rule or a single line, not lines of text.");
+    }
+    return {};
+}
+
 SmoothingThresholds ComputeThresholds(int columns, double spreadFactor, int bandHeight)
 {
     return EstimateSmoothingThresholds(columns, spreadFactor, bandHeight);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/ReducedBitmap.h"
+#include "layout/TextSkew.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ double TruncateDecimals(double value, int decimals);
 QString SkewRegionText(int firstRow, int lastRow);
 // "Text", "Horizontal Line", "Image", or "Unrecognized".
 QString SkewRegionTypeText(int type);
+// Why no skew was found on the rows measured; empty when the verdict is text.
+QString NoSkewFoundText(TextSkewVerdict verdict);
 
 // The thresholds proposed from the reduced bitmap's columns, a spread factor and the mean
 // text-band height c of the reduced bitmap.

@@ -78,8 +78,11 @@ void CSkewCommands::OnEvaluateSkew()
     CSkewInfoDlg dialog({m_page.SpreadFactor(),
                          TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 4),
                          SkewRegionText(skewRegion[0], skewRegion[1]), SkewRegionTypeText(skewRegion[3])});
-    if (dialog.DoModal() != CSkewInfoDlg::kModify)
-        m_events.SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
+    const bool modify = dialog.DoModal() == CSkewInfoDlg::kModify;
+    // The angle shown is no measurement: say so after the report, which stays as it is.
+    if (estimate.verdict != TextSkewVerdict::kText)
+        ShowMessage(NoSkewFoundText(estimate.verdict), PromptIcon::Information);
+    if (!modify) m_events.SetViewMode(rememberedMode == ViewMode::ImageInLayoutView ? ViewMode::Image : rememberedMode);
 }
 
 void CSkewCommands::OnSkewInfo()
@@ -98,9 +101,11 @@ void CSkewCommands::OnEvaluateRegion()
 {
     CPageImage* page = m_page.Image();
     if (!page) return;
-    m_page.SetSkew(PageAnalysis::EstimateSkewOfRows(*page, m_page.SkewRegion()[0], m_page.SkewRegion()[1]));
+    const TextSkewResult skew = PageAnalysis::EstimateSkewOfRows(*page, m_page.SkewRegion()[0], m_page.SkewRegion()[1]);
+    m_page.SetSkew(skew.shear);
     m_events.UpdateAllViews();
     OnSkewInfo();
+    if (skew.verdict != TextSkewVerdict::kText) ShowMessage(NoSkewFoundText(skew.verdict), PromptIcon::Information);
 }
 
 void CSkewCommands::OnRotate()

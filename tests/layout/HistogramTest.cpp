@@ -248,9 +248,11 @@ TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
         EXPECT_GT(std::abs(histogram.EstimateSkew(page.bits.data(), first.firstRow, first.lastRow) - shear), 2);
 
         SkewRegion region;
-        int found = 0;
-        ASSERT_TRUE(histogram.FindPageSkew(page.bits.data(), 1.0f, region, found).ok());
-        EXPECT_LE(std::abs(found - shear), 3) << "estimate " << found;
+        TextSkewResult found;
+        const CTextSkew text(page.bits.data(), page.rows(), page.bytesPerRow);
+        ASSERT_TRUE(histogram.FindPageSkew(text, 1.0f, region, found).ok());
+        EXPECT_EQ(found.verdict, TextSkewVerdict::kText);
+        EXPECT_LE(std::abs(found.shear - shear), 3) << "estimate " << found.shear;
         EXPECT_GT(region.lastRow, 500);
         EXPECT_EQ(region.type, kSkewRegionText);
     }
@@ -258,21 +260,26 @@ TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
 
 TEST(Histogram, PageSkewWithoutTextLines)
 {
-    // Nothing but a bar: its search finds no shear, and the answer is 0 on the bar.
+    // Nothing but a bar: no skew is found; the region is the single band's, the bar.
     Rows bar(400, 40);
     bar.Band(100, 30, 320);
     SkewRegion region;
-    int shear = 5;
-    ASSERT_TRUE(bar.Histogram().FindPageSkew(bar.bits.data(), 1.0f, region, shear).ok());
-    EXPECT_EQ(shear, 0);
+    TextSkewResult skew;
+    ASSERT_TRUE(bar.Histogram().FindPageSkew(CTextSkew(bar.bits.data(), bar.rows(), bar.bytesPerRow), 1.0f, region,
+                                             skew)
+                    .ok());
+    EXPECT_NE(skew.verdict, TextSkewVerdict::kText);
+    EXPECT_EQ(skew.shear, 0);
     EXPECT_EQ(region, (SkewRegion{100, 129, 320, kSkewRegionText}));
 
     // No band at all: the message of the single-band search, a zeroed region.
     Rows blank(400, 40);
-    shear = 5;
-    EXPECT_EQ(blank.Histogram().FindPageSkew(blank.bits.data(), 1.0f, region, shear).problem(),
+    EXPECT_EQ(blank.Histogram()
+                  .FindPageSkew(CTextSkew(blank.bits.data(), blank.rows(), blank.bytesPerRow), 1.0f, region, skew)
+                  .problem(),
               (Problem{kNoPeak, PromptIcon::Exclamation}));
-    EXPECT_EQ(shear, 0);
+    EXPECT_EQ(skew.verdict, TextSkewVerdict::kNoShear);
+    EXPECT_EQ(skew.shear, 0);
     EXPECT_EQ(region, SkewRegion{});
 }
 
@@ -315,4 +322,57 @@ TEST(Histogram, DegreesAndRadians)
     EXPECT_NEAR(DegreesToRadians(ShearToDegrees(100, 2496)), std::atan(100.0 / 2496), 1e-12);
     EXPECT_EQ(TruncateTo3Decimals(1.23456), 1.234);
     EXPECT_EQ(TruncateTo3Decimals(-1.23456), -1.234);
+}
+
+TEST(TextSkew, MeasuresTheLinesOfTheRowsWhereverTheShearTakesThem)
+{
+    struct Case {
+        int shear;
+        int firstRow, lastRow;  // the rows measured
+    };
+    // Lines 40 rows high every 140 rows from row 200; the narrow bands hold two lines that
+    // leave them by up to the shear.
+    const Case cases[] = {{37, 150, 850},  {-23, 150, 850}, {0, 150, 850},  {64, 150, 850}, {-101, 150, 850},
+                          {5, 150, 850},   {-5, 150, 850},  {101, 200, 400}, {-90, 280, 560}, {250, 150, 850}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shear);
+        const Rows page = ShearedTextLines(c.shear, 312, 1000);
+        const CTextSkew text(page.bits.data(), page.rows(), page.bytesPerRow);
+        const TextSkewResult found = text.Measure(c.firstRow, c.lastRow, 1.0f);
+        EXPECT_EQ(found.verdict, TextSkewVerdict::kText);
+        EXPECT_LE(std::abs(found.shear - c.shear), 2) << "estimate " << found.shear;
+        EXPECT_GE(found.lines, 2);
+    }
+}
+
+TEST(TextSkew, PicturesRulesSingleLinesAndPaperGiveNoSkew)
+{
+    constexpr int bytesPerRow = 160;
+    auto measure = [](const Rows& page, int first, int last) {
+        return CTextSkew(page.bits.data(), page.rows(), page.bytesPerRow).Measure(first, last, 1.0f).verdict;
+    };
+    auto blacken = [](Rows& page, int x, int y) {
+        page.bits[static_cast<std::size_t>(y) * page.bytesPerRow + x / 8] &=
+            static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    };
+
+    // A halftone: dots at random, a third of the pixels.
+    Rows picture(600, bytesPerRow);
+    std::mt19937 random(7);
+    for (int y = 100; y < 500; ++y)
+        for (int x = 0; x < 8 * bytesPerRow; ++x)
+            if (random() % 3 == 0) blacken(picture, x, y);
+    EXPECT_EQ(measure(picture, 50, 549), TextSkewVerdict::kPicture);
+
+    // A rule 4 rows thick across the page, alone or with one line of text below it.
+    Rows rule(600, bytesPerRow);
+    rule.Band(300, 4, 8 * bytesPerRow);
+    EXPECT_EQ(measure(rule, 250, 350), TextSkewVerdict::kRule);
+    Rows line = ShearedTextLines(20, bytesPerRow, 450, 250);  // one line, from row 250
+    line.Band(200, 4, 8 * bytesPerRow);
+    EXPECT_EQ(measure(line, 150, 440), TextSkewVerdict::kRule);
+
+    Rows paper(600, bytesPerRow);
+    EXPECT_EQ(measure(paper, 0, 599), TextSkewVerdict::kNoShear);
+    EXPECT_EQ(measure(paper, 700, 900), TextSkewVerdict::kNoShear);  // rows outside the page
 }

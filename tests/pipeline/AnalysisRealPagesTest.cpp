@@ -130,20 +130,21 @@ INSTANTIATE_TEST_SUITE_P(Pages, RealPageAnalysis,
                              return name + (info.param.dialogThresholds ? "_smallBlocks" : "");
                          });
 
-// Real pages turned by known angles: the skew search finds the turn, where the band
-// measured alone lies in the photo (8087_054.3B) or no band closes at all (8071_093.3B).
-TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
+// Real pages turned by known angles: the skew found is the turn plus the page's own skew
+// (Leptonica's pixFindSkew on the page as scanned), where a band of rows measured alone
+// lies in the photo (8087_054.3B), on a few lines or in no closed band at all.
+TEST(RealPageSkew, TurnedPagesGiveTheirTurn)
 {
     struct Case {
         const char* path;
-        double turned;     // degrees, positive: lines descend to the right
-        double ownSkew;    // of the page as scanned
-        double tolerance;  // degrees
+        double turned;   // degrees, positive: lines descend to the right
+        double ownSkew;  // of the page as scanned, by pixFindSkew
     };
     const Case cases[] = {
-        {"unlv/8087_054.3B.tif", 3.0, 0.05, 0.2},  {"unlv/8087_054.3B.tif", -3.0, 0.05, 0.2},
-        {"unlv/8087_054.3B.tif", 2.5, 0.05, 0.2},  {"leptonica/pageseg2.tif", 2.0, 0.0, 0.2},
-        {"unlv/8071_093.3B.tif", -2.5, 0.42, 1.0},
+        {"unlv/8087_054.3B.tif", 3.0, 0.047},    {"unlv/8087_054.3B.tif", -3.0, 0.047},
+        {"unlv/8087_054.3B.tif", 2.5, 0.047},    {"unlv/8071_093.3B.tif", -3.0, 0.422},
+        {"unlv/8071_093.3B.tif", -2.0, 0.422},   {"leptonica/feyn.tif", -2.0, 0.953},
+        {"leptonica/pageseg1.tif", 2.0, 0.125},  {"leptonica/pageseg2.tif", 2.0, 0.016},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " turned by " + std::to_string(c.turned));
@@ -154,10 +155,32 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurnNeverZero)
         ASSERT_EQ(page.Rotate(DegreesToRadians(-c.turned)), 1);
         PageAnalysis::SkewEstimate skew;
         ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
-        const int shear = skew.shear;
-        EXPECT_NE(shear, 0);
-        EXPECT_NEAR(ShearToDegrees(shear, page.GetWidth()), c.turned + c.ownSkew, c.tolerance);
+        EXPECT_EQ(skew.verdict, TextSkewVerdict::kText);
+        EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), c.turned + c.ownSkew, 0.15);
     }
+}
+
+// The band of rows the row histogram picks on 8087_054.3B turned by 3 degrees lies in the
+// photo (image rows 1034 to 2274 of the page as scanned) and measured alone gives a wrong
+// skew; the skew of the page's text does not fall for it.
+TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
+{
+    const QString path = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
+    CPageImage page;
+    ASSERT_TRUE(page.Load(path).ok());
+    ASSERT_EQ(page.Rotate(DegreesToRadians(-3.0)), 1);
+    const CHistogram rows(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    SkewRegion band;
+    ASSERT_TRUE(rows.FindSkewRegion(band, 1.0f).ok());
+    EXPECT_GT(band.firstRow, 1034);
+    EXPECT_LT(band.lastRow, 2274 + 150);
+    const double alone = ShearToDegrees(rows.EstimateSkew(page.GetBits(), band.firstRow, band.lastRow), page.GetWidth());
+    EXPECT_GT(std::abs(alone - 3.047), 0.5) << alone;
+
+    PageAnalysis::SkewEstimate skew;
+    ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
+    EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), 3.047, 0.15);
 }
 
 namespace {

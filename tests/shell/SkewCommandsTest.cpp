@@ -162,6 +162,35 @@ TEST_F(SkewCommands, ThePlainImageViewWithALayoutHasNoAreasAndItsColumnsEntryEva
     EXPECT_EQ(script.unexpected(), 0);
 }
 
+// Evaluate Region measures the rows the user chose; rows without lines of text give no
+// skew, and a hint after the Skew Data says why.
+TEST_F(SkewCommands, EvaluateRegionSaysWhenTheRowsHoldNoText)
+{
+    OpenTextPage();
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
+    struct Case {
+        int firstRow, lastRow;
+        QString hint;  // none: the skew is measured
+    };
+    const Case cases[] = {
+        {300, 1500, {}},
+        {2900, 3250, "No skew found: no shear of these rows scores above 0."},
+        {336, 350, "No skew found: these rows hold a rule or a single line, not lines of text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstRow);
+        Doc().SetSkewFromAngle(0.01L);
+        Doc().SetRegionRows(Rect(0, c.firstRow, Doc().GetPageWidth(), c.lastRow));
+        m_prompt.Clear();
+        ModalScript script;
+        script.Then([](QDialog& d) { ModalScript::Ok(d); });
+        ASSERT_TRUE(Commands().Run(Cmd::EvaluateRegion));
+        EXPECT_EQ(script.seen(), QStringList({CSkewDataDlg::kIdDialog}));
+        EXPECT_EQ(m_prompt.texts(), c.hint.isEmpty() ? QStringList() : QStringList({c.hint}));
+        EXPECT_EQ(Doc().Page().Skew(), 0);  // the page is straight, and no skew is 0 as well
+    }
+}
+
 TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
 {
     OpenTextPage();

@@ -1,0 +1,180 @@
+#include "layout/TextSkew.h"
+
+#include "layout/BitCounts.h"
+#include "layout/Histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr int kStripBytes = 8;
+// A strip row with at least this many black pixels of 64 is solid ink, not text: a
+// scanner's dark border, a book's edge, a black picture. It counts as paper, so that the
+// long straight edges such ink makes do not pass for lines.
+constexpr int kSolidInkPixels = 40;
+
+// Rows for a resolution scale of 1: the lag of the score (about a stroke's height), and
+// the heights a text line may have at the shear found (the upper one the row histogram's
+// image band).
+constexpr double kLagRows = 6;
+constexpr double kMinLineRows = 6;
+constexpr double kMaxLineRows = 125;
+// How far the best score must stand above the usual score of the coarse search for the
+// rows to hold lines: a picture's rows score alike at every shear.
+constexpr double kMinPeakContrast = 1.3;
+
+int ScaledRows(double rows, float scale)
+{
+    const double s = (scale > 0.0f && std::isfinite(scale)) ? static_cast<double>(scale) : 1.0;
+    return std::max(1, static_cast<int>(rows / s));
+}
+
+}  // namespace
+
+CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
+    : m_rows(std::max(rows, 0)),
+      m_bytesPerRow(std::max(bytesPerRow, 0))
+{
+    const int strips = (m_bytesPerRow + kStripBytes - 1) / kStripBytes;
+    m_cells.assign(static_cast<std::size_t>(strips) * static_cast<std::size_t>(m_rows), 0);
+    m_solidInRow.assign(static_cast<std::size_t>(m_rows), 0);
+    for (int k = 0; k < strips; ++k) {
+        const int begin = k * kStripBytes;
+        m_stripMiddles.push_back(begin + std::min(begin + kStripBytes, m_bytesPerRow));
+    }
+    for (int r = 0; r < m_rows; ++r) {
+        const std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_bytesPerRow);
+        for (int k = 0; k < strips; ++k) {
+            const int begin = k * kStripBytes;
+            const int bytes = std::min(kStripBytes, m_bytesPerRow - begin);
+            int black = 0;
+            if (bytes == kStripBytes) {
+                std::uint64_t white = 0;
+                std::memcpy(&white, row + begin, kStripBytes);
+                black = 64 - CountOnes(white);
+            } else {
+                black = static_cast<int>(CountBlackPixels(row + begin, static_cast<std::size_t>(bytes)));
+            }
+            const bool solid = black * 64 >= kSolidInkPixels * 8 * bytes;
+            m_cells[static_cast<std::size_t>(k) * m_rows + r] = static_cast<std::uint8_t>(solid ? 0 : black);
+            m_solidInRow[static_cast<std::size_t>(r)] |= solid;
+        }
+    }
+}
+
+void CTextSkew::ShearedCounts(int shear, int firstRow, int lastRow, std::vector<std::int32_t>& counts) const
+{
+    const int lines = lastRow - firstRow + 1;
+    counts.assign(static_cast<std::size_t>(std::max(lines, 0)), 0);
+    if (lines <= 0 || m_bytesPerRow == 0) return;
+    const double perByte = static_cast<double>(shear) / m_bytesPerRow;
+    for (std::size_t k = 0; k < m_stripMiddles.size(); ++k) {
+        // Rows the strip's middle lies below the page's middle at this shear (the middles
+        // are kept doubled).
+        const int offset = static_cast<int>(std::lround((m_stripMiddles[k] - m_bytesPerRow) * 0.5 * perByte));
+        // Line i reads strip row firstRow + i + offset.
+        const int from = std::max(0, -(firstRow + offset));
+        const int to = std::min(lines, m_rows - (firstRow + offset));
+        if (from >= to) continue;
+        const std::uint8_t* cells = m_cells.data() + k * static_cast<std::size_t>(m_rows) + (firstRow + offset);
+        std::int32_t* out = counts.data();
+        for (int i = from; i < to; ++i) out[i] += cells[i];
+    }
+}
+
+std::int64_t CTextSkew::Score(int shear, int firstRow, int lastRow, int lag) const
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, m_rows - 1);
+    if (firstRow > lastRow) return 0;
+    ShearedCounts(shear, firstRow, lastRow, m_counts);
+    std::int64_t score = 0;
+    const std::size_t k = static_cast<std::size_t>(std::max(lag, 1));
+    for (std::size_t i = k; i < m_counts.size(); ++i) {
+        const std::int64_t step = m_counts[i] - m_counts[i - k];
+        score += step * step;
+    }
+    return score;
+}
+
+CTextSkew::Runs CTextSkew::CountRuns(int shear, int firstRow, int lastRow, float scale) const
+{
+    std::vector<std::int32_t> counts;
+    ShearedCounts(shear, firstRow, lastRow, counts);
+    Runs runs;
+    if (counts.empty()) return runs;
+    // A line is a run of rows a quarter of the way from the paper between lines (the tenth
+    // of the rows with least ink) to the lines' ink (the tenth with most).
+    std::vector<std::int32_t> sorted = counts;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 10, sorted.end());
+    const std::int32_t low = sorted[sorted.size() / 10];
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 9 / 10, sorted.end());
+    const std::int32_t high = sorted[sorted.size() * 9 / 10];
+    const std::int32_t threshold = low + (high - low) / 4;
+    const int minLine = ScaledRows(kMinLineRows, scale);
+    const int maxLine = ScaledRows(kMaxLineRows, scale);
+    int run = 0;
+    for (std::size_t i = 0; i <= counts.size(); ++i) {
+        if (i < counts.size() && counts[i] > threshold) {
+            ++run;
+            continue;
+        }
+        if (run >= maxLine)
+            ++runs.tall;
+        else if (run >= minLine)
+            ++runs.lines;
+        run = 0;
+    }
+    return runs;
+}
+
+TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, m_rows - 1);
+    TextSkewResult result;
+    if (firstRow > lastRow || m_bytesPerRow == 0) return result;
+
+    const int w = m_bytesPerRow;
+    const int lag = ScaledRows(kLagRows, scale);
+    std::map<int, std::int64_t> scores;
+    auto score = [&](int shear) {
+        const auto found = scores.find(shear);
+        if (found != scores.end()) return found->second;
+        return scores.emplace(shear, Score(shear, firstRow, lastRow, lag)).first->second;
+    };
+    int shear = SearchShearPeak(w, score);
+    if (score(shear) <= 0) {
+        // Nothing but paper and solid ink: a rule, or a band of black.
+        const auto solid = m_solidInRow.begin();
+        if (std::any_of(solid + firstRow, solid + lastRow + 1, [](std::uint8_t s) { return s != 0; }))
+            result.verdict = TextSkewVerdict::kRule;
+        return result;
+    }
+    // The search ends on its grid unless a parabola beats it: walk to the best shear nearby.
+    for (const int step : {1, -1})
+        while (std::abs(shear + step) <= w && score(shear + step) > score(shear)) shear += step;
+
+    std::vector<std::int64_t> coarse;
+    for (int s = -w; s <= w; s += kShearCoarseStep) coarse.push_back(score(s));
+    std::nth_element(coarse.begin(), coarse.begin() + coarse.size() / 2, coarse.end());
+    const std::int64_t usual = coarse[coarse.size() / 2];
+    if (static_cast<double>(score(shear)) < kMinPeakContrast * static_cast<double>(usual)) {
+        result.verdict = TextSkewVerdict::kPicture;
+        return result;
+    }
+    const Runs runs = CountRuns(shear, firstRow, lastRow, scale);
+    result.lines = runs.lines;
+    if (runs.lines < 2) {
+        // Ink taller than a line is a picture; else a rule or a line alone.
+        result.verdict = runs.tall > 0 ? TextSkewVerdict::kPicture : TextSkewVerdict::kRule;
+        return result;
+    }
+    result.verdict = TextSkewVerdict::kText;
+    result.shear = shear;
+    return result;
+}
