@@ -4,6 +4,7 @@
 
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "store/ClassLabelHierarchy.h"
@@ -48,6 +49,12 @@ int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, 
     // The image path names the page's image record and the image element.
     m_imageBaseName = pageImageFileName;
     m_class = documentClass;
+    m_labelElements.clear();
+    if (labels && labels->GetClassCount() > 0) {
+        const QStringList names = labels->GetLabels(0);
+        const QStringList elements = ClassLabelName::LabelElements(documentClass, names);
+        for (qsizetype i = 0; i < names.size(); ++i) m_labelElements.insert(names[i], elements[i]);
+    }
 
     const int areas = layout->GetBlockCount(4);
     if (areas == 0) return 0;

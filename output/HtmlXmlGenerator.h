@@ -18,6 +18,7 @@
 #include "platform/Problem.h"
 #include "platform/Rect.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -130,6 +131,13 @@ public:
     // The labels from the topmost ancestor down to `label` in class 0 of the hierarchy;
     // a label the hierarchy does not know stands alone.
     static QStringList GetLabelPath(const QString& label, const CClassLabelHierarchy* labels);
+    // The element name of a label of class 0 of the hierarchy in the page markup (its
+    // markup spelling, made distinct where stored names clash); a label it does not know,
+    // its markup spelling.
+    static QString LabelElement(const QString& label, const QString& documentClass,
+                                const CClassLabelHierarchy* labels);
+    // The same for the labels of the page being written.
+    QString LabelElement(const QString& label) const;
     // Number of kept blocks with this label; 0 for "".
     int CountLabel(const QString& label) const;
 
@@ -151,6 +159,7 @@ private:
     int m_pageWidth = 0;
     QString m_imageBaseName;
     QString m_class;
+    QHash<QString, QString> m_labelElements;
     QString m_userLogin;
     ImageInfoLookup m_imageInfo;
     Problems m_problems;
@@ -161,7 +170,8 @@ QString UnderscoreToHyphen(QString text);
 // The integer part of length * 100 / width + 0.5; 0 for a width of 0.
 int Percent(int length, int width);
 // The text of a CSS skeleton for a chosen font and the labels of a class.
-QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels);
+QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels,
+                    const QString& documentClass = QString());
 
 // Markup escapes for each place a text goes.
 namespace Markup {

@@ -75,13 +75,13 @@ void AppendEscaped(QString& out, char32_t code)
     }
 }
 
-int CssAligns(const QString& css, const QString& label, QStringView alignment)
+int CssAligns(const QString& css, const QString& label, const QString& element, QStringView alignment)
 {
     if (label.isEmpty()) return 0;
     // Labels appear hyphenated in the page markup and in the generated skeleton, so a rule
     // is found whichever of the two spellings the CSS file uses.
     const QString hyphenatedCss = UnderscoreToHyphen(css);
-    const qsizetype at = hyphenatedCss.indexOf(ClassLabelName::MarkupOf(label), 0, Qt::CaseInsensitive);
+    const qsizetype at = hyphenatedCss.indexOf(element, 0, Qt::CaseInsensitive);
     if (at < 0) return 0;
     qsizetype end = at;
     while (end < hyphenatedCss.size() && hyphenatedCss[end] != u'\r' && hyphenatedCss[end] != u'\n') ++end;
@@ -102,13 +102,14 @@ int Percent(int length, int width)
     return static_cast<int>(length * 100.0 / width + 0.5);
 }
 
-QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels)
+QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels,
+                    const QString& documentClass)
 {
     QString css = QStringLiteral("TD {font: ") + QString::number(pointSize) + QStringLiteral("pt ") + face;
     css += bold ? QStringLiteral(";font-weight: bold;text-align:justify;}\r\n")
                 : QStringLiteral(";text-align:justify;}\r\n");
-    for (const QString& label : labels)
-        css += QStringLiteral("TD.") + ClassLabelName::MarkupOf(label) + QStringLiteral(" {font-size: 10pt;}\r\n");
+    for (const QString& element : ClassLabelName::LabelElements(documentClass, labels))
+        css += QStringLiteral("TD.") + element + QStringLiteral(" {font-size: 10pt;}\r\n");
     css += QStringLiteral("BR {font-size: 10pt;}\r\n");
     return css;
 }
@@ -166,12 +167,12 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
 
 int CHtmlXmlGenerator::CssAlignsLeft(const QString& label) const
 {
-    return CssAligns(m_cssText, label, u"LEFT");
+    return CssAligns(m_cssText, label, LabelElement(label), u"LEFT");
 }
 
 int CHtmlXmlGenerator::CssAlignsCenter(const QString& label) const
 {
-    return CssAligns(m_cssText, label, u"CENTER");
+    return CssAligns(m_cssText, label, LabelElement(label), u"CENTER");
 }
 
 unsigned CHtmlXmlGenerator::GetMode(const std::vector<unsigned>& values)

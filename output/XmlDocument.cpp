@@ -35,25 +35,25 @@ constexpr LevelTags kLevelTags[kLevelCount] = {
 
 // "undefined" as the class spells it, when one of its labels is that word in another letter
 // case: the DTD's enumeration then holds only that spelling.
-QString UndefinedSpelling(const CClassLabelHierarchy* labels)
+QString UndefinedSpelling(const QString& documentClass, const CClassLabelHierarchy* labels)
 {
     if (HasClass(labels))
         for (const QString& name : labels->GetLabels(0))
-            if (ClassLabelName::IsUndefined(name)) return ClassLabelName::MarkupOf(name);
+            if (ClassLabelName::IsUndefined(name)) return CHtmlXmlGenerator::LabelElement(name, documentClass, labels);
     return kUndefinedLabel;
 }
 
 // The value of a block's label attribute: its label when the class has it, else "undefined",
 // since the DTD enumerates the class's labels only.
-QString LabelValue(const CBlock& block, const CClassLabelHierarchy* labels)
+QString LabelValue(const CBlock& block, const QString& documentClass, const CClassLabelHierarchy* labels)
 {
     const QString label = block.GetLabel();
     if (!label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0)
-        return Markup::Escape(ClassLabelName::MarkupOf(label));
-    return UndefinedSpelling(labels);
+        return Markup::Escape(CHtmlXmlGenerator::LabelElement(label, documentClass, labels));
+    return UndefinedSpelling(documentClass, labels);
 }
 
-QString BlockLine(const CBlock& block, const CClassLabelHierarchy* labels)
+QString BlockLine(const CBlock& block, const QString& documentClass, const CClassLabelHierarchy* labels)
 {
     QString line = QStringLiteral("<block\tindexblock=\"") + Num(block.GetNumber());
     line += QStringLiteral("\"\ttop=\"") + Num(4LL * block.GetTop()) + u'"';
@@ -61,7 +61,7 @@ QString BlockLine(const CBlock& block, const CClassLabelHierarchy* labels)
     line += QStringLiteral("\"\t\tleft=\"") + Num(4LL * block.GetLeft());
     line += QStringLiteral("\"\t\tright=\"") + Num(4LL * block.GetRight()) + u'"';
     line += QStringLiteral("\t  physical-type=\"") + Num(block.GetType());
-    line += QStringLiteral("\"\tlabel=\"") + LabelValue(block, labels) + u'"';
+    line += QStringLiteral("\"\tlabel=\"") + LabelValue(block, documentClass, labels) + u'"';
     if (!block.GetSubBlocks().empty()) {
         line += QStringLiteral("\tsubblockslist=\"");
         for (int sub : block.GetSubBlocks()) line += Num(sub) + u' ';
@@ -81,6 +81,21 @@ QString CHtmlXmlGenerator::PageBase(const QString& documentName, int pageNumber,
 QString CHtmlXmlGenerator::CropBase(const QString& documentName, int pageNumber, int pageCount, int blockIndex)
 {
     return documentName + u'_' + Num(pageNumber) + u'-' + Num(pageCount) + u'j' + Num(blockIndex);
+}
+
+QString CHtmlXmlGenerator::LabelElement(const QString& label, const QString& documentClass,
+                                        const CClassLabelHierarchy* labels)
+{
+    if (!HasClass(labels)) return ClassLabelName::MarkupOf(label);
+    const QStringList names = labels->GetLabels(0);
+    const qsizetype at = names.indexOf(label);
+    if (at < 0) return ClassLabelName::MarkupOf(label);
+    return ClassLabelName::LabelElements(documentClass, names)[at];
+}
+
+QString CHtmlXmlGenerator::LabelElement(const QString& label) const
+{
+    return m_labelElements.value(label, ClassLabelName::MarkupOf(label));
 }
 
 bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels)
@@ -118,24 +133,26 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
                                    const CLayout* layout, const CClassLabelHierarchy* labels) const
 {
     const QString pageBase = PageBase(documentName, layout->GetPageNumber(), pageCount);
+    const QString root = ClassLabelName::ClassElement(documentClass);
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
     xml += QStringLiteral("<?xml-stylesheet href=\"") +
            Markup::FileUrl(Paths::UserDocDir(m_userLogin) + u'/' + pageBase + QStringLiteral(".XSL")) +
            QStringLiteral("\" type=\"text/xsl\"?>\r\n");
     if (!documentClass.isEmpty())
-        xml += QStringLiteral("<!DOCTYPE ") + documentClass + QStringLiteral(" SYSTEM \"") +
+        xml += QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"") +
                Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass + QStringLiteral(".DTD")) +
                QStringLiteral("\">\r\n");
-    xml += u'<' + documentClass + QStringLiteral(">\r\n<logic-structure>");
+    xml += u'<' + root + QStringLiteral(">\r\n<logic-structure>");
 
     for (const CBlock& block : m_blocks) {
         const QString label = block.GetLabel();
         if (!IsStructuralLabel(label, labels)) continue;
         const QStringList path = GetLabelPath(label, labels);
         QString opening, closing;
-        for (const QString& name : path) opening += u'<' + ClassLabelName::MarkupOf(name) + QStringLiteral(">\r\n");
+        for (const QString& name : path)
+            opening += u'<' + LabelElement(name, documentClass, labels) + QStringLiteral(">\r\n");
         for (qsizetype i = path.size() - 1; i >= 0; --i)
-            closing += QStringLiteral("</") + ClassLabelName::MarkupOf(path[i]) + QStringLiteral(">\r\n");
+            closing += QStringLiteral("</") + LabelElement(path[i], documentClass, labels) + QStringLiteral(">\r\n");
         if (CountLabel(label) >= 2) {
             opening.chop(3);
             opening += QStringLiteral(" ID=\"id") + Num(block.GetNumber()) + QStringLiteral("\">");
@@ -164,26 +181,32 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
         const int count = layout->GetBlockCount(level);
         xml += QLatin1String(kLevelTags[level].start) + Num(count) + QStringLiteral("\">\r\n");
         for (int i = 0; i < count; ++i)
-            if (const CBlock* block = layout->GetBlock(level, i)) xml += BlockLine(*block, labels);
+            if (const CBlock* block = layout->GetBlock(level, i)) xml += BlockLine(*block, documentClass, labels);
         xml += QLatin1String(kLevelTags[level].end);
     }
     xml += QStringLiteral("</blocklevels>\r\n");
     xml += QStringLiteral("</geometric-structure>\r\n");
-    xml += QStringLiteral("</") + documentClass + QStringLiteral(">\r\n");
+    xml += QStringLiteral("</") + root + QStringLiteral(">\r\n");
     return xml;
 }
 
 QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLabelHierarchy* labels)
 {
+    // Every label by its element name, its parent too.
     QStringList names, parents;
     if (HasClass(labels)) {
-        names = labels->GetLabels(0);
-        parents = labels->GetParentLabels(0);
+        const QStringList stored = labels->GetLabels(0);
+        names = ClassLabelName::LabelElements(documentClass, stored);
+        for (const QString& parent : labels->GetParentLabels(0)) {
+            const qsizetype at = stored.indexOf(parent);
+            parents.append(at < 0 ? parent : names[at]);
+        }
     }
+    const QString root = ClassLabelName::ClassElement(documentClass);
 
     QString dtd = QStringLiteral("<!-- standard DTD file for ") + documentClass + QStringLiteral(" class -->\r\n");
     dtd +=
-        QStringLiteral("<!ELEMENT ") + documentClass + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
+        QStringLiteral("<!ELEMENT ") + root + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
     if (names.isEmpty()) {
         // A class without labels has nothing to put in its logical structure.
         dtd += QStringLiteral("<!ELEMENT logic-structure     EMPTY>\r\n");
@@ -193,11 +216,11 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
         for (qsizetype j = 0; j < names.size(); ++j) {
             if (parents[j] != groupParent) {
                 dtd.chop(1);
-                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + ClassLabelName::MarkupOf(parents[j]) +
+                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + parents[j] +
                        QStringLiteral("  (paragraph|");
                 groupParent = parents[j];
             }
-            dtd += ClassLabelName::MarkupOf(names[j]) + u'|';
+            dtd += names[j] + u'|';
         }
         dtd.chop(1);
         dtd += QStringLiteral(")*>\r\n");
@@ -205,16 +228,15 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
 
     for (const QString& name : names) {
         if (parents.contains(name)) continue;
-        dtd += QStringLiteral("<!ELEMENT\t") + ClassLabelName::MarkupOf(name) + QStringLiteral("  (paragraph)*>\r\n");
-        dtd += QStringLiteral("<!ATTLIST\t") + ClassLabelName::MarkupOf(name) +
+        dtd += QStringLiteral("<!ELEMENT\t") + name + QStringLiteral("  (paragraph)*>\r\n");
+        dtd += QStringLiteral("<!ATTLIST\t") + name +
                QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
     }
     // A label with sub-labels may label blocks of its own too, several of them told apart
     // by their ID like the leaves.
     for (const QString& name : names) {
         if (!parents.contains(name)) continue;
-        dtd += QStringLiteral("<!ATTLIST\t") + ClassLabelName::MarkupOf(name) +
-               QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+        dtd += QStringLiteral("<!ATTLIST\t") + name + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
     }
     dtd += QStringLiteral("<!ELEMENT\tparagraph    (#PCDATA|TAB)*>\r\n");
     dtd += QStringLiteral("<!ELEMENT   TAB    EMPTY>\r\n");
@@ -242,7 +264,7 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
     QString enumeration = QStringLiteral("(");
     bool hasUndefined = false;
     for (const QString& name : names) {
-        enumeration += ClassLabelName::MarkupOf(name) + u'|';
+        enumeration += name + u'|';
         if (ClassLabelName::IsUndefined(name)) hasUndefined = true;
     }
     if (hasUndefined) {
@@ -260,7 +282,7 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
                           "\r\n\t\t\tphysical-type\tNMTOKEN\t\t#REQUIRED"
                           "\r\n\t\t\tsubblockslist\tCDATA\t#IMPLIED"
                           "\r\n\t\t\tlabel\t") +
-           enumeration + QStringLiteral(" \"") + UndefinedSpelling(labels) + QStringLiteral("\" >\r\n\r\n");
+           enumeration + QStringLiteral(" \"") + UndefinedSpelling(documentClass, labels) + QStringLiteral("\" >\r\n\r\n");
     return dtd;
 }
 

@@ -38,8 +38,8 @@ bool SameRect(const Rect& a, const Rect& b)
 QString CHtmlXmlGenerator::ForEachFragment(const CBlock& block, const CClassLabelHierarchy* labels) const
 {
     const QString label = block.GetLabel();
-    QString select = m_class + u'/';
-    for (const QString& name : GetLabelPath(label, labels)) select += u'/' + ClassLabelName::MarkupOf(name);
+    QString select = ClassLabelName::ClassElement(m_class) + u'/';
+    for (const QString& name : GetLabelPath(label, labels)) select += u'/' + LabelElement(name, m_class, labels);
     if (CountLabel(label) >= 2)
         select += QStringLiteral("[@ID='id") + QString::number(block.GetNumber()) + QStringLiteral("']");
     select += u'/' + kParagraphElement;
@@ -176,7 +176,7 @@ QString CHtmlXmlGenerator::BodyTables(const Rect& region)
             const QString label = block.GetLabel();
             html += QStringLiteral("<TD WIDTH='") + QString::number(cell) + QStringLiteral("%' VALIGN='TOP'");
             if (!label.isEmpty() && label != kComplexLabel)
-                html += QStringLiteral(" CLASS=\"") + Markup::Escape(ClassLabelName::MarkupOf(label)) + u'"';
+                html += QStringLiteral(" CLASS=\"") + Markup::Escape(LabelElement(label)) + u'"';
             html += u'>' + block.GetText();
             if (label == kComplexLabel) html += BodyTables(block.GetRect());
             html += QStringLiteral("</TD>\r\n");

@@ -44,6 +44,20 @@ public:
     // is no atom names none), the name stored in that very spelling first; "" when none.
     static QString StoredOfAtom(const QString& atom, const QStringList& storedNames);
 
+    // The page XML's own element names, which no class or label may take in markup.
+    static const QStringList& PageElementNames();
+    // Why `name` cannot be a class (`className` empty) or a label of the class `className`
+    // whose other labels are `otherLabels`: its markup spelling is one of the page's own
+    // elements, the class's element or another label's; "" when it can.
+    static QString MarkupClash(const QString& name, const QString& className, const QStringList& otherLabels);
+    // The element name of a class in the page XML: its name, made distinct from the page's
+    // own elements for a class stored before they were refused.
+    static QString ClassElement(const QString& className);
+    // The markup spelling of each of a class's labels, in order: Markup(), made distinct
+    // from the page's own elements, the class's element and one another where stored names
+    // clash (the first of two alike keeps its spelling, a later one gains "-2", "-3", ...).
+    static QStringList LabelElements(const QString& className, const QStringList& labels);
+
 private:
     explicit ClassLabelName(QString stored) : m_stored(std::move(stored)) {}
     QString m_stored;

@@ -222,7 +222,8 @@ void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
-    m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels));
+    m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels,
+                                       m_class->text()));
 }
 
 void CHtmlXmlSetupDlg::accept()

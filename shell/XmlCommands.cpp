@@ -138,7 +138,8 @@ void CXmlCommands::OnGenerateXml()
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
         try {
             WriteWholeFile(cssPath, CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
-                                                labels.GetClassCount() > 0 ? labels.GetLabels(0) : QStringList()));
+                                                labels.GetClassCount() > 0 ? labels.GetLabels(0) : QStringList(),
+                                                documentClass));
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
         }

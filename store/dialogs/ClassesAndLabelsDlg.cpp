@@ -256,6 +256,8 @@ void CClassesAndLabelsDlg::OnAddClass()
     } else if (!IsUsableName(*name)) {
         Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
+    } else if (const QString clash = ClassLabelName::MarkupClash(*name, QString(), {}); !clash.isEmpty()) {
+        Refuse(clash);
     } else {
         const int first = m_hierarchy.FindSuperClass(superclass);
         m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, *name);
@@ -303,6 +305,11 @@ void CClassesAndLabelsDlg::OnAddLabel()
     if (!IsUsableName(*name)) {
         Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
+        return;
+    }
+    if (const QString clash = ClassLabelName::MarkupClash(*name, m_hierarchy.GetClass(c), m_hierarchy.GetLabels(c));
+        !clash.isEmpty()) {
+        Refuse(clash);
         return;
     }
     const int first = m_hierarchy.FindParentLabel(c, parent);

@@ -1,6 +1,7 @@
 // The page XML, the class DTD and the stylesheet of a small invoice page, against golden
 // files, and what libxml2 and libxslt make of them.
 #include "output/HtmlXmlGenerator.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
@@ -252,4 +253,59 @@ TEST_F(XmlRendition, CharactersXmlCannotCarryLeaveThePageAndItsStylesheetWellFor
     EXPECT_EQ(xsl.exitCode, 0) << xsl.err.toStdString();
     EXPECT_TRUE(xsl.err.isEmpty()) << xsl.err.toStdString();
     EXPECT_TRUE(ReadBytes(Doc("scan.XSL")).contains("<TITLE>A B C D E F G</TITLE>"));
+}
+
+TEST_F(XmlRendition, LabelsNamedLikeThePagesElementsTheirClassOrEachOtherKeepThePageValid)
+{
+    // Stored before such names were refused: each set is a class and its labels as
+    // (parent, label) pairs.
+    struct Set {
+        QString className;
+        QList<QPair<QString, QString>> labels;
+    };
+    std::vector<Set> sets;
+    for (const char* element : {"image", "line", "paragraph", "block", "frame1", "frame2", "setofline", "basic-block",
+                                "blocklevels", "TAB", "logic-structure", "geometric-structure"})
+        sets.push_back({"memo", {{"ROOT", element}, {"ROOT", "date"}}});
+    sets.push_back({"memo", {{"ROOT", "memo"}, {"ROOT", "date"}}});
+    sets.push_back({"memo", {{"ROOT", "a_b"}, {"ROOT", "a-b"}}});
+    sets.push_back({"memo", {{"ROOT", "a_b"}, {"ROOT", "a-b"}, {"ROOT", "a-b-2"}}});
+    sets.push_back({"memo", {{"ROOT", "line"}, {"line", "image"}, {"line", "paragraph"}}});
+    sets.push_back({"image", {{"ROOT", "image"}, {"ROOT", "image_2"}}});
+    ASSERT_EQ(sets.size(), 17u);
+
+    for (const Set& set : sets) {
+        const CClassLabelHierarchy hostile = ClassWithLabels(set.className, set.labels);
+        CLayout page;
+        page.SetPageNumber(1);
+        page.SetImageWidth(400);
+        page.SetImageLength(800);
+        page.SetResolution(300);
+        page.SetImageFormat("tif");
+        Add(page, 0, Rect(10, 5, 90, 15));
+        QStringList texts;
+        for (qsizetype i = 0; i < set.labels.size(); ++i) {
+            texts << QString("text%1x").arg(i);
+            Add(page, 4, Rect(10, 20 + 20 * int(i), 90, 30 + 20 * int(i)), kBlockText, set.labels[i].second,
+                texts.last());
+        }
+        const std::string what = (set.className + ": " + hostile.GetLabels(0).join(' ')).toStdString();
+        ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", set.className,
+                                         &hostile),
+                  1)
+            << what;
+        SCOPED_TRACE(what);
+        ExpectValidXml(Doc("scan.XML"));
+        // The stylesheet finds every label's paragraph in the page: one text each.
+        const ToolRun html = RunTool("xsltproc", {Doc("scan.XSL"), Doc("scan.XML")});
+        ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+        for (const QString& text : texts) EXPECT_EQ(html.out.count(text.toUtf8()), 1) << text.toStdString();
+        // The CSS skeleton's classes are the CLASS attributes of the stylesheet's cells.
+        const QString css = CssSkeleton(12, "Arial", false, hostile.GetLabels(0), set.className);
+        const QString xsl = QString::fromUtf8(ReadBytes(Doc("scan.XSL")));
+        for (const QString& element : ClassLabelName::LabelElements(set.className, hostile.GetLabels(0))) {
+            EXPECT_TRUE(css.contains("TD." + element + " {")) << element.toStdString();
+            EXPECT_TRUE(xsl.contains("CLASS=\"" + element + "\"")) << element.toStdString();
+        }
+    }
 }

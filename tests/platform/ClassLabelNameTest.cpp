@@ -60,3 +60,19 @@ TEST(ClassLabelName, AnAnsweredAtomFindsItsStoredName)
     EXPECT_EQ(ClassLabelName::StoredOfAtom("Invoice", stored), "");
     EXPECT_EQ(ClassLabelName::StoredOfAtom("MEMO", stored), "");
 }
+
+TEST(ClassLabelName, StoredNamesThatClashInMarkupAreSpeltApartAndTheOthersKeepTheirSpelling)
+{
+    EXPECT_EQ(ClassLabelName::LabelElements("memo", {"title", "a_b", "date"}), (QStringList{"title", "a-b", "date"}));
+    // The page's own elements and the class's element give way; of two alike, the first
+    // keeps its spelling; a made spelling never takes another label's.
+    EXPECT_EQ(ClassLabelName::LabelElements("memo", {"image", "memo", "a_b", "a-b", "a-b-2", "TAB", "tab"}),
+              (QStringList{"image-2", "memo-2", "a-b", "a-b-3", "a-b-2", "TAB-2", "tab"}));
+    EXPECT_EQ(ClassLabelName::ClassElement("invoice"), "invoice");
+    EXPECT_EQ(ClassLabelName::ClassElement("frame1"), "frame1-2");
+    EXPECT_EQ(ClassLabelName::LabelElements("line", {"line", "line_2"}), (QStringList{"line-3", "line-2-2"}));
+    EXPECT_EQ(ClassLabelName::MarkupClash("title", "memo", {"date"}), "");
+    EXPECT_EQ(ClassLabelName::MarkupClash("memo", "", {}), "");
+    for (const QString& element : ClassLabelName::PageElementNames())
+        EXPECT_FALSE(ClassLabelName::MarkupClash(element, "memo", {}).isEmpty()) << element.toStdString();
+}

@@ -332,6 +332,39 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
     EXPECT_EQ(dialog.Labels()->topLevelItemCount(), 0);
 }
 
+TEST_F(UserAdminDlgsTest, NamesTheFirstPageXmlWouldHoldTwiceAreRefusedNamingTheClash)
+{
+    CGerarchiaClassiSet().AddClass("anna", "letter", "ROOT");
+    ScopedScriptedPrompt prompt;
+    ScriptedClassesDlg dialog("anna");
+    dialog.show();
+    dialog.Select(dialog.Classes(), "ROOT");
+    dialog.names = {QStringLiteral("blocklevels")};
+    dialog.OnAddClass();
+    dialog.Select(dialog.Classes(), "letter");
+    const auto add = [&](const QString& name) {
+        dialog.Select(dialog.Labels(), "ROOT");
+        dialog.names = {name};
+        dialog.OnAddLabel();
+    };
+    add("a_b");
+    add("image");   // an element of the page itself
+    add("letter");  // the class's element
+    add("a-b");     // written as a_b is
+    add("Image");   // markup tells letter cases apart
+    EXPECT_EQ(dialog.ClassNames(), QStringList{"ROOT>letter"});
+    EXPECT_EQ(dialog.LabelNames("letter"), (QStringList{"ROOT>Image", "ROOT>a_b"}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"The name \"blocklevels\" is written \"blocklevels\" in the page's XML, the name of one "
+                           "of its own elements. Choose another name.",
+                           "The name \"image\" is written \"image\" in the page's XML, the name of one of its own "
+                           "elements. Choose another name.",
+                           "The label \"letter\" is written \"letter\" in the page's XML, the name of its class. "
+                           "Choose another name.",
+                           "The label \"a-b\" is written \"a-b\" in the page's XML, like the label \"a_b\". "
+                           "Choose another name."}));
+}
+
 TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
 {
     CGerarchiaClassiSet classes;
