@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -46,6 +47,15 @@ bool IsBusy(const QSqlError& error)
            error.driverText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
 }
 
+// PostgreSQL's lock_not_available: a statement waited its lock_timeout for rows another
+// transaction holds.
+bool IsLockTimeout(const QSqlError& error)
+{
+    return error.nativeErrorCode().contains(QLatin1String("55P03")) ||
+           error.databaseText().contains(QLatin1String("lock timeout"), Qt::CaseInsensitive) ||
+           error.driverText().contains(QLatin1String("lock timeout"), Qt::CaseInsensitive);
+}
+
 [[noreturn]] void Fail(const QSqlError& error)
 {
     if (IsBusy(error)) throw DbError(Db::BusyText());
@@ -66,10 +76,53 @@ Db::Dialect DetectDialect(const QSqlDatabase& db)
     return Db::Dialect::SQLite;
 }
 
-void RunPragma(const QSqlDatabase& db, const QString& pragma)
+// SQLite's own codes for a file it cannot use as this program's database.
+bool IsNotADatabase(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("26") ||
+           error.databaseText().contains(QLatin1String("file is not a database"), Qt::CaseInsensitive);
+}
+
+bool IsReadOnlyOrUnopenable(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("8") || code == QLatin1String("14") ||
+           error.databaseText().contains(QLatin1String("readonly database"), Qt::CaseInsensitive) ||
+           error.databaseText().contains(QLatin1String("unable to open database file"), Qt::CaseInsensitive);
+}
+
+// A database file that cannot be opened, named with what to do about it; any other error
+// as the driver gives it.
+[[noreturn]] void FailOpeningFile(const QSqlError& error, const QString& file)
+{
+    if (file.isEmpty()) Fail(error);
+    const QString settings = Settings::FilePath();
+    if (IsNotADatabase(error))
+        throw DbError(QStringLiteral("The database file %1 is not a database of this program (another kind of file, or "
+                                     "a damaged one). Name the right file as File under [Database] in the settings "
+                                     "file %2, or move this file away and run veltra-setup to make a new database.")
+                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(settings)));
+    const QString folder = QFileInfo(file).absolutePath();
+    if (IsReadOnlyOrUnopenable(error) && !QFileInfo(folder).isDir())
+        throw DbError(QStringLiteral("The database file %1 cannot be opened: its folder %2 does not exist. Name the "
+                                     "right file as File under [Database] in the settings file %3, or run "
+                                     "veltra-setup to install the program there.")
+                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder),
+                               QDir::toNativeSeparators(settings)));
+    if (IsReadOnlyOrUnopenable(error))
+        throw DbError(QStringLiteral("The database file %1 cannot be opened for writing: the file or its folder %2 is "
+                                     "read-only for this user. Give this user write access to that folder, or copy "
+                                     "the database to a writable folder and name it as File under [Database] in the "
+                                     "settings file %3.")
+                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder),
+                               QDir::toNativeSeparators(settings)));
+    Fail(error);
+}
+
+void RunPragma(const QSqlDatabase& db, const QString& pragma, const QString& file)
 {
     QSqlQuery q(db);
-    if (!q.exec(pragma)) Fail(q.lastError());
+    if (!q.exec(pragma)) FailOpeningFile(q.lastError(), file);
 }
 
 // The database file holds the users' password hashes: a new one is made owner-only before
@@ -110,8 +163,9 @@ void OpenNamed(const QString& name)
                 if (dialect == Db::Dialect::SQLite) {
                     // Readers and the one writer do not block each other, and a busy file is
                     // waited for instead of failing at once.
-                    RunPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeoutMs));
-                    RunPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+                    const QString file = driver == kSqliteDriver ? db.databaseName() : QString();
+                    RunPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeoutMs), file);
+                    RunPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"), file);
                 }
                 std::lock_guard lock(g_dialectMutex);
                 g_dialects.insert(name, dialect);
@@ -124,9 +178,10 @@ void OpenNamed(const QString& name)
             }
         }
         const QSqlError error = db.lastError();
+        const QString file = driver == kSqliteDriver ? db.databaseName() : QString();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        Fail(error);
+        FailOpeningFile(error, file);
     }
 }
 
@@ -280,6 +335,39 @@ struct TransactionState {
 };
 thread_local QHash<QString, TransactionState> t_transactions;
 }  // namespace
+
+void LockRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (DialectOf(db) != Dialect::PostgreSQL) {
+        Exec(db, sql, values);
+        return;
+    }
+    // A server makes the statement wait inside itself, for as long as the holder keeps the
+    // rows (a stalled program, for ever): each try waits one busy timeout, and a try that
+    // gives up is undone to its savepoint so the transaction goes on with the next.
+    const auto direct = [&db](const QString& sql) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) Fail(q.lastError());
+    };
+    direct(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kBusyTimeoutMs));
+    for (int waited = kBusyTimeoutMs;; waited += kBusyTimeoutMs) {
+        direct(QStringLiteral("SAVEPOINT veltra_lock_wait"));
+        QSqlQuery lock(db);
+        bool locked = lock.prepare(sql);
+        for (qsizetype i = 0; locked && i < values.size(); ++i) lock.bindValue(int(i), values[i]);
+        locked = locked && lock.exec();
+        if (locked) {
+            direct(QStringLiteral("RELEASE SAVEPOINT veltra_lock_wait"));
+            direct(QStringLiteral("SET LOCAL lock_timeout = 0"));
+            return;
+        }
+        const QSqlError error = lock.lastError();
+        direct(QStringLiteral("ROLLBACK TO SAVEPOINT veltra_lock_wait"));
+        if (!IsLockTimeout(error)) Fail(error);
+        FaultPoint::Reach("db-busy");
+        if (!t_busyWait || !t_busyWait(waited)) throw DbError(BusyText());
+    }
+}
 
 QString BusyText()
 {

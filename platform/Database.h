@@ -104,6 +104,12 @@ private:
     BusyWait m_previous;
 };
 
+// Runs a SELECT ... FOR UPDATE inside the open write transaction. On a server, where the
+// statement would wait inside it for as long as another transaction holds the rows, each
+// try waits one busy timeout and the busy wait decides whether to try again; giving up
+// throws DbError with BusyText(), the transaction still usable for rolling back.
+void LockRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
+
 // The text of the error a write gets when another connection kept the database locked.
 QString BusyText();
 

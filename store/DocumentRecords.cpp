@@ -196,7 +196,8 @@ void CPaginaSet::LockForLayoutWrite(qint64 pageId)
 {
     // SQLite's write transaction holds the whole file from its start; a server locks rows.
     if (Db::DialectOf(Database()) != Db::Dialect::PostgreSQL) return;
-    Db::Exec(Database(), QStringLiteral("SELECT IDPAGINA FROM \"Pagina\" WHERE IDPAGINA = ? FOR UPDATE"), {pageId});
+    Db::LockRows(Database(), QStringLiteral("SELECT IDPAGINA FROM \"Pagina\" WHERE IDPAGINA = ? FOR UPDATE"),
+                 {pageId});
 }
 
 void CPaginaSet::SetPageImage(qint64 pageId, const QString& url)

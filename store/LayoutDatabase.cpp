@@ -195,6 +195,8 @@ Status CLayoutStore::Resave(CLayout& layout)
     try {
         Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
         Db::Transaction transaction(m_db);
+        // The page's lock first: the deletion below must not wait on another save's rows.
+        CPaginaSet(m_db).LockForLayoutWrite(pageId);
         QString cause;
         if (Delete(pageId, &cause) == 0)
             return Status::Failed(QStringLiteral("An error occurred in the cancellation\n") + cause, PromptIcon::Stop);

@@ -187,7 +187,7 @@ void CLayoutRowWriter::WriteLevels(const CLayout& layout, Problems& problems)
 Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs)
 {
     return [&progress, maxWaitMs](int waitedMs) {
-        if (waitedMs >= maxWaitMs) return false;
+        if (waitedMs >= maxWaitMs || progress.CancelRequested()) return false;
         progress.SetText(QStringLiteral("Waiting for the database: another program is writing to it..."));
         progress.PeekAndPump();
         return true;

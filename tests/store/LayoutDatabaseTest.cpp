@@ -416,6 +416,48 @@ TEST_F(LayoutDatabaseTest, ASaveWaitsForABusyDatabaseWithTheProgressWindowsMessa
     }
 }
 
+TEST_F(LayoutDatabaseTest, ASaveBehindAStalledSaveOfThePageWaitsInRoundsUntilCancelled)
+{
+    // A server makes a writer wait inside itself for rows another transaction holds.
+    if (backend() != TestEnvironment::Backend::OdbcPostgreSQL) GTEST_SKIP() << "needs two writers at once";
+    CLayout layout;
+    BuildLayout(layout);
+    ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
+    layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
+
+    // Another workbench stopped in the middle of its save of the page, its lock held.
+    Db::Connection other;
+    auto stalled = std::make_unique<Db::Transaction>(other.db());
+    CPaginaSet(other.db()).LockForLayoutWrite(m_pageId);
+
+    // The user cancels once the progress window has said what it waits for.
+    class CancellingProgress : public RecordingProgress {
+    public:
+        using RecordingProgress::RecordingProgress;
+        void SetText(const QString& text) override
+        {
+            RecordingProgress::SetText(text);
+            m_cancelled = m_cancelled || text.startsWith(QLatin1String("Waiting for the database"));
+        }
+        bool CancelRequested() const override { return m_cancelled; }
+
+    private:
+        bool m_cancelled = false;
+    };
+    QStringList log;
+    CancellingProgress progress(log);
+    const Status resaved = CLayoutStore(db(), &progress).Resave(layout);
+    EXPECT_EQ(resaved.text(), "Layout has not been saved\n" + Db::BusyText());
+    EXPECT_TRUE(log.contains("Waiting for the database: another program is writing to it..."))
+        << log.join('|').toStdString();
+    stalled.reset();
+    EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("one"));  // as stored before
+
+    // Once the other save has ended the same save goes through.
+    EXPECT_TRUE(CLayoutStore(db(), &progress).Resave(layout).ok());
+    EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("changed"));
+}
+
 TEST_F(LayoutDatabaseTest, ASaveOnAFullDiskSaysWhyAndKeepsTheStoredLayout)
 {
     // The embedded file can be held at its size, as a full disk holds it.
