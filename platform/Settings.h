@@ -38,7 +38,11 @@ QVariant Value(const QString& key, const QVariant& fallback = {});
 // The values of `keys` (invalid where absent), in their order, from one reading of the file.
 QVariantList Values(const QStringList& keys);
 QString Text(const QString& key, const QString& fallback = {});
-// False when the file could not be written.
+// What to tell the user when the file exists but cannot be read (not readable, or not in
+// the INI format), naming it; "" when it can be read or there is none.
+QString ReadProblem();
+// False when the file could not be written, or exists but cannot be read (then it is left
+// as it is).
 bool SetValue(const QString& key, const QVariant& value);
 bool Contains(const QString& key);
 void Remove(const QString& key);

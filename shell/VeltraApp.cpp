@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "platform/Settings.h"
 #include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
 #include "processes/dialogs/ProcessDialogs.h"
@@ -78,6 +79,10 @@ QString CVeltraApp::GetInstallPath()
 
 bool CVeltraApp::InitInstance(const QStringList& arguments)
 {
+    // Settings that cannot be read leave every value at its default: the user is told which
+    // file it is before anything runs on them.
+    if (const QString problem = Settings::ReadProblem(); !problem.isEmpty())
+        ShowMessage(problem, PromptIcon::Exclamation);
     // Every event is offered to the scanner source first, from the first one on.
     m_scanner = std::make_unique<CScannerConnection>();
     const auto buildMainWindow = [this] {
