@@ -13,6 +13,10 @@ namespace RunLimits {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How often the resident memory is looked at. A read that fills memory as fast as the disk
+// cache gives it (above a gigabyte a second) passes the limit by what it takes meanwhile:
+// a few megabytes in 5 ms, where a twentieth of a second let it take a hundred.
+constexpr std::chrono::milliseconds kMemoryLook{5};
 
 struct Watch {
     std::recursive_mutex finishing;  // held by the program while it writes its results
@@ -104,7 +108,7 @@ bool Start(const char* program, int seconds, long long megabytes, QString* error
             const Clock::time_point now = Clock::now();
             if (now >= deadline) EndRun(TimeLimitText(seconds));
             if (megabytes > 0 && ResidentBytes() > limitBytes) EndRun(MemoryLimitText(megabytes));
-            std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(50)));
+            std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, kMemoryLook));
         }
     }).detach();
     return true;
