@@ -5,8 +5,8 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[9] = {"x_rel_centre", "y_rel_centre", "rel_width",     "rel_height",  "top_rank",
-                                    "bottom_rank",  "blocks",       "extent_aspect", "side_by_side"};
+const char* const kPredicates[10] = {"x_rel_centre", "y_rel_centre",  "rel_width",    "rel_height", "top_rank",
+                                     "bottom_rank",  "blocks",        "extent_aspect", "side_by_side", "page_aspect"};
 
 namespace {
 
@@ -66,8 +66,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         extent.bottom = std::max(extent.bottom, b.bottom);
     }
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
-    int predicateOf[9];
-    for (int i = 0; i < 9; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
+    int predicateOf[10];
+    for (int i = 0; i < 10; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
     const auto add = [&](int which, int block, qint64 value) {
         facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
@@ -96,6 +96,13 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     add(6, page, qint64(boxes.size()));
     add(7, page, spanX <= 0 ? 1000 : qint64(std::lround(1000.0 * spanY / spanX)));
     add(8, page, sideBySide);
+    // The page's own proportions, where the description gives its size: the book's format.
+    double pageLength = 0, pageWidth = 0;
+    const Rules::Relation* imageLength = relation("image_lenght", 1);
+    const Rules::Relation* imageWidth = relation("image_width", 1);
+    if (imageLength && imageWidth && valueOf(imageLength, page, pageLength) && valueOf(imageWidth, page, pageWidth) &&
+        pageWidth > 0)
+        add(9, page, qint64(std::lround(1000.0 * pageLength / pageWidth)));
 }
 
 }  // namespace PageRelative
