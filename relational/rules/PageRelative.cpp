@@ -5,8 +5,8 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[10] = {"x_rel_centre", "y_rel_centre",  "rel_width",    "rel_height", "top_rank",
-                                     "bottom_rank",  "blocks",        "extent_aspect", "side_by_side", "page_aspect"};
+const char* const kPredicates[10] = {"x_rel_centre", "y_rel_centre", "rel_width",     "rel_height",   "top_rank",
+                                     "bottom_rank",  "blocks",       "extent_aspect", "side_by_side", "page_aspect"};
 
 namespace {
 
