@@ -6,6 +6,7 @@
 // pointer to a region across an operation: callers hold a region's kind and name instead.
 #include "layout/CorrectionText.h"
 #include "layout/Layout.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/Projection.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ Problems CLayout::ApplyCorrection(int reanalyse, const QString& operation, int r
             }
         }
     }
-    return reanalyse ? LocalAnalysis() : Problems{};
+    return reanalyse ? LocalAnalysis(*this, StoredRules::OfLayout(*this)) : Problems{};
 }
 
 // ---- Testing -------------------------------------------------------------------------

@@ -2,6 +2,10 @@
 // inside one column.
 #pragma once
 
+#include "platform/Problem.h"
+
+class CLayout;
+
 struct Frame1Rules {
     // A line of smaller type under the text, and a line of type larger than the page's beside
     // another line, stay apart from it.
@@ -15,3 +19,7 @@ struct Frame1Rules {
 
     bool operator==(const Frame1Rules&) const = default;
 };
+
+// Rebuilds the frame1 level from the sets of lines; an allocation failure keeps the areas
+// built so far and adds "Out of memory." to the problems handed back.
+Problems BuildFrame1(CLayout& layout, const Frame1Rules& rules);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layout/GlobalAnalysis.h"
+#include "platform/Problem.h"
 
 struct Frame2Rules {
     // The gutters between columns that share a section, which no area reaches across.
@@ -29,3 +30,9 @@ struct Frame2Rules {
 
     bool operator==(const Frame2Rules&) const = default;
 };
+
+// Rebuilds the frame2 level from the frame1 areas. `measured`: the gutters of each section
+// when the lines were built from the same sections (BuildLines); measured here otherwise. An
+// allocation failure keeps the areas built so far and adds "Out of memory." to the problems
+// handed back.
+Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGutterStrips& measured = {});

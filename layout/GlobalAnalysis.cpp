@@ -8,7 +8,6 @@
 // cut as the plain cuts cut them.
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
-#include "layout/LayoutRules.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -837,25 +836,44 @@ std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const G
     return strips;
 }
 
-void CLayout::GlobalAnalysis(int rows, int cols)
-{
-    if (rows < 1 || rows > kMaxRegionExtent || cols < 1 || cols > kMaxRegionExtent) {
-        throw VeltraError(QStringLiteral("The page region of %1 rows and %2 columns cannot be "
-                                         "analysed: both must lie between 1 and 32767.")
-                              .arg(rows)
-                              .arg(cols));
+namespace {
+
+// One run of the cuts over a layout's basic blocks, appending to its columns and sections.
+// `topLevel` starts 1 and `replace` 0, and both are shared by the whole run.
+class RegionCutter {
+public:
+    RegionCutter(CLayout& layout, const GlobalAnalysisRules& rules)
+        : m_layout(layout),
+          m_rules(rules),
+          m_columns(layout.GetColumns()),
+          m_sections(layout.GetSections())
+    {
     }
-    CAreaBitmap page(0, 0, cols, rows);
-    page.CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
 
-    int topLevel = 1;
-    int replace = 0;
-    int cutFlag = 0;
-    CutVertically(page.GetBlocks(), 0, 0, cols, rows, 0, topLevel, rows, cols, cutFlag, replace);
-}
+    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                       int& topLevel, int rows, int cols, int& cutFlag, int& replace);
 
-void CLayout::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
-                            int& topLevel, int rows, int cols, int& cutFlag, int& replace)
+private:
+    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
+                    const QString& regionName, int& topLevel, int rows, int cols, int& replace);
+    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
+    // Cuts a region's blocks into the columns on either side of an empty strip, when both
+    // sides hold blocks; sets cutFlag then.
+    void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
+                     int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+    // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
+    // gutter, which lies beside the columns and across none of them) gets a column and a
+    // section of its own, so nothing on the page is lost to the cuts.
+    void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
+
+    CLayout& m_layout;
+    const GlobalAnalysisRules m_rules;
+    CColumnList& m_columns;
+    CSectionList& m_sections;
+};
+
+void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                                 int& topLevel, int rows, int cols, int& cutFlag, int& replace)
 {
     // The profile spans the whole page width though only these blocks contribute.
     const CVerticalProjection profile(blocks, cols);
@@ -867,8 +885,9 @@ void CLayout::CutVertically(const CBlockList& blocks, int left, int top, int rig
     AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols, replace);
 }
 
-void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom,
-                         int regionNumber, const QString& regionName, int& topLevel, int rows, int cols, int& replace)
+void RegionCutter::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom,
+                              int regionNumber, const QString& regionName, int& topLevel, int rows, int cols,
+                              int& replace)
 {
     const int n = intervals.GetCount();
     if (n <= 1 && topLevel == 0) return;
@@ -901,7 +920,8 @@ void CLayout::AddColumns(const CIntervalList& intervals, const CBlockList& block
     replace = 0;
 }
 
-void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace)
+void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols,
+                                   int& replace)
 {
     // A recut of one of its sections may release the column: keep what is needed of it.
     const Rect columnRect = column->GetRect();
@@ -918,8 +938,8 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
     const int lastInterval = intervals.GetCount();
 
     std::vector<SectionRows> sectionRows;
-    const GlobalAnalysisRules& rules = StoredRules::ForMark(m_regionCuts).global;
-    const Gutter gutter = rules.acrossGutters ? FindInterruptedGutter(column->GetBlocks(), rules.gutters) : Gutter{};
+    const Gutter gutter =
+        m_rules.acrossGutters ? FindInterruptedGutter(column->GetBlocks(), m_rules.gutters) : Gutter{};
     if (gutter.found) {
         sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
     } else {
@@ -936,7 +956,7 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
         section->SetParentName(columnName);
         const bool columnStillListed = !m_columns.empty() && m_columns.back()->GetNumber() == columnNumber;
         section->SetParentNumber(columnStillListed ? columnNumber : 0);
-        section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+        section->CollectBlocks(*m_layout.GetLevel(kLevelBasicBlocks), m_layout.GetBlockCount(kLevelBasicBlocks));
         CSection* added = section.get();
         m_sections.push_back(std::move(section));
 
@@ -972,12 +992,12 @@ void CLayout::CutHorizontally(CColumn* column, const QString& name, int& topLeve
             if (it != m_sections.end()) m_sections.erase(it);
         }
     }
-    if (gutter.found && rules.keepLeftOutBlocks)
+    if (gutter.found && m_rules.keepLeftOutBlocks)
         AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
 }
 
-void CLayout::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber,
-                               const QString& parentName)
+void RegionCutter::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber,
+                                    const QString& parentName)
 {
     std::vector<const CBlock*> held;
     for (size_t k = firstSection; k < m_sections.size(); ++k)
@@ -997,15 +1017,15 @@ void CLayout::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, in
         section->MakeName();
         section->SetParentNumber(column->GetNumber());
         section->SetParentName(column->GetName());
-        section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+        section->CollectBlocks(*m_layout.GetLevel(kLevelBasicBlocks), m_layout.GetBlockCount(kLevelBasicBlocks));
         for (const CBlock* inside : section->GetBlocks()) held.insert(std::upper_bound(held.begin(), held.end(), inside), inside);
         m_columns.push_back(std::move(column));
         m_sections.push_back(std::move(section));
     }
 }
 
-void CLayout::CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
-                          int& topLevel, int rows, int cols, int& cutFlag, int& replace)
+void RegionCutter::CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft,
+                               int stripRight, int& topLevel, int rows, int cols, int& cutFlag, int& replace)
 {
     CIntervalList intervals(2);
     std::array<bool, 2> found{false, false};
@@ -1025,4 +1045,24 @@ void CLayout::CutAtGutter(const CBlockList& blocks, const Rect& region, int regi
     cutFlag = 1;
     AddColumns(intervals, blocks, region.top, region.bottom, regionNumber, RegionName(region), topLevel, rows, cols,
                replace);
+}
+
+}  // namespace
+
+void GlobalAnalysis(CLayout& layout, int rows, int cols, const GlobalAnalysisRules& rules)
+{
+    if (rows < 1 || rows > kMaxRegionExtent || cols < 1 || cols > kMaxRegionExtent) {
+        throw VeltraError(QStringLiteral("The page region of %1 rows and %2 columns cannot be "
+                                         "analysed: both must lie between 1 and 32767.")
+                              .arg(rows)
+                              .arg(cols));
+    }
+    CAreaBitmap page(0, 0, cols, rows);
+    page.CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+
+    int topLevel = 1;
+    int replace = 0;
+    int cutFlag = 0;
+    RegionCutter(layout, rules)
+        .CutVertically(page.GetBlocks(), 0, 0, cols, rows, 0, topLevel, rows, cols, cutFlag, replace);
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class CLayout;
+
 // Which gutters the gutter search finds between columns.
 struct GutterRules {
     // A gutter runs on past the words of a caption set into it.
@@ -32,7 +34,17 @@ struct GlobalAnalysisRules {
     bool operator==(const GlobalAnalysisRules&) const = default;
 };
 
+// Cuts the layout's basic blocks into columns and sections, appended to its lists, over the
+// page region of `rows` by `cols` layout units. Throws VeltraError, before anything is cut,
+// when rows or cols lie outside 1 to 32767.
+void GlobalAnalysis(CLayout& layout, int rows, int cols, const GlobalAnalysisRules& rules);
+
 // The empty strips [left, right] of the gutters between columns of text that run through
 // most of the rows of these blocks, with several lines on either side (a heading, a picture
 // or a rule may cross one): one for each gutter, left to right.
 std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const GutterRules& rules);
+
+// The gutters between columns that share a section, for each section in turn, measured on
+// its basic blocks: the lines and the frame2 areas both stay on their side of them, and a
+// local analysis measures them once for both.
+using SectionGutterStrips = std::vector<std::vector<std::pair<int, int>>>;

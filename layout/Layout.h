@@ -2,9 +2,11 @@
 // columns and sections of global analysis, the page's database keys, its image header,
 // its document class and the correction operations applied to it.
 //
-// The structure, the deep copy and the region comparison are defined in Layout.cpp; the
-// analysis and correction operations each live in their own source file. The layout knows
-// no database, file or dialog: its rows are read and written by CLayoutStore (store/), its
+// The structure, the deep copy and the region comparison are defined in Layout.cpp, the
+// correction operations in their own source file. The analysis stages are functions over
+// the layout, each in its own file with its rules (GlobalAnalysis.h, Lines.h, SetsOfLines.h,
+// Frame1.h, Frame2.h, LocalAnalysis.h), and the layout's mark picks their rules from the
+// table of LayoutRules.h. The layout knows no database, file or dialog: its rows are read and written by CLayoutStore (store/), its
 // files by the layout files module (LayoutFiles.h), and the Layout Information dialog
 // shows it (layout/dialogs/).
 #pragma once
@@ -21,8 +23,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class CIntervalList;
 
 // Region lists, owned by the layout, walked from head to tail by position.
 using CColumnList = std::vector<std::unique_ptr<CColumn>>;
@@ -110,40 +110,11 @@ public:
     int GetRegionRows() const { return m_imageLength / 4 + 1; }
     int GetRegionCols() const { return m_imageWidth / 4 + 1; }
 
-    // ---- Global analysis (GlobalAnalysis.cpp) ----------------------------------------
+    // ---- The rules it was analysed by ------------------------------------------------
     // The stored version of the analysis rules the layout was cut by, whose rules
     // StoredRules::ForMark gives (LayoutRules.h); a layout analysed afresh has the newest.
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
-    // Shared flags of one run: `topLevel` starts 1, `replace` starts 0.
-    // Throws VeltraError, before anything is cut, when rows or cols lie outside 1 to 32767.
-    void GlobalAnalysis(int rows, int cols);
-    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
-                       int& topLevel, int rows, int cols, int& cutFlag, int& replace);
-    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
-                    const QString& regionName, int& topLevel, int rows, int cols, int& replace);
-    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
-    // Cuts a region's blocks into the columns on either side of an empty strip, when both
-    // sides hold blocks; sets cutFlag then.
-    void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
-                     int& topLevel, int rows, int cols, int& cutFlag, int& replace);
-    // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
-    // gutter, which lies beside the columns and across none of them) gets a column and a
-    // section of its own, so nothing on the page is lost to the cuts.
-    void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
-
-    // ---- Local analysis (LocalAnalysis*.cpp) -----------------------------------------
-    // Each build runs to its end; an allocation failure keeps the blocks built so far and
-    // adds "Out of memory." to the problems handed back (none for a complete build).
-    Problems LocalAnalysis();
-    Problems BuildLines();
-    Problems BuildSetsOfLines();
-    Problems BuildFrame1();
-    Problems BuildFrame2();
-    // The gutters between columns that share a section, for each section in turn, measured
-    // on its basic blocks: the lines and the frame2 areas both stay on their side of them,
-    // and a local analysis measures them once for both.
-    using SectionGutterStrips = std::vector<std::vector<std::pair<int, int>>>;
 
     // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
     // The problems are those of the local analysis run when `reanalyse` is set.
@@ -164,9 +135,6 @@ public:
     void GroupSections(CSection* first, CSection* second);
 
 private:
-    Problems BuildLines(SectionGutterStrips& gutters);
-    Problems BuildFrame2(const SectionGutterStrips& gutters);
-
     void CreateLevels();
     void ReleaseRegions();
 

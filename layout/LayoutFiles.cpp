@@ -1,5 +1,6 @@
 #include "layout/LayoutFiles.h"
 
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
 #include "platform/Errors.h"
@@ -348,7 +349,7 @@ int ReadLayFile(CLayout& layout, const QString& path, const AskToContinue& ask)
     LayoutFileReader reader(layout, file, ask);
     const int result = reader.Read();
     file.close();
-    layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
+    GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
     return result;
 }
 

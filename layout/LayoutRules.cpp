@@ -1,4 +1,5 @@
 #include "layout/LayoutRules.h"
+#include "layout/Layout.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,6 +105,11 @@ const LayoutRules& ForMark(int mark)
 {
     const StoredRulesVersion* row = Find(mark);
     return (row ? row : &Table().front())->rules;
+}
+
+const LayoutRules& OfLayout(const CLayout& layout)
+{
+    return ForMark(layout.GetRegionCuts());
 }
 
 int MarkOfStored(qint64 value)

@@ -9,9 +9,12 @@
 #include "layout/Frame2.h"
 #include "layout/GlobalAnalysis.h"
 #include "layout/Lines.h"
+#include "layout/SetsOfLines.h"
 
 #include <QtGlobal>
 #include <span>
+
+class CLayout;
 
 // The marks, oldest first: each names the rule change it brought.
 enum RegionCuts : int {
@@ -29,6 +32,7 @@ enum RegionCuts : int {
 struct LayoutRules {
     GlobalAnalysisRules global;
     LineRules lines;
+    SetsOfLinesRules setsOfLines;
     Frame1Rules frame1;
     Frame2Rules frame2;
 
@@ -52,6 +56,8 @@ bool IsKnownMark(qint64 mark);
 // The rules of a mark; a mark the table does not know runs the plain cuts' rules, as
 // MarkOfStored reads it.
 const LayoutRules& ForMark(int mark);
+// The rules of the layout's own mark, by which it is analysed again.
+const LayoutRules& OfLayout(const CLayout& layout);
 // The mark of a layout read from a file or the database: a value the table knows stays;
 // anything else (none stored, a value from a damaged or a later store) is the plain cuts'.
 int MarkOfStored(qint64 value);

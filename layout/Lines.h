@@ -2,6 +2,7 @@
 #pragma once
 
 #include "layout/GlobalAnalysis.h"
+#include "platform/Problem.h"
 
 struct LineRules {
     // The gutters between columns that share a section, which no line runs across.
@@ -12,3 +13,8 @@ struct LineRules {
 
     bool operator==(const LineRules&) const = default;
 };
+
+// Rebuilds the lines level from the basic blocks of the layout's sections. `measured`, when
+// given, gets the gutters of each section. The build runs to its end; an allocation failure
+// keeps the lines built so far and adds "Out of memory." to the problems handed back.
+Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips* measured = nullptr);

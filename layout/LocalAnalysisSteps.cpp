@@ -20,6 +20,11 @@ bool OverlapVertically(const Rect& a, const Rect& b)
     return a.top < b.bottom && b.top < a.bottom;
 }
 
+bool Within(int value, int reference, int tolerance)
+{
+    return reference - tolerance <= value && value <= reference + tolerance;
+}
+
 int HorizontalGap(const Rect& a, const Rect& b)
 {
     if (a.right < b.left) return b.left - a.right;

@@ -15,6 +15,9 @@ Rect Union(const Rect& a, const Rect& b);
 bool OverlapHorizontally(const Rect& a, const Rect& b);
 bool OverlapVertically(const Rect& a, const Rect& b);
 
+// Whether `value` lies within `tolerance` of `reference`, both bounds included.
+bool Within(int value, int reference, int tolerance);
+
 // Horizontal distance between a and b; 0 when they overlap or touch horizontally.
 int HorizontalGap(const Rect& a, const Rect& b);
 

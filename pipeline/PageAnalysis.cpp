@@ -2,8 +2,10 @@
 
 #include "classifier/BlockClassifier.h"
 #include "layout/BitCounts.h"
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/PageImage.h"
 #include "layout/TexturalFeatures.h"
 #include "pipeline/SkewValues.h"
@@ -378,7 +380,7 @@ bool CDecisionTreeTyper::TypeBlocks(CLayout& layout, IProgress* progress, Proble
 Status RunGlobalAnalysis(CLayout& layout, int rows, int cols)
 {
     try {
-        layout.GlobalAnalysis(rows, cols);
+        GlobalAnalysis(layout, rows, cols, StoredRules::OfLayout(layout).global);
     } catch (const std::bad_alloc&) {
         return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
     } catch (const VeltraError& error) {
@@ -390,7 +392,7 @@ Status RunGlobalAnalysis(CLayout& layout, int rows, int cols)
 Status RunLocalAnalysis(CLayout& layout, Problems& problems)
 {
     try {
-        Append(problems, layout.LocalAnalysis());
+        Append(problems, LocalAnalysis(layout, StoredRules::OfLayout(layout)));
     } catch (const std::bad_alloc&) {
         return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
     } catch (const VeltraError& error) {

@@ -3,6 +3,7 @@
 // links refer to the rows of the level below by those ids.
 #include "store/LayoutDatabase.h"
 
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
 #include "platform/FaultPoint.h"
@@ -152,7 +153,7 @@ int CLayoutStore::Load(CLayout& layout)
         layout.SetDocumentClass(
             CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));
     snapshot.Commit();
-    layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
+    GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace AnalysisFixtures {
+
+// The rules of a layout analysed afresh.
+inline const LayoutRules& NewestRules()
+{
+    return StoredRules::ForMark(StoredRules::NewestMark());
+}
 
 inline CBlock* Add(CLayout& layout, int level, const Rect& r, int type = kBlockText, int lines = 0)
 {

@@ -5,6 +5,7 @@
 #include "AnalysisFixtures.h"
 #include "layout/CorrectionText.h"
 #include "layout/Layout.h"
+#include "layout/LocalAnalysis.h"
 
 #include <QStringList>
 #include <memory>
@@ -31,8 +32,8 @@ inline std::unique_ptr<CLayout> PageOfColumns(int columns)
         AnalysisFixtures::Add(*layout, kLevelBasicBlocks, {x, 100, x + 80, 110});
         AnalysisFixtures::Add(*layout, kLevelBasicBlocks, {x + 100, 100, x + 180, 110});
     }
-    layout->GlobalAnalysis(layout->GetRegionRows(), layout->GetRegionCols());
-    layout->LocalAnalysis();
+    GlobalAnalysis(*layout, layout->GetRegionRows(), layout->GetRegionCols(), StoredRules::OfLayout(*layout).global);
+    LocalAnalysis(*layout, StoredRules::OfLayout(*layout));
     return layout;
 }
 

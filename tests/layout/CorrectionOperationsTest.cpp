@@ -2,6 +2,7 @@
 #include "CorrectionFixtures.h"
 #include "layout/CorrectionText.h"
 #include "layout/Layout.h"
+#include "layout/LocalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +403,7 @@ TEST(Corrections, ReanalysisRebuildsTheUpperLevelsFromTheNewRegions)
     }
     CLayout again;
     again.CopyFrom(*layout);
-    again.LocalAnalysis();
+    LocalAnalysis(again, StoredRules::OfLayout(again));
     for (int level = kLevelLines; level <= kLevelFrame2; ++level)
         EXPECT_EQ(Rects(again, level), Rects(*layout, level)) << level;
 }

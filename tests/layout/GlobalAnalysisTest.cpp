@@ -1,6 +1,7 @@
 #include "AnalysisFixtures.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -58,7 +59,7 @@ std::vector<Rect> ColumnsUnderEarlierCuts(const Build& build)
     CLayout stored;
     build(stored);
     stored.SetRegionCuts(kCutsAcrossGutters);
-    stored.GlobalAnalysis(250, 200);
+    GlobalAnalysis(stored, 250, 200, StoredRules::ForMark(kCutsAcrossGutters).global);
     return RegionRects(stored.GetColumns());
 }
 
@@ -160,7 +161,7 @@ TEST(MergedRuns, BlocksOfWidthZeroLeaveTheProfileEmpty)
 TEST(GlobalAnalysis, PageWithoutBlocksYieldsNoRegion)
 {
     CLayout layout;
-    layout.GlobalAnalysis(100, 100);
+    GlobalAnalysis(layout, 100, 100, NewestRules().global);
     EXPECT_TRUE(layout.GetColumns().empty());
     EXPECT_TRUE(layout.GetSections().empty());
 }
@@ -171,7 +172,7 @@ TEST(GlobalAnalysis, SingleIntervalStillMakesAColumnWithItsSections)
     Add(layout, kLevelBasicBlocks, Rect(10, 10, 90, 20));
     Add(layout, kLevelBasicBlocks, Rect(10, 30, 90, 40));
     Add(layout, kLevelBasicBlocks, Rect(10, 80, 90, 90));
-    layout.GlobalAnalysis(120, 100);
+    GlobalAnalysis(layout, 120, 100, NewestRules().global);
 
     ASSERT_EQ(layout.GetColumns().size(), 1u);
     const CColumn& column = *layout.GetColumns()[0];
@@ -199,7 +200,7 @@ TEST(GlobalAnalysis, InkReachingThePageEdgeStillGetsColumns)
     CLayout layout;
     Add(layout, kLevelBasicBlocks, Rect(10, 10, 99, 90));
     Add(layout, kLevelBasicBlocks, Rect(0, 0, 5, 99));
-    layout.GlobalAnalysis(100, 100);
+    GlobalAnalysis(layout, 100, 100, NewestRules().global);
     // Both runs reach an edge of the page, which counts as empty.
     ASSERT_EQ(layout.GetColumns().size(), 2u);
     EXPECT_EQ(layout.GetColumns()[0]->GetRect(), Rect(0, 0, 5, 100));
@@ -210,7 +211,7 @@ TEST(GlobalAnalysis, InkReachingThePageEdgeStillGetsColumns)
     // One block over the whole width is one column with its section.
     CLayout wide;
     Add(wide, kLevelBasicBlocks, Rect(0, 10, 99, 20));
-    wide.GlobalAnalysis(40, 100);
+    GlobalAnalysis(wide, 40, 100, NewestRules().global);
     ASSERT_EQ(wide.GetColumns().size(), 1u);
     EXPECT_EQ(wide.GetColumns()[0]->GetRect(), Rect(0, 0, 99, 40));
     ASSERT_EQ(wide.GetSections().size(), 1u);
@@ -221,9 +222,9 @@ TEST(GlobalAnalysis, RegionSizeIsChecked)
     CLayout layout;
     Add(layout, kLevelBasicBlocks, Rect(10, 10, 20, 20));
     for (auto [rows, cols] : {std::pair{0, 100}, {100, 0}, {32768, 100}, {100, 32768}, {-5, -5}})
-        EXPECT_THROW(layout.GlobalAnalysis(rows, cols), VeltraError) << rows << " x " << cols;
+        EXPECT_THROW(GlobalAnalysis(layout, rows, cols, NewestRules().global), VeltraError) << rows << " x " << cols;
     EXPECT_TRUE(layout.GetColumns().empty());
-    EXPECT_NO_THROW(layout.GlobalAnalysis(1, 32767));
+    EXPECT_NO_THROW(GlobalAnalysis(layout, 1, 32767, NewestRules().global));
 }
 
 // Column 1 holds one block; column 2 holds a title, a band of four two-block lines whose
@@ -249,7 +250,7 @@ TEST_P(SectionRecut, LargeComplexSectionIsCutIntoColumnsThatReplaceItsColumn)
         Add(layout, kLevelBasicBlocks, Rect(220, top, 300, bottom));
     }
     Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
-    layout.GlobalAnalysis(400, 400);
+    GlobalAnalysis(layout, 400, 400, NewestRules().global);
 
     std::vector<int> columns, sections, parents;
     for (const auto& c : layout.GetColumns()) columns.push_back(c->GetNumber());
@@ -280,7 +281,7 @@ TEST(SectionRecut, SubColumnsAndSectionsCarryTheirParents)
         Add(layout, kLevelBasicBlocks, Rect(220, top, 300, top + 11));
     }
     Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
-    layout.GlobalAnalysis(400, 400);
+    GlobalAnalysis(layout, 400, 400, NewestRules().global);
 
     ASSERT_EQ(layout.GetColumns().size(), 3u);
     const CColumn& sub = *layout.GetColumns()[1];
@@ -305,7 +306,7 @@ TEST(SectionRecut, OnlyColumnsWithThreeOrMoreSectionsAreRecut)
         Add(layout, kLevelBasicBlocks, Rect(220, top, 300, top + 11));
     }
     Add(layout, kLevelBasicBlocks, Rect(100, 300, 300, 310));
-    layout.GlobalAnalysis(400, 400);
+    GlobalAnalysis(layout, 400, 400, NewestRules().global);
     EXPECT_EQ(layout.GetColumns().size(), 1u);
     EXPECT_EQ(layout.GetSections().size(), 2u);
 }
@@ -337,7 +338,7 @@ TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSe
     const Rect across = GetParam().across;
     CLayout layout;
     Build(layout);
-    layout.GlobalAnalysis(250, 200);
+    GlobalAnalysis(layout, 250, 200, NewestRules().global);
 
     const Rect middle(10, across.top, 190, across.bottom);
     EXPECT_EQ(SectionRects(layout), (std::vector<Rect>{Rect(10, 10, 190, 25), Rect(10, 40, 90, 92),
@@ -355,7 +356,7 @@ TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSe
 
     // No line, set of lines or frame area but the heading and the spanning element crosses
     // the gutter.
-    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    EXPECT_TRUE(LocalAnalysis(layout, NewestRules()).empty());
     for (int level = kLevelLines; level <= kLevelFrame2; ++level) {
         EXPECT_TRUE(LevelIsComplete(layout, level)) << level;
         for (const Rect& r : Rects(layout, level)) {
@@ -370,7 +371,7 @@ TEST_P(InterruptedGutter, ColumnsAreCutAcrossItWhileSpanningBlocksKeepTheirOwnSe
     CLayout plain;
     Build(plain);
     plain.SetRegionCuts(kCutsPlain);
-    plain.GlobalAnalysis(250, 200);
+    GlobalAnalysis(plain, 250, 200, StoredRules::ForMark(kCutsPlain).global);
     ASSERT_EQ(plain.GetColumns().size(), 1u);
     EXPECT_EQ(plain.GetColumns()[0]->GetRect(), Rect(10, 0, 190, 250));
     EXPECT_EQ(SectionRects(plain), (std::vector<Rect>{Rect(10, 10, 190, 25), Rect(10, 40, 190, 92), middle,
@@ -392,7 +393,7 @@ TEST(InterruptedGutter, GapsWithinOneColumnAreNoGutter)
         Add(words, kLevelBasicBlocks, Rect(10, top, apart ? 90 : 190, top + 10));
         if (apart) Add(words, kLevelBasicBlocks, Rect(100, top, 190, top + 10));
     }
-    words.GlobalAnalysis(200, 200);
+    GlobalAnalysis(words, 200, 200, NewestRules().global);
     EXPECT_EQ(words.GetColumns().size(), 1u);
 
     CLayout index;
@@ -402,7 +403,7 @@ TEST(InterruptedGutter, GapsWithinOneColumnAreNoGutter)
         Add(index, kLevelBasicBlocks, Rect(170, top, 190, top + 10));
     }
     Add(index, kLevelBasicBlocks, Rect(10, 210, 190, 212), kBlockHorizontalLine);
-    index.GlobalAnalysis(250, 200);
+    GlobalAnalysis(index, 250, 200, NewestRules().global);
     EXPECT_EQ(index.GetColumns().size(), 1u);
 }
 
@@ -436,7 +437,7 @@ TEST(InterruptedGutter, AHeadingApartFromTheColumnsLeavesThemOneSection)
             Add(layout, kLevelBasicBlocks, Rect(10, top, 90, top + 10));
             Add(layout, kLevelBasicBlocks, Rect(110, top, 190, top + 10));
         }
-        layout.GlobalAnalysis(250, 200);
+        GlobalAnalysis(layout, 250, 200, NewestRules().global);
         std::vector<Rect> sections;
         for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
         EXPECT_EQ(sections, c.sections) << c.name;
@@ -459,7 +460,7 @@ TEST(InterruptedGutter, TextWrappedRoundAPictureInTheGutterKeepsItsColumns)
         Add(layout, kLevelBasicBlocks, Rect(150, top, 190, top + 10));
     }
     Add(layout, kLevelBasicBlocks, Rect(60, 70, 140, 130), kBlockImage);
-    layout.GlobalAnalysis(250, 200);
+    GlobalAnalysis(layout, 250, 200, NewestRules().global);
 
     std::vector<Rect> sections;
     for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
@@ -486,7 +487,7 @@ TEST(InterruptedGutter, ACaptionWhoseWordsMeetInTheGutterStillLeavesTheColumns)
     };
     CLayout layout;
     build(layout);
-    layout.GlobalAnalysis(250, 200);
+    GlobalAnalysis(layout, 250, 200, NewestRules().global);
     EXPECT_EQ(RegionRects(layout.GetSections()),
               (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 100, 190, 108),
                                  Rect(10, 120, 90, 172), Rect(110, 120, 190, 172)}));
@@ -510,10 +511,10 @@ TEST(InterruptedGutter, ColumnsOverAPictureTakingMostOfTheColumnAreCut)
     };
     CLayout layout;
     build(layout);
-    layout.GlobalAnalysis(250, 200);
+    GlobalAnalysis(layout, 250, 200, NewestRules().global);
     EXPECT_EQ(RegionRects(layout.GetSections()),
               (std::vector<Rect>{Rect(10, 40, 90, 92), Rect(110, 40, 190, 92), Rect(10, 96, 190, 240)}));
-    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    EXPECT_TRUE(LocalAnalysis(layout, NewestRules()).empty());
     for (const Rect& r : Rects(layout, kLevelFrame2)) EXPECT_TRUE(r.right <= 90 || r.left >= 110 || r.top >= 96);
 
     EXPECT_EQ(ColumnsUnderEarlierCuts(build), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
@@ -533,13 +534,13 @@ TEST(InterruptedGutter, TheLinesOfACaptionInTheGutterAreOneBandBesideTheColumns)
         Add(layout, kLevelBasicBlocks, Rect(70, top, 130, top + 10));
         Add(layout, kLevelBasicBlocks, Rect(140, top, 190, top + 10));
     }
-    layout.GlobalAnalysis(250, 200);
+    GlobalAnalysis(layout, 250, 200, NewestRules().global);
     std::vector<Rect> sections;
     for (const auto& s : layout.GetSections()) sections.push_back(s->GetRect());
     EXPECT_EQ(sections, (std::vector<Rect>{Rect(10, 10, 90, 62), Rect(110, 10, 190, 62), Rect(10, 66, 60, 118),
                                            Rect(70, 66, 130, 118), Rect(140, 66, 190, 118), Rect(10, 122, 90, 174),
                                            Rect(110, 122, 190, 174)}));
-    EXPECT_TRUE(layout.LocalAnalysis().empty());
+    EXPECT_TRUE(LocalAnalysis(layout, NewestRules()).empty());
     for (const Rect& r : Rects(layout, kLevelFrame2))
         EXPECT_TRUE(r.right <= 90 || r.left >= 110 || (r.left >= 70 && r.right <= 130))
             << r.left << " " << r.top << " " << r.right << " " << r.bottom;
@@ -577,7 +578,7 @@ TEST(InterruptedGutter, ARuleDownTheGutterKeepsASectionOfItsOwn)
         };
         CLayout layout;
         build(layout);
-        layout.GlobalAnalysis(250, 200);
+        GlobalAnalysis(layout, 250, 200, NewestRules().global);
         const Rect band(10, c.across.top, 190, c.across.bottom);
         EXPECT_EQ(RegionRects(layout.GetSections()),
                   (std::vector<Rect>{Rect(10, 10, 190, 25), halves[0], halves[1], band, halves[2], halves[3], c.rule}))
@@ -590,14 +591,14 @@ TEST(InterruptedGutter, ARuleDownTheGutterKeepsASectionOfItsOwn)
             for (const CBlock* b : s->GetBlocks()) ++owners[static_cast<size_t>(b->GetNumber())];
         for (int n : owners) EXPECT_EQ(n, 1) << c.name;
 
-        EXPECT_TRUE(layout.LocalAnalysis().empty());
+        EXPECT_TRUE(LocalAnalysis(layout, NewestRules()).empty());
         const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
         EXPECT_EQ(std::count(areas.begin(), areas.end(), c.rule), 1) << c.name;
 
         CLayout earlier;
         build(earlier);
         earlier.SetRegionCuts(kCutsBesideInsets);
-        earlier.GlobalAnalysis(250, 200);
+        GlobalAnalysis(earlier, 250, 200, StoredRules::ForMark(kCutsBesideInsets).global);
         EXPECT_EQ(RegionRects(earlier.GetColumns()), c.earlierColumns) << c.name;
     }
 }
@@ -638,18 +639,18 @@ TEST(InterruptedGutter, WordSpacesLinedUpInAJustifiedParagraphAreNoGutter)
     };
     CLayout words;
     paragraph(words);
-    words.GlobalAnalysis(250, 200);
+    GlobalAnalysis(words, 250, 200, NewestRules().global);
     EXPECT_EQ(RegionRects(words.GetColumns()), (std::vector<Rect>{Rect(10, 0, 190, 250)}));
     EXPECT_EQ(RegionRects(words.GetSections()), (std::vector<Rect>{Rect(10, 20, 190, 161)}));
     // Nor does the local analysis keep the words of a line apart at the channel.
-    EXPECT_TRUE(words.LocalAnalysis().empty());
+    EXPECT_TRUE(LocalAnalysis(words, NewestRules()).empty());
     for (const Rect& r : Rects(words, kLevelLines))
         EXPECT_TRUE(r.left == 10 && r.right == 190) << r.left << " " << r.top;
 
     CLayout earlier;
     paragraph(earlier);
     earlier.SetRegionCuts(kCutsJoiningTables);
-    earlier.GlobalAnalysis(250, 200);
+    GlobalAnalysis(earlier, 250, 200, StoredRules::ForMark(kCutsJoiningTables).global);
     EXPECT_GT(earlier.GetSections().size(), 1u);
 
     // The same words set in two justified columns: each line's words end at x 99 on the left
@@ -668,7 +669,7 @@ TEST(InterruptedGutter, WordSpacesLinedUpInAJustifiedParagraphAreNoGutter)
                 Add(columns, kLevelBasicBlocks, Rect(firstRight ? 102 : line[k].first, top, line[k].second, top + 9));
         }
     }
-    columns.GlobalAnalysis(250, 200);
+    GlobalAnalysis(columns, 250, 200, NewestRules().global);
     EXPECT_EQ(RegionRects(columns.GetSections()),
               (std::vector<Rect>{Rect(10, 8, 190, 17), Rect(10, 20, 99, 161), Rect(102, 20, 190, 161)}));
 }

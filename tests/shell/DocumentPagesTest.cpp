@@ -1,4 +1,5 @@
 #include "layout/Layout.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/PageImage.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "layout/dialogs/RotateDlg.h"
@@ -118,8 +119,8 @@ protected:
             Put(layout, 0, {left, 10, left + 180, 20});
             Put(layout, 0, {left, 100, left + 180, 110});
         }
-        layout.GlobalAnalysis(layout.GetRegionRows(), layout.GetRegionCols());
-        ASSERT_TRUE(layout.LocalAnalysis().empty());
+        GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
+        ASSERT_TRUE(LocalAnalysis(layout, StoredRules::OfLayout(layout)).empty());
         ASSERT_EQ(CLayoutStore(db()).Save(layout, id), 1);
         m_chosen = ChosenDocument{name, "user1", {}, false};
     }
@@ -423,8 +424,8 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
         Put(*layout, 0, {left, 10, left + 180, 20});
         Put(*layout, 0, {left, 100, left + 180, 110});
     }
-    layout->GlobalAnalysis(layout->GetRegionRows(), layout->GetRegionCols());
-    ASSERT_TRUE(layout->LocalAnalysis().empty());
+    GlobalAnalysis(*layout, layout->GetRegionRows(), layout->GetRegionCols(), StoredRules::OfLayout(*layout).global);
+    ASSERT_TRUE(LocalAnalysis(*layout, StoredRules::OfLayout(*layout)).empty());
     Doc().Page().SetLayout(std::move(layout));
 
     // From the image view the command brings the layout view first.

@@ -1,6 +1,7 @@
 #include "shell/LayoutView.h"
 #include "LayoutViewFixtures.h"
 #include "layout/CorrectionText.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
 #include "shell/BlockInfoDlg.h"
@@ -66,8 +67,9 @@ protected:
             doc.AddBlock(0, {20, 40 + 200 * row, 250, 60 + 200 * row});
             doc.AddBlock(0, {320, 40 + 200 * row, 550, 60 + 200 * row});
         }
-        doc.layout->GlobalAnalysis(doc.layout->GetRegionRows(), doc.layout->GetRegionCols());
-        doc.layout->LocalAnalysis();
+        GlobalAnalysis(*doc.layout, doc.layout->GetRegionRows(), doc.layout->GetRegionCols(),
+                       StoredRules::OfLayout(*doc.layout).global);
+        LocalAnalysis(*doc.layout, StoredRules::OfLayout(*doc.layout));
         ASSERT_EQ(doc.layout->GetColumns().size(), 2u);
     }
 

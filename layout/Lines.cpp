@@ -1,24 +1,15 @@
-// Local analysis, first two builds: basic blocks into lines and lines into sets of lines,
-// section by section. Each build starts from an empty level, so a re-analysis leaves
-// nothing of the previous one behind.
-#include "layout/LayoutRules.h"
+// Local analysis, first build: basic blocks into lines, section by section. The build starts
+// from an empty level, so a re-analysis leaves nothing of the previous one behind.
+#include "layout/Lines.h"
 #include "layout/LocalAnalysisSteps.h"
-#include "layout/Projection.h"
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 using namespace LocalAnalysisSteps;
 
 namespace {
-
-// Left and right edges of a line and a set agree within this many layout units, inclusive.
-constexpr int kSetEdgeTolerance = 4;
-
-bool WithinTolerance(int value, int reference, int tolerance)
-{
-    return reference - tolerance <= value && value <= reference + tolerance;
-}
 
 // The basic blocks of one line, left to right, and the line's rectangle and type.
 struct LineMembers {
@@ -53,31 +44,17 @@ void SplitAtFarGaps(const LineMembers& line, std::vector<LineMembers>& out)
 
 }  // namespace
 
-Problems CLayout::LocalAnalysis()
+Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips* measured)
 {
-    SectionGutterStrips gutters;
-    Problems problems = BuildLines(gutters);
-    for (const Problems& more : {BuildSetsOfLines(), BuildFrame1(), BuildFrame2(gutters)})
-        problems.insert(problems.end(), more.begin(), more.end());
-    return problems;
-}
-
-Problems CLayout::BuildLines()
-{
-    SectionGutterStrips gutters;
-    return BuildLines(gutters);
-}
-
-Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
-{
+    SectionGutterStrips unkept;
+    SectionGutterStrips& sectionGutters = measured ? *measured : unkept;
     Problems problems;
-    ClearLevel(*this, kLevelLines);
+    ClearLevel(layout, kLevelLines);
     sectionGutters.clear();
-    const LineRules& rules = StoredRules::ForMark(m_regionCuts).lines;
     int n = 0;
     try {
-        for (const auto& section : m_sections) {
-            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
+        for (const auto& section : layout.GetSections()) {
+            section->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
             section->SortBlocksByLeft();
             const int maxGap = section->GetMaxHorizontalGap();
             const CBlockList& blocks = section->GetBlocks();
@@ -119,9 +96,9 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
                     parted.push_back(line);
             }
             for (const LineMembers& line : parted) {
-                StartComposite(*this, kLevelLines, n, *line.blocks.front());
+                StartComposite(layout, kLevelLines, n, *line.blocks.front());
                 for (size_t k = 1; k < line.blocks.size(); ++k)
-                    JoinComposite(*this, kLevelLines, n, Union(GetBlock(kLevelLines, n)->GetRect(),
+                    JoinComposite(layout, kLevelLines, n, Union(layout.GetBlock(kLevelLines, n)->GetRect(),
                                                                line.blocks[k]->GetRect()),
                                   line.type, {line.blocks[k]->GetNumber()});
                 ++n;
@@ -129,49 +106,8 @@ Problems CLayout::BuildLines(SectionGutterStrips& sectionGutters)
         }
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(problems);
-        n = StoredBlocks(*this, kLevelLines);
+        n = StoredBlocks(layout, kLevelLines);
     }
-    CloseLevel(*this, kLevelLines, n);
-    return problems;
-}
-
-Problems CLayout::BuildSetsOfLines()
-{
-    Problems problems;
-    ClearLevel(*this, kLevelSetsOfLines);
-    int n = 0;
-    try {
-        for (const auto& section : m_sections) {
-            section->CollectBlocks(*GetLevel(kLevelLines), GetBlockCount(kLevelLines));
-            const CBlockList& lines = section->GetBlocks();
-            if (!lines.empty()) {
-                StartComposite(*this, kLevelSetsOfLines, n, *lines.front());
-                for (size_t k = 1; k < lines.size(); ++k) {
-                    const CBlock& b = *lines[k];
-                    const CBlock& set = *GetBlock(kLevelSetsOfLines, n);
-                    const Rect c = set.GetRect();
-                    const Rect r = b.GetRect();
-                    const bool joins = b.GetType() == set.GetType() &&
-                                       WithinTolerance(r.left, c.left, kSetEdgeTolerance) &&
-                                       WithinTolerance(r.right, c.right, kSetEdgeTolerance) && c.bottom <= r.top;
-                    if (joins) {
-                        const Rect grown(std::min(c.left, r.left), c.top, std::max(c.right, r.right), r.bottom);
-                        JoinComposite(*this, kLevelSetsOfLines, n, grown, b.GetType(), {b.GetNumber()});
-                    } else {
-                        ++n;
-                        StartComposite(*this, kLevelSetsOfLines, n, b);
-                    }
-                }
-                ++n;
-            }
-            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
-        }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory(problems);
-        n = StoredBlocks(*this, kLevelSetsOfLines);
-        for (const auto& section : m_sections)
-            section->CollectBlocks(*GetLevel(kLevelBasicBlocks), GetBlockCount(kLevelBasicBlocks));
-    }
-    CloseLevel(*this, kLevelSetsOfLines, n);
+    CloseLevel(layout, kLevelLines, n);
     return problems;
 }

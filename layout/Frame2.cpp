@@ -1,0 +1,365 @@
+// Frame1 areas into frame2 areas by the gap statistics of their lines, then (with several
+// columns) by each column's own gap statistics.
+#include "layout/Frame2.h"
+#include "layout/FrameMeasures.h"
+#include "layout/LocalAnalysisSteps.h"
+#include "layout/Projection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+using namespace FrameMeasures;
+using namespace LocalAnalysisSteps;
+
+namespace {
+
+// Added to the mean gap plus deviation of the lines to admit a vertical gap in frame2.
+constexpr int kFrame2GapAllowance = 5;
+
+// A rule between areas is at least this many layout units long and this many times as long
+// as it is high, whatever type the classifier gave it; a dash is shorter.
+constexpr int kRuleMinLength = 24;
+
+constexpr int kRuleMinLengthRatio = 8;
+
+// A first line indented by at least half a line's height (and this many units) from the
+// lines after it starts a paragraph.
+constexpr int kLeastParagraphIndent = 2;
+
+// Pieces of one line lie at most this many line heights apart, and are at most this many
+// times as high as the page's lines.
+constexpr int kPieceGapRatio = 3;
+
+constexpr int kPieceMaxRowRatio = 2;
+
+bool EdgesAgreeForFrame2(const Rect& a, const Rect& b)
+{
+    return Within(b.left, a.left, kFrame2EdgeTolerance) || Within(b.right, a.right, kFrame2EdgeTolerance);
+}
+
+// Whether the area's first row is indented from the rows after it by half a line's height or
+// more: a paragraph begins there, which a reader keeps apart from the text above it.
+bool StartsParagraph(const LineGaps& gaps)
+{
+    return gaps.rows >= 2 && gaps.firstIndent >= std::max(kLeastParagraphIndent, gaps.rowHeight / 2);
+}
+
+// A horizontal rule between areas: of type 2, or thin and long whatever its type.
+bool IsRule(const CBlock& block)
+{
+    const Rect r = block.GetRect();
+    return block.GetType() == kBlockHorizontalLine || (r.Height() <= kRuleMaxHeight && r.Width() >= kRuleMinLength &&
+                                                       r.Width() >= kRuleMinLengthRatio * std::max(r.Height(), 1));
+}
+
+// Whether a rule of the level lies between `upper` and `lower`, under the one and over the
+// other and across both: a reader never reads on over it (the rule over the footnotes).
+bool RuleBetween(const CLayout& layout, int level, const Rect& upper, const Rect& lower)
+{
+    for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+        const CBlock* block = layout.GetBlock(level, i);
+        if (!block || !IsRule(*block)) continue;
+        const Rect r = block->GetRect();
+        if (upper.bottom <= r.top && r.bottom <= lower.top && OverlapHorizontally(r, upper) &&
+            OverlapHorizontally(r, lower))
+            return true;
+    }
+    return false;
+}
+
+// The size of a piece's type: its height, or for a dash, which is far lower than the type
+// it stands among, its length (a dash is about as long as the type is high, whereas the
+// figures of a page number are only as high as the type's capitals).
+int TypeScale(const Rect& piece, bool dashesByLength)
+{
+    return dashesByLength && piece.Height() <= kRuleMaxHeight ? std::max(piece.Width(), piece.Height())
+                                                              : piece.Height();
+}
+
+// Two single rows on one line with no more than three times their type's size between them
+// (the spaced dashes around a page number are that far apart): the pieces
+// of one line of text (a page number between dashes, a running head cut by the lines
+// build), which a reader reads as one.
+bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb,
+                     bool dashesByLength)
+{
+    // A picture is one row of its own, but no piece of a line of text.
+    if (ga.rows != 1 || gb.rows != 1 || first.GetType() == kBlockImage || second.GetType() == kBlockImage) return false;
+    const Rect a = first.GetRect();
+    const Rect b = second.GetRect();
+    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const int lower = std::min(a.Height(), b.Height());
+    return overlap > 0 && 2 * overlap >= lower &&
+           HorizontalGap(a, b) <= kPieceGapRatio * std::max(TypeScale(a, dashesByLength), TypeScale(b, dashesByLength));
+}
+
+// The gutters between columns that share a section (the plain cuts leave two columns
+// under a heading in one), each with the section's rows.
+struct SectionGutter {
+    Rect section;
+    std::pair<int, int> strip;
+};
+
+// `measured`: the strips of each section in turn, when the lines were built from the same
+// sections; measured here otherwise.
+std::vector<SectionGutter> SectionGutters(const CLayout& layout, const GutterRules& rules,
+                                          const SectionGutterStrips& measured)
+{
+    const auto& sections = layout.GetSections();
+    const bool reuse = measured.size() == sections.size();
+    std::vector<SectionGutter> gutters;
+    for (size_t i = 0; i < sections.size(); ++i)
+        for (const auto& strip : reuse ? measured[i] : ColumnGutters(sections[i]->GetBlocks(), rules))
+            gutters.push_back({sections[i]->GetRect(), strip});
+    return gutters;
+}
+
+// Whether a gutter of a section both areas reach into lies between them: a reader reads
+// down one column, never on across the gutter into the other. With `edgeRowsAcross`, a
+// gutter is not between two areas on the section's first or last row that together take
+// at most half its width (the pieces of a running head over the columns, of a line under
+// them), unlike the first or last lines of the columns themselves.
+bool GutterBetween(const std::vector<SectionGutter>& gutters, const Rect& a, const Rect& b, bool edgeRowsAcross = false)
+{
+    const Rect& first = a.left <= b.left ? a : b;
+    const Rect& second = a.left <= b.left ? b : a;
+    const int height = std::max(a.Height(), b.Height());
+    return std::any_of(gutters.begin(), gutters.end(), [&](const SectionGutter& g) {
+        const auto reaches = [&g](const Rect& r) { return r.top <= g.section.bottom && r.bottom >= g.section.top; };
+        if (first.right >= g.strip.first || second.left <= g.strip.second || !reaches(first) || !reaches(second))
+            return false;
+        const bool edgeRow = (std::max(a.top, b.top) <= g.section.top + height ||
+                              std::min(a.bottom, b.bottom) >= g.section.bottom - height) &&
+                             2 * (second.right - first.left) <= g.section.Width();
+        return !(edgeRowsAcross && edgeRow);
+    });
+}
+
+// Statistics of two areas together: the mean of the non-zero means, and their deviations.
+LineGaps Combine(const LineGaps& a, const LineGaps& b)
+{
+    if (a.mean != 0 && b.mean != 0) return {(a.mean + b.mean) / 2, (a.deviation + b.deviation) / 2};
+    if (a.mean != 0) return a;
+    if (b.mean != 0) return b;
+    return {};
+}
+
+int JoinedType(int currentType, int memberType)
+{
+    return memberType == currentType ? memberType : static_cast<int>(kBlockMixed);
+}
+
+// Replaces frame2 area n by its union with a member; the result carries only "undefined".
+void JoinFrame2(CLayout& layout, int n, const Rect& rect, int memberType, const std::vector<int>& memberSubBlocks)
+{
+    const int type = JoinedType(layout.GetBlock(kLevelFrame2, n)->GetType(), memberType);
+    JoinComposite(layout, kLevelFrame2, n, rect, type, memberSubBlocks)->SetLabel(kUndefinedLabel);
+}
+
+int IndexInLevel(const CLayout& layout, int level, const CBlock* block)
+{
+    for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+        if (layout.GetBlock(level, i) == block) return i;
+    }
+    return -1;
+}
+
+// Whether every row of `narrow` shares rows with a row of `other`: the cells of a table's
+// column stand on the rows of the column beside them.
+bool RowsLineUp(const std::vector<Rect>& narrow, const std::vector<Rect>& other)
+{
+    return std::all_of(narrow.begin(), narrow.end(), [&other](const Rect& row) {
+        return std::any_of(other.begin(), other.end(), [&row](const Rect& o) { return OverlapVertically(row, o); });
+    });
+}
+
+// Whether two areas side by side are columns of one table: both text, each with two rows or
+// more, every row of the narrower one on a row of the other, and a gap between them wider
+// than the narrower one. Words are never set so far apart, nor columns of text so narrow
+// beside their gutter; a reader reads such cells as one table, where the cuts parted them
+// at the paper between its columns.
+bool ColumnsOfOneTable(const CBlock& a, const std::vector<Rect>& rowsA, const CBlock& b, const std::vector<Rect>& rowsB)
+{
+    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
+    if (!text(a) || !text(b) || IsRule(a) || IsRule(b)) return false;
+    const Rect ra = a.GetRect();
+    const Rect rb = b.GetRect();
+    if (!OverlapVertically(ra, rb) || OverlapHorizontally(ra, rb)) return false;
+    if (rowsA.size() < 2 || rowsB.size() < 2) return false;
+    const bool aNarrower = ra.Width() <= rb.Width();
+    const Rect& narrow = aNarrower ? ra : rb;
+    if (HorizontalGap(ra, rb) <= narrow.Width()) return false;
+    return aNarrower ? RowsLineUp(rowsA, rowsB) : RowsLineUp(rowsB, rowsA);
+}
+
+// Whether only paper lies between areas `a` and `b` of the level, side by side, over the rows
+// they share, and every other area either lies wholly inside `rect`, their union, or keeps
+// clear of it: a table's rectangle takes in no part of the text around it.
+bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect)
+{
+    const Rect ra = layout.GetBlock(kLevelFrame2, a)->GetRect();
+    const Rect rb = layout.GetBlock(kLevelFrame2, b)->GetRect();
+    const Rect between(std::min(ra.right, rb.right), std::max(ra.top, rb.top), std::max(ra.left, rb.left),
+                       std::min(ra.bottom, rb.bottom));
+    for (int k = 0; k < layout.GetBlockCount(kLevelFrame2); ++k) {
+        if (k == a || k == b) continue;
+        const Rect r = layout.GetBlock(kLevelFrame2, k)->GetRect();
+        if (OverlapHorizontally(r, between) && OverlapVertically(r, between)) return false;
+        if (!rect.ContainsClosed(r) && OverlapHorizontally(r, rect) && OverlapVertically(r, rect)) return false;
+    }
+    return true;
+}
+
+void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters)
+{
+    // Each join may line a further column up with the grown table: go on until none joins.
+    for (bool joined = true; joined;) {
+        joined = false;
+        const int count = layout.GetBlockCount(kLevelFrame2);
+        std::vector<std::vector<Rect>> rows;
+        for (int k = 0; k < count; ++k) rows.push_back(TextRows(layout, layout.GetBlock(kLevelFrame2, k)->GetRect()));
+        for (int i = 0; i < count && !joined; ++i) {
+            for (int j = i + 1; j < count && !joined; ++j) {
+                const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
+                const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
+                const Rect grown = Union(a.GetRect(), b.GetRect());
+                if (!ColumnsOfOneTable(a, rows[i], b, rows[j]) || GutterBetween(gutters, a.GetRect(), b.GetRect()) ||
+                    !PaperBetweenAndAround(layout, i, j, grown))
+                    continue;
+                JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
+                layout.RemoveBlock(kLevelFrame2, j);
+                layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+                joined = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGutterStrips& sectionGutters)
+{
+    Problems problems;
+    ClearLevel(layout, kLevelFrame2);
+    Candidates frames(layout, kLevelFrame1);
+    const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
+    const bool rowsSetTouching = rules.rowsSetTouching;
+    const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers ? PageRowHeight(layout) : 0;
+    const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
+    int n = 0;
+    try {
+        for (int i = 0; i < frames.Count(); ++i) {
+            if (!frames.free[i]) continue;
+            StartComposite(layout, kLevelFrame2, n, *layout.GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
+            frames.free[i] = 0;
+            const int column = frames.column[i];
+            LineGaps own = LineGapsIn(layout, layout.GetBlock(kLevelFrame2, n)->GetRect(), false, oneRow);
+
+            for (int j = i + 1; j < frames.Count(); ++j) {
+                if (!frames.IsFreeIn(j, column)) continue;
+                const CBlock& g = *layout.GetBlock(kLevelFrame1, j);
+                const CBlock& area = *layout.GetBlock(kLevelFrame2, n);
+                const Rect a = area.GetRect();
+                const Rect r = g.GetRect();
+                const LineGaps theirs = LineGapsIn(layout, r, false, oneRow);
+                const LineGaps gaps = Combine(own, theirs);
+                if (IsRule(area) || IsRule(g)) continue;
+                const bool below =
+                    !GutterBetween(gutters, a, r) &&
+                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
+                    EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
+                    !(rules.typeSizesApart && EitherText(area, g) &&
+                      (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
+                    !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs));
+                // Taking touching lines for one row, an area of many lines set close (a
+                // picture's pieces, a table) would be one row too: a piece of a line of text
+                // is no taller than twice the page's lines.
+                const auto pieces = [&] {
+                    if (!rules.dashesJoinPageNumbers) return PiecesOfOneLine(area, own, g, theirs, false);
+                    if (pageRowHeight > 0 && std::max(a.Height(), r.Height()) > kPieceMaxRowRatio * pageRowHeight)
+                        return false;
+                    return PiecesOfOneLine(area, LineGapsIn(layout, a, true), g, LineGapsIn(layout, r, true), true);
+                };
+                if (!below && !(pieces() && !GutterBetween(gutters, a, r, true))) continue;
+                const Rect grown = Union(a, r);
+                JoinFrame2(layout, n, grown, g.GetType(), {g.GetNumber()});
+                frames.free[j] = 0;
+                own = LineGapsIn(layout, grown, false, oneRow);
+            }
+            ++n;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(problems);
+        n = StoredBlocks(layout, kLevelFrame2);
+    }
+    CloseLevel(layout, kLevelFrame2, n);
+
+    if (layout.GetColumns().size() <= 1) {
+        if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
+        return problems;
+    }
+
+    try {
+        for (const auto& column : layout.GetColumns()) {
+            column->CollectBlocks(*layout.GetLevel(kLevelFrame2), layout.GetBlockCount(kLevelFrame2));
+            const int meanGap = column->GetMeanGap();
+            const int maxGap = column->GetMaxGap();
+            const int maxHorizontalGap = column->GetMaxHorizontalGap();
+            // Handles of the blocks still to examine; the column's own list would keep
+            // pointers to the blocks this pass releases.
+            const CBlockList blocks = column->GetBlocks();
+            column->GetBlocks().clear();
+            const int countBefore = layout.GetBlockCount(kLevelFrame2);
+            int removed = 0;
+
+            if (!blocks.empty()) {
+                int current = IndexInLevel(layout, kLevelFrame2, blocks.front());
+                for (size_t k = 1; k < blocks.size(); ++k) {
+                    CBlock* b = blocks[k];
+                    const Rect c = layout.GetBlock(kLevelFrame2, current)->GetRect();
+                    const Rect r = b->GetRect();
+                    const int gap = r.top - c.bottom;
+                    // The column's statistics admit what the two areas' own lines do not: a
+                    // running head over its text, a footnote under it, two marginal notes.
+                    // Areas without lines (none of the level below) have only the column's.
+                    const LineGaps own = LineGapsIn(layout, c, false, oneRow);
+                    const LineGaps theirs = LineGapsIn(layout, r, false, oneRow);
+                    const LineGaps both = Combine(own, theirs);
+                    const bool measured = own.rows > 0 || theirs.rows > 0;
+                    const bool apart =
+                        IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching, rules.pitchPerRow) ||
+                        GutterBetween(gutters, c, r) ||
+                        (rules.typeSizesApart && EitherText(*layout.GetBlock(kLevelFrame2, current), *b) &&
+                         (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
+                        (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r));
+                    const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
+                                         c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
+                                         (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
+                                         EdgesAgreeForFrame2(c, r);
+                    const bool farOnOneRow = rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
+                                             FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0);
+                    const bool sideBySide = !apart && !farOnOneRow && OverlapVertically(c, r) &&
+                                            HorizontalGap(c, r) < maxHorizontalGap;
+                    if (!aligned && !sideBySide) {
+                        current = IndexInLevel(layout, kLevelFrame2, b);
+                        continue;
+                    }
+                    const std::vector<int> memberSubBlocks = b->GetSubBlocks();
+                    JoinFrame2(layout, current, Union(c, r), b->GetType(), memberSubBlocks);
+                    layout.RemoveBlock(kLevelFrame2, IndexInLevel(layout, kLevelFrame2, b));
+                    ++removed;
+                }
+            }
+            layout.SetBlockCount(kLevelFrame2, countBefore - removed);
+            column->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(problems);
+        for (const auto& column : layout.GetColumns())
+            column->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+    }
+    layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
+    return problems;
+}

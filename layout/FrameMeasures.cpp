@@ -1,0 +1,149 @@
+#include "layout/FrameMeasures.h"
+#include "layout/LocalAnalysisSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace LocalAnalysisSteps;
+
+namespace FrameMeasures {
+
+namespace {
+
+// A reader keeps apart text of another type size or line pitch: areas whose line pitches
+// differ by more than a quarter (numerator / denominator of the larger over the smaller),
+// or a single line this much taller than the lines of the area it would join.
+constexpr int kPitchRatioNumerator = 5;
+constexpr int kPitchRatioDenominator = 4;
+constexpr int kHeadingRatioNumerator = 3;
+constexpr int kHeadingRatioDenominator = 2;
+// Rows of a paragraph that the reduction sets touching span at most this many pitches (and
+// a row height): higher rows are a table's.
+constexpr int kMostRowsSetTouching = 3;
+
+int Median(std::vector<int> values)
+{
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+bool Exceeds(int larger, int smaller, int numerator, int denominator)
+{
+    return static_cast<long long>(larger) * denominator > static_cast<long long>(smaller) * numerator;
+}
+
+}  // namespace
+
+std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow)
+{
+    CAreaBitmap area(rect);
+    area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
+    std::vector<Rect> lines;
+    for (const CBlock* line : area.GetBlocks()) lines.push_back(line->GetRect());
+    std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    std::vector<Rect> rows;
+    for (const Rect& line : lines) {
+        if (!rows.empty() && (line.top < rows.back().bottom || (touchingLinesOneRow && line.top == rows.back().bottom)))
+            rows.back() = Union(rows.back(), line);
+        else
+            rows.push_back(line);
+    }
+    return rows;
+}
+
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow, int oneRow)
+{
+    const std::vector<Rect> rows = TextRows(layout, rect, touchingLinesOneRow);
+    LineGaps gaps;
+    gaps.rows = static_cast<int>(rows.size());
+    std::vector<int> heights, pitches;
+    long long sum = 0;
+    int count = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        heights.push_back(rows[k].Height());
+        if (k == 0) continue;
+        pitches.push_back(rows[k].top - rows[k - 1].top);
+        sum += rows[k].top - rows[k - 1].bottom;
+        ++count;
+    }
+    gaps.rowHeight = Median(heights);
+    if (rows.size() >= 2) {
+        int otherLeft = rows[1].left;
+        for (size_t k = 2; k < rows.size(); ++k) otherLeft = std::min(otherLeft, rows[k].left);
+        gaps.firstIndent = rows[0].left - otherLeft;
+    }
+    gaps.pitch = Median(pitches);
+    if (oneRow > 0) {
+        std::vector<int> perRow;
+        for (size_t k = 1; k < rows.size(); ++k)
+            perRow.push_back((rows[k].top - rows[k - 1].top) /
+                             std::max(1, (rows[k - 1].Height() + oneRow / 2) / oneRow));
+        gaps.pitchPerRow = Median(std::move(perRow));
+    }
+    if (count == 0) return gaps;
+    gaps.mean = static_cast<int>(sum / count);
+    long long squares = 0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const long long d = static_cast<long long>(rows[k].top) - rows[k - 1].bottom - gaps.mean;
+        squares += d * d;
+    }
+    gaps.deviation = static_cast<int>(std::sqrt(static_cast<double>(squares / count)));
+    return gaps;
+}
+
+bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t)
+{
+    return row.rows == 1 && text.rows >= 2 && text.pitch > 0 && Within(r.left, t.left, kFrame2EdgeTolerance) &&
+           Within(r.right, t.right, kFrame2EdgeTolerance) && r.Height() >= text.pitch + text.rowHeight &&
+           r.Height() <= kMostRowsSetTouching * text.pitch + text.rowHeight;
+}
+
+bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
+                   bool pitchPerRow)
+{
+    const int pa = pitchPerRow ? a.pitchPerRow : a.pitch;
+    const int pb = pitchPerRow ? b.pitchPerRow : b.pitch;
+    if (a.rows >= 3 && b.rows >= 3 && pa > 0 && pb > 0)
+        return Exceeds(std::max(pa, pb), std::min(pa, pb), kPitchRatioNumerator, kPitchRatioDenominator);
+    if (rowsSetTouching && (RowsSetTouching(a, ra, b, rb) || RowsSetTouching(b, rb, a, ra))) return false;
+    if (a.rows == 1 && b.rows >= 2)
+        return Exceeds(a.rowHeight, b.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    if (b.rows == 1 && a.rows >= 2)
+        return Exceeds(b.rowHeight, a.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    return false;
+}
+
+int PageRowHeight(const CLayout& layout)
+{
+    std::vector<int> heights;
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
+        const CBlock* line = layout.GetBlock(kLevelLines, i);
+        if (line && line->GetRect().Height() > kRuleMaxHeight) heights.push_back(line->GetRect().Height());
+    }
+    return Median(std::move(heights));
+}
+
+bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
+{
+    if (a.rows != 1 || b.rows != 1) return false;
+    const auto larger = [pageRowHeight](const LineGaps& x, const LineGaps& y) {
+        return Exceeds(x.rowHeight, y.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator) &&
+               Exceeds(x.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+    };
+    return larger(a, b) || larger(b, a);
+}
+
+bool EitherText(const CBlock& a, const CBlock& b)
+{
+    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
+    return text(a) || text(b);
+}
+
+bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, const Rect& l)
+{
+    return line.rows == 1 && area.rows >= 2 && a.bottom <= l.top && l.left > a.left + kFrame2EdgeTolerance &&
+           Exceeds(area.rowHeight, line.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+}
+
+}  // namespace FrameMeasures

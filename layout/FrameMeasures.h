@@ -1,0 +1,98 @@
+// What the frame1 and frame2 builds measure of the areas they join: the text rows of the
+// lines inside an area, their heights, pitches and gaps, and the type sizes of the page.
+#pragma once
+
+#include "layout/Layout.h"
+#include "layout/LocalAnalysisSteps.h"
+
+#include <vector>
+
+namespace FrameMeasures {
+
+// Edges of frame2 areas agree within this many units, inclusive.
+inline constexpr int kFrame2EdgeTolerance = 6;
+// A rule between areas is at most this many layout units high.
+inline constexpr int kRuleMaxHeight = 2;
+
+// Free entries and column numbers of the blocks of the level below, in level order.
+struct Candidates {
+    std::vector<char> free;
+    std::vector<int> column;
+
+    Candidates(const CLayout& layout, int level)
+    {
+        const int count = layout.GetBlockCount(level);
+        free.assign(static_cast<size_t>(count), 0);
+        column.assign(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i) {
+            if (const CBlock* block = layout.GetBlock(level, i)) {
+                free[i] = 1;
+                column[i] = LocalAnalysisSteps::ColumnNumberOf(layout, *block);
+            }
+        }
+    }
+    int Count() const { return static_cast<int>(free.size()); }
+    bool IsFreeIn(int index, int columnNumber) const { return free[index] && column[index] == columnNumber; }
+};
+
+struct LineGaps {
+    int mean = 0;
+    int deviation = 0;
+    // The text rows of the area: its lines lying wholly inside it, those that overlap
+    // vertically taken as one row (the pieces of a line that the lines build kept apart).
+    int rows = 0;
+    int rowHeight = 0;    // the median height of the rows
+    int pitch = 0;        // the median distance from the top of a row to the top of the next
+    // The pitch with each row as high as two or three of the page's rows (rows the page's
+    // reduction set touching) counted as that many rows.
+    int pitchPerRow = 0;
+    int firstIndent = 0;  // how far the first row starts right of the area's other rows
+};
+
+// The text rows of the lines lying wholly inside `rect`, top first: lines that overlap
+// vertically are one row. With `touchingLinesOneRow`, lines that touch with no empty row
+// between them are one row too (a stroke of a figure that the page's reduction parted from
+// the rest).
+std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false);
+
+// Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
+// rows, not between lines in level order: two pieces of one row would give a negative gap
+// and a deviation that admits any gap. With `oneRow`, the height of one row of the page's
+// type, the pitch per row is measured too.
+LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false, int oneRow = 0);
+
+// Whether `row`, a single row of height `r`, is rows of the text `text` (of rectangle `t`)
+// beside it that the page's reduction set touching: as wide as the text, edge to edge, and as
+// high as two to four of its rows at its pitch. A heading is set in from an edge of the text
+// below it, or stands apart from it by more than the text's own line gaps (which the callers
+// measure); the rows of a paragraph run from edge to edge. Higher rows are a table's.
+bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t);
+
+// Whether the text of two areas differs as a reader sees it: both with two or more pitches
+// that differ by more than a quarter, or one a single row much taller than the other's rows
+// (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
+// other's text set touching is no heading.
+// With `pitchPerRow`, the pitches compared are the pitches per row.
+bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
+                   bool pitchPerRow = false);
+
+// The median height of the page's lines, rules and dashes left out: the height of its body
+// type.
+int PageRowHeight(const CLayout& layout);
+
+// Whether of two single rows one is set in type larger than the other's and than the page's
+// body type, both by half: a heading over or under a line of text. Single rows differ in
+// height by their ascenders and descenders alone, so the page's type is the measure too.
+bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight);
+
+// Whether either block holds text, whose rows are lines of type. Two pieces of one rule or
+// one picture have no type size to compare, but a picture beside a line of text (its caption)
+// is as much apart as a heading is.
+bool EitherText(const CBlock& a, const CBlock& b);
+
+// Whether a single row `line` under the text `area` is set in smaller type and stands away
+// from its left edge (a signature mark, a figure at the foot of the page): a reader never
+// reads it as the text's last line, which starts at the text's left edge.
+bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, const Rect& l);
+
+}  // namespace FrameMeasures

@@ -1,0 +1,18 @@
+// Local analysis, second build: the lines of each section joined into sets of lines.
+#pragma once
+
+#include "platform/Problem.h"
+
+class CLayout;
+
+struct SetsOfLinesRules {
+    // A line joins the set over it when their left and right edges agree within this many
+    // layout units, inclusive.
+    int edgeTolerance = 4;
+
+    bool operator==(const SetsOfLinesRules&) const = default;
+};
+
+// Rebuilds the sets-of-lines level from the lines of the layout's sections; an allocation
+// failure keeps the sets built so far and adds "Out of memory." to the problems handed back.
+Problems BuildSetsOfLines(CLayout& layout, const SetsOfLinesRules& rules);

@@ -1,0 +1,575 @@
+// The frame2 build, called with explicit rules: a table of cases for each mark whose rules
+// differ.
+#include "AnalysisFixtures.h"
+#include "layout/Layout.h"
+#include "layout/Frame2.h"
+#include "layout/LayoutRules.h"
+#include "layout/LocalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace AnalysisFixtures;
+
+namespace {
+
+struct Piece {
+    Rect rect;
+    int type = kBlockText;
+    int lines = 1;  // sub-blocks of a set of lines (the look-aheads count them)
+};
+
+std::vector<int> Members(const CLayout& layout, int level, int index)
+{
+    return layout.GetBlock(level, index)->GetSubBlocks();
+}
+
+}  // namespace
+
+struct Frame2Case {
+    const char* name;
+    std::vector<Piece> frames;
+    std::vector<Rect> lines;
+    std::vector<Rect> areas;
+    std::vector<int> types;
+};
+
+class Frame2 : public ::testing::TestWithParam<Frame2Case> {};
+
+TEST_P(Frame2, FirstPassJoinsByTheGapsOfTheLines)
+{
+    CLayout layout;
+    for (const Piece& p : GetParam().frames) Add(layout, kLevelFrame1, p.rect, p.type);
+    for (const Rect& r : GetParam().lines) Add(layout, kLevelLines, r);
+    ::BuildFrame2(layout, NewestRules().frame2);
+    EXPECT_EQ(Rects(layout, kLevelFrame2), GetParam().areas);
+    std::vector<int> types;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+        types.push_back(layout.GetBlock(kLevelFrame2, i)->GetType());
+        EXPECT_EQ(layout.GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"});
+    }
+    EXPECT_EQ(types, GetParam().types);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+}
+
+namespace {
+
+// Two frame1 areas 17 + shift apart whose lines have mean gaps 8 and 12 and deviations
+// 2 and 3: the largest gap admitted is 10 + 2 + 5 = 17. Their lines are 9 and 5 high, so
+// both have a line pitch of about 17 (rows 15 and 19 apart, and 14 and 20).
+Frame2Case WithLineStatistics(const char* name, int shift, std::vector<Rect> areas)
+{
+    const int s = shift;
+    std::vector<int> types(areas.size(), kBlockText);
+    return Frame2Case{name,
+                      {{{0, 0, 100, 43}}, {{0, 60 + s, 100, 99 + s}}},
+                      {{0, 0, 100, 9},
+                       {0, 15, 100, 24},
+                       {0, 34, 100, 43},
+                       {0, 60 + s, 100, 65 + s},
+                       {0, 74 + s, 100, 79 + s},
+                       {0, 94 + s, 100, 99 + s}},
+                      std::move(areas),
+                      std::move(types)};
+}
+
+// Text of another line pitch below, within the gap the statistics admit: lines 5 high with
+// gaps of 8 (pitch 13) over lines 5 high with gaps of 12 (pitch 17), as small type over
+// larger; a reader keeps them apart.
+Frame2Case OtherLinePitch()
+{
+    return Frame2Case{"OtherLinePitchStaysApart",
+                      {{{0, 0, 100, 31}}, {{0, 48, 100, 87}}},
+                      {{0, 0, 100, 5}, {0, 11, 100, 16}, {0, 26, 100, 31}, {0, 48, 100, 53}, {0, 62, 100, 67},
+                       {0, 82, 100, 87}},
+                      {{0, 0, 100, 31}, {0, 48, 100, 87}},
+                      {kBlockText, kBlockText}};
+}
+
+// A heading line 12 high, 5 over three lines 6 high: within the gap, of another size.
+Frame2Case HeadingOverText()
+{
+    return Frame2Case{"HeadingOverItsTextStaysApart",
+                      {{{20, 0, 80, 12}}, {{0, 17, 100, 41}}},
+                      {{20, 0, 80, 12}, {0, 17, 100, 23}, {0, 26, 100, 32}, {0, 35, 100, 41}},
+                      {{20, 0, 80, 12}, {0, 17, 100, 41}},
+                      {kBlockText, kBlockText}};
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Frame2,
+    ::testing::Values(
+        Frame2Case{"GapOfFiveWithoutLines",
+                   {{{100, 0, 200, 10}}, {{100, 15, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 25}},
+                   {kBlockText}},
+        Frame2Case{"GapOfSixWithoutLines",
+                   {{{100, 0, 200, 10}}, {{100, 16, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 16, 200, 25}},
+                   {kBlockText, kBlockText}},
+        WithLineStatistics("GapOf17WithLines", 0, {{0, 0, 100, 99}}),
+        WithLineStatistics("GapOf18WithLines", 1, {{0, 0, 100, 43}, {0, 61, 100, 100}}),
+        OtherLinePitch(), HeadingOverText(),
+        Frame2Case{"SlightlyIndentedFirstLineGoesOn",
+                   {{{0, 0, 100, 15}}, {{0, 18, 100, 33}}},
+                   {{0, 0, 100, 6}, {0, 9, 100, 15}, {2, 18, 100, 24}, {0, 27, 100, 33}},
+                   {{0, 0, 100, 33}},
+                   {kBlockText}},
+        // "- 13 -": three single rows on one line, the dashes 12 and 18 units from the number
+        // 6 high (within three line heights): one area. 19 units apart they stay two.
+        Frame2Case{"PiecesOfOneLineJoin",
+                   {{{100, 3, 110, 4}, kBlockGraphic}, {{122, 0, 130, 6}}, {{148, 3, 158, 4}, kBlockGraphic}},
+                   {{100, 3, 110, 4}, {122, 0, 130, 6}, {148, 3, 158, 4}},
+                   {{100, 0, 158, 6}},
+                   {kBlockMixed}},
+        // A picture is a single row of its own, but a title beside it is no other piece of
+        // its line.
+        Frame2Case{"PictureAndTitleBesideItStayApart",
+                   {{{0, 0, 100, 80}, kBlockImage}, {{110, 30, 190, 40}}},
+                   {{0, 0, 100, 80}, {110, 30, 190, 40}},
+                   {{0, 0, 100, 80}, {110, 30, 190, 40}},
+                   {kBlockImage, kBlockText}},
+        Frame2Case{"PiecesFurtherApartStayApart",
+                   {{{100, 0, 110, 6}}, {{129, 0, 137, 6}}},
+                   {{100, 0, 110, 6}, {129, 0, 137, 6}},
+                   {{100, 0, 110, 6}, {129, 0, 137, 6}},
+                   {kBlockText, kBlockText}},
+        // A rule the classifier took for a graphic, between text and a footnote: it neither
+        // joins nor takes in.
+        Frame2Case{"ThinRuleOfAnyTypeStaysAlone",
+                   {{{100, 0, 200, 10}}, {{100, 12, 140, 13}, kBlockGraphic}, {{100, 15, 200, 25}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 140, 13}, {100, 15, 200, 25}},
+                   {kBlockText, kBlockGraphic, kBlockText}},
+        Frame2Case{
+            "LeftEdgesSixApart", {{{100, 0, 200, 10}}, {{106, 12, 207, 20}}}, {}, {{100, 0, 207, 20}}, {kBlockText}},
+        Frame2Case{
+            "RightEdgesSixApart", {{{100, 0, 200, 10}}, {{93, 12, 194, 20}}}, {}, {{93, 0, 200, 20}}, {kBlockText}},
+        Frame2Case{"EdgesSevenApart",
+                   {{{100, 0, 200, 10}}, {{107, 12, 207, 20}}},
+                   {},
+                   {{100, 0, 200, 10}, {107, 12, 207, 20}},
+                   {kBlockText, kBlockText}},
+        Frame2Case{"StartingAboveTheBottomNeverJoins",
+                   {{{100, 20, 200, 30}}, {{100, 5, 200, 15}}},
+                   {},
+                   {{100, 20, 200, 30}, {100, 5, 200, 15}},
+                   {kBlockText, kBlockText}},
+        Frame2Case{"HorizontalLineAreaStaysAlone",
+                   {{{100, 0, 200, 10}, kBlockHorizontalLine}, {{100, 12, 200, 20}}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 20}},
+                   {kBlockHorizontalLine, kBlockText}},
+        Frame2Case{"HorizontalLineAreaIsNotTakenIn",
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 14}, kBlockHorizontalLine}},
+                   {},
+                   {{100, 0, 200, 10}, {100, 12, 200, 14}},
+                   {kBlockText, kBlockHorizontalLine}},
+        Frame2Case{"TwoOtherTypesMakeMixed",
+                   {{{100, 0, 200, 10}}, {{100, 12, 200, 20}, kBlockImage}},
+                   {},
+                   {{100, 0, 200, 20}},
+                   {kBlockMixed}}),
+    [](const auto& info) { return info.param.name; });
+
+// Paragraphs of one text block at its own line gap are one area; a rule still parts the
+// text from the footnotes under it, which are one area however many notes they hold.
+// Layouts cut under the earlier mark keep each indented first line apart.
+TEST(Frame2, ParagraphsOfOneTextBlockAreOneArea)
+{
+    // Lines 6 high, 3 apart; the second paragraph's first line indented by 3, half a line's
+    // height. Under them a rule, and two notes in lines 4 high, 2 apart, each indented.
+    const std::vector<Rect> text = {{0, 0, 100, 15}, {0, 18, 100, 33}};
+    const Rect rule(0, 37, 40, 38);
+    const std::vector<Rect> notes = {{0, 41, 100, 51}, {0, 53, 100, 63}};
+    const std::vector<Rect> lines = {{0, 0, 100, 6},   {0, 9, 100, 15},  {3, 18, 100, 24}, {0, 27, 100, 33},
+                                     {3, 41, 100, 45}, {0, 47, 100, 51}, {3, 53, 100, 57}, {0, 59, 100, 63}};
+    struct Case {
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    for (const Case& c : {Case{kCutsTextBlocks, {{0, 0, 100, 33}, rule, {0, 41, 100, 63}}},
+                          Case{kCutsJoiningTouchingRows, {text[0], text[1], rule, notes[0], notes[1]}}}) {
+        SCOPED_TRACE(c.cuts);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        for (const Rect& r : text) Add(layout, kLevelFrame1, r);
+        Add(layout, kLevelFrame1, rule, kBlockHorizontalLine);
+        for (const Rect& r : notes) Add(layout, kLevelFrame1, r);
+        for (const Rect& r : lines) Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}
+
+// Rows of the page's type 10 high at a pitch of 11, the first four set touching in pairs by
+// the page's reduction (rows 20 high, 22 apart) over three rows apart: the same text, which
+// the earlier mark parted by its pitches, 22 and 11.
+TEST(Frame2, RowsSetTouchingCountAsTheRowsTheyHoldInTheLinePitch)
+{
+    const Rect touching(0, 0, 100, 54), apart(0, 57, 100, 89);
+    const std::vector<Rect> lines = {{0, 0, 100, 20},  {0, 22, 100, 42}, {0, 44, 100, 54},
+                                     {0, 57, 100, 67}, {0, 68, 100, 78}, {0, 79, 100, 89}};
+    for (const int cuts : {kCutsPitchPerRow, kCutsTextBlocks}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        Add(layout, kLevelFrame1, touching);
+        Add(layout, kLevelFrame1, apart);
+        for (const Rect& r : lines) Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+        const std::vector<Rect> areas =
+            cuts == kCutsPitchPerRow ? std::vector<Rect>{{0, 0, 100, 89}} : std::vector<Rect>{touching, apart};
+        EXPECT_EQ(Rects(layout, kLevelFrame2), areas);
+    }
+}
+
+// "— 33 —": figures 6 high, the top stroke of one a row of its own that touches the rest, between
+// two dashes 1 high and 8 long, each 19 units away: more than three times the figures'
+// height, but within three dash lengths, which is the type's size. One area; a mark 4 long
+// as far away is no such dash. Layouts cut under the earlier mark keep the three areas.
+TEST(Frame2, SpacedDashesJoinTheFiguresBetweenThem)
+{
+    struct Case {
+        const char* name;
+        int dashLength;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const std::vector<Case> cases{
+        {"dashes", 8, kCutsKeepingRules, {{100, 0, 162, 6}}},
+        {"short marks", 4, kCutsKeepingRules, {{104, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 158, 4}}},
+        {"earlier cuts", 8, kCutsBesideInsets, {{100, 3, 108, 4}, {127, 0, 135, 6}, {154, 3, 162, 4}}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        const Rect left(108 - c.dashLength, 3, 108, 4);
+        const Rect right(154, 3, 154 + c.dashLength, 4);
+        Add(layout, kLevelFrame1, left, kBlockGraphic);
+        Add(layout, kLevelFrame1, Rect(127, 0, 135, 6));
+        Add(layout, kLevelFrame1, right, kBlockGraphic);
+        for (const Rect& r : {left, Rect(127, 0, 135, 2), Rect(127, 2, 135, 6), right}) Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas) << c.name;
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2)) << c.name;
+    }
+}
+
+// Four lines 10 high that touch, taken for one row as the pieces of a figure are, beside a
+// line 8 high, 20 units away: an area five times as high as the page's lines (8) is no piece
+// of a line of text, and the two stay apart.
+TEST(Frame2, AnAreaOfTouchingLinesIsNoPieceOfTheLineBesideIt)
+{
+    CLayout layout;
+    const Rect block(0, 0, 60, 40);
+    const Rect line(80, 10, 120, 18);
+    Add(layout, kLevelFrame1, block);
+    Add(layout, kLevelFrame1, line);
+    for (int top = 0; top < 40; top += 10) Add(layout, kLevelLines, Rect(0, top, 60, top + 10));
+    Add(layout, kLevelLines, line);
+    for (int top = 200; top < 300; top += 12) Add(layout, kLevelLines, Rect(0, top, 60, top + 8));
+    ::BuildFrame2(layout, NewestRules().frame2);
+    EXPECT_EQ(Rects(layout, kLevelFrame2), (std::vector<Rect>{block, line}));
+}
+
+// Three lines 9 high, 3 apart, and under them, within the gap their statistics admit (8), a
+// single line 5 high: smaller type. Away from their left edge (a signature mark, its right
+// edge within 6 of theirs) it stays apart; at their left edge it is their last line and joins
+// them, as it joined both under the earlier mark.
+TEST(Frame2, ALineOfSmallerTypeUnderTheTextStaysApartUnlessItStartsAtItsLeftEdge)
+{
+    struct Case {
+        const char* name;
+        Rect line;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const Rect text(0, 0, 100, 33);
+    const std::vector<Case> cases{
+        {"signature mark", Rect(60, 41, 96, 46), kCutsKeepingRules, {text, Rect(60, 41, 96, 46)}},
+        {"last line", Rect(0, 41, 36, 46), kCutsKeepingRules, {Rect(0, 0, 100, 46)}},
+        {"earlier cuts", Rect(60, 41, 96, 46), kCutsBesideInsets, {Rect(0, 0, 100, 46)}},
+    };
+    for (const Case& c : cases) {
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        Add(layout, kLevelFrame1, text);
+        Add(layout, kLevelFrame1, c.line);
+        for (const Rect& r : {Rect(0, 0, 100, 9), Rect(0, 12, 100, 21), Rect(0, 24, 100, 33), c.line})
+            Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas) << c.name;
+    }
+
+    // As close as sets of lines join frame1 areas (5 under them), indented and shorter, off centre.
+    for (const int cuts : {kCutsKeepingRules, kCutsBesideInsets}) {
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        const Rect mark(60, 38, 90, 43);
+        Add(layout, kLevelSetsOfLines, text, kBlockText, 3);
+        Add(layout, kLevelSetsOfLines, mark, kBlockText, 1);
+        for (const Rect& r : {Rect(0, 0, 100, 9), Rect(0, 12, 100, 21), Rect(0, 24, 100, 33), mark})
+            Add(layout, kLevelLines, r);
+        ::BuildFrame1(layout, StoredRules::ForMark(cuts).frame1);
+        const std::vector<Rect> expected =
+            cuts == kCutsKeepingRules ? std::vector<Rect>{text, mark} : std::vector<Rect>{Rect(0, 0, 100, 43)};
+        EXPECT_EQ(Rects(layout, kLevelFrame1), expected) << cuts;
+    }
+}
+
+// Text of lines 6 high, 3 apart (pitch 9), and under it, 3 apart, a single row as the lines
+// build leaves two or three of its lines that the page's reduction set touching: as wide as
+// the text and as high as two of its rows or more (15 = 9 + 6). It goes on with the text, in
+// either order. A row as high short of the text's right edge is a heading, and one higher than
+// four of the text's rows (33 = 3 * 9 + 6) the rows of a table: both stay apart, and so does
+// every such row under the earlier mark.
+TEST(Frame2, RowsOfTheTextSetTouchingAreNoHeading)
+{
+    struct Case {
+        const char* name;
+        Rect row;
+        int cuts;
+        bool joins;
+    };
+    const Rect text(0, 0, 100, 24);
+    const std::vector<Case> cases{
+        {"two rows touching", Rect(0, 27, 100, 42), kCutsJoiningTouchingRows, true},
+        {"four rows touching", Rect(2, 27, 96, 60), kCutsJoiningTouchingRows, true},
+        {"heading at the left edge", Rect(0, 27, 60, 42), kCutsJoiningTouchingRows, false},
+        {"table's rows", Rect(0, 27, 100, 61), kCutsJoiningTouchingRows, false},
+        {"earlier cuts", Rect(0, 27, 100, 42), kCutsOpenGutters, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool rowFirst : {false, true}) {
+            CLayout layout;
+            layout.SetRegionCuts(c.cuts);
+            // The row over the text keeps the gap of 3: the text moves under it.
+            const int shift = rowFirst ? c.row.bottom - c.row.top + 3 : 0;
+            const Rect t(text.left, text.top + shift, text.right, text.bottom + shift);
+            const Rect r = rowFirst ? Rect(c.row.left, 0, c.row.right, c.row.bottom - c.row.top) : c.row;
+            Add(layout, kLevelFrame1, rowFirst ? r : t);
+            Add(layout, kLevelFrame1, rowFirst ? t : r);
+            for (int top = t.top; top < t.bottom; top += 9) Add(layout, kLevelLines, Rect(0, top, 100, top + 6));
+            Add(layout, kLevelLines, r);
+            ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+            const std::vector<Rect> expected = c.joins
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, std::max(t.bottom, r.bottom))}
+                                                   : std::vector<Rect>{rowFirst ? r : t, rowFirst ? t : r};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << (rowFirst ? ", row first" : "");
+        }
+    }
+}
+
+struct SecondPassCase {
+    const char* name;
+    int columns;
+    std::vector<Piece> frames;
+    std::vector<Rect> areas;
+    std::vector<int> types;
+};
+
+class Frame2SecondPass : public ::testing::TestWithParam<SecondPassCase> {};
+
+TEST_P(Frame2SecondPass, UnitesNeighboursOfAColumn)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    if (GetParam().columns > 1) AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelBasicBlocks, {10, 10, 20, 20});
+    for (const Piece& p : GetParam().frames) Add(layout, kLevelFrame1, p.rect, p.type);
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    ::BuildFrame2(layout, NewestRules().frame2);
+
+    EXPECT_EQ(Rects(layout, kLevelFrame2), GetParam().areas);
+    std::vector<int> types;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+        types.push_back(layout.GetBlock(kLevelFrame2, i)->GetType());
+        EXPECT_EQ(layout.GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"});
+    }
+    EXPECT_EQ(types, GetParam().types);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    // The pass hands the columns back their basic blocks.
+    if (GetParam().columns > 1) {
+        EXPECT_EQ(Rects(layout.GetColumns()[0]->GetBlocks()), (std::vector<Rect>{{10, 10, 20, 20}}));
+        EXPECT_TRUE(layout.GetColumns()[1]->GetBlocks().empty());
+    }
+}
+
+// Column 0..200: maxhgap 40. The area of column 300..500 stays on its own.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Frame2SecondPass,
+    ::testing::Values(SecondPassCase{"SideBySideWithGap39",
+                                     2,
+                                     {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                                     {{10, 10, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText}},
+                      SecondPassCase{"SideBySideWithGap40",
+                                     2,
+                                     {{{10, 10, 50, 20}}, {{90, 12, 120, 22}}},
+                                     {{10, 10, 50, 20}, {90, 12, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText, kBlockText}},
+                      SecondPassCase{"SingleColumnHasNoSecondPass",
+                                     1,
+                                     {{{10, 10, 50, 20}}, {{89, 12, 120, 22}}},
+                                     {{10, 10, 50, 20}, {89, 12, 120, 22}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText, kBlockText}},
+                      // gap 8: above the first pass's 5, within the column's mean gap 8 and its
+                      // maxgap 200 / 15 = 13
+                      SecondPassCase{"AlignedBelowByColumnStatistics",
+                                     2,
+                                     {{{10, 0, 100, 100}}, {{10, 108, 100, 200}}},
+                                     {{10, 0, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockText}},
+                      SecondPassCase{"HorizontalLineBelowIsNotTakenIn",
+                                     2,
+                                     {{{10, 0, 100, 100}}, {{10, 108, 100, 200}, kBlockHorizontalLine}},
+                                     {{10, 0, 100, 100}, {10, 108, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockText, kBlockHorizontalLine, kBlockText}},
+                      SecondPassCase{"HorizontalLineAboveTakesIn",
+                                     2,
+                                     {{{10, 0, 100, 100}, kBlockHorizontalLine}, {{10, 108, 100, 200}}},
+                                     {{10, 0, 100, 200}, {310, 10, 350, 20}},
+                                     {kBlockMixed, kBlockText}}),
+    [](const auto& info) { return info.param.name; });
+
+// A running head and its page number, single rows 8 high, 40 apart in a column 250 wide
+// (which unites areas side by side up to 49 apart): more than four rows' height apart, they
+// stay two areas. Layouts cut under the earlier mark join them.
+TEST(Frame2SecondPass, ARunningHeadAndItsPageNumberFarApartStayTwoAreas)
+{
+    const Rect head(10, 10, 150, 18), number(190, 10, 200, 18);
+    for (const int cuts : {static_cast<int>(kCutsTextBlocks), static_cast<int>(kCutsJoiningTouchingRows)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        layout.SetRegionCuts(cuts);
+        AddColumn(layout, {0, 0, 250, 300});
+        AddColumn(layout, {300, 0, 500, 300});
+        for (const Rect& r : {head, number}) {
+            Add(layout, kLevelFrame1, r);
+            Add(layout, kLevelLines, r);
+        }
+        ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+        const std::vector<Rect> areas =
+            cuts == kCutsTextBlocks ? std::vector<Rect>{head, number} : std::vector<Rect>{{10, 10, 200, 18}};
+        EXPECT_EQ(Rects(layout, kLevelFrame2), areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}
+
+// A running head 12 units over its text: the column's mean gap (12, its maxgap 210 / 15 = 14)
+// would admit it, but the text's own lines are at most 3 apart (mean 2, deviation 1, so at
+// most 8 between the areas), and a reader keeps the head apart.
+TEST(Frame2SecondPass, TheAreasOwnLinesLimitTheGapTheColumnAdmits)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelFrame1, {10, 0, 100, 8});
+    Add(layout, kLevelFrame1, {10, 20, 100, 60});
+    Add(layout, kLevelFrame1, {10, 200, 100, 210});
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    for (const Rect& line : std::vector<Rect>{{10, 0, 100, 8},
+                                              {10, 20, 100, 26},
+                                              {10, 29, 100, 35},
+                                              {10, 38, 100, 44},
+                                              {10, 47, 100, 53},
+                                              {10, 54, 100, 60}})
+        Add(layout, kLevelLines, line);
+    ::BuildFrame2(layout, NewestRules().frame2);
+    EXPECT_EQ(Rects(layout, kLevelFrame2),
+              (std::vector<Rect>{{10, 0, 100, 8}, {10, 20, 100, 60}, {10, 200, 100, 210}, {310, 10, 350, 20}}));
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+
+    // Two marginal notes of one line each, 12 apart (the column's mean gap): single lines
+    // admit no more than 5.
+    CLayout notes;
+    AddColumn(notes, {0, 0, 200, 300});
+    AddColumn(notes, {300, 0, 500, 300});
+    for (const Rect& note : std::vector<Rect>{{10, 0, 60, 8}, {10, 20, 60, 28}, {10, 200, 60, 210}}) {
+        Add(notes, kLevelFrame1, note);
+        Add(notes, kLevelLines, note);
+    }
+    Add(notes, kLevelFrame1, {310, 10, 350, 20});
+    ::BuildFrame2(notes, NewestRules().frame2);
+    EXPECT_EQ(notes.GetBlockCount(kLevelFrame2), 4);
+}
+
+TEST(Frame2SecondPass, KeepsEveryFrame1NumberOnceAndNumbersRunOn)
+{
+    CLayout layout;
+    AddColumn(layout, {0, 0, 200, 300});
+    AddColumn(layout, {300, 0, 500, 300});
+    Add(layout, kLevelFrame1, {10, 10, 50, 20});
+    Add(layout, kLevelFrame1, {310, 10, 350, 20});
+    Add(layout, kLevelFrame1, {60, 12, 100, 22});
+    Add(layout, kLevelFrame1, {110, 14, 150, 24});
+    Add(layout, kLevelFrame1, {360, 12, 400, 22});
+    ::BuildFrame2(layout, NewestRules().frame2);
+    ASSERT_EQ(layout.GetBlockCount(kLevelFrame2), 2);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    EXPECT_EQ(Members(layout, kLevelFrame2, 0), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(Members(layout, kLevelFrame2, 1), (std::vector<int>{1, 4}));
+}
+
+// A table whose cuts parted its columns: names 60 wide on three rows 9 high, and 40 units
+// to their right a column of figures 10 wide on the same rows. The gap is wider than the
+// figures: one area, a table, whether the columns lie in one column of the page or in two.
+// Figures 50 wide (a column of text beside its gutter), figures on rows of their own, an
+// area between the two, or layouts cut under the earlier mark keep the two apart.
+TEST(Frame2, ColumnsOfATableWhoseRowsLineUpAcrossAWideGapAreOneArea)
+{
+    struct Case {
+        const char* name;
+        int figuresWidth;
+        int figuresTop;  // the figures' rows are 12 apart from this row on
+        int cuts;
+        bool areaBetween;
+        bool joined;
+    };
+    const std::vector<Case> cases{
+        {"table", 10, 0, kCutsJoiningTables, false, true},
+        {"text columns", 50, 0, kCutsJoiningTables, false, false},
+        {"rows between the names' rows", 10, 9, kCutsJoiningTables, false, false},
+        {"an area between", 10, 0, kCutsJoiningTables, true, false},
+        {"earlier cuts", 10, 0, kCutsKeepingRules, false, false},
+    };
+    for (const bool twoColumns : {false, true}) {
+        for (const Case& c : cases) {
+            CLayout layout;
+            layout.SetRegionCuts(c.cuts);
+            const Rect names(0, 0, 60, 33);
+            const int rowHeight = c.figuresTop == 0 ? 9 : 3;
+            const Rect figures(100, c.figuresTop, 100 + c.figuresWidth, c.figuresTop + 24 + rowHeight);
+            if (twoColumns) {
+                AddColumn(layout, Rect(0, 0, 60, 40));
+                AddColumn(layout, Rect(70, 0, 160, 40));
+            }
+            Add(layout, kLevelFrame1, names);
+            Add(layout, kLevelFrame1, figures);
+            const Rect between(72, 12, 80, 21);
+            if (c.areaBetween) Add(layout, kLevelFrame1, between);
+            for (int top = 0; top < 33; top += 12) {
+                Add(layout, kLevelLines, Rect(0, top, 60, top + 9));
+                Add(layout, kLevelLines,
+                    Rect(100, c.figuresTop + top, 100 + c.figuresWidth, c.figuresTop + top + rowHeight));
+            }
+            if (c.areaBetween) Add(layout, kLevelLines, between);
+            ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+            std::vector<Rect> expected{names, figures};
+            if (c.joined) expected = {Rect(0, 0, 110, 33)};
+            if (c.areaBetween) expected.push_back(between);
+            std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+            std::sort(areas.begin(), areas.end(), Rect::InScanOrder);
+            std::sort(expected.begin(), expected.end(), Rect::InScanOrder);
+            EXPECT_EQ(areas, expected) << c.name << (twoColumns ? ", two columns" : ", one column");
+            EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2)) << c.name;
+        }
+    }
+}
