@@ -19,6 +19,18 @@ inline const LayoutRules& NewestRules()
     return StoredRules::ForMark(StoredRules::NewestMark());
 }
 
+// A block of a level as a test lays it out.
+struct Piece {
+    Rect rect;
+    int type = kBlockText;
+    int lines = 1;  // sub-blocks of a set of lines (the look-aheads count them)
+};
+
+inline std::vector<int> Members(const CLayout& layout, int level, int index)
+{
+    return layout.GetBlock(level, index)->GetSubBlocks();
+}
+
 inline CBlock* Add(CLayout& layout, int level, const Rect& r, int type = kBlockText, int lines = 0)
 {
     const int index = layout.GetBlockCount(level);

@@ -10,21 +10,6 @@
 
 using namespace AnalysisFixtures;
 
-namespace {
-
-struct Piece {
-    Rect rect;
-    int type = kBlockText;
-    int lines = 1;  // sub-blocks of a set of lines (the look-aheads count them)
-};
-
-std::vector<int> Members(const CLayout& layout, int level, int index)
-{
-    return layout.GetBlock(level, index)->GetSubBlocks();
-}
-
-}  // namespace
-
 struct SetCase {
     const char* name;
     std::vector<Piece> lines;
