@@ -4,6 +4,7 @@
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
+#include "layout/LocalAnalysis.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "pipeline/PageAnalysis.h"
@@ -350,7 +351,7 @@ TEST(RealBookPages, ARunningHeadAndItsPageNumberOnOneRowAreTwoAreas)
         AddColumn(layout, {0, 0, analysed.GetRegionCols(), 100});
         AddColumn(layout, {analysed.GetRegionCols(), 0, analysed.GetRegionCols() + 10, 100});
         for (const Rect& r : row) Add(layout, kLevelBasicBlocks, r);
-        layout.LocalAnalysis();
+        LocalAnalysis(layout, StoredRules::ForMark(cuts));
         int joined = 0;
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
