@@ -45,7 +45,7 @@ struct State {
     int pAll = 0;  // positives covered, those already covered by earlier clauses too
     bool truncated = false;
     double margin = 1;  // the narrowest gap of its numeric tests (see Candidate::margin)
-    std::string key;  // the body, literal by literal, as bytes
+    std::string key;    // the body, literal by literal, as bytes
     // The distinct values of some of its variables per cover (in the order of the variables,
     // sorted), by the set of variables.
     mutable std::map<unsigned, Runs> projections;

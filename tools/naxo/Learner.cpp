@@ -78,29 +78,9 @@ public:
             m_defaultLabel = nullptr;
         // A label goes only to areas of the kinds that carried it: rules ahead of the others
         // answer it false for the rest.
-        std::vector<std::pair<const Concept*, LearntClause>> kinds;
-        for (auto& [c, body] : OtherKinds()) {
-            LearntClause clause;
-            clause.body = std::move(body);
-            m_report << QStringLiteral("  of a kind no %1 area is: %2")
-                            .arg(Training::ConceptText(m_training.concepts[size_t(c)]),
-                                 m_writer.ClauseText(m_falseLabels[size_t(c)], clause.body));
-            kinds.emplace_back(&m_falseLabels[size_t(c)], std::move(clause));
-        }
+        const std::vector<std::pair<const Concept*, LearntClause>> kinds = KindRules();
         rules.insert(rules.begin(), kinds.begin(), kinds.end());
-        // The default must not take the areas the user left without a label (rules, specks):
-        // rules after the others answer the default label false for them, and an area answered
-        // gets no default.
-        if (m_defaultLabel) {
-            const Concept& noRole = m_falseLabels[size_t(m_defaultLabel - m_training.concepts.data())];
-            Status(QStringLiteral("areas of no role: %1").arg(unlabelled));
-            for (LearntClause& clause : LearnConcept(noRole, true)) {
-                const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const auto& rule) {
-                    return rule.first == &noRole && rule.second.body == clause.body;
-                });
-                if (!kind) rules.emplace_back(&noRole, std::move(clause));
-            }
-        }
+        if (m_defaultLabel) AddNoRoleRules(kinds, unlabelled, rules);
         for (auto& rule : rules) rule.second.number = ++number;
         Result result;
         result.rules = number;
@@ -323,6 +303,36 @@ private:
                                             [] { return true; });
         } catch (const Rules::StepLimit&) {
             return !positive;
+        }
+    }
+
+    std::vector<std::pair<const Concept*, LearntClause>> KindRules()
+    {
+        std::vector<std::pair<const Concept*, LearntClause>> kinds;
+        for (auto& [c, body] : OtherKinds()) {
+            LearntClause clause;
+            clause.body = std::move(body);
+            m_report << QStringLiteral("  of a kind no %1 area is: %2")
+                            .arg(Training::ConceptText(m_training.concepts[size_t(c)]),
+                                 m_writer.ClauseText(m_falseLabels[size_t(c)], clause.body));
+            kinds.emplace_back(&m_falseLabels[size_t(c)], std::move(clause));
+        }
+        return kinds;
+    }
+
+    // The default must not take the areas the user left without a label (rules, specks): they
+    // are learnt as a concept of their own, whose rules, after the others, answer the default
+    // label false for them; an area answered gets no default.
+    void AddNoRoleRules(const std::vector<std::pair<const Concept*, LearntClause>>& kinds, int unlabelled,
+                        std::vector<std::pair<const Concept*, LearntClause>>& rules)
+    {
+        const Concept& noRole = m_falseLabels[size_t(m_defaultLabel - m_training.concepts.data())];
+        Status(QStringLiteral("areas of no role: %1").arg(unlabelled));
+        for (LearntClause& clause : LearnConcept(noRole, true)) {
+            const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const auto& rule) {
+                return rule.first == &noRole && rule.second.body == clause.body;
+            });
+            if (!kind) rules.emplace_back(&noRole, std::move(clause));
         }
     }
 
@@ -577,7 +587,8 @@ private:
             while (!pool.empty() && int(next.size()) < m_training.parameters.maxstar) {
                 const size_t best = ranking.LefBest(pool, candidates, m_training.parameters.psLef, true, false);
                 const Candidate& chosen = candidates[best];
-                next.push_back(m_states.Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables, chosen.margin));
+                next.push_back(
+                    m_states.Extend(*beam[size_t(chosen.parent)], chosen.literal, chosen.newVariables, chosen.margin));
                 nextEndsInLink.push_back(chosen.newVariables > 0 && chosen.gain <= 1e-12);
                 if (m_training.parameters.verbosity[3])
                     m_report << QStringLiteral("  beam %1.%2: %3 (gain %4, %5 positive, %6 negative)")
