@@ -185,7 +185,7 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
     if (progress) progress->AllowCancel();
     // The settings and the page's path as they are when the run begins: it runs on the worker.
-    PageAnalysis::CDecisionTreeTyper treeTyper(m_file.GetPathName(), m_training.namesFilePath, m_training);
+    PageAnalysis::CDecisionTreeTyper treeTyper(m_file.GetPageWorkPath(), m_training.namesFilePath, m_training);
     PageAnalysis::LayoutBuild build;
     build.reduced = m_page.ReducedPage();
     build.typer = m_blockTyper ? m_blockTyper.get() : &treeTyper;

@@ -91,7 +91,7 @@ void CBlockClassifierCommands::OnBlockClassifierUpdate()
     if (!layout) return;
     if (ShowMessage(kSubstituteTreeQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return;
     const CTrainingSetup settings = m_training;
-    m_runner(ClassifierRun::Update, m_file.GetPathName(), settings.namesFilePath, settings, layout);
+    m_runner(ClassifierRun::Update, m_file.GetPageWorkPath(), settings.namesFilePath, settings, layout);
 }
 
 void CBlockClassifierCommands::OnSetUpTraining()

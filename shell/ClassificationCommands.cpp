@@ -356,7 +356,7 @@ void CClassificationCommands::OnViewDocumentDescription()
     const QString className = layout->GetDocumentClass();
     const bool understood = m_page.Understood();
     if (className.isEmpty() || (layout->GetPageNumber() != 1 && !understood)) {
-        const QString path = Paths::WithExtension(m_file.GetPathName(), QStringLiteral(".dat"));
+        const QString path = Paths::WithExtension(m_file.GetPageWorkPath(), QStringLiteral(".dat"));
         if (!Readable(path)) return;
         CDocumentDescriptionDlg dialog(path, DialogParent());
         dialog.exec();

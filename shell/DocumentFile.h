@@ -14,6 +14,10 @@ public:
     // The save questions: a modified layout, then a modified image. False means Cancel (or
     // a save that failed): the caller keeps everything as it is.
     virtual bool SaveModified() = 0;
+    // Where the page's working files go: the page file's name in the user's Doc folder (the
+    // block description of the page is this with ".dat" for its extension), never beside a
+    // scan that lies elsewhere.
+    virtual QString GetPageWorkPath() const = 0;
     // Writes the changed page image of a stored document's page to a new file in the user's
     // Doc folder and moves the page there, so the file it came from stays as it was; false
     // after the failure was shown.

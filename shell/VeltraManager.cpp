@@ -311,6 +311,14 @@ bool CVeltraManager::AskToSaveImage()
     }
 }
 
+QString CVeltraManager::GetPageWorkPath() const
+{
+    QString name = m_pathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_pathName).fileName();
+    // The derived names replace the extension: a name without one gets one.
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".tif");
+    return m_user.DocFolder() + name;
+}
+
 bool CVeltraManager::KeepChangedPage()
 {
     if (!m_page.Image() || !m_navigation.IsOpen()) return false;

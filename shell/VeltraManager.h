@@ -79,6 +79,7 @@ public:
     bool SaveModified() override;
 
     bool KeepChangedPage() override;
+    QString GetPageWorkPath() const override;
     bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified = true) override;
     QString GetPathName() const override { return m_pathName; }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -160,7 +161,8 @@ TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsS
     Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].kind, ClassifierRun::Update);
-    EXPECT_EQ(runs[0].path, Doc().GetPathName());
+    // The page's description goes to the user's Doc folder.
+    EXPECT_EQ(runs[0].path, Doc().User().DocFolder() + QFileInfo(Doc().GetPathName()).fileName());
     EXPECT_EQ(runs[0].names, Paths::NamesFile());
     EXPECT_TRUE(runs[0].withLayout);
     EXPECT_EQ(m_prompt.texts(), QStringList(2, kSubstituteTreeQuestion));

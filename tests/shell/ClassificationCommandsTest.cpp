@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -340,8 +341,8 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     });
     EXPECT_TRUE(Commands().Run(Cmd::ViewRuleDescription));
     EXPECT_EQ(script.seen(), QStringList{"165"});
-    // ... and the description of its basic blocks, beside the page image.
-    QString blocks = Doc().GetPathName();
+    // ... and the description of its basic blocks, in the user's Doc folder.
+    QString blocks = Doc().User().DocFolder() + QFileInfo(Doc().GetPathName()).fileName();
     blocks.chop(4);
     WriteBytes(blocks + ".dat", "1 2 3\r\n");
     script.Then([](QDialog& d) { d.accept(); });
@@ -377,14 +378,15 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     EXPECT_EQ(script.unexpected(), 0);
 }
 
-// The description beside a page image replaces the image's extension, however long it is.
+// The description of a page's blocks, in the user's Doc folder, replaces the image's
+// extension, however long it is.
 TEST_F(Classification, TheBlockDescriptionOfAPageReplacesItsExtension)
 {
     Start("user1");
     StoreDocument("scan", 1, QString(), "tiff");
     OpenDocument();
     ASSERT_TRUE(Doc().GetPathName().endsWith("/scan1.tiff"));
-    WriteBytes(driveRoot() + "/scan1.dat", "1 2 3\r\n");
+    WriteBytes(Doc().User().DocFolder() + "scan1.dat", "1 2 3\r\n");
     ModalScript script;
     script.Then([](QDialog& d) { d.accept(); });
     EXPECT_TRUE(Commands().Run(Cmd::ViewDocumentDescription));

@@ -22,6 +22,7 @@ public:
     void SetModifiedFlag(bool) override {}
     bool SaveModified() override { return saveAnswer; }
     bool KeepChangedPage() override { return false; }
+    QString GetPageWorkPath() const override { return {}; }
     bool OnOpenDocument(const QString& path) override
     {
         opened.append(path);

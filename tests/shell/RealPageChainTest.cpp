@@ -17,7 +17,7 @@ class RealPageChain : public ShellFixture {};
 
 TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
 {
-    // A copy in the test's own folder: the classifier writes the page's description beside it.
+    // A copy in the test's own folder, outside the installation, as a user's scan lies.
     const QString source = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
     ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
     const QString page = driveRoot() + "/8087_054.3B.tif";
@@ -43,6 +43,9 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     for (int i = 0; i < layout.GetBlockCount(0); ++i) typed += layout.GetBlock(0, i)->GetType() != 0;
     EXPECT_EQ(typed, layout.GetBlockCount(0));
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
+    // The page's block description goes to the user's Doc folder, not beside the scan.
+    EXPECT_TRUE(QFile::exists(Paths::UserDocDir("root") + "/8087_054.3B.dat"));
+    EXPECT_FALSE(QFile::exists(driveRoot() + "/8087_054.3B.dat"));
 
     // Background: the layout over the page image.
     ASSERT_TRUE(Commands().Run(Cmd::ViewBackground));
