@@ -16,6 +16,7 @@
 #include "relational/NaxoInterface.h"
 #include "store/UtenteSet.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace DL = DescriptionTexts;
@@ -30,6 +31,20 @@ Status Stop(QString text)
 Status FromWrite(const WriteResult& result)
 {
     return result ? Status::Ok() : Stop(result.error());
+}
+
+// Writes `shown` where the report names the rule file `ruleFile` the recogniser read.
+Status NameTheRules(const QString& report, const QString& ruleFile, const QString& shown)
+{
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly)) return Stop(report + QStringLiteral(" cannot be read!"));
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray named = QByteArray("rule file: ") + ruleFile.toUtf8();
+    if (!text.contains(named)) return Status::Ok();
+    text.replace(named, QByteArray("rule file: ") + shown.toUtf8());
+    if (!FileReplace::WriteOver(report, text)) return Stop(report + QStringLiteral(" cannot be written!"));
+    return Status::Ok();
 }
 
 }  // namespace
@@ -99,7 +114,8 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     // The rule file the user chose, when it exists (the learning wizard's rules of the task by
     // default); else the rules imported into the database.
     QString rules;
-    if (QFileInfo(request.ruleFile).isFile()) {
+    const bool chosenFile = QFileInfo(request.ruleFile).isFile();
+    if (chosenFile) {
         Problems unread;
         rules = ReadWholeFile(request.ruleFile, &unread);
         if (!unread.empty()) return Stop(unread.front().text);
@@ -142,6 +158,12 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
         return Stop(exchange.WithCause(request.testFile + QStringLiteral(" not found!")));
     if (!QFileInfo::exists(report))
         return Stop(exchange.WithCause(request.reportFile + QStringLiteral(" not generated!")));
+    // The report names the rules the user chose, not the run's own copy of them.
+    if (Status named = NameTheRules(report, ruleFile,
+                                    chosenFile ? request.ruleFile
+                                               : QStringLiteral("the %1 rules of the database").arg(task->Name()));
+        !named)
+        return named;
     // A report chosen under another name gets the recogniser's.
     if (LearningTasks::OneSpelling(report) != LearningTasks::OneSpelling(request.reportFile) &&
         !FileReplace::CopyOver(report, request.reportFile))

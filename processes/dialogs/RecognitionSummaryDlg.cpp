@@ -20,6 +20,8 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, con
     m_list->setObjectName(QLatin1String(kIdList));
     auto* start = WizardButton(this, QStringLiteral("Start Process"), kIdStart);
     auto* cancel = WizardButton(this, QStringLiteral("Cancel"), "2");
+    m_start = start;
+    m_cancel = cancel;
     auto* report = WizardButton(this, QStringLiteral("View report"), kIdReport);
     auto* test = WizardButton(this, QStringLiteral("View test data"), kIdTestData);
     auto* back = WizardButton(this, QStringLiteral("< Back"), kIdBack);
@@ -57,6 +59,9 @@ void CRecognitionSummaryDlg::OnStartProcess()
     ShowProblems(run.TakeProblems());
     if (!ShowIfFailed(status)) return;
     m_list->addItems({QStringLiteral("              END OF RECOGNITION PROCESS!!!"), QString()});
+    // The run is done: nothing is left to start or to cancel, the files stay to be viewed.
+    m_start->setEnabled(false);
+    m_cancel->setText(QStringLiteral("Close"));
 }
 
 void CRecognitionSummaryDlg::OnViewReport()

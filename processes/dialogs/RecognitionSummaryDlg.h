@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QListWidget;
+class QPushButton;
 
 class CRecognitionSummaryDlg : public QDialog {
     Q_OBJECT
@@ -39,4 +40,6 @@ private:
     const RecognitionRequest m_request;
     const WizardContext& m_context;
     QListWidget* m_list;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancel = nullptr;
 };

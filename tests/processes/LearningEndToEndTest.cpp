@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <deque>
@@ -63,7 +64,7 @@ protected:
         CUtenteSet(db()).AddUser(kUser, "secret", "U", ":\\Veltra\\Users");
         m_host = std::make_unique<FakeHost>();
         m_context.processes = &m_host->ActiveProcesses();
-        m_context.chooseDocument = [this](const QString& login) -> std::optional<QString> {
+        m_context.chooseDocument = [this](const QString& login, const QString&) -> std::optional<QString> {
             EXPECT_EQ(login, kUser);
             if (m_choices.empty()) return std::nullopt;
             QString next = m_choices.front();
@@ -178,6 +179,9 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
             Press(d, CRecognitionSummaryDlg::kIdStart);
             auto* list = d.findChild<QListWidget*>(CRecognitionSummaryDlg::kIdList);
             for (int i = 0; i < list->count(); ++i) summary << list->item(i)->text();
+            // Once the run is over the page offers Close, and no second start.
+            EXPECT_FALSE(d.findChild<QPushButton*>(CRecognitionSummaryDlg::kIdStart)->isEnabled());
+            EXPECT_EQ(d.findChild<QPushButton*>("2")->text(), "Close");
             d.reject();
         }));
     RunRecognitionWizard(m_context, user);

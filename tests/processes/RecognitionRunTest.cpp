@@ -84,9 +84,9 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWith
     // The run's rules and exchange files lay in a folder of the run's own, gone with it.
     const QString report = ReadWholeFile(request.reportFile);
     EXPECT_TRUE(report.contains("test file: " + request.testFile)) << report.toStdString();
-    const QRegularExpression ownRules("rule file: " + QRegularExpression::escape(Paths::RecogDir()) +
-                                      "/anna-[^/]+/RecogRun.rul");
-    EXPECT_TRUE(report.contains(ownRules)) << report.toStdString();
+    // It names the rule file the user chose, not the run's own copy.
+    EXPECT_TRUE(report.contains("rule file: " + request.ruleFile)) << report.toStdString();
+    EXPECT_FALSE(report.contains("RecogRun.rul")) << report.toStdString();
     EXPECT_TRUE(report.contains("class(1)=.invoice")) << report.toStdString();
     EXPECT_EQ(QDir(Paths::RecogDir()).entryList({"anna-*"}, QDir::Dirs), QStringList());
 
@@ -95,6 +95,7 @@ TEST_F(RecognitionRunTest, ARunIsRecordedAtItsStartAndReadsTheChosenRuleFileWith
     CUtenteSet(db()).SetClassifRules("anna", learnt);
     ASSERT_TRUE(run.Run(request, [] { return false; }).ok());
     EXPECT_TRUE(ReadWholeFile(request.reportFile).contains("class(1)=.invoice"));
+    EXPECT_TRUE(ReadWholeFile(request.reportFile).contains("rule file: the Classification rules of the database"));
     EXPECT_FALSE(QFile::exists(request.ruleFile));
 }
 
