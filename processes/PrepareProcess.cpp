@@ -28,6 +28,12 @@ public:
     {
         return CPaginaSet(Db::ThreadConnection()).PageHasLayout(login, document, pageNumber) == 1;
     }
+    QString GetDocumentClass(const QString& login, const QString& document) override
+    {
+        const QSqlDatabase db = Db::ThreadConnection();
+        if (!CDocumentoSet(db).IsClassified(login, document)) return {};
+        return CClassificazioneSet(db).GetDocumentClass(login, document);
+    }
     std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
                                         int pageCount) override
     {
@@ -160,6 +166,18 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
     for (const QString& document : documents) {
         if (document.isEmpty() || m_done.contains(document)) continue;
         m_done.append(document);
+        // A document of another class is left out whole, before its pages are looked at.
+        if (understanding && !m_request.className.isEmpty()) {
+            const QString documentClass = m_store.GetDocumentClass(m_request.user, document);
+            if (documentClass == kReject) {
+                rejected.append(document);
+                continue;
+            }
+            if (!documentClass.isEmpty() && documentClass != m_request.className) {
+                otherClass.append(document);
+                continue;
+            }
+        }
         const int pageCount = m_store.GetPageCount(m_request.user, document);
         // A class belongs to the document, so classification describes its first page.
         const int lastPage = classification ? std::min(pageCount, 1) : pageCount;

@@ -40,6 +40,11 @@ DocumentDialogs DefaultDocumentDialogs()
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPageImages(), false};
     };
+    dialogs.openOfClass = [](const QString& login, const QString& documentClass) -> std::optional<ChosenDocument> {
+        COpenDocumentDlg dialog(login, QApplication::activeWindow(), documentClass);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPageImages(), false};
+    };
     dialogs.selectAny = [](const QString& loggedIn) -> std::optional<ChosenDocument> {
         CSelectUserDocumentDlg dialog(loggedIn, QApplication::activeWindow());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

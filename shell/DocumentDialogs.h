@@ -18,6 +18,8 @@ struct ChosenDocument {
 struct DocumentDialogs {
     // "Open Document": the login's own documents.
     std::function<std::optional<ChosenDocument>(const QString& login)> openOwn;
+    // The same, listing only the documents classified as the class given.
+    std::function<std::optional<ChosenDocument>(const QString& login, const QString& documentClass)> openOfClass;
     // "Select User's Document": every user's documents, the logged-in login's too.
     std::function<std::optional<ChosenDocument>(const QString& loggedIn)> selectAny;
     // "Create & Modify Document".

@@ -16,11 +16,14 @@ WizardContext ContextOf(CVeltraApp& app)
     context.loggedIn = app.GetLogin();
     context.processes = &app.ActiveProcesses();
     CVeltraManager* document = app.GetDocument();
-    context.chooseDocument = [document](const QString& login) -> std::optional<QString> {
+    context.chooseDocument = [document](const QString& login,
+                                        const QString& documentClass) -> std::optional<QString> {
         if (!document) return std::nullopt;
         const DocumentDialogs& dialogs = document->GetDocumentDialogs();
-        if (!dialogs.openOwn) return std::nullopt;
-        const std::optional<ChosenDocument> chosen = dialogs.openOwn(login);
+        const std::optional<ChosenDocument> chosen =
+            !documentClass.isEmpty() && dialogs.openOfClass ? dialogs.openOfClass(login, documentClass)
+            : dialogs.openOwn                               ? dialogs.openOwn(login)
+                                                            : std::nullopt;
         if (!chosen) return std::nullopt;
         return chosen->name;
     };

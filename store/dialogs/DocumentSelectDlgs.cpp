@@ -84,7 +84,9 @@ void CSelectUserDocumentDlg::accept()
 
 // ---- COpenDocumentDlg ----
 
-COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent) : QDialog(parent), m_userLogin(login)
+COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent, const QString& documentClass)
+    : QDialog(parent),
+      m_userLogin(login)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Open Document"));
@@ -99,9 +101,17 @@ COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent) : QDia
     layout->addWidget(group);
     layout->addWidget(OkCancel(this));
 
-    Reported([this] {
+    Reported([this, &documentClass] {
         QStringList documents;
         CDocumentoSet().ListDocuments(m_userLogin, documents);
+        if (!documentClass.isEmpty()) {
+            CDocumentoSet records;
+            CClassificazioneSet classes;
+            documents.removeIf([&](const QString& document) {
+                return !records.IsClassified(m_userLogin, document) ||
+                       classes.GetDocumentClass(m_userLogin, document) != documentClass;
+            });
+        }
         m_list->addItems(documents);
     });
 }

@@ -40,8 +40,8 @@ public:
     // Object names of the dialog and its controls, which tests and scripts find them by.
     static constexpr char kIdDialog[] = "226";
     static constexpr char kIdDocuments[] = "1196";
-    // Lists the documents of `login`.
-    explicit COpenDocumentDlg(const QString& login, QWidget* parent = nullptr);
+    // Lists the documents of `login`; with `documentClass`, only those classified as it.
+    explicit COpenDocumentDlg(const QString& login, QWidget* parent = nullptr, const QString& documentClass = {});
 
     // After OK; the page images in page order.
     QString GetDocumentName() const { return m_documentName; }

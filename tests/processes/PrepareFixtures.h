@@ -29,6 +29,11 @@ public:
     {
         return documents.value(document).value(pageNumber - 1).hasLayout;
     }
+    // The class of the document is its first page's.
+    QString GetDocumentClass(const QString&, const QString& document) override
+    {
+        return documents.value(document).value(0).documentClass;
+    }
     std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
                                         int pageCount) override
     {

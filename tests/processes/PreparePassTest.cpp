@@ -57,16 +57,18 @@ TEST_F(PreparePass, UnderstandingWritesOnlyPagesOfTheChosenClass)
     m_store.documents["a"] = {{true, "bill"}, {true, "bill"}};
     m_store.documents["b"] = {{true, "reject"}};
     m_store.documents["c"] = {{true, "note"}};
+    // A document of another class is left out whole: its pages without layout are not named.
+    m_store.documents["books"] = {{true, "book"}, {true, "book"}, {false, "book"}, {false, "book"}};
     FakeWorkDocument document(m_taskFile);
     CPreparePass pass(Request("Understanding", true, "bill"), m_store, document);
 
-    const CPreparePass::Outcome outcome = pass.Run({"a", "b", "c"});
+    const CPreparePass::Outcome outcome = pass.Run({"a", "b", "c", "books"});
     EXPECT_EQ(document.calls, QStringList({"understanding a_1-2 1/2", "understanding a_2-2 2/2"}));
     EXPECT_EQ(Texts(outcome.problems),
               QStringList({"ERROR!\nThe selected files\nb\ncannot be used for training\nsince they are classified "
                            "as reject.",
-                           "ERROR!\nThe selected files\nc\ncannot be used for training\nsince they are not of the "
-                           "class bill."}));
+                           "ERROR!\nThe selected files\nc, books\ncannot be used for training\nsince they are not "
+                           "of the class bill."}));
 }
 
 TEST_F(PreparePass, TestPassesWriteTestExamplesAndNameOneUnclassifiedFile)

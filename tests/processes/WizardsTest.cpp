@@ -252,8 +252,9 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     m_context.workDocument = [&](const QString&) {
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
     };
-    m_context.chooseDocument = [&](const QString& login) -> std::optional<QString> {
+    m_context.chooseDocument = [&](const QString& login, const QString& documentClass) -> std::optional<QString> {
         EXPECT_EQ(login, "root");
+        EXPECT_TRUE(documentClass.isEmpty()) << "classification offers documents of every class";
         if (choices.empty()) return std::nullopt;
         QString next = choices.front();
         choices.pop_front();

@@ -96,6 +96,22 @@ TEST_F(DocumentDlgsTest, OpenDocumentListsSortedAndAnswersPagesInOrder)
     EXPECT_EQ(dialog.GetPageImages(), (QStringList{"/p1.tif", "/p2.tif"}));
 }
 
+// Given a class (understanding's Include), only the documents classified as it are listed.
+TEST_F(DocumentDlgsTest, OpenDocumentOfAClassListsOnlyThatClassesDocuments)
+{
+    for (const char* name : {"bill1", "bill2", "book", "draft"}) CDocumentoSet().AddDocument(kUser, name, 1);
+    for (const auto& [name, documentClass] : {std::pair{"bill1", "bill"}, {"bill2", "bill"}, {"book", "book"}}) {
+        CClassificazioneSet().SetDocumentClass(kUser, name, documentClass);
+        CDocumentoSet().SetClassified(kUser, name);
+    }
+    COpenDocumentDlg dialog(kUser, nullptr, QStringLiteral("bill"));
+    EXPECT_EQ(Items(*dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)),
+              (QStringList{"bill1", "bill2"}));
+    COpenDocumentDlg all(kUser);
+    EXPECT_EQ(Items(*all.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)),
+              (QStringList{"bill1", "bill2", "book", "draft"}));
+}
+
 TEST_F(DocumentDlgsTest, SelectUserDocumentListsOwnersAndNeedsASelection)
 {
     CUtenteSet users;
