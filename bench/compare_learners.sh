@@ -54,15 +54,17 @@ done
 echo
 # One real-page task (labels or classes): naxo and recog, then JRip and J48 on the same objects;
 # TEST (default TASK-test) names the held-out file, the rest of the arguments go to the
-# peers' scorer.
+# peers' scorer. With nosize set, only the peers run, on page features without the page's size.
 real_task() {
   local task=$1 test=${2:-$1-test}; shift 2 || shift
   local start naxo_ms took learner
-  start=$(date +%s%N)
-  "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
-  naxo_ms=$(ms "$start")
-  printf "%-6s %s, %s ms (process start included)\n" naxo \
-    "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+  if [ -z "${nosize:-}" ]; then
+    start=$(date +%s%N)
+    "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
+    naxo_ms=$(ms "$start")
+    printf "%-6s %s, %s ms (process start included)\n" naxo \
+      "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+  fi
   python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$test.dat" "$real/train.arff" "$real/test.arff" ${nosize:-}
   for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
     start=$(date +%s%N)
