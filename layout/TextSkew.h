@@ -34,8 +34,9 @@ public:
     CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow);
 
     // The skew of the lines whose middle lies on rows first..last (inclusive, clipped to
-    // the bitmap); their pixels are read wherever the shear takes them on the page. Line
-    // heights are given for a resolution scale of 1 and divided by `scale`.
+    // the bitmap); their pixels are read wherever the shear takes them within the band's
+    // height above and below it. Line heights are given for a resolution scale of 1 and
+    // divided by `scale`.
     TextSkewResult Measure(int firstRow, int lastRow, float scale) const;
 
     // The sharpness of the sheared histogram of the lines on rows first..last: the sum of
@@ -44,7 +45,7 @@ public:
 
 private:
     // The black pixels of each line on rows first..last at `shear`.
-    void ShearedCounts(int shear, int firstRow, int lastRow, std::vector<std::int32_t>& counts) const;
+    void ShearedCounts(int shear, int firstRow, int lastRow, std::vector<std::uint16_t>& counts) const;
     // The runs of inked rows at `shear`: of a text line's height, and taller.
     struct Runs {
         int lines = 0;
@@ -57,5 +58,5 @@ private:
     std::vector<int> m_stripMiddles;         // twice the middle of each strip, in bytes
     int m_rows = 0;
     int m_bytesPerRow = 0;
-    mutable std::vector<std::int32_t> m_counts;
+    mutable std::vector<std::uint16_t> m_counts;
 };
