@@ -1,6 +1,7 @@
 #include "relational/language/DescriptionLanguage.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QLocale>
 #include <QSaveFile>
 #include <climits>
@@ -718,13 +719,43 @@ File Parse(QStringView text)
     return file;
 }
 
+namespace {
+std::function<void()>& GrowthCheck()
+{
+    static std::function<void()> check;
+    return check;
+}
+
+void CheckGrowth()
+{
+    if (GrowthCheck()) GrowthCheck()();
+}
+
+constexpr qint64 kReadChunk = 1 << 20;
+constexpr int kObjectsBetweenChecks = 64;
+}  // namespace
+
+void SetReadGrowthCheck(std::function<void()> check)
+{
+    GrowthCheck() = std::move(check);
+}
+
 QString ReadTextFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot open %1").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
-    return QString::fromUtf8(bytes);
+    // A megabyte at a time, decoded as it comes, so a bound on memory is looked at as the
+    // text grows.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text;
+    for (;;) {
+        const QByteArray chunk = file.read(kReadChunk);
+        if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("cannot read %1").arg(path));
+        if (chunk.isEmpty()) break;
+        text += utf8.decode(chunk);
+        CheckGrowth();
+    }
+    return text;
 }
 
 void WriteTextFile(const QString& path, QString text)
@@ -748,8 +779,16 @@ File ParseFile(const QString& path)
 File ParseFile(const QString& path, const ObjectSink& onObject)
 {
     const QString text = ReadTextFile(path);
+    int sinceCheck = 0;
+    const ObjectSink checked = [&](Object&& object) {
+        onObject(std::move(object));
+        if (++sinceCheck == kObjectsBetweenChecks) {
+            sinceCheck = 0;
+            CheckGrowth();
+        }
+    };
     try {
-        return Parse(text, onObject);
+        return Parse(text, checked);
     } catch (const SyntaxError& e) {
         throw SyntaxError(path + QStringLiteral(", ") + e.text(), e.line());
     }

@@ -175,6 +175,11 @@ File ParseFile(const QString& path, const ObjectSink& onObject);
 
 // A file's whole text (UTF-8). Throws FileError when it cannot be read.
 QString ReadTextFile(const QString& path);
+// Called as the reading of a file grows, after each megabyte read and every 64 objects
+// parsed, so that a program held to a memory bound (the learner, the recogniser) stops a
+// read at its bound rather than after it; the check ends the run or throws. Empty (the
+// default): nothing is checked.
+void SetReadGrowthCheck(std::function<void()> check);
 // Writes `text` with CR LF line ends (UTF-8), whole or not at all. Throws FileError.
 void WriteTextFile(const QString& path, QString text);
 

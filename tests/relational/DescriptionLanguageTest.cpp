@@ -1,6 +1,9 @@
 #include "relational/language/DescriptionLanguage.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Description;
@@ -326,4 +329,40 @@ TEST(DescriptionWriters, DecimalsAsTheRulesWriteThem)
     EXPECT_EQ(DecimalTerm(2.0000001, 6).ToText(), "2");
     EXPECT_EQ(FixedTerm(0, 1).ToText(), "0.0");
     EXPECT_EQ(IntervalTerm(DecimalTerm(40, 6), DecimalTerm(60.5, 6)).ToText(), "[40..60.5]");
+}
+
+TEST(DescriptionLanguage, AReadLooksAtItsGrowthAsItGoesAndStopsWhereTheCheckStopsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.dat");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Nearly 4 MB: 20,000 objects of some 200 bytes each.
+        for (int i = 0; i < 20000; ++i)
+            file.write("object('o" + QByteArray::number(i) + "',[class(1)=.letter],[width(2)=.500,height(2)=.40," +
+                       QByteArray(120, ' ') + "part_of(1,2)=.true]).\r\n");
+    }
+    struct Stopped {};
+    int checks = 0;
+    int objects = 0;
+    const auto sink = [&](Description::Object&&) { ++objects; };
+
+    // Each megabyte read is looked at, then every 64 objects parsed.
+    Description::SetReadGrowthCheck([&] { ++checks; });
+    Description::ParseFile(path, sink);
+    EXPECT_EQ(objects, 20000);
+    const int megabytes = int((QFileInfo(path).size() + (1 << 20) - 1) >> 20);
+    EXPECT_EQ(megabytes, 4);
+    EXPECT_EQ(checks, megabytes + 20000 / 64);
+
+    // A check that ends the read ends it there: no text is read past the second megabyte.
+    checks = 0;
+    objects = 0;
+    Description::SetReadGrowthCheck([&] {
+        if (++checks == 2) throw Stopped{};
+    });
+    EXPECT_THROW(Description::ParseFile(path, sink), Stopped);
+    EXPECT_EQ(objects, 0);
+    Description::SetReadGrowthCheck({});
 }

@@ -1,5 +1,7 @@
 #include "tools/common/RunLimits.h"
 
+#include "relational/language/DescriptionLanguage.h"
+
 #include <QFile>
 #include <chrono>
 #include <condition_variable>
@@ -13,9 +15,8 @@ namespace RunLimits {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How often the resident memory is looked at. A read that fills memory as fast as the disk
-// cache gives it (above a gigabyte a second) passes the limit by what it takes meanwhile:
-// a few megabytes in 5 ms, where a twentieth of a second let it take a hundred.
+// How often the resident memory is looked at besides the reads' own looks: what grows
+// between two looks passes the limit by what it takes meanwhile.
 constexpr std::chrono::milliseconds kMemoryLook{5};
 
 struct Watch {
@@ -101,6 +102,10 @@ bool Start(const char* program, int seconds, long long megabytes, QString* error
             return false;
         }
         std::set_new_handler(NoMemoryLeft);
+        // Reads look as they grow, between the watch's looks.
+        Description::SetReadGrowthCheck([megabytes] {
+            if (ResidentBytes() > megabytes * 1024 * 1024) EndRun(MemoryLimitText(megabytes));
+        });
     }
     std::thread([deadline, seconds, megabytes] {
         const long long limitBytes = megabytes * 1024 * 1024;

@@ -28,8 +28,8 @@ long long ResidentBytes();
 
 // Starts the watch: the program ends `seconds` after its start, and, when `megabytes` is
 // above 0, as soon as its resident memory is more than that many megabytes (looked at
-// every 5 ms, so a run may pass the limit by what it takes in that time, some megabytes
-// in a fast read; an allocation the system refuses ends it as well). `program` names
+// every 5 ms, and by the reading of the files as it grows; an allocation the system
+// refuses ends it as well). `program` names
 // it in front of the message ("recog: ..."). Call once, first thing in main. Answers false
 // with the reason when the memory limit cannot be watched.
 bool Start(const char* program, int seconds, long long megabytes, QString* error = nullptr);
