@@ -202,9 +202,9 @@ void AppendToFile(const QString& path, const QByteArray& bytes, const QByteArray
     AppendWhileLocked(path, headOfNewFile, bytes);
 }
 
-QByteArray ReadAppendedFile(const QString& path)
+namespace {
+QByteArray ReadWhileLocked(const QString& path)
 {
-    const AppendLock lock(path);
     RecoverWhileLocked(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -213,6 +213,19 @@ QByteArray ReadAppendedFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Error reading %1").arg(file.errorString()));
     return bytes;
+}
+}  // namespace
+
+QByteArray ReadAppendedFile(const QString& path)
+{
+    const AppendLock lock(path);
+    return ReadWhileLocked(path);
+}
+
+void RewriteAppendedFile(const QString& path, const std::function<std::optional<QByteArray>(const QByteArray&)>& rewrite)
+{
+    const AppendLock lock(path);
+    if (const std::optional<QByteArray> bytes = rewrite(ReadWhileLocked(path))) WriteWholeFileBytes(path, *bytes);
 }
 
 void WriteWholeFile(const QString& path, const QString& text)

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // Next line of an open file: leading spaces (not tabs) skipped, ended by LF or CR (consumed,
 // not returned). At the end of the file with nothing read it answers "End Layout" when the
@@ -46,6 +48,11 @@ void AppendToFile(const QString& path, const QByteArray& bytes, const QByteArray
 // The whole file, once no append to it is under way and an interrupted one is cut back.
 // Throws FileError when it cannot be read.
 QByteArray ReadAppendedFile(const QString& path);
+// Replaces the file with what `rewrite` makes of its whole content, no append coming between
+// the read and the write (they take turns as appends do); `rewrite` answers nothing to leave
+// the file as it is. Throws FileError, and lets what `rewrite` throws through.
+void RewriteAppendedFile(const QString& path,
+                         const std::function<std::optional<QByteArray>(const QByteArray&)>& rewrite);
 // Cuts the file back to its length before an append that did not finish, and drops the note
 // of it. Answers whether it cut anything; a note that does not fit the file (the file was
 // replaced meanwhile, or the append had ended) is dropped and the file left as it is. Waits

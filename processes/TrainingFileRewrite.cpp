@@ -75,20 +75,24 @@ Status RewriteFile(const QString& trainingSet, const QString& backgroundFile, co
         if (auto read = LearnerFiles::ReadLines(backgroundFile, background); !read)
             return Status::Failed(read.error(), PromptIcon::Stop);
     }
-    QStringList training;
     if (!QFileInfo::exists(trainingSet))
         return Status::Failed(trainingSet + QStringLiteral(" not found!"), PromptIcon::Stop);
-    if (auto read = LearnerFiles::ReadLines(trainingSet, training); !read)
-        return Status::Failed(read.error(), PromptIcon::Stop);
-    // Each file is read on its own first, so a clause that does not end names its file.
-    for (const auto& [path, lines] : {std::pair{&backgroundFile, &background}, std::pair{&trainingSet, &training}}) {
-        try {
-            (void)Description::SplitClauses(JoinLines(*lines), path == &trainingSet ? QStringLiteral("object") : QString());
-        } catch (const Description::SyntaxError& e) {
-            return Status::Failed(*path + QStringLiteral(", ") + e.text(), PromptIcon::Stop);
+    // An example appended meanwhile waits until the new head is written, and is kept.
+    const auto rewrite = [&](const QStringList& training, QString& text) {
+        // Each file is read on its own first, so a clause that does not end names its file.
+        using Named = std::pair<const QString*, const QStringList*>;
+        for (const auto& [path, lines] : {Named{&backgroundFile, &background}, Named{&trainingSet, &training}}) {
+            try {
+                (void)Description::SplitClauses(JoinLines(*lines),
+                                                path == &trainingSet ? QStringLiteral("object") : QString());
+            } catch (const Description::SyntaxError& e) {
+                return WriteResult::Failed(*path + QStringLiteral(", ") + e.text());
+            }
         }
-    }
-    if (auto written = LearnerFiles::WriteFile(trainingSet, Rewrite(training, background, head)); !written)
+        text = Rewrite(training, background, head);
+        return WriteResult::Ok();
+    };
+    if (auto written = LearnerFiles::RewriteLines(trainingSet, rewrite); !written)
         return Status::Failed(written.error(), PromptIcon::Stop);
     return Status::Ok();
 }

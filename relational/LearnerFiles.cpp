@@ -51,6 +51,22 @@ WriteResult ReadLines(const QString& path, QStringList& lines)
     return WriteResult::Ok();
 }
 
+WriteResult RewriteLines(const QString& path, const std::function<WriteResult(const QStringList& lines, QString& text)>& rewrite)
+{
+    WriteResult result = WriteResult::Ok();
+    try {
+        RewriteAppendedFile(path, [&](const QByteArray& bytes) -> std::optional<QByteArray> {
+            QString text;
+            result = rewrite(DL::DiskLines(bytes), text);
+            if (!result) return std::nullopt;
+            return DL::ToDiskBytes(text);
+        });
+    } catch (const FileError& e) {
+        return WriteResult::Failed(e.text());
+    }
+    return result;
+}
+
 WriteResult Remove(const QString& path)
 {
     for (const QString& gone : {path, AppendNoteOf(path)}) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace LearnerFiles {
 
@@ -18,6 +19,11 @@ WriteResult Append(const QString& path, const QString& text);
 WriteResult AppendOrCreate(const QString& path, const QString& header, const QString& text);
 // The file's lines without their line ends; false with the message when it cannot be read.
 WriteResult ReadLines(const QString& path, QStringList& lines);
+// Replaces the file (CR LF line ends) with the text `rewrite` makes of its lines, no append
+// coming between the read and the write; a failure of `rewrite` leaves the file as it is and
+// is answered.
+WriteResult RewriteLines(const QString& path,
+                         const std::function<WriteResult(const QStringList& lines, QString& text)>& rewrite);
 // Removes the file when it exists.
 WriteResult Remove(const QString& path);
 

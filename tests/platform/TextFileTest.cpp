@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -119,6 +120,77 @@ TEST(WholeFiles, AnAppendAKillStoppedHalfWayIsCutBackBeforeTheNextOne)
     EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
 }
 
+namespace {
+
+// Another writer's append of `bytes`, started by Start() (or at the fault point `startAt`)
+// on a thread of its own; Start() returns once that append waits for the file or has ended.
+// A test starts it in the middle of an operation, as a second window or a background pass
+// would.
+class SecondAppend {
+public:
+    SecondAppend(QString path, QByteArray bytes, QByteArray head, std::string startAt = {})
+        : m_path(std::move(path)), m_bytes(std::move(bytes)), m_head(std::move(head))
+    {
+        m_previous = FaultPoint::SetHook([this, startAt](const char* name) {
+            if (std::string(name) == "append:waiting")
+                Release();
+            else if (name == startAt)
+                Start();
+        });
+    }
+    ~SecondAppend()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        FaultPoint::SetHook(m_previous);
+    }
+    void Start()
+    {
+        if (m_started.exchange(true)) return;
+        m_thread = std::thread([this] {
+            try {
+                AppendToFile(m_path, m_bytes, m_head);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+            Release();
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waitsOrEnded; });
+    }
+    // Waits for the append to end; true when it ended without an error.
+    bool Succeeded()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        return !m_failure;
+    }
+
+private:
+    void Release()
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_waitsOrEnded = true;
+        m_changed.notify_all();
+    }
+
+    QString m_path;
+    QByteArray m_bytes, m_head;
+    FaultPoint::Hook m_previous;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_waitsOrEnded = false;
+    std::atomic<bool> m_started{false};
+    std::thread m_thread;
+    std::exception_ptr m_failure;
+};
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+}  // namespace
+
 TEST(WholeFiles, AnAppendStartedDuringAnotherWaitsForItAndBothLandWhole)
 {
     QTemporaryDir dir;
@@ -126,50 +198,34 @@ TEST(WholeFiles, AnAppendStartedDuringAnotherWaitsForItAndBothLandWhole)
     const QByteArray head = "head\r\n";
     const QByteArray large = "object('large',[" + QByteArray(100000, 'x') + "]).\r\n";
     const QByteArray small = "object('small',[a(1)=.b]).\r\n";
-    // The second append starts while the first is half-way and is let run until it either
-    // waits for the first or has ended; then the first goes on.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool secondStarted = false;
-    bool secondWaitsOrEnded = false;
-    std::thread second;
-    std::exception_ptr secondFailure;
-    const auto release = [&] {
-        const std::lock_guard<std::mutex> guard(mutex);
-        secondWaitsOrEnded = true;
-        changed.notify_all();
-    };
-    const FaultPoint::Hook previous = FaultPoint::SetHook([&](const char* name) {
-        const std::string point(name);
-        if (point == "append:waiting") {
-            release();
-        } else if (point == "append:half-written") {
-            {
-                const std::lock_guard<std::mutex> guard(mutex);
-                if (secondStarted) return;
-                secondStarted = true;
-            }
-            second = std::thread([&] {
-                try {
-                    AppendToFile(path, small, head);
-                } catch (...) {
-                    secondFailure = std::current_exception();
-                }
-                release();
-            });
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return secondWaitsOrEnded; });
-        }
-    });
-    EXPECT_NO_THROW(AppendToFile(path, large, head));
-    if (second.joinable()) second.join();
-    FaultPoint::SetHook(previous);
-    EXPECT_FALSE(secondFailure);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), head + large + small);
+    {
+        SecondAppend second(path, small, head, "append:half-written");
+        EXPECT_NO_THROW(AppendToFile(path, large, head));
+        EXPECT_TRUE(second.Succeeded());
+    }
+    EXPECT_EQ(Contents(path), head + large + small);
     EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
     EXPECT_FALSE(QFileInfo::exists(AppendLockOf(path)));
+}
+
+TEST(WholeFiles, AnAppendDuringARewriteLandsAfterIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("train.dat");
+    AppendToFile(path, "object('first').\r\n", "old head\r\n");
+    {
+        SecondAppend second(path, "object('second').\r\n", {});
+        RewriteAppendedFile(path, [&](const QByteArray& bytes) -> std::optional<QByteArray> {
+            second.Start();
+            QByteArray rewritten = bytes;
+            return rewritten.replace("old head", "new head");
+        });
+        EXPECT_TRUE(second.Succeeded());
+    }
+    EXPECT_EQ(Contents(path), "new head\r\nobject('first').\r\nobject('second').\r\n");
+    // A rewrite that answers nothing leaves the file as it is.
+    RewriteAppendedFile(path, [](const QByteArray&) { return std::optional<QByteArray>(); });
+    EXPECT_EQ(Contents(path), "new head\r\nobject('first').\r\nobject('second').\r\n");
 }
 
 TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
