@@ -32,20 +32,20 @@ int BlackIn(const PixelPlane& reduced, const Rect& r)
     if (r.right <= r.left || r.bottom <= r.top) return 0;
     int black = 0;
     int transitions = 0;
-    CReducedBitmap::CountPixels(reduced, r, black, transitions);
+    SegmentationSteps::CountPixels(reduced, r, black, transitions);
     return black;
 }
 
 }  // namespace
 
-bool IsPictureCandidate(const CReducedBitmap::Candidate& candidate, const BlockSeparationSettings& settings)
+bool IsPictureCandidate(const BlockCandidate& candidate, const BlockSeparationSettings& settings)
 {
     const Rect& r = candidate.rect;
     if (r.right - r.left < settings.pictureSide || r.bottom - r.top < settings.pictureSide) return false;
     return static_cast<double>(candidate.blackPixels) >= settings.pictureDensity * static_cast<double>(Area(r));
 }
 
-void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+void TrimPicturesOffText(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced,
                          const BlockSeparationSettings& settings)
 {
     std::vector<bool> pictures(candidates.size());
@@ -53,7 +53,7 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
 
     for (std::size_t p = 0; p < candidates.size(); ++p) {
         if (!pictures[p]) continue;
-        CReducedBitmap::Candidate& picture = candidates[p];
+        BlockCandidate& picture = candidates[p];
         const Rect original = picture.rect;
         const double allowed = settings.largestTrimShare * static_cast<double>(picture.blackPixels);
         int given = 0;  // black pixels given up so far
@@ -85,7 +85,7 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
             rect = trims[static_cast<std::size_t>(best)];
         }
         if (picture.rect != original)
-            CReducedBitmap::CountPixels(reduced, picture.rect, picture.blackPixels, picture.transitions);
+            SegmentationSteps::CountPixels(reduced, picture.rect, picture.blackPixels, picture.transitions);
     }
 }
 
@@ -135,10 +135,10 @@ Span InkSpan(const PixelPlane& reduced, int y, int left, int right, const std::v
 
 }  // namespace
 
-void BandPicturesBesideText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+void BandPicturesBesideText(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced,
                             const CandidateTest& admitted, const BlockSeparationSettings& settings)
 {
-    using Candidate = CReducedBitmap::Candidate;
+    using Candidate = BlockCandidate;
     const std::size_t n = candidates.size();
     std::vector<char> pictures(n);
     bool anyPicture = false;
@@ -268,7 +268,7 @@ void BandPicturesBesideText(std::vector<CReducedBitmap::Candidate>& candidates, 
         std::vector<Candidate> groupBands;
         for (const Rect& r : rects) {
             Candidate band{r, 0, 0};
-            CReducedBitmap::CountPixels(reduced, r, band.blackPixels, band.transitions);
+            SegmentationSteps::CountPixels(reduced, r, band.blackPixels, band.transitions);
             groupBands.push_back(band);
         }
         if (!std::all_of(groupBands.begin(), groupBands.end(), admitted)) continue;

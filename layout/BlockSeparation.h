@@ -13,7 +13,7 @@
 #pragma once
 
 #include "layout/PackedPlane.h"
-#include "layout/ReducedBitmap.h"
+#include "layout/SegmentationSteps.h"
 
 #include <functional>
 #include <vector>
@@ -30,7 +30,7 @@ struct BlockSeparationSettings {
 };
 
 // Whether a candidate is a picture by the settings.
-bool IsPictureCandidate(const CReducedBitmap::Candidate& candidate, const BlockSeparationSettings& settings = {});
+bool IsPictureCandidate(const BlockCandidate& candidate, const BlockSeparationSettings& settings = {});
 
 // Moves one edge of each picture's rectangle, the one that costs the fewest of its black
 // pixels (counted on `reduced`), off every smaller non-picture candidate whose rectangle it
@@ -38,7 +38,7 @@ bool IsPictureCandidate(const CReducedBitmap::Candidate& candidate, const BlockS
 // (row) of the global analysis's profiles, which count both edges of a rectangle, lies
 // between them; the picture's counts are taken again on its new rectangle. Other candidates
 // are left as they are.
-void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+void TrimPicturesOffText(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced,
                          const BlockSeparationSettings& settings = {});
 
 // The merge of overlapping blocks replaces what it unites by one rectangle. A picture whose
@@ -55,8 +55,8 @@ void TrimPicturesOffText(std::vector<CReducedBitmap::Candidate>& candidates, con
 // would join them whatever the bands), or where a band fails `admitted` (the block filter
 // would drop its ink); so is every block that reaches no picture. The bands take the group's
 // place in scan order.
-using CandidateTest = std::function<bool(const CReducedBitmap::Candidate&)>;
-void BandPicturesBesideText(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
+using CandidateTest = std::function<bool(const BlockCandidate&)>;
+void BandPicturesBesideText(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced,
                             const CandidateTest& admitted, const BlockSeparationSettings& settings = {});
 
 struct VerticalRuleSettings {

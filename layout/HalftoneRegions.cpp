@@ -1,6 +1,6 @@
 #include "layout/HalftoneRegions.h"
 
-#include "layout/ReducedBitmap.h"
+#include "layout/SegmentationSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,7 +286,7 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
         if (ink.IsRectEmpty()) continue;
         HalftoneRegion region;
         region.rect = ink;
-        CReducedBitmap::CountPixels(reduced, ink, region.blackPixels, region.transitions);
+        SegmentationSteps::CountPixels(reduced, ink, region.blackPixels, region.transitions);
         regions.push_back(region);
     }
     std::stable_sort(regions.begin(), regions.end(), [](const HalftoneRegion& a, const HalftoneRegion& b) {
@@ -295,10 +295,10 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
     return regions;
 }
 
-void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
-                       const CandidateCut& extract, const HalftoneSettings& settings)
+void SetHalftonesApart(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced, const CandidateCut& extract,
+                       const HalftoneSettings& settings)
 {
-    using Candidate = CReducedBitmap::Candidate;
+    using Candidate = BlockCandidate;
     PixelPlane mask;
     const std::vector<HalftoneRegion> halftones = FindHalftones(reduced, mask, settings);
     if (halftones.empty()) return;

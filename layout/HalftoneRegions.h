@@ -14,7 +14,7 @@
 #pragma once
 
 #include "layout/PixelPlane.h"
-#include "layout/ReducedBitmap.h"
+#include "layout/SegmentationSteps.h"
 #include "platform/Rect.h"
 
 #include <functional>
@@ -41,7 +41,7 @@ struct HalftoneRegion {
 
 // The halftones of `reduced` (1 black, 0 white): `mask` gets the pixels they cover (a plane of
 // the page's size, all white when there is none), and each 8-connected part of the mask with
-// black pixels gives one region, its counts taken as CReducedBitmap::CountPixels takes them,
+// black pixels gives one region, its counts taken as SegmentationSteps::CountPixels takes them,
 // in the order of their top rows, then left edges.
 std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane& mask,
                                           const HalftoneSettings& settings = {});
@@ -52,6 +52,6 @@ std::vector<HalftoneRegion> FindHalftones(const PixelPlane& reduced, PixelPlane&
 // halftones they touch and to the pieces of the new cut that lie in them and in no other
 // candidate; the list is then in the order of the candidates' top rows and left edges. A
 // page where no candidate joined a halftone with other content is left as it was.
-using CandidateCut = std::function<std::vector<CReducedBitmap::Candidate>(const PixelPlane&)>;
-void SetHalftonesApart(std::vector<CReducedBitmap::Candidate>& candidates, const PixelPlane& reduced,
-                       const CandidateCut& extract, const HalftoneSettings& settings = {});
+using CandidateCut = std::function<std::vector<BlockCandidate>(const PixelPlane&)>;
+void SetHalftonesApart(std::vector<BlockCandidate>& candidates, const PixelPlane& reduced, const CandidateCut& extract,
+                       const HalftoneSettings& settings = {});

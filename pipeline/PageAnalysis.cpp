@@ -351,7 +351,9 @@ Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThreshol
 {
     blocks.reset();
     auto level = std::make_unique<CLevelLay>();
-    const Status segmented = reduced.SegmentBlocks(*level, thresholds.ch, thresholds.cv, thresholds.ca);
+    SegmentationRules rules;
+    rules.thresholds = thresholds;
+    const Status segmented = SegmentPage(reduced, rules, *level);
     if (segmented) blocks = std::move(level);
     return segmented;
 }

@@ -21,6 +21,7 @@
 #include "layout/Histogram.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "platform/Problem.h"
 
 #include <QString>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/ReducedBitmap.h"
+#include "layout/SmoothingThresholds.h"
 #include "layout/TextSkew.h"
 
 #include <QString>

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "layout/ReducedBitmap.h"
+#include "layout/SmoothingThresholds.h"
 #include "platform/Rect.h"
 
 #include <array>

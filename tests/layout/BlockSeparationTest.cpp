@@ -8,6 +8,7 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ TEST(BlockSeparation, OnlyLargeDenseBlocksArePictures)
     for (const Case& c : {Case{Rect(0, 0, 80, 120), 9600, true}, Case{Rect(0, 0, 80, 120), 3840, true},
                           Case{Rect(0, 0, 80, 120), 3839, false}, Case{Rect(0, 0, 37, 120), 4440, false},
                           Case{Rect(0, 0, 200, 37), 7400, false}}) {
-        CReducedBitmap::Candidate candidate;
+        BlockCandidate candidate;
         candidate.rect = c.rect;
         candidate.blackPixels = c.blackPixels;
         EXPECT_EQ(IsPictureCandidate(candidate), c.picture) << c.rect.right << "x" << c.rect.bottom;
@@ -144,8 +145,8 @@ TEST(BlockSeparation, ARuleBetweenTwoColumnsKeepsThemApartAndIsABlockOfItsOwn)
         // The smoothing alone joins the lines of both columns through the rule.
         const PixelPlane plane = page.Reduced().ToPlane();
         PixelPlane work = plane;
-        CReducedBitmap::SmoothVertically(work, kCv);
-        CReducedBitmap::SmoothHorizontally(plane, work, kCh, kCa);
+        SegmentationSteps::SmoothVertically(work, kCv);
+        SegmentationSteps::SmoothHorizontally(plane, work, kCh, kCa);
         EXPECT_EQ(work.FindWhite(41, 110, 145), 145);
     }
     EXPECT_TRUE(ColumnsAndRule(Sorted(page.Blocks(kCh, kCv, kCa)), left, right, Rect(127, 30, 128, 330)));
@@ -237,7 +238,7 @@ TEST(BlockSeparation, ARuleOverAFootnoteKeepsItFromTheBodyAndIsABlockOfItsOwn)
         // The smoothing alone joins the body to the footnote through the rule.
         const PixelPlane plane = page.Reduced().ToPlane();
         PixelPlane work = plane;
-        CReducedBitmap::SmoothVertically(work, kRuleCv);
+        SegmentationSteps::SmoothVertically(work, kRuleCv);
         bool joined = true;
         for (int y = body.bottom - 1; y <= footnote.top + 1; ++y) joined = joined && work.IsBlack(26, y);
         EXPECT_TRUE(joined);

@@ -5,6 +5,7 @@
 #include "layout/GutterChannels.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 
 #include <algorithm>
@@ -110,8 +111,8 @@ TEST(GutterChannels, ColumnsAcrossAGutterNarrowerThanTheSmoothingStayApart)
             // The smoothing alone joins the columns.
             const PixelPlane plane = page.Reduced().ToPlane();
             PixelPlane work = plane;
-            CReducedBitmap::SmoothVertically(work, kCv);
-            CReducedBitmap::SmoothHorizontally(plane, work, kCh, kCa);
+            SegmentationSteps::SmoothVertically(work, kCv);
+            SegmentationSteps::SmoothHorizontally(plane, work, kCh, kCa);
             EXPECT_EQ(work.FindWhite(c.stacks.front().first + 1, 121, 130), 130);
         }
         EXPECT_TRUE(BlocksHold(page.Blocks(kCh, kCv, kCa), expected));

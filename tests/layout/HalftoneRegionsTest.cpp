@@ -4,6 +4,7 @@
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 
 #include <algorithm>
@@ -194,7 +195,7 @@ TEST(HalftoneRegions, ACandidateTheNewCutCrossesGivesWayToItsPieces)
     page.TextLine(100, 80, 220, 86);
     page.Fill(230, 20, 232, 200);
     const PixelPlane reduced = page.Reduced().ToPlane();
-    using Candidate = CReducedBitmap::Candidate;
+    using Candidate = BlockCandidate;
     const Rect joined(20, 40, 220, 160);
     const Rect downRule(230, 20, 232, 200);
     const Rect acrossRule(100, 120, 240, 122);

@@ -3,6 +3,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PackedPlane.h"
 #include "layout/PageBorders.h"
+#include "layout/Segmentation.h"
 #include "platform/PromptService.h"
 
 #include <cstdint>
@@ -195,7 +196,7 @@ TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
     const CReducedBitmap tiny(source.data(), 3, 96, 12, 12, 4);
     EXPECT_EQ(tiny.GetRows(), 0);
     CLevelLay level;
-    EXPECT_FALSE(tiny.SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_FALSE(SegmentPage(tiny, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(level.GetCount(), 0);
 }
 
@@ -304,13 +305,13 @@ TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before + " cv " + std::to_string(c.cv));
         PixelPlane plane = PlaneOf(Column(c.before));
-        CReducedBitmap::SmoothVertically(plane, c.cv);
+        SegmentationSteps::SmoothVertically(plane, c.cv);
         EXPECT_EQ(ColumnText(plane), c.after);
     }
 
     // Columns are smoothed on their own.
     PixelPlane plane = PlaneOf({"..", "#.", "..", ".."});
-    CReducedBitmap::SmoothVertically(plane, 1);
+    SegmentationSteps::SmoothVertically(plane, 1);
     EXPECT_EQ(PictureOf(plane), (Picture{"#.", "#.", "..", ".."}));
 
     // So are the columns on either side of the 64th and the last of a wide page.
@@ -326,7 +327,7 @@ TEST(ReducedBitmap, VerticalSmoothingJoinsColumnsAndEdges)
     PixelPlane wide(12, 70);
     for (const Wide& column : columns)
         for (int y = 0; y < 12; ++y) wide.Set(column.x, y, column.before[y] == '#');
-    CReducedBitmap::SmoothVertically(wide, 3);
+    SegmentationSteps::SmoothVertically(wide, 3);
     for (const Wide& column : columns) {
         std::string after;
         for (int y = 0; y < 12; ++y) after += wide.IsBlack(column.x, y) ? '#' : '.';
@@ -357,7 +358,7 @@ TEST(ReducedBitmap, HorizontalSmoothingByGapLength)
         SCOPED_TRACE(c.what);
         const PixelPlane reduced = PlaneOf({c.reduced});
         PixelPlane work = PlaneOf({c.work});
-        CReducedBitmap::SmoothHorizontally(reduced, work, c.ch, c.ca);
+        SegmentationSteps::SmoothHorizontally(reduced, work, c.ch, c.ca);
         EXPECT_EQ(PictureOf(work), Picture{c.after});
     }
 }
@@ -370,10 +371,10 @@ TEST(ReducedBitmap, CountsBlackPixelsAndTransitionsInsideTheRectangle)
         "#######",
     });
     int black = 0, transitions = 0;
-    CReducedBitmap::CountPixels(plane, Rect(0, 0, 6, 2), black, transitions);
+    SegmentationSteps::CountPixels(plane, Rect(0, 0, 6, 2), black, transitions);
     EXPECT_EQ(black, 5);
     EXPECT_EQ(transitions, 3);  // the black pixel at column 5's right lies outside
-    CReducedBitmap::CountPixels(plane, Rect(0, 0, 7, 3), black, transitions);
+    SegmentationSteps::CountPixels(plane, Rect(0, 0, 7, 3), black, transitions);
     EXPECT_EQ(black, 13);
     EXPECT_EQ(transitions, 3);
 }
@@ -386,16 +387,16 @@ TEST(ReducedBitmap, CountsRowsOfThousandsOfPixels)
     plane.Fill(0, 0, kCols, true);
     for (int x = 0; x < kCols; x += 2) plane.Set(x, 1, true);
     int black = 0, transitions = 0;
-    CReducedBitmap::CountPixels(plane, Rect(0, 0, kCols, 1), black, transitions);
+    SegmentationSteps::CountPixels(plane, Rect(0, 0, kCols, 1), black, transitions);
     EXPECT_EQ(black, kCols);
     EXPECT_EQ(transitions, 0);
     EXPECT_EQ(plane.CountBlack(0, 0, kCols), kCols);
     EXPECT_EQ(plane.CountBlack(1, 1, kCols - 1), 2049);
-    CReducedBitmap::CountPixels(plane, Rect(0, 1, kCols, 2), black, transitions);
+    SegmentationSteps::CountPixels(plane, Rect(0, 1, kCols, 2), black, transitions);
     EXPECT_EQ(black, kCols / 2);
     EXPECT_EQ(transitions, kCols / 2);
     // Columns [1, 4099): black at the even columns 2 to 4098, the last without its neighbour.
-    CReducedBitmap::CountPixels(plane, Rect(1, 0, kCols - 1, 2), black, transitions);
+    SegmentationSteps::CountPixels(plane, Rect(1, 0, kCols - 1, 2), black, transitions);
     EXPECT_EQ(black, (kCols - 2) + 2049);
     EXPECT_EQ(transitions, 2048);
 }
@@ -412,7 +413,7 @@ TEST(ReducedBitmap, GrowthFollowsRunsDownwardOnly)
     // Row 0's run [2, 6) was taken by the scan.
     work.Fill(0, 2, 6, false);
     Rect rect(2, 0, 6, 1);
-    CReducedBitmap::GrowBlock(work, rect, 1, 2, 6);
+    SegmentationSteps::GrowBlock(work, rect, 1, 2, 6);
     EXPECT_EQ(rect, Rect(2, 0, 8, 4));
     EXPECT_EQ(PictureOf(work), (Picture{
                                    "..........##",
@@ -437,7 +438,7 @@ TEST(ReducedBitmap, ATallCombGrowsWithoutDeepRecursion)
     }
     work.Fill(0, 2, 62, false);
     Rect rect(2, 0, 62, 1);
-    CReducedBitmap::GrowBlock(work, rect, 1, 2, 62);
+    SegmentationSteps::GrowBlock(work, rect, 1, 2, 62);
     EXPECT_EQ(rect, Rect(2, 0, 62, rows));
     EXPECT_EQ(work, PixelPlane(rows, cols));
 }
@@ -449,12 +450,13 @@ TEST(ReducedBitmap, MarginsNeverStartABlock)
     page.FillReduced(0, 10, 6, 40);    // columns 0 to 5
     page.FillReduced(10, 50, 110, 60);  // the last 10 rows (off the corners: no surround)
     CLevelLay level;
-    EXPECT_EQ(page.Reduce().SegmentBlocks(level, 2, 1, 1).problem(), (Problem{kNoBlocks, PromptIcon::Exclamation}));
+    EXPECT_EQ(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).problem(),
+              (Problem{kNoBlocks, PromptIcon::Exclamation}));
     EXPECT_EQ(level.GetCount(), 0);
 
     // A block that starts elsewhere grows into them.
     page.FillReduced(20, 40, 23, 60);
-    EXPECT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    EXPECT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(10, 40, 110, 60)}));
 }
 
@@ -482,7 +484,7 @@ TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level),
               (std::vector<Rect>{Rect(0, 20, 30, 70), Rect(50, 20, 110, 30), Rect(50, 40, 110, 50)}));
 
@@ -493,7 +495,7 @@ TEST(ReducedBitmap, TheDarkSurroundOfAScanIsPaper)
     tall.FillReduced(40, 20, 80, 30);
     CReducedBitmap tallReduced = tall.Reduce();
     ClearBorders(tallReduced);
-    ASSERT_TRUE(tallReduced.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(tallReduced, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(40, 20, 80, 30), Rect(0, 60, 128, 100)}));
 }
 
@@ -519,7 +521,7 @@ TEST(ReducedBitmap, TheStripedEdgesOfABooksLeavesArePaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(31, 20, 110, 30), Rect(31, 40, 110, 50)}));
 
     // Stripes only one third black after the band stay as they are.
@@ -555,7 +557,7 @@ TEST(ReducedBitmap, ASurroundOnPartOfAnEdgeFromACornerIsPaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(cleared.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(16, 60, 90, 68), Rect(16, 72, 90, 80)}));
 }
 
@@ -585,7 +587,7 @@ TEST(ReducedBitmap, FullBlackA4PageIsOneBlock)
     Page page(3508, 78);
     std::fill(page.bits.begin(), page.bits.end(), 0x00);
     CLevelLay level;
-    ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).ok());
     ASSERT_EQ(level.GetCount(), 1);
     const CBlock* block = level.GetAt(0);
     EXPECT_EQ(block->GetRect(), Rect(0, 3, 624, 877));
@@ -602,9 +604,9 @@ TEST(ReducedBitmap, StrokesJoinedAtTheirBottomMergeIntoOneBlock)
     page.FillReduced(60, 10, 63, 40);  // right stroke
     page.FillReduced(20, 40, 63, 43);  // the bar joining them
     const CReducedBitmap reduced = page.Reduce();
-    EXPECT_EQ(reduced.ExtractCandidates(2, 1, 1).size(), 2u);
+    EXPECT_EQ(ExtractCandidates(reduced, reduced.ToPlane(), {.thresholds = {2, 1, 1}}).size(), 2u);
     CLevelLay level;
-    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(20, 10, 63, 43)}));
     EXPECT_EQ(level.GetAt(0)->GetBlackPix(), (3 * 30) * 2 + 43 * 3 + 3 * 30);  // counted twice, then summed
 }
@@ -623,20 +625,20 @@ TEST(ReducedBitmap, SegmentationFiltersNumbersAndRepeats)
     const std::vector<std::uint8_t> before(reduced.GetBits(), reduced.GetBits() + reduced.GetSize());
 
     CLevelLay level;
-    ASSERT_TRUE(reduced.SegmentBlocks(level, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, level).ok());
     const std::vector<Rect> expected{Rect(30, 10, 37, 11), Rect(50, 12, 88, 52), Rect(100, 20, 101, 50)};
     EXPECT_EQ(BlockRects(level), expected);
     for (int i = 0; i < level.GetCount(); ++i) EXPECT_EQ(level.GetAt(i)->GetNumber(), i);
     EXPECT_EQ(level.GetAt(1)->GetBlackPix(), 77);
 
     CLevelLay again;
-    ASSERT_TRUE(reduced.SegmentBlocks(again, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, again).ok());
     EXPECT_EQ(BlockRects(again), expected);
     EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()), before);
 
     page.FillReduced(88, 51, 89, 52);  // one more pixel to the foot
     CLevelLay wider;
-    ASSERT_TRUE(page.Reduce().SegmentBlocks(wider, 2, 1, 1).ok());
+    ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, wider).ok());
     EXPECT_EQ(BlockRects(wider), (std::vector<Rect>{Rect(30, 10, 37, 11), Rect(100, 20, 101, 50)}));
 }
 
@@ -672,7 +674,7 @@ TEST(ReducedBitmap, AStrokeTheReductionPartedFromItsGlyphStaysWithIt)
             page.FillReduced(40, 12, 43, 22);
         }
         CLevelLay level;
-        ASSERT_TRUE(page.Reduce().SegmentBlocks(level, 2, 3, 1).ok());
+        ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 3, 1}}, level).ok());
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }
@@ -701,7 +703,7 @@ TEST(ReducedBitmap, ThresholdsDecideWhatJoins)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Ch " << c.ch << " Cv " << c.cv << " Ca " << c.ca);
         CLevelLay level;
-        ASSERT_TRUE(page.Reduce().SegmentBlocks(level, c.ch, c.cv, c.ca).ok());
+        ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {c.ch, c.cv, c.ca}}, level).ok());
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }

@@ -2,6 +2,7 @@
 // must give exactly what the plain column-by-column and pixel-by-pixel passes below give.
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(SegmentationPasses, VerticalSmoothingAgreesWithColumnByColumn)
             PixelPlane expected = plane;
             SmoothColumns(expected, cv);
             PixelPlane actual = plane;
-            CReducedBitmap::SmoothVertically(actual, cv);
+            SegmentationSteps::SmoothVertically(actual, cv);
             EXPECT_TRUE(actual == expected) << rows << " x " << cols << ", cv " << cv;
         }
 }
@@ -119,7 +120,7 @@ TEST(SegmentationPasses, HorizontalSmoothingAgreesWithRowByRow)
                         if (reduced.IsBlack(x, y)) work.Set(x, y, true);
             PixelPlane expected = work;
             SmoothRows(reduced, expected, ch, ca);
-            CReducedBitmap::SmoothHorizontally(reduced, work, ch, ca);
+            SegmentationSteps::SmoothHorizontally(reduced, work, ch, ca);
             EXPECT_TRUE(work == expected) << rows << " x " << cols << ", ch " << ch << ", ca " << ca;
         }
 }
@@ -141,7 +142,7 @@ TEST(SegmentationPasses, PixelCountsAgreeWithPixelByPixel)
                     ++expectedTransitions;
             }
         int black = -1, transitions = -1;
-        CReducedBitmap::CountPixels(plane, rect, black, transitions);
+        SegmentationSteps::CountPixels(plane, rect, black, transitions);
         EXPECT_EQ(black, expectedBlack) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
         EXPECT_EQ(transitions, expectedTransitions)
             << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;

@@ -5,6 +5,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "layout/TexturalFeatures.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -140,7 +141,7 @@ TEST(TexturalFeaturesRuns, AgreeWithPixelByPixelOnTheRealPagesBlocks)
         auto blocks = std::make_unique<CLevelLay>();
         // The dialog's first thresholds: many small blocks.
         const SmoothingThresholds t;
-        ASSERT_TRUE(reduced->SegmentBlocks(*blocks, t.ch, t.cv, t.ca).ok());
+        ASSERT_TRUE(SegmentPage(*reduced, {.thresholds = t}, *blocks).ok());
         for (int i = 0; i < blocks->GetCount(); ++i) {
             const CBlock& b = *blocks->GetAt(i);
             EXPECT_TRUE(SameFeatures(reduced->GetBits(), reduced->GetBytesPerRow(), reduced->GetRows(), b.GetLeft(),

@@ -6,6 +6,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -279,14 +280,14 @@ TEST(RealPages, RulesOfTheCutWithoutHalftonesCrossNoRuleKeptFromTheFirstCut)
     ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
     const SmoothingThresholds t = ProposedThresholds(page, *reduced);
     const PixelPlane plane = reduced->ToPlane();
-    std::vector<CReducedBitmap::Candidate> candidates = reduced->ExtractCandidates(plane, t.ch, t.cv, t.ca);
+    std::vector<BlockCandidate> candidates = ExtractCandidates(*reduced, plane, {.thresholds = t});
     SetHalftonesApart(candidates, plane,
-                      [&](const PixelPlane& text) { return reduced->ExtractCandidates(text, t.ch, t.cv, t.ca); });
+                      [&](const PixelPlane& text) { return ExtractCandidates(*reduced, text, {.thresholds = t}); });
     constexpr int kThinnest = 3;
     constexpr int kShortest = 100;
     std::vector<Rect> down;
     std::vector<Rect> across;
-    for (const CReducedBitmap::Candidate& c : candidates) {
+    for (const BlockCandidate& c : candidates) {
         const Rect& r = c.rect;
         if (r.right - r.left <= kThinnest && r.bottom - r.top >= kShortest) down.push_back(r);
         if (r.bottom - r.top <= kThinnest && r.right - r.left >= kShortest) across.push_back(r);

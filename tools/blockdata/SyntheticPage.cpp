@@ -5,6 +5,7 @@
 #include "layout/LevelLay.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/Segmentation.h"
 #include "layout/TexturalFeatures.h"
 
 #include <QFont>
@@ -273,7 +274,7 @@ SegmentedPage SegmentPage(const PageBits& page)
     // Every page here is a 300-dpi page, proposed thresholds as the workbench proposes them.
     const SmoothingThresholds t = ProposeSmoothingThresholds(reduced.GetCols(), spread, band, 300);
     result.blocks = std::make_unique<CLevelLay>();
-    if (reduced.SegmentBlocks(*result.blocks, t.ch, t.cv, t.ca).ok())
+    if (::SegmentPage(reduced, {.thresholds = t}, *result.blocks).ok())
         for (int i = 0; i < result.blocks->GetCount(); ++i)
             if (CBlock* block = result.blocks->GetAt(i)) ComputeTexturalFeatures(reduced, *block);
     return result;

@@ -1,0 +1,37 @@
+// Segmentation: the reduced page cut into basic blocks by run-length smoothing, with the
+// detectors that keep blocks apart (rules down and across the page, gutters the smoothing
+// closed, halftones, pictures beside text, the page's dark edges).
+#pragma once
+
+#include "layout/BlockSeparation.h"
+#include "layout/GutterChannels.h"
+#include "layout/HalftoneRegions.h"
+#include "layout/PageBorders.h"
+#include "layout/SegmentationSteps.h"
+#include "layout/SmoothingThresholds.h"
+#include "platform/Problem.h"
+
+#include <vector>
+
+class CLevelLay;
+class CReducedBitmap;
+
+struct SegmentationRules {
+    SmoothingThresholds thresholds;
+    HalftoneSettings halftones;
+    BlockSeparationSettings pictures;
+    GutterChannelSettings gutterChannels;
+    HorizontalRuleSettings horizontalRules;
+    // The strips along the page's edge that are never blocks.
+    PageBorderSettings borders;
+};
+
+// Fills the empty `level` with the basic blocks of `page`, numbered in scan order, then
+// overlapping ones united. Succeeds when a block was kept; fails with "No block segmentation
+// detected" or "Out of memory.". The page is not changed.
+Status SegmentPage(const CReducedBitmap& page, const SegmentationRules& rules, CLevelLay& level);
+
+// Smooths a copy of `reduced`, a plane of the page's size standing in for its pixels, and
+// cuts it into candidate blocks, in scan order.
+std::vector<BlockCandidate> ExtractCandidates(const CReducedBitmap& page, const PixelPlane& reduced,
+                                              const SegmentationRules& rules);
