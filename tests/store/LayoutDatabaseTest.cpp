@@ -61,6 +61,13 @@ protected:
 
     // Two basic blocks with one rectangle and their own texts, a line over the second of
     // them, one block on each higher level, labels of the class and not, two operations.
+    // A layout stored on the page, then changed in memory: its first block reads "changed".
+    void SaveThenChange(CLayout& layout)
+    {
+        BuildLayout(layout);
+        ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
+        layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
+    }
     void BuildLayout(CLayout& layout, int page = 1)
     {
         layout.SetUserName(kUser);
@@ -387,9 +394,7 @@ TEST_F(LayoutDatabaseTest, ASaveWaitsForABusyDatabaseWithTheProgressWindowsMessa
     // Only the embedded driver reports a busy file; a server makes the writer wait itself.
     if (db().driverName() != QLatin1String("QSQLITE")) return;
     CLayout layout;
-    BuildLayout(layout);
-    ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
-    layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
+    ASSERT_NO_FATAL_FAILURE(SaveThenChange(layout));
 
     // Another program writes for longer than one busy timeout, and finishes meanwhile.
     Db::Connection other;
@@ -421,9 +426,7 @@ TEST_F(LayoutDatabaseTest, ASaveBehindAStalledSaveOfThePageWaitsInRoundsUntilCan
     // A server makes a writer wait inside itself for rows another transaction holds.
     if (backend() != TestEnvironment::Backend::OdbcPostgreSQL) GTEST_SKIP() << "needs two writers at once";
     CLayout layout;
-    BuildLayout(layout);
-    ASSERT_EQ(CLayoutStore(db()).Save(layout, m_pageId), 1);
-    layout.GetBlock(0, 0)->SetText(QStringLiteral("changed"));
+    ASSERT_NO_FATAL_FAILURE(SaveThenChange(layout));
 
     // Another workbench stopped in the middle of its save of the page, its lock held.
     Db::Connection other;
