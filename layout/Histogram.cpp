@@ -65,14 +65,6 @@ constexpr double kSpreadMarginRows = 200;
 constexpr int kFineStep = 10;
 constexpr int kMaxRefinements = 64;
 
-// A row distance divided by the scale, truncated; scales of 0 or below count as 1.
-int ScaledRows(double rows, float scale)
-{
-    const double s = (scale > 0.0f && std::isfinite(scale)) ? static_cast<double>(scale) : 1.0;
-    const double value = rows / s;
-    return value >= static_cast<double>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(value);
-}
-
 }  // namespace
 
 struct CHistogram::ShearCache {
@@ -346,6 +338,13 @@ double CHistogram::GetSpreadFactor(int& bandHeight, float scale) const
 
     const double quotient = static_cast<double>(gapSum) / static_cast<double>(heightSum);
     return static_cast<double>(static_cast<std::int64_t>(quotient * 1000000.0)) / 1000000.0;
+}
+
+int ScaledRows(double rows, float scale)
+{
+    const double s = (scale > 0.0f && std::isfinite(scale)) ? static_cast<double>(scale) : 1.0;
+    const double value = rows / s;
+    return value >= static_cast<double>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(value);
 }
 
 double ShearToDegrees(int shear, int widthPixels)

@@ -100,6 +100,9 @@ inline constexpr int kShearCoarseStep = 20;
 // points; 0 when no coarse shear scores above 0.
 int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score);
 
+// A row distance given for a resolution scale of 1 divided by the scale, truncated; scales
+// of 0 or below count as 1.
+int ScaledRows(double rows, float scale);
 // A shear of `shear` rows over `widthPixels` as an angle in degrees (0 for no width).
 double ShearToDegrees(int shear, int widthPixels);
 // Degrees as radians with the constant the page rotation expects (degrees x 1.5708 / 90).

@@ -31,10 +31,10 @@ constexpr int kPeakReach = 40;
 // rows to hold lines: a picture's rows score alike at every shear.
 constexpr double kMinPeakContrast = 1.3;
 
-int ScaledRows(double rows, float scale)
+// At least one row.
+int RowsAtScale(double rows, float scale)
 {
-    const double s = (scale > 0.0f && std::isfinite(scale)) ? static_cast<double>(scale) : 1.0;
-    return std::max(1, static_cast<int>(rows / s));
+    return std::max(1, ScaledRows(rows, scale));
 }
 
 }  // namespace
@@ -124,8 +124,8 @@ CTextSkew::Runs CTextSkew::CountRuns(int shear, int firstRow, int lastRow, float
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 9 / 10, sorted.end());
     const int high = sorted[sorted.size() * 9 / 10];
     const int threshold = low + (high - low) / 4;
-    const int minLine = ScaledRows(kMinLineRows, scale);
-    const int maxLine = ScaledRows(kMaxLineRows, scale);
+    const int minLine = RowsAtScale(kMinLineRows, scale);
+    const int maxLine = RowsAtScale(kMaxLineRows, scale);
     int run = 0;
     for (std::size_t i = 0; i <= counts.size(); ++i) {
         if (i < counts.size() && counts[i] > threshold) {
@@ -149,7 +149,7 @@ TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
     if (firstRow > lastRow || m_bytesPerRow == 0) return result;
 
     const int w = m_bytesPerRow;
-    const int lag = ScaledRows(kLagRows, scale);
+    const int lag = RowsAtScale(kLagRows, scale);
     std::map<int, std::int64_t> scores;
     auto score = [&](int shear) {
         const auto found = scores.find(shear);
