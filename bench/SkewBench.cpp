@@ -169,7 +169,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (arguments.isEmpty()) arguments << QStringLiteral(VELTRA_DATA_DIR "/pages") << QStringLiteral(VELTRA_DATA_DIR "/structure-gt");
+    if (arguments.isEmpty())
+        arguments << QStringLiteral(VELTRA_DATA_DIR "/pages") << QStringLiteral(VELTRA_DATA_DIR "/structure-gt");
     const QStringList pages = PagesOf(arguments);
     if (pages.isEmpty()) {
         std::fprintf(stderr, "no page images found\n");
@@ -177,8 +178,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("tracking error = skew found on the turned page - skew found on the page as scanned - turn\n");
-    std::printf("%-36s %6s | %8s %8s %6s | %8s %8s %6s |\n", "page (as scanned: ours, pixFindSkew)", "turn",
-                "ours", "error", "ms", "pixFind", "error", "ms");
+    std::printf("%-36s %6s | %8s %8s %6s | %8s %8s %6s |\n", "page (as scanned: ours, pixFindSkew)", "turn", "ours",
+                "error", "ms", "pixFind", "error", "ms");
     Errors ours, lept;
     std::vector<QString> worse;
     for (const QString& path : pages) {
@@ -210,8 +211,8 @@ int main(int argc, char** argv)
             lept.Add(theirError, their);
             const bool isWorse = std::fabs(ourError) > std::fabs(theirError) + 0.05;
             std::printf("%-36s %6.1f | %s%8.3f %8.3f %6.2f | %8.3f %8.3f %6.2f |%s\n", "", turn,
-                        ourCase.found ? "" : "none", our.degrees, ourError, our.ms, their.degrees, theirError,
-                        their.ms, isWorse ? " ours worse" : "");
+                        ourCase.found ? "" : "none", our.degrees, ourError, our.ms, their.degrees, theirError, their.ms,
+                        isWorse ? " ours worse" : "");
             if (isWorse)
                 worse.push_back(QString::asprintf("%s %+.0f: ours %.3f, pixFindSkew %.3f", qPrintable(name), turn,
                                                   ourError, theirError));

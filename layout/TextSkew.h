@@ -53,7 +53,7 @@ private:
     };
     Runs CountRuns(int shear, int firstRow, int lastRow, float scale) const;
 
-    std::vector<std::uint8_t> m_cells;  // strip k, row r at k * m_rows + r
+    std::vector<std::uint8_t> m_cells;       // strip k, row r at k * m_rows + r
     std::vector<std::uint8_t> m_solidInRow;  // 1 where a row holds solid ink
     std::vector<int> m_stripMiddles;         // twice the middle of each strip, in bytes
     int m_rows = 0;

@@ -265,9 +265,8 @@ TEST(Histogram, PageSkewWithoutTextLines)
     bar.Band(100, 30, 320);
     SkewRegion region;
     TextSkewResult skew;
-    ASSERT_TRUE(bar.Histogram().FindPageSkew(CTextSkew(bar.bits.data(), bar.rows(), bar.bytesPerRow), 1.0f, region,
-                                             skew)
-                    .ok());
+    ASSERT_TRUE(
+        bar.Histogram().FindPageSkew(CTextSkew(bar.bits.data(), bar.rows(), bar.bytesPerRow), 1.0f, region, skew).ok());
     EXPECT_NE(skew.verdict, TextSkewVerdict::kText);
     EXPECT_EQ(skew.shear, 0);
     EXPECT_EQ(region, (SkewRegion{100, 129, 320, kSkewRegionText}));
@@ -332,8 +331,8 @@ TEST(TextSkew, MeasuresTheLinesOfTheRowsWhereverTheShearTakesThem)
     };
     // Lines 40 rows high every 140 rows from row 200; the narrow bands hold two lines that
     // leave them by up to the shear.
-    const Case cases[] = {{37, 150, 850},  {-23, 150, 850}, {0, 150, 850},  {64, 150, 850}, {-101, 150, 850},
-                          {5, 150, 850},   {-5, 150, 850},  {101, 200, 400}, {-90, 280, 560}, {250, 150, 850}};
+    const Case cases[] = {{37, 150, 850}, {-23, 150, 850}, {0, 150, 850},   {64, 150, 850},  {-101, 150, 850},
+                          {5, 150, 850},  {-5, 150, 850},  {101, 200, 400}, {-90, 280, 560}, {250, 150, 850}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shear);
         const Rows page = ShearedTextLines(c.shear, 312, 1000);

@@ -142,10 +142,10 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurn)
         double ownSkew;  // of the page as scanned, by pixFindSkew
     };
     const Case cases[] = {
-        {"unlv/8087_054.3B.tif", 3.0, 0.047},    {"unlv/8087_054.3B.tif", -3.0, 0.047},
-        {"unlv/8087_054.3B.tif", 2.5, 0.047},    {"unlv/8071_093.3B.tif", -3.0, 0.422},
-        {"unlv/8071_093.3B.tif", -2.0, 0.422},   {"leptonica/feyn.tif", -2.0, 0.953},
-        {"leptonica/pageseg1.tif", 2.0, 0.125},  {"leptonica/pageseg2.tif", 2.0, 0.016},
+        {"unlv/8087_054.3B.tif", 3.0, 0.047},   {"unlv/8087_054.3B.tif", -3.0, 0.047},
+        {"unlv/8087_054.3B.tif", 2.5, 0.047},   {"unlv/8071_093.3B.tif", -3.0, 0.422},
+        {"unlv/8071_093.3B.tif", -2.0, 0.422},  {"leptonica/feyn.tif", -2.0, 0.953},
+        {"leptonica/pageseg1.tif", 2.0, 0.125}, {"leptonica/pageseg2.tif", 2.0, 0.016},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " turned by " + std::to_string(c.turned));
@@ -176,7 +176,8 @@ TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
     ASSERT_TRUE(rows.FindSkewRegion(band, 1.0f).ok());
     EXPECT_GT(band.firstRow, 1034);
     EXPECT_LT(band.lastRow, 2274 + 150);
-    const double alone = ShearToDegrees(rows.EstimateSkew(page.GetBits(), band.firstRow, band.lastRow), page.GetWidth());
+    const double alone =
+        ShearToDegrees(rows.EstimateSkew(page.GetBits(), band.firstRow, band.lastRow), page.GetWidth());
     EXPECT_GT(std::abs(alone - 3.047), 0.5) << alone;
 
     PageAnalysis::SkewEstimate skew;
