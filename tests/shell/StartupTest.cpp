@@ -31,6 +31,27 @@ TEST_F(Startup, CancelledLoginEndsWithoutAMessage)
     EXPECT_TRUE(m_prompt.texts().isEmpty());
 }
 
+TEST_F(Startup, ASettingsFileThatCannotBeReadIsNamedFirstAndLeftAsItIs)
+{
+    // A settings file some other program wrote a binary block into.
+    QFile file(Settings::FilePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("\0\x01\xff\xfe", 4));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    m_cancelLogin = true;
+    EXPECT_FALSE(Start("root", "s3cret"));
+    ASSERT_FALSE(m_prompt.texts().isEmpty());
+    EXPECT_TRUE(m_prompt.texts().first().startsWith("The settings file " +
+                                                    QDir::toNativeSeparators(Settings::FilePath()) +
+                                                    " cannot be read"))
+        << m_prompt.texts().first().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(Startup, RightPasswordReachesTheMainWindow)
 {
     ASSERT_TRUE(Start("root", "s3cret"));
