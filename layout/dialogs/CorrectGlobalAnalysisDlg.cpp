@@ -7,6 +7,7 @@
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
 
+#include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +45,12 @@ CCorrectGlobalAnalysisDlg::CCorrectGlobalAnalysisDlg() : QDialog(nullptr, Qt::To
     setModal(false);
 
     auto* buttons = new QVBoxLayout(this);
+    // A single click selects nothing: the window says how areas are chosen.
+    m_guide = new QLabel(kGuideText, this);
+    m_guide->setObjectName(QLatin1String(kIdGuide));
+    m_guide->setWordWrap(true);
+    m_guide->setFixedWidth(DialogUnitsToPixels(*this, 90, 0).width());
+    buttons->addWidget(m_guide);
     const struct {
         const char* text;
         int id;
@@ -67,13 +74,30 @@ bool CCorrectGlobalAnalysisDlg::Create(ILayoutSelection* view, ICorrectionHost* 
     m_host = host;
     const QSize place = DialogUnitsToPixels(*this, 350, 60);
     move(place.width(), place.height());
+    // The page lies at the left of the main window: the window keeps to its right edge, off
+    // the columns it edits.
+    if (const QWidget* owner = parentWidget()) {
+        adjustSize();
+        const QRect frame = owner->frameGeometry();
+        move(std::max(frame.left(), frame.right() - frameGeometry().width() - 24), frame.top() + place.height());
+    }
     show();
     return true;
 }
 
+bool CCorrectGlobalAnalysisDlg::Selected()
+{
+    if (m_view && m_view->GetSelectionActive()) return true;
+    ShowMessage(QStringLiteral("Select an area first: double-click a column or a section (a single click does not "
+                               "select it)."),
+                PromptIcon::Information);
+    return false;
+}
+
 void CCorrectGlobalAnalysisDlg::Split(bool vertical)
 {
-    if (m_view && m_host && m_view->GetSelectionActive()) {
+    m_guide->setText(kGuideText);
+    if (m_host && Selected()) {
         const int kind = m_view->GetRegionKind();
         const QString name = m_view->GetSelectedName();
         const CLayout* layout = m_host->GetLayout();
@@ -90,9 +114,10 @@ void CCorrectGlobalAnalysisDlg::Split(bool vertical)
 
 void CCorrectGlobalAnalysisDlg::OnGroup()
 {
-    if (m_view && m_view->GetSelectionActive()) {
+    if (Selected()) {
         m_view->SetGroupMode(1);
         m_view->SetSelectionActive(0);
+        m_guide->setText(QStringLiteral("Now double-click the area to group with the one selected."));
     }
     ActivateMainWindow();
 }

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class ICorrectionHost;
+class QLabel;
 class ILayoutSelection;
 
 class CCorrectGlobalAnalysisDlg : public QDialog {
@@ -21,6 +23,11 @@ public:
     static constexpr int kHorizontalSplit = 1068;
     static constexpr int kGroup = 1069;
     static constexpr int kExit = 2;
+    // The line that says how areas are chosen.
+    static constexpr char kIdGuide[] = "CorrectGlobalAnalysisGuide";
+    inline static const QString kGuideText = QStringLiteral(
+        "Double-click a column or a section to select it, then Split it, or Group it with the next one you "
+        "double-click.");
 
     // A window of its own, owned by nobody: the document creates and ends it.
     CCorrectGlobalAnalysisDlg();
@@ -44,9 +51,13 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // An area is selected; else the user is told how to select one.
+    bool Selected();
+
     void Split(bool vertical);
     void ActivateMainWindow();
 
     ILayoutSelection* m_view = nullptr;
+    QLabel* m_guide = nullptr;
     ICorrectionHost* m_host = nullptr;
 };

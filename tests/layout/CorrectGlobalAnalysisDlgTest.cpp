@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ protected:
 
 }  // namespace
 
+const QString kSelectFirst =
+    QStringLiteral("Select an area first: double-click a column or a section (a single click does not select it).");
+
 TEST_F(CorrectGlobalAnalysisDlgTest, IsAModelessToolWindowWithFourButtons)
 {
     EXPECT_EQ(dialog.objectName(), QString::number(CCorrectGlobalAnalysisDlg::kTemplate));
@@ -105,11 +109,13 @@ TEST_F(CorrectGlobalAnalysisDlgTest, SplitsTheSelectedRegionOncePerSelection)
     EXPECT_EQ(view.active, 0);
     EXPECT_GT(host.activations, before);
 
-    // Without a new selection the next press does nothing.
+    // Without a new selection the next press splits nothing and says how to select.
     Click(CCorrectGlobalAnalysisDlg::kVerticalSplit);
     Click(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
     EXPECT_EQ(host.layout->GetCorrections().size(), 1);
-    EXPECT_TRUE(prompt.texts().isEmpty());
+    EXPECT_EQ(prompt.texts(), QStringList(2, kSelectFirst));
+    for (const auto& shown : prompt.shown()) EXPECT_EQ(shown.icon, PromptIcon::Information);
+    prompt.Clear();
 
     view.Select(kRegionColumns, ColumnName(1));
     Click(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
@@ -146,13 +152,18 @@ TEST_F(CorrectGlobalAnalysisDlgTest, SplitThatDoesNotApplyIsReported)
 
 TEST_F(CorrectGlobalAnalysisDlgTest, GroupArmsTheViewOnlyWithASelection)
 {
+    auto* guide = dialog.findChild<QLabel*>(CCorrectGlobalAnalysisDlg::kIdGuide);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->text(), CCorrectGlobalAnalysisDlg::kGuideText);
     Click(CCorrectGlobalAnalysisDlg::kGroup);
     EXPECT_EQ(view.groupMode, 0);
+    EXPECT_EQ(prompt.texts(), QStringList{kSelectFirst});
 
     view.Select(kRegionColumns, ColumnName(0));
     const int before = host.activations;
     Click(CCorrectGlobalAnalysisDlg::kGroup);
     EXPECT_EQ(view.groupMode, 1);
+    EXPECT_EQ(guide->text(), "Now double-click the area to group with the one selected.");
     EXPECT_EQ(view.active, 0);
     EXPECT_GT(host.activations, before);
     EXPECT_TRUE(host.layout->GetCorrections().isEmpty());
