@@ -64,6 +64,10 @@ CBlockUnderstandingDlg::CBlockUnderstandingDlg(const Block& block, QWidget* pare
     understandingGrid->addWidget(new QLabel(QStringLiteral("Recognized labels:"), understanding), 0, 1);
     understandingGrid->addWidget(m_tree, 1, 0);
     understandingGrid->addWidget(m_list, 1, 1);
+    m_labelHint = new QLabel(understanding);
+    m_labelHint->setObjectName(QLatin1String(kIdLabelHint));
+    m_labelHint->setWordWrap(true);
+    understandingGrid->addWidget(m_labelHint, 2, 0, 1, 2);
 
     auto* ocr = new QGroupBox(QStringLiteral("Ocr result"), this);
     m_text = new QPlainTextEdit(ocr);
@@ -124,6 +128,14 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
     }
     m_labels = CLabelChoice(block.labels);
     ShowLabels();
+    // Empty panes say why.
+    m_labelHint->setText(!block.frame2 ? QStringLiteral("Labels belong to the frame2 areas: show the frame2 level and "
+                                                         "double-click an area to see or give its labels.")
+                         : block.documentClass.isEmpty()
+                             ? QStringLiteral("The labels offered are those of the page's class: classify the page "
+                                              "first.")
+                             : QString());
+    m_labelHint->setVisible(!m_labelHint->text().isEmpty());
     m_recognize->setEnabled(block.recognitionAllowed);
 }
 

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,7 +44,10 @@ public:
         QString documentClass;
         QStringList labels;
         bool recognitionAllowed = false;  // false disables Recognize
+        bool frame2 = false;              // a frame2 area: the only blocks that carry labels
     };
+    // The object name of the line under the label panes that says why they are empty.
+    static constexpr char kIdLabelHint[] = "BlockUnderstandingLabelHint";
 
     explicit CBlockUnderstandingDlg(const Block& block, QWidget* parent = nullptr);
 
@@ -81,6 +85,7 @@ private:
     QLineEdit* m_coordinates[4];  // top, left, bottom, right
     QComboBox* m_type;
     QTreeWidget* m_tree;
+    QLabel* m_labelHint = nullptr;
     QListWidget* m_list;
     QPlainTextEdit* m_text;
     QPushButton* m_recognize;

@@ -9,6 +9,7 @@
 #include "platform/PromptService.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -206,10 +207,34 @@ TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
     EXPECT_EQ(dialog.GetClass(), "Invoice");
 }
 
+// Empty label panes say why: the block is no frame2 area, or the page has no class yet.
+TEST_F(ResultDialogs, BlockUnderstandingSaysWhyItsLabelPanesAreEmpty)
+{
+    struct Case {
+        bool frame2;
+        const char* documentClass;
+        const char* hint;
+    };
+    for (const Case& c : {Case{false, "", "Labels belong to the frame2 areas"},
+                          Case{true, "", "classify the page first"}, Case{true, "Letter", ""}}) {
+        CBlockUnderstandingDlg::Block block;
+        block.user = kUser;
+        block.frame2 = c.frame2;
+        block.documentClass = c.documentClass;
+        CBlockUnderstandingDlg dialog(block);
+        dialog.show();
+        auto* hint = dialog.findChild<QLabel*>(CBlockUnderstandingDlg::kIdLabelHint);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisible(), *c.hint != '\0') << c.hint;
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.hint))) << hint->text().toStdString();
+    }
+}
+
 TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
 {
     CBlockUnderstandingDlg::Block block;
     block.user = kUser;
+    block.frame2 = true;
     block.documentClass = "Letter";
     block.top = 40;
     block.left = 8;
