@@ -46,16 +46,32 @@ void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
 }
 
-// Adds the name of an area whose top-left corner is (x, top), unless it would cover a name
-// added before. The name stands just above the area, off the print inside it, where the
-// view has room for it; else at the area's top.
-void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, int x, int top, const QString& text)
+// Adds the name of the area `r` (as drawn), unless it would cover a name
+// added before. The name stands just above the area, off the print inside it, where that
+// covers no print (`print`, the basic blocks as drawn); else at the area's top, over its own
+// first line rather than another area's last one.
+void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, const Rect& r, const QString& text,
+           const QList<QRect>& print)
 {
-    const int above = top - metrics.height() - 1;
-    const QRect box(x, above >= 0 ? above : std::max(top, 0), metrics.horizontalAdvance(text), metrics.height());
-    const bool covers = std::any_of(names.cbegin(), names.cend(),
-                                    [&](const CLayoutView::PlacedName& placed) { return placed.box.intersects(box); });
-    if (!covers) names.append({box, text});
+    const int x = r.left;
+    const int top = r.top;
+    const QRect area(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Free: over no name placed before and no print but the area's own (`own`).
+    const auto free = [&](const QRect& box, const QRect& own) {
+        const auto over = [&box](const QRect& other) { return other.intersects(box); };
+        if (std::any_of(print.cbegin(), print.cend(),
+                        [&](const QRect& p) { return over(p) && !own.contains(p); }))
+            return false;
+        return std::none_of(names.cbegin(), names.cend(),
+                            [&](const CLayoutView::PlacedName& placed) { return over(placed.box); });
+    };
+    const int width = metrics.horizontalAdvance(text);
+    const QRect above(x, top - metrics.height() - 1, width, metrics.height());
+    const QRect inside(x + 1, std::max(top, 0) + 1, width, metrics.height());
+    if (above.top() >= 0 && free(above, QRect()))
+        names.append({above, text});
+    else if (free(inside, area))
+        names.append({inside, text});
 }
 
 }  // namespace
@@ -438,6 +454,7 @@ QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
     const CLayout* layout = m_doc.GetLayout();
     if (!layout || !m_doc.GetShowLabels() || m_level != 4) return names;
     const QFontMetrics metrics(LabelFont());
+    const QList<QRect> print = PrintRects(*layout);
     for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
         const CBlock* block = layout->GetBlock(m_level, i);
         if (!block) continue;
@@ -445,9 +462,21 @@ QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
         for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
         if (text.isEmpty()) continue;
         const Rect r = TestRect(block->GetRect());
-        Place(names, metrics, r.left, r.top, text);
+        Place(names, metrics, r, text, print);
     }
     return names;
+}
+
+QList<QRect> CLayoutView::PrintRects(const CLayout& layout) const
+{
+    QList<QRect> print;
+    for (int i = 0; i < layout.GetBlockCount(0); ++i) {
+        if (const CBlock* block = layout.GetBlock(0, i)) {
+            const Rect r = TestRect(block->GetRect());
+            print.append(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+        }
+    }
+    return print;
 }
 
 void CLayoutView::DrawNames(QPainter& painter, const QList<PlacedName>& names) const
@@ -487,10 +516,11 @@ QList<CLayoutView::PlacedName> CLayoutView::AreaNames() const
     const CLayout* layout = m_doc.GetLayout();
     if (!layout || m_areaDisplay == kAreasNone || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return names;
     const QFontMetrics metrics(LabelFont());
+    const QList<QRect> print = PrintRects(*layout);
     auto place = [&](const auto& areas, const QString& prefix) {
         for (const auto& area : areas) {
             const Rect r = TestRect(area->GetRect());
-            Place(names, metrics, r.left, r.top, prefix + area->GetName());
+            Place(names, metrics, r, prefix + area->GetName(), print);
         }
     };
     if (m_areaDisplay == kAreasSections)
@@ -749,6 +779,7 @@ void CLayoutView::UnderstandBlock(int index)
     shown.ocrText = block->GetText();
     shown.recognitionAllowed = Document().IsImageLoaded() && m_doc.IsBlockOcrAvailable();
     if (level == ::kLevelFrame2) {
+        shown.frame2 = true;
         shown.documentClass = layout->GetDocumentClass();
         shown.labels = block->GetLabelList();
     }

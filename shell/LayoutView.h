@@ -123,6 +123,8 @@ public:
     // The labels written over the frame2 blocks while labels are shown, each block's labels
     // from 4 pixels above its top-left corner, in block order. Empty at the other levels.
     QList<PlacedName> BlockLabels() const;
+    // The basic blocks as drawn: where the print is.
+    QList<QRect> PrintRects(const CLayout& layout) const;
 
 protected:
     void OnDraw(QPainter& painter) override;

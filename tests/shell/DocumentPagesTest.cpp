@@ -372,6 +372,9 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasColumns);
     EXPECT_FALSE(Enabled(Cmd::CorrectGlobalAnalysis));
+    // The correction window keeps to the main window's right edge, off the page at its left.
+    ASSERT_NE(Doc().Correction().Dialog(), nullptr);
+    EXPECT_GT(Doc().Correction().Dialog()->frameGeometry().left(), m_app->GetMainFrame()->frameGeometry().center().x());
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
     DoubleClickColumn(1);

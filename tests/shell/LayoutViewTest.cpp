@@ -354,13 +354,15 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
         << "white inverted with dark red";
 
     // In the correction mode each column is named "c" + its name, in red, at its corner: just
-    // above it where there is room, so the print at the column's top stays readable.
+    // above it where there is room, so the print at the column's top stays readable, else
+    // just inside it.
     doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     doc.imageLoaded = 1;
     const QImage named = Render(*view);
     const QList<CLayoutView::PlacedName> names = view->AreaNames();
     ASSERT_FALSE(names.isEmpty());
-    const int nameTop = column.top > names[0].box.height() ? column.top - names[0].box.height() - 1 : column.top;
+    const int nameTop =
+        column.top > names[0].box.height() ? column.top - names[0].box.height() - 1 : column.top + 1;
     EXPECT_EQ(names[0].box.top(), nameTop);
     int red = 0;
     for (int y = nameTop; y < nameTop + names[0].box.height(); ++y)
@@ -382,15 +384,17 @@ TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOut
     const QList<CLayoutView::PlacedName> names = view->BlockLabels();
     QStringList texts;
     for (const auto& name : names) texts << name.text;
-    EXPECT_EQ(texts, (QStringList{"total ", "body "}));
-    ASSERT_EQ(names.size(), 2);
-    EXPECT_FALSE(names[0].box.intersects(names[1].box));
+    // A row's label that would cover the label above stands inside its row instead.
+    EXPECT_EQ(texts, (QStringList{"total ", "amount date ", "body "}));
+    ASSERT_EQ(names.size(), 3);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(names[i].box.intersects(names[j].box)) << i << " over " << j;
 
     // The body block's label stands just above it, off the print inside the block, and its
     // outline shows whole.
     const QImage image = Render(*view);
     const int top = ScaleLayoutRectToZoom(Rect(100, 400, 400, 500), view->GetZoomedSize()).top;
-    const QRect label = names[1].box;
+    const QRect label = names[2].box;
     EXPECT_EQ(label.bottom(), top - 2);
     int blackOutline = 0;
     for (int x = label.left() + 1; x <= label.right(); ++x) blackOutline += IsBlack(image, x, top);
@@ -401,6 +405,27 @@ TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOut
     doc.showLabels = 1;
     view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
     EXPECT_TRUE(view->BlockLabels().isEmpty()) << "labels belong to frame2";
+}
+
+// A label never covers the print of the block above its own: with no room between the two it
+// goes inside its own block, at its top-left corner.
+TEST_F(LayoutViewTest, ALabelWithNoRoomAboveItsBlockStandsInsideIt)
+{
+    for (const Rect& r : {Rect(100, 100, 400, 150), Rect(100, 152, 400, 200)}) {
+        doc.AddBlock(0, r);
+        doc.AddBlock(4, r, kBlockText, {"body"});
+    }
+    doc.level = 4;
+    doc.showLabels = 1;
+    auto view = MakeView();
+    const Rect upper = ScaleLayoutRectToZoom(Rect(100, 100, 400, 150), view->GetZoomedSize());
+    const Rect lower = ScaleLayoutRectToZoom(Rect(100, 152, 400, 200), view->GetZoomedSize());
+    const QList<CLayoutView::PlacedName> names = view->BlockLabels();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[1].box.top(), lower.top + 1);
+    EXPECT_FALSE(names[1].box.intersects(QRect(QPoint(upper.left, upper.top), QPoint(upper.right, upper.bottom))));
+    // The upper block has the page's margin above it: its label stands there, off its print.
+    EXPECT_EQ(names[0].box.bottom(), upper.top - 2);
 }
 
 TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
@@ -426,11 +451,11 @@ TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
         texts << names[i].text;
         for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(names[i].box.intersects(names[j].box)) << i << " over " << j;
     }
-    // The first of the specks keeps its name; the names it would cover are left out.
+    // The first of the specks keeps its name above it; a name that would cover it goes
+    // inside its own area, and one that has room nowhere is left out.
     EXPECT_EQ(texts.first(), "s_20_20_550_780");
     EXPECT_TRUE(texts.contains("s_5_800_13_807"));
-    EXPECT_FALSE(texts.contains("s_47_800_135_806"));
-    EXPECT_FALSE(texts.contains("s_5_808_560_812"));
+    EXPECT_TRUE(texts.contains("s_47_800_135_806"));
 
     // Only the correction mode writes names.
     doc.viewMode = ViewMode::Layout;
