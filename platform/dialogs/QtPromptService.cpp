@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -46,17 +49,46 @@ PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& cap
     }
 }
 
+namespace {
+
+// Runs a chooser wide enough for the name, size, type and date of its files side by side;
+// the files chosen, none after Cancel.
+QStringList RunChooser(QFileDialog& dialog)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    const QRect screen = dialog.screen() ? dialog.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    dialog.resize(std::min(960, screen.width() * 9 / 10), std::min(560, screen.height() * 9 / 10));
+    // The size, type and date take the room their texts need, as the folder is read; the
+    // name the rest.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int section = 1; section < header->count(); ++section)
+            header->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
 std::optional<QString> QtPromptService::OpenFileName(const QString& caption, const QString& folder,
                                                      const QString& filter)
 {
-    const QString name = QFileDialog::getOpenFileName(Parent(), caption, folder, filter);
-    return name.isEmpty() ? std::nullopt : std::optional(name);
+    QFileDialog dialog(Parent(), caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList names = RunChooser(dialog);
+    if (names.isEmpty() || names.constFirst().isEmpty()) return std::nullopt;
+    return names.constFirst();
 }
 
 std::optional<QStringList> QtPromptService::OpenFileNames(const QString& caption, const QString& folder,
                                                           const QString& filter)
 {
-    const QStringList names = QFileDialog::getOpenFileNames(Parent(), caption, folder, filter);
+    QFileDialog dialog(Parent(), caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const QStringList names = RunChooser(dialog);
     return names.isEmpty() ? std::nullopt : std::optional(names);
 }
 
@@ -69,9 +101,9 @@ std::optional<QString> QtPromptService::SaveFileName(const QString& caption, con
     // replace an existing file of that name.
     const QRegularExpressionMatch extension = QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(filter);
     if (extension.hasMatch()) dialog.setDefaultSuffix(extension.captured(1));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString name = dialog.selectedFiles().constFirst();
-    return name.isEmpty() ? std::nullopt : std::optional(name);
+    const QStringList names = RunChooser(dialog);
+    if (names.isEmpty() || names.constFirst().isEmpty()) return std::nullopt;
+    return names.constFirst();
 }
 
 std::optional<QString> QtPromptService::ExistingFolder(const QString& caption, const QString& folder)

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,34 @@ TEST_F(QtPromptServiceTest, SaveNamesGetTheFiltersExtensionBeforeTheReplaceQuest
     EXPECT_EQ(service.SaveFileName("Save", folder, filter), std::nullopt);
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(script.unexpected(), 0);
+}
+
+// The open chooser (Import Rules', Batch Train's) shows the name, size, type and date of
+// its files whole, side by side.
+TEST_F(QtPromptServiceTest, OpenChoosersShowEveryColumnWhole)
+{
+    const QString folder = driveRoot();
+    QFile rules(folder + "/bookNaxoTrain.rul");
+    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+    rules.close();
+    QtPromptService service;
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto* tree = d.findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(tree->isVisible());
+        QHeaderView* header = tree->header();
+        EXPECT_EQ(header->count(), 4);
+        EXPECT_LE(header->length(), tree->viewport()->width());
+        // The size, type and date columns are as wide as their texts, whatever the folder holds.
+        for (int section = 1; section < header->count(); ++section) {
+            EXPECT_FALSE(header->isSectionHidden(section)) << section;
+            EXPECT_EQ(header->sectionResizeMode(section), QHeaderView::ResizeToContents) << section;
+        }
+        d.reject();
+    });
+    EXPECT_EQ(service.OpenFileName("Import Rules", folder, QStringLiteral("Rule files(*.rul)")), std::nullopt);
+    EXPECT_EQ(script.pending(), 0u);
 }
 
 }  // namespace
