@@ -70,28 +70,30 @@ void CPageState::SetSkewFromAngle(long double radians)
 void CPageState::SetSpreadFactor(double spreadFactor)
 {
     m_spreadFactor = spreadFactor;
-    m_spreadRevision = m_imageRevision;
+    m_spreadSource = {m_imageRevision, std::nullopt, std::nullopt};
 }
 
 void CPageState::SetReducedPage(std::unique_ptr<CReducedBitmap> reduced)
 {
     m_reduced = std::move(reduced);
-    m_reducedRevision = m_imageRevision;
+    m_reducedSource = {m_imageRevision, std::nullopt, std::nullopt};
 }
 
 void CPageState::DropReducedPage()
 {
     m_reduced.reset();
-    m_reducedRevision = kNoRevision;
+    m_reducedSource = {};
 }
 
 void CPageState::SetBasicBlocks(std::unique_ptr<CLevelLay> blocks)
 {
     m_basicBlocks = std::move(blocks);
+    m_blocksSource = {m_imageRevision, m_thresholds, std::nullopt};
 }
 
 std::unique_ptr<CLevelLay> CPageState::TakeBasicBlocks()
 {
+    if (!Holds(m_blocksSource)) m_basicBlocks.reset();
     return std::move(m_basicBlocks);
 }
 
@@ -125,6 +127,24 @@ void CPageState::EndBlockEditing()
 void CPageState::SetLayout(std::unique_ptr<CLayout> layout, bool analysed)
 {
     m_layout = std::move(layout);
-    m_layoutRevision = m_layout ? m_imageRevision : kNoRevision;
+    m_layoutSource = {};
+    if (m_layout)
+        m_layoutSource = {m_imageRevision, analysed ? std::optional(m_thresholds) : std::nullopt,
+                          m_layout->GetRegionCuts()};
     m_featuresComputed = m_layout && analysed;
+}
+
+CLayout* CPageState::Layout() const
+{
+    // The thresholds a layout was analysed with stay with it, but decide nothing: the
+    // thresholds dialog offers others for the next analysis while the current layout stays
+    // until a new one is complete.
+    if (!m_layout || m_layoutSource.imageRevision != m_imageRevision) return nullptr;
+    return !m_layoutSource.rulesMark || *m_layoutSource.rulesMark == m_layout->GetRegionCuts() ? m_layout.get()
+                                                                                               : nullptr;
+}
+
+bool CPageState::Holds(const ResultSource& source) const
+{
+    return source.imageRevision == m_imageRevision && (!source.thresholds || *source.thresholds == m_thresholds);
 }

@@ -3,10 +3,12 @@
 // reduced page, the basic blocks (and the page bits as they were when their editing began),
 // the current layout, and what the user did with that layout.
 //
-// The results made from the image's pixels (the spread factor, the reduced page, the
-// layout) are each kept with the revision of the image they were made from. Loading an
-// image or changing its pixels (a rotation) makes a new revision, and a result of an older
-// one is stale: the page answers it as absent, so nobody drops it by hand.
+// Each result made from the image (the spread factor, the reduced page, the basic blocks, the
+// layout) is kept with what it was made from (ResultSource): the revision of the image, and
+// where they had a part in it, the thresholds of the segmentation and the stored version of
+// the analysis rules. Loading an image or changing its pixels (a rotation) makes a new
+// revision; a result whose source no longer holds is stale, and the page answers it as
+// absent, so nobody drops it by hand.
 #pragma once
 
 #include "layout/ReducedBitmap.h"
@@ -16,11 +18,23 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CPageImage;
 class CLayout;
 class CLevelLay;
+
+// What a result was made from.
+struct ResultSource {
+    std::uint64_t imageRevision = 0;  // none
+    // The thresholds of the segmentation it came from.
+    std::optional<SmoothingThresholds> thresholds;
+    // The stored version of the analysis rules (the region cuts mark) it was cut by.
+    std::optional<int> rulesMark;
+
+    bool operator==(const ResultSource&) const = default;
+};
 
 class CPageState {
 public:
@@ -59,7 +73,7 @@ public:
     // The last spread factor measured (0 before any), whether or not it is stale.
     double SpreadFactor() const { return m_spreadFactor; }
     // A spread factor was measured on the image as it is now.
-    bool HasSpreadFactor() const { return m_spreadRevision == m_imageRevision; }
+    bool HasSpreadFactor() const { return Holds(m_spreadSource); }
     // The spread factor measured on the image as it is now.
     void SetSpreadFactor(double spreadFactor);
     // The spread factor and thresholds of the thresholds dialog.
@@ -70,14 +84,18 @@ public:
 
     // ---- The reduced page ----
     // The reduced page while it belongs to the page image as it is, else nullptr.
-    CReducedBitmap* ReducedPage() const { return m_reducedRevision == m_imageRevision ? m_reduced.get() : nullptr; }
+    CReducedBitmap* ReducedPage() const { return Holds(m_reducedSource) ? m_reduced.get() : nullptr; }
     // The reduced page made from the image as it is now.
     void SetReducedPage(std::unique_ptr<CReducedBitmap> reduced);
     void DropReducedPage();
 
     // ---- Basic blocks ----
-    CLevelLay* BasicBlocks() const { return m_basicBlocks.get(); }
+    // The basic blocks while they were segmented from the image as it is with the page's
+    // thresholds, else nullptr.
+    CLevelLay* BasicBlocks() const { return Holds(m_blocksSource) ? m_basicBlocks.get() : nullptr; }
+    // The basic blocks segmented from the image as it is with the page's thresholds.
     void SetBasicBlocks(std::unique_ptr<CLevelLay> blocks);
+    // The basic blocks while they hold (else nullptr), which the page no longer keeps.
     std::unique_ptr<CLevelLay> TakeBasicBlocks();
     // Editing the basic blocks begins: the page bits as they are now are kept for a Cancel
     // of the editing (throws std::bad_alloc, and then no editing has begun);
@@ -96,13 +114,17 @@ public:
     void EndBlockEditing();
 
     // ---- The current layout ----
-    // The current layout while it holds for the page image as it is, else nullptr.
-    CLayout* Layout() const { return m_layoutRevision == m_imageRevision ? m_layout.get() : nullptr; }
+    // The current layout while it holds for the page image as it is and the rules of its mark
+    // are those it was cut by, else nullptr.
+    CLayout* Layout() const;
     // Makes `layout` the current one, made from the image as it is now; `analysed`: built
     // by the analysis here, so its blocks have their textural features.
     void SetLayout(std::unique_ptr<CLayout> layout, bool analysed = false);
     // The layout no longer holds; the object stays for the views that still point into it.
-    void InvalidateLayout() { m_layoutRevision = kNoRevision; }
+    void InvalidateLayout() { m_layoutSource = {}; }
+    // What the current layout was made from: for a layout analysed here, the thresholds of its
+    // basic blocks too.
+    const ResultSource& LayoutSource() const { return m_layoutSource; }
     // An analysis of the page gave the current layout its blocks' textural features.
     bool FeaturesComputed() const { return m_featuresComputed; }
 
@@ -123,23 +145,27 @@ public:
 private:
     static constexpr std::uint64_t kNoRevision = 0;
 
+    // The image and the thresholds a result was made from are the page's.
+    bool Holds(const ResultSource& source) const;
+
     // Starts above kNoRevision, so nothing counts as made from an image before it is made.
     std::uint64_t m_imageRevision = 1;
     std::unique_ptr<CPageImage> m_image;
     int m_skew = 0;
     std::array<int, 4> m_skewRegion{0, 0, 0, 1};
     double m_spreadFactor = 0.0;
-    std::uint64_t m_spreadRevision = kNoRevision;
+    ResultSource m_spreadSource;
     double m_editedSpreadFactor = 0.0;
     SmoothingThresholds m_thresholds{0, 0, 0};
     std::unique_ptr<CReducedBitmap> m_reduced;
-    std::uint64_t m_reducedRevision = kNoRevision;
+    ResultSource m_reducedSource;
     std::unique_ptr<CLevelLay> m_basicBlocks;
+    ResultSource m_blocksSource;
     bool m_editingBlocks = false;
     std::vector<std::uint8_t> m_savedPageBits;
     bool m_savedBitsChanged = false;
     std::unique_ptr<CLayout> m_layout;
-    std::uint64_t m_layoutRevision = kNoRevision;
+    ResultSource m_layoutSource;
     bool m_featuresComputed = false;
     bool m_layoutModified = false;
     bool m_understood = false;

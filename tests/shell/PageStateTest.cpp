@@ -4,6 +4,8 @@
 #include "shell/PageState.h"
 
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
+#include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 
@@ -93,4 +95,41 @@ TEST(PageState, BlockEditingKeepsThePageBitsUntilItEnds)
     page.BeginBlockEditing();
     page.Clear();
     EXPECT_FALSE(page.IsEditingBlocks());
+}
+
+// Basic blocks hold while the image and the thresholds they were segmented with are the
+// page's. A layout keeps the thresholds it was analysed with and the mark of the rules it was
+// cut by; new thresholds in the dialog leave it shown, and it holds while its mark is the one
+// it was cut by.
+TEST(PageState, ResultsKeepTheThresholdsAndRulesTheyCameFrom)
+{
+    CPageState page;
+    page.SetImage(std::make_unique<CPageImage>());
+    const SmoothingThresholds chosen{30, 5, 4};
+    page.SetThresholds(chosen);
+    page.SetBasicBlocks(std::make_unique<CLevelLay>());
+    ASSERT_NE(page.BasicBlocks(), nullptr);
+    page.SetThresholds({31, 5, 4});
+    EXPECT_EQ(page.BasicBlocks(), nullptr);
+    EXPECT_EQ(page.TakeBasicBlocks(), nullptr);
+    page.SetThresholds(chosen);
+    EXPECT_EQ(page.BasicBlocks(), nullptr);  // taken, and dropped as stale
+
+    page.SetBasicBlocks(std::make_unique<CLevelLay>());
+    page.ImagePixelsChanged();
+    EXPECT_EQ(page.BasicBlocks(), nullptr);
+
+    auto analysed = std::make_unique<CLayout>();
+    analysed->SetRegionCuts(kCutsOpenGutters);
+    page.SetLayout(std::move(analysed), true);
+    EXPECT_EQ(page.LayoutSource().thresholds, std::optional(chosen));
+    EXPECT_EQ(page.LayoutSource().rulesMark, std::optional(int{kCutsOpenGutters}));
+    page.SetThresholds({12, 3, 4});
+    ASSERT_NE(page.Layout(), nullptr);
+    page.Layout()->SetRegionCuts(StoredRules::NewestMark());
+    EXPECT_EQ(page.Layout(), nullptr);
+
+    page.SetLayout(std::make_unique<CLayout>());  // a stored layout: no thresholds of its own
+    EXPECT_EQ(page.LayoutSource().thresholds, std::nullopt);
+    EXPECT_NE(page.Layout(), nullptr);
 }
