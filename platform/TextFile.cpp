@@ -222,6 +222,16 @@ QByteArray ReadAppendedFile(const QString& path)
     return ReadWhileLocked(path);
 }
 
+void RemoveAppendedFile(const QString& path)
+{
+    const AppendLock lock(path);
+    for (const QString& gone : {path, AppendNoteOf(path)}) {
+        QFile file(gone);
+        if (file.exists() && !file.remove())
+            throw FileError(QStringLiteral("Cannot remove %1: %2").arg(gone, file.errorString()));
+    }
+}
+
 void RewriteAppendedFile(const QString& path, const std::function<std::optional<QByteArray>(const QByteArray&)>& rewrite)
 {
     const AppendLock lock(path);

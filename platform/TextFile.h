@@ -48,6 +48,9 @@ void AppendToFile(const QString& path, const QByteArray& bytes, const QByteArray
 // The whole file, once no append to it is under way and an interrupted one is cut back.
 // Throws FileError when it cannot be read.
 QByteArray ReadAppendedFile(const QString& path);
+// Removes the file and the note of an interrupted append to it, once no append to it is
+// under way. Throws FileError when either cannot be removed.
+void RemoveAppendedFile(const QString& path);
 // Replaces the file with what `rewrite` makes of its whole content, no append coming between
 // the read and the write (they take turns as appends do); `rewrite` answers nothing to leave
 // the file as it is. Throws FileError, and lets what `rewrite` throws through.

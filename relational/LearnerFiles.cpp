@@ -69,10 +69,10 @@ WriteResult RewriteLines(const QString& path, const std::function<WriteResult(co
 
 WriteResult Remove(const QString& path)
 {
-    for (const QString& gone : {path, AppendNoteOf(path)}) {
-        QFile file(gone);
-        if (file.exists() && !file.remove())
-            return WriteResult::Failed(QStringLiteral("Cannot remove %1: %2").arg(gone, file.errorString()));
+    try {
+        RemoveAppendedFile(path);
+    } catch (const FileError& e) {
+        return WriteResult::Failed(e.text());
     }
     return WriteResult::Ok();
 }

@@ -228,6 +228,37 @@ TEST(WholeFiles, AnAppendDuringARewriteLandsAfterIt)
     EXPECT_EQ(Contents(path), "new head\r\nobject('first').\r\nobject('second').\r\n");
 }
 
+TEST(WholeFiles, ARemovalDuringAnAppendWaitsForItToEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("train.dat");
+    bool removed = false;
+    {
+        // The removal starts while the append is half-way, as the wizard deletes a task's old
+        // file: the append that was told it succeeded is not written into a file already gone.
+        std::thread removal;
+        std::atomic<bool> waited{false};
+        const FaultPoint::Hook previous = FaultPoint::SetHook([&](const char* name) {
+            const std::string point(name);
+            if (point == "append:waiting") waited = true;
+            if (point != "append:half-written" || removal.joinable()) return;
+            removal = std::thread([&] {
+                RemoveAppendedFile(path);
+                removed = true;
+            });
+            // The removal has nothing to wait on but this append's lock.
+            while (!waited && !removed) std::this_thread::yield();
+        });
+        AppendToFile(path, "object('x').\r\n", "head\r\n");
+        EXPECT_TRUE(QFileInfo::exists(path)) << "removed while its append was under way";
+        removal.join();
+        FaultPoint::SetHook(previous);
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
+}
+
 TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
 {
     QTemporaryDir dir;
