@@ -49,7 +49,7 @@ CCorrectGlobalAnalysisDlg::CCorrectGlobalAnalysisDlg() : QDialog(nullptr, Qt::To
     m_guide = new QLabel(kGuideText, this);
     m_guide->setObjectName(QLatin1String(kIdGuide));
     m_guide->setWordWrap(true);
-    m_guide->setFixedWidth(DialogUnitsToPixels(*this, 90, 0).width());
+    m_guide->setFixedWidth(DialogUnitsToPixels(*this, 110, 0).width());
     buttons->addWidget(m_guide);
     const struct {
         const char* text;
