@@ -184,6 +184,18 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Opens user1's two-page document "duo" and turns its first page by 5 degrees; the scan's
+    // path and bytes as they were are kept in m_scan and m_scanBytes.
+    void OpenRotatedPage()
+    {
+        Start("user1");
+        StoreDocument("user1", "duo", 2, {});
+        m_scan = m_pages[0];
+        m_scanBytes = ReadAll(m_scan);
+        ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
+        RotateBy("5");
+    }
+
     void RotateBy(const QString& degrees)
     {
         ModalScript script;
@@ -195,6 +207,8 @@ protected:
         ASSERT_TRUE(Doc().IsModified());
     }
 
+    QString m_scan;
+    QByteArray m_scanBytes;
     ScopedScriptedPrompt m_prompt;
     std::unique_ptr<CVeltraApp> m_app;
     std::optional<ChosenDocument> m_chosen;
@@ -563,12 +577,9 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
 // moving on, and the document opened again shows the layout over the page it was made from.
 TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanStaysAsItWas)
 {
-    Start("user1");
-    StoreDocument("user1", "duo", 2, {});
-    const QString scan = m_pages[0];
-    const QByteArray scanBytes = ReadAll(scan);
-    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-    RotateBy("5");
+    ASSERT_NO_FATAL_FAILURE(OpenRotatedPage());
+    const QString scan = m_scan;
+    const QByteArray scanBytes = m_scanBytes;
     const int width = Doc().Page().Image()->GetWidth();
     const int height = Doc().Page().Image()->GetHeight();
     ASSERT_NE(width, 160);
@@ -610,12 +621,9 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
 // the Doc folder on Yes, and says so; the scan is left as it was.
 TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
 {
-    Start("user1");
-    StoreDocument("user1", "duo", 2, {});
-    const QString scan = m_pages[0];
-    const QByteArray scanBytes = ReadAll(scan);
-    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-    RotateBy("5");
+    ASSERT_NO_FATAL_FAILURE(OpenRotatedPage());
+    const QString scan = m_scan;
+    const QByteArray scanBytes = m_scanBytes;
     m_prompt.Clear();
     m_prompt.Queue(PromptAnswer::Yes);
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
