@@ -68,6 +68,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the frame builds compare line pitches with each row the reduction set touching counted as "
                     "the rows it holds",
                     r});
+
+    r.typing.picturesBeyondText = true;
+    rows.push_back({kCutsPicturesBeyondText,
+                    "a text or mixed block many of the page's text blocks high and wide, its strokes and long "
+                    "white-black pairs far longer than the text's, is typed image",
+                    r});
     return rows;
 }
 

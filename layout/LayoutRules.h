@@ -5,6 +5,7 @@
 // LayoutRules.cpp, and no stage asks for a mark.
 #pragma once
 
+#include "layout/BlockTyping.h"
 #include "layout/Frame1.h"
 #include "layout/Frame2.h"
 #include "layout/GlobalAnalysis.h"
@@ -27,9 +28,11 @@ enum RegionCuts : int {
     kCutsJoiningTouchingRows = 7,
     kCutsTextBlocks = 8,
     kCutsPitchPerRow = 9,
+    kCutsPicturesBeyondText = 10,
 };
 
 struct LayoutRules {
+    BlockTypeRules typing;
     GlobalAnalysisRules global;
     LineRules lines;
     SetsOfLinesRules setsOfLines;

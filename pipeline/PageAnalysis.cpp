@@ -2,8 +2,10 @@
 
 #include "classifier/BlockClassifier.h"
 #include "layout/BitCounts.h"
+#include "layout/BlockTyping.h"
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/LevelLay.h"
 #include "layout/LocalAnalysis.h"
 #include "layout/PageImage.h"
@@ -421,8 +423,13 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
     if (build.reduced) ComputeFeatures(*build.reduced, *layout.GetLevel(kLevelBasicBlocks));
 
     if (!phase("Basic Blocks Classification", true)) return cancelled;
-    if (build.typer && !build.typer->TypeBlocks(layout, build.progress, problems))
-        return Status::Failed(QStringLiteral("Physical types of document blocks are not classified"));
+    if (build.typer) {
+        if (!build.typer->TypeBlocks(layout, build.progress, problems))
+            return Status::Failed(QStringLiteral("Physical types of document blocks are not classified"));
+        // The tree's types, read against the page's own text by the rules of the layout's mark.
+        if (CLevelLay* blocks = layout.GetLevel(kLevelBasicBlocks))
+            ApplyBlockTypeRules(*blocks, StoredRules::OfLayout(layout).typing);
+    }
 
     if (!phase("Global Analysis", true)) return cancelled;
     const int rows = build.reduced ? build.reduced->GetRows() : layout.GetImageLength() / 4;

@@ -1,6 +1,7 @@
 // The pipeline's whole analysis of the real 300-dpi pages: load, reduce, propose thresholds,
 // segment, global and local analysis. Block types come from a crude shape rule here, so
 // that lines, rules and pictures all take part.
+#include "classifier/BlockClassifier.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -537,3 +539,58 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
     EXPECT_GT(matched[kCutsJoiningTouchingRows], matched[kCutsOpenGutters]);
 }
 
+
+// gerstner 0019: an engraved plate of figures fills most of the page, and the default tree
+// (learnt from the installation's blocks) takes it for text. Against the page's text it is an
+// image under the newest mark, and stays text under the earlier one. On no book page does a
+// block of a text region become an image.
+TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
+{
+    QTemporaryDir work;
+    const QString blocks = TestEnvironment::SourceDir() + "/data/blocks/";
+    const QString data = work.filePath("Blocks.dat");
+    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", data)) << "missing fixture " << qPrintable(blocks);
+    CTrainingSetup learnt;
+    learnt.none = 1;
+    ASSERT_EQ(CBlockClassifier(data, blocks + "Names").LearnBatch(learnt), 1);
+    CTrainingSetup settings;
+    settings.treeFilePath = work.filePath("Blocks.dtr");
+    settings.none = 1;
+
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        std::map<int, std::vector<int>> types;  // by mark, the basic blocks' types
+        for (const int cuts : {static_cast<int>(kCutsPitchPerRow), StoredRules::NewestMark()}) {
+            PageAnalysis::CDecisionTreeTyper typer(work.filePath("page"), blocks + "Names", settings);
+            PageAnalysis::CNoCorrection rules;
+            PageAnalysis::PageAnalysisResult result;
+            Problems problems;
+            CLayout layout;
+            layout.SetRegionCuts(cuts);
+            ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+            for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+                types[cuts].push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetType());
+            if (cuts != StoredRules::NewestMark()) continue;
+            bool plateFound = false;
+            for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
+                const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+                if (block->GetType() == types[kCutsPitchPerRow][static_cast<size_t>(i)]) continue;
+                EXPECT_EQ(block->GetType(), kBlockImage);
+                for (const Region& r : regions) {
+                    const bool inText = r.kind.startsWith("Text") &&
+                                        10 * Rect::OverlapArea(block->GetRect(), r.rect) >= 6 * block->GetRect().Area();
+                    EXPECT_FALSE(inText) << "block at " << block->GetLeft() << "," << block->GetTop() << " in "
+                                         << qPrintable(r.kind);
+                    plateFound = plateFound || (r.kind == "Image" && MatchesAtHalf(block->GetRect(), r.rect));
+                }
+            }
+            EXPECT_EQ(plateFound, name.startsWith("gerstner"));
+        }
+    }
+}
