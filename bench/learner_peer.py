@@ -85,6 +85,10 @@ def page_relative(blocks, unary):
     def share(offset, span, empty):
         return empty if span <= 0 else int(min(max(1000.0 * offset / span, 0.0), 1000.0) + 0.5)
 
+    sides = sorted(min(b[2] - b[0], b[3] - b[1]) for b in boxes.values())
+    least = sides[len(sides) // 2] / 2.0
+    prints = [o for o in boxes.values() if min(o[2] - o[0], o[3] - o[1]) >= least]
+
     derived = {}
     for block, (l, t, r, b) in boxes.items():
         derived[block] = {
@@ -94,6 +98,8 @@ def page_relative(blocks, unary):
             "rel_height": str(share(b - t, span_y, 1000)),
             "top_rank": str(1 + sum(o[1] < t for o in boxes.values())),
             "bottom_rank": str(1 + sum(o[3] > b for o in boxes.values())),
+            "print_top_rank": str(1 + sum(o[1] < t for o in prints)),
+            "print_bottom_rank": str(1 + sum(o[3] > b for o in prints)),
         }
     return derived
 

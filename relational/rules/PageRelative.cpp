@@ -5,8 +5,9 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[10] = {"x_rel_centre", "y_rel_centre", "rel_width",     "rel_height",   "top_rank",
-                                     "bottom_rank",  "blocks",       "extent_aspect", "side_by_side", "page_aspect"};
+const char* const kPredicates[12] = {"x_rel_centre",    "y_rel_centre",      "rel_width",     "rel_height",
+                                     "top_rank",        "bottom_rank",       "blocks",        "extent_aspect",
+                                     "side_by_side",    "page_aspect",       "print_top_rank", "print_bottom_rank"};
 
 namespace {
 
@@ -66,8 +67,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         extent.bottom = std::max(extent.bottom, b.bottom);
     }
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
-    int predicateOf[10];
-    for (int i = 0; i < 10; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
+    int predicateOf[12];
+    for (int i = 0; i < 12; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
     const auto add = [&](int which, int block, qint64 value) {
         facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
@@ -83,6 +84,24 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         add(3, b.block, spanY <= 0 ? 1000 : PerMille(b.bottom - b.top, spanY));
         add(4, b.block, above + 1);
         add(5, b.block, below + 1);
+    }
+    // A speck or a rule above the running head makes it second from the top on one page and
+    // first on the next. Print is a block whose narrower side reaches half the median of the
+    // page's blocks' narrower sides (a line of type, not a hair line or a dot), whatever the
+    // book's resolution; the print ranks count only print above and below.
+    std::vector<double> sides;
+    for (const Box& b : boxes) sides.push_back(std::min(b.right - b.left, b.bottom - b.top));
+    std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
+    const double least = sides[sides.size() / 2] / 2;
+    for (const Box& b : boxes) {
+        int above = 0, below = 0;
+        for (const Box& other : boxes) {
+            if (std::min(other.right - other.left, other.bottom - other.top) < least) continue;
+            above += other.top < b.top ? 1 : 0;
+            below += other.bottom > b.bottom ? 1 : 0;
+        }
+        add(10, b.block, above + 1);
+        add(11, b.block, below + 1);
     }
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).

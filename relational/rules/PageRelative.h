@@ -12,8 +12,9 @@ namespace PageRelative {
 // The derived predicates, each of one argument: of a block, four thousandths (0 to 1000) and
 // two ranks (whole numbers from 1 up); of the page, the count of its blocks, the height of
 // their extent in thousandths of its width, the most blocks side by side, and where the page
-// gives its size, its height in thousandths of its width.
-extern const char* const kPredicates[10];
+// gives its size, its height in thousandths of its width; of a block again, its two ranks
+// among the page's print, rules and specks left out.
+extern const char* const kPredicates[12];
 constexpr int kThousandths = 4;
 
 // Adds to a page object's facts the derived facts of every block the page has a rectangle for

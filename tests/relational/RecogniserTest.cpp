@@ -145,6 +145,31 @@ TEST_F(Recogniser, RulesTestWhereABlockLiesWithinThePagesBlocks)
     EXPECT_EQ(Answer(), "head(2)=.true\r\nbody(3)=.true\r\nfolio(4)=.true\r\nalone(2)=.true\r\n");
 }
 
+TEST_F(Recogniser, PrintRanksLeaveOutSpecksAndRules)
+{
+    // A speck (2 by 1) above the running head (400 by 10), a body (400 by 700) and a rule
+    // (300 by 1) under it above the page number (20 by 10). The median of the narrower sides
+    // 1, 1, 10, 10, 400 is 10, so print reaches 5 and the speck and the rule are none: the
+    // running head is second from the top but first of the print.
+    Write(Path(QStringLiteral("speck.dat")),
+          "concept_list([]).\n\n\n"
+          "object('p',[head(2)=.false,head(3)=.false,head(4)=.false,head(5)=.false,head(6)=.false,"
+          "folio(2)=.false,folio(3)=.false,folio(4)=.false,folio(5)=.false,folio(6)=.false],\n"
+          "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\npart_of(1,5)=.true,\npart_of(1,6)=.true,\n"
+          "width(2)=.2,\nwidth(3)=.400,\nwidth(4)=.400,\nwidth(5)=.300,\nwidth(6)=.20,\n"
+          "height(2)=.1,\nheight(3)=.10,\nheight(4)=.700,\nheight(5)=.1,\nheight(6)=.10,\n"
+          "x_pos_centre(2)=.300,\nx_pos_centre(3)=.300,\nx_pos_centre(4)=.300,\nx_pos_centre(5)=.300,\n"
+          "x_pos_centre(6)=.300,\ny_pos_centre(2)=.5,\ny_pos_centre(3)=.20,\ny_pos_centre(4)=.400,\n"
+          "y_pos_centre(5)=.770,\ny_pos_centre(6)=.790]).\n\n");
+    ASSERT_EQ(Run("rule(1,[head(X)=.true],[top_rank(X)=.[2..2],print_top_rank(X)=.[1..1],print_bottom_rank(X)=.[3..3]]).\n"
+                  "rule(2,[folio(X)=.true],[bottom_rank(X)=.[1..1],print_top_rank(X)=.[3..3],"
+                  "print_bottom_rank(X)=.[1..1]]).\n",
+                  Path(QStringLiteral("speck.dat"))),
+              0)
+        << m_stderr.toStdString();
+    EXPECT_EQ(Answer(), "head(3)=.true\r\nfolio(6)=.true\r\n");
+}
+
 TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)
 {
     const QString test = Copy("invoiceNaxoTest.dat");
