@@ -379,6 +379,20 @@ private:
         return bodies;
     }
 
+    int Windows(const std::vector<Lit>& body) const
+    {
+        int windows = 0;
+        for (const Lit& literal : body) {
+            const QString& name = m_training.predicates[size_t(literal.predicate)].name;
+            windows += literal.value.kind == Slot::Kind::Interval &&
+                               (name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
+                                name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre"))
+                           ? 1
+                           : 0;
+        }
+        return windows;
+    }
+
     // Drops literals, last first, that the clause does not need to exclude the negatives it
     // excludes.
     void Prune(const Concept& c, std::vector<Lit>& body)
@@ -609,6 +623,8 @@ private:
             }
         }
         if (consistent.empty() && noisy.empty()) return false;
+        for (size_t i = 0; i < consistent.size(); ++i) consistent[i].windows = Windows(consistentBodies[i]);
+        for (size_t i = 0; i < noisy.size(); ++i) noisy[i].windows = Windows(noisyBodies[i]);
         if (noisy.empty()) {
             std::vector<size_t> pool(consistent.size());
             for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;

@@ -18,6 +18,10 @@ struct Candidate {
     // they exclude, as a share of the larger: a test at a wide gap states a property, one at
     // a narrow gap separates a few examples of one book.
     double margin = 1;
+    // Tests of where a block lies (its centre's share of the page's extent or its position):
+    // a window that holds for one book's layout, where a rank, a size or a neighbour says
+    // what the area is.
+    int windows = 0;
     double gain = 0;
     double score = 0;  // the gain, or the gain one literal further for a literal that only links
     int order = 0;
