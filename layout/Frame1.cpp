@@ -15,7 +15,6 @@ namespace {
 
 // Largest vertical gap, in layout units, between a frame1 area and a set that joins it.
 constexpr int kFrame1MaxGap = 6;
-
 constexpr int kFrame1Tolerance = 4;
 
 // A line is centred when its insets from both edges differ by at most a quarter of their sum.

@@ -20,7 +20,6 @@ constexpr int kFrame2GapAllowance = 5;
 // A rule between areas is at least this many layout units long and this many times as long
 // as it is high, whatever type the classifier gave it; a dash is shorter.
 constexpr int kRuleMinLength = 24;
-
 constexpr int kRuleMinLengthRatio = 8;
 
 // A first line indented by at least half a line's height (and this many units) from the
@@ -30,7 +29,6 @@ constexpr int kLeastParagraphIndent = 2;
 // Pieces of one line lie at most this many line heights apart, and are at most this many
 // times as high as the page's lines.
 constexpr int kPieceGapRatio = 3;
-
 constexpr int kPieceMaxRowRatio = 2;
 
 bool EdgesAgreeForFrame2(const Rect& a, const Rect& b)
