@@ -40,7 +40,7 @@ fuzz_in_background() {
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF \
       -DVELTRA_BUILD_BENCH=OFF $launcher &&
     cmake --build '$fuzz' -j '$jobs' --target image_fuzz description_fuzz layout_fuzz correction_fuzz \
-      document_list_fuzz tree_fuzz blockdata_fuzz" > "$fuzz_build_log" 2>&1; then
+      document_list_fuzz tree_fuzz blockdata_fuzz xml_fuzz" > "$fuzz_build_log" 2>&1; then
     echo "build FAILED" > "$fuzz_results"
     return
   fi
@@ -57,6 +57,7 @@ fuzz_in_background() {
   start_fuzzer document_list "$reader_fuzz_seconds" tests/data/fuzz/doclist
   start_fuzzer tree "$reader_fuzz_seconds" tests/data/fuzz/tree
   start_fuzzer blockdata "$reader_fuzz_seconds" tests/data/fuzz/blockdata
+  start_fuzzer xml "$reader_fuzz_seconds" tests/data/fuzz/xml
   local i
   for i in "${!fuzz_pids[@]}"; do
     if wait "${fuzz_pids[$i]}"; then
