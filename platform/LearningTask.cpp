@@ -11,6 +11,7 @@ constexpr std::array<LearningTask, 3> kTasks{{
      "Classification",
      "Classification",
      "Classification Problem",
+     "ClassificationProblem",
      "Classif Rules not found into Data Base",
      false,
      true,
@@ -23,6 +24,7 @@ constexpr std::array<LearningTask, 3> kTasks{{
      "Understanding",
      "Understanding",
      "Understanding Problem",
+     "UnderstandingProblem",
      "Under Rules not found into Data Base!",
      true,
      true,
@@ -34,6 +36,7 @@ constexpr std::array<LearningTask, 3> kTasks{{
      "CorrectGlobalAnalysis",
      "CorrectGlobal",
      "CorrectGlobalAnalysis Problem",
+     "Correct Global AnalysisProblem",
      "Correct Global Analysis Rules not found into Data Base",
      false,
      false,
@@ -85,9 +88,4 @@ const LearningTask* LearningTask::FromWord(QStringView word)
         return word == QLatin1String(task.name) || word == QLatin1String(task.trainingWord) ||
                word == QLatin1String(task.ruleWord);
     });
-}
-
-const LearningTask* LearningTask::FromProcessType(QStringView processType)
-{
-    return Find([processType](const LearningTask& task) { return processType == QLatin1String(task.processType); });
 }

@@ -43,6 +43,9 @@ struct LearningTask {
     const char* ruleWord;
     // "Classification Problem", ...: the process type a learning run records.
     const char* processType;
+    // "ClassificationProblem", ...: the process type a recognition run records (the name
+    // followed by "Problem").
+    const char* recognitionProcessType;
     // What a recognition says when the store holds no rules of the task.
     const char* missingRules;
     // Understanding: the task's files lie in the class's own folder and carry its name, and
@@ -62,11 +65,9 @@ struct LearningTask {
     const char* ruleColumn;
 
     QString Name() const { return QLatin1String(name); }
-    QString TrainingWord() const { return QLatin1String(trainingWord); }
     QString ProcessType() const { return QLatin1String(processType); }
+    QString RecognitionProcessType() const { return QLatin1String(recognitionProcessType); }
     QString MissingRules() const { return QLatin1String(missingRules); }
-    // The word the prepare-process dialog is given for a training or a test file.
-    QString PrepareWord(bool training) const { return training ? TrainingWord() : Name(); }
     // The file name of `file`, "" when the task has none (the class name not yet put in front).
     QString FileName(TaskFile file) const;
 
@@ -80,6 +81,4 @@ struct LearningTask {
     // The task one of whose words (name, training word, rule word) is `word`, compared
     // exactly; nullptr for any other word.
     static const LearningTask* FromWord(QStringView word);
-    // The task whose process type is `processType`; nullptr for any other text.
-    static const LearningTask* FromProcessType(QStringView processType);
 };

@@ -141,7 +141,7 @@ bool CPreparePass::TaskFileWritten() const
 Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> layout, int pageCount, int pageNumber)
 {
     m_document.SetCurrentLayout(std::move(layout));
-    const LearningTask* task = LearningTask::FromWord(m_request.task);
+    const LearningTask* task = m_request.task;
     ++m_written;
     if (!task) return {};
     const bool classification = *task == LearningTask::Classification();
@@ -156,7 +156,7 @@ Problems CPreparePass::WritePage(const QString& name, std::unique_ptr<CLayout> l
 
 CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
 {
-    const LearningTask* task = LearningTask::FromWord(m_request.task);
+    const LearningTask* task = m_request.task;
     const bool understanding = task && task->perClass;
     const bool classification = task && *task == LearningTask::Classification();
     QStringList unclassified, rejected, otherClass;

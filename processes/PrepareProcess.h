@@ -13,6 +13,7 @@
 #include <memory>
 
 class CLayout;
+struct LearningTask;
 
 // What the pass reads of the stored documents.
 class IPrepareStore {
@@ -51,8 +52,7 @@ public:
 std::unique_ptr<IPrepareWorkDocument> PageWorkDocument(const QString& login);
 
 struct PrepareRequest {
-    // "Classification", "Understanding", "CorrectGlobalAnalysis" or "Correct Global Analysis".
-    QString task;
+    const LearningTask* task = nullptr;
     QString user;
     bool training = true;
     // Understanding: the class whose file is prepared; pages of other classes are left out.

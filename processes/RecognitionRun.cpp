@@ -97,8 +97,8 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
 
-    const LearningTask* task = LearningTask::FromWord(request.taskWord);
-    if (!task) return Stop(QStringLiteral("\"%1\" is no learning task.").arg(request.taskWord));
+    const LearningTask* task = request.task;
+    if (!task) return Stop(QStringLiteral("No learning task was chosen."));
     if (!task->perPage) {
         if (Status built = BuildCorrectGlobalTestSet(request, shown); !built) return built;
     }
@@ -142,11 +142,11 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     shown.SetText(QStringLiteral("Recognition: ") + request.testFile);
     shown.PeekAndPump();
     // The row is written as soon as the recogniser runs, not when it ends.
-    const auto record = [&request] {
+    const auto record = [&request, task] {
         CNaxoProcess run;
         run.SetState(QStringLiteral("TERMINATED"));
         run.SetUserName(request.user);
-        run.SetProcessType(ProcessTypeOf(request.taskWord));
+        run.SetProcessType(task->RecognitionProcessType());
         run.SetProblem(QStringLiteral("RECOGNITION"));
         if (IProcessHost* host = ProcessHost()) host->RecordProcessEnd(&run);
     };

@@ -18,10 +18,11 @@
 
 class IProgress;
 
+struct LearningTask;
+
 struct RecognitionRequest {
     QString user;
-    // "Classification", "Understanding" or "Correct Global Analysis".
-    QString taskWord;
+    const LearningTask* task = nullptr;
     QString className;  // understanding
     QString testFile;
     QString backgroundFile;  // shown only; "" for none
@@ -42,10 +43,6 @@ public:
 
     // The messages of the pages the test set was built from, since the last call.
     Problems TakeProblems() { return std::exchange(m_problems, {}); }
-
-    // "ClassificationProblem", "UnderstandingProblem", "Correct Global AnalysisProblem": the
-    // process type of a recorded recognition run.
-    static QString ProcessTypeOf(const QString& taskWord) { return taskWord + QStringLiteral("Problem"); }
 
 private:
     Status BuildCorrectGlobalTestSet(const RecognitionRequest& request, IProgress& progress);

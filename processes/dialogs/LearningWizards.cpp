@@ -17,10 +17,6 @@ bool IsUnderstanding(const LearningTask* task)
 {
     return task && *task == LearningTask::Understanding();
 }
-QString NameOf(const LearningTask* task)
-{
-    return task ? task->Name() : QString();
-}
 }  // namespace
 
 UserPage DefaultUserPage(const WizardContext& context)
@@ -38,7 +34,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     QWidget* parent = context.parent;
     // The choices of the pages, kept while the user goes back and forth.
     QString user;
-    QString processType;
+    const LearningTask* chosenTask = nullptr;
     QString typeUser;  // the user the process type was chosen for
     QString documentClass;
     QStringList classChain;
@@ -49,14 +45,14 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     QString ruleFile;
     // The concepts, loaded again when the user, the process type or the class changes.
     std::optional<CConceptChooser> concepts;
-    QString conceptsUser, conceptsType, conceptsClass;
+    QString conceptsUser, conceptsClass;
+    const LearningTask* conceptsTask = nullptr;
     QString priority = QStringLiteral("low");
     CLearnParameters parameters;
 
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTask::FromProcessType(processType); };
-    const auto files = [&] { return LearningTasks::LearningDefaults(task(), user, classChain); };
+    const auto files = [&] { return LearningTasks::LearningDefaults(chosenTask, user, classChain); };
     // Shows a page and, once it ends with OK, takes its choices; its direction then decides
     // where to go. Anything but OK ends the wizard.
     const auto show = [&](CWizardPage& shown, const std::function<void()>& take) {
@@ -65,7 +61,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
             return;
         }
         take();
-        page = LearningTasks::NextLearningPage(page, shown.GetDirection() == 1, task());
+        page = LearningTasks::NextLearningPage(page, shown.GetDirection() == 1, chosenTask);
     };
 
     while (!cancelled && page < 10) {
@@ -75,13 +71,13 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
                 cancelled = true;
                 break;
             }
-            page = LearningTasks::NextLearningPage(1, true, task());
+            page = LearningTasks::NextLearningPage(1, true, chosenTask);
             break;
         case 2: {
-            if (typeUser != user) processType.clear();
+            if (typeUser != user) chosenTask = nullptr;
             typeUser = user;
-            CSelectProcessTypeDlg typePage(context, user, processType, parent);
-            show(typePage, [&] { processType = typePage.GetProcessType(); });
+            CSelectProcessTypeDlg typePage(context, user, chosenTask, parent);
+            show(typePage, [&] { chosenTask = typePage.GetTask(); });
             break;
         }
         case 3: {
@@ -116,11 +112,11 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
             break;
         }
         case 8: {
-            const QString className = IsUnderstanding(task()) ? documentClass : conceptsClass;
-            if (!concepts || conceptsUser != user || conceptsType != processType || conceptsClass != className) {
-                concepts = CConceptsToLearnDlg::ConceptsOf(user, processType, className);
+            const QString className = IsUnderstanding(chosenTask) ? documentClass : conceptsClass;
+            if (!concepts || conceptsUser != user || conceptsTask != chosenTask || conceptsClass != className) {
+                concepts = CConceptsToLearnDlg::ConceptsOf(user, chosenTask, className);
                 conceptsUser = user;
-                conceptsType = processType;
+                conceptsTask = chosenTask;
                 conceptsClass = className;
             }
             CConceptsToLearnDlg conceptsPage(*concepts, parent);
@@ -129,8 +125,8 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
         }
         case 9: {
             const LearningChoices choices{user,
-                                          NameOf(task()),
-                                          IsUnderstanding(task()) ? documentClass : QString(),
+                                          chosenTask,
+                                          IsUnderstanding(chosenTask) ? documentClass : QString(),
                                           trainingSet,
                                           backgroundFile,
                                           reportFile,
@@ -159,7 +155,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
 
     auto run = std::make_unique<CNaxoProcess>();
     run->SetUserName(user);
-    run->SetProcessType(processType);
+    run->SetProcessType(chosenTask ? chosenTask->ProcessType() : QString());
     run->SetProblem(QStringLiteral("LEARNING"));
     run->SetState(QStringLiteral("STILL_ACTIVE"));
     run->SetTrainingSet(trainingSet);
@@ -177,7 +173,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
     QWidget* parent = context.parent;
     // The choices of the pages, kept while the user goes back and forth.
     QString user;
-    QString taskType;
+    const LearningTask* chosenTask = nullptr;
     QString taskUser;  // the user the task type was chosen for
     LearningTasks::RecognitionFiles files;
     QString documentClass;
@@ -188,14 +184,13 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
 
     int page = 1;
     bool cancelled = false;
-    const auto task = [&] { return LearningTask::FromProcessType(taskType); };
     const auto show = [&](CWizardPage& shown, const std::function<void()>& take) {
         if (shown.exec() != QDialog::Accepted) {
             cancelled = true;
             return;
         }
         take();
-        page = LearningTasks::NextRecognitionPage(page, shown.GetDirection() == 1, task());
+        page = LearningTasks::NextRecognitionPage(page, shown.GetDirection() == 1, chosenTask);
     };
 
     while (!cancelled && page < 8) {
@@ -205,17 +200,17 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
                 cancelled = true;
                 break;
             }
-            page = LearningTasks::NextRecognitionPage(1, true, task());
+            page = LearningTasks::NextRecognitionPage(1, true, chosenTask);
             break;
         case 2: {
             if (taskUser != user) {
-                taskType.clear();
+                chosenTask = nullptr;
                 files = {};
             }
             taskUser = user;
-            CSelectTaskTypeDlg taskPage(context, user, taskType, files, parent);
+            CSelectTaskTypeDlg taskPage(context, user, chosenTask, files, parent);
             show(taskPage, [&] {
-                taskType = taskPage.GetTaskType();
+                chosenTask = taskPage.GetTask();
                 files = taskPage.GetFiles();
             });
             break;
@@ -248,8 +243,8 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
         case 7: {
             RecognitionRequest request;
             request.user = user;
-            request.taskWord = NameOf(task());
-            request.className = IsUnderstanding(task()) ? documentClass : QString();
+            request.task = chosenTask;
+            request.className = IsUnderstanding(chosenTask) ? documentClass : QString();
             request.testFile = files.testFile;
             request.backgroundFile = backgroundFile;
             request.reportFile = reportFile;

@@ -93,7 +93,7 @@ void CPrepareProcessDlg::OnOK()
         ShowMessage(QStringLiteral("ERROR! You must specify one or more files."), PromptIcon::Stop);
         return;
     }
-    if (!m_request.training && m_request.task == LearningTask::CorrectGlobalAnalysis().Name()) {
+    if (!m_request.training && m_request.task && *m_request.task == LearningTask::CorrectGlobalAnalysis()) {
         if (!ShowIfFailed(CPreparePass::WriteDocumentList(m_documents))) return;
         accept();
         return;

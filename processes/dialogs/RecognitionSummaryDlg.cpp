@@ -1,5 +1,6 @@
 #include "processes/dialogs/RecognitionSummaryDlg.h"
 
+#include "platform/LearningTask.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "processes/dialogs/SummaryFrame.h"
@@ -33,8 +34,9 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, con
     LayOutSummary(this, m_list, {report, test}, back, start, cancel);
 
     const RecognitionRequest& r = m_request;
-    QStringList lines{QStringLiteral("User: ") + r.user, QStringLiteral("Task Type: ") + r.taskWord};
-    if (r.taskWord == QLatin1String("Understanding")) lines << QStringLiteral("Document Class: ") + r.className;
+    QStringList lines{QStringLiteral("User: ") + r.user,
+                      QStringLiteral("Task Type: ") + (r.task ? r.task->Name() : QString())};
+    if (r.task && *r.task == LearningTask::Understanding()) lines << QStringLiteral("Document Class: ") + r.className;
     lines << QStringLiteral("Test File: ") + r.testFile;
     lines << (r.backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
                                          : QStringLiteral("Background Knowledge File: ") + r.backgroundFile);

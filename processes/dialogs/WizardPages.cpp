@@ -210,9 +210,9 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
 // ---- CSelectProcessTypeDlg ----
 
 CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, const QString& user,
-                                             const QString& processType, QWidget* parent)
+                                             const LearningTask* task, QWidget* parent)
     : CWizardPage("176", QStringLiteral("Veltra++ Select Process Type"), true, parent),
-      m_processType(processType),
+      m_task(task),
       m_user(user),
       m_context(context)
 {
@@ -221,12 +221,12 @@ CSelectProcessTypeDlg::CSelectProcessTypeDlg(const WizardContext& context, const
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
                                        m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
-    ShowTaskChoice(m_buttons, LearningTask::FromProcessType(m_processType));
+    ShowTaskChoice(m_buttons, m_task);
 }
 
 void CSelectProcessTypeDlg::OnChoose(const LearningTask& task)
 {
-    m_processType = task.ProcessType();
+    m_task = &task;
     ShowTaskChoice(m_buttons, &task);
     m_next->setEnabled(true);
     if (task.perClass) return;
@@ -234,7 +234,7 @@ void CSelectProcessTypeDlg::OnChoose(const LearningTask& task)
     if (!EmptyTaskFile(m_context, file, true)) return;
     ShowMessage(FilesMessage(true), PromptIcon::Information);
     PrepareRequest request;
-    request.task = task.PrepareWord(true);
+    request.task = &task;
     request.user = m_user;
     request.training = m_training != 0;
     request.taskFile = file;
@@ -245,7 +245,7 @@ void CSelectProcessTypeDlg::OnChoose(const LearningTask& task)
 
 void CSelectProcessTypeDlg::OnNext()
 {
-    if (m_processType.isEmpty()) {
+    if (!m_task) {
         ShowMessage(QStringLiteral("ERROR: You must specify the type of process you are starting"), PromptIcon::Stop);
         return;
     }
@@ -254,10 +254,10 @@ void CSelectProcessTypeDlg::OnNext()
 
 // ---- CSelectTaskTypeDlg ----
 
-CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const QString& taskType,
+CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const LearningTask* task,
                                        const LearningTasks::RecognitionFiles& files, QWidget* parent)
     : CWizardPage("203", QStringLiteral("Veltra++ Select task type"), false, parent),
-      m_taskType(taskType),
+      m_task(task),
       m_files(files),
       m_user(user),
       m_context(context)
@@ -267,12 +267,12 @@ CSelectTaskTypeDlg::CSelectTaskTypeDlg(const WizardContext& context, const QStri
                                        {kIdGroup, {kIdClassification, kIdUnderstanding, kIdCorrectGlobalAnalysis}},
                                        m_buttons, [this](const LearningTask& task) { OnChoose(task); }));
     Finish(content);
-    ShowTaskChoice(m_buttons, LearningTask::FromProcessType(m_taskType));
+    ShowTaskChoice(m_buttons, m_task);
 }
 
 void CSelectTaskTypeDlg::OnChoose(const LearningTask& task)
 {
-    m_taskType = task.ProcessType();
+    m_task = &task;
     ShowTaskChoice(m_buttons, &task);
     m_next->setEnabled(true);
     m_files = {};
@@ -288,7 +288,7 @@ void CSelectTaskTypeDlg::OnChoose(const LearningTask& task)
         if (!EmptyTaskFile(m_context, file, false)) return;
     ShowMessage(FilesMessage(false), PromptIcon::Information);
     PrepareRequest request;
-    request.task = task.PrepareWord(false);
+    request.task = &task;
     request.user = m_user;
     request.training = m_training != 0;
     request.taskFile = m_files.testFile;
@@ -299,7 +299,7 @@ void CSelectTaskTypeDlg::OnChoose(const LearningTask& task)
 
 void CSelectTaskTypeDlg::OnNext()
 {
-    if (m_taskType.isEmpty()) {
+    if (!m_task) {
         ShowMessage(QStringLiteral("ERROR: You must specify the type of task you are starting"), PromptIcon::Stop);
         return;
     }
@@ -364,7 +364,7 @@ void CSpecifyDocumentClassDlg::OnNext()
     if (!EmptyTaskFile(m_context, file, training)) return;
     ShowMessage(FilesMessage(training), PromptIcon::Information);
     PrepareRequest request;
-    request.task = understanding.PrepareWord(training);
+    request.task = &understanding;
     request.user = m_user;
     request.training = training;
     request.className = m_documentClass;
@@ -557,10 +557,9 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget
     m_next->setFocus();
 }
 
-CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const QString& processType,
+CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const LearningTask* task,
                                                 const QString& className)
 {
-    const LearningTask* task = LearningTask::FromProcessType(processType);
     CClassLabelHierarchy hierarchy;
     if (task && task->perPage) {
         try {
@@ -653,8 +652,9 @@ CLearningSummaryDlg::CLearningSummaryDlg(const LearningChoices& choices, CActive
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     LayOutSummary(this, m_list, {priorityButton, parametersButton}, back, start, cancel);
 
-    QStringList lines{QStringLiteral("User: ") + m_choices.user, QStringLiteral("Process Type: ") + m_choices.taskWord};
-    if (m_choices.taskWord == LearningTask::Understanding().Name())
+    QStringList lines{QStringLiteral("User: ") + m_choices.user,
+                      QStringLiteral("Process Type: ") + (m_choices.task ? m_choices.task->Name() : QString())};
+    if (m_choices.task && *m_choices.task == LearningTask::Understanding())
         lines << QStringLiteral("Document Class: ") + m_choices.className;
     lines << QStringLiteral("Training Set: ") + m_choices.trainingSet;
     lines << (m_choices.backgroundFile.isEmpty()

@@ -69,11 +69,11 @@ public:
     static constexpr char kIdUnderstanding[] = "1013";
     static constexpr char kIdCorrectGlobalAnalysis[] = "1014";
 
-    // The page for `user`, with the button of `processType` (chosen before) checked.
-    CSelectProcessTypeDlg(const WizardContext& context, const QString& user, const QString& processType,
+    // The page for `user`, with the button of `task` (chosen before; null for none) checked.
+    CSelectProcessTypeDlg(const WizardContext& context, const QString& user, const LearningTask* task,
                           QWidget* parent = nullptr);
 
-    QString GetProcessType() const { return m_processType; }
+    const LearningTask* GetTask() const { return m_task; }
 
     void OnNext() override;
     // The three buttons; Classification and Correct Global Analysis empty the task's training
@@ -82,7 +82,7 @@ public:
 
 private:
     int m_training = 1;
-    QString m_processType;
+    const LearningTask* m_task;
     const QString m_user;
     const WizardContext& m_context;
     QRadioButton* m_buttons[3];
@@ -97,12 +97,12 @@ public:
     static constexpr char kIdUnderstanding[] = "1124";
     static constexpr char kIdCorrectGlobalAnalysis[] = "1125";
 
-    // The page for `user`, with the button of `taskType` (chosen before) checked and the
-    // task's `files`.
-    CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const QString& taskType,
+    // The page for `user`, with the button of `task` (chosen before; null for none) checked
+    // and the task's `files`.
+    CSelectTaskTypeDlg(const WizardContext& context, const QString& user, const LearningTask* task,
                        const LearningTasks::RecognitionFiles& files, QWidget* parent = nullptr);
 
-    QString GetTaskType() const { return m_taskType; }
+    const LearningTask* GetTask() const { return m_task; }
     // The task's folder and default files, none for understanding (the wizard names them
     // after the class page).
     const LearningTasks::RecognitionFiles& GetFiles() const { return m_files; }
@@ -112,7 +112,7 @@ public:
 
 private:
     int m_training = 0;
-    QString m_taskType;
+    const LearningTask* m_task;
     LearningTasks::RecognitionFiles m_files;
     const QString m_user;
     const WizardContext& m_context;
@@ -260,7 +260,7 @@ public:
 
     // The concepts of the process type (of the class for understanding) offered to the
     // user; an error reading the user's classes is shown.
-    static CConceptChooser ConceptsOf(const QString& user, const QString& processType, const QString& className);
+    static CConceptChooser ConceptsOf(const QString& user, const LearningTask* task, const QString& className);
 
     int GetConceptCount() const { return static_cast<int>(m_chooser.Concepts().size()); }
     QString GetConcept(int index) const { return m_chooser.Concepts().value(index); }
@@ -289,7 +289,7 @@ private:
 // What the learning wizard's pages chose, as its summary lists them.
 struct LearningChoices {
     QString user;
-    QString taskWord;
+    const LearningTask* task = nullptr;
     QString className;
     QString trainingSet;
     QString backgroundFile;

@@ -134,8 +134,6 @@ TEST(LearningTaskWords, EveryWordFindsItsTaskAndNoOtherWordDoes)
         {"", nullptr},
     };
     for (const auto& [word, task] : words) EXPECT_EQ(LearningTask::FromWord(QString::fromUtf8(word)), task) << word;
-    EXPECT_EQ(LearningTask::FromProcessType(u"Understanding Problem"), &LearningTask::Understanding());
-    EXPECT_EQ(LearningTask::FromProcessType(u"Understanding"), nullptr);
 }
 
 TEST_F(PathsTest, OnlyPathsStrictlyInsideTheUsersFolderPass)

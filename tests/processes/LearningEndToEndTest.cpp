@@ -236,7 +236,7 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
     EXPECT_EQ(m_prompt.texts(),
               QStringList({"ERROR: You must specify a Document Class", "Please select some files for training!"}));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].task, "Understanding");
+    EXPECT_EQ(requests[0].task, &LearningTask::Understanding());
     EXPECT_EQ(requests[0].className, "Invoice");
     EXPECT_EQ(requests[0].taskFile, file);
     EXPECT_EQ(page.GetClassChain(), QStringList({"Letter", "Invoice"}));

@@ -59,16 +59,24 @@ TEST(WizardNavigation, RecognitionPagesSkipTheClassPageUnlessUnderstanding)
             << "page " << m.page << (m.next ? " next" : " back");
 }
 
+// The process table keeps these words: a learning run's type, and a recognition run's (the
+// task's name followed by "Problem").
 TEST(WizardNavigation, WordsOfTheThreeTasks)
 {
-    for (const LearningTask* task : LearningTask::All())
-        EXPECT_EQ(LearningTask::FromProcessType(task->ProcessType()), task);
-    const LearningTask& correction = LearningTask::CorrectGlobalAnalysis();
-    EXPECT_EQ(correction.ProcessType(), "CorrectGlobalAnalysis Problem");
-    EXPECT_EQ(correction.Name(), "Correct Global Analysis");
-    EXPECT_EQ(correction.PrepareWord(true), "CorrectGlobalAnalysis");
-    EXPECT_EQ(correction.PrepareWord(false), "Correct Global Analysis");
-    EXPECT_EQ(LearningTask::FromProcessType(u"Classification"), nullptr);
+    const struct {
+        const LearningTask* task;
+        const char *name, *learning, *recognition;
+    } words[] = {
+        {&LearningTask::Classification(), "Classification", "Classification Problem", "ClassificationProblem"},
+        {&LearningTask::Understanding(), "Understanding", "Understanding Problem", "UnderstandingProblem"},
+        {&LearningTask::CorrectGlobalAnalysis(), "Correct Global Analysis", "CorrectGlobalAnalysis Problem",
+         "Correct Global AnalysisProblem"},
+    };
+    for (const auto& w : words) {
+        EXPECT_EQ(w.task->Name(), w.name);
+        EXPECT_EQ(w.task->ProcessType(), w.learning);
+        EXPECT_EQ(w.task->RecognitionProcessType(), w.recognition);
+    }
 }
 
 class WizardDefaults : public TestEnvironment::FreshInstall {};

@@ -15,9 +15,9 @@ protected:
         FreshInstall::SetUp();
         m_taskFile = QDir(driveRoot()).filePath("Task.dat");
     }
-    PrepareRequest Request(const QString& task, bool training, const QString& className = {})
+    PrepareRequest Request(const LearningTask& task, bool training, const QString& className = {})
     {
-        return {task, "anna", training, className, m_taskFile};
+        return {&task, "anna", training, className, m_taskFile};
     }
     QStringList Texts(const Problems& problems)
     {
@@ -40,7 +40,7 @@ TEST_F(PreparePass, ClassificationDescribesTheFirstPageOfEachClassifiedDocument)
     m_store.documents["draft"] = {{true, ""}};
     m_store.documents["scan"] = {{false, "note"}};
     FakeWorkDocument document(m_taskFile);
-    CPreparePass pass(Request("Classification", true), m_store, document);
+    CPreparePass pass(Request(LearningTask::Classification(), true), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"invoice", "draft", "scan", "memo", "absent"});
     EXPECT_EQ(document.calls, QStringList({"classification invoice_1-3", "classification memo"}));
@@ -60,7 +60,7 @@ TEST_F(PreparePass, UnderstandingWritesOnlyPagesOfTheChosenClass)
     // A document of another class is left out whole: its pages without layout are not named.
     m_store.documents["books"] = {{true, "book"}, {true, "book"}, {false, "book"}, {false, "book"}};
     FakeWorkDocument document(m_taskFile);
-    CPreparePass pass(Request("Understanding", true, "bill"), m_store, document);
+    CPreparePass pass(Request(LearningTask::Understanding(), true, "bill"), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"a", "b", "c", "books"});
     EXPECT_EQ(document.calls, QStringList({"understanding a_1-2 1/2", "understanding a_2-2 2/2"}));
@@ -76,7 +76,7 @@ TEST_F(PreparePass, TestPassesWriteTestExamplesAndNameOneUnclassifiedFile)
     m_store.documents["a"] = {{true, "bill"}};
     m_store.documents["b"] = {{true, ""}};
     FakeWorkDocument document(m_taskFile);
-    CPreparePass pass(Request("Understanding", false, "bill"), m_store, document);
+    CPreparePass pass(Request(LearningTask::Understanding(), false, "bill"), m_store, document);
 
     const CPreparePass::Outcome outcome = pass.Run({"a", "b"});
     EXPECT_EQ(document.calls, QStringList({"test 0 a 1/1"}));
@@ -84,7 +84,7 @@ TEST_F(PreparePass, TestPassesWriteTestExamplesAndNameOneUnclassifiedFile)
               QStringList({"ERROR!\nThe selected file\nb \ncannot be used for testing\nsince it is not classified."}));
 
     FakeWorkDocument classification(m_taskFile);
-    CPreparePass classify(Request("Classification", false), m_store, classification);
+    CPreparePass classify(Request(LearningTask::Classification(), false), m_store, classification);
     (void)classify.Run({"a"});
     EXPECT_EQ(classification.calls, QStringList({"test 1 a 1/1"}));
 }
@@ -94,7 +94,7 @@ TEST_F(PreparePass, AllUnclassifiedMeansNothingWrittenAndNoDocumentIsWrittenTwic
     m_store.documents["a"] = {{true, ""}, {true, ""}};
     m_store.documents["b"] = {{true, "bill"}};
     FakeWorkDocument document(m_taskFile);
-    CPreparePass pass(Request("Classification", true), m_store, document);
+    CPreparePass pass(Request(LearningTask::Classification(), true), m_store, document);
 
     CPreparePass::Outcome outcome = pass.Run({"a"});
     EXPECT_TRUE(outcome.allUnclassified);
@@ -113,7 +113,7 @@ TEST_F(PreparePass, CorrectGlobalAnalysisNeedsNoClassAndTheDocumentListIsOneName
 {
     m_store.documents["a"] = {{true, ""}, {true, "bill"}};
     FakeWorkDocument document(m_taskFile);
-    CPreparePass pass(Request("CorrectGlobalAnalysis", true), m_store, document);
+    CPreparePass pass(Request(LearningTask::CorrectGlobalAnalysis(), true), m_store, document);
     EXPECT_TRUE(pass.Run({"a"}).problems.empty());
     EXPECT_EQ(document.calls, QStringList({"correction a_1-2", "correction a_2-2"}));
 

@@ -47,7 +47,7 @@ protected:
     {
         RecognitionRequest request;
         request.user = "anna";
-        request.taskWord = "Classification";
+        request.task = &LearningTask::Classification();
         request.testFile = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "anna");
         request.reportFile = Paths::UserClassifDir("anna") + "/ClassifNaxoTest.out";
         request.ruleFile = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "anna");
@@ -103,13 +103,13 @@ TEST_F(RecognitionRunTest, WithoutRulesInTheDatabaseNothingRuns)
 {
     InstallFake("touch ran");
     struct Case {
-        const char* task;
+        const LearningTask* task;
         const char* message;
     };
-    for (const Case& c : {Case{"Classification", "Classif Rules not found into Data Base"},
-                          Case{"Understanding", "Under Rules not found into Data Base!"}}) {
+    for (const Case& c : {Case{&LearningTask::Classification(), "Classif Rules not found into Data Base"},
+                          Case{&LearningTask::Understanding(), "Under Rules not found into Data Base!"}}) {
         RecognitionRequest request = Classification();
-        request.taskWord = c.task;
+        request.task = c.task;
         request.className = "bill";
         const Status status = CRecognitionRun(m_store, nullptr).Run(request, [] { return false; });
         EXPECT_EQ(status.text(), c.message);
@@ -143,7 +143,7 @@ TEST_F(RecognitionRunTest, CorrectGlobalAnalysisWritesItsTestSetAnewFromTheDocum
     CUtenteSet(db()).SetCorrectGlobalRules("anna", "rules\n");
     RecognitionRequest request;
     request.user = "anna";
-    request.taskWord = "Correct Global Analysis";
+    request.task = &LearningTask::CorrectGlobalAnalysis();
     request.testFile = test;
     request.reportFile = report;
     request.ruleFile = Paths::TaskFilePath(LearningTask::CorrectGlobalAnalysis(), TaskFile::Rules, "anna");

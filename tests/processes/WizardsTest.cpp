@@ -138,7 +138,7 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
     EXPECT_EQ(m_prompt.texts(),
               QStringList({"Please select some files for training!", "ERROR: You must select concepts to learn"}));
     ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].task, "CorrectGlobalAnalysis");
+    EXPECT_EQ(m_requests[0].task, &LearningTask::CorrectGlobalAnalysis());
     EXPECT_TRUE(m_requests[0].training);
 
     EXPECT_TRUE(ReadWholeFile(training).startsWith("concept_list([split(_)=.vertical,group(_,_)=.true]). \r\n\r\n"
@@ -209,7 +209,7 @@ TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromIts
     RunRecognitionWizard(m_context, User("root"));
     EXPECT_EQ(Joined(script.seen()), "203,178,180,179,204,179");
     ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].task, "Classification");
+    EXPECT_EQ(m_requests[0].task, &LearningTask::Classification());
     EXPECT_FALSE(m_requests[0].training);
     EXPECT_EQ(m_requests[0].taskFile, Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, "root"));
 }
@@ -260,7 +260,7 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
         choices.pop_front();
         return next;
     };
-    CPrepareProcessDlg dialog(m_context, {"Classification", "root", true, {}, file});
+    CPrepareProcessDlg dialog(m_context, {&LearningTask::Classification(), "root", true, {}, file});
     ModalScript script;
     script.Then(Page([](QDialog& d) {
         Press(d, CPrepareProcessDlg::kIdOk);
