@@ -61,7 +61,7 @@ void CPrepareProcessDlg::OnInclude()
     m_list->setCurrentRow(-1);
     if (!m_context.chooseDocument) return;
     // Understanding learns and tests the labels of one class: only its documents are offered.
-    const LearningTask* task = LearningTask::FromWord(m_request.task);
+    const LearningTask* task = m_request.task;
     const QString documentClass = task && task->perClass ? m_request.className : QString();
     const std::optional<QString> chosen = m_context.chooseDocument(m_request.user, documentClass);
     if (!chosen || chosen->isEmpty()) return;
