@@ -51,6 +51,11 @@ void COcrCommands::Register(CCommandTable& table)
                [this] { return IsShowLabelChecked(); }});
     table.Add({Cmd::Ocr, "&OCR", Keys("Alt+O"), "Read the text of the labelled areas", [this] { OnOcr(); },
                [this] { return IsOcrEnabled(); }});
+    table.SetGreyedReason(Cmd::Ocr, [this]() -> QString {
+        if (!m_page.Layout() || !CommandRules::PageWork(m_page, m_events)) return {};
+        return QStringLiteral("OCR reads the labelled frame2 areas: label them first (Understand, or by hand in an "
+                              "area's dialog).");
+    });
     table.Add({Cmd::SetUpOcr, "Set Up &OCR", Keys("Alt+F3"), "OCR settings", [this] { OnSetUpOcr(); }});
 }
 

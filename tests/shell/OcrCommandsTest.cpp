@@ -203,6 +203,8 @@ TEST_F(OcrCommandsTest, OcrIsOfferedOnAPageLabelledByHandAndSaysWhatItRead)
 
     for (int i = 0; i < 2; ++i) Doc().GetLayout()->GetBlock(4, i)->SetLabels({});
     EXPECT_FALSE(Enabled(int(Cmd::Ocr))) << "no area labelled";
+    EXPECT_EQ(Commands().GreyedReason(Cmd::Ocr), "OCR reads the labelled frame2 areas: label them first (Understand, "
+                                                 "or by hand in an area's dialog).");
 }
 
 }  // namespace
