@@ -379,12 +379,16 @@ private:
         return bodies;
     }
 
-    int Windows(const std::vector<Lit>& body) const
+    // Tests of where the head's own blocks lie: a page's class may well be told by where
+    // some block of it lies, an area's label by where the area lies only within one book.
+    int Windows(const Concept& c, const std::vector<Lit>& body) const
     {
         int windows = 0;
         for (const Lit& literal : body) {
             const QString& name = m_training.predicates[size_t(literal.predicate)].name;
-            windows += literal.value.kind == Slot::Kind::Interval &&
+            const Slot& block = literal.args.front();
+            windows += literal.value.kind == Slot::Kind::Interval && block.kind == Slot::Kind::Variable &&
+                               block.id < c.arity &&
                                (name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
                                 name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre"))
                            ? 1
@@ -623,8 +627,8 @@ private:
             }
         }
         if (consistent.empty() && noisy.empty()) return false;
-        for (size_t i = 0; i < consistent.size(); ++i) consistent[i].windows = Windows(consistentBodies[i]);
-        for (size_t i = 0; i < noisy.size(); ++i) noisy[i].windows = Windows(noisyBodies[i]);
+        for (size_t i = 0; i < consistent.size(); ++i) consistent[i].windows = Windows(c, consistentBodies[i]);
+        for (size_t i = 0; i < noisy.size(); ++i) noisy[i].windows = Windows(c, noisyBodies[i]);
         if (noisy.empty()) {
             std::vector<size_t> pool(consistent.size());
             for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
