@@ -72,11 +72,23 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const auto add = [&](int which, int block, qint64 value) {
         facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
+    // A speck or a rule above the running head makes it second from the top on one page and
+    // first on the next. Print is a block whose narrower side reaches half the median of the
+    // page's blocks' narrower sides (a line of type, not a hair line or a dot), whatever the
+    // book's resolution; the print ranks count only print above and below.
+    const auto narrower = [](const Box& b) { return std::min(b.right - b.left, b.bottom - b.top); };
+    std::vector<double> sides;
+    for (const Box& b : boxes) sides.push_back(narrower(b));
+    std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
+    const double least = sides[sides.size() / 2] / 2;
     for (const Box& b : boxes) {
-        int above = 0, below = 0;
+        int above = 0, below = 0, printAbove = 0, printBelow = 0;
         for (const Box& other : boxes) {
+            const bool print = narrower(other) >= least;
             above += other.top < b.top ? 1 : 0;
             below += other.bottom > b.bottom ? 1 : 0;
+            printAbove += print && other.top < b.top ? 1 : 0;
+            printBelow += print && other.bottom > b.bottom ? 1 : 0;
         }
         add(0, b.block, PerMille((b.left + b.right) / 2 - extent.left, spanX));
         add(1, b.block, PerMille((b.top + b.bottom) / 2 - extent.top, spanY));
@@ -84,24 +96,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         add(3, b.block, spanY <= 0 ? 1000 : PerMille(b.bottom - b.top, spanY));
         add(4, b.block, above + 1);
         add(5, b.block, below + 1);
-    }
-    // A speck or a rule above the running head makes it second from the top on one page and
-    // first on the next. Print is a block whose narrower side reaches half the median of the
-    // page's blocks' narrower sides (a line of type, not a hair line or a dot), whatever the
-    // book's resolution; the print ranks count only print above and below.
-    std::vector<double> sides;
-    for (const Box& b : boxes) sides.push_back(std::min(b.right - b.left, b.bottom - b.top));
-    std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
-    const double least = sides[sides.size() / 2] / 2;
-    for (const Box& b : boxes) {
-        int above = 0, below = 0;
-        for (const Box& other : boxes) {
-            if (std::min(other.right - other.left, other.bottom - other.top) < least) continue;
-            above += other.top < b.top ? 1 : 0;
-            below += other.bottom > b.bottom ? 1 : 0;
-        }
-        add(10, b.block, above + 1);
-        add(11, b.block, below + 1);
+        add(10, b.block, printAbove + 1);
+        add(11, b.block, printBelow + 1);
     }
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).
