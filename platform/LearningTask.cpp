@@ -8,8 +8,6 @@ using Concepts = LearningTask::Concepts;
 // RecogReport, PageExamples.
 constexpr std::array<LearningTask, 3> kTasks{{
     {"Classification",
-     "Classification",
-     "Classification",
      "Classification Problem",
      "ClassificationProblem",
      "Classif Rules not found into Data Base",
@@ -21,8 +19,6 @@ constexpr std::array<LearningTask, 3> kTasks{{
      Concepts::ClassValues,
      "CLASSIFRULES"},
     {"Understanding",
-     "Understanding",
-     "Understanding",
      "Understanding Problem",
      "UnderstandingProblem",
      "Under Rules not found into Data Base!",
@@ -33,8 +29,6 @@ constexpr std::array<LearningTask, 3> kTasks{{
      Concepts::LabelsTrue,
      "UNDERRULES"},
     {"Correct Global Analysis",
-     "CorrectGlobalAnalysis",
-     "CorrectGlobal",
      "CorrectGlobalAnalysis Problem",
      "Correct Global AnalysisProblem",
      "Correct Global Analysis Rules not found into Data Base",
@@ -46,14 +40,6 @@ constexpr std::array<LearningTask, 3> kTasks{{
      Concepts::CorrectionOperations,
      "CORRECTGLOBALRULES"},
 }};
-
-const LearningTask* Find(auto matches)
-{
-    for (const LearningTask& task : kTasks) {
-        if (matches(task)) return &task;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -80,12 +66,4 @@ const std::array<const LearningTask*, 3>& LearningTask::All()
 {
     static const std::array<const LearningTask*, 3> all{&kTasks[0], &kTasks[1], &kTasks[2]};
     return all;
-}
-
-const LearningTask* LearningTask::FromWord(QStringView word)
-{
-    return Find([word](const LearningTask& task) {
-        return word == QLatin1String(task.name) || word == QLatin1String(task.trainingWord) ||
-               word == QLatin1String(task.ruleWord);
-    });
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 #include <array>
 #include <string_view>
 
@@ -34,13 +33,8 @@ struct LearningTask {
     };
 
     // "Classification", "Understanding", "Correct Global Analysis": the wizards' buttons and
-    // summaries, a recognition run's task and the prepare-process dialog when it recognises.
+    // summaries and the rule transfer's choice.
     const char* name;
-    // "Classification", "Understanding", "CorrectGlobalAnalysis": the word the
-    // prepare-process dialog is given when it writes training files.
-    const char* trainingWord;
-    // "Classification", "Understanding", "CorrectGlobal": the rule import and export choice.
-    const char* ruleWord;
     // "Classification Problem", ...: the process type a learning run records.
     const char* processType;
     // "ClassificationProblem", ...: the process type a recognition run records (the name
@@ -77,8 +71,4 @@ struct LearningTask {
     static const LearningTask& Understanding();
     static const LearningTask& CorrectGlobalAnalysis();
     static const std::array<const LearningTask*, 3>& All();
-
-    // The task one of whose words (name, training word, rule word) is `word`, compared
-    // exactly; nullptr for any other word.
-    static const LearningTask* FromWord(QStringView word);
 };

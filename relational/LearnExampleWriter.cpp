@@ -12,13 +12,13 @@
 
 namespace DL = DescriptionTexts;
 
-WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, const QString& task, int pageNumber,
+WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, const LearningTask& task, int pageNumber,
                                               int pageCount)
 {
+    if (!task.perPage) return WriteResult::Failed(PageDescription::NotAPageTask(task));
     PageDescription::PageObject page;
     page.name = name.toLower();
-    page.task = PageDescription::TaskFromText(task);
-    if (!page.task) return WriteResult::Failed(PageDescription::UnknownTask(task));
+    page.task = &task;
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;

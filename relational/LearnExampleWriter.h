@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+struct LearningTask;
 class CLayout;
 
 class CLearnExampleWriter {
@@ -25,7 +26,7 @@ public:
     // "Understanding", to <class>NaxoTrain.dat in the folder of the page's class. pageNumber
     // counts from 1; a pageCount of 0 or less writes no page-position fact (understanding).
     // Leaves frame2 sorted by block number.
-    WriteResult WriteExample(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount);
+    WriteResult WriteExample(QString name, CLayout& layout, const LearningTask& task, int pageNumber, int pageCount);
 
     // Appends one object of a layout state to Rules/Layout/temp.dat: the operations (text
     // form of corrections) that are right on that state as true targets, every other

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+struct LearningTask;
 class CLayout;
 
 // What a recognition of a page did (NaxoInterfaceRuns.cpp).
@@ -40,14 +41,15 @@ public:
     void SetMode(const QString& mode) { m_mode = mode; }
     QString GetMode() const { return m_mode; }
 
-    // Describes the page for the task (a word of a page task, "Classification" or
-    // "Understanding") in the task's test file (Rules/Classif/ClassifNaxoTest.dat, or
+    // Describes the page for the task (a page task, classification or understanding) in the
+    // task's test file (Rules/Classif/ClassifNaxoTest.dat, or
     // <class>NaxoTest.dat in the folder of the page's class), and writes RecogInput.dat
     // naming the task's rule file and that test file. pageNumber counts from 1; a pageCount
     // of 0 or less writes no page-position fact. Leaves frame2 sorted by block number.
-    // Fails, writing nothing, when the task word names no page task, a name the description
+    // Fails, writing nothing, when the task is no page task, a name the description
     // needs cannot be written or the page's class is not the user's (understanding).
-    WriteResult WriteTestDescription(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount);
+    WriteResult WriteTestDescription(QString name, CLayout& layout, const LearningTask& task, int pageNumber,
+                                     int pageCount);
 
     // Writes the sections and columns of the layout as one object, with the header, to
     // Rules/Layout/CorrectGlobalTemp.dat (replacing it), and RecogInput.dat naming
@@ -64,7 +66,7 @@ public:
     // its answer: classification sets the layout's document class (see RecognitionResult);
     // understanding gives every frame2 block the labels the answer names ("undefined" for
     // none), once the answer could be read, so a failed run keeps the old labels.
-    RecognitionResult Recognize(QString name, CLayout& layout, const QString& task, int pageNumber, int pageCount,
+    RecognitionResult Recognize(QString name, CLayout& layout, const LearningTask& task, int pageNumber, int pageCount,
                                 const RecogniserProcess::KeepWaiting& keepWaiting);
     // Describes the sections and columns for the correct-global rules and runs the recogniser;
     // the caller reads the answer (ReadAnswer, RecogniserAnswers::Corrections).

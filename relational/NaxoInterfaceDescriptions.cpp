@@ -25,13 +25,13 @@ WriteResult WriteRecogInput(RecogniserProcess::Exchange& exchange, const QString
 
 }  // namespace
 
-WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, const QString& task, int pageNumber,
-                                                 int pageCount)
+WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, const LearningTask& task,
+                                                 int pageNumber, int pageCount)
 {
+    if (!task.perPage) return WriteResult::Failed(PageDescription::NotAPageTask(task));
     PageDescription::PageObject page;
     page.name = name;
-    page.task = PageDescription::TaskFromText(task);
-    if (!page.task) return WriteResult::Failed(PageDescription::UnknownTask(task));
+    page.task = &task;
     page.unknownTargets = m_mode == DL::kModeRecog;
     page.documentClass = layout.GetDocumentClass();
     page.pageNumber = pageNumber;

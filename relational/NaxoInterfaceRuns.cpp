@@ -43,15 +43,15 @@ QString CorrectionFile(const QString& login, TaskFile file)
 
 }  // namespace
 
-RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const QString& task, int pageNumber,
+RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const LearningTask& task, int pageNumber,
                                             int pageCount, const RecogniserProcess::KeepWaiting& keepWaiting)
 {
     RecognitionResult result;
-    const LearningTask* taskOfPage = PageDescription::TaskFromText(task);
-    if (!taskOfPage) {
-        result.error = PageDescription::UnknownTask(task);
+    if (!task.perPage) {
+        result.error = PageDescription::NotAPageTask(task);
         return result;
     }
+    const LearningTask* taskOfPage = &task;
     const bool understanding = taskOfPage->perClass;
     QStringList chain;
     if (understanding) {

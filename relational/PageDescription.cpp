@@ -178,15 +178,9 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
 
 }  // namespace
 
-const LearningTask* TaskFromText(const QString& task)
+QString NotAPageTask(const LearningTask& task)
 {
-    const LearningTask* found = LearningTask::FromWord(task);
-    return found && found->perPage ? found : nullptr;
-}
-
-QString UnknownTask(const QString& task)
-{
-    return QStringLiteral("\"%1\" is no learning task of a page.").arg(task);
+    return QStringLiteral("\"%1\" is no learning task of a page.").arg(task.Name());
 }
 
 std::vector<Description::Literal> ConceptItems(const LearningTask& task, const QStringList& names)

@@ -17,10 +17,9 @@ class CLayout;
 
 namespace PageDescription {
 
-// The page task of the word, classification or understanding; nullptr for any other word,
-// which the writers refuse with UnknownTask rather than write a file of the wrong task.
-const LearningTask* TaskFromText(const QString& task);
-QString UnknownTask(const QString& task);
+// What the page writers answer for a task that describes no page (correct global analysis)
+// rather than write a file of the wrong task.
+QString NotAPageTask(const LearningTask& task);
 
 // The concept items of a header: for classification "class(_)=." + every class, for
 // understanding every label + "(_)=.true"; names lower-cased, "reject" and "undefined" left

@@ -46,7 +46,7 @@ Problems WriteClassificationExample(const QString& login, const QString& name, C
     Problems problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
-    Written(writer.WriteExample(name, layout, LearningTask::Classification().Name(), pageNumber, pageCount), problems);
+    Written(writer.WriteExample(name, layout, LearningTask::Classification(), pageNumber, pageCount), problems);
     return problems;
 }
 
@@ -57,7 +57,7 @@ Problems WriteUnderstandingExamples(const QString& login, const QString& name, C
     if (!AllFramesLabelled(layout, problems)) return problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
-    Written(writer.WriteExample(name, layout, LearningTask::Understanding().Name(), pageNumber, pageCount), problems);
+    Written(writer.WriteExample(name, layout, LearningTask::Understanding(), pageNumber, pageCount), problems);
     return problems;
 }
 
@@ -121,8 +121,8 @@ Problems WriteTestExample(const QString& login, const QString& name, CLayout& la
     writer.SetAppendFlag(1);
     writer.SetMode(QStringLiteral("Testing"));
     Written(writer.WriteTestDescription(name, layout,
-                                        classification ? LearningTask::Classification().Name()
-                                                       : LearningTask::Understanding().Name(),
+                                        classification ? LearningTask::Classification()
+                                                       : LearningTask::Understanding(),
                                         pageNumber, pageCount),
             problems);
     return problems;

@@ -34,8 +34,6 @@
 
 namespace {
 
-const QString kClassification = LearningTask::Classification().Name();
-const QString kUnderstanding = LearningTask::Understanding().Name();
 const QString kNoClassifRules = LearningTask::Classification().MissingRules();
 const QString kNoUnderRules = LearningTask::Understanding().MissingRules();
 // Who gives a user rules, and where.
@@ -181,7 +179,7 @@ void CClassificationCommands::SetLayoutModified()
 
 CClassificationCommands::Recognizer CClassificationCommands::DefaultRecognizer()
 {
-    return [](CNaxoInterface& naxo, const QString& name, CLayout& layout, const QString& task, int pageNumber,
+    return [](CNaxoInterface& naxo, const QString& name, CLayout& layout, const LearningTask& task, int pageNumber,
               int pageCount) {
         return naxo.Recognize(name, layout, task, pageNumber, pageCount, AskToKeepWaitingForRecogniser);
     };
@@ -253,7 +251,7 @@ void CClassificationCommands::OnClassify()
     CNaxoInterface naxo;
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
-    const RecognitionResult result = m_recognize(naxo, name, *layout, kClassification, index, pageCount);
+    const RecognitionResult result = m_recognize(naxo, name, *layout, LearningTask::Classification(), index, pageCount);
     RemoveRuleFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login));
     // A run that gave no answer changes nothing of the page.
     if (!result.error.isEmpty()) {
@@ -287,7 +285,7 @@ void CClassificationCommands::OnUnderstand()
     CNaxoInterface naxo;
     naxo.SetUser(login);
     naxo.SetMode(QStringLiteral("Recog"));
-    const RecognitionResult result = m_recognize(naxo, name, *layout, kUnderstanding, index + 1, pageCount);
+    const RecognitionResult result = m_recognize(naxo, name, *layout, LearningTask::Understanding(), index + 1, pageCount);
     QStringList chain;
     if (LearnerFiles::ClassChain(login, className, chain))
         RemoveRuleFile(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain));

@@ -29,7 +29,7 @@ public:
     // One recognition of the page (CNaxoInterface::Recognize with the user's answer to a run
     // that does not end); replaceable for tests.
     using Recognizer = std::function<RecognitionResult(CNaxoInterface& naxo, const QString& name, CLayout& layout,
-                                                       const QString& task, int pageNumber, int pageCount)>;
+                                                       const LearningTask& task, int pageNumber, int pageCount)>;
 
     CClassificationCommands(CPageState& page, const CDocumentNavigation& navigation, const CDocumentUser& user,
                             const CTrainingSetup& training, const DocumentDialogs& dialogs, IDocumentFile& file,

@@ -119,23 +119,6 @@ TEST_F(PathsTest, EachLearningTaskHasItsFilesInItsFolder)
     EXPECT_EQ(Paths::TaskFolder(under, "anna"), "");
 }
 
-// The words each task is known by; the page writers, rule transfer and the wizards find the
-// task by them.
-TEST(LearningTaskWords, EveryWordFindsItsTaskAndNoOtherWordDoes)
-{
-    const std::pair<const char*, const LearningTask*> words[] = {
-        {"Classification", &LearningTask::Classification()},
-        {"Understanding", &LearningTask::Understanding()},
-        {"Correct Global Analysis", &LearningTask::CorrectGlobalAnalysis()},
-        {"CorrectGlobalAnalysis", &LearningTask::CorrectGlobalAnalysis()},
-        {"CorrectGlobal", &LearningTask::CorrectGlobalAnalysis()},
-        {"classification", nullptr},
-        {"Classification Problem", nullptr},
-        {"", nullptr},
-    };
-    for (const auto& [word, task] : words) EXPECT_EQ(LearningTask::FromWord(QString::fromUtf8(word)), task) << word;
-}
-
 TEST_F(PathsTest, OnlyPathsStrictlyInsideTheUsersFolderPass)
 {
     const QString users = Paths::UsersDir();

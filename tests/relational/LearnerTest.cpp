@@ -148,14 +148,14 @@ std::unique_ptr<CLayout> TwoColumnPage(int i, bool split)
 
 class LearnerTest : public DescriptionTest {
 protected:
-    void WriteExample(const QString& name, CLayout& page, const QString& task)
+    void WriteExample(const QString& name, CLayout& page, const LearningTask& task)
     {
         CLearnExampleWriter writer;
         writer.SetUser(kUser);
         const WriteResult written = writer.WriteExample(name, page, task, 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
-    void WriteRecognition(const QString& name, CLayout& page, const QString& task, int append)
+    void WriteRecognition(const QString& name, CLayout& page, const LearningTask& task, int append)
     {
         m_recogniser.SetUser(kUser);
         m_recogniser.SetMode("Recog");
@@ -170,7 +170,7 @@ protected:
     {
         const QString training =
             Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
-        WriteRecognition("Held", page, "Understanding", 0);
+        WriteRecognition("Held", page, LearningTask::Understanding(), 0);
         const QStringList answers =
             QString::fromUtf8(
                 Recognise(Stem(training) + ".rul",
@@ -206,8 +206,8 @@ protected:
 TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPages)
 {
     for (int i = 0; i < 4; ++i) {
-        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
-        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
+        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Classification());
+        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), LearningTask::Classification());
     }
     const QString training = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser);
     ExpectLearnt(training);
@@ -221,10 +221,10 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
     EXPECT_TRUE(report.contains("concept class(_)=.letter: 4 positive, 4 negative examples")) << report.toStdString();
     EXPECT_TRUE(report.contains("concept class(_)=.memo: 0 positive, 8 negative examples\r\n  no positive example"));
 
-    WriteRecognition("Held1", *LetterPage(5), "Classification", 0);
-    WriteRecognition("Held2", *InvoicePage(5), "Classification", 1);
-    WriteRecognition("Held3", *InvoicePage(-1), "Classification", 1);
-    WriteRecognition("Held4", *LetterPage(-1), "Classification", 1);
+    WriteRecognition("Held1", *LetterPage(5), LearningTask::Classification(), 0);
+    WriteRecognition("Held2", *InvoicePage(5), LearningTask::Classification(), 1);
+    WriteRecognition("Held3", *InvoicePage(-1), LearningTask::Classification(), 1);
+    WriteRecognition("Held4", *LetterPage(-1), LearningTask::Classification(), 1);
     EXPECT_EQ(Recognise(Stem(training) + ".rul",
                         Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser), m_recogniser),
               "class(1)=.letter\r\nclass(1)=.invoice\r\nclass(1)=.invoice\r\nclass(1)=.letter\r\n");
@@ -237,18 +237,18 @@ TEST_F(LearnerTest, ClassRulesLearntFromTheWritersTrainingFileClassifyHeldOutPag
 
 TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerReads)
 {
-    WriteExample(QStringLiteral("Letter0"), *LetterPage(0), "Classification");
-    WriteExample(QStringLiteral("Invoice0"), *InvoicePage(0), "Classification");
+    WriteExample(QStringLiteral("Letter0"), *LetterPage(0), LearningTask::Classification());
+    WriteExample(QStringLiteral("Invoice0"), *InvoicePage(0), LearningTask::Classification());
     {
         ScopedKillPoint kill("append:half-written");
         CLearnExampleWriter writer;
         writer.SetUser(kUser);
-        EXPECT_THROW((void)writer.WriteExample(QStringLiteral("Letter1"), *LetterPage(1), "Classification", 1, 1),
+        EXPECT_THROW((void)writer.WriteExample(QStringLiteral("Letter1"), *LetterPage(1), LearningTask::Classification(), 1, 1),
                      KilledAt);
     }
     for (int i = 2; i < 4; ++i) {
-        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Classification");
-        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), "Classification");
+        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Classification());
+        WriteExample(QStringLiteral("Invoice%1").arg(i), *InvoicePage(i), LearningTask::Classification());
     }
     const QString training = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser);
     ExpectLearnt(training);
@@ -259,15 +259,15 @@ TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerRea
 
 TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks)
 {
-    for (int i = 0; i < 5; ++i) WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), "Understanding");
+    for (int i = 0; i < 5; ++i) WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Understanding());
     const QString training =
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
     ExpectLearnt(training);
     const QString rules = QString::fromUtf8(ReadBytes(Stem(training) + ".rul"));
     EXPECT_TRUE(rules.startsWith("concept_list([sender(_)=.true,date(_)=.true]).\r\n")) << rules.toStdString();
 
-    WriteRecognition("Held1", *LetterPage(6), "Understanding", 0);
-    WriteRecognition("Held2", *LetterPage(-2), "Understanding", 1);
+    WriteRecognition("Held1", *LetterPage(6), LearningTask::Understanding(), 0);
+    WriteRecognition("Held2", *LetterPage(-2), LearningTask::Understanding(), 1);
     EXPECT_EQ(Recognise(Stem(training) + ".rul",
                         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, kUser, Chain("Letter")),
                         m_recogniser),
@@ -321,7 +321,7 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
     // A novel's pages (one scan, 834 by 1497 pixels): a page number on top, paragraphs, footnotes.
     for (const char* page : {"0023", "0031", "0038", "0040", "0041", "0043", "0050", "0122", "0146"}) {
         const QString name = QStringLiteral("clauren_mimil_1815_") + page;
-        WriteExample(name, *BookPage(name, 834, 1497), "Understanding");
+        WriteExample(name, *BookPage(name, 834, 1497), LearningTask::Understanding());
     }
     const QString training =
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
@@ -389,7 +389,7 @@ TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
             Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
         QFile::remove(training);
         for (const auto& [name, width, height] : pages)
-            if (!name.startsWith(book + '_')) WriteExample(name, *BookPage(name, width, height, true), "Understanding");
+            if (!name.startsWith(book + '_')) WriteExample(name, *BookPage(name, width, height, true), LearningTask::Understanding());
         ExpectLearnt(training);
         const auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return std::get<0>(p) == held; });
         const auto page = BookPage(held, std::get<1>(*it), std::get<2>(*it), true);

@@ -39,7 +39,7 @@ protected:
         QFile::setPermissions(Paths::RecogExecutable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    RecognitionResult Recognize(CLayout& layout, const QString& task)
+    RecognitionResult Recognize(CLayout& layout, const LearningTask& task)
     {
         return m_naxo.Recognize(QStringLiteral("page1"), layout, task, 1, 1, [] { return false; });
     }
@@ -62,7 +62,7 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
     const auto layout = FourBlockPage(QStringLiteral("memo"));
     WriteText(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser),
               "rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,type_of(Y)=.image,width(Y)=.[50..150]]).\r\n");
-    RecognitionResult result = Recognize(*layout, QStringLiteral("Classification"));
+    RecognitionResult result = Recognize(*layout, LearningTask::Classification());
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.classes, QStringList{"Invoice"});
     EXPECT_EQ(layout->GetDocumentClass(), "Invoice");
@@ -70,14 +70,14 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
     // No rule holds: the page is rejected.
     WriteText(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser),
               "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\n");
-    result = Recognize(*layout, QStringLiteral("Classification"));
+    result = Recognize(*layout, LearningTask::Classification());
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(result.classes.isEmpty());
     EXPECT_EQ(layout->GetDocumentClass(), "reject");
 
     // Several classes (a class the user does not have is no answer): the caller chooses.
     InstallFake("printf 'class(1)=.letter\\r\\nclass(1)=.nosuch\\r\\nclass(1)=.memo\\r\\n' > RecogOutput.dat");
-    result = Recognize(*layout, QStringLiteral("Classification"));
+    result = Recognize(*layout, LearningTask::Classification());
     EXPECT_EQ(result.classes, (QStringList{"Letter", "memo"}));
     EXPECT_EQ(layout->GetDocumentClass(), "reject");
 }
@@ -89,14 +89,14 @@ TEST_F(RecognitionRun, UnderstandingLabelsTheFrame2BlocksTheAnswerNames)
               "rule(1,[sender(X)=.true],[type_of(X)=.image]).\r\n"
               "rule(2,[date(X)=.true],[on_top(Y,X)=.true]).\r\n"
               "rule(3,[date(X)=.true],[at_page(X)=.first,type_of(X)=.image]).\r\n");
-    const RecognitionResult result = Recognize(*layout, QStringLiteral("Understanding"));
+    const RecognitionResult result = Recognize(*layout, LearningTask::Understanding());
     EXPECT_EQ(result.error, "");
     // Block 1 lies below block 0; block 2 is the image (page 1 of 1 is the first page).
     EXPECT_EQ(Labels(*layout), (QStringList{"undefined", "Date", "Sender+Date", "undefined"}));
 
     // A run that gives no answer keeps the labels the blocks had.
     InstallFake("exit 1");
-    const RecognitionResult failed = Recognize(*layout, QStringLiteral("Understanding"));
+    const RecognitionResult failed = Recognize(*layout, LearningTask::Understanding());
     // The system's text, then why the recogniser gave no answer.
     EXPECT_EQ(failed.error, m_naxo.Exchange().OutputFile() + " not found!\n" + Paths::RecogExecutable() +
                                 " ended with exit status 1.");
@@ -107,16 +107,16 @@ TEST_F(RecognitionRun, NothingRunsWithoutTheRuleFileTheFolderOrTheProgram)
 {
     const auto layout = FourBlockPage(QStringLiteral("Letter"));
     const QString rules = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, kUser);
-    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, rules + " not found!");
+    EXPECT_EQ(Recognize(*layout, LearningTask::Classification()).error, rules + " not found!");
     EXPECT_EQ(m_naxo.Exchange().Folder(), "");  // nothing written for the recogniser
 
     WriteText(rules, "rule(1,[class(X)=.letter],[]).\r\n");
     ASSERT_TRUE(QFile::remove(Paths::RecogExecutable()));
-    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, Paths::RecogExecutable() + " not found!");
+    EXPECT_EQ(Recognize(*layout, LearningTask::Classification()).error, Paths::RecogExecutable() + " not found!");
     EXPECT_EQ(layout->GetDocumentClass(), "Letter");
 
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
-    EXPECT_EQ(Recognize(*layout, QStringLiteral("Classification")).error, Paths::RecogDir() + " not found!");
+    EXPECT_EQ(Recognize(*layout, LearningTask::Classification()).error, Paths::RecogDir() + " not found!");
 }
 
 TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
@@ -131,7 +131,7 @@ TEST_F(RecognitionRun, ACancelledWaitStopsAHangingRecogniser)
     QElapsedTimer clock;
     clock.start();
     const RecognitionResult result =
-        m_naxo.Recognize(QStringLiteral("page1"), *layout, QStringLiteral("Classification"), 1, 1, [&] {
+        m_naxo.Recognize(QStringLiteral("page1"), *layout, LearningTask::Classification(), 1, 1, [&] {
             ++asked;
             return false;
         });

@@ -40,7 +40,7 @@ TEST_F(PageDescriptionTest, ClassificationTestFileGetsOneHeaderAndAnObjectPerCal
     naxo.SetMode("Testing");
     naxo.SetAppendFlag(1);
     for (const char* name : {"Letter1", "Letter2"}) {
-        const WriteResult written = naxo.WriteTestDescription(name, *page, "Classification", 1, 1);
+        const WriteResult written = naxo.WriteTestDescription(name, *page, LearningTask::Classification(), 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
     ExpectFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser), "ClassifNaxoTest.dat");
@@ -52,7 +52,7 @@ TEST_F(PageDescriptionTest, ClassificationTestFileGetsOneHeaderAndAnObjectPerCal
 
     // Append flag 0 writes the file anew: one header, one object.
     naxo.SetAppendFlag(0);
-    ASSERT_TRUE(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).ok());
+    ASSERT_TRUE(naxo.WriteTestDescription("Letter1", *page, LearningTask::Classification(), 1, 1).ok());
     const QString text =
         QString::fromUtf8(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(text.count("concept_list("), 1);
@@ -69,7 +69,7 @@ TEST_F(PageDescriptionTest, RecognitionOfANestedClassWritesUnknownLabelsInTheCla
     const QString folder = Paths::UserUnderDir(kUser) + "/Letter/Invoice";
     EXPECT_EQ(Paths::UserClassDir(kUser, Chain("Invoice")), folder);
     for (int run = 0; run < 2; ++run) {
-        const WriteResult written = naxo.WriteTestDescription("Inv1", *page, "Understanding", 1, 1);
+        const WriteResult written = naxo.WriteTestDescription("Inv1", *page, LearningTask::Understanding(), 1, 1);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
     ExpectFile(folder + "/InvoiceNaxoTest.dat", "InvoiceNaxoTest.dat");
@@ -84,18 +84,18 @@ TEST_F(PageDescriptionTest, TrainingFilesCarryTheLearnersHeaderAndTheValidatedTa
     auto page = FourBlockPage("Letter");
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
-    WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
+    WriteResult written = writer.WriteExample("Letter1", *page, LearningTask::Classification(), 1, 1);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     ExpectFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser), "ClassifNaxoTrain.dat");
 
-    written = writer.WriteExample("Letter1", *page, "Understanding", 2, 3);
+    written = writer.WriteExample("Letter1", *page, LearningTask::Understanding(), 2, 3);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     const QString trainFile = Paths::UserUnderDir(kUser) + "/Letter/LetterNaxoTrain.dat";
     ExpectFile(trainFile, "LetterNaxoTrain.dat");
 
     // A second example is appended without a header; its name is lower-cased.
     const QByteArray first = ReadBytes(trainFile);
-    ASSERT_TRUE(writer.WriteExample("LETTER1", *page, "Understanding", 0, 0).ok());
+    ASSERT_TRUE(writer.WriteExample("LETTER1", *page, LearningTask::Understanding(), 0, 0).ok());
     const QByteArray both = ReadBytes(trainFile);
     ASSERT_TRUE(both.startsWith(first));
     const QString added = QString::fromUtf8(both.mid(first.size()));
@@ -124,7 +124,7 @@ TEST_F(PageDescriptionTest, PagePositionsAndEmptyPages)
     for (const auto& position : positions) {
         CLayout empty;
         empty.SetDocumentClass("memo");
-        ASSERT_TRUE(naxo.WriteTestDescription("m", empty, "Understanding", position.number, position.count).ok());
+        ASSERT_TRUE(naxo.WriteTestDescription("m", empty, LearningTask::Understanding(), position.number, position.count).ok());
         const QString text = QString::fromUtf8(ReadBytes(testFile));
         // memo has no label but "undefined": no concept, no label target, no dangling comma.
         const QString object = QStringLiteral("object('m',[class(1)=.memo],\r\n[") +
@@ -145,7 +145,7 @@ TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     naxo.SetMode("Recog");
-    ASSERT_TRUE(naxo.WriteTestDescription("big", page, "Classification", 1, 1).ok());
+    ASSERT_TRUE(naxo.WriteTestDescription("big", page, LearningTask::Classification(), 1, 1).ok());
     const QString text =
         QString::fromUtf8(ReadBytes(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(Count(text, R"(\npart_of\(1,\d+\)=\.true)"), 149);  // the first follows "[" directly
@@ -177,7 +177,7 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     writer.SetUser(kUser);
     const QString trainFile =
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
-    WriteResult written = writer.WriteExample("Letter1", *page, "Understanding", 1, 1);
+    WriteResult written = writer.WriteExample("Letter1", *page, LearningTask::Understanding(), 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("\"due date\"")) << written.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(trainFile));
@@ -185,27 +185,28 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     naxo.SetMode("Testing");
-    written = naxo.WriteTestDescription("it's", *page, "Classification", 1, 1);
+    written = naxo.WriteTestDescription("it's", *page, LearningTask::Classification(), 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
     EXPECT_EQ(naxo.Exchange().Folder(), "");  // nothing written for the recogniser
 
     page->GetBlock(kLevelFrame2, 0)->SetLabels({"a,b"});
     page->SetDocumentClass("memo");
-    written = writer.WriteExample("m", *page, "Understanding", 1, 1);
+    written = writer.WriteExample("m", *page, LearningTask::Understanding(), 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("\"a,b\""));
 
     page->SetDocumentClass("Unknown");
-    written = writer.WriteExample("m", *page, "Understanding", 1, 1);
+    written = writer.WriteExample("m", *page, LearningTask::Understanding(), 1, 1);
     EXPECT_EQ(written.error().toStdString(), "The document class \"Unknown\" is not a class of the user anna.");
 
-    // A task word that names no task writes nothing rather than a file of another task.
+    // A task of no page writes nothing rather than a file of another task.
     page->SetDocumentClass("Letter");
-    for (const char* word : {"understanding", "Correct Global Analysis", ""}) {
-        EXPECT_TRUE(writer.WriteExample("m", *page, word, 1, 1).error().contains("no learning task")) << word;
-        EXPECT_TRUE(naxo.WriteTestDescription("m", *page, word, 1, 1).error().contains("no learning task")) << word;
-    }
+    const LearningTask& correction = LearningTask::CorrectGlobalAnalysis();
+    EXPECT_EQ(writer.WriteExample("m", *page, correction, 1, 1).error(),
+              "\"Correct Global Analysis\" is no learning task of a page.");
+    EXPECT_EQ(naxo.WriteTestDescription("m", *page, correction, 1, 1).error(),
+              "\"Correct Global Analysis\" is no learning task of a page.");
     EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser)));
     EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
 }
@@ -217,7 +218,7 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     writer.SetUser(kUser);
     ASSERT_TRUE(QDir().mkpath(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training,
                                                   kUser)));  // a folder where the file should be
-    const WriteResult written = writer.WriteExample("Letter1", *page, "Classification", 1, 1);
+    const WriteResult written = writer.WriteExample("Letter1", *page, LearningTask::Classification(), 1, 1);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("ClassifNaxoTrain.dat")) << written.error().toStdString();
 
@@ -225,7 +226,7 @@ TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)
     ASSERT_TRUE(QDir(Paths::RecogDir()).removeRecursively());
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
-    EXPECT_EQ(naxo.WriteTestDescription("Letter1", *page, "Classification", 1, 1).error(),
+    EXPECT_EQ(naxo.WriteTestDescription("Letter1", *page, LearningTask::Classification(), 1, 1).error(),
               Paths::RecogDir() + " not found!");
 }
 
@@ -255,7 +256,7 @@ TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
     page->GetBlock(kLevelFrame2, 2)->SetType(9);
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
-    ASSERT_TRUE(writer.WriteExample("Letter1", *page, "Understanding", 1, 2).ok());
+    ASSERT_TRUE(writer.WriteExample("Letter1", *page, LearningTask::Understanding(), 1, 2).ok());
     const Description::File file = Description::ParseFile(
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter")));
     ASSERT_EQ(file.objects.size(), 1u);
@@ -282,7 +283,7 @@ TEST_F(PageDescriptionTest, UndefinedInAnyCaseIsNeverAConceptNorATarget)
     CNaxoInterface naxo;
     naxo.SetUser(kUser);
     naxo.SetMode("Testing");
-    ASSERT_TRUE(naxo.WriteTestDescription("m", page, "Understanding", 0, 0).ok());
+    ASSERT_TRUE(naxo.WriteTestDescription("m", page, LearningTask::Understanding(), 0, 0).ok());
     const QString text = QString::fromUtf8(
         ReadBytes(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, kUser, Chain("memo"))));
     EXPECT_TRUE(text.startsWith("concept_list([]).")) << text.toStdString();

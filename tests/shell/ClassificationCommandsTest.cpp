@@ -148,13 +148,13 @@ protected:
     void FakeRecognizer(RecognitionResult answer, std::function<void(CLayout&)> effect = {})
     {
         Doc().ClassificationCommands().SetRecognizer([this, answer, effect](CNaxoInterface& naxo, const QString& name,
-                                                                            CLayout& layout, const QString& task,
+                                                                            CLayout& layout, const LearningTask& task,
                                                                             int pageNumber, int pageCount) {
             m_calls.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                               .arg(naxo.GetUser(), naxo.GetMode(), name, task)
+                               .arg(naxo.GetUser(), naxo.GetMode(), name, task.Name())
                                .arg(pageNumber)
                                .arg(pageCount));
-            m_ruleFile = ReadBytes(task == "Classification"
+            m_ruleFile = ReadBytes(task == LearningTask::Classification()
                                        ? Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")
                                        : Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1",
                                                              {layout.GetDocumentClass()}));
