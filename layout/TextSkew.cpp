@@ -73,7 +73,10 @@ CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
     }
 }
 
-void CTextSkew::ShearedCounts(int shear, int firstRow, int lastRow, std::vector<std::uint16_t>& counts) const
+// Aligned, its inner loop runs alike wherever the linker places it: at some placements it
+// ran a third slower, the skew search with it.
+__attribute__((aligned(64))) void CTextSkew::ShearedCounts(int shear, int firstRow, int lastRow,
+                                                         std::vector<std::uint16_t>& counts) const
 {
     const int lines = lastRow - firstRow + 1;
     counts.assign(static_cast<std::size_t>(std::max(lines, 0)), 0);
