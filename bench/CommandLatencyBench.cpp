@@ -1,0 +1,494 @@
+// How long a user waits for each page command, from the trigger (the command chosen, or the
+// OK of its dialog) to its result on screen (the view painted, or the dialog that shows the
+// result opened), beside the command's own work timed alone on the same page in the same
+// run. The aim is the work plus a tenth of a second. Scanner discovery (Select Source) is
+// timed by the longest stretch in which the window's event loop did not run.
+//
+// Usage: bench_command_latency [--page PATH] [--rounds R]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM names another (xvfb-run for X).
+#include "bench/SyntheticLayout.h"
+#include "classifier/BlockClassifier.h"
+#include "classifier/TrainingSetup.h"
+#include "layout/Layout.h"
+#include "layout/LevelLay.h"
+#include "layout/PageImage.h"
+#include "layout/ReducedBitmap.h"
+#include "layout/dialogs/SpreadFactorDlg.h"
+#include "output/OcrDriver.h"
+#include "output/OcrEngineLoader.h"
+#include "pipeline/PageAnalysis.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PromptService.h"
+#include "platform/Settings.h"
+#include "platform/LearningTask.h"
+#include "relational/CorrectionByRules.h"
+#include "relational/LearnerFiles.h"
+#include "relational/NaxoInterface.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandTable.h"
+#include "shell/DocumentDialogs.h"
+#include "shell/MainFrame.h"
+#include "shell/VeltraApp.h"
+#include "shell/VeltraManager.h"
+#include "store/ClassLabelHierarchy.h"
+#include "store/ClassLabelRecords.h"
+#include "store/DocumentRecords.h"
+#include "store/Installation.h"
+#include "store/LayoutDatabase.h"
+#include "store/Schema.h"
+#include "store/UserManager.h"
+#include "store/UtenteSet.h"
+#include "classifier/DefaultTree.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+const QString kUser = QStringLiteral("reader");
+const QString kDoc = QStringLiteral("scan");
+const QString kClass = QStringLiteral("Article");
+
+// Every page is one class, and every frame2 area a body: the rules fire on any page.
+const QString kClassifRules = QStringLiteral("rule(1,[class(X)=.article],[width(X)=.[0..100000]]).\n");
+const QString kUnderRules = QStringLiteral("rule(1,[body(X)=.true],[width(X)=.[0..100000]]).\n");
+
+// Records when message boxes are asked; answers as the scripted service does.
+class TimedPrompt : public ScriptedPromptService {
+public:
+    PromptAnswer MessageBox(const QString& text, const QString& caption, PromptIcon icon,
+                            PromptButtons buttons) override
+    {
+        lastAt = WallMs();
+        lastText = text;
+        return ScriptedPromptService::MessageBox(text, caption, icon, buttons);
+    }
+    double lastAt = 0;
+    QString lastText;
+};
+
+// Watches the main window: when its page view last painted, when a dialog opened (and
+// answers it), and the longest stretch without any event handled.
+class Watcher : public QObject {
+public:
+    using Answer = std::function<void(QDialog&)>;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const double now = WallMs();
+        if (now - lastEvent > longestStill) longestStill = now - lastEvent;
+        lastEvent = now;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && view && (widget == view || view->isAncestorOf(widget)))
+            lastPaint = now;
+        // A dialog is on screen once it has painted; it is answered then.
+        if (event->type() == QEvent::Paint && widget && widget->isWindow()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog && !answered.contains(dialog)) {
+                answered.append(dialog);
+                dialogShown[dialog->objectName()] = now;
+                auto it = answers.find(dialog->objectName());
+                Answer answer = it != answers.end() ? it->second : Answer([](QDialog& d) { d.reject(); });
+                QPointer<QDialog> target = dialog;
+                QTimer::singleShot(0, dialog, [target, answer] {
+                    if (target) answer(*target);
+                });
+            }
+        }
+        return false;
+    }
+    QWidget* view = nullptr;
+    double lastPaint = 0;
+    double lastEvent = 0;
+    double longestStill = 0;
+    std::map<QString, double> dialogShown;
+    std::map<QString, Answer> answers;
+    QList<QPointer<QDialog>> answered;
+};
+
+// A step of the work alone that must succeed for its time to mean anything.
+void Must(const Status& status)
+{
+    if (!status) throw DbError(status.text());
+}
+
+void ClickOk(QDialog& dialog)
+{
+    if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"))) ok->click();
+}
+
+// Runs the event loop until `done` and then until the view has not painted for a while;
+// answers when the view last painted (or `done` happened, if later).
+double SettleAfter(Watcher& watcher, const bool& done, const double& doneAt)
+{
+    while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double quietFor = 250;
+    double settleStart = WallMs();
+    double paintSeen = watcher.lastPaint;
+    while (WallMs() - settleStart < quietFor) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (watcher.lastPaint != paintSeen) {
+            paintSeen = watcher.lastPaint;
+            settleStart = WallMs();
+        }
+    }
+    return std::max(doneAt, watcher.lastPaint);
+}
+
+struct Row {
+    const char* name;
+    const char* until;
+    std::vector<double> latency, work;
+};
+
+void Install(const QTemporaryDir& dir, const QString& page)
+{
+    Settings::SetFile(dir.filePath(QStringLiteral("settings.ini")));
+    Settings::SetValue(SettingsKey::DriveRoot, dir.path());
+    Settings::SetValue(SettingsKey::DbDriver, QStringLiteral("QSQLITE"));
+    QDir().mkpath(Paths::InstallRoot());
+    EnsureSchema(Db::ThreadConnection());
+    Installation::Report report;
+    Installation::LearnDefaultTree(QStringLiteral(VELTRA_BLOCKS_DIR), report);
+    if (!QFileInfo::exists(Paths::DefaultTreeFile()))
+        throw DbError(QStringLiteral("no default tree: ") + report.warnings.join(QStringLiteral("; ")));
+    CUserManager users([](const Problem& problem) { std::fprintf(stderr, "%s\n", qPrintable(problem.text)); });
+    users.StoreUser(QStringLiteral("pw"), kUser, QStringLiteral("A"), QStringLiteral(":\\Veltra\\Users"));
+    if (!users.CreateUserDirectory(kUser)) throw DbError(QStringLiteral("no user folders"));
+    users.CopyDefaultTree(kUser);
+    CClassLabelHierarchy classes;
+    classes.AppendClass(QStringLiteral("ROOT"), kClass, {QStringLiteral("ROOT")}, {QStringLiteral("body")});
+    users.SaveClassesAndLabels(classes, kUser);
+    users.CreateClassDirectories(classes, kUser);
+    CUtenteSet().SetClassifRules(kUser, kClassifRules);
+    CClassesSet().SetUnderRules(kUser, kClass, kUnderRules);
+    QDir().mkpath(Paths::RecogDir());
+    QDir().mkpath(Paths::UserClassifDir(kUser));
+    QDir().mkpath(Paths::UserLayoutDir(kUser));
+    if (!QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()))
+        throw DbError(QStringLiteral("cannot install the recogniser"));
+    SetEngineLibraryPath(QStringLiteral(VELTRA_OCR_ENGINE));
+
+    // The stored document: the page, and a layout of it from the headless chain.
+    const QString copy = Paths::UserDocDir(kUser) + QStringLiteral("/page1.tif");
+    if (!QFile::copy(page, copy)) throw DbError(QStringLiteral("cannot copy ") + page);
+    const QSqlDatabase db = Db::ThreadConnection();
+    CDocumentoSet(db).AddDocument(kUser, kDoc, 1);
+    const qint64 id = CPaginaSet(db).AddPage(kUser, kDoc, copy, 1);
+    CImmaginePaginaSet(db).AddImage(copy, 0, 0, 300, QStringLiteral("tif"), copy);
+    CPageImage image;
+    if (!image.Load(copy)) throw DbError(QStringLiteral("cannot read ") + copy);
+    CLayout layout;
+    layout.SetUserName(kUser);
+    layout.SetDocumentName(kDoc);
+    layout.SetPageNumber(1);
+    layout.SetPageCount(1);
+    layout.SetDocumentClass(kClass);
+    layout.SetFileName(copy);
+    CTrainingSetup settings;
+    settings.treeFilePath = Paths::UserTreeFile(kUser);
+    settings.none = 1;
+    PageAnalysis::CDecisionTreeTyper typer(dir.filePath(QStringLiteral("desc")), Paths::NamesFile(), settings);
+    CRecogniserCorrection rules(kUser, [] { return false; });
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    const Status analysed = PageAnalysis::AnalyzePage(image, layout, typer, rules, result, problems);
+    if (!analysed) {
+        QStringList told{analysed.text()};
+        for (const Problem& problem : problems) told << problem.text;
+        throw DbError(QStringLiteral("the page was not analysed: ") + told.join(QStringLiteral("; ")));
+    }
+    if (CLayoutStore(db).Save(layout, id) != 1) throw DbError(QStringLiteral("the layout was not stored"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString page = QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv/8087_054.3B.tif");
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == QLatin1String("--page") && hasValue)
+            page = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--rounds") && hasValue)
+            rounds = std::max(1, atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--page PATH] [--rounds R]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    QTemporaryDir dir;
+    TimedPrompt prompt;
+    SetPromptService(&prompt);
+    Row open{"Open Document", "view painted", {}, {}};
+    Row skew{"Evaluate Skew", "skew info painted", {}, {}};
+    Row rotate{"Rotate", "view painted", {}, {}};
+    Row thresholds{"thresholds dialog", "dialog painted", {}, {}};
+    Row analyze{"Analyze Layout", "view painted", {}, {}};
+    Row classify{"Classify", "view painted", {}, {}};
+    Row understand{"Understand", "view painted", {}, {}};
+    Row ocr{"OCR", "done, view painted", {}, {}};
+    std::vector<double> scannerStill, scannerTotal;
+    try {
+        Install(dir, page);
+        const QString pagePath = Paths::UserDocDir(kUser) + QStringLiteral("/page1.tif");
+        Watcher watcher;
+        app.installEventFilter(&watcher);
+
+        for (int round = 0; round < rounds; ++round) {
+            auto program = std::make_unique<CVeltraApp>();
+            CVeltraApp::StartupHooks hooks;
+            hooks.showSplash = [] {};
+            hooks.askLogin = []() -> std::optional<CVeltraApp::LoginAnswer> {
+                return CVeltraApp::LoginAnswer{kUser, QStringLiteral("pw")};
+            };
+            hooks.checkUser = [](const QString&, const QString&, QString& type, QString& home) {
+                type = QStringLiteral("A");
+                home = QStringLiteral(":\\Veltra\\Users");
+                return 0;
+            };
+            program->SetStartupHooks(hooks);
+            program->SetExitWaitLimit(2000);
+            if (!program->InitInstance({})) throw DbError(QStringLiteral("the program did not start"));
+            CMainFrame& frame = *program->GetMainFrame();
+            CVeltraManager& doc = *program->GetDocument();
+            frame.resize(1600, 1000);
+            frame.show();
+            DocumentDialogs dialogs = doc.GetDocumentDialogs();
+            dialogs.openOwn = [&](const QString&) -> std::optional<ChosenDocument> {
+                return ChosenDocument{kDoc, kUser, {pagePath}, false};
+            };
+            dialogs.selectAny = dialogs.openOwn;
+            doc.SetDocumentDialogs(dialogs);
+            CCommandTable& commands = frame.Commands();
+            QApplication::processEvents();
+
+            // Runs the command from the event loop as a menu does; `trigger` and the result.
+            bool done = false;
+            double doneAt = 0, triggeredAt = 0;
+            auto run = [&](int id) {
+                done = false;
+                QTimer::singleShot(0, &frame, [&, id] {
+                    triggeredAt = WallMs();
+                    commands.Run(id);
+                    doneAt = WallMs();
+                    done = true;
+                });
+                watcher.view = frame.DocumentView();
+                return SettleAfter(watcher, done, doneAt);
+            };
+
+            // Open Document.
+            double end = run(Cmd::FileOpen);
+            if (!doc.GetLayout()) throw DbError(QStringLiteral("the stored page was not opened"));
+            open.latency.push_back(end - triggeredAt);
+            {
+                const double start = WallMs();
+                CPageImage image;
+                Must(image.Load(pagePath));
+                CLayout layout;
+                layout.SetUserName(kUser);
+                layout.SetDocumentName(kDoc);
+                layout.SetPageNumber(1);
+                CLayoutStore(Db::ThreadConnection()).Load(layout);
+                open.work.push_back(WallMs() - start);
+            }
+
+            // Evaluate Skew: until the skew information opens.
+            watcher.answers[QStringLiteral("159")] = ClickOk;
+            watcher.dialogShown.clear();
+            run(Cmd::EvaluateSkew);
+            skew.latency.push_back(watcher.dialogShown[QStringLiteral("159")] - triggeredAt);
+            {
+                CPageImage image;
+                Must(image.Load(pagePath));
+                const double start = WallMs();
+                PageAnalysis::SkewEstimate estimate;
+                Must(PageAnalysis::EstimateSkew(image, estimate));
+                PageAnalysis::MeasureSpread(image);
+                skew.work.push_back(WallMs() - start);
+            }
+
+            // Rotate: from the OK of the angle to the page shown turned.
+            {
+                bool rdone = false;
+                double rdoneAt = 0;
+                double okAt = 0;
+                watcher.answers[QStringLiteral("148")] = [&](QDialog& d) {
+                    if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("1023")))
+                        edit->setText(QStringLiteral("0.5"));
+                    okAt = WallMs();
+                    ClickOk(d);
+                };
+                watcher.view = frame.DocumentView();
+                QTimer::singleShot(0, &frame, [&] {
+                    commands.Run(Cmd::Rotate);
+                    rdoneAt = WallMs();
+                    rdone = true;
+                });
+                end = SettleAfter(watcher, rdone, rdoneAt);
+                rotate.latency.push_back(end - okAt);
+                CPageImage image;
+                Must(image.Load(pagePath));
+                const double start = WallMs();
+                image.Rotate(0.5 * 1.5708 / 90);
+                PageAnalysis::MeasureSpread(image);
+                rotate.work.push_back(WallMs() - start);
+            }
+
+            // Analyze Layout: the thresholds dialog, then from its OK to the layout shown.
+            {
+                double okAt = 0;
+                watcher.dialogShown.clear();
+                watcher.answers[QStringLiteral("131")] = [&](QDialog& d) {
+                    okAt = WallMs();
+                    if (auto* ok = d.findChild<QPushButton*>(QString::number(CSpreadFactorDlg::kIdOk))) ok->click();
+                };
+                end = run(Cmd::AnalyzeLayout);
+                thresholds.latency.push_back(watcher.dialogShown[QStringLiteral("131")] - triggeredAt);
+                analyze.latency.push_back(end - okAt);
+                if (!doc.GetLayout()) throw DbError(QStringLiteral("Analyze Layout made no layout"));
+                if (round == 0)
+                    std::printf("page %d x %d pixels: %d basic blocks, %d frame2 areas\n", doc.GetLayout()->GetImageWidth(),
+                                doc.GetLayout()->GetImageLength(), doc.GetLayout()->GetBlockCount(0),
+                                doc.GetLayout()->GetBlockCount(4));
+
+                // The same work alone on the turned page.
+                CPageImage image;
+                Must(image.Load(pagePath));
+                image.Rotate(0.5 * 1.5708 / 90);
+                double start = WallMs();
+                const double spread = PageAnalysis::MeasureSpread(image);
+                std::unique_ptr<CReducedBitmap> reduced;
+                Must(PageAnalysis::ReducePage(image, reduced));
+                long long border = 0;
+                Must(PageAnalysis::ClearPageBorders(*reduced, border));
+                const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(image, *reduced, spread);
+                thresholds.work.push_back(WallMs() - start);
+                start = WallMs();
+                std::unique_ptr<CLevelLay> blocks;
+                Must(PageAnalysis::SegmentBasicBlocks(*reduced, proposal.proposed, blocks));
+                CLayout layout;
+                layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
+                CTrainingSetup settings;
+                settings.treeFilePath = Paths::UserTreeFile(kUser);
+                settings.none = 1;
+                PageAnalysis::CDecisionTreeTyper typer(dir.filePath(QStringLiteral("alone")), Paths::NamesFile(),
+                                                       settings);
+                CRecogniserCorrection rules(kUser, [] { return false; });
+                PageAnalysis::LayoutBuild build;
+                build.reduced = reduced.get();
+                build.typer = &typer;
+                build.rules = &rules;
+                build.objectName = kDoc;
+                Problems problems;
+                Must(PageAnalysis::BuildLayout(layout, build, problems));
+                analyze.work.push_back(WallMs() - start);
+            }
+
+            // Classify and Understand: the recogniser's run alone on a copy of the layout.
+            auto recognise = [&](const LearningTask& task, const QString& rules, int pageNumber) {
+                CLayout& layout = *doc.GetLayout();
+                // The rule file the command writes from the database and removes after its run.
+                const QStringList chain = task.perClass ? QStringList{kClass} : QStringList{};
+                const QString ruleFile = Paths::TaskFilePath(task, TaskFile::Rules, kUser, chain);
+                if (!LearnerFiles::WriteFile(ruleFile, rules)) throw DbError(QStringLiteral("cannot write ") + ruleFile);
+                CNaxoInterface naxo;
+                naxo.SetUser(kUser);
+                naxo.SetMode(QStringLiteral("Recog"));
+                const double start = WallMs();
+                const RecognitionResult result =
+                    naxo.Recognize(kDoc, layout, task.Name(), pageNumber, 1, [] { return false; });
+                const double took = WallMs() - start;
+                QFile::remove(ruleFile);
+                if (!result.error.isEmpty()) throw DbError(task.Name() + QStringLiteral(" alone: ") + result.error);
+                return took;
+            };
+            end = run(Cmd::Classify);
+            classify.latency.push_back(end - triggeredAt);
+            classify.work.push_back(recognise(LearningTask::Classification(), kClassifRules, 0));
+            // Whatever the rules found, the page is understood as an article.
+            doc.GetLayout()->SetDocumentClass(kClass);
+            end = run(Cmd::Understand);
+            understand.latency.push_back(end - triggeredAt);
+            understand.work.push_back(recognise(LearningTask::Understanding(), kUnderRules, 1));
+
+            // OCR: from the OK of its setup to the end.
+            {
+                double okAt = 0;
+                watcher.answers[QStringLiteral("152")] = [&](QDialog& d) {
+                    okAt = WallMs();
+                    ClickOk(d);
+                };
+                end = run(Cmd::Ocr);
+                ocr.latency.push_back(end - okAt);
+                CPageImage image;
+                Must(image.Load(pagePath));
+                image.Rotate(0.5 * 1.5708 / 90);
+                COcrDriver driver;
+                driver.SetWorkDir(Paths::UserDocDir(kUser));
+                const double start = WallMs();
+                driver.RecognizeLayout(doc.GetLayout(), &image);
+                ocr.work.push_back(WallMs() - start);
+            }
+
+            // Select Source: the longest the window stood still while scanners were looked for.
+            {
+                watcher.longestStill = 0;
+                watcher.lastEvent = WallMs();
+                QTimer tick;
+                tick.start(10);
+                end = run(Cmd::SelectSource);
+                scannerTotal.push_back(end - triggeredAt);
+                scannerStill.push_back(watcher.longestStill);
+            }
+
+            doc.SetModifiedFlag(false);
+            doc.SetLayoutModified(false);
+            program.reset();
+            Db::CloseThreadConnection();
+        }
+        app.removeEventFilter(&watcher);
+    } catch (const VeltraError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        for (const QString& told : prompt.texts()) std::fprintf(stderr, "  told: %s\n", qPrintable(told));
+        SetPromptService(nullptr);
+        Settings::SetFile({});
+        return 1;
+    }
+    SetPromptService(nullptr);
+
+    std::printf("%d rounds on %s; ms, median (min..max)\n", rounds, qPrintable(QFileInfo(page).fileName()));
+    std::printf("  %-18s %-20s %-22s %-22s %10s %10s\n", "command", "until", "trigger to result", "its work alone",
+                "waiting", "aim met");
+    for (const Row* row : {&open, &skew, &rotate, &thresholds, &analyze, &classify, &understand, &ocr}) {
+        const double waiting = Median(row->latency) - Median(row->work);
+        std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s\n", row->name, row->until, qPrintable(Range(row->latency)),
+                    qPrintable(Range(row->work)), waiting, waiting <= 100 ? "yes" : "no");
+    }
+    std::printf("  %-18s %-20s %-22s longest the window stood still %s\n", "Select Source", "its end",
+                qPrintable(Range(scannerTotal)), qPrintable(Range(scannerStill)));
+    Settings::SetFile({});
+    return 0;
+}
