@@ -4,7 +4,7 @@
 // run. The aim is the work plus a tenth of a second. Scanner discovery (Select Source) is
 // timed by the longest stretch in which the window's event loop did not run.
 //
-// Usage: bench_command_latency [--page PATH] [--rounds R]
+// Usage: bench_command_latency [--page PATH] [--rounds R] [--shots FOLDER]
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM names another (xvfb-run for X).
 #include "bench/SyntheticLayout.h"
@@ -49,6 +49,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -151,6 +152,16 @@ double SettleAfter(Watcher& watcher, const bool& done, const double& doneAt)
     return std::max(doneAt, watcher.lastPaint);
 }
 
+// The whole screen, `afterMs` from now, into `folder` (nothing without a folder).
+void ShotAfter(const QString& folder, const QString& name, int afterMs)
+{
+    if (folder.isEmpty()) return;
+    QTimer::singleShot(afterMs, [folder, name] {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QDir(folder).filePath(name));
+    });
+}
+
 struct Row {
     const char* name;
     const char* until;
@@ -225,15 +236,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString page = QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv/8087_054.3B.tif");
     int rounds = 3;
+    QString shots;  // a folder for screenshots of the waits, taken in the first round
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
         if (arg == QLatin1String("--page") && hasValue)
             page = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--shots") && hasValue)
+            shots = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--rounds") && hasValue)
             rounds = std::max(1, atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--page PATH] [--rounds R]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--page PATH] [--rounds R] [--shots FOLDER]\n", argv[0]);
             return 2;
         }
     }
@@ -284,6 +298,7 @@ int main(int argc, char** argv)
             CCommandTable& commands = frame.Commands();
             QApplication::processEvents();
 
+            CLayout ocrLayout;
             // Runs the command from the event loop as a menu does; `trigger` and the result.
             bool done = false;
             double doneAt = 0, triggeredAt = 0;
@@ -441,16 +456,12 @@ int main(int argc, char** argv)
                     okAt = WallMs();
                     ClickOk(d);
                 };
+                if (round == 0) ShotAfter(shots, QStringLiteral("ocr-progress.png"), 700);
                 end = run(Cmd::Ocr);
                 ocr.latency.push_back(end - okAt);
-                CPageImage image;
-                Must(image.Load(pagePath));
-                image.Rotate(0.5 * 1.5708 / 90);
-                COcrDriver driver;
-                driver.SetWorkDir(Paths::UserDocDir(kUser));
-                const double start = WallMs();
-                driver.RecognizeLayout(doc.GetLayout(), &image);
-                ocr.work.push_back(WallMs() - start);
+                // Read alone once the program has let the engine go, so the engine starts
+                // as cold as the command found it.
+                ocrLayout.CopyFrom(*doc.GetLayout());
             }
 
             // Select Source: the longest the window stood still while scanners were looked for.
@@ -459,6 +470,7 @@ int main(int argc, char** argv)
                 watcher.lastEvent = WallMs();
                 QTimer tick;
                 tick.start(10);
+                if (round == 0) ShotAfter(shots, QStringLiteral("scanner-wait.png"), 1500);
                 end = run(Cmd::SelectSource);
                 scannerTotal.push_back(end - triggeredAt);
                 scannerStill.push_back(watcher.longestStill);
@@ -467,6 +479,16 @@ int main(int argc, char** argv)
             doc.SetModifiedFlag(false);
             doc.SetLayoutModified(false);
             program.reset();
+            {
+                CPageImage image;
+                Must(image.Load(pagePath));
+                image.Rotate(0.5 * 1.5708 / 90);
+                COcrDriver driver;
+                driver.SetWorkDir(Paths::UserDocDir(kUser));
+                const double start = WallMs();
+                driver.RecognizeLayout(&ocrLayout, &image);
+                ocr.work.push_back(WallMs() - start);
+            }
             Db::CloseThreadConnection();
         }
         app.removeEventFilter(&watcher);
