@@ -500,7 +500,6 @@ void CBlockClassifier::ErrorCorrection(int pruning)
 void CBlockClassifier::StepIt()
 {
     m_progress->StepIt();
-    m_progress->PeekAndPump();
 }
 
 void CBlockClassifier::Step(const QString& text)

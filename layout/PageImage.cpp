@@ -30,7 +30,6 @@ std::optional<ImageFormat> FormatOfExtension(const QString& extension)
 void Step(IProgress& progress)
 {
     progress.StepIt();
-    progress.PeekAndPump();
 }
 
 // Whether a block of `bytes` zero-filled bytes could be had right now.

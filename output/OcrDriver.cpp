@@ -27,23 +27,6 @@ void Check(int result)
     if (result != 0) throw EngineCallFailed{result};
 }
 
-// While the engine reads, its progress reports let the progress display repaint, so the
-// window shows the step being done instead of freezing on the one before.
-class PumpWhileReading {
-public:
-    PumpWhileReading(IOcrEngine* engine, IProgress& progress) : m_engine(engine)
-    {
-        m_engine->SetProgressCallback(&Pump, &progress);
-    }
-    ~PumpWhileReading() { m_engine->SetProgressCallback(nullptr, nullptr); }
-    PumpWhileReading(const PumpWhileReading&) = delete;
-    PumpWhileReading& operator=(const PumpWhileReading&) = delete;
-
-private:
-    static void Pump(void* progress, int) { static_cast<IProgress*>(progress)->PeekAndPump(); }
-    IOcrEngine* m_engine;
-};
-
 // One engine object, given back when the sequence ends however it ends.
 template <class T> class Held {
 public:
@@ -122,11 +105,10 @@ Rect COcrDriver::RecognitionRect(const Rect& r)
 void COcrDriver::Step(IProgress& progress, const QString& text)
 {
     progress.StepIt();
-    progress.PeekAndPump();
     progress.SetText(text);
 }
 
-int COcrDriver::RecognizeLayout(CLayout* layout, CPageImage* image)
+int COcrDriver::RecognizeLayout(CLayout* layout, CPageImage* image, IProgress* given)
 {
     if (!m_engineLoaded || m_engineReleased) return 0;
     if (!layout) return 1;
@@ -134,14 +116,18 @@ int COcrDriver::RecognizeLayout(CLayout* layout, CPageImage* image)
     int count = 0;
     for (int i = 0; i < blocks; ++i)
         if (IsBlockEnabled(layout->GetBlock(4, i))) ++count;
-    std::unique_ptr<IProgress> progress = m_progressFactory ? m_progressFactory() : nullptr;
-    if (!progress) progress = std::make_unique<NullProgress>();
-    progress->SetRange(0, count * kStepsPerBlock, 1);
-    for (int i = 0; i < blocks; ++i) {
-        CBlock* block = layout->GetBlock(4, i);
-        if (IsBlockEnabled(block)) RecognizeBlock(block, image, progress.get());
+    std::unique_ptr<IProgress> own;
+    if (!given) {
+        own = m_progressFactory ? m_progressFactory() : nullptr;
+        if (!own) own = std::make_unique<NullProgress>();
     }
-    progress->Hide();
+    IProgress& progress = given ? *given : *own;
+    progress.SetRange(0, count * kStepsPerBlock, 1);
+    for (int i = 0; i < blocks && !progress.CancelRequested(); ++i) {
+        CBlock* block = layout->GetBlock(4, i);
+        if (IsBlockEnabled(block)) RecognizeBlock(block, image, &progress);
+    }
+    progress.Hide();
     return 1;
 }
 
@@ -205,7 +191,6 @@ bool COcrDriver::RunEngine(IProgress& progress)
         Check(params->SetLanguages(m_languages.toUtf8().constData()));
 
         Step(progress, QStringLiteral("OCR: Reading..."));
-        const PumpWhileReading pumping(engine, progress);
         if (H < 100 || W < 300) {
             // A small area is one block of text: the engine's own block finding would lose it.
             progress.SetText(QStringLiteral("OCR: Reading small block..."));

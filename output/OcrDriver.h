@@ -63,8 +63,9 @@ public:
     bool IsBlockEnabled(const CBlock* block) const;
 
     // Reads every enabled frame2 area of the layout, in level order, under one progress display
-    // of kStepsPerBlock steps a block. 0 when the engine is not loaded, else 1.
-    int RecognizeLayout(CLayout* layout, CPageImage* image);
+    // of kStepsPerBlock steps a block (`progress`, else one the factory makes). Stops before
+    // the next area once the progress says Cancel. 0 when the engine is not loaded, else 1.
+    int RecognizeLayout(CLayout* layout, CPageImage* image, IProgress* progress = nullptr);
     // Reads one area. With no progress given the driver makes its own for the block's steps.
     // After an engine error the block keeps its text.
     void RecognizeBlock(CBlock* block, CPageImage* image, IProgress* progress);

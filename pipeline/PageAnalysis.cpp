@@ -412,7 +412,6 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
     // False once the user asked to cancel: the build stops before the next stage.
     const auto phase = [&progress](const char* text, bool step) {
         if (step) progress.StepIt();
-        progress.PeekAndPump();
         progress.SetText(QString::fromLatin1(text));
         return !progress.CancelRequested();
     };

@@ -11,8 +11,6 @@ public:
     virtual void SetRange(int lower, int upper, int step) = 0;
     virtual void StepIt() = 0;
     virtual void SetText(const QString& text) = 0;
-    // Lets pending paint events through without letting user input reach other windows.
-    virtual void PeekAndPump() = 0;
     // A progress window is created hidden and shown only while its operation runs.
     virtual void Show() {}
     virtual void Hide() {}
@@ -26,5 +24,20 @@ public:
     void SetRange(int, int, int) override {}
     void StepIt() override {}
     void SetText(const QString&) override {}
-    void PeekAndPump() override {}
 };
+
+// The progress of the long work the calling thread runs for the user, for the waits deep in
+// the model that no progress is handed to (a child process, a scanner's answer): they end
+// early once the user has cancelled. The worker that runs the work sets it for its lifetime.
+class ScopedThreadWork {
+public:
+    explicit ScopedThreadWork(const IProgress& work);
+    ~ScopedThreadWork();
+    ScopedThreadWork(const ScopedThreadWork&) = delete;
+    ScopedThreadWork& operator=(const ScopedThreadWork&) = delete;
+
+private:
+    const IProgress* m_outer;
+};
+// True when the calling thread runs long work whose user has pressed Cancel.
+bool ThreadWorkCancelled();

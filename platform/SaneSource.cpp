@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/ScanHelperProtocol.h"
 #include "platform/Settings.h"
 
@@ -113,7 +114,14 @@ public:
     std::optional<QByteArray> Answer(std::chrono::milliseconds wait, QString& problem)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, wait, [this] { return !m_answers.empty() || Gone(); });
+        // In short slices, so a Cancel of the work this wait belongs to stops the helper at once.
+        const Clock::time_point until = Clock::now() + wait;
+        bool cancelled = false;
+        while (m_answers.empty() && !Gone() && Clock::now() < until) {
+            if ((cancelled = ThreadWorkCancelled())) break;
+            m_changed.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(50)));
+        }
+        if (cancelled) KillLocked(QStringLiteral("The scanner was cancelled; its helper was stopped."));
         if (!m_answers.empty()) {
             QByteArray answer = std::move(m_answers.front());
             m_answers.pop_front();

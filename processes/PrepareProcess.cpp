@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/LearningTask.h"
+#include "platform/Progress.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/LearnerFiles.h"
@@ -164,6 +165,8 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
     const int writtenBefore = m_written;
 
     for (const QString& document : documents) {
+        // The user who cancelled the work this pass runs in gets no further page.
+        if (ThreadWorkCancelled()) break;
         if (document.isEmpty() || m_done.contains(document)) continue;
         m_done.append(document);
         // A document of another class is left out whole, before its pages are looked at.

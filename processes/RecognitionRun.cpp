@@ -72,8 +72,8 @@ Status CRecognitionRun::BuildCorrectGlobalTestSet(const RecognitionRequest& requ
     std::unique_ptr<IPrepareWorkDocument> document = m_makeDocument(request.user);
     progress.SetRange(0, static_cast<int>(documents.size()), 1);
     for (const QString& name : documents) {
+        if (progress.CancelRequested()) return Status::Failed(QStringLiteral("The test set was not finished."), PromptIcon::None);
         progress.SetText(QStringLiteral("Test set: ") + name);
-        progress.PeekAndPump();
         const int pageCount = m_store.GetPageCount(request.user, name);
         for (int page = 1; page <= pageCount; ++page) {
             document->ResetPages();
@@ -140,7 +140,6 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
     }
 
     shown.SetText(QStringLiteral("Recognition: ") + request.testFile);
-    shown.PeekAndPump();
     // The row is written as soon as the recogniser runs, not when it ends.
     const auto record = [&request, task] {
         CNaxoProcess run;

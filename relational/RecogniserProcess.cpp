@@ -2,8 +2,10 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -100,9 +102,16 @@ Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const
         return Stop(program + QStringLiteral(" could not be started: ") + process.errorString());
     if (started) started();
     bool stopped = false;
-    while (!process.waitForFinished(waitMs)) {
+    // Waited for in short slices, so a Cancel of the work this run belongs to stops it at once.
+    constexpr int kSliceMs = 50;
+    int waited = 0;
+    while (!process.waitForFinished(std::min(kSliceMs, waitMs))) {
         if (process.state() == QProcess::NotRunning) break;
-        if (!keepWaiting()) {
+        waited += std::min(kSliceMs, waitMs);
+        const bool cancelled = ThreadWorkCancelled();
+        if (!cancelled && waited < waitMs) continue;
+        waited = 0;
+        if (cancelled || !keepWaiting()) {
             stopped = true;
             process.kill();
             process.waitForFinished();

@@ -1,12 +1,15 @@
 #include "shell/Acquisition.h"
 
 #include "platform/Image.h"
+#include "platform/Progress.h"
 #include "platform/PromptService.h"
+#include "shell/InterfaceThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QSaveFile>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -14,7 +17,8 @@ namespace {
 // The connection with the source manager, one for the program.
 struct ConnectionState {
     ScanSourceIdentity source;
-    int sourceEnabled = 0;
+    // Set by the worker that enables the source, read by the event filter on the interface thread.
+    std::atomic<int> sourceEnabled{0};
     std::unique_ptr<ScanImage> image;  // the transferred page
     ScanCode eventCode = ScanCode::NotDsEvent;
     int showUI = 1;
@@ -34,20 +38,28 @@ ConnectionState& State()
 const QString kErrorCaption = QStringLiteral("Veltra++ Error");
 const QString kWarningCaption = QStringLiteral("Veltra++ Warning");
 
+// Shown on the interface thread, whichever thread talks with the scanner; a user who
+// cancelled the work is told nothing more of it.
+void Tell(const QString& text, const QString& caption, PromptIcon icon)
+{
+    if (ThreadWorkCancelled()) return;
+    OnInterfaceThread([&] { Prompt().MessageBox(text, caption, icon, PromptButtons::Ok); });
+}
+
 void Error(const QString& text)
 {
-    Prompt().MessageBox(text, kErrorCaption, PromptIcon::Stop, PromptButtons::Ok);
+    Tell(text, kErrorCaption, PromptIcon::Stop);
 }
 
 void Warning(const QString& text)
 {
-    Prompt().MessageBox(text, kWarningCaption, PromptIcon::Exclamation, PromptButtons::Ok);
+    Tell(text, kWarningCaption, PromptIcon::Exclamation);
 }
 
 // The transfer's own messages carry no icon.
 void Plain(const QString& text, const QString& caption)
 {
-    Prompt().MessageBox(text, caption, PromptIcon::None, PromptButtons::Ok);
+    Tell(text, caption, PromptIcon::None);
 }
 
 bool Succeeded(ScanCode code)

@@ -5,8 +5,9 @@
 // uncompressed one-bit TIFF file (SaveDibAsTiff) or dropped (FreeDib).
 //
 // The connection state (source, enabled flag, transferred page, settings) is one for the
-// whole program and shared by every CAcquisition object. Every operation runs on the
-// user-interface thread.
+// whole program and shared by every CAcquisition object. Acquire and SelectSource, which wait
+// for the scanners to be found, may run on the worker of a long command; their messages are
+// put to the user on the interface thread. The event path runs on the interface thread.
 #pragma once
 
 #include "platform/ScanSource.h"

@@ -9,6 +9,8 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandRules.h"
 #include "shell/CommandTable.h"
+#include "shell/InterfaceThread.h"
+#include "shell/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,14 +50,21 @@ void CAcquisitionCommands::Register(CCommandTable& table, const IDocumentEvents&
                notCorrecting});
 }
 
+namespace {
+
+// Finding the scanners may take seconds: it runs on the worker while the window says so.
+const QString kLookingForScanners = QStringLiteral("Looking for scanners...");
+
+}  // namespace
+
 void CAcquisitionCommands::OnAcquire()
 {
-    m_acquisition->Acquire();
+    RunLongWork(kLookingForScanners, [this](IProgress&) { m_acquisition->Acquire(); });
 }
 
 void CAcquisitionCommands::OnSelectSource()
 {
-    m_acquisition->SelectSource();
+    RunLongWork(kLookingForScanners, [this](IProgress&) { m_acquisition->SelectSource(); });
 }
 
 void CAcquisitionCommands::OnAcquisitionSetup()
@@ -88,7 +97,10 @@ PageScanner ShellPageScanner()
 {
     PageScanner scanner;
     scanner.start = [](QObject* receiver, std::function<void()> pageReady) {
-        return CAcquisition(receiver, std::move(pageReady)).Acquire() == 1;
+        int enabled = 0;
+        RunLongWork(kLookingForScanners,
+                    [&](IProgress&) { enabled = CAcquisition(receiver, std::move(pageReady)).Acquire(); });
+        return enabled == 1;
     };
     scanner.save = [](const QString& path) { return CAcquisition().SaveDibAsTiff(path) == 1; };
     scanner.free = [] { CAcquisition().FreeDib(); };
@@ -97,7 +109,13 @@ PageScanner ShellPageScanner()
 
 CScannerConnection::CScannerConnection(std::unique_ptr<IScanSourceManager> manager) : m_manager(std::move(manager))
 {
-    if (!m_manager) m_manager = CreateSaneSourceManager(DialogScanSourceChooser());
+    if (!m_manager) {
+        // The user chooses on the interface thread, whichever thread looked for the scanners.
+        m_manager = CreateSaneSourceManager(
+            [chooser = DialogScanSourceChooser()](const QList<ScanSourceIdentity>& sources, int current) {
+                return OnInterfaceThread([&] { return chooser(sources, current); });
+            });
+    }
     SetScanSourceManager(m_manager.get());
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }

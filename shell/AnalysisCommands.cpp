@@ -18,7 +18,6 @@
 #include "shell/DocumentFile.h"
 #include "shell/DocumentNavigation.h"
 #include "shell/DocumentUser.h"
-#include "shell/InterfaceThread.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RecogniserWait.h"
 #include "shell/WaitCursor.h"
@@ -35,7 +34,7 @@ CAnalysisCommands::CAnalysisCommands(CPageState& page, CDocumentNavigation& navi
       m_file(file),
       m_events(events),
       m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_user.Login(); },
-                                                           [this] { return KeepWaitingForRecogniser(); }))
+                                                           AskToKeepWaitingForRecogniser))
 {
 }
 
@@ -45,14 +44,6 @@ void CAnalysisCommands::Register(CCommandTable& table)
     const IDocumentEvents& events = m_events;
     table.Add({Cmd::AnalyzeLayout, "&Analyze Layout", CommandRules::Keys("Alt+A"), "Analyse the layout of the page",
                [this] { OnAnalyzeLayout(); }, [&page, &events] { return CommandRules::PageWork(page, events); }});
-}
-
-bool CAnalysisCommands::KeepWaitingForRecogniser() const
-{
-    // A user who already pressed Cancel is not asked whether to wait on.
-    const IProgress* running = m_running.load();
-    if (running && running->CancelRequested()) return false;
-    return OnInterfaceThread(AskToKeepWaitingForRecogniser);
 }
 
 CAnalysisCommands::~CAnalysisCommands() = default;
@@ -182,8 +173,6 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     const QString objectName = PageObjectName(documentName, pageNumber, m_navigation.GetPageCount());
 
     m_training.treeFilePath = m_training.TreeFileFor(m_user.Login());
-    std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
-    if (progress) progress->AllowCancel();
     // The settings and the page's path as they are when the run begins: it runs on the worker.
     PageAnalysis::CDecisionTreeTyper treeTyper(m_file.GetPageWorkPath(), m_training.namesFilePath, m_training);
     PageAnalysis::LayoutBuild build;
@@ -193,17 +182,14 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     build.objectName = objectName;
     Problems problems;
     Status built;
-    // Off the interface thread: the worker has the new layout and reads the reduced page,
-    // which nothing changes while the modal progress window is up.
-    RunOffInterfaceThread(progress.get(), [&](IProgress* worker) {
-        m_running = worker;
-        build.progress = worker;
+    // The worker has the new layout and reads the reduced page, which nothing changes while
+    // the work runs.
+    const WorkEnd end = RunLongWork(QStringLiteral("Analyze Layout"), [&](IProgress& worker) {
+        build.progress = &worker;
         built = PageAnalysis::BuildLayout(*layout, build, problems);
-        m_running = nullptr;
     });
-    const bool cancelled = progress && progress->CancelRequested();
+    const bool cancelled = end == WorkEnd::Cancelled;
     if (!built || cancelled) {
-        progress.reset();
         // Cancel: the page as it was, and nothing to tell.
         if (!cancelled) {
             ShowProblems(problems);
@@ -219,7 +205,6 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     }
     m_page.SetLayout(std::move(layout), true);
     m_page.SetLayoutModified(true);
-    progress.reset();
     ShowProblems(problems);
     const ViewMode mode = m_events.GetViewMode();
     if (layoutExisted && mode != ViewMode::Image && mode != ViewMode::Skew && mode != ViewMode::EditBasicBlocks)

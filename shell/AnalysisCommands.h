@@ -6,7 +6,6 @@
 
 #include "shell/ViewMode.h"
 
-#include <atomic>
 #include <memory>
 
 class CCommandTable;
@@ -47,9 +46,6 @@ public:
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
 private:
-    // Asked by the recogniser's runs on the analysis worker.
-    bool KeepWaitingForRecogniser() const;
-
     CPageState& m_page;
     CDocumentNavigation& m_navigation;
     const CDocumentUser& m_user;
@@ -62,6 +58,4 @@ private:
     std::unique_ptr<PageAnalysis::ICorrectionByRules> m_correctionByRules;
     // Lives with the document, so what it has told the user stays told.
     std::unique_ptr<CRecogniserCorrection> m_recogniser;
-    // The progress of the layout build running on the worker, else null.
-    std::atomic<IProgress*> m_running{nullptr};
 };

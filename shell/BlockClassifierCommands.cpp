@@ -11,6 +11,7 @@
 #include "shell/CommandTable.h"
 #include "shell/DocumentFile.h"
 #include "shell/DocumentUser.h"
+#include "shell/InterfaceThread.h"
 #include "shell/ProgressWindow.h"
 
 #include <QApplication>
@@ -168,25 +169,30 @@ CBlockClassifierCommands::Runner CBlockClassifierCommands::DefaultRunner()
 {
     return [](ClassifierRun run, const QString& path, const QString& namesFilePath, const CTrainingSetup& settings,
               CLayout* layout) {
-        // The window is application-modal while the run shows it: the run's steps repaint the
-        // program and let no other command start.
-        std::unique_ptr<CProgressWindow> window;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) window = std::make_unique<CProgressWindow>();
-        // The run's report shows in the report dialog.
+        // The run's report shows in the report dialog, opened on the interface thread.
         TreeReportViewer before = SetTreeReportViewer(nullptr);
         InstallTreeReportDialog();
-        CBlockClassifier classifier(path, namesFilePath, window.get());
+        TreeReportViewer dialog = SetTreeReportViewer(nullptr);
+        SetTreeReportViewer([dialog](const CTreeReport& report) { OnInterfaceThread([&] { dialog(report); }); });
         int answer = 0;
-        switch (run) {
-        case ClassifierRun::Update: answer = layout ? classifier.UpdateClassifier(*layout, settings) : 0; break;
-        case ClassifierRun::Batch: answer = classifier.LearnBatch(settings); break;
-        case ClassifierRun::Incremental: answer = classifier.LearnIncremental(settings); break;
-        case ClassifierRun::ErrorCorrection: answer = classifier.LearnErrorCorrection(settings); break;
-        case ClassifierRun::Test: answer = classifier.TestInstances(settings); break;
-        }
+        Problems problems;
+        // A Cancel lets the run end on its own; the tree files are written whole or not at all.
+        RunLongWork(
+            QStringLiteral("Decision tree"),
+            [&](IProgress& progress) {
+                CBlockClassifier classifier(path, namesFilePath, &progress);
+                switch (run) {
+                case ClassifierRun::Update: answer = layout ? classifier.UpdateClassifier(*layout, settings) : 0; break;
+                case ClassifierRun::Batch: answer = classifier.LearnBatch(settings); break;
+                case ClassifierRun::Incremental: answer = classifier.LearnIncremental(settings); break;
+                case ClassifierRun::ErrorCorrection: answer = classifier.LearnErrorCorrection(settings); break;
+                case ClassifierRun::Test: answer = classifier.TestInstances(settings); break;
+                }
+                problems = classifier.TakeProblems();
+            },
+            false);
         SetTreeReportViewer(std::move(before));
-        window.reset();
-        ShowProblems(classifier.TakeProblems());
+        ShowProblems(problems);
         return answer;
     };
 }

@@ -23,6 +23,7 @@
 #include "shell/DocumentUser.h"
 #include "shell/DocumentWindow.h"
 #include "shell/LayoutView.h"
+#include "shell/ProgressWindow.h"
 #include "shell/RecogniserWait.h"
 #include "store/ClassLabelRecords.h"
 #include "store/UtenteSet.h"
@@ -238,6 +239,29 @@ bool CClassificationCommands::WriteUnderstandingRules(const QString& className, 
 
 // ---- Classify and Understand -------------------------------------------------------------
 
+std::optional<RecognitionResult> CClassificationCommands::Recognize(CLayout& layout, const QString& name,
+                                                                    const LearningTask& task, int pageNumber,
+                                                                    int pageCount)
+{
+    const QString login = m_user.Login();
+    const QString documentClass = layout.GetDocumentClass();
+    QList<QStringList> labels;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
+        labels.append(layout.GetBlock(kLevelFrame2, i) ? layout.GetBlock(kLevelFrame2, i)->GetLabelList() : QStringList());
+    RecognitionResult result;
+    const WorkEnd end = RunLongWork(task.Name() + QStringLiteral(": ") + name, [&](IProgress&) {
+        CNaxoInterface naxo;
+        naxo.SetUser(login);
+        naxo.SetMode(QStringLiteral("Recog"));
+        result = m_recognize(naxo, name, layout, task, pageNumber, pageCount);
+    });
+    if (end == WorkEnd::Done) return result;
+    layout.SetDocumentClass(documentClass);
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2) && i < labels.size(); ++i)
+        if (CBlock* block = layout.GetBlock(kLevelFrame2, i)) block->SetLabels(labels[i]);
+    return std::nullopt;
+}
+
 void CClassificationCommands::OnClassify()
 {
     CLayout* layout = m_page.Layout();
@@ -248,11 +272,11 @@ void CClassificationCommands::OnClassify()
     if (!WriteClassificationRules(kNoClassifRules)) return;
 
     const QString login = m_user.Login();
-    CNaxoInterface naxo;
-    naxo.SetUser(login);
-    naxo.SetMode(QStringLiteral("Recog"));
-    const RecognitionResult result = m_recognize(naxo, name, *layout, LearningTask::Classification(), index, pageCount);
+    const std::optional<RecognitionResult> recognised =
+        Recognize(*layout, name, LearningTask::Classification(), index, pageCount);
     RemoveRuleFile(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login));
+    if (!recognised) return;
+    const RecognitionResult& result = *recognised;
     // A run that gave no answer changes nothing of the page.
     if (!result.error.isEmpty()) {
         Stop(result.error);
@@ -282,13 +306,13 @@ void CClassificationCommands::OnUnderstand()
     if (!WriteUnderstandingRules(className, true)) return;
 
     const QString login = m_user.Login();
-    CNaxoInterface naxo;
-    naxo.SetUser(login);
-    naxo.SetMode(QStringLiteral("Recog"));
-    const RecognitionResult result = m_recognize(naxo, name, *layout, LearningTask::Understanding(), index + 1, pageCount);
+    const std::optional<RecognitionResult> recognised =
+        Recognize(*layout, name, LearningTask::Understanding(), index + 1, pageCount);
     QStringList chain;
     if (LearnerFiles::ClassChain(login, className, chain))
         RemoveRuleFile(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain));
+    if (!recognised) return;
+    const RecognitionResult& result = *recognised;
     if (!result.error.isEmpty()) {
         Stop(result.error);
         return;

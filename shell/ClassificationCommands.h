@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CCommandTable;
 class CDocumentNavigation;
@@ -72,6 +73,10 @@ private:
     bool WriteClassificationRules(const QString& emptyMessage);
     bool WriteUnderstandingRules(const QString& className, bool namedMessage);
     void RulesRun(const QString& login, const QString& operation);
+    // One recognition of the page for the task, run on the worker with progress and Cancel;
+    // nothing after a Cancel, which leaves the layout's class and labels as they were.
+    std::optional<RecognitionResult> Recognize(CLayout& layout, const QString& name, const LearningTask& task,
+                                               int pageNumber, int pageCount);
 
     // The layout changed (and the command rules may answer otherwise).
     void SetLayoutModified();

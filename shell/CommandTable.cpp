@@ -1,6 +1,7 @@
 #include "shell/CommandTable.h"
 
 #include "platform/PromptService.h"
+#include "shell/ProgressWindow.h"
 
 #include <QAction>
 
@@ -71,7 +72,8 @@ void CCommandTable::Update()
 bool CCommandTable::Run(int id)
 {
     auto it = m_commands.constFind(id);
-    if (it == m_commands.cend()) return false;
+    // One command at a time: none starts while another's long work runs.
+    if (it == m_commands.cend() || IsLongOperationRunning()) return false;
     if (it->spec.administratorOnly && !(m_isAdministrator && m_isAdministrator())) {
         // The menu hides nothing from a stale toolbar or a shortcut: ask again here.
         ShowMessage(QStringLiteral("This command is reserved to administrators."), PromptIcon::Stop);

@@ -14,7 +14,6 @@
 #include "shell/DocumentUser.h"
 #include "shell/DocumentWindow.h"
 #include "shell/ProgressWindow.h"
-#include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/CreateModifyDocumentDlg.h"
@@ -161,13 +160,15 @@ void CDocumentCommands::OnSaveLayout()
         // A failed write keeps the modified mark and the stored copy as they were.
         Status saved;
         Problems problems;
-        {
-            WaitCursor wait;
-            std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
-            CLayoutStore store(Db::ThreadConnection(), progress.get());
-            saved = store.Resave(*current);
-            problems = store.TakeProblems();
-        }
+        // One transaction written whole: the save offers no Cancel.
+        RunLongWork(
+            QStringLiteral("Saving the layout"),
+            [&](IProgress& progress) {
+                CLayoutStore store(Db::ThreadConnection(), &progress);
+                saved = store.Resave(*current);
+                problems = store.TakeProblems();
+            },
+            false);
         ShowProblems(problems);
         if (!ShowIfFailed(saved)) return;
     } catch (const VeltraError& error) {

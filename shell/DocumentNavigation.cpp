@@ -12,7 +12,6 @@
 #include "shell/DocumentUser.h"
 #include "shell/PageState.h"
 #include "shell/ProgressWindow.h"
-#include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 
@@ -22,27 +21,37 @@
 namespace {
 
 // The page's stored layout with its corrections applied again, or nullptr when it cannot
-// be loaded (the failure is reported).
-std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& document, int pageNumber, int pageCount)
+// be loaded (the failure is reported) or the user cancelled the loading (`cancelled`).
+std::unique_ptr<CLayout> LoadPageLayout(const QString& login, const QString& document, int pageNumber, int pageCount,
+                                        bool& cancelled)
 {
     auto layout = std::make_unique<CLayout>();
     layout->SetPageNumber(pageNumber);
     layout->SetDocumentName(document);
     layout->SetPageCount(pageCount);
     layout->SetUserName(login);
+    // Read on the worker through its own connection, the corrections applied there too; a
+    // Cancel leaves the page without its stored layout.
+    int loaded = 0;
+    Problems problems;
+    WorkEnd end = WorkEnd::Done;
     try {
-        {
-            WaitCursor wait;
-            std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
-            if (CLayoutStore(Db::ThreadConnection(), progress.get()).Load(*layout) != 1) return nullptr;
-        }
-        const QStringList operations = layout->GetCorrections();
-        for (const QString& operation : operations)
-            ShowProblems(layout->ApplyCorrection(0, operation, layout->GetRegionRows(), layout->GetRegionCols()));
+        end = RunLongWork(QStringLiteral("Loading the layout of page %1").arg(pageNumber), [&](IProgress& progress) {
+            loaded = CLayoutStore(Db::ThreadConnection(), &progress).Load(*layout);
+            if (loaded != 1) return;
+            const QStringList operations = layout->GetCorrections();
+            for (const QString& operation : operations)
+                for (Problem& problem :
+                     layout->ApplyCorrection(0, operation, layout->GetRegionRows(), layout->GetRegionCols()))
+                    problems.push_back(std::move(problem));
+        });
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
         return nullptr;
     }
+    cancelled = end == WorkEnd::Cancelled;
+    if (cancelled || loaded != 1) return nullptr;
+    ShowProblems(problems);
     return layout;
 }
 
@@ -127,9 +136,13 @@ void CDocumentNavigation::ReadStoredLayout(int pageNumber)
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
     }
-    // A layout that cannot be loaded leaves its page without one.
-    if (auto layout = LoadPageLayout(login, m_documentName, pageNumber, GetPageCount()))
+    // A layout that cannot be loaded leaves its page without one; a cancelled loading is
+    // tried again when the page is shown next.
+    bool cancelled = false;
+    if (auto layout = LoadPageLayout(login, m_documentName, pageNumber, GetPageCount(), cancelled))
         m_pageLayouts->push_back(std::move(layout));
+    else if (cancelled)
+        m_unreadPages[index] = true;
 }
 
 void CDocumentNavigation::Open(const QString& name, const QStringList& pages)

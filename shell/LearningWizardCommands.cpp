@@ -1,7 +1,9 @@
 // Start Learning Process and Start Recognition Process: the wizards get the program's
 // running learner runs, the document's Open Document dialog for the prepare-process dialog's
-// Include, and the progress window for recognition runs.
+// Include, and the worker with its progress window for the recognition runs and the writing
+// of training and test files.
 #include "processes/dialogs/LearningWizards.h"
+#include "shell/InterfaceThread.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
@@ -27,10 +29,10 @@ WizardContext ContextOf(CVeltraApp& app)
         if (!chosen) return std::nullopt;
         return chosen->name;
     };
-    QWidget* owner = app.GetMainFrame();
-    context.progress = [owner] {
-        return std::unique_ptr<IProgress>(std::make_unique<CProgressWindow>(owner, QStringLiteral("Recognition")));
+    context.runLong = [](const QString& text, const std::function<void(IProgress&)>& work) {
+        return RunLongWork(text, work) == WorkEnd::Done;
     };
+    context.onInterfaceThread = [](const std::function<void()>& ask) { OnInterfaceThread(ask); };
     return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "layout/Block.h"
 #include "layout/Layout.h"
+#include "layout/PageImage.h"
 #include "output/OcrDriver.h"
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/PromptService.h"
@@ -26,10 +27,6 @@ COcrCommands::COcrCommands(CPageState& page, const CDocumentUser& user, IDocumen
 {
     ShowDriverProblems();
     m_driver->SetExecutable(Settings::Text(SettingsKey::OcrExecutable, m_driver->GetExecutable()));
-    m_driver->SetProgressFactory([]() -> std::unique_ptr<IProgress> {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-        return std::make_unique<CProgressWindow>();
-    });
 }
 
 COcrCommands::~COcrCommands()
@@ -94,12 +91,42 @@ bool COcrCommands::IsOcrEnabled() const
     return false;
 }
 
+namespace {
+
+// The texts of a level's blocks, to give back what a cancelled reading wrote.
+QStringList TextsOf(const CLayout& layout, int level)
+{
+    QStringList texts;
+    for (int i = 0; i < layout.GetBlockCount(level); ++i)
+        texts.append(layout.GetBlock(level, i) ? layout.GetBlock(level, i)->GetText() : QString());
+    return texts;
+}
+
+void PutTexts(CLayout& layout, int level, const QStringList& texts)
+{
+    for (int i = 0; i < layout.GetBlockCount(level) && i < texts.size(); ++i)
+        if (CBlock* block = layout.GetBlock(level, i)) block->SetText(texts[i]);
+}
+
+}  // namespace
+
 void COcrCommands::OnOcr()
 {
     m_driver->SetWorkDir(m_user.DocFolder());
     if (!RunOcrSetup()) return;
     CLayout* layout = m_page.Layout();
-    const int read = layout ? m_driver->RecognizeLayout(layout, m_page.Image()) : 0;
+    if (!layout) return;
+    const QStringList before = TextsOf(*layout, 4);
+    int read = 0;
+    CPageImage* image = m_page.Image();
+    const WorkEnd end = RunLongWork(QStringLiteral("OCR"), [&](IProgress& progress) {
+        read = m_driver->RecognizeLayout(layout, image, &progress);
+    });
+    if (end == WorkEnd::Cancelled) {
+        PutTexts(*layout, 4, before);
+        m_driver->TakeProblems();
+        return;
+    }
     ShowDriverProblems();
     if (read != 1) return;
     SetLayoutModified();
@@ -147,7 +174,17 @@ void COcrCommands::OcrBlock(int level, int index)
     CBlock* block = layout->GetBlock(level, index);
     if (!block) return;
     m_driver->SetWorkDir(m_user.DocFolder());
-    m_driver->RecognizeBlock(block, m_page.Image(), nullptr);
+    const QString before = block->GetText();
+    CPageImage* image = m_page.Image();
+    const WorkEnd end = RunLongWork(QStringLiteral("OCR"), [&](IProgress& progress) {
+        progress.SetRange(0, COcrDriver::kStepsPerBlock, 1);
+        m_driver->RecognizeBlock(block, image, &progress);
+    });
+    if (end == WorkEnd::Cancelled) {
+        block->SetText(before);
+        m_driver->TakeProblems();
+        return;
+    }
     ShowDriverProblems();
     SetLayoutModified();
 }

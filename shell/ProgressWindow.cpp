@@ -1,29 +1,28 @@
 #include "shell/ProgressWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QPushButton>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
-#include <QWindow>
 #include <atomic>
 #include <exception>
 
 namespace {
 
 std::atomic<int> g_openWindows{0};
+std::function<void(CProgressWindow&)> g_shownHook;
 
-QWidget* MainWindow()
+QMainWindow* MainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w)) return w;
+        if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
     return nullptr;
 }
 
@@ -37,6 +36,11 @@ constexpr int kButtonHeight = 23;
 bool IsLongOperationRunning()
 {
     return g_openWindows.load() > 0;
+}
+
+void SetLongWorkShownHook(std::function<void(CProgressWindow&)> hook)
+{
+    g_shownHook = std::move(hook);
 }
 
 CProgressWindow::CProgressWindow(QWidget* owner, const QString& title, bool /*smooth*/)
@@ -118,34 +122,12 @@ int CProgressWindow::SetPos(int position)
     const int previous = m_bar->value();
     // The bar stops at its ends; the caption may read more than 100%.
     m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
-    PaintNow(m_bar);
     return previous;
 }
 
 void CProgressWindow::SetText(const QString& text)
 {
     m_text->setText(text.left(511));
-    PaintNow(m_text);
-}
-
-void CProgressWindow::Show()
-{
-    show();
-    // The window manager maps the window a little later; until the screen has exposed it
-    // nothing can be painted, so wait for that (briefly: a screen that never exposes it
-    // must not hold the work up).
-    QElapsedTimer waited;
-    waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!windowHandle()->isExposed()) QThread::msleep(5);
-    }
-    PaintNow(this);
-}
-
-void CProgressWindow::PaintNow(QWidget* part)
-{
-    if (isVisible() && windowHandle() && windowHandle()->isExposed()) part->repaint();
 }
 
 void CProgressWindow::AllowCancel()
@@ -184,22 +166,6 @@ int CProgressWindow::BarValue() const
     return m_bar->value();
 }
 
-void CProgressWindow::PeekAndPump(bool focusOnly)
-{
-    if (focusOnly && !hasFocus()) setFocus();
-    // Shown, the window is modal and Qt keeps input from other windows; hidden, input
-    // waits until the operation has returned.
-    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-}
-
-std::unique_ptr<CProgressWindow> ShowProgressWindow()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    auto window = std::make_unique<CProgressWindow>();
-    window->Show();
-    return window;
-}
-
 namespace {
 
 // The worker's side of a progress window: every report is queued to the window, which
@@ -219,16 +185,10 @@ public:
     {
         Post([text](CProgressWindow& w) { w.SetText(text); });
     }
-    // The interface thread is free to paint on its own.
-    void PeekAndPump() override {}
-    void Show() override
-    {
-        Post([](CProgressWindow& w) { w.Show(); });
-    }
-    void Hide() override
-    {
-        Post([](CProgressWindow& w) { w.Hide(); });
-    }
+    // The window stays up for the whole work; the work's own showing and hiding are no
+    // business of the worker.
+    void Show() override {}
+    void Hide() override {}
     bool CancelRequested() const override { return m_window->CancelRequested(); }
 
 private:
@@ -246,23 +206,66 @@ private:
     CProgressWindow* m_window;
 };
 
+// The progress of the work under way on this thread, for a long work started inside it.
+thread_local IProgress* t_running = nullptr;
+
+// The page view keeps the picture it has while the work runs: it would otherwise read the
+// model the work is changing whenever the screen asks it to paint.
+class StillView {
+public:
+    StillView()
+    {
+        QMainWindow* main = MainWindow();
+        m_view = main ? main->centralWidget() : nullptr;
+        if (m_view && m_view->updatesEnabled())
+            m_view->setUpdatesEnabled(false);
+        else
+            m_view = nullptr;
+    }
+    ~StillView()
+    {
+        if (m_view) m_view->setUpdatesEnabled(true);
+    }
+    StillView(const StillView&) = delete;
+    StillView& operator=(const StillView&) = delete;
+
+private:
+    QPointer<QWidget> m_view;
+};
+
 }  // namespace
 
-void RunOffInterfaceThread(CProgressWindow* window, const std::function<void(IProgress*)>& work)
+WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& work, bool cancellable)
 {
-    if (!window) {
-        work(nullptr);
-        return;
+    if (t_running) {
+        work(*t_running);
+        return t_running->CancelRequested() ? WorkEnd::Cancelled : WorkEnd::Done;
     }
-    QueuedProgress progress(*window);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        NullProgress none;
+        work(none);
+        return WorkEnd::Done;
+    }
+    CProgressWindow window;
+    if (cancellable) window.AllowCancel();
+    window.SetText(text);
+    StillView still;
+    // The interface thread paints the window as soon as the event loop below turns.
+    window.show();
+    if (g_shownHook) g_shownHook(window);
+
+    QueuedProgress progress(window);
     std::exception_ptr failure;
     QEventLoop waiting;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        ScopedThreadWork current(progress);
+        t_running = &progress;
         try {
-            work(&progress);
+            work(progress);
         } catch (...) {
             failure = std::current_exception();
         }
+        t_running = nullptr;
     }));
     QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
@@ -270,7 +273,8 @@ void RunOffInterfaceThread(CProgressWindow* window, const std::function<void(IPr
     // questions, while user input reaches only the window and its Cancel.
     waiting.exec();
     worker->wait();
-    // Reports still queued reach the window before the caller goes on.
-    QCoreApplication::sendPostedEvents(window);
+    // Reports still queued reach the window before it goes.
+    QCoreApplication::sendPostedEvents(&window);
     if (failure) std::rethrow_exception(failure);
+    return window.CancelRequested() ? WorkEnd::Cancelled : WorkEnd::Done;
 }

@@ -1,6 +1,12 @@
-// The small captioned window long operations show while they run: a text line, a bar and
-// the caption "<title> [<percent>%]". While it is shown it is application-modal, so the
-// pumping between steps repaints the program but lets no user input reach other windows.
+// The small captioned window long operations show while they run: a text line, a bar, the
+// caption "<title> [<percent>%]" and Cancel. While it is shown it is application-modal, so
+// the program keeps painting but no user input reaches other windows.
+//
+// Every command that may take longer than a blink runs its work through RunLongWork: on a
+// worker thread, while the window says what is being done and the interface thread stays
+// free to paint. Whatever the work asks of the user goes through OnInterfaceThread
+// (shell/InterfaceThread.h); database work on the worker uses the worker's own connection
+// (Db::ThreadConnection). Nothing pumps the event loop from inside a piece of work.
 #pragma once
 
 #include "platform/Progress.h"
@@ -36,13 +42,8 @@ public:
     int GetPos() const { return m_position; }
     // Texts longer than 511 characters are cut.
     void SetText(const QString& text) override;
-    void PeekAndPump() override { PeekAndPump(false); }
-    // Shows the window and paints it at once: the work that follows may not pump events for
-    // a while, and a window the screen has not exposed yet would stay blank until it does.
-    void Show() override;
+    void Show() override { show(); }
     void Hide() override { hide(); }
-    // focusOnly: keep the keyboard focus here too.
-    void PeekAndPump(bool focusOnly);
 
     // Gives the window a Cancel button (and Esc): the operation is asked to stop.
     void AllowCancel();
@@ -57,8 +58,6 @@ protected:
 private:
     void SetWindowSize(int lines, int width);
     void RequestCancel();
-    // Paints what changed now rather than at the next pump.
-    void PaintNow(QWidget* part);
 
     QLabel* m_text;
     QProgressBar* m_bar;
@@ -73,16 +72,25 @@ private:
     QString m_title;
 };
 
-// A progress window shown for an operation the caller runs at once; null when the program
-// has no screen (a model test), where the operation reports to no window.
-std::unique_ptr<CProgressWindow> ShowProgressWindow();
+// How a long piece of work ended for its command.
+enum class WorkEnd {
+    Done,       // the work ran to its end
+    Cancelled,  // the user pressed Cancel: the command keeps nothing of what the work made
+};
 
-// Runs `work` on a worker thread while `window` shows its progress and the interface stays
-// painted; returns once the work has ended (an exception it threw is thrown again here).
-// The work reports through the IProgress it is given, which passes everything on to the
-// window on the interface thread and tells it when Cancel was pressed; without a window
-// (no screen) the work runs at once with no progress.
-void RunOffInterfaceThread(CProgressWindow* window, const std::function<void(IProgress*)>& work);
+// Runs `work` on the worker thread while the progress window, with Cancel unless
+// `cancellable` is false, shows `text` and whatever the work reports; returns once the work
+// has ended (an exception it threw is thrown again here). While it runs no other command
+// starts, and the page view keeps its picture: the work may change what the view would
+// read. The work's progress answers CancelRequested once Cancel was pressed, and so does
+// ThreadWorkCancelled for the waits deep in the model. Called from inside another long
+// work (on its worker), the work runs at once as part of it. Without a screen (a model
+// test) the work runs at once on the calling thread.
+WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& work, bool cancellable = true);
 
-// True while any progress window exists: a long operation is running.
+// True while a long work runs (any progress window exists).
 bool IsLongOperationRunning();
+
+// For tests: called on the interface thread with the window of each long work once it is
+// shown, before the work starts (pressing Cancel there cancels the work before it begins).
+void SetLongWorkShownHook(std::function<void(CProgressWindow&)> hook);

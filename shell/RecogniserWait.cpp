@@ -1,9 +1,14 @@
 #include "shell/RecogniserWait.h"
 
+#include "platform/Progress.h"
 #include "platform/PromptService.h"
+#include "shell/InterfaceThread.h"
 
 bool AskToKeepWaitingForRecogniser()
 {
-    return Prompt().MessageBox(QStringLiteral("RecogOutput.dat not generated!"), kAppCaption, PromptIcon::None,
-                               PromptButtons::RetryCancel) == PromptAnswer::Retry;
+    if (ThreadWorkCancelled()) return false;
+    return OnInterfaceThread([] {
+        return Prompt().MessageBox(QStringLiteral("RecogOutput.dat not generated!"), kAppCaption, PromptIcon::None,
+                                   PromptButtons::RetryCancel) == PromptAnswer::Retry;
+    });
 }

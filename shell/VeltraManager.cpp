@@ -237,17 +237,15 @@ bool CVeltraManager::OnOpenDocument(const QString& path)
     SetViewMode(ViewMode::Image);
     UpdateAllViews();
     try {
-        WaitCursor wait;
         auto image = std::make_unique<CPageImage>();
-        std::unique_ptr<CProgressWindow> progress = ShowProgressWindow();
-        const Status loaded = image->LoadFromArchive(file, progress.get());
-        if (loaded) {
+        Status loaded;
+        // A Cancel opens no page.
+        const WorkEnd end = RunLongWork(QStringLiteral("Loading ") + QFileInfo(path).fileName(),
+                                        [&](IProgress& progress) { loaded = image->LoadFromArchive(file, &progress); });
+        if (end == WorkEnd::Done && loaded)
             m_page.SetImage(std::move(image));
-        } else {
-            progress.reset();
-            wait.Restore();
+        else if (end == WorkEnd::Done)
             ShowProblem(loaded.problem());
-        }
     } catch (const VeltraError& error) {
         DeleteContents();
         ShowMessage(error.text());

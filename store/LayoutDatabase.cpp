@@ -166,13 +166,11 @@ int CLayoutStore::Save(CLayout& layout, qint64 pageId)
 
     m_progress->StepIt();
     m_progress->SetText(PhaseText(layout, "\nSave Section, Column, Basic Block"));
-    m_progress->PeekAndPump();
     CImmaginePaginaSet(m_db).SetImageSize(layout.GetFileName(), layout.GetImageWidth(), layout.GetImageLength());
     if (layout.GetPageNumber() == 1) SaveDocumentClass(layout, m_db);
 
     m_progress->StepIt();
     m_progress->SetText(PhaseText(layout, "\nSave Line, SetOfLine, Frame1, Frame2"));
-    m_progress->PeekAndPump();
     if (!layout.GetCorrections().isEmpty()) COpCorrectionSet(m_db).SaveOperations(pageId, layout.GetCorrections());
     FaultPoint::Reach("layout-save:levels");
     SaveLevels(layout, m_db, pageId, m_problems);

@@ -189,7 +189,6 @@ Db::BusyWait ProgressBusyWait(IProgress& progress, int maxWaitMs)
     return [&progress, maxWaitMs](int waitedMs) {
         if (waitedMs >= maxWaitMs || progress.CancelRequested()) return false;
         progress.SetText(QStringLiteral("Waiting for the database: another program is writing to it..."));
-        progress.PeekAndPump();
         return true;
     };
 }

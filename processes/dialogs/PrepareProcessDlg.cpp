@@ -1,8 +1,10 @@
 #include "processes/dialogs/PrepareProcessDlg.h"
 
 #include "platform/LearningTask.h"
+#include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
+#include "relational/LearnerFiles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +107,16 @@ void CPrepareProcessDlg::OnOK()
         m_pass = std::make_unique<CPreparePass>(m_request, *m_store, *m_workDocument);
     }
     for (;;) {
-        const CPreparePass::Outcome outcome = m_pass->Run(m_documents);
+        CPreparePass::Outcome outcome;
+        const bool written = m_context.RunLong(QStringLiteral("Writing the examples of ") + m_request.taskFile,
+                                               [&](IProgress&) { outcome = m_pass->Run(m_documents); });
+        if (!written) {
+            // Cancel: the task file goes again and the dialog stays, as before OK.
+            m_pass.reset();
+            if (auto removed = LearnerFiles::Remove(m_request.taskFile); !removed)
+                ShowMessage(removed.error(), PromptIcon::Stop);
+            return;
+        }
         ShowProblems(outcome.problems);
         if (!outcome.allUnclassified) break;
         // Nothing could be written: one more document may be chosen, and only it is written.

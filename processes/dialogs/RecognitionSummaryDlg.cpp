@@ -48,16 +48,25 @@ void CRecognitionSummaryDlg::OnStartProcess()
 {
     std::unique_ptr<IPrepareStore> store = m_context.store ? m_context.store() : DatabasePrepareStore();
     CRecognitionRun run(*store, m_context.workDocument);
-    std::unique_ptr<IProgress> progress = m_context.progress ? m_context.progress() : nullptr;
-    if (progress) progress->Show();
+    // The question is the user's, asked on the interface thread; a cancelled run is not asked.
     const RecogniserProcess::KeepWaiting keepWaiting =
         m_context.keepWaiting ? m_context.keepWaiting : RecogniserProcess::KeepWaiting([this] {
-            return ShowMessage(m_request.reportFile + QStringLiteral(" not generated!"), PromptIcon::Exclamation,
-                               PromptButtons::RetryCancel) == PromptAnswer::Retry;
+            if (ThreadWorkCancelled()) return false;
+            bool retry = false;
+            m_context.Ask([&] {
+                retry = ShowMessage(m_request.reportFile + QStringLiteral(" not generated!"), PromptIcon::Exclamation,
+                                    PromptButtons::RetryCancel) == PromptAnswer::Retry;
+            });
+            return retry;
         });
-    const Status status = run.Run(m_request, keepWaiting, progress.get(), m_context.recogniserWaitMs);
-    if (progress) progress->Hide();
-    progress.reset();
+    Status status;
+    const bool ran = m_context.RunLong(QStringLiteral("Recognition: ") + m_request.testFile, [&](IProgress& progress) {
+        status = run.Run(m_request, keepWaiting, &progress, m_context.recogniserWaitMs);
+    });
+    if (!ran) {
+        run.TakeProblems();
+        return;
+    }
     ShowProblems(run.TakeProblems());
     if (!ShowIfFailed(status)) return;
     m_list->addItems({QStringLiteral("              END OF RECOGNITION PROCESS!!!"), QString()});

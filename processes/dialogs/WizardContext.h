@@ -31,9 +31,13 @@ struct WizardContext {
     };
     // The stored documents; by default the database's.
     std::function<std::unique_ptr<IPrepareStore>()> store = [] { return DatabasePrepareStore(); };
-    // A progress display for the recognition run, shown while it runs; may answer null.
-    std::function<std::unique_ptr<IProgress>()> progress;
-    // Asked each time the recogniser has not ended within one wait.
+    // Runs a long piece of a wizard's work (the recognition run, the writing of a training or
+    // test file) with progress and Cancel; false when the user cancelled. Empty: the work
+    // runs at once with no progress.
+    std::function<bool(const QString& text, const std::function<void(IProgress&)>& work)> runLong;
+    // Puts what such a work asks of the user to the user on the interface thread. Empty: at once.
+    std::function<void(const std::function<void()>& ask)> onInterfaceThread;
+    // Asked each time the recogniser has not ended within one wait (on the work's thread).
     RecogniserProcess::KeepWaiting keepWaiting;
     int recogniserWaitMs = RecogniserProcess::kWaitMs;
     // Runs the prepare-process dialog; true when it ended with OK. Empty: the dialog itself.
@@ -41,4 +45,8 @@ struct WizardContext {
 
     // Runs `prepare`, or the prepare-process dialog over the parent.
     bool Prepare(const PrepareRequest& request) const;
+    // Runs `work` through runLong, or at once; false when cancelled.
+    bool RunLong(const QString& text, const std::function<void(IProgress&)>& work) const;
+    // Runs `ask` through onInterfaceThread, or at once.
+    void Ask(const std::function<void()>& ask) const;
 };

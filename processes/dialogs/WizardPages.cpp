@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "processes/ActiveProcessList.h"
+#include "platform/Progress.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
 #include "processes/dialogs/SummaryFrame.h"
 #include "relational/ClassTree.h"
@@ -126,6 +127,22 @@ bool WizardContext::Prepare(const PrepareRequest& request) const
     if (prepare) return prepare(request);
     CPrepareProcessDlg dialog(*this, request, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool WizardContext::RunLong(const QString& text, const std::function<void(IProgress&)>& work) const
+{
+    if (runLong) return runLong(text, work);
+    NullProgress none;
+    work(none);
+    return true;
+}
+
+void WizardContext::Ask(const std::function<void()>& ask) const
+{
+    if (onInterfaceThread)
+        onInterfaceThread(ask);
+    else
+        ask();
 }
 
 // ---- CWizardPage ----

@@ -28,7 +28,6 @@ public:
     void SetRange(int lower, int upper, int step) override { ranges.push_back({lower, upper, step}); }
     void StepIt() override { ++steps; }
     void SetText(const QString& text) override { texts << text; }
-    void PeekAndPump() override {}
     void Show() override { shown = true; }
     void Hide() override { shown = false; }
 

@@ -58,10 +58,8 @@ public:
     void SetRange(int lower, int upper, int step) override { range = {lower, upper, step}; }
     void StepIt() override { ++steps; }
     void SetText(const QString& t) override { text = t; }
-    void PeekAndPump() override { ++pumps; }
     std::vector<int> range;
     int steps = 0;
-    int pumps = 0;
     QString text;
 };
 
@@ -140,7 +138,6 @@ TEST_F(PageImageTest, ReportsEveryProgressStep)
     ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png")), &progress).ok());
     EXPECT_EQ(progress.range, (std::vector<int>{0, 7, 1}));
     EXPECT_EQ(progress.steps, 7);
-    EXPECT_EQ(progress.pumps, 7);
     EXPECT_EQ(progress.text, "Image loading...");
 }
 

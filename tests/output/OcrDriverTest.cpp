@@ -292,25 +292,4 @@ TEST_F(OcrDriverTest, OneBlockWithoutProgressGetsItsOwnThatEndsAtItsRange)
     EXPECT_EQ(seen->texts.last(), QStringLiteral("Ended OCR process"));
 }
 
-TEST_F(OcrDriverTest, TheProgressIsPumpedWithTheReadingStepShownWhileTheEngineReads)
-{
-    for (const bool small : {false, true}) {
-        SCOPED_TRACE(small);
-        for (const bool fails : {false, true}) {
-            fake().failCall = fails ? (small ? "RecognizeBlocks" : "Recognize") : "";
-            RecordingProgress progress;
-            progress.SetRange(0, COcrDriver::kStepsPerBlock, 1);
-            CLayout layout;
-            m_driver->RecognizeBlock(AddFrame2(layout, small ? Rect(10, 10, 30, 20) : Rect(10, 10, 200, 60)),
-                                    m_page.get(), &progress);
-            const QString reading =
-                small ? QStringLiteral("OCR: Reading small block...") : QStringLiteral("OCR: Reading...");
-            // One pump for each of the fake engine's three reports, then the next step's.
-            EXPECT_EQ(progress.pumpedAt.count(reading), 3 + 1) << progress.pumpedAt.join('|').toStdString();
-            EXPECT_FALSE(fake().progressCallbackSet);
-            m_driver->TakeProblems();
-        }
-    }
-}
-
 }  // namespace

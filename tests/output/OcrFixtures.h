@@ -87,16 +87,10 @@ public:
         if (lower + steps * step > upper) ++pastEnd;
     }
     void SetText(const QString& text) override { texts.append(text); }
-    void PeekAndPump() override
-    {
-        ++pumps;
-        pumpedAt.append(texts.isEmpty() ? QString() : texts.last());
-    }
     void Show() override { ++shown; }
 
-    int lower = 0, upper = 0, step = 0, steps = 0, pumps = 0, shown = 0, pastEnd = 0;
+    int lower = 0, upper = 0, step = 0, steps = 0, shown = 0, pastEnd = 0;
     QStringList texts;
-    QStringList pumpedAt;  // the text shown at each pump
 };
 
 }  // namespace ocrtest

@@ -30,7 +30,6 @@ public:
     }
     void StepIt() override { log << QStringLiteral("step"); }
     void SetText(const QString& text) override { log << text; }
-    void PeekAndPump() override {}
     // The user presses Cancel once the window shows `cancelAt`.
     bool CancelRequested() const override { return !cancelAt.isEmpty() && log.contains(cancelAt); }
     QStringList log;

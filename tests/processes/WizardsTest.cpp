@@ -1,6 +1,7 @@
 // The two wizards driven as a user drives them, page by page, with the prepare-process dialog
 // and the learner replaced by stand-ins; and the prepare-process dialog itself.
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/dialogs/LearningWizards.h"
@@ -277,6 +278,57 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
                            "You have selected one or more documents that are duplicated:\nthey will not be included!",
                            "ERROR!\nAll selected files cannot be used for training\nsince they are not classified,so "
                            "try again for selection!"}));
+}
+
+// The work a wizard runs long, as the shell's worker runs it after the user pressed Cancel
+// or let it run.
+class WorkRun : public IProgress {
+public:
+    explicit WorkRun(bool cancelled) : m_cancelled(cancelled) {}
+    void SetRange(int, int, int) override {}
+    void StepIt() override {}
+    void SetText(const QString&) override {}
+    bool CancelRequested() const override { return m_cancelled; }
+
+private:
+    bool m_cancelled;
+};
+
+TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnotherTry)
+{
+    auto store = std::make_shared<FakeStore>();
+    store->documents["memo"] = {{true, "note"}};
+    const QString file = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, "root");
+    QStringList calls;
+    m_context.store = [store] { return std::unique_ptr<IPrepareStore>(std::make_unique<FakeStore>(*store)); };
+    m_context.workDocument = [&](const QString&) {
+        return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
+    };
+    m_context.chooseDocument = [](const QString&) -> std::optional<QString> { return QStringLiteral("memo"); };
+    std::deque<bool> cancels{true, false};
+    QStringList said;
+    m_context.runLong = [&](const QString& text, const std::function<void(IProgress&)>& work) {
+        said.append(text);
+        WorkRun run(cancels.front());
+        cancels.pop_front();
+        const ScopedThreadWork thread(run);
+        work(run);
+        return !run.CancelRequested();
+    };
+    CPrepareProcessDlg dialog(m_context, {"Classification", "root", true, {}, file});
+    bool openAfterCancel = false;
+    ModalScript script;
+    script.Then(Page([&](QDialog& d) {
+        Press(d, CPrepareProcessDlg::kIdInclude);
+        Press(d, CPrepareProcessDlg::kIdOk);
+        openAfterCancel = d.isVisible() && calls.isEmpty() && !QFile::exists(file);
+        Press(d, CPrepareProcessDlg::kIdOk);
+    }));
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(said, QStringList({"Writing the examples of " + file, "Writing the examples of " + file}));
+    EXPECT_EQ(calls, QStringList({"classification memo"}));
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << Joined(m_prompt.texts());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/store/ModalScript.h"
@@ -286,6 +287,41 @@ TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
     script.Then(ModalScript::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
     EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+}
+
+TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
+    CClassesSet(db()).SetUnderRules("user1", "Letter", "rule.\n");
+    Doc().SetLayoutModified(0);
+    const QString status = Frame().StatusMessage();
+    // The recogniser answers, and changes the page, as the user presses Cancel.
+    FakeRecognizer({QString(), {"memo"}}, [](CLayout& layout) {
+        EXPECT_TRUE(longwork::PressCancel());
+        layout.SetDocumentClass("memo");
+        layout.GetBlock(kLevelFrame2, 0)->SetLabels({"Date"});
+        layout.GetBlock(kLevelFrame2, 1)->SetLabels({"Sender"});
+    });
+    for (const int command : {int(Cmd::Classify), int(Cmd::Understand)}) {
+        SCOPED_TRACE(command);
+        const int calls = int(m_calls.size());
+        EXPECT_TRUE(Commands().Run(command));
+        EXPECT_EQ(int(m_calls.size()), calls + 1);
+        EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 0)->GetLabelList(), QStringList{"Sender"});
+        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"undefined"});
+        EXPECT_EQ(Doc().IsLayoutModified(), 0);
+        EXPECT_FALSE(Doc().IsUnderstood());
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+        EXPECT_EQ(Frame().StatusMessage(), status);
+        // The run's rule file goes all the same.
+        EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
+        EXPECT_FALSE(
+            QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"})));
+    }
 }
 
 TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)

@@ -17,6 +17,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/shell/TestTypers.h"
@@ -346,6 +347,30 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "fresh");
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+}
+
+TEST_F(DocumentPages, CancelWhileAPageLoadsShowsNeitherItsImageNorItsLayoutUntilItIsShownAgain)
+{
+    Start("user1");
+    StoreDocument("user1", "trio", 3, {2});
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    {
+        longwork::CancelEveryWork cancel;
+        EXPECT_TRUE(Commands().Run(Cmd::NextPage));
+        EXPECT_EQ(cancel.cancelled, 2);  // the stored layout, then the image
+    }
+    EXPECT_EQ(Doc().GetCurrentPageIndex(), 1);
+    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().GetPageLayouts()->size(), 0u);
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+    EXPECT_FALSE(IsLongOperationRunning());
+
+    EXPECT_TRUE(Commands().Run(Cmd::FirstPage));
+    EXPECT_TRUE(Commands().Run(Cmd::NextPage));
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
 }
 
 TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)

@@ -2,6 +2,7 @@
 // dialog's labels, OCR of the enabled areas, one block read on its own, the executable path in
 // the profile, the Show Label rule, and the engine that cannot be loaded.
 #include "tests/output/fake/FakeOcrEngine.h"
+#include "tests/shell/LongWork.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
@@ -14,6 +15,7 @@
 #include "shell/OcrCommands.h"
 
 #include <QListWidget>
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace {
@@ -97,6 +99,35 @@ TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
     EXPECT_TRUE(m_fake->calls.empty());
+}
+
+TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
+{
+    StartWithLayout({{"title"}, {"body"}, {"footer"}});
+    Doc().GetLayout()->GetBlock(4, 0)->SetText(QStringLiteral("read before"));
+    // Cancel is pressed while the first area is read: no further area is read, and what the
+    // reading wrote goes again.
+    m_fake->onRecognize = [](void*) { EXPECT_TRUE(longwork::PressCancel()); };
+    for (const bool wholePage : {true, false}) {
+        SCOPED_TRACE(wholePage);
+        m_fake->calls.clear();
+        ModalScript script;
+        if (wholePage) {
+            script.Then([](QDialog& d) { ModalScript::Ok(d); });
+            ASSERT_TRUE(Commands().Run(Cmd::Ocr));
+        } else {
+            Doc().OcrCommands().OcrBlock(4, 0);
+        }
+        EXPECT_EQ(std::count_if(m_fake->calls.begin(), m_fake->calls.end(),
+                                [](const std::string& call) { return call.rfind("Recogni", 0) == 0; }),
+                  1);
+        EXPECT_EQ(Text(0), QStringLiteral("read before"));
+        EXPECT_EQ(Text(1), QString());
+        EXPECT_EQ(Doc().IsLayoutModified(), 0);
+        EXPECT_TRUE(m_prompt.texts().isEmpty());
+        EXPECT_FALSE(IsLongOperationRunning());
+    }
+    m_fake->onRecognize = nullptr;
 }
 
 TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)

@@ -29,7 +29,6 @@ public:
     }
     void StepIt() override { m_log << QStringLiteral("step"); }
     void SetText(const QString& text) override { m_log << text; }
-    void PeekAndPump() override { m_log << QStringLiteral("pump"); }
 
 private:
     QStringList& m_log;
@@ -531,7 +530,7 @@ TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
     CLayoutStore(db(), &progress).Load(loaded);
     EXPECT_EQ(log,
               (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
-                           "pump", "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2", "pump",
+                           "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2",
                            "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
                            "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
 }

@@ -36,6 +36,7 @@ int Call(const std::string& name, const std::string& arguments = {})
 // A recognition: its progress as the control says, then its recorded call.
 int Recognition(const std::string& name, IOcrRecognizerParams* params)
 {
+    if (g_control.onRecognize) g_control.onRecognize(g_control.onRecognizeContext);
     if (g_progress)
         for (int percent : g_control.progress) g_progress(g_progressContext, percent);
     return Call(name, params ? "params=set" : "params=null");

@@ -27,6 +27,9 @@ struct FakeOcrControl {
     // The percentages Recognize and RecognizeBlocks report to the progress callback set.
     std::vector<int> progress = {0, 40, 100};
     bool progressCallbackSet = false;
+    // Called as each reading starts, on the thread that reads.
+    void (*onRecognize)(void* context) = nullptr;
+    void* onRecognizeContext = nullptr;
 
     void Reset() { *this = FakeOcrControl(); }
 };
