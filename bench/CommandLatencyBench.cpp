@@ -9,6 +9,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM names another (xvfb-run for X).
 #include "bench/SyntheticLayout.h"
 #include "classifier/BlockClassifier.h"
+#include "classifier/DefaultTree.h"
 #include "classifier/TrainingSetup.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
@@ -20,10 +21,10 @@
 #include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/LearningTask.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/Settings.h"
-#include "platform/LearningTask.h"
 #include "relational/CorrectionByRules.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
@@ -41,7 +42,6 @@
 #include "store/Schema.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
-#include "classifier/DefaultTree.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -157,8 +157,7 @@ void ShotAfter(const QString& folder, const QString& name, int afterMs)
 {
     if (folder.isEmpty()) return;
     QTimer::singleShot(afterMs, [folder, name] {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screen->grabWindow(0).save(QDir(folder).filePath(name));
+        if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(QDir(folder).filePath(name));
     });
 }
 
@@ -385,9 +384,9 @@ int main(int argc, char** argv)
                 analyze.latency.push_back(end - okAt);
                 if (!doc.GetLayout()) throw DbError(QStringLiteral("Analyze Layout made no layout"));
                 if (round == 0)
-                    std::printf("page %d x %d pixels: %d basic blocks, %d frame2 areas\n", doc.GetLayout()->GetImageWidth(),
-                                doc.GetLayout()->GetImageLength(), doc.GetLayout()->GetBlockCount(0),
-                                doc.GetLayout()->GetBlockCount(4));
+                    std::printf("page %d x %d pixels: %d basic blocks, %d frame2 areas\n",
+                                doc.GetLayout()->GetImageWidth(), doc.GetLayout()->GetImageLength(),
+                                doc.GetLayout()->GetBlockCount(0), doc.GetLayout()->GetBlockCount(4));
 
                 // The same work alone on the turned page.
                 CPageImage image;
@@ -399,7 +398,8 @@ int main(int argc, char** argv)
                 Must(PageAnalysis::ReducePage(image, reduced));
                 long long border = 0;
                 Must(PageAnalysis::ClearPageBorders(*reduced, border));
-                const PageAnalysis::ThresholdProposal proposal = PageAnalysis::ProposeThresholds(image, *reduced, spread);
+                const PageAnalysis::ThresholdProposal proposal =
+                    PageAnalysis::ProposeThresholds(image, *reduced, spread);
                 thresholds.work.push_back(WallMs() - start);
                 start = WallMs();
                 std::unique_ptr<CLevelLay> blocks;
@@ -428,7 +428,8 @@ int main(int argc, char** argv)
                 // The rule file the command writes from the database and removes after its run.
                 const QStringList chain = task.perClass ? QStringList{kClass} : QStringList{};
                 const QString ruleFile = Paths::TaskFilePath(task, TaskFile::Rules, kUser, chain);
-                if (!LearnerFiles::WriteFile(ruleFile, rules)) throw DbError(QStringLiteral("cannot write ") + ruleFile);
+                if (!LearnerFiles::WriteFile(ruleFile, rules))
+                    throw DbError(QStringLiteral("cannot write ") + ruleFile);
                 CNaxoInterface naxo;
                 naxo.SetUser(kUser);
                 naxo.SetMode(QStringLiteral("Recog"));

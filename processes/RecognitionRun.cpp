@@ -72,7 +72,8 @@ Status CRecognitionRun::BuildCorrectGlobalTestSet(const RecognitionRequest& requ
     std::unique_ptr<IPrepareWorkDocument> document = m_makeDocument(request.user);
     progress.SetRange(0, static_cast<int>(documents.size()), 1);
     for (const QString& name : documents) {
-        if (progress.CancelRequested()) return Status::Failed(QStringLiteral("The test set was not finished."), PromptIcon::None);
+        if (progress.CancelRequested())
+            return Status::Failed(QStringLiteral("The test set was not finished."), PromptIcon::None);
         progress.SetText(QStringLiteral("Test set: ") + name);
         const int pageCount = m_store.GetPageCount(request.user, name);
         for (int page = 1; page <= pageCount; ++page) {
@@ -94,6 +95,9 @@ Status CRecognitionRun::Run(const RecognitionRequest& request, const RecogniserP
 {
     NullProgress noProgress;
     IProgress& shown = progress ? *progress : noProgress;
+    // Cancelled before it began: the files of the last run stay as they are.
+    if (shown.CancelRequested())
+        return Status::Failed(QStringLiteral("The recognition was cancelled."), PromptIcon::None);
     const QString folder = Paths::RecogDir();
     if (!QFileInfo(folder).isDir()) return Stop(folder + QStringLiteral(" not found!"));
 

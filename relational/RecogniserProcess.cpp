@@ -5,11 +5,11 @@
 #include "platform/Progress.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace RecogniserProcess {
 
@@ -86,6 +86,9 @@ Status Run(Exchange& exchange, const KeepWaiting& keepWaiting, int waitMs, const
     const QString program = Paths::RecogExecutable();
     if (!QFileInfo(program).isFile()) return Stop(program + QStringLiteral(" not found!"));
     if (exchange.Folder().isEmpty()) return Stop(QStringLiteral("No folder was made for the recogniser's files."));
+    // A work the user has cancelled starts no recogniser.
+    if (ThreadWorkCancelled())
+        return Status::Failed(QStringLiteral("The recogniser's run was cancelled."), PromptIcon::None);
     // The recogniser removes an old answer too; a failure here is its to report.
     QFile::remove(exchange.OutputFile());
 

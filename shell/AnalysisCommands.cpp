@@ -33,8 +33,8 @@ CAnalysisCommands::CAnalysisCommands(CPageState& page, CDocumentNavigation& navi
       m_training(training),
       m_file(file),
       m_events(events),
-      m_recogniser(std::make_unique<CRecogniserCorrection>([this] { return m_user.Login(); },
-                                                           AskToKeepWaitingForRecogniser))
+      m_recogniser(
+          std::make_unique<CRecogniserCorrection>([this] { return m_user.Login(); }, AskToKeepWaitingForRecogniser))
 {
 }
 

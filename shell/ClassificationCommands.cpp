@@ -247,7 +247,8 @@ std::optional<RecognitionResult> CClassificationCommands::Recognize(CLayout& lay
     const QString documentClass = layout.GetDocumentClass();
     QList<QStringList> labels;
     for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
-        labels.append(layout.GetBlock(kLevelFrame2, i) ? layout.GetBlock(kLevelFrame2, i)->GetLabelList() : QStringList());
+        labels.append(layout.GetBlock(kLevelFrame2, i) ? layout.GetBlock(kLevelFrame2, i)->GetLabelList()
+                                                       : QStringList());
     RecognitionResult result;
     const WorkEnd end = RunLongWork(task.Name() + QStringLiteral(": ") + name, [&](IProgress&) {
         CNaxoInterface naxo;

@@ -3,9 +3,9 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "processes/ActiveProcessList.h"
-#include "platform/Progress.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
 #include "processes/dialogs/SummaryFrame.h"
 #include "relational/ClassTree.h"

@@ -14,6 +14,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/UtenteSet.h"
 #include "tests/processes/LearnerFixture.h"
+#include "tests/processes/PrepareFixtures.h"
 #include "tests/relational/DescriptionFixtures.h"
 #include "tests/store/ModalScript.h"
 
@@ -165,6 +166,12 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
     CUtenteSet(db()).SetClassifRules(kUser, rules);
     m_choices = {"letter2", "memo2"};
     QStringList summary;
+    bool cancelRuns = false;
+    int runs = 0;
+    m_context.runLong = [&](const QString&, const std::function<void(IProgress&)>& work) {
+        ++runs;
+        return WorkRun::Run(cancelRuns, work);
+    };
     ModalScript recognition;
     recognition.Then(Page([](QDialog& d) { Press(d, CSelectTaskTypeDlg::kIdClassification); }))
         .Then(Page([](QDialog& d) {
@@ -176,8 +183,17 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
         .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
         .Then(Page([](QDialog& d) { Press(d, CWizardPage::kIdNext); }))
         .Then(Page([&](QDialog& d) {
-            Press(d, CRecognitionSummaryDlg::kIdStart);
+            // A run the user cancels adds nothing, tells nothing and may be started again.
             auto* list = d.findChild<QListWidget*>(CRecognitionSummaryDlg::kIdList);
+            const int lines = list->count();
+            const QStringList told = m_prompt.texts();
+            cancelRuns = true;
+            Press(d, CRecognitionSummaryDlg::kIdStart);
+            EXPECT_EQ(list->count(), lines);
+            EXPECT_EQ(m_prompt.texts(), told);
+            EXPECT_TRUE(d.findChild<QPushButton*>(CRecognitionSummaryDlg::kIdStart)->isEnabled());
+            cancelRuns = false;
+            Press(d, CRecognitionSummaryDlg::kIdStart);
             for (int i = 0; i < list->count(); ++i) summary << list->item(i)->text();
             // Once the run is over the page offers Close, and no second start.
             EXPECT_FALSE(d.findChild<QPushButton*>(CRecognitionSummaryDlg::kIdStart)->isEnabled());
@@ -185,6 +201,7 @@ TEST_F(LearningEndToEnd, StoredDocumentsToLearntRulesToRecognisedClasses)
             d.reject();
         }));
     RunRecognitionWizard(m_context, user);
+    EXPECT_EQ(runs, 3);  // the writing of the test file, the cancelled run, the run
     EXPECT_EQ(recognition.seen().join(',').toStdString(), "203,201,178,180,179,204");
     EXPECT_TRUE(summary.contains("              END OF RECOGNITION PROCESS!!!"))
         << m_prompt.texts().join('|').toStdString();

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "layout/Layout.h"
+#include "platform/Progress.h"
 #include "platform/TextFile.h"
 #include "processes/PrepareProcess.h"
 
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct FakePage {
@@ -85,4 +87,27 @@ private:
     QString m_taskFile;
     QStringList* m_log;
     std::unique_ptr<CLayout> m_layout;
+};
+
+// A wizard's long work run at once, as the shell's worker runs it after the user pressed
+// Cancel (or let it run): its progress and the thread's waits see the Cancel.
+class WorkRun : public IProgress {
+public:
+    explicit WorkRun(bool cancelled) : m_cancelled(cancelled) {}
+    void SetRange(int, int, int) override {}
+    void StepIt() override {}
+    void SetText(const QString&) override {}
+    bool CancelRequested() const override { return m_cancelled; }
+
+    // Runs `work` so; true when it was not cancelled, as the shell's runner answers.
+    static bool Run(bool cancelled, const std::function<void(IProgress&)>& work)
+    {
+        WorkRun run(cancelled);
+        const ScopedThreadWork thread(run);
+        work(run);
+        return !cancelled;
+    }
+
+private:
+    bool m_cancelled;
 };

@@ -1,7 +1,6 @@
 // The two wizards driven as a user drives them, page by page, with the prepare-process dialog
 // and the learner replaced by stand-ins; and the prepare-process dialog itself.
 #include "platform/Paths.h"
-#include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/dialogs/LearningWizards.h"
@@ -280,20 +279,6 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
                            "try again for selection!"}));
 }
 
-// The work a wizard runs long, as the shell's worker runs it after the user pressed Cancel
-// or let it run.
-class WorkRun : public IProgress {
-public:
-    explicit WorkRun(bool cancelled) : m_cancelled(cancelled) {}
-    void SetRange(int, int, int) override {}
-    void StepIt() override {}
-    void SetText(const QString&) override {}
-    bool CancelRequested() const override { return m_cancelled; }
-
-private:
-    bool m_cancelled;
-};
-
 TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnotherTry)
 {
     auto store = std::make_shared<FakeStore>();
@@ -309,11 +294,9 @@ TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnother
     QStringList said;
     m_context.runLong = [&](const QString& text, const std::function<void(IProgress&)>& work) {
         said.append(text);
-        WorkRun run(cancels.front());
+        const bool cancelled = cancels.front();
         cancels.pop_front();
-        const ScopedThreadWork thread(run);
-        work(run);
-        return !run.CancelRequested();
+        return WorkRun::Run(cancelled, work);
     };
     CPrepareProcessDlg dialog(m_context, {"Classification", "root", true, {}, file});
     bool openAfterCancel = false;

@@ -313,8 +313,8 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
         EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
         EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 0)->GetLabelList(), QStringList{"Sender"});
         EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"undefined"});
-        EXPECT_EQ(Doc().IsLayoutModified(), 0);
-        EXPECT_FALSE(Doc().IsUnderstood());
+        EXPECT_FALSE(Doc().Page().LayoutModified());
+        EXPECT_FALSE(Doc().Page().Understood());
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         EXPECT_EQ(Frame().StatusMessage(), status);
         // The run's rule file goes all the same.

@@ -362,7 +362,7 @@ TEST_F(DocumentPages, CancelWhileAPageLoadsShowsNeitherItsImageNorItsLayoutUntil
     EXPECT_EQ(Doc().GetCurrentPageIndex(), 1);
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_EQ(Doc().GetPageLayouts()->size(), 0u);
+    EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 0u);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     EXPECT_FALSE(IsLongOperationRunning());
 

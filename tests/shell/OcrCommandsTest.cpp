@@ -123,7 +123,7 @@ TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
                   1);
         EXPECT_EQ(Text(0), QStringLiteral("read before"));
         EXPECT_EQ(Text(1), QString());
-        EXPECT_EQ(Doc().IsLayoutModified(), 0);
+        EXPECT_FALSE(Doc().Page().LayoutModified());
         EXPECT_TRUE(m_prompt.texts().isEmpty());
         EXPECT_FALSE(IsLongOperationRunning());
     }

@@ -528,11 +528,10 @@ TEST_F(LayoutDatabaseTest, LoadAndSaveShowTheirPhasesOnTheProgressWindow)
     loaded.SetDocumentName(QStringLiteral("memo %s"));
     loaded.SetPageNumber(1);
     CLayoutStore(db(), &progress).Load(loaded);
-    EXPECT_EQ(log,
-              (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
-                           "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2",
-                           "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
-                           "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
+    EXPECT_EQ(log, (QStringList{"range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nSave Section, Column, Basic Block",
+                                "step", "DOCUMENT  memo %s  PAGE 1\nSave Line, SetOfLine, Frame1, Frame2",
+                                "range 0 3 1", "step", "DOCUMENT  memo %s  PAGE 1\nLoad Section, Column", "step",
+                                "DOCUMENT  memo %s  PAGE 1\nLoad Basic Block, Line, SetOfLine, Frame1, Frame2"}));
 }
 
 // The stored layout says which cuts made its regions: a layout analysed afresh loads with
