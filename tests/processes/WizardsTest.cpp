@@ -289,7 +289,9 @@ TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnother
     m_context.workDocument = [&](const QString&) {
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
     };
-    m_context.chooseDocument = [](const QString&) -> std::optional<QString> { return QStringLiteral("memo"); };
+    m_context.chooseDocument = [](const QString&, const QString&) -> std::optional<QString> {
+        return QStringLiteral("memo");
+    };
     std::deque<bool> cancels{true, false};
     QStringList said;
     m_context.runLong = [&](const QString& text, const std::function<void(IProgress&)>& work) {
