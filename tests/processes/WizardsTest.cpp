@@ -300,7 +300,7 @@ TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnother
         cancels.pop_front();
         return WorkRun::Run(cancelled, work);
     };
-    CPrepareProcessDlg dialog(m_context, {"Classification", "root", true, {}, file});
+    CPrepareProcessDlg dialog(m_context, {&LearningTask::Classification(), "root", true, {}, file});
     bool openAfterCancel = false;
     ModalScript script;
     script.Then(Page([&](QDialog& d) {
