@@ -435,7 +435,7 @@ int main(int argc, char** argv)
                 naxo.SetMode(QStringLiteral("Recog"));
                 const double start = WallMs();
                 const RecognitionResult result =
-                    naxo.Recognize(kDoc, layout, task.Name(), pageNumber, 1, [] { return false; });
+                    naxo.Recognize(kDoc, layout, task, pageNumber, 1, [] { return false; });
                 const double took = WallMs() - start;
                 QFile::remove(ruleFile);
                 if (!result.error.isEmpty()) throw DbError(task.Name() + QStringLiteral(" alone: ") + result.error);
