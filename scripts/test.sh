@@ -14,10 +14,23 @@ launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 
 # Bounded runs of libFuzzer over the image decoders, the description language's reader and
-# the readers of layout, correction, document list, tree, names and block description files.
+# the readers of layout, correction, document list, tree, names and block description files,
+# and the markup escapes of the page text.
 fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
 description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
 reader_fuzz_seconds="${VELTRA_READER_FUZZ_SECONDS:-20}"
+# Every fuzzer, with how long it runs and its seeds under tests/data/fuzz: built, run and
+# counted from this one list.
+fuzzers=(image description layout correction document_list tree blockdata xml)
+declare -A fuzz_seconds_of=(
+  [image]="$fuzz_seconds" [description]="$description_fuzz_seconds" [layout]="$reader_fuzz_seconds"
+  [correction]="$reader_fuzz_seconds" [document_list]="$reader_fuzz_seconds"
+  [tree]="$reader_fuzz_seconds" [blockdata]="$reader_fuzz_seconds" [xml]="$reader_fuzz_seconds"
+)
+declare -A fuzz_seeds_of=(
+  [image]=image [description]=description [layout]=layout [correction]=correction
+  [document_list]=doclist [tree]=tree [blockdata]=blockdata [xml]=xml
+)
 fuzz_build_log="$(mktemp)"
 fuzz_results="$(mktemp)"
 fuzz_gate="$(mktemp -u)"
@@ -39,8 +52,7 @@ fuzz_in_background() {
   if ! nice -n 10 bash -c "cmake -S . -B '$fuzz' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF \
       -DVELTRA_BUILD_BENCH=OFF $launcher &&
-    cmake --build '$fuzz' -j '$jobs' --target image_fuzz description_fuzz layout_fuzz correction_fuzz \
-      document_list_fuzz tree_fuzz blockdata_fuzz xml_fuzz" > "$fuzz_build_log" 2>&1; then
+    cmake --build '$fuzz' -j '$jobs' --target ${fuzzers[*]/%/_fuzz}" > "$fuzz_build_log" 2>&1; then
     echo "build FAILED" > "$fuzz_results"
     return
   fi
@@ -50,14 +62,10 @@ fuzz_in_background() {
   done
   fuzz_pids=()
   fuzz_names=()
-  start_fuzzer image "$fuzz_seconds" tests/data/fuzz/image
-  start_fuzzer description "$description_fuzz_seconds" tests/data/fuzz/description
-  start_fuzzer layout "$reader_fuzz_seconds" tests/data/fuzz/layout
-  start_fuzzer correction "$reader_fuzz_seconds" tests/data/fuzz/correction
-  start_fuzzer document_list "$reader_fuzz_seconds" tests/data/fuzz/doclist
-  start_fuzzer tree "$reader_fuzz_seconds" tests/data/fuzz/tree
-  start_fuzzer blockdata "$reader_fuzz_seconds" tests/data/fuzz/blockdata
-  start_fuzzer xml "$reader_fuzz_seconds" tests/data/fuzz/xml
+  local name
+  for name in "${fuzzers[@]}"; do
+    start_fuzzer "$name" "${fuzz_seconds_of[$name]}" "tests/data/fuzz/${fuzz_seeds_of[$name]}"
+  done
   local i
   for i in "${!fuzz_pids[@]}"; do
     if wait "${fuzz_pids[$i]}"; then
@@ -126,7 +134,7 @@ else
     tail -n 20 "$fuzz/$name.log"
     [ "$result" = passed ] || failed+=("$name fuzzing (reproducer in $fuzz/)")
   done < "$fuzz_results"
-  [ "$(wc -l < "$fuzz_results")" -eq 7 ] || failed+=("fuzzers (not all of them ran)")
+  [ "$(wc -l < "$fuzz_results")" -eq "${#fuzzers[@]}" ] || failed+=("fuzzers (not all of them ran)")
 fi
 rm -f "$fuzz_build_log" "$fuzz_results"
 
