@@ -7,7 +7,6 @@
 #pragma once
 
 #include "layout/PixelPlane.h"
-#include "platform/Problem.h"
 #include "platform/Rect.h"
 
 #include <cstdint>

@@ -473,9 +473,11 @@ TEST(RealBookPages, ATableWhoseColumnsTheCutsPartedIsOneArea)
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
             if (!MatchesAtHalf(area, tables.front().rect)) continue;
             ++matched;
-            for (const Region& p : paragraphs)
-                if (p.kind == "Text:paragraph")
+            for (const Region& p : paragraphs) {
+                if (p.kind == "Text:paragraph") {
                     EXPECT_LT(2 * Rect::OverlapArea(area, p.rect), p.rect.Area()) << "the table holds a paragraph";
+                }
+            }
         }
         EXPECT_EQ(matched, cuts == kCutsJoiningTables ? 1 : 0) << "cuts " << cuts;
     }

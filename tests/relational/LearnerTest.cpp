@@ -382,7 +382,7 @@ TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
     // A page with notes under a rule, and one with a running head beside the page number and
     // rules between its columns.
     std::map<QString, int> right, all;
-    for (const QString held :
+    for (const QString& held :
          {QStringLiteral("bebel_frau_1879_0176"), QStringLiteral("ruempler_gartenbau_1882_0014")}) {
         const QString book = held.section('_', 0, -2);
         const QString training =
