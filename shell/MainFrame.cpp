@@ -582,8 +582,8 @@ void CMainFrame::UpdatePanes()
                                             : QStringLiteral("Document:Single Page"));
     // A lone image is no page of a stored document, but it is the one page on screen:
     // "0/0" would read as nothing shown.
-    const int count = m_document.GetPageCount();
-    const int number = count > 0 ? m_document.GetCurrentPageIndex() + 1 : 1;
+    const int count = m_document.Navigation().GetPageCount();
+    const int number = count > 0 ? m_document.Navigation().GetCurrentPageIndex() + 1 : 1;
     show(Pane::Page, page, QStringLiteral("Page:%1/%2").arg(number).arg(std::max(count, 1)));
     const ViewMode mode = m_document.GetViewMode();
     const bool layoutShown =

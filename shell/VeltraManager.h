@@ -108,8 +108,6 @@ public:
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
     void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
     ViewMode GetViewMode() const override { return m_viewMode; }
-    int GetCurrentPageIndex() const { return m_navigation.GetCurrentPageIndex(); }
-    int GetPageCount() const { return m_navigation.GetPageCount(); }
     // The current layout while it is valid, else nullptr.
     CLayout* GetLayout() override { return m_page.Layout(); }
     // The current layout's document class, "" without a layout.

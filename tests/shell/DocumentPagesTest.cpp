@@ -223,7 +223,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     StoreDocument("user1", "trio", 3, {2});
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(m_openedAs, "user1");
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 0);
     EXPECT_EQ(Doc().IsStoredDocument(), 1);
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "trio");
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
@@ -238,7 +238,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
 
     // Page 2 comes with its layout over the page, then as the image that was showing.
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 1);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 1);
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
     EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
@@ -249,7 +249,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     Commands().Run(Cmd::ViewBackground);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_TRUE(Commands().Run(Cmd::LastPage));
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 2);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(Enabled(Cmd::NextPage));
@@ -359,7 +359,7 @@ TEST_F(DocumentPages, CancelWhileAPageLoadsShowsNeitherItsImageNorItsLayoutUntil
         EXPECT_TRUE(Commands().Run(Cmd::NextPage));
         EXPECT_EQ(cancel.cancelled, 2);  // the stored layout, then the image
     }
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 1);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 1);
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 0u);

@@ -30,7 +30,7 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     EXPECT_EQ(Doc().GetDocumentClass(), "letter");
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(Doc().Navigation().GetPages(), QStringList({page}));
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 0);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 0);
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "letters");
     EXPECT_NE(Doc().Page().Image(), nullptr);
 }
@@ -60,8 +60,8 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     EXPECT_EQ(m_prompt.texts(), QStringList({"Save modified layout of letter.png?"}));
     EXPECT_EQ(Doc().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_EQ(Doc().GetPageCount(), 0);
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), -1);
+    EXPECT_EQ(Doc().Navigation().GetPageCount(), 0);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), -1);
     EXPECT_EQ(Doc().GetShowLabels(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");

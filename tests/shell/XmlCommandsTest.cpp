@@ -130,7 +130,7 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     }
     EXPECT_TRUE(QFile::exists(Paths::UserXmlHtmlDir(kUser) + "/invoice.DTD"));
     EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(DocFile("report_1-3.XML"))});
-    EXPECT_EQ(Doc().GetCurrentPageIndex(), 2);
+    EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 2);
     // The stored class's labels and the class style sheet took part: the title is centred.
     const QString xml = ReadWholeFile(DocFile("report_2-3.XML"));
     EXPECT_TRUE(xml.contains("<title>\r\n<paragraph>Page 2\r\n</paragraph></title>")) << xml.toStdString();
