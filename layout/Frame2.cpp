@@ -243,7 +243,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     Candidates frames(layout, kLevelFrame1);
     const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
-    const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers ? PageRowHeight(layout) : 0;
+    const int pageRowHeight =
+        rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ? PageRowHeight(layout) : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
     int n = 0;
     try {
@@ -252,6 +253,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
             StartComposite(layout, kLevelFrame2, n, *layout.GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
             frames.free[i] = 0;
             const int column = frames.column[i];
+            const Rect columnRect = rules.cellRowsApart ? ColumnRect(layout, column) : Rect();
             LineGaps own = LineGapsIn(layout, layout.GetBlock(kLevelFrame2, n)->GetRect(), false, oneRow);
 
             for (int j = i + 1; j < frames.Count(); ++j) {
@@ -269,7 +271,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
                     !(rules.typeSizesApart && EitherText(area, g) &&
                       (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
-                    !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs));
+                    !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
+                    !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight) !=
+                                                MostlyTableRows(layout, columnRect, r, pageRowHeight));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
@@ -330,7 +334,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                         GutterBetween(gutters, c, r) ||
                         (rules.typeSizesApart && EitherText(*layout.GetBlock(kLevelFrame2, current), *b) &&
                          (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
-                        (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r));
+                        (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r)) ||
+                        (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight) !=
+                                                    MostlyTableRows(layout, column->GetRect(), r, pageRowHeight));
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                                          c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&

@@ -27,6 +27,9 @@ struct Frame2Rules {
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;
+    // A row of cells (pieces far apart for the type) and a row of text under or over it stay
+    // apart: a table neither takes in the paragraphs around it nor runs on into them.
+    bool cellRowsApart = false;
 
     bool operator==(const Frame2Rules&) const = default;
 };

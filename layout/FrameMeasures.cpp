@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace LocalAnalysisSteps;
 
@@ -144,6 +145,89 @@ bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, c
 {
     return line.rows == 1 && area.rows >= 2 && a.bottom <= l.top && l.left > a.left + kFrame2EdgeTolerance &&
            Exceeds(area.rowHeight, line.rowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator);
+}
+
+Rect ColumnRect(const CLayout& layout, int columnNumber)
+{
+    for (const auto& column : layout.GetColumns())
+        if (column->GetNumber() == columnNumber) return column->GetRect();
+    constexpr int kAnywhere = std::numeric_limits<int>::max() / 2;
+    return Rect(-kAnywhere, -kAnywhere, kAnywhere, kAnywhere);
+}
+
+namespace {
+
+// The lines of `column` that are pieces of text rows, top first: rules, pictures, specks and
+// dashes left out.
+std::vector<Rect> TextPieces(const CLayout& layout, const Rect& column, int pageRowHeight)
+{
+    const int least = std::max(1, pageRowHeight / 2);
+    std::vector<Rect> pieces;
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
+        const CBlock* line = layout.GetBlock(kLevelLines, i);
+        if (!line || (line->GetType() != kBlockText && line->GetType() != kBlockMixed)) continue;
+        const Rect l = line->GetRect();
+        if (l.Height() >= least && column.ContainsClosed(l)) pieces.push_back(l);
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    return pieces;
+}
+
+// Whether the pieces on `row` (sharing at least half the height of the lower of the two) hold
+// two far apart for the type (see FarApartOnOneRow): the cells of a table's row, a running
+// head and its page number.
+bool CellsOnRow(const std::vector<Rect>& pieces, const Rect& row, int pageRowHeight)
+{
+    std::vector<Rect> onRow;
+    for (const Rect& l : pieces) {
+        const int common = std::min(l.bottom, row.bottom) - std::max(l.top, row.top);
+        if (2 * common >= std::min(l.Height(), row.Height()) && common > 0) onRow.push_back(l);
+    }
+    std::sort(onRow.begin(), onRow.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+    int reach = onRow.empty() ? 0 : onRow.front().right;
+    for (size_t k = 1; k < onRow.size(); ++k) {
+        const int height = std::max(pageRowHeight, std::min(onRow[k - 1].Height(), onRow[k].Height()));
+        if (FarApartOnOneRow(onRow[k].left - reach, height, 0)) return true;
+        reach = std::max(reach, onRow[k].right);
+    }
+    return false;
+}
+
+// The pieces' rows: pieces that overlap vertically are one row.
+std::vector<Rect> RowsOf(const std::vector<Rect>& pieces)
+{
+    std::vector<Rect> rows;
+    for (const Rect& l : pieces) {
+        if (!rows.empty() && l.top < rows.back().bottom)
+            rows.back() = Union(rows.back(), l);
+        else
+            rows.push_back(l);
+    }
+    return rows;
+}
+
+// Whether row k of the column's rows is a table's: a row of cells next to another.
+bool TableRowAt(const std::vector<Rect>& pieces, const std::vector<Rect>& rows, size_t k, int pageRowHeight)
+{
+    if (!CellsOnRow(pieces, rows[k], pageRowHeight)) return false;
+    return (k > 0 && CellsOnRow(pieces, rows[k - 1], pageRowHeight)) ||
+           (k + 1 < rows.size() && CellsOnRow(pieces, rows[k + 1], pageRowHeight));
+}
+
+}  // namespace
+
+bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight)
+{
+    const std::vector<Rect> pieces = TextPieces(layout, column, pageRowHeight);
+    const std::vector<Rect> rows = RowsOf(pieces);
+    int inside = 0, ofTables = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Rect& row = rows[k];
+        if (row.top < area.top || row.bottom > area.bottom || !OverlapHorizontally(row, area)) continue;
+        ++inside;
+        ofTables += TableRowAt(pieces, rows, k, pageRowHeight);
+    }
+    return inside >= 2 && 2 * ofTables > inside;
 }
 
 }  // namespace FrameMeasures

@@ -95,4 +95,16 @@ bool EitherText(const CBlock& a, const CBlock& b);
 // reads it as the text's last line, which starts at the text's left edge.
 bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, const Rect& l);
 
+// The rectangle of the column numbered `columnNumber`; for 0 or a number no column has, one
+// that holds every block (the blocks that lie in no column are all of column 0).
+Rect ColumnRect(const CLayout& layout, int columnNumber);
+
+// Whether most of the text rows of `column` lying in `area` (two or more) are a table's: rows
+// holding pieces of text far apart for the type (see FarApartOnOneRow, with the page's row
+// height `pageRowHeight` as the least height), next to another such row; specks, dashes,
+// rules and pictures count for no piece. A single row of cells is a running head with its page number, or a
+// note's mark set apart from its first line, not a table. A table and the text over or under
+// it are read apart, however close their rows are set and however their edges agree.
+bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight);
+
 }  // namespace FrameMeasures

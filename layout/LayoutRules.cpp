@@ -74,6 +74,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "a text or mixed block many of the page's text blocks high and wide, its strokes and long "
                     "white-black pairs far longer than the text's, is typed image",
                     r});
+
+    r.frame2.cellRowsApart = true;
+    rows.push_back({kCutsCellRowsApart,
+                    "the frame2 build keeps an area of a table's rows (rows of cells far apart for the type) "
+                    "and an area of text rows apart",
+                    r});
     return rows;
 }
 

@@ -29,6 +29,7 @@ enum RegionCuts : int {
     kCutsTextBlocks = 8,
     kCutsPitchPerRow = 9,
     kCutsPicturesBeyondText = 10,
+    kCutsCellRowsApart = 11,
 };
 
 struct LayoutRules {

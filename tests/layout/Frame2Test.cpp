@@ -558,3 +558,49 @@ TEST(Frame2, ColumnsOfATableWhoseRowsLineUpAcrossAWideGapAreOneArea)
         }
     }
 }
+
+// Text rows 9 high at a pitch of 12 over a table of three rows of three cells 8 wide, 38
+// apart (more than four times the rows' height), at the same pitch, and text again under it:
+// the table is an area of its own. A single row of cells (a note's mark far from its first
+// line) is no table: that note's text goes on with the text over it. Layouts cut under the
+// earlier mark join the table to the text around it, whose pitch and edges it shares.
+TEST(Frame2, ATableAndTheTextAroundItAreApart)
+{
+    const auto rowsAt = [](int top, int count, bool cells, std::vector<Rect>& lines) {
+        for (int k = 0; k < count; ++k) {
+            const int y = top + 12 * k;
+            if (!cells) {
+                lines.emplace_back(0, y, 100, y + 9);
+                continue;
+            }
+            for (const int left : {0, 46, 92}) lines.emplace_back(left, y, left + 8, y + 9);
+        }
+    };
+    const Rect above(0, 0, 100, 33), table(0, 36, 100, 69), under(0, 72, 100, 105);
+    struct Case {
+        const char* name;
+        int cuts;
+        bool tableRows;  // the middle area's rows are cells (else only its first row is)
+        std::vector<Rect> areas;
+    };
+    const std::vector<Case> cases{
+        {"table", kCutsCellRowsApart, true, {above, table, under}},
+        {"earlier cuts", kCutsPicturesBeyondText, true, {Rect(0, 0, 100, 105)}},
+        {"a note's mark", kCutsCellRowsApart, false, {Rect(0, 0, 100, 105)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        std::vector<Rect> lines;
+        rowsAt(0, 3, false, lines);
+        rowsAt(36, c.tableRows ? 3 : 1, true, lines);
+        if (!c.tableRows) rowsAt(48, 2, false, lines);
+        rowsAt(72, 3, false, lines);
+        for (const Rect& r : {above, table, under}) Add(layout, kLevelFrame1, r);
+        for (const Rect& r : lines) Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}

@@ -223,6 +223,33 @@ void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
     ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
 }
 
+// The default tree, learnt from the installation's blocks into `work` as the setup learns it;
+// `settings` then name it.
+void LearnDefaultTree(const QTemporaryDir& work, CTrainingSetup& settings)
+{
+    const QString blocks = TestEnvironment::SourceDir() + "/data/blocks/";
+    const QString data = work.filePath("Blocks.dat");
+    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", data)) << "missing fixture " << qPrintable(blocks);
+    CTrainingSetup learnt;
+    learnt.none = 1;
+    ASSERT_EQ(CBlockClassifier(data, blocks + "Names").LearnBatch(learnt), 1);
+    settings.treeFilePath = work.filePath("Blocks.dtr");
+    settings.none = 1;
+}
+
+// The page analysed as Analyze Layout does with the tree of `settings`, under the mark.
+void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work, const CTrainingSetup& settings,
+                     CLayout& layout)
+{
+    const QString names = TestEnvironment::SourceDir() + "/data/blocks/Names";
+    PageAnalysis::CDecisionTreeTyper typer(work.filePath("page"), names, settings);
+    PageAnalysis::CNoCorrection rules;
+    PageAnalysis::PageAnalysisResult result;
+    Problems problems;
+    layout.SetRegionCuts(cuts);
+    ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+}
+
 // Intersection over union at least one half.
 bool MatchesAtHalf(const Rect& area, const Rect& region)
 {
@@ -549,15 +576,8 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
 TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
 {
     QTemporaryDir work;
-    const QString blocks = TestEnvironment::SourceDir() + "/data/blocks/";
-    const QString data = work.filePath("Blocks.dat");
-    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", data)) << "missing fixture " << qPrintable(blocks);
-    CTrainingSetup learnt;
-    learnt.none = 1;
-    ASSERT_EQ(CBlockClassifier(data, blocks + "Names").LearnBatch(learnt), 1);
     CTrainingSetup settings;
-    settings.treeFilePath = work.filePath("Blocks.dtr");
-    settings.none = 1;
+    LearnDefaultTree(work, settings);
 
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
@@ -569,13 +589,8 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
         const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
         std::map<int, std::vector<int>> types;  // by mark, the basic blocks' types
         for (const int cuts : {static_cast<int>(kCutsPitchPerRow), StoredRules::NewestMark()}) {
-            PageAnalysis::CDecisionTreeTyper typer(work.filePath("page"), blocks + "Names", settings);
-            PageAnalysis::CNoCorrection rules;
-            PageAnalysis::PageAnalysisResult result;
-            Problems problems;
             CLayout layout;
-            layout.SetRegionCuts(cuts);
-            ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+            AnalyzeWithTree(page, cuts, work, settings, layout);
             for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
                 types[cuts].push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetType());
             if (cuts != StoredRules::NewestMark()) continue;
@@ -594,5 +609,30 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
             }
             EXPECT_EQ(plateFound, name.startsWith("gerstner"));
         }
+    }
+}
+
+// ruempler 1156, its blocks typed by the default tree: a table of three columns of figures
+// under two short paragraphs, set at the paragraphs' pitch and edges. Its area takes in no paragraph from above: under the newest
+// mark one area matches the table (IoU at least 0.5); under the mark before, the table's area
+// runs on with the paragraphs over it.
+TEST(RealBookPages, ATableTakesInNoParagraphAboveIt)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_1156";
+    std::vector<Rect> tables;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones")))
+        if (r.kind == "Table") tables.push_back(r.rect);
+    ASSERT_EQ(tables.size(), 1u) << "missing fixture " << qPrintable(name);
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok());
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    for (const int cuts : {static_cast<int>(kCutsCellRowsApart), static_cast<int>(kCutsPicturesBeyondText)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        EXPECT_EQ(HasAreaOfItsOwn(layout, tables.front()), cuts == kCutsCellRowsApart);
     }
 }
