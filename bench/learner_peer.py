@@ -64,8 +64,9 @@ def unary_facts(facts):
 
 def page_relative(blocks, unary):
     """Where each block lies within the extent of the page's blocks: its centre and size in
-    thousandths of the extent, and its rank from the top and from the bottom (1 the top-most,
-    by top edge; 1 the bottom-most, by bottom edge)."""
+    thousandths of the extent, its rank from the top and from the bottom (1 the top-most,
+    by top edge; 1 the bottom-most, by bottom edge), the same among print, and its
+    narrower side in thousandths of the median of the blocks' narrower sides."""
     boxes = {}
     for block in blocks:
         values = unary.get(block, {})
@@ -100,6 +101,7 @@ def page_relative(blocks, unary):
             "bottom_rank": str(1 + sum(o[3] > b for o in boxes.values())),
             "print_top_rank": str(1 + sum(o[1] < t for o in prints)),
             "print_bottom_rank": str(1 + sum(o[3] > b for o in prints)),
+            "thickness": str(1000 if least <= 0 else int(500.0 * min(r - l, b - t) / least + 0.5)),
         }
     return derived
 
@@ -220,15 +222,21 @@ def write_label_arffs(pairs):
                 f.write(",".join([attributes.get(n, "?") for n in names] + [label]) + "\n")
 
 
-def figures(pairs):
-    """Accuracy and macro-F1 of (truth, prediction) pairs over the labels of the truth."""
-    right = sum(t == p for t, p in pairs)
-    f1s = []
+def label_f1s(pairs):
+    """F1 per label of the truth, by label."""
+    f1s = {}
     for label in sorted({t for t, _ in pairs}):
         tp = sum(t == label and p == label for t, p in pairs)
         fp = sum(t != label and p == label for t, p in pairs)
         fn = sum(t == label and p != label for t, p in pairs)
-        f1s.append(2.0 * tp / (2 * tp + fp + fn) if tp else 0.0)
+        f1s[label] = 2.0 * tp / (2 * tp + fp + fn) if tp else 0.0
+    return f1s
+
+
+def figures(pairs):
+    """Accuracy and macro-F1 of (truth, prediction) pairs over the labels of the truth."""
+    right = sum(t == p for t, p in pairs)
+    f1s = list(label_f1s(pairs).values())
     return right / max(len(pairs), 1), sum(f1s) / max(len(f1s), 1), len(pairs)
 
 
@@ -252,8 +260,10 @@ def triple_score(triples):
 
 def print_triple_score(triples):
     accuracy, macro, areas, two, labelled = triple_score(triples)
-    print("accuracy %.3f macro-F1 %.3f (%d areas), two labels %d, no-role labelled %d"
-          % (accuracy, macro, areas, two, labelled))
+    f1s = label_f1s([(t, p) for t, p, _ in triples])
+    print("accuracy %.3f macro-F1 %.3f (%d areas), two labels %d, no-role labelled %d; F1 %s"
+          % (accuracy, macro, areas, two, labelled,
+             " ".join("%s %.2f" % (label, f1) for label, f1 in f1s.items())))
 
 
 PAGE_SIZE = ("page_image_lenght", "page_image_width")

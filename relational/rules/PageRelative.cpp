@@ -5,9 +5,10 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[12] = {"x_rel_centre",    "y_rel_centre",      "rel_width",     "rel_height",
-                                     "top_rank",        "bottom_rank",       "blocks",        "extent_aspect",
-                                     "side_by_side",    "page_aspect",       "print_top_rank", "print_bottom_rank"};
+const char* const kPredicates[kCount] = {"x_rel_centre", "y_rel_centre",   "rel_width",      "rel_height",
+                                         "top_rank",     "bottom_rank",    "blocks",         "extent_aspect",
+                                         "side_by_side", "page_aspect",    "print_top_rank", "print_bottom_rank",
+                                         "thickness"};
 
 namespace {
 
@@ -67,8 +68,8 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         extent.bottom = std::max(extent.bottom, b.bottom);
     }
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
-    int predicateOf[12];
-    for (int i = 0; i < 12; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
+    int predicateOf[kCount];
+    for (int i = 0; i < kCount; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
     const auto add = [&](int which, int block, qint64 value) {
         facts.Add(predicateOf[which], {block, symbols.Of(Description::NumberTerm(value))});
     };
@@ -80,7 +81,7 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     std::vector<double> sides;
     for (const Box& b : boxes) sides.push_back(narrower(b));
     std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
-    const double least = sides[sides.size() / 2] / 2;
+    const double median = sides[sides.size() / 2], least = median / 2;
     for (const Box& b : boxes) {
         int above = 0, below = 0, printAbove = 0, printBelow = 0;
         for (const Box& other : boxes) {
@@ -98,6 +99,7 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         add(5, b.block, below + 1);
         add(10, b.block, printAbove + 1);
         add(11, b.block, printBelow + 1);
+        add(12, b.block, median <= 0 ? 1000 : qint64(std::lround(1000.0 * narrower(b) / median)));
     }
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).

@@ -13,8 +13,10 @@ namespace PageRelative {
 // two ranks (whole numbers from 1 up); of the page, the count of its blocks, the height of
 // their extent in thousandths of its width, the most blocks side by side, and where the page
 // gives its size, its height in thousandths of its width; of a block again, its two ranks
-// among the page's print, rules and specks left out.
-extern const char* const kPredicates[12];
+// among the page's print, rules and specks left out, and its thickness: its narrower side in
+// thousandths of the median of the page's blocks' narrower sides.
+constexpr int kCount = 13;
+extern const char* const kPredicates[kCount];
 constexpr int kThousandths = 4;
 
 // Adds to a page object's facts the derived facts of every block the page has a rectangle for

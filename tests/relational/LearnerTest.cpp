@@ -719,6 +719,47 @@ TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
     EXPECT_TRUE(bodies[heads.indexOf("picture")].contains("type_of(X)=.image")) << result.ruleText.toStdString();
 }
 
+// One area per page: wide bodies, and narrow areas of two kinds no fact tells apart, notes
+// and areas the user left without a label, their widths and heights interleaved.
+QString NotesLikeSpecks()
+{
+    QString text = "concept_list([body(_)=.true,note(_)=.true]).\n";
+    const auto area = [&text](int page, const char* label, int width, int height) {
+        text += QStringLiteral("object('p%1',[body(2)=.%2,note(2)=.%3],[part_of(1,2)=.true,\nwidth(2)=.%4,\n"
+                               "height(2)=.%5,\ntype_of(2)=.text]).\n")
+                    .arg(page)
+                    .arg(qstrcmp(label, "body") == 0 ? "true" : "false", qstrcmp(label, "note") == 0 ? "true" : "false")
+                    .arg(width)
+                    .arg(height);
+    };
+    for (int i = 0; i < 20; ++i) area(i, "body", 300 + 10 * i, 50 + i);
+    for (int i = 0; i < 10; ++i) area(20 + 2 * i, "note", 100 + 10 * i, 10 + i % 5);
+    for (int i = 0; i < 10; ++i) area(21 + 2 * i, "none", 105 + 10 * i, 10 + (i + 2) % 5);
+    return text;
+}
+
+TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLike)
+{
+    // The areas of no label are learnt against the default label's areas, not against the
+    // notes they are mixed with: they are narrow, a body is not. Learnt against the notes as
+    // well, no clause would set them apart and the default would make every narrow area a body.
+    const Naxo::Result learnt = LearnText(NotesLikeSpecks());
+    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(\[body\(X\)=\.false\],\[width\(X\)=\.\[1\.\.2[0-9.]+\]\]\))")))
+        << learnt.ruleText.toStdString();
+    EXPECT_TRUE(learnt.ruleText.contains("default(")) << learnt.ruleText.toStdString();
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText),
+                                 Description::Parse("concept_list([body(_)=.true,note(_)=.true]).\n"
+                                                    "object('q',[body(2)=.false,note(2)=.false,body(3)=.false,"
+                                                    "note(3)=.false],[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
+                                                    "width(2)=.150,\nheight(2)=.12,\ntype_of(2)=.text,\n"
+                                                    "width(3)=.350,\nheight(3)=.60,\ntype_of(3)=.text]).\n"),
+                                 Recog::Limits(), answers)
+                    .ok());
+    EXPECT_FALSE(answers.answers.contains("body(2)=.true")) << answers.answers.join(' ').toStdString();
+    EXPECT_TRUE(answers.answers.contains("body(3)=.true")) << answers.answers.join(' ').toStdString();
+}
+
 // Pages of two areas of one size, a head above a text, of one book's size (scale 1) or of
 // another's three times as large. A test of where the head lies in layout units, halfway
 // between the lowest head (35) and the highest text (60) of the smaller pages, misses every

@@ -145,7 +145,7 @@ TEST_F(Recogniser, RulesTestWhereABlockLiesWithinThePagesBlocks)
     EXPECT_EQ(Answer(), "head(2)=.true\r\nbody(3)=.true\r\nfolio(4)=.true\r\nalone(2)=.true\r\n");
 }
 
-TEST_F(Recogniser, PrintRanksLeaveOutSpecksAndRules)
+TEST_F(Recogniser, PrintRanksAndThicknessTellSpecksAndRulesFromPrint)
 {
     // A speck (2 by 1) above the running head (400 by 10), a body (400 by 700) and a rule
     // (300 by 1) under it above the page number (20 by 10). The median of the narrower sides
@@ -154,7 +154,9 @@ TEST_F(Recogniser, PrintRanksLeaveOutSpecksAndRules)
     Write(Path(QStringLiteral("speck.dat")),
           "concept_list([]).\n\n\n"
           "object('p',[head(2)=.false,head(3)=.false,head(4)=.false,head(5)=.false,head(6)=.false,"
-          "folio(2)=.false,folio(3)=.false,folio(4)=.false,folio(5)=.false,folio(6)=.false],\n"
+          "folio(2)=.false,folio(3)=.false,folio(4)=.false,folio(5)=.false,folio(6)=.false,"
+          "thin(2)=.false,thin(3)=.false,thin(4)=.false,thin(5)=.false,thin(6)=.false,"
+          "line(2)=.false,line(3)=.false,line(4)=.false,line(5)=.false,line(6)=.false],\n"
           "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\npart_of(1,5)=.true,\npart_of(1,6)=.true,\n"
           "width(2)=.2,\nwidth(3)=.400,\nwidth(4)=.400,\nwidth(5)=.300,\nwidth(6)=.20,\n"
           "height(2)=.1,\nheight(3)=.10,\nheight(4)=.700,\nheight(5)=.1,\nheight(6)=.10,\n"
@@ -163,11 +165,15 @@ TEST_F(Recogniser, PrintRanksLeaveOutSpecksAndRules)
           "y_pos_centre(5)=.770,\ny_pos_centre(6)=.790]).\n\n");
     ASSERT_EQ(Run("rule(1,[head(X)=.true],[top_rank(X)=.[2..2],print_top_rank(X)=.[1..1],print_bottom_rank(X)=.[3..3]]).\n"
                   "rule(2,[folio(X)=.true],[bottom_rank(X)=.[1..1],print_top_rank(X)=.[3..3],"
-                  "print_bottom_rank(X)=.[1..1]]).\n",
+                  "print_bottom_rank(X)=.[1..1]]).\n"
+                  // Thickness: the narrower side in thousandths of that median, 10.
+                  "rule(3,[thin(X)=.true],[thickness(X)=.[100..100]]).\n"
+                  "rule(4,[line(X)=.true],[thickness(X)=.[1000..1000]]).\n",
                   Path(QStringLiteral("speck.dat"))),
               0)
         << m_stderr.toStdString();
-    EXPECT_EQ(Answer(), "head(3)=.true\r\nfolio(6)=.true\r\n");
+    EXPECT_EQ(Answer(), "head(3)=.true\r\nfolio(6)=.true\r\nthin(2)=.true\r\nthin(5)=.true\r\nline(3)=.true\r\n"
+                        "line(6)=.true\r\n");
 }
 
 TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)

@@ -188,8 +188,13 @@ private:
             example.world = world;
             for (const Term& argument : target.arguments) example.args.push_back(m_training.symbols.Of(argument));
             if (noRole) {
+                // The default label's areas against those of no label: an area of another
+                // label is left to its own rules, whatever it looks like.
                 const auto labelled = m_areaLabelled.find({world, example.args[0]});
-                example.positive = labelled != m_areaLabelled.end() && !labelled->second;
+                const bool ofDefault = m_training.symbols.Of(target.value) == m_defaultLabel->value;
+                const bool ofNone = labelled != m_areaLabelled.end() && !labelled->second;
+                if (!ofDefault && !ofNone) continue;
+                example.positive = !ofDefault;
             } else {
                 example.positive = m_training.symbols.Of(target.value) == c.value;
             }
