@@ -741,19 +741,19 @@ QString NotesLikeSpecks()
 TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLike)
 {
     // The areas of no label are learnt against the default label's areas, not against the
-    // notes they are mixed with: they are narrow, a body is not. Learnt against the notes as
-    // well, no clause would set them apart and the default would make every narrow area a body.
+    // notes they are mixed with: they are small, a body is not. Learnt against the notes as
+    // well, no clause would set them apart and the default would make every small area a body.
     const Naxo::Result learnt = LearnText(NotesLikeSpecks());
-    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(\[body\(X\)=\.false\],\[width\(X\)=\.\[1\.\.2[0-9.]+\]\]\))")))
+    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(\[body\(X\)=\.false\],\[(width|height)\(X\)=\.\[0\.\.)")))
         << learnt.ruleText.toStdString();
     EXPECT_TRUE(learnt.ruleText.contains("default(")) << learnt.ruleText.toStdString();
     Recog::Result answers;
     ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText),
-                                 Description::Parse("concept_list([body(_)=.true,note(_)=.true]).\n"
+                                 Description::Parse(QStringLiteral("concept_list([body(_)=.true,note(_)=.true]).\n"
                                                     "object('q',[body(2)=.false,note(2)=.false,body(3)=.false,"
                                                     "note(3)=.false],[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
                                                     "width(2)=.150,\nheight(2)=.12,\ntype_of(2)=.text,\n"
-                                                    "width(3)=.350,\nheight(3)=.60,\ntype_of(3)=.text]).\n"),
+                                                    "width(3)=.350,\nheight(3)=.60,\ntype_of(3)=.text]).\n")),
                                  Recog::Limits(), answers)
                     .ok());
     EXPECT_FALSE(answers.answers.contains("body(2)=.true")) << answers.answers.join(' ').toStdString();

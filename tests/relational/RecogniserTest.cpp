@@ -99,9 +99,9 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
         << m_stderr.toStdString();
     // Block 3 is a sender by rule 2 and a title by rule 3: the earlier rule's label first.
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
-    // Two by the bk clauses, eight shares and ranks for each of the two blocks, and the page's
-    // count of blocks, extent's proportions and blocks side by side.
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 21 derived"));
+    // Two by the bk clauses, eight shares and ranks and a thickness for each of the two blocks,
+    // and the page's count of blocks, extent's proportions and blocks side by side.
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 23 derived"));
 
     // Background clauses of the rule file apply too, chained to a fixed point.
     ASSERT_EQ(Run("bk(1,[above(X,Y)=.true],[on_top(X,Y)=.true]).\n"
