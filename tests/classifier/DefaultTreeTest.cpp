@@ -35,7 +35,7 @@ TEST_F(DefaultTreeTest, SetupLearnsTheDefaultTreeOnceWithTheBatchRun)
 
     // A page the tree has never seen: its basic blocks get the types that were drawn.
     const SyntheticPage page = MakeSyntheticPage(90001);
-    SegmentedPage segmented = SegmentPage(page.page);
+    SegmentedPage segmented = BlocksWithFeatures(page.page);
     CLayout layout;
     std::vector<int> drawn;
     CLevelLay& blocks = *segmented.blocks;

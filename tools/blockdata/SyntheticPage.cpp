@@ -258,7 +258,7 @@ SyntheticPage MakeSyntheticPage(unsigned seed)
     return result;
 }
 
-SegmentedPage SegmentPage(const PageBits& page)
+SegmentedPage BlocksWithFeatures(const PageBits& page)
 {
     SegmentedPage result;
     result.reduced = std::make_unique<CReducedBitmap>(page.bits.data(), page.height, page.width, page.bytesPerRow,
@@ -274,7 +274,7 @@ SegmentedPage SegmentPage(const PageBits& page)
     // Every page here is a 300-dpi page, proposed thresholds as the workbench proposes them.
     const SmoothingThresholds t = ProposeSmoothingThresholds(reduced.GetCols(), spread, band, 300);
     result.blocks = std::make_unique<CLevelLay>();
-    if (::SegmentPage(reduced, {.thresholds = t}, *result.blocks).ok())
+    if (SegmentPage(reduced, {.thresholds = t}, *result.blocks).ok())
         for (int i = 0; i < result.blocks->GetCount(); ++i)
             if (CBlock* block = result.blocks->GetAt(i)) ComputeTexturalFeatures(reduced, *block);
     return result;

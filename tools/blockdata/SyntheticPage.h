@@ -54,7 +54,7 @@ struct SegmentedPage {
     std::unique_ptr<CReducedBitmap> reduced;
     std::unique_ptr<CLevelLay> blocks;
 };
-SegmentedPage SegmentPage(const PageBits& page);
+SegmentedPage BlocksWithFeatures(const PageBits& page);
 
 // Type of a block (layout units) from the black pixels it shares with the drawn items:
 // the type of at least 85 % of them, else mixed (6); 0 when it covers no item.

@@ -142,7 +142,7 @@ struct Output {
 void AddPage(const QString& name, const PageBits& page, bool heldOut, const Options& options, Output& out,
              const std::function<int(const Rect&)>& typeOf)
 {
-    const SegmentedPage segmented = SegmentPage(page);
+    const SegmentedPage segmented = BlocksWithFeatures(page);
     const CLevelLay& blocks = *segmented.blocks;
     // A page the proposed thresholds leave in a handful of blocks teaches nothing true.
     if (blocks.GetCount() < kFewestBlocks) {
