@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "layout/Layout.h"
 #include "platform/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
@@ -595,8 +596,8 @@ void CMainFrame::UpdatePanes()
         pane->setEnabled(layoutShown);
     }
     // A page of a classified document without a layout still belongs to the class.
-    const QString documentClass =
-        m_document.IsLayoutPresent() ? m_document.GetDocumentClass() : m_document.Navigation().GetCarriedClass();
+    const CLayout* layout = m_document.Page().Layout();
+    const QString documentClass = layout ? layout->GetDocumentClass() : m_document.Navigation().GetCarriedClass();
     QLabel* classPane = m_panes.value(Pane::DocClass);
     classPane->setEnabled(m_document.IsLayoutPresent());
     classPane->setText(QStringLiteral("DocClass:") + documentClass);

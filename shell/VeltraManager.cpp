@@ -196,12 +196,6 @@ QString CVeltraManager::GetTitle() const
     return m_pathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_pathName).fileName();
 }
 
-QString CVeltraManager::GetDocumentClass() const
-{
-    const CLayout* layout = m_page.Layout();
-    return layout ? layout->GetDocumentClass() : QString();
-}
-
 bool CVeltraManager::OnNewDocument()
 {
     m_page.SetShowLabels(false);

@@ -110,8 +110,6 @@ public:
     ViewMode GetViewMode() const override { return m_viewMode; }
     // The current layout while it is valid, else nullptr.
     CLayout* GetLayout() override { return m_page.Layout(); }
-    // The current layout's document class, "" without a layout.
-    QString GetDocumentClass() const;
 
     // The page file name: the path name without a final ".TIF" (any case), without its
     // folder when asked; empty becomes the user's Doc folder + "Untitled".

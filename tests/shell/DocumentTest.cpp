@@ -27,7 +27,8 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
 
     EXPECT_EQ(Doc().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetLayout(), kept);
-    EXPECT_EQ(Doc().GetDocumentClass(), "letter");
+    ASSERT_TRUE(Doc().Page().Layout());
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "letter");
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(Doc().Navigation().GetPages(), QStringList({page}));
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 0);
