@@ -15,6 +15,7 @@
 #pragma once
 
 #include "layout/Block.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 #include "platform/Rect.h"
 
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CLayout;
@@ -73,8 +75,7 @@ public:
     void SetSettings(const CHtmlXmlSettings& settings) { m_settings = settings; }
     QString GetCssText() const { return m_cssText; }
     void SetCssText(const QString& css) { m_cssText = css; }
-    QString GetClass() const { return m_class; }
-    void SetClass(const QString& documentClass) { m_class = documentClass; }
+    void SetClass(const ClassLabelName& documentClass) { m_class = documentClass; }
     void SetUserLogin(const QString& login) { m_userLogin = login; }
     QString GetUserLogin() const { return m_userLogin; }
     // Null restores the lookup in the image records of the thread's connection.
@@ -86,7 +87,7 @@ public:
     // has no frame2 area (nothing written). Throws FileError, or the lookup's DbError.
     int GeneratePage(const QString& documentName, int pageCount, const CLayout* layout, CPageImage* pageImage,
                      const QString& pageImageFileName, const QString& previousPage, const QString& nextPage,
-                     const QString& documentClass, const CClassLabelHierarchy* labels);
+                     const ClassLabelName& documentClass, const CClassLabelHierarchy* labels);
     // What the last page would have told the user, in order.
     const Problems& GetProblems() const { return m_problems; }
 
@@ -113,9 +114,9 @@ public:
                                    const std::vector<bool>& breaks, const std::vector<bool>& tab);
 
     // The texts of the page's files.
-    QString XmlText(const QString& documentName, int pageCount, const QString& documentClass, const CLayout* layout,
-                    const CClassLabelHierarchy* labels) const;
-    static QString DtdText(const QString& documentClass, const CClassLabelHierarchy* labels);
+    QString XmlText(const QString& documentName, int pageCount, const ClassLabelName& documentClass,
+                    const CLayout* layout, const CClassLabelHierarchy* labels) const;
+    static QString DtdText(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels);
     QString StylesheetText(const QString& documentName, int pageCount, int pageNumber, const QString& pageTitle,
                            const QString& previousPage, const QString& nextPage, int pageLength);
     // The HTML tables of the kept blocks inside the region (sorted by top beforehand).
@@ -124,20 +125,20 @@ public:
     QString ForEachFragment(const CBlock& block, const CClassLabelHierarchy* labels) const;
 
     // Writes the page XML (ISO-8859-1) and the class DTD (UTF-8). Throw FileError.
-    void WriteXml(const QString& documentName, int pageCount, const QString& documentClass, const CLayout* layout,
-                  const CClassLabelHierarchy* labels) const;
-    void WriteDtd(const QString& documentClass, const CClassLabelHierarchy* labels) const;
+    void WriteXml(const QString& documentName, int pageCount, const ClassLabelName& documentClass,
+                  const CLayout* layout, const CClassLabelHierarchy* labels) const;
+    void WriteDtd(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels) const;
 
     // The labels from the topmost ancestor down to `label` in class 0 of the hierarchy;
     // a label the hierarchy does not know stands alone.
-    static QStringList GetLabelPath(const QString& label, const CClassLabelHierarchy* labels);
+    static QList<ClassLabelName> GetLabelPath(const ClassLabelName& label, const CClassLabelHierarchy* labels);
     // The element name of a label of class 0 of the hierarchy in the page markup (its
     // markup spelling, made distinct where stored names clash); a label it does not know,
     // its markup spelling.
-    static QString LabelElement(const QString& label, const QString& documentClass,
+    static QString LabelElement(const ClassLabelName& label, const std::optional<ClassLabelName>& documentClass,
                                 const CClassLabelHierarchy* labels);
-    // The same for the labels of the page being written.
-    QString LabelElement(const QString& label) const;
+    // The same for a block's label on the page being written.
+    QString LabelElement(const QString& blockLabel) const;
     // Number of kept blocks with this label; 0 for "".
     int CountLabel(const QString& label) const;
 
@@ -158,7 +159,7 @@ private:
     std::vector<CBlock> m_blocks;
     int m_pageWidth = 0;
     QString m_imageBaseName;
-    QString m_class;
+    std::optional<ClassLabelName> m_class;
     QHash<QString, QString> m_labelElements;
     QString m_userLogin;
     ImageInfoLookup m_imageInfo;
@@ -170,8 +171,8 @@ QString UnderscoreToHyphen(QString text);
 // The integer part of length * 100 / width + 0.5; 0 for a width of 0.
 int Percent(int length, int width);
 // The text of a CSS skeleton for a chosen font and the labels of a class.
-QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels,
-                    const QString& documentClass = QString());
+QString CssSkeleton(int pointSize, const QString& face, bool bold, const QList<ClassLabelName>& labels,
+                    const std::optional<ClassLabelName>& documentClass = std::nullopt);
 
 // Markup escapes for each place a text goes.
 namespace Markup {

@@ -102,8 +102,8 @@ int Percent(int length, int width)
     return static_cast<int>(length * 100.0 / width + 0.5);
 }
 
-QString CssSkeleton(int pointSize, const QString& face, bool bold, const QStringList& labels,
-                    const QString& documentClass)
+QString CssSkeleton(int pointSize, const QString& face, bool bold, const QList<ClassLabelName>& labels,
+                    const std::optional<ClassLabelName>& documentClass)
 {
     QString css = QStringLiteral("TD {font: ") + QString::number(pointSize) + QStringLiteral("pt ") + face;
     css += bold ? QStringLiteral(";font-weight: bold;text-align:justify;}\r\n")

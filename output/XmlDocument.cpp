@@ -35,25 +35,26 @@ constexpr LevelTags kLevelTags[kLevelCount] = {
 
 // "undefined" as the class spells it, when one of its labels is that word in another letter
 // case: the DTD's enumeration then holds only that spelling.
-QString UndefinedSpelling(const QString& documentClass, const CClassLabelHierarchy* labels)
+QString UndefinedSpelling(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
     if (HasClass(labels))
-        for (const QString& name : labels->GetLabels(0))
-            if (ClassLabelName::IsUndefined(name)) return CHtmlXmlGenerator::LabelElement(name, documentClass, labels);
+        for (const ClassLabelName& name : labels->LabelNames(0))
+            if (name.IsUndefined()) return CHtmlXmlGenerator::LabelElement(name, documentClass, labels);
     return kUndefinedLabel;
 }
 
 // The value of a block's label attribute: its label when the class has it, else "undefined",
 // since the DTD enumerates the class's labels only.
-QString LabelValue(const CBlock& block, const QString& documentClass, const CClassLabelHierarchy* labels)
+QString LabelValue(const CBlock& block, const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
     const QString label = block.GetLabel();
-    if (!label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0)
-        return Markup::Escape(CHtmlXmlGenerator::LabelElement(label, documentClass, labels));
+    if (!label.isEmpty() && HasClass(labels))
+        if (const int j = labels->FindLabel(0, label); j >= 0)
+            return Markup::Escape(CHtmlXmlGenerator::LabelElement(labels->LabelNames(0)[j], documentClass, labels));
     return UndefinedSpelling(documentClass, labels);
 }
 
-QString BlockLine(const CBlock& block, const QString& documentClass, const CClassLabelHierarchy* labels)
+QString BlockLine(const CBlock& block, const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
     QString line = QStringLiteral("<block\tindexblock=\"") + Num(block.GetNumber());
     line += QStringLiteral("\"\ttop=\"") + Num(4LL * block.GetTop()) + u'"';
@@ -83,19 +84,19 @@ QString CHtmlXmlGenerator::CropBase(const QString& documentName, int pageNumber,
     return documentName + u'_' + Num(pageNumber) + u'-' + Num(pageCount) + u'j' + Num(blockIndex);
 }
 
-QString CHtmlXmlGenerator::LabelElement(const QString& label, const QString& documentClass,
+QString CHtmlXmlGenerator::LabelElement(const ClassLabelName& label, const std::optional<ClassLabelName>& documentClass,
                                         const CClassLabelHierarchy* labels)
 {
-    if (!HasClass(labels)) return ClassLabelName::MarkupOf(label);
-    const QStringList names = labels->GetLabels(0);
+    if (!HasClass(labels)) return label.Markup();
+    const QList<ClassLabelName> names = labels->LabelNames(0);
     const qsizetype at = names.indexOf(label);
-    if (at < 0) return ClassLabelName::MarkupOf(label);
+    if (at < 0) return label.Markup();
     return ClassLabelName::LabelElements(documentClass, names)[at];
 }
 
-QString CHtmlXmlGenerator::LabelElement(const QString& label) const
+QString CHtmlXmlGenerator::LabelElement(const QString& blockLabel) const
 {
-    return m_labelElements.value(label, ClassLabelName::MarkupOf(label));
+    return m_labelElements.value(blockLabel, ClassLabelName::FromStore(blockLabel).Markup());
 }
 
 bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels)
@@ -103,18 +104,19 @@ bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabe
     return !label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0;
 }
 
-QStringList CHtmlXmlGenerator::GetLabelPath(const QString& label, const CClassLabelHierarchy* labels)
+QList<ClassLabelName> CHtmlXmlGenerator::GetLabelPath(const ClassLabelName& label,
+                                                      const CClassLabelHierarchy* labels)
 {
-    QStringList path{label};
+    QList<ClassLabelName> path{label};
     if (!HasClass(labels)) return path;
-    QString current = label;
+    QString current = label.Stored();
     // A parent chain that loops never reaches ROOT; it cannot be longer than the labels.
     for (int steps = 0; steps < labels->GetLabelCount(0); ++steps) {
         const int j = labels->FindLabel(0, current);
         if (j < 0) break;
         const QString parent = labels->GetParentLabel(0, j);
         if (parent == CClassLabelHierarchy::kRoot) break;
-        path.prepend(parent);
+        path.prepend(ClassLabelName::FromStore(parent));
         current = parent;
     }
     return path;
@@ -129,27 +131,26 @@ int CHtmlXmlGenerator::CountLabel(const QString& label) const
     return count;
 }
 
-QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, const QString& documentClass,
+QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, const ClassLabelName& documentClass,
                                    const CLayout* layout, const CClassLabelHierarchy* labels) const
 {
     const QString pageBase = PageBase(documentName, layout->GetPageNumber(), pageCount);
-    const QString root = ClassLabelName::ClassElement(documentClass);
+    const QString root = documentClass.ClassElement();
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
     xml += QStringLiteral("<?xml-stylesheet href=\"") +
            Markup::FileUrl(Paths::UserDocDir(m_userLogin) + u'/' + pageBase + QStringLiteral(".XSL")) +
            QStringLiteral("\" type=\"text/xsl\"?>\r\n");
-    if (!documentClass.isEmpty())
-        xml += QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"") +
-               Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass + QStringLiteral(".DTD")) +
-               QStringLiteral("\">\r\n");
+    xml += QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"") +
+           Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD")) +
+           QStringLiteral("\">\r\n");
     xml += u'<' + root + QStringLiteral(">\r\n<logic-structure>");
 
     for (const CBlock& block : m_blocks) {
         const QString label = block.GetLabel();
         if (!IsStructuralLabel(label, labels)) continue;
-        const QStringList path = GetLabelPath(label, labels);
+        const QList<ClassLabelName> path = GetLabelPath(ClassLabelName::FromStore(label), labels);
         QString opening, closing;
-        for (const QString& name : path)
+        for (const ClassLabelName& name : path)
             opening += u'<' + LabelElement(name, documentClass, labels) + QStringLiteral(">\r\n");
         for (qsizetype i = path.size() - 1; i >= 0; --i)
             closing += QStringLiteral("</") + LabelElement(path[i], documentClass, labels) + QStringLiteral(">\r\n");
@@ -190,21 +191,22 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
     return xml;
 }
 
-QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLabelHierarchy* labels)
+QString CHtmlXmlGenerator::DtdText(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
     // Every label by its element name, its parent too.
     QStringList names, parents;
     if (HasClass(labels)) {
-        const QStringList stored = labels->GetLabels(0);
-        names = ClassLabelName::LabelElements(documentClass, stored);
+        const QStringList& stored = labels->GetLabels(0);
+        names = ClassLabelName::LabelElements(documentClass, labels->LabelNames(0));
         for (const QString& parent : labels->GetParentLabels(0)) {
             const qsizetype at = stored.indexOf(parent);
             parents.append(at < 0 ? parent : names[at]);
         }
     }
-    const QString root = ClassLabelName::ClassElement(documentClass);
+    const QString root = documentClass.ClassElement();
 
-    QString dtd = QStringLiteral("<!-- standard DTD file for ") + documentClass + QStringLiteral(" class -->\r\n");
+    QString dtd =
+        QStringLiteral("<!-- standard DTD file for ") + documentClass.Stored() + QStringLiteral(" class -->\r\n");
     dtd +=
         QStringLiteral("<!ELEMENT ") + root + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
     if (names.isEmpty()) {
@@ -265,7 +267,7 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
     bool hasUndefined = false;
     for (const QString& name : names) {
         enumeration += name + u'|';
-        if (ClassLabelName::IsUndefined(name)) hasUndefined = true;
+        if (name.toLower() == kUndefinedLabel) hasUndefined = true;
     }
     if (hasUndefined) {
         enumeration.chop(1);
@@ -286,7 +288,7 @@ QString CHtmlXmlGenerator::DtdText(const QString& documentClass, const CClassLab
     return dtd;
 }
 
-void CHtmlXmlGenerator::WriteXml(const QString& documentName, int pageCount, const QString& documentClass,
+void CHtmlXmlGenerator::WriteXml(const QString& documentName, int pageCount, const ClassLabelName& documentClass,
                                  const CLayout* layout, const CClassLabelHierarchy* labels) const
 {
     const QString path = Paths::UserDocDir(m_userLogin) + u'/' +
@@ -295,8 +297,8 @@ void CHtmlXmlGenerator::WriteXml(const QString& documentName, int pageCount, con
         path, Markup::ToLatin1WithReferences(XmlText(documentName, pageCount, documentClass, layout, labels)));
 }
 
-void CHtmlXmlGenerator::WriteDtd(const QString& documentClass, const CClassLabelHierarchy* labels) const
+void CHtmlXmlGenerator::WriteDtd(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels) const
 {
-    WriteWholeFile(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass + QStringLiteral(".DTD"),
+    WriteWholeFile(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD"),
                    DtdText(documentClass, labels));
 }

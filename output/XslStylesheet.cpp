@@ -38,8 +38,9 @@ bool SameRect(const Rect& a, const Rect& b)
 QString CHtmlXmlGenerator::ForEachFragment(const CBlock& block, const CClassLabelHierarchy* labels) const
 {
     const QString label = block.GetLabel();
-    QString select = ClassLabelName::ClassElement(m_class) + u'/';
-    for (const QString& name : GetLabelPath(label, labels)) select += u'/' + LabelElement(name, m_class, labels);
+    QString select = (m_class ? m_class->ClassElement() : QString()) + u'/';
+    for (const ClassLabelName& name : GetLabelPath(ClassLabelName::FromStore(label), labels))
+        select += u'/' + LabelElement(name, m_class, labels);
     if (CountLabel(label) >= 2)
         select += QStringLiteral("[@ID='id") + QString::number(block.GetNumber()) + QStringLiteral("']");
     select += u'/' + kParagraphElement;
@@ -67,8 +68,9 @@ QString CHtmlXmlGenerator::StylesheetText(const QString& documentName, int pageC
         xsl += QStringLiteral("<STYLE>\r\n") + Markup::Escape(UnderscoreToHyphen(m_cssText)) +
                QStringLiteral("</STYLE>\r\n");
     } else {
+        const QString cssName = m_class ? m_class->Stored() : QString();
         xsl += QStringLiteral("<LINK rel=\"stylesheet\" type=\"text/css\"  href=\"") +
-               Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + m_class + QStringLiteral(".css")) +
+               Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + cssName + QStringLiteral(".css")) +
                QStringLiteral("\"/>");
     }
     if (previousPage != kNull || nextPage != kNull) {

@@ -31,30 +31,53 @@ std::optional<ClassLabelName> ClassLabelName::From(const QString& text)
     return ClassLabelName(text);
 }
 
-bool ClassLabelName::IsUndefined(const QString& stored)
+ClassLabelName ClassLabelName::FromStore(const QString& stored)
 {
-    return AtomOf(stored) == QLatin1String("undefined");
+    return ClassLabelName(stored);
 }
 
-bool ClassLabelName::CanHaveExamples(const QString& stored)
+QList<ClassLabelName> ClassLabelName::FromStore(const QStringList& stored)
 {
-    const QString atom = AtomOf(stored);
+    QList<ClassLabelName> names;
+    names.reserve(stored.size());
+    for (const QString& name : stored) names.append(ClassLabelName(name));
+    return names;
+}
+
+QStringList ClassLabelName::StoredOf(const QList<ClassLabelName>& names)
+{
+    QStringList stored;
+    stored.reserve(names.size());
+    for (const ClassLabelName& name : names) stored.append(name.Stored());
+    return stored;
+}
+
+bool ClassLabelName::IsUndefined() const
+{
+    return Atom() == QLatin1String("undefined");
+}
+
+bool ClassLabelName::CanHaveExamples() const
+{
+    const QString atom = Atom();
     return atom != QLatin1String("reject") && atom != QLatin1String("undefined");
 }
 
-QString ClassLabelName::FindByAtom(const QString& name, const QStringList& storedNames)
+std::optional<ClassLabelName> ClassLabelName::FoundIn(const QList<ClassLabelName>& names) const
 {
-    if (storedNames.contains(name)) return name;
-    const QString atom = AtomOf(name);
-    for (const QString& stored : storedNames)
-        if (AtomOf(stored) == atom) return stored;
-    return QString();
+    if (names.contains(*this)) return *this;
+    const QString atom = Atom();
+    for (const ClassLabelName& stored : names)
+        if (stored.Atom() == atom) return stored;
+    return std::nullopt;
 }
 
-QString ClassLabelName::StoredOfAtom(const QString& atom, const QStringList& storedNames)
+std::optional<ClassLabelName> ClassLabelName::Answered(const QString& atom, const QList<ClassLabelName>& names)
 {
     // Only an atom's own spelling can be answered; any other is no stored name's atom.
-    return AtomOf(atom) == atom ? FindByAtom(atom, storedNames) : QString();
+    const ClassLabelName answer(atom);
+    if (answer.Atom() != atom) return std::nullopt;
+    return answer.FoundIn(names);
 }
 
 const QStringList& ClassLabelName::PageElementNames()
@@ -68,23 +91,34 @@ const QStringList& ClassLabelName::PageElementNames()
     return names;
 }
 
-QString ClassLabelName::MarkupClash(const QString& name, const QString& className, const QStringList& otherLabels)
+namespace {
+QString OwnElementClash(const QString& name, const QString& markup)
 {
-    const QString markup = className.isEmpty() ? name : MarkupOf(name);
-    if (PageElementNames().contains(markup))
-        return QStringLiteral("The name \"%1\" is written \"%2\" in the page's XML, the name of one of its own "
-                              "elements. Choose another name.")
-            .arg(name, markup);
-    if (className.isEmpty()) return QString();
-    if (markup == className)
+    return QStringLiteral("The name \"%1\" is written \"%2\" in the page's XML, the name of one of its own "
+                          "elements. Choose another name.")
+        .arg(name, markup);
+}
+}  // namespace
+
+QString ClassLabelName::ClassMarkupClash() const
+{
+    return PageElementNames().contains(m_stored) ? OwnElementClash(m_stored, m_stored) : QString();
+}
+
+QString ClassLabelName::LabelMarkupClash(const ClassLabelName& className,
+                                         const QList<ClassLabelName>& otherLabels) const
+{
+    const QString markup = Markup();
+    if (PageElementNames().contains(markup)) return OwnElementClash(m_stored, markup);
+    if (markup == className.Stored())
         return QStringLiteral("The label \"%1\" is written \"%2\" in the page's XML, the name of its class. "
                               "Choose another name.")
-            .arg(name, markup);
-    for (const QString& other : otherLabels)
-        if (other != name && MarkupOf(other) == markup)
+            .arg(m_stored, markup);
+    for (const ClassLabelName& other : otherLabels)
+        if (other != *this && other.Markup() == markup)
             return QStringLiteral("The label \"%1\" is written \"%2\" in the page's XML, like the label \"%3\". "
                                   "Choose another name.")
-                .arg(name, markup, other);
+                .arg(m_stored, markup, other.Stored());
     return QString();
 }
 
@@ -98,20 +132,21 @@ QString Untaken(const QString& base, const QSet<QString>& taken)
 }
 }  // namespace
 
-QString ClassLabelName::ClassElement(const QString& className)
+QString ClassLabelName::ClassElement() const
 {
     const QStringList& page = PageElementNames();
-    return Untaken(className, QSet<QString>(page.begin(), page.end()));
+    return Untaken(m_stored, QSet<QString>(page.begin(), page.end()));
 }
 
-QStringList ClassLabelName::LabelElements(const QString& className, const QStringList& labels)
+QStringList ClassLabelName::LabelElements(const std::optional<ClassLabelName>& className,
+                                          const QList<ClassLabelName>& labels)
 {
     const QStringList& page = PageElementNames();
     QSet<QString> taken(page.begin(), page.end());
-    taken.insert(ClassElement(className));
+    if (className) taken.insert(className->ClassElement());
     // A label that clashes gives way to every label that does not, whatever their order.
     QStringList markup;
-    for (const QString& label : labels) markup.append(MarkupOf(label));
+    for (const ClassLabelName& label : labels) markup.append(label.Markup());
     QSet<QString> kept;
     QStringList elements;
     for (const QString& wanted : markup) {

@@ -5,13 +5,17 @@
 //             from them, so the recogniser answers in this spelling;
 //   Markup()  every "_" a "-": XML element names, CSS classes and CLASS attributes.
 // Two names are one name when their atoms are equal, since the learner cannot tell them
-// apart: a name read back from an answer finds its stored name by its atom (StoredOfAtom),
-// one met in another spelling by its atom too (FindByAtom).
+// apart: a name read back from an answer finds its stored name by its atom (Answered), one
+// met in another spelling by its atom too (FoundIn).
 //
-// Lists of names travel as the store's texts; the static spellings serve them, so every
-// module writes a name through this one class.
+// Names enter as text three ways, and each way makes a value once: typed by a user or read
+// from a file made elsewhere (From, checked), held by the user's store or a layout the
+// program wrote (FromStore, taken as it is so that nothing stored is respelt or lost), or
+// answered by the recogniser (Answered, found among the stored names by its atom). Past
+// that point names travel as values.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,39 +28,48 @@ public:
     static bool IsValid(const QString& text);
     // Nothing when the text is not a valid name.
     static std::optional<ClassLabelName> From(const QString& text);
+    // A name as the store or a stored layout holds it. It was checked when it was typed; one
+    // stored before a rule refused it keeps its spelling.
+    static ClassLabelName FromStore(const QString& stored);
+    static QList<ClassLabelName> FromStore(const QStringList& stored);
+    static QStringList StoredOf(const QList<ClassLabelName>& names);
+    // The stored name a recogniser's answer names: the answer is an atom exactly (a text
+    // that is no atom names none), found among `names` by that atom; nothing when none.
+    static std::optional<ClassLabelName> Answered(const QString& atom, const QList<ClassLabelName>& names);
 
     const QString& Stored() const { return m_stored; }
-    QString Atom() const { return AtomOf(m_stored); }
-    QString Markup() const { return MarkupOf(m_stored); }
+    QString Atom() const { return m_stored.toLower(); }
+    QString Markup() const { return QString(m_stored).replace(u'_', u'-'); }
     // "reject" (the class of an unclassified document) and "undefined" (the label of an
     // unlabelled block), in any case: never learnt, so no example ever has them.
-    bool CanHaveExamples() const { return CanHaveExamples(m_stored); }
+    bool CanHaveExamples() const;
+    bool IsUndefined() const;
     bool SameAs(const ClassLabelName& other) const { return Atom() == other.Atom(); }
+    // The same spelling.
+    friend bool operator==(const ClassLabelName&, const ClassLabelName&) = default;
 
-    static QString AtomOf(const QString& stored) { return stored.toLower(); }
-    static QString MarkupOf(QString stored) { return stored.replace(u'_', u'-'); }
-    static bool IsUndefined(const QString& stored);
-    static bool CanHaveExamples(const QString& stored);
-    // The first of `storedNames` that `name` (the same name in any case, as a layout may
-    // spell it) names, as stored; "" when none.
-    static QString FindByAtom(const QString& name, const QStringList& storedNames);
-    // The stored name whose atom is `atom` exactly (as the recogniser answers it; a text that
-    // is no atom names none), the name stored in that very spelling first; "" when none.
-    static QString StoredOfAtom(const QString& atom, const QStringList& storedNames);
+    // This name among `names` (as a layout may spell it in another case): the one stored in
+    // this very spelling first, else the first of the same atom; nothing when none.
+    std::optional<ClassLabelName> FoundIn(const QList<ClassLabelName>& names) const;
 
     // The page XML's own element names, which no class or label may take in markup.
     static const QStringList& PageElementNames();
-    // Why `name` cannot be a class (`className` empty) or a label of the class `className`
-    // whose other labels are `otherLabels`: its markup spelling is one of the page's own
-    // elements, the class's element or another label's; "" when it can.
-    static QString MarkupClash(const QString& name, const QString& className, const QStringList& otherLabels);
-    // The element name of a class in the page XML: its name, made distinct from the page's
-    // own elements for a class stored before they were refused.
-    static QString ClassElement(const QString& className);
+    // Why this name cannot be a class: its markup spelling is one of the page's own
+    // elements; "" when it can.
+    QString ClassMarkupClash() const;
+    // Why this name cannot be a label of `className`, whose other labels are `otherLabels`:
+    // its markup spelling is one of the page's own elements, the class's element or another
+    // label's; "" when it can.
+    QString LabelMarkupClash(const ClassLabelName& className, const QList<ClassLabelName>& otherLabels) const;
+    // The element name of this class in the page XML: its name, made distinct from the
+    // page's own elements for a class stored before they were refused.
+    QString ClassElement() const;
     // The markup spelling of each of a class's labels, in order: Markup(), made distinct
-    // from the page's own elements, the class's element and one another where stored names
-    // clash (the first of two alike keeps its spelling, a later one gains "-2", "-3", ...).
-    static QStringList LabelElements(const QString& className, const QStringList& labels);
+    // from the page's own elements, the class's element (when there is a class) and one
+    // another where stored names clash (the first of two alike keeps its spelling, a later
+    // one gains "-2", "-3", ...).
+    static QStringList LabelElements(const std::optional<ClassLabelName>& className,
+                                     const QList<ClassLabelName>& labels);
 
 private:
     explicit ClassLabelName(QString stored) : m_stored(std::move(stored)) {}

@@ -100,14 +100,14 @@ void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy&
     // one heads other names, where it stays as their parent only (Add refuses it).
     for (int i = m_offered.Count() - 1; i >= 0; --i) {
         const QString& name = m_offered.names[i];
-        if (!ClassLabelName::CanHaveExamples(name) && !m_offered.HasChildren(name)) m_offered.Remove(name);
+        if (!ClassLabelName::FromStore(name).CanHaveExamples() && !m_offered.HasChildren(name)) m_offered.Remove(name);
     }
 }
 
 bool CConceptChooser::Add(const QString& name)
 {
     if (name.isEmpty() || name == Root() || IsChosen(name) || m_offered.Find(name) < 0) return false;
-    if (!Flat() && !ClassLabelName::CanHaveExamples(name)) return false;
+    if (!Flat() && !ClassLabelName::FromStore(name).CanHaveExamples()) return false;
     m_concepts.append(name);
     if (Flat()) {
         m_chosenTree.Insert(0, Root(), name);

@@ -90,10 +90,11 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         }
         CLevelLay* level = layout.GetLevel(kLevelFrame2);
         level->ResetLabels();
+        const QList<ClassLabelName> storedLabels = ClassLabelName::FromStore(labels);
         for (const RecogniserAnswers::Label& label : RecogniserAnswers::Labels(answer, level->GetCount())) {
-            const QString stored = ClassLabelName::StoredOfAtom(label.label, labels);
-            if (stored.isEmpty() || ClassLabelName::IsUndefined(stored)) continue;
-            level->GetAt(label.position)->MergeLabel(stored);
+            const std::optional<ClassLabelName> stored = ClassLabelName::Answered(label.label, storedLabels);
+            if (!stored || stored->IsUndefined()) continue;
+            level->GetAt(label.position)->MergeLabel(stored->Stored());
         }
         return result;
     }
@@ -103,9 +104,10 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         result.error = read.error();
         return result;
     }
+    const QList<ClassLabelName> storedClasses = ClassLabelName::FromStore(stored);
     for (const QString& answered : RecogniserAnswers::Classes(answer)) {
-        const QString storedName = ClassLabelName::StoredOfAtom(answered, stored);
-        if (!storedName.isEmpty() && !result.classes.contains(storedName)) result.classes.append(storedName);
+        const std::optional<ClassLabelName> storedName = ClassLabelName::Answered(answered, storedClasses);
+        if (storedName && !result.classes.contains(storedName->Stored())) result.classes.append(storedName->Stored());
     }
     if (result.classes.isEmpty()) {
         layout.SetDocumentClass(kReject);

@@ -20,12 +20,17 @@ namespace {
 
 bool IsUndefined(const QString& label)
 {
-    return ClassLabelName::IsUndefined(label);
+    return ClassLabelName::FromStore(label).IsUndefined();
+}
+
+bool CanHaveExamples(const QString& name)
+{
+    return ClassLabelName::FromStore(name).CanHaveExamples();
 }
 
 QString Atom(const QString& name)
 {
-    return ClassLabelName::AtomOf(name);
+    return ClassLabelName::FromStore(name).Atom();
 }
 
 // The value of a type_of fact; a type the vocabulary does not know reads as unclassified.
@@ -188,7 +193,7 @@ std::vector<Description::Literal> ConceptItems(const LearningTask& task, const Q
     std::vector<Description::Literal> items;
     const Description::Term any = Description::VariableTerm(QStringLiteral("_"));
     for (const QString& name : names) {
-        if (!ClassLabelName::CanHaveExamples(name)) continue;
+        if (!CanHaveExamples(name)) continue;
         items.push_back(task.concepts == LearningTask::Concepts::ClassValues
                             ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
                             : Fact(Atom(name), any, True()));
@@ -208,7 +213,7 @@ QString TrainingHeader(const LearningTask& task, const QStringList& names)
     QString header = DL::PageConceptList(ConceptItems(task, names));
     if (task == LearningTask::Understanding()) {
         for (const QString& label : names) {
-            if (!ClassLabelName::CanHaveExamples(label)) continue;
+            if (!CanHaveExamples(label)) continue;
             header += DL::DescriptorLine(
                 Fact(Atom(label), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))),
                 AtomTerm(QStringLiteral("nominal")), 0);
@@ -232,7 +237,7 @@ WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStr
     if (classWritten && !DL::CanBeBareAtom(page.documentClass))
         return WriteResult::Failed(DL::BareAtomRefused(page.documentClass));
     for (const QString& name : conceptNames) {
-        if (ClassLabelName::CanHaveExamples(name) && !DL::CanBeBareAtom(name))
+        if (CanHaveExamples(name) && !DL::CanBeBareAtom(name))
             return WriteResult::Failed(DL::BareAtomRefused(name));
     }
     if (*page.task != LearningTask::Understanding()) return WriteResult::Ok();

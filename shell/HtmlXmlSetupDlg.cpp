@@ -25,11 +25,11 @@ namespace {
 
 const QString kCssFilter = QStringLiteral("Cascade Style Sheet files(*.css);;All files(*.*)");
 
-QStringList StoredClassLabels(const QString& login, const QString& documentClass)
+QList<ClassLabelName> StoredClassLabels(const QString& login, const QString& documentClass)
 {
     CClassLabelHierarchy hierarchy;
     CUserManager::GetClassLabels(login, documentClass, hierarchy);
-    return hierarchy.GetClassCount() > 0 ? hierarchy.GetLabels(0) : QStringList();
+    return hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
 }
 
 std::optional<QFont> AskFont(const QFont& initial)
@@ -216,14 +216,14 @@ void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
 {
     const std::optional<QFont> font = m_chooseFont(SkeletonStartFont());
     if (!font) return;
-    QStringList labels;
+    QList<ClassLabelName> labels;
     try {
         labels = m_labels(m_userLogin, m_class->text());
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
     m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels,
-                                       m_class->text()));
+                                       ClassLabelName::FromStore(m_class->text())));
 }
 
 void CHtmlXmlSetupDlg::accept()

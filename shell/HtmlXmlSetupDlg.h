@@ -53,7 +53,7 @@ public:
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial)>;
     // The labels of a class of a user, in the hierarchy's order; empty for an unknown class.
     // Database errors are thrown.
-    using LabelSource = std::function<QStringList(const QString& login, const QString& documentClass)>;
+    using LabelSource = std::function<QList<ClassLabelName>(const QString& login, const QString& documentClass)>;
 
     explicit CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent = nullptr);
 

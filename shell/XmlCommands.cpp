@@ -79,7 +79,7 @@ QString CXmlCommands::FirstPagePath(const QString& login, const QString& documen
            QStringLiteral(".XML");
 }
 
-std::optional<QString> CXmlCommands::CheckedClass(const QString& login, QString& storedSpelling)
+std::optional<CXmlCommands::CheckedClassNames> CXmlCommands::CheckedClass(const QString& login)
 {
     const CLayout* first = m_navigation.GetPageCount() > 0 ? m_navigation.FindPageLayout(1) : nullptr;
     const QString documentClass = first ? first->GetDocumentClass() : QString();
@@ -90,12 +90,11 @@ std::optional<QString> CXmlCommands::CheckedClass(const QString& login, QString&
     }
     CClassLabelHierarchy classes;
     CUserManager::GetClasses(login, classes);
-    for (int i = 0; i < classes.GetClassCount(); ++i) {
-        if (classes.GetClass(i).compare(documentClass, Qt::CaseInsensitive) == 0) {
-            storedSpelling = classes.GetClass(i);
-            return documentClass;
-        }
-    }
+    QList<ClassLabelName> stored;
+    for (int i = 0; i < classes.GetClassCount(); ++i) stored.append(classes.ClassName(i));
+    const ClassLabelName inLayout = ClassLabelName::FromStore(documentClass);
+    if (const std::optional<ClassLabelName> found = inLayout.FoundIn(stored))
+        return CheckedClassNames{inLayout, *found};
     ShowMessage(QStringLiteral("Class not found in DataBase!"), PromptIcon::Stop);
     return std::nullopt;
 }
@@ -121,24 +120,24 @@ void CXmlCommands::OnGenerateXml()
 
     const QString documentName = m_navigation.GetDocumentName();
     CClassLabelHierarchy labels;
-    QString documentClass;
+    std::optional<CheckedClassNames> checked;
     try {
-        QString storedSpelling;
-        const std::optional<QString> checked = CheckedClass(login, storedSpelling);
+        checked = CheckedClass(login);
         if (!checked) return;
-        documentClass = *checked;
-        CUserManager::GetClassLabels(login, storedSpelling, labels);
+        CUserManager::GetClassLabels(login, checked->stored.Stored(), labels);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
     }
     // The pages link the class's style sheet: a class that has none yet gets the skeleton the
     // setup dialog proposes, so the pages are styled from their first generation on.
-    const QString cssPath = CssPathFor(login, documentClass);
+    const ClassLabelName& documentClass = checked->inLayout;
+    const QString cssPath = CssPathFor(login, documentClass.Stored());
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
         try {
             WriteWholeFile(cssPath, CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
-                                                labels.GetClassCount() > 0 ? labels.GetLabels(0) : QStringList(),
+                                                labels.GetClassCount() > 0 ? labels.LabelNames(0)
+                                                                           : QList<ClassLabelName>(),
                                                 documentClass));
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);

@@ -45,8 +45,13 @@ public:
     void SetSetupRunner(SetupRunner runner) { m_runSetup = std::move(runner); }
 
 private:
-    // The document class of page 1 as the user stores it, after the checks and messages.
-    std::optional<QString> CheckedClass(const QString& login, QString& storedSpelling);
+    // The document class of page 1 as its layout spells it (which names the page's files and
+    // elements) and as the user stores it, after the checks and messages.
+    struct CheckedClassNames {
+        ClassLabelName inLayout;
+        ClassLabelName stored;
+    };
+    std::optional<CheckedClassNames> CheckedClass(const QString& login);
 
     CPageState& m_page;
     CDocumentNavigation& m_navigation;

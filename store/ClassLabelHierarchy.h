@@ -4,6 +4,8 @@
 // database for anyone who needs it (no dialog involved).
 #pragma once
 
+#include "platform/ClassLabelName.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -22,6 +24,8 @@ public:
     int GetClassCount() const { return static_cast<int>(m_entries.size()); }
     QString GetSuperClass(int i) const { return m_entries[i].superclass; }
     QString GetClass(int i) const { return m_entries[i].name; }
+    // The class's name as the value the rest of the program passes on.
+    ClassLabelName ClassName(int i) const { return ClassLabelName::FromStore(m_entries[i].name); }
     // The first class whose superclass is the name (the name's first direct subclass).
     int FindSuperClass(const QString& name) const;
     int FindClass(const QString& name) const;
@@ -31,6 +35,7 @@ public:
     QString GetLabel(int i, int j) const { return m_entries[i].labels[j]; }
     const QStringList& GetParentLabels(int i) const { return m_entries[i].parentLabels; }
     const QStringList& GetLabels(int i) const { return m_entries[i].labels; }
+    QList<ClassLabelName> LabelNames(int i) const { return ClassLabelName::FromStore(m_entries[i].labels); }
     // The first label of class i whose parent is the name (the name's first child label).
     int FindParentLabel(int i, const QString& name) const;
     int FindLabel(int i, const QString& name) const;

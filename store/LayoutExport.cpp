@@ -122,12 +122,12 @@ QSqlDatabase CImportLayout::Database() const
     return m_connection->db();
 }
 
-QString CImportLayout::UserClass(const QString& login, const QString& className)
+std::optional<ClassLabelName> CImportLayout::UserClass(const QString& login, const ClassLabelName& className)
 {
     QStringList superclasses;
     QStringList classes;
     CGerarchiaClassiSet(Database()).ListClasses(superclasses, classes, login);
-    return ClassLabelName::FindByAtom(className, classes);
+    return className.FoundIn(ClassLabelName::FromStore(classes));
 }
 
 void CImportLayout::RemoveDocumentPages(const QString& document)
@@ -184,15 +184,17 @@ int CImportLayout::ImportPages()
         ReadOpFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".op")));
         ReplayCorrections(layout);
         if (!layout.GetDocumentClass().isEmpty()) {
-            const QString stored = UserClass(m_userLogin, layout.GetDocumentClass());
-            if (i == 0 && stored.isEmpty()) {
+            // The imported file's class, checked here, then found among the user's.
+            const std::optional<ClassLabelName> inFile = ClassLabelName::From(layout.GetDocumentClass());
+            const std::optional<ClassLabelName> stored = inFile ? UserClass(m_userLogin, *inFile) : std::nullopt;
+            if (i == 0 && !stored) {
                 m_problems.push_back(
                     Problem{QStringLiteral("Document class is not a user's class.\nImport Layout will abort."),
                             PromptIcon::None});
                 CDocumentoSet(db).DeleteDocument(m_userLogin, m_documentName);
                 return 0;
             }
-            if (!stored.isEmpty()) layout.SetDocumentClass(stored);
+            if (stored) layout.SetDocumentClass(stored->Stored());
         }
         // Pages are numbered as imported, so the document's pages run 1 to its page count.
         const int pageNumber = m_importedPages + 1;

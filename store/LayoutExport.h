@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/LayoutFiles.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 
 #include <QSqlDatabase>
@@ -62,8 +63,8 @@ public:
     // the pages imported. Answers 0 when the first page's class is not one of the user's.
     int ImportPages();
     // The user's document class that `className` names, spelt as stored (a layout file may
-    // spell it in another case); "" when the user has no such class.
-    QString UserClass(const QString& login, const QString& className);
+    // spell it in another case); nothing when the user has no such class.
+    std::optional<ClassLabelName> UserClass(const QString& login, const ClassLabelName& className);
 
     // CreateDocument and ImportPages in one transaction: an aborted or failed import leaves
     // the database as it was (an earlier document of the name included). Throws DbError.

@@ -71,18 +71,20 @@ qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
         m_labelIds.insert(label, id);
         return id;
     }
-    if (!m_storedClass) {
+    if (!m_classLooked) {
         // A layout may spell its class or labels in another case than the store (an imported
         // one, or one saved before the class was renamed): the same name is the same class.
+        m_classLooked = true;
         QStringList superclasses, classes;
         CGerarchiaClassiSet(m_db).ListClasses(superclasses, classes, layout.GetUserName());
-        m_storedClass = ClassLabelName::FindByAtom(layout.GetDocumentClass(), classes);
-        if (!m_storedClass->isEmpty())
-            m_storedLabels = CLabelSet(m_db).GetLabelNames(layout.GetUserName(), *m_storedClass);
+        m_storedClass = ClassLabelName::FromStore(layout.GetDocumentClass()).FoundIn(ClassLabelName::FromStore(classes));
+        if (m_storedClass)
+            m_storedLabels = ClassLabelName::FromStore(
+                CLabelSet(m_db).GetLabelNames(layout.GetUserName(), m_storedClass->Stored()));
     }
-    const QString storedLabel = ClassLabelName::FindByAtom(label, m_storedLabels);
-    if (!m_storedClass->isEmpty() && !storedLabel.isEmpty())
-        id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), *m_storedClass, storedLabel);
+    if (m_storedClass)
+        if (const auto storedLabel = ClassLabelName::FromStore(label).FoundIn(m_storedLabels))
+            id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), m_storedClass->Stored(), storedLabel->Stored());
     m_labelIds.insert(label, id);
     return id;
 }

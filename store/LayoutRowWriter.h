@@ -5,6 +5,7 @@
 // them. The texts, label associations and compositions go in multi-row batches. Also the wait of a save for a database that another program is writing.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Problem.h"
 #include "platform/Progress.h"
@@ -65,8 +66,9 @@ private:
     CRowBatch m_associations;
     CRowBatch m_compositions;
     QHash<QString, qint64> m_labelIds;
-    std::optional<QString> m_storedClass;  // the layout's class as stored, "" when the user has none
-    QStringList m_storedLabels;
+    bool m_classLooked = false;
+    std::optional<ClassLabelName> m_storedClass;  // the layout's class as stored, when the user has it
+    QList<ClassLabelName> m_storedLabels;
     QSet<std::pair<qint64, qint64>> m_compositionPairs;
 };
 

@@ -59,13 +59,6 @@ void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& 
     tree->expandAll();
 }
 
-// The name refused as a class or label: reserved words and what cannot be a path part or
-// a learner atom.
-bool IsUsableName(const QString& name)
-{
-    return ClassLabelName::IsValid(name);
-}
-
 }  // namespace
 
 // ---- new class and new label ----
@@ -251,12 +244,13 @@ void CClassesAndLabelsDlg::OnAddClass()
     const QString superclass = item ? item->text(0) : kRoot;
     const std::optional<QString> name = AskClassName();
     if (!name) return;
+    const std::optional<ClassLabelName> typed = ClassLabelName::From(*name);
     if (m_hierarchy.FindClass(*name) >= 0 || m_hierarchy.FindSuperClass(*name) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
-    } else if (!IsUsableName(*name)) {
+    } else if (!typed) {
         Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
-    } else if (const QString clash = ClassLabelName::MarkupClash(*name, QString(), {}); !clash.isEmpty()) {
+    } else if (const QString clash = typed->ClassMarkupClash(); !clash.isEmpty()) {
         Refuse(clash);
     } else {
         const int first = m_hierarchy.FindSuperClass(superclass);
@@ -302,12 +296,13 @@ void CClassesAndLabelsDlg::OnAddLabel()
         Refuse(QStringLiteral("The introduced label alredy exists"));
         return;
     }
-    if (!IsUsableName(*name)) {
+    const std::optional<ClassLabelName> typed = ClassLabelName::From(*name);
+    if (!typed) {
         Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
                               "control characters or any of , ( ) [ ] = ."));
         return;
     }
-    if (const QString clash = ClassLabelName::MarkupClash(*name, m_hierarchy.GetClass(c), m_hierarchy.GetLabels(c));
+    if (const QString clash = typed->LabelMarkupClash(m_hierarchy.ClassName(c), m_hierarchy.LabelNames(c));
         !clash.isEmpty()) {
         Refuse(clash);
         return;

@@ -3,6 +3,7 @@
 // and checks that the stylesheet and the text's markup stay well-formed XML.
 #include "FuzzSupport.h"
 #include "output/HtmlXmlGenerator.h"
+#include "tests/common/StoredNames.h"
 
 #include <libxml/parser.h>
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.embeddedStyleSheet = 1;
     generator.SetSettings(settings);
     generator.SetUserLogin(QStringLiteral("fuzz"));
-    generator.SetClass(QStringLiteral("invoice"));
+    generator.SetClass(StoredName(QStringLiteral("invoice")));
     generator.SetCssText(texts[1]);
     const QString xsl = generator.StylesheetText(QStringLiteral("scan"), 1, 1, texts[0], QStringLiteral("NULL"),
                                                  QStringLiteral("NULL"), 100);

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
+#include "tests/common/StoredNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ protected:
     int Generate(const QString& document, int pageCount, CPageImage* image = nullptr)
     {
         return generator.GeneratePage(document, pageCount, &layout, image, Doc(document + ".tif"), "NULL", "NULL",
-                                      "letter", &labels);
+                                      StoredName("letter"), &labels);
     }
     QString Title() const
     {
@@ -111,7 +112,7 @@ TEST_F(GeneratePage, AreasWithoutTextBecomeRulesOrPicturesCroppedFromThePage)
     EXPECT_TRUE(ReadBytes(Doc("scan.XML")).contains("label=\"body\"/>"));
 
     // Without a page image the references stay and no crop is written.
-    EXPECT_EQ(generator.GeneratePage("other", 1, &layout, nullptr, Doc("other.tif"), "NULL", "NULL", "letter", &labels),
+    EXPECT_EQ(generator.GeneratePage("other", 1, &layout, nullptr, Doc("other.tif"), "NULL", "NULL", StoredName("letter"), &labels),
               1);
     EXPECT_TRUE(ReadBytes(Doc("other.XSL")).contains("<IMG SRC=\"other_1-1j3.JPG\"/>"));
     EXPECT_FALSE(QFile::exists(Doc("other_1-1j3.JPG")));

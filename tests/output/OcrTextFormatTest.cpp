@@ -1,5 +1,6 @@
 #include "output/HtmlXmlGenerator.h"
 #include "tests/output/OutputFixtures.h"
+#include "tests/common/StoredNames.h"
 
 #include <gtest/gtest.h>
 
@@ -228,12 +229,12 @@ TEST(OcrTextFormat, UnpairedLineEndsAreReportedAndStillSplitWithoutLosingACharac
 
 TEST(OcrTextFormat, CssSkeletonHasTheFontRuleOneRulePerLabelAndTheBreakRule)
 {
-    EXPECT_EQ(CssSkeleton(12, "Arial", true, {"title", "sub_title"}),
+    EXPECT_EQ(CssSkeleton(12, "Arial", true, StoredNames({"title", "sub_title"})),
               "TD {font: 12pt Arial;font-weight: bold;text-align:justify;}\r\n"
               "TD.title {font-size: 10pt;}\r\n"
               "TD.sub-title {font-size: 10pt;}\r\n"
               "BR {font-size: 10pt;}\r\n");
-    EXPECT_EQ(CssSkeleton(16, "Times New Roman", false, {"a_b_c"}),
+    EXPECT_EQ(CssSkeleton(16, "Times New Roman", false, StoredNames({"a_b_c"})),
               "TD {font: 16pt Times New Roman;text-align:justify;}\r\nTD.a-b-c {font-size: 10pt;}\r\n"
               "BR {font-size: 10pt;}\r\n");
 }

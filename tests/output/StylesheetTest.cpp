@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
+#include "tests/common/StoredNames.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(BodyTables, OverlappingAreasShareACellOfNestedTables)
 TEST(Stylesheet, ForEachSelectsTheLabelPathAndTheBlockWhenTheLabelIsShared)
 {
     CHtmlXmlGenerator generator;
-    generator.SetClass("invoice");
+    generator.SetClass(StoredName("invoice"));
     const CClassLabelHierarchy labels =
         ClassWithLabels("invoice", {{"ROOT", "total"}, {"ROOT", "head"}, {"head", "net_total"}});
     generator.SetBlocks({Kept(0, Rect(0, 0, 1, 1), "total"), Kept(4, Rect(0, 0, 1, 1), "net_total"),
@@ -94,7 +95,7 @@ TEST_F(StylesheetHead, LinksOrEmbedsTheClassCssAndLinksOnlyExistingNeighbourPage
 {
     CHtmlXmlGenerator generator;
     generator.SetUserLogin("anna");
-    generator.SetClass("invoice");
+    generator.SetClass(StoredName("invoice"));
     generator.SetPageWidth(100);
     generator.SetCssText("TD.sub_title {font: 10pt;} /* a<b & c */");
 

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
+#include "tests/common/StoredNames.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(XmlRendition, PageXmlDtdAndStylesheetMatchTheirGoldenFiles)
 {
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     const QString user = Paths::UserDir(kLogin);
     EXPECT_EQ(ReadBytes(Doc("scan.XML")), Golden("invoice-page.XML", user));
@@ -86,7 +87,7 @@ TEST_F(XmlRendition, PageXmlDtdAndStylesheetMatchTheirGoldenFiles)
 
 TEST_F(XmlRendition, ThePageIsValidAgainstItsDtdAndTheStylesheetRendersItsTexts)
 {
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
 
@@ -115,7 +116,7 @@ TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)
     ASSERT_TRUE(QDir().mkpath(Paths::UserXmlHtmlDir("o'neil")));
     generator.SetUserLogin("o'neil");
     ASSERT_EQ(generator.GeneratePage("my scan", 1, &page, nullptr, Paths::UserDocDir("o'neil") + "/my \"scan\".tif",
-                                     "NULL", "NULL", "fattura", &accented),
+                                     "NULL", "NULL", StoredName("fattura"), &accented),
               1);
     const QString xml = Paths::UserDocDir("o'neil") + "/my scan.XML";
     EXPECT_TRUE(ReadBytes(xml).contains("</citt\xe0>"));
@@ -128,7 +129,7 @@ TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)
 TEST_F(XmlRendition, TypographicQuotesOfTheOcrTextReachThePageAndItsRendering)
 {
     layout.GetBlock(4, 0)->SetText(QString::fromUtf8("\u201cWe didn\u2019t\u201d"));
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     EXPECT_TRUE(ReadBytes(Doc("scan.XML")).contains("&#8220;We didn&#8217;t&#8221;"));
     ExpectValidXml(Doc("scan.XML"));
@@ -144,7 +145,7 @@ TEST_F(XmlRendition, ElementChainsCarryTheBlockNumberOnlyForLabelsUsedTwice)
 {
     CHtmlXmlGenerator::ImageInfoLookup none = [](const QString&, CPageImageInfo&) { return false; };
     generator.SetImageInfoLookup(none);
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     const QByteArray xml = ReadBytes(Doc("scan.XML"));
     EXPECT_TRUE(xml.contains("<head>\r\n<sub-title>\r\n<paragraph>Sub\r\n</paragraph></sub-title>\r\n</head>\r\n"));
@@ -157,18 +158,18 @@ TEST_F(XmlRendition, ElementChainsCarryTheBlockNumberOnlyForLabelsUsedTwice)
 TEST(XmlDtd, LabelEnumerationEndsWithUndefinedUnlessTheClassHasIt)
 {
     const CClassLabelHierarchy plain = ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}});
-    const QString dtd = CHtmlXmlGenerator::DtdText("letter", &plain);
+    const QString dtd = CHtmlXmlGenerator::DtdText(StoredName("letter"), &plain);
     EXPECT_TRUE(dtd.contains("<!ELEMENT logic-structure     (title|body)*>\r\n"));
     EXPECT_TRUE(dtd.contains("label\t(title|body|undefined) \"undefined\" >"));
 
     const CClassLabelHierarchy own =
         ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}, {"ROOT", "Undefined"}});
     // The default is one of the enumerated values, as a valid DTD needs.
-    EXPECT_TRUE(CHtmlXmlGenerator::DtdText("letter", &own).contains("label\t(title|body|Undefined) \"Undefined\" >"));
+    EXPECT_TRUE(CHtmlXmlGenerator::DtdText(StoredName("letter"), &own).contains("label\t(title|body|Undefined) \"Undefined\" >"));
 
     // A class without labels still declares a logical structure the page can have.
     const CClassLabelHierarchy bare = ClassWithLabels("memo", {});
-    const QString empty = CHtmlXmlGenerator::DtdText("memo", &bare);
+    const QString empty = CHtmlXmlGenerator::DtdText(StoredName("memo"), &bare);
     EXPECT_TRUE(empty.contains("<!ELEMENT logic-structure     EMPTY>\r\n"));
     EXPECT_TRUE(empty.contains("label\t(undefined) \"undefined\" >"));
 }
@@ -177,10 +178,10 @@ TEST(XmlDtd, LabelPathRunsFromTheTopAncestorAndStopsAtUnknownOrLoopingParents)
 {
     const CClassLabelHierarchy labels =
         ClassWithLabels("c", {{"ROOT", "a"}, {"a", "b"}, {"b", "c_d"}, {"x", "y"}, {"y", "x"}});
-    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("c_d", &labels), (QStringList{"a", "b", "c_d"}));
-    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("a", &labels), QStringList{"a"});
-    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("unknown", &labels), QStringList{"unknown"});
-    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath("y", &labels).last(), "y");
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath(StoredName("c_d"), &labels), StoredNames({"a", "b", "c_d"}));
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath(StoredName("a"), &labels), StoredNames({"a"}));
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath(StoredName("unknown"), &labels), StoredNames({"unknown"}));
+    EXPECT_EQ(CHtmlXmlGenerator::GetLabelPath(StoredName("y"), &labels).last(), StoredName("y"));
 }
 
 TEST_F(XmlRendition, ALabelWithSubLabelsMayLabelSeveralAreasAndStayValid)
@@ -194,7 +195,7 @@ TEST_F(XmlRendition, ALabelWithSubLabelsMayLabelSeveralAreasAndStayValid)
     Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "head", "one");
     Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "head", "two");
     Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "sub", "three");
-    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", "memo", &nested), 1);
+    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &nested), 1);
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("<head ID=\"id1\"><paragraph>two"));
     ExpectValidXml(Doc("memo.XML"));
 }
@@ -213,7 +214,7 @@ TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
     Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "title", QString::fromLatin1("Annual\freport\x01"));
     Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "total", QString::fromLatin1("T1\x1b\tnet\r\nT2"));
     Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "stamp", QString::fromLatin1("Paid\x0b"));
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
     const QByteArray xml = ReadBytes(Doc("scan.XML"));
@@ -230,7 +231,7 @@ TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
 
     // A class whose own "Undefined" stands for blocks without a label of the class.
     const CClassLabelHierarchy own = ClassWithLabels("memo", {{"ROOT", "title"}, {"ROOT", "Undefined"}});
-    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", "memo", &own), 1);
+    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &own), 1);
     ExpectValidXml(Doc("memo.XML"));
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("label=\"Undefined\""));
 }
@@ -246,7 +247,7 @@ TEST_F(XmlRendition, CharactersXmlCannotCarryLeaveThePageAndItsStylesheetWellFor
     settings.embeddedStyleSheet = 1;
     generator.SetSettings(settings);
     generator.SetCssText("TD.title {font-size: 10pt;} /* " + hostile + " */");
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", "invoice", &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
     const ToolRun xsl = RunTool("xmllint", {"--noout", Doc("scan.XSL")});
@@ -290,7 +291,7 @@ TEST_F(XmlRendition, LabelsNamedLikeThePagesElementsTheirClassOrEachOtherKeepThe
                 texts.last());
         }
         const std::string what = (set.className + ": " + hostile.GetLabels(0).join(' ')).toStdString();
-        ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", set.className,
+        ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName(set.className),
                                          &hostile),
                   1)
             << what;
@@ -301,9 +302,9 @@ TEST_F(XmlRendition, LabelsNamedLikeThePagesElementsTheirClassOrEachOtherKeepThe
         ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
         for (const QString& text : texts) EXPECT_EQ(html.out.count(text.toUtf8()), 1) << text.toStdString();
         // The CSS skeleton's classes are the CLASS attributes of the stylesheet's cells.
-        const QString css = CssSkeleton(12, "Arial", false, hostile.GetLabels(0), set.className);
+        const QString css = CssSkeleton(12, "Arial", false, hostile.LabelNames(0), StoredName(set.className));
         const QString xsl = QString::fromUtf8(ReadBytes(Doc("scan.XSL")));
-        for (const QString& element : ClassLabelName::LabelElements(set.className, hostile.GetLabels(0))) {
+        for (const QString& element : ClassLabelName::LabelElements(StoredName(set.className), hostile.LabelNames(0))) {
             EXPECT_TRUE(css.contains("TD." + element + " {")) << element.toStdString();
             EXPECT_TRUE(xsl.contains("CLASS=\"" + element + "\"")) << element.toStdString();
         }

@@ -46,33 +46,53 @@ TEST(ClassLabelName, RejectAndUndefinedNeverHaveExamplesInAnyCase)
 
 TEST(ClassLabelName, AnAnsweredAtomFindsItsStoredName)
 {
-    const QStringList stored{"Invoice", "letter", "\u00c9crit", "Memo", "memo"};
-    EXPECT_EQ(ClassLabelName::FindByAtom("invoice", stored), "Invoice");
-    EXPECT_EQ(ClassLabelName::FindByAtom("letter", stored), "letter");
-    EXPECT_EQ(ClassLabelName::FindByAtom(QString::fromUtf8("\u00e9crit"), stored), QString::fromUtf8("\u00c9crit"));
+    const QList<ClassLabelName> stored =
+        ClassLabelName::FromStore(QStringList{"Invoice", "letter", "\u00c9crit", "Memo", "memo"});
+    const auto found = [&](const char* name) {
+        const auto in = ClassLabelName::FromStore(QString::fromUtf8(name)).FoundIn(stored);
+        return in ? in->Stored() : QString();
+    };
+    const auto answered = [&](const char* atom) {
+        const auto in = ClassLabelName::Answered(QString::fromUtf8(atom), stored);
+        return in ? in->Stored() : QString();
+    };
+    EXPECT_EQ(found("invoice"), "Invoice");
+    EXPECT_EQ(found("letter"), "letter");
+    EXPECT_EQ(found("\u00e9crit"), QString::fromUtf8("\u00c9crit"));
     // A spelling stored exactly wins over an earlier one of the same atom.
-    EXPECT_EQ(ClassLabelName::FindByAtom("memo", stored), "memo");
-    EXPECT_EQ(ClassLabelName::FindByAtom("fax", stored), "");
+    EXPECT_EQ(found("memo"), "memo");
+    EXPECT_EQ(found("MEMO"), "Memo");
+    EXPECT_EQ(found("fax"), "");
     // An answer names a class by its atom exactly: a capital spelling is no atom.
-    EXPECT_EQ(ClassLabelName::StoredOfAtom("invoice", stored), "Invoice");
-    EXPECT_EQ(ClassLabelName::StoredOfAtom(QString::fromUtf8("\u00e9crit"), stored), QString::fromUtf8("\u00c9crit"));
-    EXPECT_EQ(ClassLabelName::StoredOfAtom("memo", stored), "memo");
-    EXPECT_EQ(ClassLabelName::StoredOfAtom("Invoice", stored), "");
-    EXPECT_EQ(ClassLabelName::StoredOfAtom("MEMO", stored), "");
+    EXPECT_EQ(answered("invoice"), "Invoice");
+    EXPECT_EQ(answered("\u00e9crit"), QString::fromUtf8("\u00c9crit"));
+    EXPECT_EQ(answered("memo"), "memo");
+    EXPECT_EQ(answered("Invoice"), "");
+    EXPECT_EQ(answered("MEMO"), "");
 }
 
 TEST(ClassLabelName, StoredNamesThatClashInMarkupAreSpeltApartAndTheOthersKeepTheirSpelling)
 {
-    EXPECT_EQ(ClassLabelName::LabelElements("memo", {"title", "a_b", "date"}), (QStringList{"title", "a-b", "date"}));
+    const auto name = [](const QString& text) { return ClassLabelName::FromStore(text); };
+    const auto names = [](const QStringList& texts) { return ClassLabelName::FromStore(texts); };
+    EXPECT_EQ(ClassLabelName::LabelElements(name("memo"), names({"title", "a_b", "date"})),
+              (QStringList{"title", "a-b", "date"}));
     // The page's own elements and the class's element give way; of two alike, the first
     // keeps its spelling; a made spelling never takes another label's.
-    EXPECT_EQ(ClassLabelName::LabelElements("memo", {"image", "memo", "a_b", "a-b", "a-b-2", "TAB", "tab"}),
+    EXPECT_EQ(ClassLabelName::LabelElements(name("memo"), names({"image", "memo", "a_b", "a-b", "a-b-2", "TAB", "tab"})),
               (QStringList{"image-2", "memo-2", "a-b", "a-b-3", "a-b-2", "TAB-2", "tab"}));
-    EXPECT_EQ(ClassLabelName::ClassElement("invoice"), "invoice");
-    EXPECT_EQ(ClassLabelName::ClassElement("frame1"), "frame1-2");
-    EXPECT_EQ(ClassLabelName::LabelElements("line", {"line", "line_2"}), (QStringList{"line-3", "line-2-2"}));
-    EXPECT_EQ(ClassLabelName::MarkupClash("title", "memo", {"date"}), "");
-    EXPECT_EQ(ClassLabelName::MarkupClash("memo", "", {}), "");
-    for (const QString& element : ClassLabelName::PageElementNames())
-        EXPECT_FALSE(ClassLabelName::MarkupClash(element, "memo", {}).isEmpty()) << element.toStdString();
+    EXPECT_EQ(ClassLabelName::LabelElements(std::nullopt, names({"memo", "a_b"})), (QStringList{"memo", "a-b"}));
+    EXPECT_EQ(name("invoice").ClassElement(), "invoice");
+    EXPECT_EQ(name("frame1").ClassElement(), "frame1-2");
+    EXPECT_EQ(ClassLabelName::LabelElements(name("line"), names({"line", "line_2"})),
+              (QStringList{"line-3", "line-2-2"}));
+    EXPECT_EQ(name("title").LabelMarkupClash(name("memo"), names({"date"})), "");
+    EXPECT_EQ(name("memo").ClassMarkupClash(), "");
+    EXPECT_NE(name("memo").LabelMarkupClash(name("memo"), {}), "");
+    EXPECT_NE(name("a_b").LabelMarkupClash(name("memo"), names({"a-b"})), "");
+    EXPECT_EQ(name("a_b").LabelMarkupClash(name("memo"), names({"a_b"})), "");
+    for (const QString& element : ClassLabelName::PageElementNames()) {
+        EXPECT_FALSE(name(element).LabelMarkupClash(name("memo"), {}).isEmpty()) << element.toStdString();
+        EXPECT_FALSE(name(element).ClassMarkupClash().isEmpty()) << element.toStdString();
+    }
 }

@@ -15,6 +15,7 @@
 #include "shell/CommandIds.h"
 #include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
+#include "tests/common/StoredNames.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -113,7 +114,7 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     // The page is not stored: its image header stands in for an image record.
     generator.SetImageInfoLookup([](const QString&, CPageImageInfo&) { return false; });
     ASSERT_EQ(
-        generator.GeneratePage("scan", 1, &layout, Doc().Page().Image(), page, "NULL", "NULL", "article", &labels), 1);
+        generator.GeneratePage("scan", 1, &layout, Doc().Page().Image(), page, "NULL", "NULL", StoredName("article"), &labels), 1);
     const QString doc = Paths::UserDocDir("root");
     OutputFixtures::ExpectValidXml(doc + "/scan.XML");
     const OutputFixtures::ToolRun html = OutputFixtures::RunTool("xsltproc", {doc + "/scan.XSL", doc + "/scan.XML"});

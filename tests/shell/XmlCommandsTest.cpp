@@ -15,6 +15,7 @@
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
+#include "tests/common/StoredNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -285,7 +286,7 @@ TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCanc
     arial.setWeight(QFont::Bold);
     answer = arial;
     dialog.OnGenerateCssSkeleton();
-    EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {"title", "sub_title"}));
+    EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, StoredNames({"title", "sub_title"})));
 
     dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->setText("none");
     dialog.OnGenerateCssSkeleton();

@@ -1,4 +1,5 @@
 #include "store/UserManager.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -210,6 +211,42 @@ TEST_F(UserManagerTest, SavingAfterMixedAddsAndRemovesStoresEachLabelOnceWithIts
     EXPECT_EQ(loaded.GetLabels(0), (QStringList{"undefined", "title", "date"}));
     EXPECT_EQ(loaded.GetLabels(1), (QStringList{"undefined", "y"}));
     EXPECT_EQ(loaded.GetParentLabels(1), (QStringList{"ROOT", "undefined"}));
+}
+
+TEST_F(UserManagerTest, StoredNamesTravelAsValuesInTheirOwnSpellingAndSaveBackByteForByte)
+{
+    // Mixed case, an accent, "_" and "-" alike in markup, and spellings stored before the
+    // checks refused them (a page element, a digit first): each comes back as stored.
+    const QStringList labels{"Sub_Title", "Sub-Title", QString::fromUtf8("\u00c9crit"), "frame1", "2nd"};
+    CUserManager manager(ShowProblem);
+    manager.SaveClassesAndLabels(Hierarchy({{"ROOT", "Fattura_A", "ROOT", labels[0], labels[0], labels[1], "ROOT",
+                                             labels[2], "ROOT", labels[3], labels[2], labels[4]}}),
+                                 kAnna);
+    const QSqlDatabase database = db();
+    const QStringList rows = LabelRows(database, "Fattura_A");
+
+    CClassLabelHierarchy loaded;
+    loaded.LoadHierarchy(kAnna);
+    ASSERT_EQ(loaded.GetClassCount(), 1);
+    const ClassLabelName className = loaded.ClassName(0);
+    const QList<ClassLabelName> names = loaded.LabelNames(0);
+    EXPECT_EQ(className.Stored().toUtf8(), QByteArray("Fattura_A"));
+    QStringList read = ClassLabelName::StoredOf(names);
+    read.sort();
+    QStringList written = labels;
+    written.sort();
+    EXPECT_EQ(read, written);
+
+    // A hierarchy made from the values alone saves to the very rows it was read from.
+    CClassLabelHierarchy fromValues;
+    fromValues.AppendClass(loaded.GetSuperClass(0), className.Stored(), loaded.GetParentLabels(0),
+                           ClassLabelName::StoredOf(names));
+    manager.SaveClassesAndLabels(fromValues, kAnna);
+    EXPECT_EQ(LabelRows(database, "Fattura_A"), rows);
+    CClassLabelHierarchy again;
+    again.LoadHierarchy(kAnna);
+    EXPECT_EQ(again.GetLabels(0), loaded.GetLabels(0));
+    EXPECT_EQ(again.GetParentLabels(0), loaded.GetParentLabels(0));
 }
 
 TEST_F(UserManagerTest, ClassReadersGiveTheClassesReversedOrOneClassWithItsLabels)
