@@ -2,11 +2,20 @@
 
 #include "layout/Block.h"
 #include "layout/LevelLay.h"
+#include "layout/PixelPlane.h"
+#include "layout/ReducedBitmap.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// A row of a block holds ink when it has more than this share of the block's mean ink a row:
+// the paper between lines of type holds only their ascenders and descenders.
+constexpr double kInkRowShare = 0.25;
+// Lines of type stand at one pitch: this share of the pitches lie within a quarter of their
+// median.
+constexpr int kSteadyPitchesOfFour = 3;
 
 double Median(std::vector<double> values)
 {
@@ -20,11 +29,14 @@ double MeanBlackRun(const CBlock& block)
     return block.GetBlackPix() / (block.GetWBTrans() + 1.0);
 }
 
-}  // namespace
+// The medians of the measures of the page's text blocks.
+struct TextMedians {
+    int blocks = 0;
+    double height = 0, run = 0, pairs = 0;
+};
 
-void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const PictureMeasures& measures)
+TextMedians MediansOfText(const CLevelLay& blocks)
 {
-    if (!rules.picturesBeyondText) return;
     std::vector<double> heights, runs, pairs;
     for (int i = 0; i < blocks.GetCount(); ++i) {
         const CBlock* block = blocks.GetAt(i);
@@ -33,8 +45,90 @@ void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const P
         runs.push_back(MeanBlackRun(*block));
         pairs.push_back(block->GetF2());
     }
-    if (heights.size() < 3) return;
-    const double height = Median(heights), run = Median(runs), pair = Median(pairs);
+    if (heights.empty()) return {};
+    return {static_cast<int>(heights.size()), Median(heights), Median(runs), Median(pairs)};
+}
+
+bool IsPictureType(int type)
+{
+    return type == kBlockImage || type == kBlockGraphic;
+}
+
+// The type of a rule the block's shape is, or 0 when it is none; `textHeight` is the median
+// height of the page's text blocks. A rule down the page is a gutter's to the global
+// analysis, which a picture's thin edge must not become: only rules across are told.
+int RuleTypeOf(const Rect& r, const BlockTypeRules& rules, double textHeight)
+{
+    if (rules.ruleThickness <= 0 || r.Height() > rules.ruleThickness ||
+        r.Width() < rules.ruleLengthRatio * std::max(r.Height(), 1) || r.Width() < rules.ruleLengthInText * textHeight)
+        return 0;
+    return kBlockHorizontalLine;
+}
+
+// The top rows of the bands of rows holding ink inside `r`, paper (or nearly) between them.
+std::vector<int> InkBandTops(const PixelPlane& page, const Rect& r)
+{
+    const int top = std::max(r.top, 0), bottom = std::min(r.bottom, page.Rows());
+    const int left = std::max(r.left, 0), right = std::min(r.right, page.Cols());
+    std::vector<int> ink;
+    long long total = 0;
+    for (int y = top; y < bottom; ++y) {
+        ink.push_back(page.CountBlack(y, left, right));
+        total += ink.back();
+    }
+    std::vector<int> tops;
+    if (ink.empty()) return tops;
+    const double least = kInkRowShare * static_cast<double>(total) / static_cast<double>(ink.size());
+    bool inBand = false;
+    for (size_t k = 0; k < ink.size(); ++k) {
+        const bool inked = ink[k] > least;
+        if (inked && !inBand) tops.push_back(top + static_cast<int>(k));
+        inBand = inked;
+    }
+    return tops;
+}
+
+// Whether the bands start at one pitch of at least `minPitch`, as lines of type do.
+bool LinesOfType(const std::vector<int>& tops, const BlockTypeRules& rules)
+{
+    if (static_cast<int>(tops.size()) < rules.textRows) return false;
+    std::vector<int> pitches;
+    for (size_t k = 1; k < tops.size(); ++k) pitches.push_back(tops[k] - tops[k - 1]);
+    std::vector<int> sorted = pitches;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    if (median < rules.rowMinPitch) return false;
+    const auto steady = std::count_if(pitches.begin(), pitches.end(),
+                                      [median](int p) { return 4 * std::abs(p - median) <= median; });
+    return 4 * steady >= kSteadyPitchesOfFour * static_cast<long>(pitches.size());
+}
+
+void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
+                         const TextMedians& text)
+{
+    PixelPlane page;
+    if (rules.textRows > 0 && reduced) page = reduced->ToPlane();
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        CBlock* block = blocks.GetAt(i);
+        if (!block || !IsPictureType(block->GetType())) continue;
+        if (const int rule = text.blocks >= 3 ? RuleTypeOf(block->GetRect(), rules, text.height) : 0) {
+            block->SetType(rule);
+        } else if (page.Rows() > 0 && LinesOfType(InkBandTops(page, block->GetRect()), rules)) {
+            block->SetType(kBlockText);
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
+                         const PictureMeasures& measures)
+{
+    RetypePictureShapes(blocks, rules, reduced, MediansOfText(blocks));
+    if (!rules.picturesBeyondText) return;
+    const TextMedians text = MediansOfText(blocks);
+    if (text.blocks < 3) return;
+    const double height = text.height, run = text.run, pair = text.pairs;
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);
         if (!block || (block->GetType() != kBlockText && block->GetType() != kBlockMixed)) continue;

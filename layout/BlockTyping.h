@@ -5,15 +5,32 @@
 // learnt from a user's pages takes it for text. Against the page's text it is unmistakable:
 // many of the page's text blocks high and wide, with black runs and long white-black pairs
 // far longer than its type's strokes. Blocks of ordinary size keep the tree's type.
+//
+// The other way round, the tree takes a paragraph of small or dense type for an image, and a
+// thin rule for a picture. A picture's ink fills its rows unevenly, whereas lines of type
+// stand one under the other at one pitch with paper between them; a rule is a stroke.
 #pragma once
 
 class CLevelLay;
+class CReducedBitmap;
 
 struct BlockTypeRules {
     // A text or mixed block this many times the median height of the page's text blocks in
     // height and length, whose mean black run and long white-black pairs (F2) are this many
     // times the medians of the page's text blocks, is an image.
     bool picturesBeyondText = false;
+    // An image or graphic block at most this many layout units high, at least
+    // `ruleLengthRatio` times as long and as long as `ruleLengthInText` of the page's text
+    // blocks are high, is a horizontal rule (0: none is). A dash stands among type as long as
+    // the type is high.
+    int ruleThickness = 0;
+    int ruleLengthRatio = 0;
+    int ruleLengthInText = 0;
+    // An image or graphic block whose ink stands in at least this many rows at one pitch, of
+    // at least `rowMinPitch` layout units, with paper between them, is lines of text (0: none
+    // is).
+    int textRows = 0;
+    int rowMinPitch = 0;
 
     bool operator==(const BlockTypeRules&) const = default;
 };
@@ -27,5 +44,7 @@ struct PictureMeasures {
 
 // Retypes the typed basic blocks of `blocks` by the rules; the page's text is its blocks
 // typed text. A page with fewer than three text blocks has no text to measure against and
-// keeps its types.
-void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const PictureMeasures& measures = {});
+// keeps the types the size rule would change. The rows of a block are read on `reduced`, the
+// page the blocks were cut from; without it no block is taken for lines of text.
+void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced = nullptr,
+                         const PictureMeasures& measures = {});

@@ -80,6 +80,17 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the frame2 build keeps an area of a table's rows (rows of cells far apart for the type) "
                     "and an area of text rows apart",
                     r});
+
+    r.typing.ruleThickness = 4;
+    r.typing.ruleLengthRatio = 4;
+    r.typing.ruleLengthInText = 3;
+    r.typing.textRows = 3;
+    r.typing.rowMinPitch = 4;
+    rows.push_back({kCutsPicturesByTheirInk,
+                    "an image or graphic block as thin as a rule and as long as three lines of the page's text are "
+                    "high is a horizontal line, and one whose ink stands in three rows or more at one pitch with "
+                    "paper between them is lines of text",
+                    r});
     return rows;
 }
 

@@ -30,6 +30,7 @@ enum RegionCuts : int {
     kCutsPitchPerRow = 9,
     kCutsPicturesBeyondText = 10,
     kCutsCellRowsApart = 11,
+    kCutsPicturesByTheirInk = 12,
 };
 
 struct LayoutRules {

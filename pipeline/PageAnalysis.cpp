@@ -427,7 +427,7 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
             return Status::Failed(QStringLiteral("Physical types of document blocks are not classified"));
         // The tree's types, read against the page's own text by the rules of the layout's mark.
         if (CLevelLay* blocks = layout.GetLevel(kLevelBasicBlocks))
-            ApplyBlockTypeRules(*blocks, StoredRules::OfLayout(layout).typing);
+            ApplyBlockTypeRules(*blocks, StoredRules::OfLayout(layout).typing, build.reduced);
     }
 
     if (!phase("Global Analysis", true)) return cancelled;

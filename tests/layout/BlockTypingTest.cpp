@@ -1,8 +1,11 @@
 // A picture the tree took for text is typed image against the page's own text; text of any
-// size keeps the tree's type.
+// size keeps the tree's type. Rules and lines of type the tree took for pictures are told by
+// their ink.
 #include "layout/Block.h"
 #include "layout/BlockTyping.h"
+#include "layout/LayoutRules.h"
 #include "layout/LevelLay.h"
+#include "tests/layout/ReducedPageFixtures.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -87,4 +90,69 @@ TEST(BlockTypeRules, APageWithoutTextToMeasureKeepsItsTypes)
     level.SetCount(2);
     ApplyBlockTypeRules(level, BlockTypeRules{true});
     EXPECT_EQ(level.GetAt(0)->GetType(), kBlockText);
+}
+
+namespace {
+
+// A page of five text lines 10 units high and 100 long, then one block the tree typed image
+// at (0, 80), `width` x `height` units, whose ink fills the rows of `inkRows` (offsets from its
+// top, right exclusive) across its width. Returns the block's type after the rules.
+int TypeOfPicture(int width, int height, const std::vector<std::pair<int, int>>& inkRows, int mark,
+                  bool withPage = true)
+{
+    CLevelLay level;
+    Page(level, {});
+    ReducedPageFixtures::Page page(4 * 240, 20);
+    const int top = 80;
+    for (const auto& [from, to] : inkRows) page.FillReduced(0, top + from, width, top + to);
+    const int index = level.GetCount();
+    level.SetAtGrow(index, std::make_unique<CBlock>(index, 0, top, width, top + height, kBlockImage));
+    level.SetCount(index + 1);
+    const CReducedBitmap reduced = page.Reduce();
+    ApplyBlockTypeRules(level, StoredRules::ForMark(mark).typing, withPage ? &reduced : nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(level.GetAt(i)->GetType(), kBlockText) << "text line " << i;
+    return level.GetAt(index)->GetType();
+}
+
+// Rows of ink `height` high every `pitch` units from the top, `count` of them.
+std::vector<std::pair<int, int>> RowsAt(int pitch, int height, int count)
+{
+    std::vector<std::pair<int, int>> rows;
+    for (int k = 0; k < count; ++k) rows.emplace_back(k * pitch, k * pitch + height);
+    return rows;
+}
+
+}  // namespace
+
+// The tree takes a rule, and lines of small or dense type, for an image; a picture's ink
+// stands in no rows at one pitch, a dash is no longer than the type is high, and a thin
+// stroke down the page stays what the tree said, lest it become a gutter's rule.
+TEST(BlockTypeRules, RulesAndLinesOfTypeTakenForAPictureAreToldByTheirInk)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<std::pair<int, int>> ink;
+        int type;
+    };
+    const Case cases[] = {
+        {"a rule 2 units high, 100 long", 100, 2, {{0, 2}}, kBlockHorizontalLine},
+        {"a dash 2 units high, 20 long: shorter than three lines of type are high", 20, 2, {{0, 2}}, kBlockImage},
+        {"a band 6 units high, 100 long", 100, 6, {{0, 6}}, kBlockImage},
+        {"a stroke 2 units wide, 100 high", 2, 100, {{0, 100}}, kBlockImage},
+        {"five lines of type 4 units high at a pitch of 8", 60, 36, RowsAt(8, 4, 5), kBlockText},
+        {"three lines of type 5 high at a pitch of 9", 60, 23, RowsAt(9, 5, 3), kBlockText},
+        {"two lines of type", 60, 13, RowsAt(9, 5, 2), kBlockImage},
+        {"an engraving inked all over", 60, 40, {{0, 40}}, kBlockImage},
+        {"hatching at a pitch of 2", 60, 40, RowsAt(2, 1, 20), kBlockImage},
+        {"bands of ink at pitches 4, 14, 5, 20", 60, 48, {{0, 2}, {4, 6}, {18, 20}, {23, 25}, {43, 46}}, kBlockImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TypeOfPicture(c.width, c.height, c.ink, kCutsPicturesByTheirInk), c.type);
+        // Layouts of earlier marks keep the tree's types.
+        EXPECT_EQ(TypeOfPicture(c.width, c.height, c.ink, kCutsCellRowsApart), kBlockImage);
+    }
+    // Without the page its rows are not read.
+    EXPECT_EQ(TypeOfPicture(60, 36, RowsAt(8, 4, 5), kCutsPicturesByTheirInk, false), kBlockImage);
 }

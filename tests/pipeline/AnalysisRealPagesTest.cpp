@@ -571,9 +571,14 @@ TEST(RealBookPages, RowsOfAParagraphSetTouchingStayInItsArea)
 
 // gerstner 0019: an engraved plate of figures fills most of the page, and the default tree
 // (learnt from the installation's blocks) takes it for text. Against the page's text it is an
-// image under the newest mark, and stays text under the earlier one. On no book page does a
-// block of a text region become an image.
-TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
+// image under the mark that reads the tree's types so, and stays text under the earlier one.
+// On no book page does a block of a text region become an image.
+//
+// The other way round, the tree takes rules and paragraphs of small or dense type (ruempler
+// 1012's lexicon, nn_lied 0006's black letter) for images. Under the mark that reads a
+// picture's ink, a block of a text region it typed image or graphic is text, a rule across the
+// page a horizontal line, and no block of a picture region changes.
+TEST(RealBookPages, APlateTakenForTextIsAnImageAndTextTakenForAPictureIsText)
 {
     QTemporaryDir work;
     CTrainingSetup settings;
@@ -582,34 +587,70 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndNoTextIs)
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    std::map<QString, int> textRetyped;  // by page, the blocks of text regions typed text by their ink
     for (const QString& name : pages) {
         SCOPED_TRACE(qPrintable(name));
         CPageImage page;
         ASSERT_TRUE(page.Load(books.filePath(name)).ok());
         const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        // At least 60 % of the block in one region of the kind.
+        const auto mostlyIn = [&regions](const Rect& block, auto kindIs) {
+            return std::any_of(regions.begin(), regions.end(), [&](const Region& r) {
+                return kindIs(r.kind) && 10 * Rect::OverlapArea(block, r.rect) >= 6 * block.Area();
+            });
+        };
+        // At least half of the block in regions of the kind: a block of lines of type may hold
+        // several paragraphs.
+        const auto halfIn = [&regions](const Rect& block, auto kindIs) {
+            long long inside = 0;
+            for (const Region& r : regions)
+                if (kindIs(r.kind)) inside += Rect::OverlapArea(block, r.rect);
+            return 2 * inside >= block.Area();
+        };
+        const auto text = [](const QString& kind) { return kind.startsWith("Text"); };
+        const auto picture = [](const QString& kind) { return kind.startsWith("Image") || kind.startsWith("Graphic"); };
         std::map<int, std::vector<int>> types;  // by mark, the basic blocks' types
-        for (const int cuts : {static_cast<int>(kCutsPitchPerRow), StoredRules::NewestMark()}) {
+        std::vector<Rect> rects;                // the basic blocks, the same under every mark
+        for (const int cuts : {kCutsPitchPerRow, kCutsPicturesBeyondText, kCutsPicturesByTheirInk}) {
             CLayout layout;
             AnalyzeWithTree(page, cuts, work, settings, layout);
-            for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
-                types[cuts].push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetType());
-            if (cuts != StoredRules::NewestMark()) continue;
-            bool plateFound = false;
+            rects.clear();
             for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
-                const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
-                if (block->GetType() == types[kCutsPitchPerRow][static_cast<size_t>(i)]) continue;
-                EXPECT_EQ(block->GetType(), kBlockImage);
-                for (const Region& r : regions) {
-                    const bool inText = r.kind.startsWith("Text") &&
-                                        10 * Rect::OverlapArea(block->GetRect(), r.rect) >= 6 * block->GetRect().Area();
-                    EXPECT_FALSE(inText) << "block at " << block->GetLeft() << "," << block->GetTop() << " in "
-                                         << qPrintable(r.kind);
-                    plateFound = plateFound || (r.kind == "Image" && MatchesAtHalf(block->GetRect(), r.rect));
-                }
+                types[cuts].push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetType());
+                rects.push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetRect());
             }
-            EXPECT_EQ(plateFound, name.startsWith("gerstner"));
         }
+        // The marks cut the same basic blocks: the rules read only their types.
+        ASSERT_EQ(types[kCutsPicturesBeyondText].size(), rects.size());
+        ASSERT_EQ(types[kCutsPitchPerRow].size(), rects.size());
+        bool plateFound = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& block = rects[i];
+            const int tree = types[kCutsPitchPerRow][i], beyond = types[kCutsPicturesBeyondText][i],
+                      ink = types[kCutsPicturesByTheirInk][i];
+            if (beyond != tree) {
+                EXPECT_EQ(beyond, kBlockImage);
+                EXPECT_FALSE(mostlyIn(block, text)) << "block at " << block.left << "," << block.top;
+                plateFound = plateFound || (ink == kBlockImage && std::any_of(regions.begin(), regions.end(),
+                                                                               [&block](const Region& r) {
+                                                                                   return r.kind == "Image" &&
+                                                                                          MatchesAtHalf(block, r.rect);
+                                                                               }));
+            }
+            if (ink == beyond) continue;
+            EXPECT_TRUE(beyond == kBlockImage || beyond == kBlockGraphic) << "block at " << block.left << "," << block.top;
+            EXPECT_FALSE(mostlyIn(block, picture)) << "block at " << block.left << "," << block.top;
+            if (ink == kBlockText) {
+                EXPECT_TRUE(halfIn(block, text)) << "block at " << block.left << "," << block.top;
+                ++textRetyped[name];
+            } else {
+                EXPECT_EQ(ink, kBlockHorizontalLine) << "block at " << block.left << "," << block.top;
+            }
+        }
+        EXPECT_EQ(plateFound, name.startsWith("gerstner"));
     }
+    EXPECT_GE(textRetyped["ruempler_gartenbau_1882_1012.tif"], 3);
+    EXPECT_EQ(textRetyped["nn_lied_1515_0006.tif"], 2);
 }
 
 // ruempler 1156, its blocks typed by the default tree: a table of three columns of figures
