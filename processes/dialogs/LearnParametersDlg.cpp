@@ -156,6 +156,18 @@ void CLefCriterionDlg::accept()
 
 // ---- CLearnParametersDlg ----
 
+QCheckBox* DefaultLabelBox(CLearnParameters& params, QWidget* parent)
+{
+    auto* box = new QCheckBox(QStringLiteral("Default label"), parent);
+    box->setObjectName(QLatin1String(CLearnParametersDlg::kIdDefaultLabel));
+    box->setToolTip(QStringLiteral("Areas no rule labels get the label of most training areas, "
+                                   "never areas of a kind no area of that label is nor areas like "
+                                   "those left without a label"));
+    box->setChecked(params.defaultLabel != 0);
+    QObject::connect(box, &QCheckBox::clicked, box, [&params](bool on) { params.defaultLabel = on ? 1 : 0; });
+    return box;
+}
+
 CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget* parent)
     : QDialog(parent),
       m_params(params)
@@ -192,12 +204,7 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
         generalGrid->addWidget(edit, i, 2);
         generalGrid->addWidget(up, i, 3);
     }
-    m_defaultLabel = new QCheckBox(QStringLiteral("Default label"), general);
-    m_defaultLabel->setObjectName(QLatin1String(kIdDefaultLabel));
-    m_defaultLabel->setToolTip(QStringLiteral("Areas no rule labels get the label of most training areas, "
-                                              "never areas of a kind no area of that label is nor areas like "
-                                              "those left without a label"));
-    connect(m_defaultLabel, &QCheckBox::clicked, this, [this](bool on) { m_params.defaultLabel = on ? 1 : 0; });
+    m_defaultLabel = DefaultLabelBox(m_params, general);
     generalGrid->addWidget(m_defaultLabel, 3, 0, 1, 4);
 
     // Verbosity

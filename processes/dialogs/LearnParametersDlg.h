@@ -142,6 +142,10 @@ private:
     QListWidget* m_psLefItems;
 };
 
+// The "Default label" check box: shows the default label's switch of `params` and sets it when
+// clicked. Learn Parameters and the learning wizard's summary page both offer it.
+QCheckBox* DefaultLabelBox(CLearnParameters& params, QWidget* parent);
+
 // The priority of the run, "low", "normal" or "high" from a slider that starts at "low".
 class CPriorityDlg : public QDialog {
     Q_OBJECT

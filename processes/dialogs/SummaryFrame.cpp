@@ -14,13 +14,13 @@ QPushButton* WizardButton(QWidget* parent, const QString& text, const char* id)
     return button;
 }
 
-void LayOutSummary(QDialog* dialog, QListWidget* list, const QList<QPushButton*>& ownButtons, QPushButton* back,
+void LayOutSummary(QDialog* dialog, QListWidget* list, const QList<QWidget*>& ownControls, QPushButton* back,
                    QPushButton* start, QPushButton* cancel)
 {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     start->setDefault(true);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : ownButtons) buttons->addWidget(button);
+    for (QWidget* control : ownControls) buttons->addWidget(control);
     buttons->addStretch();
     buttons->addWidget(back);
     buttons->addWidget(start);

@@ -13,6 +13,6 @@ class QWidget;
 QPushButton* WizardButton(QWidget* parent, const QString& text, const char* id);
 
 // The frame both wizards' summary pages share: the summary list over a row with the page's
-// own buttons on the left and Back, Start and Cancel on the right.
-void LayOutSummary(QDialog* dialog, QListWidget* list, const QList<QPushButton*>& ownButtons, QPushButton* back,
+// own buttons (and check boxes) on the left and Back, Start and Cancel on the right.
+void LayOutSummary(QDialog* dialog, QListWidget* list, const QList<QWidget*>& ownControls, QPushButton* back,
                    QPushButton* start, QPushButton* cancel);

@@ -13,6 +13,7 @@
 #include "relational/dialogs/TextFileDlgs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -667,7 +668,13 @@ CLearningSummaryDlg::CLearningSummaryDlg(const LearningChoices& choices, CActive
     connect(parametersButton, &QPushButton::clicked, this, &CLearningSummaryDlg::OnLearnParameters);
     connect(back, &QPushButton::clicked, this, &CLearningSummaryDlg::OnBack);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    LayOutSummary(this, m_list, {priorityButton, parametersButton}, back, start, cancel);
+    QList<QWidget*> own{priorityButton, parametersButton};
+    // The default label is decided among label concepts, which understanding learns.
+    if (m_choices.task && *m_choices.task == LearningTask::Understanding()) {
+        m_defaultLabel = DefaultLabelBox(m_parameters, this);
+        own << m_defaultLabel;
+    }
+    LayOutSummary(this, m_list, own, back, start, cancel);
 
     QStringList lines{QStringLiteral("User: ") + m_choices.user,
                       QStringLiteral("Process Type: ") + (m_choices.task ? m_choices.task->Name() : QString())};
@@ -730,6 +737,7 @@ void CLearningSummaryDlg::OnLearnParameters()
     CLearnParametersDlg dialog(m_parameters, this);
     dialog.exec();
     m_parameters = dialog.Parameters();
+    if (m_defaultLabel) m_defaultLabel->setChecked(m_parameters.defaultLabel != 0);
 }
 
 void CLearningSummaryDlg::OnBack()

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -338,4 +339,5 @@ private:
     CActiveProcessList* const m_processes;
     CLearnParameters m_parameters;
     QListWidget* m_list;
+    QCheckBox* m_defaultLabel = nullptr;  // understanding only
 };

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
+#include "processes/dialogs/LearnParametersDlg.h"
 #include "processes/dialogs/LearningWizards.h"
 #include "processes/dialogs/PrepareProcessDlg.h"
 #include "processes/dialogs/RecognitionSummaryDlg.h"
@@ -13,6 +14,7 @@
 #include "tests/store/ModalScript.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -177,6 +179,43 @@ TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
     EXPECT_EQ(summary.result(), 0);
     EXPECT_TRUE(QFile::exists(choices.reportFile));
     m_host->ActiveProcesses().Remove(listed);
+}
+
+// The default label is one switch of the run's parameters: the summary page of a labels run
+// offers it beside Learn Parameters, and each shows what the other set.
+TEST_F(WizardsTest, TheSummaryOfALabelsRunOffersTheDefaultLabelThatLearnParametersSetsToo)
+{
+    LearningChoices choices;
+    choices.task = &LearningTask::Understanding();
+    CLearningSummaryDlg summary(choices, m_context.processes);
+    auto* box = summary.findChild<QCheckBox*>(QLatin1String(CLearnParametersDlg::kIdDefaultLabel));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Default label");
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString()).defaultLabelLine,
+              "default_label(off).\n");
+
+    ModalScript script;
+    script.Then([](QDialog& parameters) {
+        auto* shown = parameters.findChild<QCheckBox*>(QLatin1String(CLearnParametersDlg::kIdDefaultLabel));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isChecked());
+        shown->click();
+        ModalScript::Ok(parameters);
+    });
+    Press(summary, CLearningSummaryDlg::kIdLearnParameters);
+    EXPECT_EQ(Joined(script.seen()), CLearnParametersDlg::kIdDialog);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString()).defaultLabelLine,
+              "default_label(on).\n");
+
+    // Classes and corrections learn no labels: nothing to offer.
+    for (const LearningTask* task : {&LearningTask::Classification(), &LearningTask::CorrectGlobalAnalysis()}) {
+        choices.task = task;
+        CLearningSummaryDlg other(choices, m_context.processes);
+        EXPECT_EQ(other.findChild<QCheckBox*>(QLatin1String(CLearnParametersDlg::kIdDefaultLabel)), nullptr);
+    }
 }
 
 TEST_F(WizardsTest, TheRecognitionWizardOffersTheTasksDefaultsAndGoesBackFromItsSummary)
