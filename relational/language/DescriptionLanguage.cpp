@@ -590,6 +590,11 @@ QString ConceptListText(const std::vector<Literal>& concepts)
     return QStringLiteral("concept_list(") + ListText(concepts) + QStringLiteral(").");
 }
 
+QString ExclusiveClauseText(const std::vector<Literal>& items)
+{
+    return QStringLiteral("exclusive(") + ListText(items) + QStringLiteral(").");
+}
+
 QString ObjectClauseText(const QString& name, const QString& targets, const QString& description)
 {
     Term quoted;
@@ -702,6 +707,8 @@ File Parse(QStringView text, const ObjectSink& onObject)
             Term withBody = clause;
             withBody.args.push_back(Term{Term::Kind::List, QString(), 0, {}, clause.line});
             file.defaults.push_back(ToClause(withBody));
+        } else if (name == QLatin1String("exclusive") && clause.args.size() == 1) {
+            file.exclusive.push_back(Literals(clause.args[0], QStringLiteral("the exclusive list")));
         } else if (name == QLatin1String("descriptor")) {
             file.descriptors.push_back(std::move(clause));
         } else {

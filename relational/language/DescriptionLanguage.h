@@ -96,11 +96,13 @@ struct Clause {
 //   bk(N,[head],[body]).        BackgroundClauseText
 //   default(N,[head]).          DefaultClauseText (the body is not written)
 //   concept_list([c1,c2]).      ConceptListText
+//   exclusive([c1,c2]).         ExclusiveClauseText
 QString ListText(const std::vector<Literal>& literals);
 QString RuleClauseText(const Clause& clause);
 QString BackgroundClauseText(const Clause& clause);
 QString DefaultClauseText(const Clause& clause);
 QString ConceptListText(const std::vector<Literal>& concepts);
+QString ExclusiveClauseText(const std::vector<Literal>& items);
 // object('name',[targets],\n[description]). with the two lists given as written: their
 // literals (ToText) joined by "," and the line breaks the writer puts between them.
 QString ObjectClauseText(const QString& name, const QString& targets, const QString& description);
@@ -130,6 +132,9 @@ struct File {
     std::vector<Clause> rules;
     // default(N, [head]).: the head for the candidates no rule answers (body always empty).
     std::vector<Clause> defaults;
+    // exclusive([items]).: of the items (label(_)=.true, ...) one at most holds for the same
+    // arguments; where rules of several answer, the answer of the rule written first stands.
+    std::vector<std::vector<Literal>> exclusive;
     std::vector<Object> objects;
     std::vector<Term> others;  // parameters (maxstar(15), verbosity(...)) and anything else
 };

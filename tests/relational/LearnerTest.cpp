@@ -760,6 +760,76 @@ TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLi
     EXPECT_TRUE(answers.answers.contains("body(3)=.true")) << answers.answers.join(' ').toStdString();
 }
 
+// Pages of a running head and a page number in the top band, the head wide and the number
+// narrow, over a body. With `bothOnOne`, the last page's head holds its page number and the
+// user gave that area both labels.
+QString HeadsAndNumbers(bool bothOnOne)
+{
+    QString text = "concept_list([header(_)=.true,page_number(_)=.true,body(_)=.true]).\n";
+    const int pages = 8;
+    for (int i = 0; i < pages; ++i) {
+        const bool both = bothOnOne && i == pages - 1;
+        text += QStringLiteral("object('p%1',[header(2)=.true,page_number(2)=.%2,body(2)=.false,"
+                               "header(3)=.false,page_number(3)=.true,body(3)=.false,"
+                               "header(4)=.false,page_number(4)=.false,body(4)=.true],\n"
+                               "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+                               "band(2)=.top,\nband(3)=.top,\nband(4)=.middle,\n"
+                               "width(2)=.%3,\nwidth(3)=.%4,\nwidth(4)=.%5,\n"
+                               "height(2)=.10,\nheight(3)=.10,\nheight(4)=.%6]).\n")
+                    .arg(i)
+                    .arg(both ? "true" : "false")
+                    .arg(300 + 5 * i)
+                    .arg(20 + i)
+                    .arg(310 + 3 * i)
+                    .arg(400 + 10 * i);
+    }
+    return text;
+}
+
+TEST(LearnerEngine, LabelsLearnFromEachOthersAreasAndAnAreaGetsTheOneLabelTaught)
+{
+    // Every area is an example of every label: the page numbers lie in the running heads'
+    // band as negatives of the head, so the head's rule tells them apart by width.
+    const Naxo::Result result = LearnText(HeadsAndNumbers(false));
+    const QString report = result.report.join('\n');
+    EXPECT_TRUE(report.contains("concept header(_)=.true: 8 positive, 16 negative examples")) << report.toStdString();
+    const Description::File rules = Description::Parse(result.ruleText);
+    bool headRule = false;
+    for (const Description::Clause& rule : rules.rules) {
+        if (rule.head[0].predicate != QLatin1String("header") || rule.head[0].value.text != QLatin1String("true"))
+            continue;
+        headRule = true;
+        QStringList body;
+        for (const Description::Literal& literal : rule.body) body << literal.ToText();
+        EXPECT_TRUE(body.join(',').contains("width(X)=.[")) << result.ruleText.toStdString();
+    }
+    EXPECT_TRUE(headRule) << result.ruleText.toStdString();
+    // No training area has two labels: the rule file says the labels exclude each other.
+    ASSERT_EQ(rules.exclusive.size(), 1u) << result.ruleText.toStdString();
+    EXPECT_EQ(Description::ListText(rules.exclusive[0]), "[header(_)=.true,page_number(_)=.true,body(_)=.true]");
+    EXPECT_TRUE(result.ruleText.startsWith("concept_list([header(_)=.true,page_number(_)=.true,body(_)=.true]).\n\n"
+                                           "exclusive([header(_)=.true,page_number(_)=.true,body(_)=.true]).\n"))
+        << result.ruleText.toStdString();
+
+    // A page of other widths: each area gets one label, its own.
+    const Description::File held = Description::Parse(QStringLiteral(
+        "object('q',[header(2)=.false,page_number(2)=.false,body(2)=.false,header(3)=.false,page_number(3)=.false,"
+        "body(3)=.false,header(4)=.false,page_number(4)=.false,body(4)=.false],\n"
+        "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\nband(2)=.top,\nband(3)=.top,\n"
+        "band(4)=.middle,\nwidth(2)=.280,\nwidth(3)=.40,\nwidth(4)=.290,\nheight(2)=.12,\nheight(3)=.12,\n"
+        "height(4)=.380]).\n"));
+    Recog::Result answered;
+    ASSERT_TRUE(Recog::Recognise(rules, held, Recog::Limits(), answered).ok());
+    QStringList labels;
+    for (const QString& answer : answered.answers)
+        if (answer.endsWith("=.true")) labels << answer;
+    EXPECT_EQ(labels, QStringList({"header(2)=.true", "page_number(3)=.true", "body(4)=.true"}))
+        << answered.report.join('\n').toStdString();
+
+    // Where the user gave an area two labels, an area may get two: no such clause.
+    EXPECT_TRUE(Description::Parse(LearnText(HeadsAndNumbers(true)).ruleText).exclusive.empty());
+}
+
 // Pages of two areas of one size, a head above a text, of one book's size (scale 1) or of
 // another's three times as large. A test of where the head lies in layout units, halfway
 // between the lowest head (35) and the highest text (60) of the smaller pages, misses every

@@ -103,6 +103,22 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
     // and the page's count of blocks, extent's proportions and blocks side by side.
     EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 23 derived"));
 
+    // Labels that exclude each other: block 3 gets the earlier rule's alone, the report names
+    // the one left out; a rule answering false, and labels outside the clause, stay.
+    ASSERT_EQ(Run("concept_list([title(_)=.true,sender(_)=.true]).\n"
+                  "exclusive([title(_)=.true,sender(_)=.true]).\n"
+                  "rule(1,[title(X)=.true],[width(X)=.[400..600]]).\n"
+                  "rule(2,[sender(X)=.true],[width(X)=.[100..130]]).\n"
+                  "rule(3,[title(X)=.true],[width(X)=.[100..130],type_of(X)=.text]).\n"
+                  "rule(4,[sender(X)=.false],[width(X)=.[400..600]]).\n",
+                  test),
+              0)
+        << m_stderr.toStdString();
+    EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(2)=.false\r\nsender(3)=.true\r\n");
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out")))
+                    .contains("  left out: title(3)=.true (rule 3), exclusive of sender(3)=.true (rule 2)"))
+        << Read(Path(QStringLiteral("invoiceNaxoTest.out"))).toStdString();
+
     // Background clauses of the rule file apply too, chained to a fixed point.
     ASSERT_EQ(Run("bk(1,[above(X,Y)=.true],[on_top(X,Y)=.true]).\n"
                   "bk(2,[above(X,Z)=.true],[above(X,Y)=.true,above(Y,Z)=.true]).\n"

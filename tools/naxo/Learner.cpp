@@ -82,9 +82,16 @@ public:
         rules.insert(rules.begin(), kinds.begin(), kinds.end());
         if (m_defaultLabel) AddNoRoleRules(kinds, unlabelled, rules);
         for (auto& rule : rules) rule.second.number = ++number;
+        // Where no training area carries two labels, an area gets one: the label of the rule
+        // written first, the best supported, of those that hold.
+        std::vector<const Concept*> exclusive;
+        if (labels >= 2 && std::all_of(m_areaLabelled.begin(), m_areaLabelled.end(),
+                                       [](const auto& area) { return area.second <= 1; }))
+            for (const Concept& c : m_training.concepts)
+                if (m_training.IsLabel(c)) exclusive.push_back(&c);
         Result result;
         result.rules = number;
-        result.ruleText = m_writer.RuleText(rules, m_defaultLabel);
+        result.ruleText = m_writer.RuleText(rules, m_defaultLabel, exclusive);
         m_report << QString() << QStringLiteral("rules: %1").arg(number);
         if (m_defaultLabel)
             m_report << QStringLiteral(
@@ -93,6 +100,9 @@ public:
                             .arg(Training::ConceptText(*m_defaultLabel))
                             .arg(m_defaultPositives)
                             .arg(m_areaLabelled.size());
+        if (!exclusive.empty())
+            m_report << QStringLiteral("one label an area: no training area has two, so of the labels whose rules "
+                                       "hold for an area only the first rule's is given");
         result.report = m_report;
         Status(QStringLiteral("learnt %1 rules").arg(number));
         return result;
@@ -214,7 +224,7 @@ private:
                 m_defaultLabel = &c;
                 m_defaultPositives = positives;
             }
-            for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] |= e.positive;
+            for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] += e.positive ? 1 : 0;
         }
         m_report << QString()
                  << QStringLiteral("concept %1: %2 positive, %3 negative examples")
@@ -676,7 +686,7 @@ private:
     const Concept* m_defaultLabel = nullptr;  // the label of most positive examples
     std::vector<Concept> m_falseLabels;       // per concept, its label false
     int m_defaultPositives = 0;
-    std::map<std::pair<int, int>, bool> m_areaLabelled;  // (world, area): some label is true
+    std::map<std::pair<int, int>, int> m_areaLabelled;  // (world, area): how many labels are true
     // The object and arguments of each target, numbered, and the concepts each is an example of.
     std::map<std::vector<int>, int> m_targetKey;
     std::multimap<int, int> m_positiveConcepts;  // target -> concept

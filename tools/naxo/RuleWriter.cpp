@@ -63,11 +63,16 @@ QString RuleWriter::ClauseText(const Concept& c, const std::vector<Lit>& body) c
 }
 
 QString RuleWriter::RuleText(const std::vector<std::pair<const Concept*, LearntClause>>& rules,
-                             const Concept* defaultLabel) const
+                             const Concept* defaultLabel, const std::vector<const Concept*>& exclusive) const
 {
     std::vector<Literal> items;
     for (const Concept& c : m_training.concepts) items.push_back(c.item);
     QString text = Description::ConceptListText(items) + QStringLiteral("\n\n");
+    if (!exclusive.empty()) {
+        std::vector<Literal> labels;
+        for (const Concept* c : exclusive) labels.push_back(c->item);
+        text += Description::ExclusiveClauseText(labels) + QStringLiteral("\n\n");
+    }
     // The background clauses the rules rely on, and those these rely on in turn.
     std::vector<bool> used(m_training.background.size(), false);
     std::vector<int> pending;

@@ -67,6 +67,12 @@ public:
             m_rules.push_back(Compile(clause, "rule", Rules::ClauseKind::Rule, m_symbols, m_predicates));
         for (const Clause& clause : rules.defaults)
             m_defaults.push_back(Compile(clause, "default", Rules::ClauseKind::Rule, m_symbols, m_predicates));
+        for (const std::vector<Literal>& items : rules.exclusive) {
+            QSet<QString> group;
+            for (const Literal& item : items)
+                group.insert(AnswerKey(item.predicate, int(item.arguments.size()), item.value.ToText()));
+            m_exclusive.push_back(group);
+        }
         m_result.report << QStringLiteral("rules: %1, %2background clauses: %3, objects: %4")
                                .arg(m_rules.size())
                                .arg(m_defaults.empty() ? QString()
@@ -111,6 +117,7 @@ private:
             if (FirstAnswer(m_rules, 0, "rule", object.targets[t], t, facts, matcher, answer))
                 answers.push_back(answer);
         }
+        KeepFirstOfExclusive(answers);
         // A default answers for the objects of the page (areas) no rule has answered for.
         QSet<QString> answered;
         for (const Answer& answer : answers) answered.insert(answer.arguments);
@@ -153,11 +160,48 @@ private:
     struct Answer {
         QString arguments;
         int rule = 0;  // its place among the clauses of the rule file, defaults after the rules
+        QString key;   // AnswerKey of the answer's predicate and value
         QString text;
         int number = 0;
         const char* kind = "rule";
         size_t target = 0;  // its place in the target list
     };
+
+    static QString AnswerKey(const QString& predicate, int arity, const QString& value)
+    {
+        return QStringLiteral("%1/%2=%3").arg(predicate).arg(arity).arg(value);
+    }
+
+    // Of the answers of one exclusive group for the same arguments (the labels of one area),
+    // the one of the rule written first stands; the others are left out, as the report says.
+    void KeepFirstOfExclusive(std::vector<Answer>& answers)
+    {
+        for (const QSet<QString>& group : m_exclusive) {
+            QHash<QString, size_t> standing;
+            for (size_t i = 0; i < answers.size(); ++i) {
+                if (!group.contains(answers[i].key)) continue;
+                const auto first = standing.find(answers[i].arguments);
+                if (first == standing.end())
+                    standing.insert(answers[i].arguments, i);
+                else if (answers[i].rule < answers[first.value()].rule)
+                    first.value() = i;
+            }
+            std::vector<Answer> kept;
+            for (size_t i = 0; i < answers.size(); ++i) {
+                if (!group.contains(answers[i].key) || standing.value(answers[i].arguments) == i) {
+                    kept.push_back(answers[i]);
+                    continue;
+                }
+                const Answer& first = answers[standing.value(answers[i].arguments)];
+                m_result.report << QStringLiteral("  left out: %1 (%2 %3), exclusive of %4 (%5 %6)")
+                                       .arg(answers[i].text, QLatin1String(answers[i].kind))
+                                       .arg(answers[i].number)
+                                       .arg(first.text, QLatin1String(first.kind))
+                                       .arg(first.number);
+            }
+            answers = std::move(kept);
+        }
+    }
 
     // The answer of the first of `clauses` that holds for the target, `first` being the place
     // of the first of them; false when the target is not ground or none of them holds.
@@ -174,9 +218,11 @@ private:
             const int value = Apply(clauses[c], predicate, candidate, facts, matcher, target);
             if (value == kUnbound) continue;
             const QString arguments = ArgumentsText(target);
+            const Term valueTerm = m_symbols.ToTerm(value);
             answer = {arguments,
                       int(first + c),
-                      Description::Fact(target.predicate, target.arguments, m_symbols.ToTerm(value)).ToText(),
+                      AnswerKey(target.predicate, int(target.arguments.size()), valueTerm.ToText()),
+                      Description::Fact(target.predicate, target.arguments, valueTerm).ToText(),
                       clauses[c].number,
                       kind,
                       place};
@@ -232,6 +278,7 @@ private:
     std::vector<Rules::CompiledClause> m_background;
     std::vector<Rules::CompiledClause> m_rules;
     std::vector<Rules::CompiledClause> m_defaults;
+    std::vector<QSet<QString>> m_exclusive;  // AnswerKeys of each exclusive clause
     Result m_result;
 };
 
