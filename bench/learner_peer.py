@@ -13,12 +13,14 @@ training or held-out file) and
         "undefined" for an area of no role (every label false): for one model over all labels
   labels-score TEST.dat RULES.rul RECOG
         the recogniser's first label of each such area ("undefined" when it gives none)
-        against its own: accuracy, macro-F1, the areas given two labels or more, and the areas
-        of no role given a label
+        against its own: accuracy, macro-F1, the areas given two labels or more (and those
+        rules of two labels or more held for, of which the recogniser gave the first only),
+        and the areas of no role given a label
   weka-score WEKA_OUTPUT [UNIT]
         the same figures from the confusion matrix of a Weka run on a test set
   label-pairs TEST.dat RULES.rul RECOG, weka-pairs WEKA_OUTPUT
-        per area a line "TRUTH ANSWER LABELS", the labels given (a peer gives one)
+        per area a line "TRUTH ANSWER LABELS HELD", the labels given (a peer gives one) and
+        the labels whose rules held
   pairs-score FILE...
         the labels-score figures over the lines of the files together
   classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff [nosize]
@@ -152,8 +154,8 @@ def write_arffs(pairs, predicate, target):
 
 
 def recognised_one_by_one(path, rules, recog):
-    """(test file of one object, targets of the object, the recogniser's answer literals) for
-    each object of the file. The recogniser runs once per object, so every answer is known to
+    """(test file of one object, targets of the object, the recogniser's answer literals, the
+    literals it left out as exclusive of an answer) for each object of the file. The recogniser runs once per object, so every answer is known to
     belong to its object."""
     text = open(path, encoding="utf-8").read()
     header = text[: text.find("object(")]
@@ -170,14 +172,20 @@ def recognised_one_by_one(path, rules, recog):
                 m = LITERAL.match(line.strip())
                 if m:
                     answers.append((m.group(1), m.group(2), m.group(3)))
-            yield test, targets, answers
+            left_out = []
+            for line in open(os.path.join(folder, "one.out"), encoding="utf-8"):
+                if line.strip().startswith("left out: "):
+                    m = LITERAL.match(line.strip()[len("left out: "):])
+                    if m:
+                        left_out.append((m.group(1), m.group(2), m.group(3)))
+            yield test, targets, answers, left_out
 
 
 def score(path, predicate, target, rules, recog):
     """Right and all examples of the concept in the file, the recogniser's answer taken as the
     prediction (no answer: not the concept)."""
     right = total = 0
-    for _, targets, answers in recognised_one_by_one(path, rules, recog):
+    for _, targets, answers, _ in recognised_one_by_one(path, rules, recog):
         given = {(pred, args): value for pred, args, value in answers}
         for pred, args, value in targets:
             if pred != predicate:
@@ -241,28 +249,34 @@ def figures(pairs):
 
 
 def label_triples(path, rules, recog):
-    """(truth, the recogniser's first label or "undefined", the number of labels it gave) per area."""
-    for test, _, answers in recognised_one_by_one(path, rules, recog):
-        given = {}
+    """(truth, the recogniser's first label or "undefined", the number of labels it gave, the
+    number of labels whose rules held) per area."""
+    for test, _, answers, left_out in recognised_one_by_one(path, rules, recog):
+        given, held = {}, {}
+        for pred, args, value in answers + left_out:
+            if value == "true":
+                held[args] = held.get(args, 0) + 1
         for pred, args, value in answers:
             if value == "true":
                 given.setdefault(args, []).append(pred)
         for area_object, area, label, _ in labelled_areas(test):
-            yield label, given.get(area, ["undefined"])[0], len(given.get(area, []))
+            yield label, given.get(area, ["undefined"])[0], len(given.get(area, [])), held.get(area, 0)
 
 
 def triple_score(triples):
-    """The figures, the areas given two labels or more, and the areas of no role given one."""
-    pairs = [(t, p) for t, p, _ in triples]
-    two = sum(n >= 2 for _, _, n in triples)
-    return figures(pairs) + (two, sum(t == "undefined" and p != t for t, p in pairs))
+    """The figures, the areas given two labels or more, those rules of two labels or more held
+    for, and the areas of no role given one."""
+    pairs = [(t, p) for t, p, _, _ in triples]
+    two = sum(n >= 2 for _, _, n, _ in triples)
+    held = sum(h >= 2 for _, _, _, h in triples)
+    return figures(pairs) + (two, held, sum(t == "undefined" and p != t for t, p in pairs))
 
 
 def print_triple_score(triples):
-    accuracy, macro, areas, two, labelled = triple_score(triples)
-    f1s = label_f1s([(t, p) for t, p, _ in triples])
-    print("accuracy %.3f macro-F1 %.3f (%d areas), two labels %d, no-role labelled %d; F1 %s"
-          % (accuracy, macro, areas, two, labelled,
+    accuracy, macro, areas, two, held, labelled = triple_score(triples)
+    f1s = label_f1s([(t, p) for t, p, _, _ in triples])
+    print("accuracy %.3f macro-F1 %.3f (%d areas), two labels %d (rules of two held %d), no-role labelled %d; F1 %s"
+          % (accuracy, macro, areas, two, held, labelled,
              " ".join("%s %.2f" % (label, f1) for label, f1 in f1s.items())))
 
 
@@ -305,7 +319,7 @@ def write_class_arffs(pairs, sized=True):
 
 def class_score(path, rules, recog):
     pairs = []
-    for _, targets, answers in recognised_one_by_one(path, rules, recog):
+    for _, targets, answers, _ in recognised_one_by_one(path, rules, recog):
         truth = next((v for p, a, v in targets if p == "class"), None)
         given = next((v for p, a, v in answers if p == "class"), "reject")
         pairs.append((truth, given))
@@ -348,19 +362,19 @@ def main():
         accuracy, macro, count = figures(weka_pairs(sys.argv[2]))
         print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, count, sys.argv[3]))
     elif sys.argv[1] == "weka-score":
-        print_triple_score([(t, p, 1) for t, p in weka_pairs(sys.argv[2])])
+        print_triple_score([(t, p, 1, 1) for t, p in weka_pairs(sys.argv[2])])
     elif sys.argv[1] == "label-pairs":
-        for triple in label_triples(*sys.argv[2:5]):
-            print("%s %s %d" % triple)
+        for quadruple in label_triples(*sys.argv[2:5]):
+            print("%s %s %d %d" % quadruple)
     elif sys.argv[1] == "weka-pairs":
         for t, p in weka_pairs(sys.argv[2]):
-            print("%s %s 1" % (t, p))
+            print("%s %s 1 1" % (t, p))
     elif sys.argv[1] == "pairs-score":
         triples = []
         for path in sys.argv[2:]:
             for line in open(path):
-                t, p, n = line.split()
-                triples.append((t, p, int(n)))
+                t, p, n, h = line.split()
+                triples.append((t, p, int(n), int(h)))
         print_triple_score(triples)
 
 
