@@ -92,6 +92,28 @@ bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& seco
            HorizontalGap(a, b) <= kPieceGapRatio * std::max(TypeScale(a, dashesByLength), TypeScale(b, dashesByLength));
 }
 
+bool IsPicture(const CBlock& block)
+{
+    return block.GetType() == kBlockImage || block.GetType() == kBlockGraphic;
+}
+
+// Whether one of two areas is a picture and the other its caption: text of at most
+// `maxRows` rows, at most half as high as the picture, lying below it or beside it. A
+// reader names a caption apart from its picture, however close the two are set. Text
+// higher than that is the page's body around a picture, or text the tree took for one.
+bool PictureAndCaption(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb, int maxRows)
+{
+    if (maxRows <= 0) return false;
+    const auto caption = [maxRows](const CBlock& picture, const CBlock& text, const LineGaps& rows) {
+        const Rect p = picture.GetRect();
+        const Rect t = text.GetRect();
+        return IsPicture(picture) && text.GetType() == kBlockText && rows.rows <= maxRows &&
+               2 * t.Height() <= p.Height() &&
+               (t.top >= p.bottom || (OverlapVertically(p, t) && !OverlapHorizontally(p, t)));
+    };
+    return caption(first, second, gb) || caption(second, first, ga);
+}
+
 // The gutters between columns that share a section (the plain cuts leave two columns
 // under a heading in one), each with the section's rows.
 struct SectionGutter {
@@ -264,7 +286,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 const Rect r = g.GetRect();
                 const LineGaps theirs = LineGapsIn(layout, r, false, oneRow);
                 const LineGaps gaps = Combine(own, theirs);
-                if (IsRule(area) || IsRule(g)) continue;
+                if (IsRule(area) || IsRule(g) || PictureAndCaption(area, own, g, theirs, rules.captionMaxRows)) continue;
                 const bool below =
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
@@ -336,7 +358,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                          (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
                         (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r)) ||
                         (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight) !=
-                                                    MostlyTableRows(layout, column->GetRect(), r, pageRowHeight));
+                                                    MostlyTableRows(layout, column->GetRect(), r, pageRowHeight)) ||
+                        PictureAndCaption(*layout.GetBlock(kLevelFrame2, current), own, *b, theirs,
+                                          rules.captionMaxRows);
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                                          c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&

@@ -30,6 +30,10 @@ struct Frame2Rules {
     // A row of cells (pieces far apart for the type) and a row of text under or over it stay
     // apart: a table neither takes in the paragraphs around it nor runs on into them.
     bool cellRowsApart = false;
+    // A caption under or beside a picture stays apart from it: text of at most this many
+    // rows, and at most half as high as the picture, joins no area of image or graphic it
+    // lies below or beside (0: it may join).
+    int captionMaxRows = 0;
 
     bool operator==(const Frame2Rules&) const = default;
 };

@@ -91,6 +91,11 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "high is a horizontal line, and one whose ink stands in three rows or more at one pitch with "
                     "paper between them is lines of text",
                     r});
+
+    r.frame2.captionMaxRows = 3;
+    rows.push_back({kCutsCaptionsApart,
+                    "the frame2 build keeps a caption of three rows or fewer under or beside a picture apart from it",
+                    r});
     return rows;
 }
 

@@ -31,6 +31,7 @@ enum RegionCuts : int {
     kCutsPicturesBeyondText = 10,
     kCutsCellRowsApart = 11,
     kCutsPicturesByTheirInk = 12,
+    kCutsCaptionsApart = 13,
 };
 
 struct LayoutRules {

@@ -77,3 +77,61 @@ TEST(LocalAnalysis, ColumnsSharingASectionKeepTheirLinesAndAreasApart)
     EXPECT_EQ(areas, (std::vector<Rect>{Rect(10, 2, 190, 10), Rect(60, 20, 140, 36), Rect(10, 40, 90, 148),
                                         Rect(110, 40, 190, 148)}));
 }
+
+// ---- A picture and its caption -----------------------------------------------------------
+
+namespace {
+
+const Rect kCaption(50, 164, 122, 170);
+const Rect kPicture(50, 100, 150, 160);
+
+// A column of body lines 6 units high at a pitch of 10 (x 10-190), a picture the
+// segmentation cut in two pieces one over the other (x 50-150, rows 100-160), a caption line
+// under it at the body's line gap of 4, on the picture's left edge, and the body going on
+// under it: the areas of the local analysis by the rules of `mark`.
+std::vector<Rect> PictureWithCaptionUnderIt(int mark)
+{
+    CLayout layout;
+    for (int top = 20; top < 100; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 190, top + 6));
+    Add(layout, kLevelBasicBlocks, Rect(50, 100, 150, 128), kBlockImage);
+    Add(layout, kLevelBasicBlocks, Rect(50, 131, 150, 160), kBlockImage);
+    Add(layout, kLevelBasicBlocks, kCaption);
+    for (int top = 180; top < 240; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 190, top + 6));
+    const LayoutRules& rules = StoredRules::ForMark(mark);
+    GlobalAnalysis(layout, 260, 200, rules.global);
+    LocalAnalysis(layout, rules);
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    return Rects(layout, kLevelFrame2);
+}
+
+// A column whose first two lines the tree took for an image (one block, x 10-190, rows
+// 100-116), the body going on under it at its line gap.
+std::vector<Rect> TextTakenForAPicture(int mark)
+{
+    CLayout layout;
+    Add(layout, kLevelBasicBlocks, Rect(10, 100, 190, 116), kBlockImage);
+    for (int top = 120; top < 180; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 190, top + 6));
+    const LayoutRules& rules = StoredRules::ForMark(mark);
+    GlobalAnalysis(layout, 200, 200, rules.global);
+    LocalAnalysis(layout, rules);
+    return Rects(layout, kLevelFrame2);
+}
+
+}  // namespace
+
+// A caption a reader names apart from its picture: the picture in two pieces has two rows,
+// the caption one, so no type size tells them apart, and the frame2 build took the caption in
+// under the marks before the one that keeps captions apart. Text the tree took for a picture
+// is no picture with a caption: the body under it stays with it.
+TEST(LocalAnalysis, ACaptionUnderAPictureIsAnAreaOfItsOwn)
+{
+    const std::vector<Rect> areas = PictureWithCaptionUnderIt(kCutsCaptionsApart);
+    EXPECT_NE(std::find(areas.begin(), areas.end(), kCaption), areas.end());
+    EXPECT_NE(std::find(areas.begin(), areas.end(), kPicture), areas.end());
+    const std::vector<Rect> before = PictureWithCaptionUnderIt(kCutsPicturesByTheirInk);
+    EXPECT_NE(std::find(before.begin(), before.end(), Rect(50, 100, 150, 170)), before.end());
+    EXPECT_EQ(std::find(before.begin(), before.end(), kCaption), before.end());
+
+    EXPECT_EQ(TextTakenForAPicture(kCutsCaptionsApart), TextTakenForAPicture(kCutsPicturesByTheirInk));
+    EXPECT_EQ(TextTakenForAPicture(kCutsCaptionsApart), std::vector<Rect>{Rect(10, 100, 190, 176)});
+}

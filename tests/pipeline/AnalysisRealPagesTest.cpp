@@ -677,3 +677,48 @@ TEST(RealBookPages, ATableTakesInNoParagraphAboveIt)
         EXPECT_EQ(HasAreaOfItsOwn(layout, tables.front()), cuts == kCutsCellRowsApart);
     }
 }
+
+// ruempler 0018: a plant under the text, its caption one line under it. Under the mark that
+// keeps captions apart, the caption is an area of its own and no area holds half of both.
+// nn_lied 0006: the tree takes two blocks of its black letter for images; with those types
+// (the marks before the picture's ink was read), keeping captions apart must not part the
+// text under such a block from it: the areas are those of the earlier rules.
+TEST(RealBookPages, ACaptionIsApartFromItsPictureAndTextTakenForAPictureStaysInItsText)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QString books = TestEnvironment::SourceDir() + "/data/structure-gt/";
+    {
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books + "ruempler_gartenbau_1882_0018.tif").ok()) << "missing fixture";
+        CLayout layout;
+        AnalyzeWithTree(page, kCutsCaptionsApart, work, settings, layout);
+        const std::vector<Region> regions = ReadRegions(books + "ruempler_gartenbau_1882_0018.zones");
+        const auto region = [&regions](const QString& kind) {
+            const auto it =
+                std::find_if(regions.begin(), regions.end(), [&kind](const Region& r) { return r.kind == kind; });
+            return it == regions.end() ? Rect() : it->rect;
+        };
+        const Rect caption = region("Text:caption"), picture = region("Graphic");
+        ASSERT_GT(caption.Area(), 0);
+        ASSERT_GT(picture.Area(), 0);
+        EXPECT_TRUE(HasAreaOfItsOwn(layout, caption));
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            EXPECT_FALSE(2 * Rect::OverlapArea(area, caption) >= caption.Area() &&
+                         2 * Rect::OverlapArea(area, picture) >= picture.Area());
+        }
+    }
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books + "nn_lied_1515_0006.tif").ok()) << "missing fixture";
+    CLayout layout;
+    AnalyzeWithTree(page, kCutsPicturesBeyondText, work, settings, layout);
+    int textTakenForPictures = 0;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+        textTakenForPictures += layout.GetBlock(kLevelBasicBlocks, i)->GetType() == kBlockImage;
+    ASSERT_GT(textTakenForPictures, 0) << "the tree types the page's text as the test assumes";
+    const std::vector<Rect> before = Rects(layout, kLevelFrame2);
+    LocalAnalysis(layout, StoredRules::ForMark(kCutsCaptionsApart));
+    EXPECT_EQ(Rects(layout, kLevelFrame2), before);
+}
