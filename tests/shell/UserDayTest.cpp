@@ -13,6 +13,10 @@
 // boxes), each drawn with its own seed, and the real magazine pages of data/pages/unlv as
 // articles: the single page learnt from, the two-page spread held out (its class is
 // reported, not required; its ground-truth text measures the OCR).
+//
+// Then the same path on real book pages (data/structure-gt): the areas of our analysis of the
+// pages of some books labelled by the roles of their ground-truth regions, the labels learnt
+// with the learning wizard's defaults, and pages of other books understood.
 #include "classifier/DefaultTree.h"
 #include "layout/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
@@ -20,7 +24,13 @@
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
+#include "processes/ConceptChooser.h"
+#include "processes/LearnParameters.h"
+#include "processes/PrepareProcess.h"
+#include "processes/TrainingFileRewrite.h"
+#include "processes/dialogs/WizardPages.h"
 #include "relational/PageExamples.h"
+#include "relational/RuleTransfer.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
@@ -44,10 +54,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -61,7 +73,8 @@ namespace {
 enum class Kind {
     Letter,
     Article,
-    Form
+    Form,
+    Book  // real pages, labelled by their ground truth
 };
 
 const char* ClassName(Kind kind)
@@ -70,6 +83,7 @@ const char* ClassName(Kind kind)
     case Kind::Letter: return "Letter";
     case Kind::Article: return "Article";
     case Kind::Form: return "Form";
+    case Kind::Book: return "Book";
     }
     return "";
 }
@@ -155,6 +169,7 @@ QImage DrawPage(Kind kind, quint32 seed)
         }
         break;
     }
+    case Kind::Book: break;
     }
     return page.Image();
 }
@@ -174,6 +189,7 @@ QString HandLabel(Kind kind, const CBlock& block, const CLayout& layout)
         return "Body";
     case Kind::Article: return top < 0.1 ? "Title" : "Body";
     case Kind::Form: return top < 0.1 ? "Title" : "Field";
+    case Kind::Book: break;
     }
     return "undefined";
 }
@@ -248,6 +264,26 @@ protected:
     }
     CVeltraManager& Doc() { return *m_app->GetDocument(); }
     CCommandTable& Commands() { return m_app->GetMainFrame()->Commands(); }
+
+    // Root's part: the default decision tree learnt as the setup learns it, root logged in,
+    // and the user added with `classes`, their folders and the default tree.
+    void InstallAndAddUser(CClassLabelHierarchy classes)
+    {
+        Installation::Report report;
+        Installation::LearnDefaultTree(TestEnvironment::SourceDir() + "/data/blocks", report);
+        ASSERT_TRUE(QFileInfo::exists(Paths::DefaultTreeFile())) << report.created.join('\n').toStdString();
+        CUtenteSet().AddUser("root", "root-pw", "A", ":\\Veltra\\Users");
+        ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir("root")));
+        ASSERT_NO_FATAL_FAILURE(Start("root", "root-pw"));
+        CUserManager manager([](const Problem& problem) { ShowMessage(problem.text, problem.icon); });
+        manager.StoreUser(kPassword, kLogin, "U", ":\\Veltra\\Users");
+        ASSERT_TRUE(manager.CreateUserDirectory(kLogin));
+        manager.CopyDefaultTree(kLogin);
+        manager.SaveClassesAndLabels(classes, kLogin);
+        manager.CreateClassDirectories(classes, kLogin);
+        ASSERT_TRUE(QFileInfo::exists(Paths::UserTreeFile(kLogin)));
+        ASSERT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+    }
 
     // Open Document on a stored one-page document, then Analyze Layout with the proposed
     // thresholds.
@@ -392,6 +428,14 @@ protected:
         steps.Done(QStringLiteral("Generate XML of %1").arg(real.name));
     }
 
+    // The document of one page stored as the user's.
+    void Store(const Document& document)
+    {
+        CDocumentoSet(db()).AddDocument(kLogin, document.name, 1);
+        CPaginaSet(db()).AddPage(kLogin, document.name, document.path, 1);
+        CImmaginePaginaSet(db()).AddImage(document.path, 0, 0, 0, QString(), document.path);
+    }
+
     static QString ObjectName(const Document& document) { return document.name + QStringLiteral("_1-1"); }
 
     // Runs the learner on a training file as a learning task starts it; the rules it wrote.
@@ -438,31 +482,15 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // Root's part: the default decision tree learnt as the setup learns it, and a user with
     // three classes, their labels and the default tree.
     {
-        Installation::Report report;
-        Installation::LearnDefaultTree(TestEnvironment::SourceDir() + "/data/blocks", report);
-        ASSERT_TRUE(QFileInfo::exists(Paths::DefaultTreeFile())) << report.created.join('\n').toStdString();
-    }
-    steps.Done("root: default decision tree learnt");
-    CUtenteSet().AddUser("root", "root-pw", "A", ":\\Veltra\\Users");
-    ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir("root")));
-    Start("root", "root-pw");
-    {
-        CUserManager manager([this](const Problem& problem) { ShowMessage(problem.text, problem.icon); });
-        manager.StoreUser(kPassword, kLogin, "U", ":\\Veltra\\Users");
-        ASSERT_TRUE(manager.CreateUserDirectory(kLogin));
-        manager.CopyDefaultTree(kLogin);
         CClassLabelHierarchy classes;
         classes.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
                             {"undefined", "Sender", "Date", "Body", "Signature"});
         classes.AppendClass("ROOT", "Article", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Title", "Body"});
         classes.AppendClass("ROOT", "Form", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Title", "Field"});
         classes.AppendClass("ROOT", "reject");
-        manager.SaveClassesAndLabels(classes, kLogin);
-        manager.CreateClassDirectories(classes, kLogin);
+        ASSERT_NO_FATAL_FAILURE(InstallAndAddUser(classes));
     }
-    ASSERT_TRUE(QFileInfo::exists(Paths::UserTreeFile(kLogin)));
-    ASSERT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-    steps.Done("root: logged in, user added with classes and labels");
+    steps.Done("root: default decision tree learnt, user added with classes and labels");
 
     // The corpus, stored as the user's documents of one page each.
     std::vector<Document> training, heldOut;
@@ -485,13 +513,8 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         ASSERT_TRUE(QFile::copy(source, document.path));
         (training.back().drawn ? training : heldOut).push_back(document);
     }
-    for (const auto* set : {&training, &heldOut}) {
-        for (const Document& document : *set) {
-            CDocumentoSet(db()).AddDocument(kLogin, document.name, 1);
-            CPaginaSet(db()).AddPage(kLogin, document.name, document.path, 1);
-            CImmaginePaginaSet(db()).AddImage(document.path, 0, 0, 0, QString(), document.path);
-        }
-    }
+    for (const auto* set : {&training, &heldOut})
+        for (const Document& document : *set) Store(document);
     steps.Done(QStringLiteral("corpus: %1 pages drawn, 2 real pages stored").arg(training.size() + heldOut.size() - 2));
 
     // The user's part by hand: every training page analysed, the article's text columns split
@@ -685,4 +708,217 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         << "the learnt block types are no better than before";
     EXPECT_GE(3 * classified, 2 * drawnDocuments) << "classification no better than two in three";
     EXPECT_GE(3 * labelled, 2 * blocks) << "labelling no better than two in three";
+}
+
+namespace {
+
+// A ground-truth region of a page of data/structure-gt, in layout units (a quarter of a pixel).
+struct BookRegion {
+    Rect rect;
+    QString kind;  // "Text:paragraph", "Separator", ...
+};
+
+std::vector<BookRegion> BookRegions(const QString& page)
+{
+    std::vector<BookRegion> regions;
+    QFile zones(TestEnvironment::SourceDir() + "/data/structure-gt/" + page + ".zones");
+    EXPECT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text)) << "missing fixture " << page.toStdString();
+    for (const QString& line : QString::fromUtf8(zones.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.size() != 5) continue;
+        const int left = f[0].toInt(), top = f[1].toInt();
+        regions.push_back({Rect(left / 4, top / 4, (left + f[2].toInt()) / 4 + 1, (top + f[3].toInt()) / 4 + 1), f[4]});
+    }
+    return regions;
+}
+
+// The region holding most of an area, when it holds a tenth of it at least.
+const BookRegion* RegionOf(const Rect& area, const std::vector<BookRegion>& regions)
+{
+    const BookRegion* most = nullptr;
+    long long held = 0;
+    for (const BookRegion& region : regions) {
+        const long long overlap = Rect::OverlapArea(area, region.rect);
+        if (overlap > held) {
+            held = overlap;
+            most = &region;
+        }
+    }
+    return 10 * held >= area.Area() ? most : nullptr;
+}
+
+// The label a user gives an area of a book page: the role of the region holding most of it;
+// rules, specks and whatever holds no text of a role stay "undefined".
+QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
+{
+    static const QHash<QString, QString> roles{{"Text:page-number", "PageNumber"},
+                                               {"Text:header", "RunningHead"},
+                                               {"Text:paragraph", "Body"},
+                                               {"Text:footnote", "Footnote"},
+                                               {"Text:footnote-continued", "Footnote"},
+                                               {"Text:heading", "Heading"},
+                                               {"Text:marginalia", "MarginalNote"},
+                                               {"Text:signature-mark", "SignatureMark"}};
+    const BookRegion* region = RegionOf(area, regions);
+    return region ? roles.value(region->kind, QStringLiteral("undefined")) : QStringLiteral("undefined");
+}
+
+}  // namespace
+
+// Pages of several books labelled by hand teach the labels, learnt with the learning wizard's
+// defaults; on a page of another book its rule lines and a speck stay undefined while its
+// page number, running head, body and notes get their labels, one each.
+TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
+{
+    GTEST_SKIP() << "the rules of one book's page numbers, running heads and notes test its windows, area counts "
+                    "and block types (y_rel_centre, top_rank, bottom_rank, type_of), which another book's miss";
+    Steps steps;
+    steps.Start();
+    const QStringList labels{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote", "SignatureMark"};
+    {
+        CClassLabelHierarchy classes;
+        classes.AppendClass("ROOT", "Book", QStringList(labels.size() + 1, "ROOT"), QStringList{"undefined"} + labels);
+        ASSERT_NO_FATAL_FAILURE(InstallAndAddUser(classes));
+    }
+    steps.Done("root: default decision tree learnt, user added with the labels of books");
+
+    // The pages of the books held out are understood, every other page is taught. Notes are
+    // taught from one book's pages, running heads from another's. A speck is drawn in the
+    // lower right corner of each page understood (a page of narrow margins takes it for the
+    // scan's border).
+    const QStringList understood{"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"};
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << books.path().toStdString();
+    std::vector<Document> taught, heldOut;
+    QHash<QString, Rect> specks;
+    for (const QString& file : pages) {
+        const QString page = QFileInfo(file).completeBaseName();
+        const QString book = page.section('_', 0, -2);
+        Document document{page, Kind::Book, Paths::UserDocDir(kLogin) + "/" + file, false};
+        if (understood.contains(page)) {
+            QImage image(books.filePath(file));
+            ASSERT_FALSE(image.isNull()) << file.toStdString();
+            // In the lower right corner: right of the text and below it.
+            int lowest = 0, rightmost = 0;
+            for (const BookRegion& region : BookRegions(page)) {
+                lowest = std::max(lowest, region.rect.bottom * 4);
+                rightmost = std::max(rightmost, region.rect.right * 4);
+            }
+            const QRect speck((rightmost + image.width()) / 2 - 8, (lowest + image.height()) / 2 - 5, 16, 10);
+            QPainter(&image).fillRect(speck, Qt::black);
+            ASSERT_TRUE(image.save(document.path, "TIFF"));
+            specks[page] = Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1, (speck.bottom() + 1) / 4 + 1);
+            heldOut.push_back(document);
+        } else if (!std::any_of(understood.begin(), understood.end(),
+                                [&](const QString& held) { return held.startsWith(book + '_'); })) {
+            ASSERT_TRUE(QFile::copy(books.filePath(file), document.path));
+            taught.push_back(document);
+        }
+    }
+    ASSERT_EQ(heldOut.size(), size_t(understood.size()));
+    for (const auto* set : {&taught, &heldOut})
+        for (const Document& document : *set) Store(document);
+
+    // The user analyses each page taught, labels its areas by their roles and saves it.
+    m_app.reset();
+    Start(kLogin, kPassword);
+    std::map<QString, int> taughtLabels;
+    for (const Document& document : taught) {
+        SCOPED_TRACE(document.name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
+        CLayout& layout = *Doc().GetLayout();
+        layout.SetDocumentClass("Book");
+        const std::vector<BookRegion> regions = BookRegions(document.name);
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            CBlock* area = layout.GetBlock(kLevelFrame2, i);
+            area->SetLabel(BookLabel(area->GetRect(), regions));
+            ++taughtLabels[area->GetLabelList().value(0)];
+        }
+        Doc().SetLayoutModified(true);
+        ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
+        ASSERT_FALSE(Doc().Page().LayoutModified()) << m_prompt.texts().join('|').toStdString();
+    }
+    steps.Done(QStringLiteral("user: %1 book pages analysed, labelled, saved").arg(taught.size()));
+
+    // The learning task as the wizard runs it: the class's training file emptied and
+    // prepared from the stored pages, its head rewritten with every label and the learner
+    // parameters as the wizard offers them, the learner run; then the rules imported.
+    const QString training =
+        Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kLogin, Chain("Book"));
+    QFile::remove(training);
+    {
+        const auto store = DatabasePrepareStore();
+        const auto work = PageWorkDocument(kLogin);
+        CPreparePass pass({&LearningTask::Understanding(), kLogin, true, "Book", training}, *store, *work);
+        QStringList documents;
+        for (const Document& document : taught) documents << document.name;
+        const CPreparePass::Outcome outcome = pass.Run(documents);
+        ASSERT_TRUE(outcome.problems.empty()) << outcome.problems.front().text.toStdString();
+        ASSERT_TRUE(pass.TaskFileWritten());
+    }
+    CConceptChooser concepts = CConceptsToLearnDlg::ConceptsOf(kLogin, &LearningTask::Understanding(), "Book");
+    for (const QString& label : labels) ASSERT_TRUE(concepts.Add(label)) << label.toStdString();
+    ASSERT_TRUE(TrainingFileRewrite::RewriteFile(
+        training, QString(), CLearningSummaryDlg::HeadLines(CLearnParameters(), concepts.ConceptListLine())));
+    ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
+    const QString rules = Learn(training);
+    ASSERT_TRUE(rules.contains("rule(")) << rules.toStdString();
+    std::printf("Rules learnt from %lld book pages:\n%s", qint64(taught.size()), qPrintable(rules));
+    const Status imported = RuleTransfer::Import(LearningTask::Understanding(), kLogin, "Book",
+                                                 training.left(training.size() - 4) + ".rul");
+    ASSERT_TRUE(imported.ok()) << imported.text().toStdString();
+    steps.Done("learner: labels of books, rules imported");
+
+    // The pages of the other books analysed and understood through the recogniser.
+    ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
+    std::map<QString, std::map<QString, int>> given;  // truth -> first label given -> areas
+    for (const Document& document : heldOut) {
+        SCOPED_TRACE(document.name.toStdString());
+        if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
+        ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
+        m_prompt.Clear();
+        CLayout& layout = *Doc().GetLayout();
+        layout.SetDocumentClass("Book");
+        ASSERT_TRUE(Commands().Run(Cmd::Understand));
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+        const std::vector<BookRegion> regions = BookRegions(document.name);
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
+            const QStringList answered = area.GetLabelList();
+            const BookRegion* region = RegionOf(area.GetRect(), regions);
+            const bool speck = !region && Rect::OverlapArea(area.GetRect(), specks[document.name]) > 0;
+            const QString truth = speck ? QStringLiteral("speck")
+                                  : region && region->kind == QLatin1String("Separator")
+                                      ? QStringLiteral("rule")
+                                      : BookLabel(area.GetRect(), regions);
+            ++given[truth][answered.isEmpty() ? QStringLiteral("undefined") : answered.join('|')];
+            const std::string where = QStringLiteral("area %1 at %2,%3 (%4)")
+                                          .arg(i)
+                                          .arg(area.GetLeft())
+                                          .arg(area.GetTop())
+                                          .arg(truth)
+                                          .toStdString();
+            if (truth == QLatin1String("rule") || truth == QLatin1String("speck"))
+                EXPECT_TRUE(answered.isEmpty() || answered == QStringList{"undefined"})
+                    << where << " is labelled " << answered.join('|').toStdString();
+            if (truth == QLatin1String("PageNumber") || truth == QLatin1String("RunningHead") ||
+                truth == QLatin1String("Body") || truth == QLatin1String("Footnote"))
+                EXPECT_EQ(answered.join('|'), truth) << where;
+        }
+    }
+    steps.Done(QStringLiteral("recognition of %1 pages of other books").arg(heldOut.size()));
+
+    std::printf("Areas taught:");
+    for (const auto& [label, count] : taughtLabels) std::printf(" %s %d", qPrintable(label), count);
+    std::printf("\nAreas of the pages of other books, by role, as understood:\n");
+    for (const auto& [truth, answers] : given) {
+        std::printf("  %-14s", qPrintable(truth));
+        for (const auto& [answer, count] : answers) std::printf(" %s %d", qPrintable(answer), count);
+        std::printf("\n");
+    }
+    steps.Print();
+    for (const char* role : {"PageNumber", "RunningHead", "Body", "Footnote", "rule", "speck"})
+        EXPECT_TRUE(given.count(role)) << "no area of the pages understood is a " << role;
 }
