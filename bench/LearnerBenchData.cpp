@@ -114,15 +114,16 @@ int main(int argc, char* argv[])
     const QStringList labels{QStringLiteral("title"), QStringLiteral("caption")};
     for (const bool test : {false, true}) {
         const int pages = test ? testPages : trainPages;
-        QString classif = PageDescription::TrainingHeader(LearningTask::Classification(), classes);
-        QString under = PageDescription::TrainingHeader(LearningTask::Understanding(), labels);
+        QString classif =
+            PageDescription::TrainingHeader(LearningTask::Classification(), ClassLabelName::FromStore(classes));
+        QString under = PageDescription::TrainingHeader(LearningTask::Understanding(), ClassLabelName::FromStore(labels));
         for (int i = 0; i < pages; ++i) {
             const bool report = i % 2 == 0;
             auto page = MakePage(g, report ? classes[0] : classes[1], report);
             PageDescription::PageObject object;
             object.name = QStringLiteral("%1%2").arg(report ? "report" : "catalog").arg(i);
             object.task = &LearningTask::Classification();
-            object.documentClass = page->GetDocumentClass();
+            object.documentClass = ClassLabelName::FromStoreIfAny(page->GetDocumentClass());
             object.pageNumber = 1;
             object.pageCount = 1;
             classif += PageDescription::ObjectText(*page, object);
@@ -130,8 +131,8 @@ int main(int argc, char* argv[])
             auto labelled = MakePage(g, classes[0], true);
             object.name = QStringLiteral("page%1").arg(i);
             object.task = &LearningTask::Understanding();
-            object.documentClass = classes[0];
-            object.classLabels = labels;
+            object.documentClass = ClassLabelName::FromStore(classes[0]);
+            object.classLabels = ClassLabelName::FromStore(labels);
             under += PageDescription::ObjectText(*labelled, object);
         }
         const QString suffix = test ? QStringLiteral("-test.dat") : QStringLiteral("-train.dat");

@@ -182,7 +182,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     static const QRegularExpression row(QStringLiteral(R"(^\| (\S+) \|.*\| (\d+)x(\d+) \|$)"));
-    QString train = PageDescription::TrainingHeader(LearningTask::Understanding(), kLabels);
+    QString train = PageDescription::TrainingHeader(LearningTask::Understanding(), ClassLabelName::FromStore(kLabels));
     QString test = train;
     int pages[2] = {0, 0};
     struct Page {
@@ -210,8 +210,8 @@ int main(int argc, char* argv[])
         PageDescription::PageObject object;
         object.name = p.name;
         object.task = &LearningTask::Understanding();
-        object.documentClass = QStringLiteral("book");
-        object.classLabels = kLabels;
+        object.documentClass = ClassLabelName::FromStore(QStringLiteral("book"));
+        object.classLabels = ClassLabelName::FromStore(kLabels);
         (training ? train : test) += PageDescription::ObjectText(*page, object);
         ++pages[training ? 0 : 1];
     }
@@ -220,8 +220,8 @@ int main(int argc, char* argv[])
     QStringList books;
     for (auto it = pagesOfBook.cbegin(); it != pagesOfBook.cend(); ++it)
         if (it.value() >= 2) books << it.key();
-    QString classTrain = PageDescription::TrainingHeader(LearningTask::Classification(), books);
-    QString classTest = PageDescription::TestHeader(LearningTask::Classification(), books);
+    QString classTrain = PageDescription::TrainingHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
+    QString classTest = PageDescription::TestHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
     QString classScaled = classTest;
     QMap<QString, int> seen;
     for (const Page& page : all) {
@@ -236,7 +236,7 @@ int main(int argc, char* argv[])
             PageDescription::PageObject object;
             object.name = page.name;
             object.task = &LearningTask::Classification();
-            object.documentClass = page.book;
+            object.documentClass = ClassLabelName::FromStore(page.book);
             (learnt         ? classTrain
              : scale != 1.0 ? classScaled
                             : classTest) += PageDescription::ObjectText(*layout, object);

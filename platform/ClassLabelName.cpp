@@ -44,6 +44,12 @@ QList<ClassLabelName> ClassLabelName::FromStore(const QStringList& stored)
     return names;
 }
 
+std::optional<ClassLabelName> ClassLabelName::FromStoreIfAny(const QString& stored)
+{
+    if (stored.isEmpty()) return std::nullopt;
+    return ClassLabelName(stored);
+}
+
 QStringList ClassLabelName::StoredOf(const QList<ClassLabelName>& names)
 {
     QStringList stored;

@@ -32,6 +32,8 @@ public:
     // stored before a rule refused it keeps its spelling.
     static ClassLabelName FromStore(const QString& stored);
     static QList<ClassLabelName> FromStore(const QStringList& stored);
+    // The same for a text where "" stands for no name (an unclassified page's class).
+    static std::optional<ClassLabelName> FromStoreIfAny(const QString& stored);
     static QStringList StoredOf(const QList<ClassLabelName>& names);
     // The stored name a recogniser's answer names: the answer is an atom exactly (a text
     // that is no atom names none), found among `names` by that atom; nothing when none.

@@ -154,7 +154,7 @@ QString CConceptChooser::ConceptListLine() const
         for (const QString& chosen : m_concepts)
             if (std::optional<Description::Literal> item = CorrectionConcept(chosen)) items.push_back(*item);
     } else {
-        items = PageDescription::ConceptItems(*m_task, m_concepts);
+        items = PageDescription::ConceptItems(*m_task, ClassLabelName::FromStore(m_concepts));
     }
     return Description::ConceptListText(items) + QStringLiteral(" \n");
 }

@@ -19,16 +19,17 @@ WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, con
     PageDescription::PageObject page;
     page.name = name.toLower();
     page.task = &task;
-    page.documentClass = layout.GetDocumentClass();
+    page.documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;
     const bool understanding = page.task->perClass;
 
     QStringList chain;
-    QStringList classes;
+    QList<ClassLabelName> classes;
     if (understanding) {
-        if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
-        if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
+        if (!page.documentClass) return WriteResult::Failed(PageDescription::NoDocumentClass());
+        if (auto found = LearnerFiles::ClassChain(m_user, *page.documentClass, chain); !found) return found;
+        if (auto read = LearnerFiles::ClassLabels(m_user, *page.documentClass, page.classLabels); !read) return read;
     }
     const QString trainFile = Paths::TaskFilePath(*page.task, TaskFile::Training, m_user, chain);
     const bool newFile = !QFileInfo::exists(trainFile);

@@ -77,47 +77,47 @@ WriteResult Remove(const QString& path)
     return WriteResult::Ok();
 }
 
-WriteResult UserClasses(const QString& login, QStringList& classes)
+WriteResult UserClasses(const QString& login, QList<ClassLabelName>& classes)
 {
     try {
         CClassLabelHierarchy hierarchy;
         CUserManager::GetClasses(login, hierarchy);
         classes.clear();
-        for (int i = 0; i < hierarchy.GetClassCount(); ++i) classes.append(hierarchy.GetClass(i));
+        for (int i = 0; i < hierarchy.GetClassCount(); ++i) classes.append(hierarchy.ClassName(i));
     } catch (const DbError& e) {
         return WriteResult::Failed(e.text());
     }
     return WriteResult::Ok();
 }
 
-WriteResult ClassLabels(const QString& login, const QString& className, QStringList& labels)
+WriteResult ClassLabels(const QString& login, const ClassLabelName& className, QList<ClassLabelName>& labels)
 {
     try {
         CClassLabelHierarchy hierarchy;
-        CUserManager::GetClassLabels(login, className, hierarchy);
-        labels = hierarchy.GetClassCount() > 0 ? hierarchy.GetLabels(0) : QStringList();
+        CUserManager::GetClassLabels(login, className.Stored(), hierarchy);
+        labels = hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
     } catch (const DbError& e) {
         return WriteResult::Failed(e.text());
     }
     return WriteResult::Ok();
 }
 
-WriteResult ClassChain(const QString& login, const QString& className, QStringList& chain)
+WriteResult ClassChain(const QString& login, const ClassLabelName& className, QStringList& chain)
 {
     try {
         CClassLabelHierarchy hierarchy;
         CUserManager::GetClasses(login, hierarchy);
-        const int i = hierarchy.FindClass(className);
+        const int i = hierarchy.FindClass(className.Stored());
         if (i < 0)
-            return WriteResult::Failed(
-                QStringLiteral("The document class \"%1\" is not a class of the user %2.").arg(className, login));
+            return WriteResult::Failed(QStringLiteral("The document class \"%1\" is not a class of the user %2.")
+                                           .arg(className.Stored(), login));
         chain = hierarchy.ClassPath(i);
     } catch (const DbError& e) {
         return WriteResult::Failed(e.text());
     }
     if (Paths::UserClassDir(login, chain).isEmpty())
         return WriteResult::Failed(
-            QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(className));
+            QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(className.Stored()));
     return WriteResult::Ok();
 }
 

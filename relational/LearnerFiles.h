@@ -5,6 +5,8 @@
 
 #include "relational/WriteResult.h"
 
+#include "platform/ClassLabelName.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,12 +31,12 @@ WriteResult Remove(const QString& path);
 
 // The user's classes with their superclasses, in the order the store gives them
 // (CUserManager::GetClasses).
-WriteResult UserClasses(const QString& login, QStringList& classes);
+WriteResult UserClasses(const QString& login, QList<ClassLabelName>& classes);
 // The labels of a class of the user in hierarchy order; empty when the user has no such
 // class (CUserManager::GetClassLabels).
-WriteResult ClassLabels(const QString& login, const QString& className, QStringList& labels);
+WriteResult ClassLabels(const QString& login, const ClassLabelName& className, QList<ClassLabelName>& labels);
 // The chain from the top class down to the class, for the Paths functions of a class's
 // files; fails when the user has no such class or its folder cannot be named.
-WriteResult ClassChain(const QString& login, const QString& className, QStringList& chain);
+WriteResult ClassChain(const QString& login, const ClassLabelName& className, QStringList& chain);
 
 }  // namespace LearnerFiles

@@ -33,16 +33,17 @@ WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, 
     page.name = name;
     page.task = &task;
     page.unknownTargets = m_mode == DL::kModeRecog;
-    page.documentClass = layout.GetDocumentClass();
+    page.documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
     page.pageNumber = pageNumber;
     page.pageCount = pageCount;
     const bool understanding = page.task->perClass;
 
     QStringList chain;
-    QStringList classes;
+    QList<ClassLabelName> classes;
     if (understanding) {
-        if (auto found = LearnerFiles::ClassChain(m_user, page.documentClass, chain); !found) return found;
-        if (auto read = LearnerFiles::ClassLabels(m_user, page.documentClass, page.classLabels); !read) return read;
+        if (!page.documentClass) return WriteResult::Failed(PageDescription::NoDocumentClass());
+        if (auto found = LearnerFiles::ClassChain(m_user, *page.documentClass, chain); !found) return found;
+        if (auto read = LearnerFiles::ClassLabels(m_user, *page.documentClass, page.classLabels); !read) return read;
     }
     const QString testFile = Paths::TaskFilePath(*page.task, TaskFile::Test, m_user, chain);
     const QString ruleFile = Paths::TaskFilePath(*page.task, TaskFile::Rules, m_user, chain);

@@ -54,8 +54,13 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
     const LearningTask* taskOfPage = &task;
     const bool understanding = taskOfPage->perClass;
     QStringList chain;
+    const std::optional<ClassLabelName> documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
     if (understanding) {
-        if (auto found = LearnerFiles::ClassChain(m_user, layout.GetDocumentClass(), chain); !found) {
+        if (!documentClass) {
+            result.error = PageDescription::NoDocumentClass();
+            return result;
+        }
+        if (auto found = LearnerFiles::ClassChain(m_user, *documentClass, chain); !found) {
             result.error = found.error();
             return result;
         }
@@ -83,14 +88,13 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
 
     if (understanding) {
         // The recogniser answers with the labels' atoms; blocks carry the class's own names.
-        QStringList labels;
-        if (auto read = LearnerFiles::ClassLabels(m_user, layout.GetDocumentClass(), labels); !read) {
+        QList<ClassLabelName> storedLabels;
+        if (auto read = LearnerFiles::ClassLabels(m_user, *documentClass, storedLabels); !read) {
             result.error = read.error();
             return result;
         }
         CLevelLay* level = layout.GetLevel(kLevelFrame2);
         level->ResetLabels();
-        const QList<ClassLabelName> storedLabels = ClassLabelName::FromStore(labels);
         for (const RecogniserAnswers::Label& label : RecogniserAnswers::Labels(answer, level->GetCount())) {
             const std::optional<ClassLabelName> stored = ClassLabelName::Answered(label.label, storedLabels);
             if (!stored || stored->IsUndefined()) continue;
@@ -99,12 +103,11 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
         return result;
     }
 
-    QStringList stored;
-    if (auto read = LearnerFiles::UserClasses(m_user, stored); !read) {
+    QList<ClassLabelName> storedClasses;
+    if (auto read = LearnerFiles::UserClasses(m_user, storedClasses); !read) {
         result.error = read.error();
         return result;
     }
-    const QList<ClassLabelName> storedClasses = ClassLabelName::FromStore(stored);
     for (const QString& answered : RecogniserAnswers::Classes(answer)) {
         const std::optional<ClassLabelName> storedName = ClassLabelName::Answered(answered, storedClasses);
         if (storedName && !result.classes.contains(storedName->Stored())) result.classes.append(storedName->Stored());

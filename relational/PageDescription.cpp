@@ -23,11 +23,6 @@ bool IsUndefined(const QString& label)
     return ClassLabelName::FromStore(label).IsUndefined();
 }
 
-bool CanHaveExamples(const QString& name)
-{
-    return ClassLabelName::FromStore(name).CanHaveExamples();
-}
-
 QString Atom(const QString& name)
 {
     return ClassLabelName::FromStore(name).Atom();
@@ -65,10 +60,15 @@ const Description::Term& True()
     return value;
 }
 
+QString ClassAtom(const PageObject& page)
+{
+    return page.documentClass ? page.documentClass->Atom() : QString();
+}
+
 Description::Term Class(const PageObject& page)
 {
     return AtomTerm(page.unknownTargets && *page.task == LearningTask::Classification() ? QStringLiteral("null")
-                                                                                        : Atom(page.documentClass));
+                                                                                        : ClassAtom(page));
 }
 
 // The label facts of the target list, each beginning with "\n".
@@ -78,17 +78,17 @@ QStringList LabelTargets(const CLevelLay& level, const PageObject& page)
     for (int i = 0; i < level.GetCount(); ++i) {
         const CBlock& block = *level.GetAt(i);
         const Description::Term id = Identifier(block);
-        QStringList remaining = page.classLabels;
+        QList<ClassLabelName> remaining = page.classLabels;
         if (!page.unknownTargets) {
             for (const QString& label : block.GetLabelList()) {
                 if (IsUndefined(label)) continue;
                 facts.append(QLatin1Char('\n') + Fact(Atom(label), id, True()).ToText());
-                remaining.removeOne(label);
+                remaining.removeOne(ClassLabelName::FromStore(label));
             }
         }
-        for (const QString& label : remaining) {
-            if (IsUndefined(label)) continue;
-            facts.append(QLatin1Char('\n') + Fact(Atom(label), id, AtomTerm(QStringLiteral("false"))).ToText());
+        for (const ClassLabelName& label : remaining) {
+            if (label.IsUndefined()) continue;
+            facts.append(QLatin1Char('\n') + Fact(label.Atom(), id, AtomTerm(QStringLiteral("false"))).ToText());
         }
     }
     return facts;
@@ -183,39 +183,44 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
 
 }  // namespace
 
+QString NoDocumentClass()
+{
+    return QStringLiteral("The page has no document class.");
+}
+
 QString NotAPageTask(const LearningTask& task)
 {
     return QStringLiteral("\"%1\" is no learning task of a page.").arg(task.Name());
 }
 
-std::vector<Description::Literal> ConceptItems(const LearningTask& task, const QStringList& names)
+std::vector<Description::Literal> ConceptItems(const LearningTask& task, const QList<ClassLabelName>& names)
 {
     std::vector<Description::Literal> items;
     const Description::Term any = Description::VariableTerm(QStringLiteral("_"));
-    for (const QString& name : names) {
-        if (!CanHaveExamples(name)) continue;
+    for (const ClassLabelName& name : names) {
+        if (!name.CanHaveExamples()) continue;
         items.push_back(task.concepts == LearningTask::Concepts::ClassValues
-                            ? Fact(QStringLiteral("class"), any, AtomTerm(Atom(name)))
-                            : Fact(Atom(name), any, True()));
+                            ? Fact(QStringLiteral("class"), any, AtomTerm(name.Atom()))
+                            : Fact(name.Atom(), any, True()));
     }
     return items;
 }
 
-QString TestHeader(const LearningTask& task, const QStringList& names)
+QString TestHeader(const LearningTask& task, const QList<ClassLabelName>& names)
 {
     QString header = DL::PageConceptList(ConceptItems(task, names));
     if (task == LearningTask::Understanding()) header += DL::PageBackgroundClauses();
     return header;
 }
 
-QString TrainingHeader(const LearningTask& task, const QStringList& names)
+QString TrainingHeader(const LearningTask& task, const QList<ClassLabelName>& names)
 {
     QString header = DL::PageConceptList(ConceptItems(task, names));
     if (task == LearningTask::Understanding()) {
-        for (const QString& label : names) {
-            if (!CanHaveExamples(label)) continue;
+        for (const ClassLabelName& label : names) {
+            if (!label.CanHaveExamples()) continue;
             header += DL::DescriptorLine(
-                Fact(Atom(label), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))),
+                Fact(label.Atom(), AtomTerm(QStringLiteral("block")), AtomTerm(QStringLiteral("boolean"))),
                 AtomTerm(QStringLiteral("nominal")), 0);
         }
         header += DL::UnderstandingDescriptors();
@@ -228,21 +233,22 @@ QString TrainingHeader(const LearningTask& task, const QStringList& names)
     return header;
 }
 
-WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QStringList& conceptNames)
+WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QList<ClassLabelName>& conceptNames)
 {
     if (!DL::CanBeQuoted(page.name)) return WriteResult::Failed(DL::QuotedRefused(page.name));
     const bool classWritten = *page.task == LearningTask::Understanding() || !page.unknownTargets;
-    if (classWritten && page.documentClass.isEmpty())
-        return WriteResult::Failed(QStringLiteral("The page has no document class."));
-    if (classWritten && !DL::CanBeBareAtom(page.documentClass))
-        return WriteResult::Failed(DL::BareAtomRefused(page.documentClass));
-    for (const QString& name : conceptNames) {
-        if (CanHaveExamples(name) && !DL::CanBeBareAtom(name))
-            return WriteResult::Failed(DL::BareAtomRefused(name));
+    if (classWritten && !page.documentClass)
+        return WriteResult::Failed(NoDocumentClass());
+    if (classWritten && !DL::CanBeBareAtom(page.documentClass->Stored()))
+        return WriteResult::Failed(DL::BareAtomRefused(page.documentClass->Stored()));
+    for (const ClassLabelName& name : conceptNames) {
+        if (name.CanHaveExamples() && !DL::CanBeBareAtom(name.Stored()))
+            return WriteResult::Failed(DL::BareAtomRefused(name.Stored()));
     }
     if (*page.task != LearningTask::Understanding()) return WriteResult::Ok();
-    for (const QString& label : page.classLabels) {
-        if (!IsUndefined(label) && !DL::CanBeBareAtom(label)) return WriteResult::Failed(DL::BareAtomRefused(label));
+    for (const ClassLabelName& label : page.classLabels) {
+        if (!label.IsUndefined() && !DL::CanBeBareAtom(label.Stored()))
+            return WriteResult::Failed(DL::BareAtomRefused(label.Stored()));
     }
     if (page.unknownTargets) return WriteResult::Ok();
     const CLevelLay* level = layout.GetLevel(kLevelFrame2);

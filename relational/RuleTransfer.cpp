@@ -22,7 +22,8 @@ Status ChainOf(const LearningTask& task, const QString& login, const QString& cl
 {
     chain.clear();
     if (!task.perClass) return Status::Ok();
-    if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) return Failed(found.error());
+    if (auto found = LearnerFiles::ClassChain(login, ClassLabelName::FromStore(className), chain); !found)
+        return Failed(found.error());
     return Status::Ok();
 }
 

@@ -214,7 +214,7 @@ bool CClassificationCommands::WriteClassificationRules(const QString& emptyMessa
     return true;
 }
 
-bool CClassificationCommands::WriteUnderstandingRules(const QString& className, bool namedMessage)
+bool CClassificationCommands::WriteUnderstandingRules(const ClassLabelName& className, bool namedMessage)
 {
     const QString login = m_user.Login();
     QStringList chain;
@@ -224,7 +224,7 @@ bool CClassificationCommands::WriteUnderstandingRules(const QString& className, 
     }
     const QString ruleFile = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain);
     QString rules;
-    if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className); }, rules)) return false;
+    if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className.Stored()); }, rules)) return false;
     if (rules.isEmpty()) {
         Stop((namedMessage ? ruleFile + QStringLiteral(" not found into Data Base!") : kNoUnderRules) +
              QStringLiteral("\n\n") + kRulesHint);
@@ -303,7 +303,7 @@ void CClassificationCommands::OnUnderstand()
     // A plain image is described as the only page of its document.
     const int index = stored ? m_navigation.GetCurrentPageIndex() : 0;
     const QString name = ObjectName(index + 1, pageCount);
-    const QString className = layout->GetDocumentClass();
+    const ClassLabelName className = ClassLabelName::FromStore(layout->GetDocumentClass());
     if (!WriteUnderstandingRules(className, true)) return;
 
     const QString login = m_user.Login();
@@ -361,9 +361,10 @@ void CClassificationCommands::OnViewRuleDescription()
         if (!WriteClassificationRules(kNoClassifRules)) return;
         path = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, login);
     } else {
-        if (!WriteUnderstandingRules(className, false)) return;
+        const ClassLabelName name = ClassLabelName::FromStore(className);
+        if (!WriteUnderstandingRules(name, false)) return;
         QStringList chain;
-        if (!LearnerFiles::ClassChain(login, className, chain)) return;
+        if (!LearnerFiles::ClassChain(login, name, chain)) return;
         path = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain);
     }
     if (!Readable(path)) return;
@@ -390,7 +391,7 @@ void CClassificationCommands::OnViewDocumentDescription()
         path = Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, login);
     } else {
         QStringList chain;
-        if (auto found = LearnerFiles::ClassChain(login, className, chain); !found) {
+        if (auto found = LearnerFiles::ClassChain(login, ClassLabelName::FromStore(className), chain); !found) {
             Stop(found.error());
             return;
         }

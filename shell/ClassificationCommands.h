@@ -7,6 +7,7 @@
 // Rules.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "relational/NaxoInterface.h"
 #include "shell/DocumentDialogs.h"
 
@@ -71,7 +72,7 @@ private:
     // Writes the user's rules of the task to the rule file the recogniser reads; false after
     // the message. `emptyMessage` is shown when the database holds none.
     bool WriteClassificationRules(const QString& emptyMessage);
-    bool WriteUnderstandingRules(const QString& className, bool namedMessage);
+    bool WriteUnderstandingRules(const ClassLabelName& className, bool namedMessage);
     void RulesRun(const QString& login, const QString& operation);
     // One recognition of the page for the task, run on the worker with progress and Cancel;
     // nothing after a Cancel, which leaves the layout's class and labels as they were.
