@@ -597,7 +597,7 @@ TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
     const Naxo::Result tolerant = LearnText(WideWithTwoOddOnes(QString()));
     EXPECT_EQ(tolerant.rules, 1) << tolerant.ruleText.toStdString();
     EXPECT_TRUE(tolerant.ruleText.contains("width(Y)=.[295..")) << tolerant.ruleText.toStdString();
-    EXPECT_TRUE(tolerant.report.join("\n").contains("no clause covers 3 or more of the 1 positive examples left"))
+    EXPECT_TRUE(tolerant.report.join("\n").contains("no clause covers 4 or more of the 1 positive examples left"))
         << tolerant.report.join("\n").toStdString();
 
     // Without tolerance every clause must exclude the odd wide area and the odd narrow one

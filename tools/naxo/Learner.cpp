@@ -598,7 +598,8 @@ private:
                         noisyBodies.push_back(std::move(whole));
                     }
                 }
-                if (depth == m_training.parameters.maxPs) continue;
+                // Refinements cover no more positives: one below min_pos leads nowhere.
+                if (depth == m_training.parameters.maxPs || candidate.p < m_minPositives) continue;
                 // A literal that only links a new variable gains nothing itself: it is worth
                 // what it allows one literal further, and that literal comes next, not another
                 // link (chains of links only multiply the bindings a clause carries).
