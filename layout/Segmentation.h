@@ -24,6 +24,14 @@ struct SegmentationRules {
     HorizontalRuleSettings horizontalRules;
     // The strips along the page's edge that are never blocks.
     PageBorderSettings borders;
+
+    // Every rule at its default but the smoothing thresholds.
+    static SegmentationRules WithThresholds(const SmoothingThresholds& thresholds)
+    {
+        SegmentationRules rules{};
+        rules.thresholds = thresholds;
+        return rules;
+    }
 };
 
 // Fills the empty `level` with the basic blocks of `page`, numbered in scan order, then

@@ -52,7 +52,7 @@ struct ReducedPage {
     std::vector<Rect> Blocks(int ch = 20, int cv = 3, int ca = 2) const
     {
         CLevelLay level;
-        EXPECT_TRUE(SegmentPage(Reduced(), {.thresholds = {ch, cv, ca}}, level).ok());
+        EXPECT_TRUE(SegmentPage(Reduced(), SegmentationRules::WithThresholds({ch, cv, ca}), level).ok());
         std::vector<Rect> rects;
         for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
         return rects;

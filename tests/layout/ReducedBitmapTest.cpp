@@ -107,7 +107,7 @@ TEST(ReducedBitmap, BytesBeyondTheUsedWidthAreWhiteAndOtherFactorsAreRefused)
     const CReducedBitmap tiny(source.data(), 3, 96, 12, 12, 4);
     EXPECT_EQ(tiny.GetRows(), 0);
     CLevelLay level;
-    EXPECT_FALSE(SegmentPage(tiny, {.thresholds = {2, 1, 1}}, level).ok());
+    EXPECT_FALSE(SegmentPage(tiny, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(level.GetCount(), 0);
 }
 

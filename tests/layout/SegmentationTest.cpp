@@ -183,13 +183,13 @@ TEST(Segmentation, MarginsNeverStartABlock)
     page.FillReduced(0, 10, 6, 40);     // columns 0 to 5
     page.FillReduced(10, 50, 110, 60);  // the last 10 rows (off the corners: no surround)
     CLevelLay level;
-    EXPECT_EQ(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).problem(),
+    EXPECT_EQ(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({2, 1, 1}), level).problem(),
               (Problem{kNoBlocks, PromptIcon::Exclamation}));
     EXPECT_EQ(level.GetCount(), 0);
 
     // A block that starts elsewhere grows into them.
     page.FillReduced(20, 40, 23, 60);
-    EXPECT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).ok());
+    EXPECT_TRUE(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(10, 40, 110, 60)}));
 }
 
@@ -217,7 +217,7 @@ TEST(Segmentation, TheDarkSurroundOfAScanIsPaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(cleared, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level),
               (std::vector<Rect>{Rect(0, 20, 30, 70), Rect(50, 20, 110, 30), Rect(50, 40, 110, 50)}));
 
@@ -228,7 +228,7 @@ TEST(Segmentation, TheDarkSurroundOfAScanIsPaper)
     tall.FillReduced(40, 20, 80, 30);
     CReducedBitmap tallReduced = tall.Reduce();
     ClearBorders(tallReduced);
-    ASSERT_TRUE(SegmentPage(tallReduced, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(tallReduced, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(40, 20, 80, 30), Rect(0, 60, 128, 100)}));
 }
 
@@ -254,7 +254,7 @@ TEST(Segmentation, TheStripedEdgesOfABooksLeavesArePaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(cleared, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(31, 20, 110, 30), Rect(31, 40, 110, 50)}));
 
     // Stripes only one third black after the band stay as they are.
@@ -290,7 +290,7 @@ TEST(Segmentation, ASurroundOnPartOfAnEdgeFromACornerIsPaper)
     CReducedBitmap cleared = page.Reduce();
     ClearBorders(cleared);
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(cleared, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(cleared, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(16, 60, 90, 68), Rect(16, 72, 90, 80)}));
 }
 
@@ -320,7 +320,7 @@ TEST(Segmentation, FullBlackA4PageIsOneBlock)
     Page page(3508, 78);
     std::fill(page.bits.begin(), page.bits.end(), 0x00);
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     ASSERT_EQ(level.GetCount(), 1);
     const CBlock* block = level.GetAt(0);
     EXPECT_EQ(block->GetRect(), Rect(0, 3, 624, 877));
@@ -337,9 +337,9 @@ TEST(Segmentation, StrokesJoinedAtTheirBottomMergeIntoOneBlock)
     page.FillReduced(60, 10, 63, 40);  // right stroke
     page.FillReduced(20, 40, 63, 43);  // the bar joining them
     const CReducedBitmap reduced = page.Reduce();
-    EXPECT_EQ(ExtractCandidates(reduced, reduced.ToPlane(), {.thresholds = {2, 1, 1}}).size(), 2u);
+    EXPECT_EQ(ExtractCandidates(reduced, reduced.ToPlane(), SegmentationRules::WithThresholds({2, 1, 1})).size(), 2u);
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(reduced, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(20, 10, 63, 43)}));
     EXPECT_EQ(level.GetAt(0)->GetBlackPix(), (3 * 30) * 2 + 43 * 3 + 3 * 30);  // counted twice, then summed
 }
@@ -358,20 +358,20 @@ TEST(Segmentation, SegmentationFiltersNumbersAndRepeats)
     const std::vector<std::uint8_t> before(reduced.GetBits(), reduced.GetBits() + reduced.GetSize());
 
     CLevelLay level;
-    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, level).ok());
+    ASSERT_TRUE(SegmentPage(reduced, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     const std::vector<Rect> expected{Rect(30, 10, 37, 11), Rect(50, 12, 88, 52), Rect(100, 20, 101, 50)};
     EXPECT_EQ(BlockRects(level), expected);
     for (int i = 0; i < level.GetCount(); ++i) EXPECT_EQ(level.GetAt(i)->GetNumber(), i);
     EXPECT_EQ(level.GetAt(1)->GetBlackPix(), 77);
 
     CLevelLay again;
-    ASSERT_TRUE(SegmentPage(reduced, {.thresholds = {2, 1, 1}}, again).ok());
+    ASSERT_TRUE(SegmentPage(reduced, SegmentationRules::WithThresholds({2, 1, 1}), again).ok());
     EXPECT_EQ(BlockRects(again), expected);
     EXPECT_EQ(std::vector<std::uint8_t>(reduced.GetBits(), reduced.GetBits() + reduced.GetSize()), before);
 
     page.FillReduced(88, 51, 89, 52);  // one more pixel to the foot
     CLevelLay wider;
-    ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 1, 1}}, wider).ok());
+    ASSERT_TRUE(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({2, 1, 1}), wider).ok());
     EXPECT_EQ(BlockRects(wider), (std::vector<Rect>{Rect(30, 10, 37, 11), Rect(100, 20, 101, 50)}));
 }
 
@@ -407,7 +407,7 @@ TEST(Segmentation, AStrokeTheReductionPartedFromItsGlyphStaysWithIt)
             page.FillReduced(40, 12, 43, 22);
         }
         CLevelLay level;
-        ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {2, 3, 1}}, level).ok());
+        ASSERT_TRUE(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({2, 3, 1}), level).ok());
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }
@@ -436,7 +436,7 @@ TEST(Segmentation, ThresholdsDecideWhatJoins)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Ch " << c.ch << " Cv " << c.cv << " Ca " << c.ca);
         CLevelLay level;
-        ASSERT_TRUE(SegmentPage(page.Reduce(), {.thresholds = {c.ch, c.cv, c.ca}}, level).ok());
+        ASSERT_TRUE(SegmentPage(page.Reduce(), SegmentationRules::WithThresholds({c.ch, c.cv, c.ca}), level).ok());
         EXPECT_EQ(BlockRects(level), c.blocks);
     }
 }

@@ -141,7 +141,7 @@ TEST(TexturalFeaturesRuns, AgreeWithPixelByPixelOnTheRealPagesBlocks)
         auto blocks = std::make_unique<CLevelLay>();
         // The dialog's first thresholds: many small blocks.
         const SmoothingThresholds t;
-        ASSERT_TRUE(SegmentPage(*reduced, {.thresholds = t}, *blocks).ok());
+        ASSERT_TRUE(SegmentPage(*reduced, SegmentationRules::WithThresholds(t), *blocks).ok());
         for (int i = 0; i < blocks->GetCount(); ++i) {
             const CBlock& b = *blocks->GetAt(i);
             EXPECT_TRUE(SameFeatures(reduced->GetBits(), reduced->GetBytesPerRow(), reduced->GetRows(), b.GetLeft(),

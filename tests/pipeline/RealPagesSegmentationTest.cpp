@@ -280,9 +280,9 @@ TEST(RealPages, RulesOfTheCutWithoutHalftonesCrossNoRuleKeptFromTheFirstCut)
     ASSERT_NO_FATAL_FAILURE(ReduceWithoutBorders(page, reduced));
     const SmoothingThresholds t = ProposedThresholds(page, *reduced);
     const PixelPlane plane = reduced->ToPlane();
-    std::vector<BlockCandidate> candidates = ExtractCandidates(*reduced, plane, {.thresholds = t});
+    std::vector<BlockCandidate> candidates = ExtractCandidates(*reduced, plane, SegmentationRules::WithThresholds(t));
     SetHalftonesApart(candidates, plane,
-                      [&](const PixelPlane& text) { return ExtractCandidates(*reduced, text, {.thresholds = t}); });
+                      [&](const PixelPlane& text) { return ExtractCandidates(*reduced, text, SegmentationRules::WithThresholds(t)); });
     constexpr int kThinnest = 3;
     constexpr int kShortest = 100;
     std::vector<Rect> down;

@@ -274,7 +274,7 @@ SegmentedPage BlocksWithFeatures(const PageBits& page)
     // Every page here is a 300-dpi page, proposed thresholds as the workbench proposes them.
     const SmoothingThresholds t = ProposeSmoothingThresholds(reduced.GetCols(), spread, band, 300);
     result.blocks = std::make_unique<CLevelLay>();
-    if (SegmentPage(reduced, {.thresholds = t}, *result.blocks).ok())
+    if (SegmentPage(reduced, SegmentationRules::WithThresholds(t), *result.blocks).ok())
         for (int i = 0; i < result.blocks->GetCount(); ++i)
             if (CBlock* block = result.blocks->GetAt(i)) ComputeTexturalFeatures(reduced, *block);
     return result;
