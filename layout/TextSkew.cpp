@@ -9,6 +9,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int kStripBytes = 8;
@@ -37,6 +41,132 @@ int RowsAtScale(double rows, float scale)
     return std::max(1, ScaledRows(rows, scale));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The black pixels of a row's first `strips` whole strips, four strips a step: the 1 bits
+// of each half byte looked up in a table of sixteen, each strip's eight bytes summed.
+__attribute__((target("avx2"))) void CountStripsWide(const std::uint8_t* row, int strips, std::uint8_t* black)
+{
+    const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
+                                                    3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
+    int k = 0;
+    for (; k + 4 <= strips; k += 4) {
+        const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k * kStripBytes));
+        const __m256i low = _mm256_and_si256(word, lowHalves);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
+        const __m256i ones =
+            _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+        alignas(32) std::uint64_t sums[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(ones, _mm256_setzero_si256()));
+        for (int j = 0; j < 4; ++j) black[k + j] = static_cast<std::uint8_t>(64 - sums[j]);
+    }
+    for (; k < strips; ++k) {
+        std::uint64_t white = 0;
+        std::memcpy(&white, row + k * kStripBytes, kStripBytes);
+        black[k] = static_cast<std::uint8_t>(64 - CountOnes(white));
+    }
+}
+#endif
+
+void CountStrips(const std::uint8_t* row, int strips, std::uint8_t* black)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        CountStripsWide(row, strips, black);
+        return;
+    }
+#endif
+    for (int k = 0; k < strips; ++k) {
+        std::uint64_t white = 0;
+        std::memcpy(&white, row + k * kStripBytes, kStripBytes);
+        black[k] = static_cast<std::uint8_t>(64 - CountOnes(white));
+    }
+}
+
+// Lines are summed in blocks of this many, 16-bit counts in two 256-bit words.
+constexpr int kBlockRows = 32;
+// No strip row counts more than kSolidInkPixels - 1 pixels: this many strips add up in 8 bits.
+constexpr int kStripsPerByteSum = 255 / (kSolidInkPixels - 1);
+
+// counts[i] = the sum over strips k of starts[k][i], for i below blocks x kBlockRows.
+void SumStrips(const std::vector<const std::uint8_t*>& starts, int blocks, std::uint16_t* counts)
+{
+    const std::size_t strips = starts.size();
+    for (int b = 0; b < blocks; ++b) {
+        const std::size_t at = static_cast<std::size_t>(b) * kBlockRows;
+        std::uint16_t sums[kBlockRows] = {};
+        for (std::size_t k = 0; k < strips; ++k) {
+            const std::uint8_t* cells = starts[k] + at;
+            for (int i = 0; i < kBlockRows; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + cells[i]);
+        }
+        std::memcpy(counts + at, sums, sizeof sums);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, kStripsPerByteSum strips summed in bytes before they widen to 16 bits.
+__attribute__((target("avx2"))) void SumStripsWide(const std::vector<const std::uint8_t*>& starts, int blocks,
+                                                   std::uint16_t* counts)
+{
+    const std::size_t strips = starts.size();
+    for (int b = 0; b < blocks; ++b) {
+        const std::size_t at = static_cast<std::size_t>(b) * kBlockRows;
+        __m256i low = _mm256_setzero_si256();
+        __m256i high = _mm256_setzero_si256();
+        for (std::size_t k = 0; k < strips; k += kStripsPerByteSum) {
+            __m256i bytes = _mm256_setzero_si256();
+            const std::size_t end = std::min(strips, k + kStripsPerByteSum);
+            for (std::size_t j = k; j < end; ++j)
+                bytes = _mm256_add_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts[j] + at)));
+            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + at), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + at + 16), high);
+    }
+}
+#endif
+
+// The sum over i from lag to n - 1 of (counts[i] - counts[i - lag]) squared.
+std::int64_t SquaredSteps(const std::uint16_t* counts, std::size_t n, std::size_t lag)
+{
+    std::int64_t score = 0;
+    for (std::size_t i = lag; i < n; ++i) {
+        const std::int64_t step = std::int64_t{counts[i]} - counts[i - lag];
+        score += step * step;
+    }
+    return score;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, eight steps at a time: a step's square fits 32 bits unsigned, sums add in 64.
+__attribute__((target("avx2"))) std::int64_t SquaredStepsWide(const std::uint16_t* counts, std::size_t n,
+                                                              std::size_t lag)
+{
+    __m256i sums = _mm256_setzero_si256();
+    std::size_t i = lag;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i now = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i)));
+        const __m256i before =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i - lag)));
+        const __m256i step = _mm256_sub_epi32(now, before);
+        const __m256i square = _mm256_mullo_epi32(step, step);
+        sums = _mm256_add_epi64(sums, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(square)));
+        sums = _mm256_add_epi64(sums, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(square, 1)));
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    const std::uint64_t wide = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    std::int64_t score = static_cast<std::int64_t>(wide);
+    for (; i < n; ++i) {
+        const std::int64_t step = std::int64_t{counts[i]} - counts[i - lag];
+        score += step * step;
+    }
+    return score;
+}
+#endif
+
 }  // namespace
 
 CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
@@ -47,78 +177,125 @@ CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
     // row are measured, all of any page the header can describe.
     const int measured = std::min(m_bytesPerRow, kMaxBytesPerRow);
     const int strips = (measured + kStripBytes - 1) / kStripBytes;
+    const int whole = measured / kStripBytes;
     m_cells.assign(static_cast<std::size_t>(strips) * static_cast<std::size_t>(m_rows), 0);
     m_solidInRow.assign(static_cast<std::size_t>(m_rows), 0);
     for (int k = 0; k < strips; ++k) {
         const int begin = k * kStripBytes;
         m_stripMiddles.push_back(begin + std::min(begin + kStripBytes, measured));
     }
+    std::vector<std::uint8_t> black(static_cast<std::size_t>(strips));
     for (int r = 0; r < m_rows; ++r) {
         const std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_bytesPerRow);
+        CountStrips(row, whole, black.data());
+        if (whole < strips)
+            black[whole] = static_cast<std::uint8_t>(
+                CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(measured - whole * kStripBytes)));
+        std::uint8_t* cells = m_cells.data() + r;
+        bool solidInRow = false;
         for (int k = 0; k < strips; ++k) {
-            const int begin = k * kStripBytes;
-            const int bytes = std::min(kStripBytes, measured - begin);
-            int black = 0;
-            if (bytes == kStripBytes) {
-                std::uint64_t white = 0;
-                std::memcpy(&white, row + begin, kStripBytes);
-                black = 64 - CountOnes(white);
-            } else {
-                black = static_cast<int>(CountBlackPixels(row + begin, static_cast<std::size_t>(bytes)));
-            }
-            const bool solid = black * 64 >= kSolidInkPixels * 8 * bytes;
-            m_cells[static_cast<std::size_t>(k) * m_rows + r] = static_cast<std::uint8_t>(solid ? 0 : black);
-            m_solidInRow[static_cast<std::size_t>(r)] |= solid;
+            const int bytes = std::min(kStripBytes, measured - k * kStripBytes);
+            const bool solid = black[k] * 64 >= kSolidInkPixels * 8 * bytes;
+            cells[static_cast<std::size_t>(k) * m_rows] = static_cast<std::uint8_t>(solid ? 0 : black[k]);
+            solidInRow = solidInRow || solid;
         }
+        m_solidInRow[static_cast<std::size_t>(r)] = solidInRow;
     }
 }
 
-// Aligned, its inner loop runs alike wherever the linker places it: at some placements it
-// ran a third slower, the skew search with it.
-__attribute__((aligned(64))) void CTextSkew::ShearedCounts(int shear, int firstRow, int lastRow,
-                                                         std::vector<std::uint16_t>& counts) const
-{
-    const int lines = lastRow - firstRow + 1;
-    counts.assign(static_cast<std::size_t>(std::max(lines, 0)), 0);
-    if (lines <= 0 || m_bytesPerRow == 0) return;
-    const double perByte = static_cast<double>(shear) / m_bytesPerRow;
-    for (std::size_t k = 0; k < m_stripMiddles.size(); ++k) {
-        // Rows the strip's middle lies below the page's middle at this shear (the middles
-        // are kept doubled).
-        const int offset = static_cast<int>(std::lround((m_stripMiddles[k] - m_bytesPerRow) * 0.5 * perByte));
-        // Line i reads strip row firstRow + i + offset, within the band's own height above
-        // and below it: a narrow band's lines may leave it, but what lies far off is other
-        // lines.
-        const int from = std::max(0, std::max(firstRow - lines, 0) - (firstRow + offset));
-        const int to = std::min(lines, std::min(lastRow + 1 + lines, m_rows) - (firstRow + offset));
-        if (from >= to) continue;
-        const std::uint8_t* cells = m_cells.data() + k * static_cast<std::size_t>(m_rows) + (firstRow + offset + from);
-        std::uint16_t* out = counts.data() + from;
-        for (int i = 0; i < to - from; ++i) out[i] = static_cast<std::uint16_t>(out[i] + cells[i]);
+class CTextSkew::Band {
+public:
+    // Line i of the band lies on row firstRow + i; it reads strip rows within the band's
+    // own height above and below it: a narrow band's lines may leave it, but what lies far
+    // off is other lines.
+    Band(const CTextSkew& skew, int firstRow, int lastRow)
+        : m_skew(skew),
+          m_firstRow(firstRow),
+          m_lines(lastRow - firstRow + 1),
+          m_readFrom(std::max(firstRow - m_lines, 0)),
+          m_readTo(std::min(lastRow + 1 + m_lines, skew.m_rows)),
+          m_starts(skew.m_stripMiddles.size()),
+          m_counts(static_cast<std::size_t>((m_lines + kBlockRows - 1) / kBlockRows * kBlockRows))
+    {
     }
-}
 
-std::int64_t CTextSkew::Score(int shear, int firstRow, int lastRow, int lag) const
-{
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, m_rows - 1);
-    if (firstRow > lastRow) return 0;
-    ShearedCounts(shear, firstRow, lastRow, m_counts);
-    std::int64_t score = 0;
-    const std::size_t k = static_cast<std::size_t>(std::max(lag, 1));
-    for (std::size_t i = k; i < m_counts.size(); ++i) {
-        const std::int64_t step = std::int64_t{m_counts[i]} - m_counts[i - k];
-        score += step * step;
+    int Lines() const { return m_lines; }
+
+    // The black pixels of each line at `shear` (the first Lines() of them).
+    const std::vector<std::uint16_t>& Counts(int shear)
+    {
+        const int w = m_skew.m_bytesPerRow;
+        const double perByte = static_cast<double>(shear) / w;
+        int reach = 0;
+        std::vector<int>& offsets = m_offsets;
+        offsets.resize(m_starts.size());
+        for (std::size_t k = 0; k < m_starts.size(); ++k) {
+            // Rows the strip's middle lies below the page's middle at this shear (the
+            // middles are kept doubled).
+            offsets[k] = static_cast<int>(std::lround((m_skew.m_stripMiddles[k] - w) * 0.5 * perByte));
+            reach = std::max(reach, std::abs(offsets[k]));
+        }
+        if (reach > m_pad) Pad(reach);
+        for (std::size_t k = 0; k < m_starts.size(); ++k)
+            m_starts[k] = m_columns.data() + k * m_stride + (m_pad + m_firstRow - m_readFrom + offsets[k]);
+        const int blocks = static_cast<int>(m_counts.size()) / kBlockRows;
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            SumStripsWide(m_starts, blocks, m_counts.data());
+            return m_counts;
+        }
+#endif
+        SumStrips(m_starts, blocks, m_counts.data());
+        return m_counts;
     }
-    return score;
-}
 
-CTextSkew::Runs CTextSkew::CountRuns(int shear, int firstRow, int lastRow, float scale) const
+    // The sum of the squared differences of the black pixels of lines `lag` apart.
+    std::int64_t Score(int shear, int lag)
+    {
+        const std::uint16_t* counts = Counts(shear).data();
+        const std::size_t n = static_cast<std::size_t>(m_lines);
+        const std::size_t k = static_cast<std::size_t>(std::max(lag, 1));
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) return SquaredStepsWide(counts, n, k);
+#endif
+        return SquaredSteps(counts, n, k);
+    }
+
+private:
+    // Copies the strip rows the lines may read into columns with `reach` rows of paper
+    // above and `reach` plus a block's rows below, so every strip is read at its offset
+    // without a bound to check.
+    void Pad(int reach)
+    {
+        m_pad = reach;
+        const std::size_t rows = static_cast<std::size_t>(m_readTo - m_readFrom);
+        m_stride = rows + 2 * static_cast<std::size_t>(reach) + kBlockRows;
+        m_columns.assign(m_starts.size() * m_stride, 0);
+        for (std::size_t k = 0; k < m_starts.size(); ++k)
+            std::memcpy(m_columns.data() + k * m_stride + reach,
+                        m_skew.m_cells.data() + k * static_cast<std::size_t>(m_skew.m_rows) + m_readFrom, rows);
+    }
+
+    const CTextSkew& m_skew;
+    int m_firstRow;
+    int m_lines;
+    int m_readFrom;  // rows m_readFrom..m_readTo - 1 of the bitmap may be read
+    int m_readTo;
+    int m_pad = -1;
+    std::size_t m_stride = 0;
+    std::vector<std::uint8_t> m_columns;  // strip k's row m_readFrom + r at k * m_stride + m_pad + r
+    std::vector<int> m_offsets;
+    std::vector<const std::uint8_t*> m_starts;  // where line 0 reads each strip at the shear
+    std::vector<std::uint16_t> m_counts;
+};
+
+CTextSkew::Runs CTextSkew::CountRuns(const std::vector<std::uint16_t>& all, int lines, float scale)
 {
-    std::vector<std::uint16_t> counts;
-    ShearedCounts(shear, firstRow, lastRow, counts);
     Runs runs;
-    if (counts.empty()) return runs;
+    if (lines <= 0) return runs;
+    const std::vector<std::uint16_t> counts(all.begin(), all.begin() + lines);
     // A line is a run of rows a quarter of the way from the paper between lines (the tenth
     // of the rows with least ink) to the lines' ink (the tenth with most).
     std::vector<std::uint16_t> sorted = counts;
@@ -153,11 +330,12 @@ TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
 
     const int w = m_bytesPerRow;
     const int lag = RowsAtScale(kLagRows, scale);
+    Band band(*this, firstRow, lastRow);
     std::map<int, std::int64_t> scores;
     auto score = [&](int shear) {
         const auto found = scores.find(shear);
         if (found != scores.end()) return found->second;
-        return scores.emplace(shear, Score(shear, firstRow, lastRow, lag)).first->second;
+        return scores.emplace(shear, band.Score(shear, lag)).first->second;
     };
     int shear = SearchShearPeak(w, score);
     if (score(shear) <= 0) {
@@ -202,7 +380,7 @@ TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
         result.verdict = TextSkewVerdict::kPicture;
         return result;
     }
-    const Runs runs = CountRuns(shear, firstRow, lastRow, scale);
+    const Runs runs = CountRuns(band.Counts(shear), band.Lines(), scale);
     result.lines = runs.lines;
     if (runs.lines < 2) {
         // Ink taller than a line is a picture; else a rule or a line alone.

@@ -39,24 +39,19 @@ public:
     // divided by `scale`.
     TextSkewResult Measure(int firstRow, int lastRow, float scale) const;
 
-    // The sharpness of the sheared histogram of the lines on rows first..last: the sum of
-    // the squared differences of the black pixels of lines `lag` rows apart.
-    std::int64_t Score(int shear, int firstRow, int lastRow, int lag) const;
-
 private:
-    // The black pixels of each line on rows first..last at `shear`.
-    void ShearedCounts(int shear, int firstRow, int lastRow, std::vector<std::uint16_t>& counts) const;
-    // The runs of inked rows at `shear`: of a text line's height, and taller.
+    // The strips of the rows one measurement reads, and the lines' counts at a shear.
+    class Band;
+    // The runs of inked rows among the lines' counts: of a text line's height, and taller.
     struct Runs {
         int lines = 0;
         int tall = 0;
     };
-    Runs CountRuns(int shear, int firstRow, int lastRow, float scale) const;
+    static Runs CountRuns(const std::vector<std::uint16_t>& counts, int lines, float scale);
 
     std::vector<std::uint8_t> m_cells;       // strip k, row r at k * m_rows + r
     std::vector<std::uint8_t> m_solidInRow;  // 1 where a row holds solid ink
     std::vector<int> m_stripMiddles;         // twice the middle of each strip, in bytes
     int m_rows = 0;
     int m_bytesPerRow = 0;
-    mutable std::vector<std::uint16_t> m_counts;
 };
