@@ -41,14 +41,39 @@ int RowsAtScale(double rows, float scale)
     return std::max(1, ScaledRows(rows, scale));
 }
 
+// A whole strip's cell: its black pixels, 0 when they are solid ink.
+std::uint8_t WholeStripCell(int black)
+{
+    return static_cast<std::uint8_t>(black >= kSolidInkPixels ? 0 : black);
+}
+
+// The cells of a row's first `strips` whole strips, strip k's at cells[k * step]; true when
+// any of them is solid ink.
+bool WholeStripCells(const std::uint8_t* row, int strips, std::uint8_t* cells, std::size_t step)
+{
+    bool solid = false;
+    for (int k = 0; k < strips; ++k) {
+        std::uint64_t white = 0;
+        std::memcpy(&white, row + k * kStripBytes, kStripBytes);
+        const int black = 64 - CountOnes(white);
+        solid = solid || black >= kSolidInkPixels;
+        cells[static_cast<std::size_t>(k) * step] = WholeStripCell(black);
+    }
+    return solid;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
-// The black pixels of a row's first `strips` whole strips, four strips a step: the 1 bits
-// of each half byte looked up in a table of sixteen, each strip's eight bytes summed.
-__attribute__((target("avx2"))) void CountStripsWide(const std::uint8_t* row, int strips, std::uint8_t* black)
+// The same four strips a step: the 1 bits of each half byte looked up in a table of
+// sixteen, each strip's eight bytes summed.
+__attribute__((target("avx2"))) bool WholeStripCellsWide(const std::uint8_t* row, int strips, std::uint8_t* cells,
+                                                         std::size_t step)
 {
     const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
                                                     3, 1, 2, 2, 3, 2, 3, 3, 4);
     const __m256i lowHalves = _mm256_set1_epi8(0x0F);
+    const __m256i pixels = _mm256_set1_epi64x(64);
+    const __m256i mostText = _mm256_set1_epi64x(kSolidInkPixels - 1);
+    __m256i solid = _mm256_setzero_si256();
     int k = 0;
     for (; k + 4 <= strips; k += 4) {
         const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k * kStripBytes));
@@ -56,32 +81,25 @@ __attribute__((target("avx2"))) void CountStripsWide(const std::uint8_t* row, in
         const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
         const __m256i ones =
             _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
-        alignas(32) std::uint64_t sums[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(ones, _mm256_setzero_si256()));
-        for (int j = 0; j < 4; ++j) black[k + j] = static_cast<std::uint8_t>(64 - sums[j]);
+        const __m256i black = _mm256_sub_epi64(pixels, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
+        const __m256i solidHere = _mm256_cmpgt_epi64(black, mostText);
+        solid = _mm256_or_si256(solid, solidHere);
+        alignas(32) std::uint64_t four[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(four), _mm256_andnot_si256(solidHere, black));
+        for (int j = 0; j < 4; ++j) cells[static_cast<std::size_t>(k + j) * step] = static_cast<std::uint8_t>(four[j]);
     }
-    for (; k < strips; ++k) {
-        std::uint64_t white = 0;
-        std::memcpy(&white, row + k * kStripBytes, kStripBytes);
-        black[k] = static_cast<std::uint8_t>(64 - CountOnes(white));
-    }
+    const bool rest = WholeStripCells(row + k * kStripBytes, strips - k, cells + static_cast<std::size_t>(k) * step, step);
+    return rest || !_mm256_testz_si256(solid, solid);
 }
 #endif
 
-void CountStrips(const std::uint8_t* row, int strips, std::uint8_t* black)
+bool StripCells(const std::uint8_t* row, int strips, std::uint8_t* cells, std::size_t step)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        CountStripsWide(row, strips, black);
-        return;
-    }
+    if (wide) return WholeStripCellsWide(row, strips, cells, step);
 #endif
-    for (int k = 0; k < strips; ++k) {
-        std::uint64_t white = 0;
-        std::memcpy(&white, row + k * kStripBytes, kStripBytes);
-        black[k] = static_cast<std::uint8_t>(64 - CountOnes(white));
-    }
+    return WholeStripCells(row, strips, cells, step);
 }
 
 // Lines are summed in blocks of this many, 16-bit counts in two 256-bit words.
@@ -184,22 +202,28 @@ CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
         const int begin = k * kStripBytes;
         m_stripMiddles.push_back(begin + std::min(begin + kStripBytes, measured));
     }
-    std::vector<std::uint8_t> black(static_cast<std::size_t>(strips));
-    for (int r = 0; r < m_rows; ++r) {
-        const std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_bytesPerRow);
-        CountStrips(row, whole, black.data());
-        if (whole < strips)
-            black[whole] = static_cast<std::uint8_t>(
-                CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(measured - whole * kStripBytes)));
-        std::uint8_t* cells = m_cells.data() + r;
-        bool solidInRow = false;
-        for (int k = 0; k < strips; ++k) {
-            const int bytes = std::min(kStripBytes, measured - k * kStripBytes);
-            const bool solid = black[k] * 64 >= kSolidInkPixels * 8 * bytes;
-            cells[static_cast<std::size_t>(k) * m_rows] = static_cast<std::uint8_t>(solid ? 0 : black[k]);
-            solidInRow = solidInRow || solid;
+    // Rows are counted a block at a time into a tile of strip columns, which is then
+    // copied down each strip's column.
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(strips) * kBlockRows);
+    const int partialBytes = measured - whole * kStripBytes;
+    for (int top = 0; top < m_rows; top += kBlockRows) {
+        const int block = std::min(kBlockRows, m_rows - top);
+        for (int i = 0; i < block; ++i) {
+            const std::uint8_t* row =
+                bits + static_cast<std::size_t>(top + i) * static_cast<std::size_t>(m_bytesPerRow);
+            bool solid = StripCells(row, whole, tile.data() + i, kBlockRows);
+            if (partialBytes > 0) {
+                const int black = static_cast<int>(
+                    CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(partialBytes)));
+                const bool solidHere = black * 64 >= kSolidInkPixels * 8 * partialBytes;
+                tile[static_cast<std::size_t>(whole) * kBlockRows + i] = static_cast<std::uint8_t>(solidHere ? 0 : black);
+                solid = solid || solidHere;
+            }
+            m_solidInRow[static_cast<std::size_t>(top + i)] = solid;
         }
-        m_solidInRow[static_cast<std::size_t>(r)] = solidInRow;
+        for (int k = 0; k < strips; ++k)
+            std::memcpy(m_cells.data() + static_cast<std::size_t>(k) * m_rows + top,
+                        tile.data() + static_cast<std::size_t>(k) * kBlockRows, static_cast<std::size_t>(block));
     }
 }
 
