@@ -1,14 +1,12 @@
 #include "layout/Histogram.h"
 
 #include "layout/BitCounts.h"
-#include "layout/ShearScorer.h"
 #include "layout/TextSkew.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -66,11 +64,6 @@ constexpr int kFineStep = 10;
 constexpr int kMaxRefinements = 64;
 
 }  // namespace
-
-struct CHistogram::ShearCache {
-    std::map<int, std::int64_t> scores;
-    std::optional<CShearScorer> scorer;  // made for the first shear that needs it
-};
 
 CHistogram::CHistogram(const std::uint8_t* bits, int rows, int bytesPerRow) : m_bytesPerRow(std::max(bytesPerRow, 0))
 {
@@ -199,71 +192,6 @@ Status CHistogram::FindPageSkew(const CTextSkew& text, float scale, SkewRegion& 
         return Status::Ok();
     }
     return FindSkewRegion(region, scale);
-}
-
-std::int64_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const
-{
-    const int rows = GetRows();
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, rows - 1);
-    if (firstRow > lastRow) return 0;
-
-    std::int64_t score = 0;
-    if (shear >= -1 && shear <= 1) {
-        for (int r = firstRow; r <= lastRow; ++r) score += static_cast<std::int64_t>(m_counts[r]) * m_counts[r];
-        return score;
-    }
-
-    const int d = m_bytesPerRow;
-    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(shear));
-    const int direction = shear > 0 ? 1 : -1;
-    const std::int64_t threshold = m_mean / 4;
-    const std::int64_t startFirst = shear > 0 ? std::int64_t{firstRow} - magnitude : firstRow;
-    const std::int64_t startLast = shear > 0 ? std::int64_t{lastRow} : std::int64_t{lastRow} + magnitude;
-
-    for (std::int64_t start = startFirst; start <= startLast; ++start) {
-        std::int64_t row = start;
-        std::int64_t nextStep = d;  // j x |shear| at which the line moves one more row
-        std::int64_t count = 0;
-        for (int j = 0; j < d; ++j) {
-            if (j * magnitude >= nextStep) {
-                row += direction;
-                nextStep += d;
-            }
-            if (row >= firstRow && row <= lastRow)
-                count += kBlackPixelsOfByte[bits[static_cast<std::size_t>(row) * d + j]];
-        }
-        if (count > threshold) score += count * count;
-    }
-    return score;
-}
-
-std::int64_t CHistogram::CachedScore(ShearCache& cache, const std::uint8_t* bits, int shear, int firstRow,
-                                     int lastRow) const
-{
-    const auto found = cache.scores.find(shear);
-    if (found != cache.scores.end()) return found->second;
-    std::int64_t score = 0;
-    if (shear >= -1 && shear <= 1) {
-        score = ShearScore(bits, shear, firstRow, lastRow);
-    } else {
-        if (!cache.scorer) cache.scorer.emplace(bits, GetRows(), m_bytesPerRow, firstRow, lastRow, m_mean / 4);
-        score = cache.scorer->Score(shear);
-    }
-    cache.scores.emplace(shear, score);
-    return score;
-}
-
-int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const
-{
-    ShearCache cache;
-    return SearchShear(cache, bits, firstRow, lastRow);
-}
-
-int CHistogram::SearchShear(ShearCache& cache, const std::uint8_t* bits, int firstRow, int lastRow) const
-{
-    return SearchShearPeak(m_bytesPerRow,
-                           [&](int shear) { return CachedScore(cache, bits, shear, firstRow, lastRow); });
 }
 
 int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score)

@@ -1,5 +1,5 @@
 // The row histogram of a one-bit bitmap (rows top first, MSB first, bit 0 = black) and the
-// measurements resting on it: the skew region, the skew as an integer shear, and the
+// measurements resting on it: the skew region, the page skew, and the
 // spread factor (mean distance between text lines over mean text-line height).
 //
 // Row distances are given for a resolution scale s of 1 and divided by s. A scale of 0 or
@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 // Type of a skew region; the document shows them as "Text", "Horizontal Line", "Image",
@@ -53,20 +52,11 @@ public:
     // detected".
     Status FindSkewRegion(SkewRegion& region, float scale) const;
 
-    // The shear in rows over the full row width (positive: lines descend to the right),
-    // measured on rows first..last of `bits` (the bitmap this histogram counted).
-    // 0 when no shear scores above 0.
-    int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
-
     // The skew of the page's text, measured by `text` (made on the bitmap this histogram
     // counted) on every row between the margins of the skew region. Succeeds with those
     // rows as the region (type text) when text lines were found; otherwise `skew` says what
     // the rows hold and the region and the status are FindSkewRegion's.
     Status FindPageSkew(const CTextSkew& text, float scale, SkewRegion& region, TextSkewResult& skew) const;
-
-    // Sharpness of the histogram of rows first..last sheared by `shear` rows over the width.
-    // Rows outside the bitmap are clipped. 64-bit: squared counts of a large band overflow 32.
-    std::int64_t ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
 
     // Mean gap between text lines divided by the mean line height, truncated to 6 decimals;
     // sets `bandHeight` to the mean line height. 0 (and height 0) when there is no band.
@@ -83,10 +73,6 @@ private:
     std::vector<Band> FindBands(int margin, int thin) const;
     // A tall image band narrowed to its densest window of W + 1 rows.
     SkewRegion NarrowImage(SkewRegion region, int large) const;
-    // The scores one search has measured on its band, and what measures them.
-    struct ShearCache;
-    int SearchShear(ShearCache& cache, const std::uint8_t* bits, int firstRow, int lastRow) const;
-    std::int64_t CachedScore(ShearCache& cache, const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
 
     std::vector<std::uint32_t> m_counts;
     int m_bytesPerRow = 0;

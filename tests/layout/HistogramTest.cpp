@@ -208,20 +208,6 @@ Rows ShearedTextLines(int shear, int bytesPerRow, int rows, int firstLine = 200)
 
 }  // namespace
 
-TEST(Histogram, EstimatesAKnownShearOfEachSign)
-{
-    for (const int shear : {37, -23, 0, 64, -101, 5, -5}) {
-        SCOPED_TRACE(shear);
-        const Rows page = ShearedTextLines(shear, 312, 900);
-        const CHistogram histogram = page.Histogram();
-        SkewRegion region;
-        ASSERT_TRUE(histogram.FindSkewRegion(region, 1.0f).ok());
-        EXPECT_EQ(region.type, kSkewRegionText);
-        const int estimate = histogram.EstimateSkew(page.bits.data(), region.firstRow, region.lastRow);
-        EXPECT_LE(std::abs(estimate - shear), 2) << "estimate " << estimate;
-    }
-}
-
 TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
 {
     struct Case {
@@ -241,11 +227,10 @@ TEST(Histogram, PageSkewPassesOverPicturesAndBarsToTheTextLines)
                         static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
         const CHistogram histogram = page.Histogram();
 
-        // The densest band, the one measured alone, is the picture or the bar.
+        // The densest band is the picture or the bar.
         SkewRegion first;
         ASSERT_TRUE(histogram.FindSkewRegion(first, 1.0f).ok());
         EXPECT_EQ(first.firstRow, 80);
-        EXPECT_GT(std::abs(histogram.EstimateSkew(page.bits.data(), first.firstRow, first.lastRow) - shear), 2);
 
         SkewRegion region;
         TextSkewResult found;
@@ -282,35 +267,26 @@ TEST(Histogram, PageSkewWithoutTextLines)
     EXPECT_EQ(region, SkewRegion{});
 }
 
-TEST(Histogram, SmallShearsScoreAsTheSquaredCounts)
-{
-    const Rows page = ShearedTextLines(10, 40, 600);
-    const CHistogram histogram = page.Histogram();
-    std::int64_t squares = 0;
-    for (int r = 150; r <= 400; ++r) squares += std::int64_t{histogram.GetCounts()[r]} * histogram.GetCounts()[r];
-    for (const int shear : {-1, 0, 1}) EXPECT_EQ(histogram.ShearScore(page.bits.data(), shear, 150, 400), squares);
-    // Rows outside the bitmap are clipped.
-    EXPECT_EQ(histogram.ShearScore(page.bits.data(), 0, -50, 100000),
-              histogram.ShearScore(page.bits.data(), 0, 0, page.rows() - 1));
-    EXPECT_EQ(histogram.ShearScore(page.bits.data(), 5, 700, 800), 0);
-}
-
 TEST(Histogram, BlankAndTinyBitmapsEstimateNoSkew)
 {
     Rows blank(300, 40);
-    EXPECT_EQ(blank.Histogram().EstimateSkew(blank.bits.data(), 0, 299), 0);
+    const TextSkewResult paper = CTextSkew(blank.bits.data(), blank.rows(), blank.bytesPerRow).Measure(0, 299, 1.0f);
+    EXPECT_EQ(paper.verdict, TextSkewVerdict::kNoShear);
+    EXPECT_EQ(paper.shear, 0);
 
     const CHistogram none(nullptr, 0, 0);
-    EXPECT_EQ(none.EstimateSkew(nullptr, 0, 10), 0);
+    EXPECT_EQ(CTextSkew(nullptr, 0, 0).Measure(0, 10, 1.0f).verdict, TextSkewVerdict::kNoShear);
     int height = 7;
     EXPECT_EQ(none.GetSpreadFactor(height, 1.0f), 0.0);
     EXPECT_EQ(height, 0);
 
-    // One black pixel: every walk stays bounded on a bitmap narrower than the fine steps.
+    // One black pixel on a bitmap one byte wide, narrower than a strip and the search's
+    // steps: no lines, and every shear read stays on the bitmap.
     Rows dot(60, 1);
     dot.SetCount(30, 1);
-    const int estimate = dot.Histogram().EstimateSkew(dot.bits.data(), 0, 59);
-    EXPECT_LE(std::abs(estimate), 41);
+    const TextSkewResult speck = CTextSkew(dot.bits.data(), dot.rows(), dot.bytesPerRow).Measure(0, 59, 1.0f);
+    EXPECT_NE(speck.verdict, TextSkewVerdict::kText);
+    EXPECT_EQ(speck.shear, 0);
 }
 
 TEST(Histogram, DegreesAndRadians)
@@ -328,14 +304,16 @@ TEST(TextSkew, MeasuresTheLinesOfTheRowsWhereverTheShearTakesThem)
     struct Case {
         int shear;
         int firstRow, lastRow;  // the rows measured
+        int bytesPerRow = 312;
     };
     // Lines 40 rows high every 140 rows from row 200; the narrow bands hold two lines that
-    // leave them by up to the shear.
-    const Case cases[] = {{37, 150, 850}, {-23, 150, 850}, {0, 150, 850},   {64, 150, 850},  {-101, 150, 850},
-                          {5, 150, 850},  {-5, 150, 850},  {101, 200, 400}, {-90, 280, 560}, {250, 150, 850}};
+    // leave them by up to the shear. Rows of 157 bytes end in a strip of five.
+    const Case cases[] = {{37, 150, 850},      {-23, 150, 850}, {0, 150, 850},   {64, 150, 850},
+                          {-101, 150, 850},    {5, 150, 850},   {-5, 150, 850},  {101, 200, 400},
+                          {-90, 280, 560},     {250, 150, 850}, {-43, 150, 850, 157}, {60, 0, 999, 157}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shear);
-        const Rows page = ShearedTextLines(c.shear, 312, 1000);
+        const Rows page = ShearedTextLines(c.shear, c.bytesPerRow, 1000);
         const CTextSkew text(page.bits.data(), page.rows(), page.bytesPerRow);
         const TextSkewResult found = text.Measure(c.firstRow, c.lastRow, 1.0f);
         EXPECT_EQ(found.verdict, TextSkewVerdict::kText);

@@ -2,6 +2,7 @@
 // is levelled by rotating it by the skew that the estimator measures on it.
 #include "layout/Histogram.h"
 #include "layout/PageImage.h"
+#include "layout/TextSkew.h"
 
 #include "platform/PromptService.h"
 #include "tests/platform/ImageFixtures.h"
@@ -29,8 +30,10 @@ QImage ShearedTextPage(int width, int height, int shear)
 
 int EstimatedShear(const CPageImage& page)
 {
-    const CHistogram histogram(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-    return histogram.EstimateSkew(page.GetBits(), 0, page.GetHeight() - 1);
+    const TextSkewResult found =
+        CTextSkew(page.GetBits(), page.GetHeight(), page.GetBytesPerRow()).Measure(0, page.GetHeight() - 1, 1.0f);
+    EXPECT_EQ(found.verdict, TextSkewVerdict::kText);
+    return found.shear;
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST(RealPageSkew, TurnedPagesGiveTheirTurn)
 }
 
 // The band of rows the row histogram picks on 8087_054.3B turned by 3 degrees lies in the
-// photo (image rows 1034 to 2274 of the page as scanned) and measured alone gives a wrong
-// skew; the skew of the page's text does not fall for it.
+// photo (image rows 1034 to 2274 of the page as scanned); the skew of the page's text
+// does not fall for it.
 TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
 {
     const QString path = TestEnvironment::RealPagesDir() + "/unlv/8087_054.3B.tif";
@@ -178,9 +178,6 @@ TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
     ASSERT_TRUE(rows.FindSkewRegion(band, 1.0f).ok());
     EXPECT_GT(band.firstRow, 1034);
     EXPECT_LT(band.lastRow, 2274 + 150);
-    const double alone =
-        ShearToDegrees(rows.EstimateSkew(page.GetBits(), band.firstRow, band.lastRow), page.GetWidth());
-    EXPECT_GT(std::abs(alone - 3.047), 0.5) << alone;
 
     PageAnalysis::SkewEstimate skew;
     ASSERT_TRUE(PageAnalysis::EstimateSkew(page, skew).ok());
