@@ -102,8 +102,10 @@ bool StripCells(const std::uint8_t* row, int strips, std::uint8_t* cells, std::s
     return WholeStripCells(row, strips, cells, step);
 }
 
-// Lines are summed in blocks of this many, 16-bit counts in two 256-bit words.
-constexpr int kBlockRows = 32;
+// Rows are counted a tile of this many at a time.
+constexpr int kTileRows = 32;
+// Lines are summed in blocks of this many, 16-bit counts in eight 256-bit words.
+constexpr int kBlockRows = 128;
 // No strip row counts more than kSolidInkPixels - 1 pixels: this many strips add up in 8 bits.
 constexpr int kStripsPerByteSum = 255 / (kSolidInkPixels - 1);
 
@@ -130,18 +132,30 @@ __attribute__((target("avx2"))) void SumStripsWide(const std::vector<const std::
     const std::size_t strips = starts.size();
     for (int b = 0; b < blocks; ++b) {
         const std::size_t at = static_cast<std::size_t>(b) * kBlockRows;
-        __m256i low = _mm256_setzero_si256();
-        __m256i high = _mm256_setzero_si256();
+        constexpr int kWords = kBlockRows / 32;
+        __m256i sums[2 * kWords];
+        for (__m256i& sum : sums) sum = _mm256_setzero_si256();
         for (std::size_t k = 0; k < strips; k += kStripsPerByteSum) {
-            __m256i bytes = _mm256_setzero_si256();
+            __m256i bytes[kWords];
+            for (__m256i& word : bytes) word = _mm256_setzero_si256();
             const std::size_t end = std::min(strips, k + kStripsPerByteSum);
-            for (std::size_t j = k; j < end; ++j)
-                bytes = _mm256_add_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts[j] + at)));
-            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+            for (std::size_t j = k; j < end; ++j) {
+                const std::uint8_t* cells = starts[j] + at;
+#pragma GCC unroll 4
+                for (int q = 0; q < kWords; ++q)
+                    bytes[q] =
+                        _mm256_add_epi8(bytes[q], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 32 * q)));
+            }
+#pragma GCC unroll 4
+            for (int q = 0; q < kWords; ++q) {
+                sums[2 * q] = _mm256_add_epi16(sums[2 * q], _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes[q])));
+                sums[2 * q + 1] =
+                    _mm256_add_epi16(sums[2 * q + 1], _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes[q], 1)));
+            }
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + at), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + at + 16), high);
+#pragma GCC unroll 8
+        for (int q = 0; q < 2 * kWords; ++q)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + at + 16 * q), sums[q]);
     }
 }
 #endif
@@ -204,26 +218,26 @@ CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
     }
     // Rows are counted a block at a time into a tile of strip columns, which is then
     // copied down each strip's column.
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(strips) * kBlockRows);
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(strips) * kTileRows);
     const int partialBytes = measured - whole * kStripBytes;
-    for (int top = 0; top < m_rows; top += kBlockRows) {
-        const int block = std::min(kBlockRows, m_rows - top);
+    for (int top = 0; top < m_rows; top += kTileRows) {
+        const int block = std::min(kTileRows, m_rows - top);
         for (int i = 0; i < block; ++i) {
             const std::uint8_t* row =
                 bits + static_cast<std::size_t>(top + i) * static_cast<std::size_t>(m_bytesPerRow);
-            bool solid = StripCells(row, whole, tile.data() + i, kBlockRows);
+            bool solid = StripCells(row, whole, tile.data() + i, kTileRows);
             if (partialBytes > 0) {
                 const int black = static_cast<int>(
                     CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(partialBytes)));
                 const bool solidHere = black * 64 >= kSolidInkPixels * 8 * partialBytes;
-                tile[static_cast<std::size_t>(whole) * kBlockRows + i] = static_cast<std::uint8_t>(solidHere ? 0 : black);
+                tile[static_cast<std::size_t>(whole) * kTileRows + i] = static_cast<std::uint8_t>(solidHere ? 0 : black);
                 solid = solid || solidHere;
             }
             m_solidInRow[static_cast<std::size_t>(top + i)] = solid;
         }
         for (int k = 0; k < strips; ++k)
             std::memcpy(m_cells.data() + static_cast<std::size_t>(k) * m_rows + top,
-                        tile.data() + static_cast<std::size_t>(k) * kBlockRows, static_cast<std::size_t>(block));
+                        tile.data() + static_cast<std::size_t>(k) * kTileRows, static_cast<std::size_t>(block));
     }
 }
 
