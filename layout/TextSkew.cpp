@@ -41,69 +41,78 @@ int RowsAtScale(double rows, float scale)
     return std::max(1, ScaledRows(rows, scale));
 }
 
-// A whole strip's cell: its black pixels, 0 when they are solid ink.
-std::uint8_t WholeStripCell(int black)
-{
-    return static_cast<std::uint8_t>(black >= kSolidInkPixels ? 0 : black);
-}
-
-// The cells of a row's first `strips` whole strips, strip k's at cells[k * step]; true when
-// any of them is solid ink.
-bool WholeStripCells(const std::uint8_t* row, int strips, std::uint8_t* cells, std::size_t step)
+// The cells of one row's strips from strip `from` on, strip k's at cells[k * step]: their
+// black pixels, 0 where they are solid ink; true when any of them is. The row ends in
+// `partialBytes` bytes after its `whole` whole strips.
+bool StripCellsOfRow(const std::uint8_t* row, int from, int whole, int partialBytes, std::uint8_t* cells,
+                     std::size_t step)
 {
     bool solid = false;
-    for (int k = 0; k < strips; ++k) {
+    for (int k = from; k < whole; ++k) {
         std::uint64_t white = 0;
         std::memcpy(&white, row + k * kStripBytes, kStripBytes);
         const int black = 64 - CountOnes(white);
-        solid = solid || black >= kSolidInkPixels;
-        cells[static_cast<std::size_t>(k) * step] = WholeStripCell(black);
+        const bool solidHere = black >= kSolidInkPixels;
+        cells[static_cast<std::size_t>(k) * step] = static_cast<std::uint8_t>(solidHere ? 0 : black);
+        solid = solid || solidHere;
+    }
+    if (partialBytes > 0) {
+        const int black =
+            static_cast<int>(CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(partialBytes)));
+        const bool solidHere = black * 64 >= kSolidInkPixels * 8 * partialBytes;
+        cells[static_cast<std::size_t>(whole) * step] = static_cast<std::uint8_t>(solidHere ? 0 : black);
+        solid = solid || solidHere;
     }
     return solid;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same four strips a step: the 1 bits of each half byte looked up in a table of
-// sixteen, each strip's eight bytes summed.
-__attribute__((target("avx2"))) bool WholeStripCellsWide(const std::uint8_t* row, int strips, std::uint8_t* cells,
-                                                         std::size_t step)
+// The cells of eight rows' `whole` whole strips (at least four), four strips a step (the
+// last four strips ending the last step): the 1 bits of each half byte looked up in a table
+// of sixteen, each strip's eight bytes summed, and the eight rows' cells of a strip gathered
+// into one word, which is its column's next eight bytes (strip k's at cells[k * step]).
+// Bit i of the result is set when row i holds solid ink in these strips.
+__attribute__((target("avx2"))) unsigned EightRowsOfCellsWide(const std::uint8_t* bits, std::size_t bytesPerRow,
+                                                              int whole, std::uint8_t* cells, std::size_t step)
 {
     const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
                                                     3, 1, 2, 2, 3, 2, 3, 3, 4);
     const __m256i lowHalves = _mm256_set1_epi8(0x0F);
     const __m256i pixels = _mm256_set1_epi64x(64);
     const __m256i mostText = _mm256_set1_epi64x(kSolidInkPixels - 1);
-    __m256i solid = _mm256_setzero_si256();
-    int k = 0;
-    for (; k + 4 <= strips; k += 4) {
-        const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k * kStripBytes));
-        const __m256i low = _mm256_and_si256(word, lowHalves);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
-        const __m256i ones =
-            _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
-        const __m256i black = _mm256_sub_epi64(pixels, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
-        const __m256i solidHere = _mm256_cmpgt_epi64(black, mostText);
-        solid = _mm256_or_si256(solid, solidHere);
-        alignas(32) std::uint64_t four[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(four), _mm256_andnot_si256(solidHere, black));
-        for (int j = 0; j < 4; ++j) cells[static_cast<std::size_t>(k + j) * step] = static_cast<std::uint8_t>(four[j]);
+    const __m256i lowByte = _mm256_set1_epi64x(0xFF);
+    __m256i solidRows = _mm256_setzero_si256();
+    for (int next = 0; next < whole; next += 4) {
+        const int first = std::min(next, whole - 4);
+        __m256i eight = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const std::uint8_t* at = bits + static_cast<std::size_t>(i) * bytesPerRow + first * kStripBytes;
+            const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i low = _mm256_and_si256(word, lowHalves);
+            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
+            const __m256i ones =
+                _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+            const __m256i black = _mm256_sub_epi64(pixels, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
+            const __m256i solid = _mm256_cmpgt_epi64(black, mostText);
+            eight = _mm256_or_si256(eight, _mm256_slli_epi64(_mm256_andnot_si256(solid, black), 8 * i));
+            solidRows = _mm256_or_si256(solidRows, _mm256_slli_epi64(_mm256_and_si256(solid, lowByte), 8 * i));
+        }
+        alignas(32) std::uint64_t columns[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(columns), eight);
+        for (int j = 0; j < 4; ++j)
+            std::memcpy(cells + static_cast<std::size_t>(first + j) * step, &columns[j], sizeof columns[j]);
     }
-    const bool rest = WholeStripCells(row + k * kStripBytes, strips - k, cells + static_cast<std::size_t>(k) * step, step);
-    return rest || !_mm256_testz_si256(solid, solid);
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), solidRows);
+    const std::uint64_t any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    unsigned rows = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((any >> (8 * i)) & 0xFF) rows |= 1u << i;
+    return rows;
 }
 #endif
 
-bool StripCells(const std::uint8_t* row, int strips, std::uint8_t* cells, std::size_t step)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return WholeStripCellsWide(row, strips, cells, step);
-#endif
-    return WholeStripCells(row, strips, cells, step);
-}
-
-// Rows are counted a tile of this many at a time.
-constexpr int kTileRows = 32;
 // Lines are summed in blocks of this many, 16-bit counts in eight 256-bit words.
 constexpr int kBlockRows = 128;
 // No strip row counts more than kSolidInkPixels - 1 pixels: this many strips add up in 8 bits.
@@ -216,29 +225,27 @@ CTextSkew::CTextSkew(const std::uint8_t* bits, int rows, int bytesPerRow)
         const int begin = k * kStripBytes;
         m_stripMiddles.push_back(begin + std::min(begin + kStripBytes, measured));
     }
-    // Rows are counted a block at a time into a tile of strip columns, which is then
-    // copied down each strip's column.
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(strips) * kTileRows);
     const int partialBytes = measured - whole * kStripBytes;
-    for (int top = 0; top < m_rows; top += kTileRows) {
-        const int block = std::min(kTileRows, m_rows - top);
-        for (int i = 0; i < block; ++i) {
-            const std::uint8_t* row =
-                bits + static_cast<std::size_t>(top + i) * static_cast<std::size_t>(m_bytesPerRow);
-            bool solid = StripCells(row, whole, tile.data() + i, kTileRows);
-            if (partialBytes > 0) {
-                const int black = static_cast<int>(
-                    CountBlackPixels(row + whole * kStripBytes, static_cast<std::size_t>(partialBytes)));
-                const bool solidHere = black * 64 >= kSolidInkPixels * 8 * partialBytes;
-                tile[static_cast<std::size_t>(whole) * kTileRows + i] = static_cast<std::uint8_t>(solidHere ? 0 : black);
-                solid = solid || solidHere;
+    const std::size_t stride = static_cast<std::size_t>(m_bytesPerRow);
+    const auto rowAt = [&](int r) { return bits + static_cast<std::size_t>(r) * stride; };
+    int top = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && whole >= 4) {
+        // Eight rows at a time, so that each strip's column takes eight bytes at once.
+        for (; top + 8 <= m_rows; top += 8) {
+            const unsigned solid = EightRowsOfCellsWide(rowAt(top), stride, whole, m_cells.data() + top, m_rows);
+            for (int i = 0; i < 8; ++i) {
+                const bool rest = partialBytes > 0 && StripCellsOfRow(rowAt(top + i), whole, whole, partialBytes,
+                                                                      m_cells.data() + top + i, m_rows);
+                m_solidInRow[static_cast<std::size_t>(top + i)] = rest || ((solid >> i) & 1u);
             }
-            m_solidInRow[static_cast<std::size_t>(top + i)] = solid;
         }
-        for (int k = 0; k < strips; ++k)
-            std::memcpy(m_cells.data() + static_cast<std::size_t>(k) * m_rows + top,
-                        tile.data() + static_cast<std::size_t>(k) * kTileRows, static_cast<std::size_t>(block));
     }
+#endif
+    for (; top < m_rows; ++top)
+        m_solidInRow[static_cast<std::size_t>(top)] =
+            StripCellsOfRow(rowAt(top), 0, whole, partialBytes, m_cells.data() + top, m_rows);
 }
 
 class CTextSkew::Band {
