@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 // Number of 0 bits of each byte value.
 inline constexpr std::array<std::uint8_t, 256> kBlackPixelsOfByte = [] {
     std::array<std::uint8_t, 256> table{};
@@ -49,3 +53,17 @@ inline std::uint32_t CountBlackPixels(const std::uint8_t* bytes, std::size_t cou
     for (; i < count; ++i) black += kBlackPixelsOfByte[bytes[i]];
     return black;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The 1 bits of each of 32 bytes, for a processor with AVX2: each half byte looked up in a
+// table of sixteen.
+__attribute__((target("avx2"))) inline __m256i OnesOfBytes(__m256i bytes)
+{
+    const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
+                                                    3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_and_si256(bytes, lowHalves);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowHalves);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+}
+#endif

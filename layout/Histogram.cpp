@@ -16,21 +16,14 @@
 namespace {
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// CountBlackPixels 32 bytes a step, for a processor with the unit for it: the 1 bits of
-// each half byte looked up in a table of sixteen, the bytes' counts summed in 64-bit lanes.
+// CountBlackPixels 32 bytes a step, for a processor with the unit for it: the bytes'
+// counts summed in 64-bit lanes.
 __attribute__((target("avx2"))) std::uint32_t CountBlackPixelsWide(const std::uint8_t* bytes, std::size_t count)
 {
-    const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
-                                                    3, 1, 2, 2, 3, 2, 3, 3, 4);
-    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
     __m256i sums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
-        const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
-        const __m256i low = _mm256_and_si256(word, lowHalves);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
-        const __m256i ones =
-            _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+        const __m256i ones = OnesOfBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)));
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
     }
     alignas(32) std::uint64_t lanes[4];

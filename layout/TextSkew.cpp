@@ -68,16 +68,13 @@ bool StripCellsOfRow(const std::uint8_t* row, int from, int whole, int partialBy
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The cells of eight rows' `whole` whole strips (at least four), four strips a step (the
-// last four strips ending the last step): the 1 bits of each half byte looked up in a table
-// of sixteen, each strip's eight bytes summed, and the eight rows' cells of a strip gathered
-// into one word, which is its column's next eight bytes (strip k's at cells[k * step]).
+// last four strips ending the last step): each strip's eight bytes' 1 bits summed, and the
+// eight rows' cells of a strip gathered into one word, which is its column's next eight
+// bytes (strip k's at cells[k * step]).
 // Bit i of the result is set when row i holds solid ink in these strips.
 __attribute__((target("avx2"))) unsigned EightRowsOfCellsWide(const std::uint8_t* bits, std::size_t bytesPerRow,
                                                               int whole, std::uint8_t* cells, std::size_t step)
 {
-    const __m256i onesOfHalfByte = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2,
-                                                    3, 1, 2, 2, 3, 2, 3, 3, 4);
-    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
     const __m256i pixels = _mm256_set1_epi64x(64);
     const __m256i mostText = _mm256_set1_epi64x(kSolidInkPixels - 1);
     const __m256i lowByte = _mm256_set1_epi64x(0xFF);
@@ -88,11 +85,7 @@ __attribute__((target("avx2"))) unsigned EightRowsOfCellsWide(const std::uint8_t
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             const std::uint8_t* at = bits + static_cast<std::size_t>(i) * bytesPerRow + first * kStripBytes;
-            const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const __m256i low = _mm256_and_si256(word, lowHalves);
-            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(word, 4), lowHalves);
-            const __m256i ones =
-                _mm256_add_epi8(_mm256_shuffle_epi8(onesOfHalfByte, low), _mm256_shuffle_epi8(onesOfHalfByte, high));
+            const __m256i ones = OnesOfBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
             const __m256i black = _mm256_sub_epi64(pixels, _mm256_sad_epu8(ones, _mm256_setzero_si256()));
             const __m256i solid = _mm256_cmpgt_epi64(black, mostText);
             eight = _mm256_or_si256(eight, _mm256_slli_epi64(_mm256_andnot_si256(solid, black), 8 * i));
