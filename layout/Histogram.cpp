@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -185,6 +186,17 @@ Status CHistogram::FindPageSkew(const CTextSkew& text, float scale, SkewRegion& 
         return Status::Ok();
     }
     return FindSkewRegion(region, scale);
+}
+
+int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const
+{
+    return CTextSkew(bits, GetRows(), m_bytesPerRow).Measure(firstRow, lastRow, 1.0f).shear;
+}
+
+std::int32_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const
+{
+    const std::int64_t score = CTextSkew(bits, GetRows(), m_bytesPerRow).Score(firstRow, lastRow, shear, 1.0f);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(score, std::numeric_limits<std::int32_t>::max()));
 }
 
 int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score)

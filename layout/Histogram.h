@@ -58,6 +58,12 @@ public:
     // the rows hold and the region and the status are FindSkewRegion's.
     Status FindPageSkew(const CTextSkew& text, float scale, SkewRegion& region, TextSkewResult& skew) const;
 
+    // The shear of the text lines on rows first..last of `bits` (the bitmap this histogram
+    // counted), measured as the page skew is; 0 when they hold no lines of text.
+    int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
+    // The page skew's score of rows first..last of `bits` at `shear`, capped to 32 bits.
+    std::int32_t ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
+
     // Mean gap between text lines divided by the mean line height, truncated to 6 decimals;
     // sets `bandHeight` to the mean line height. 0 (and height 0) when there is no band.
     double GetSpreadFactor(int& bandHeight, float scale) const;

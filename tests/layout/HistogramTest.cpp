@@ -322,6 +322,26 @@ TEST(TextSkew, MeasuresTheLinesOfTheRowsWhereverTheShearTakesThem)
     }
 }
 
+TEST(Histogram, EstimateSkewAndShearScoreOfABandOfRows)
+{
+    // Lines drawn at a known shear: the estimate finds it, and the score peaks there.
+    for (const int shear : {37, -64, 0}) {
+        SCOPED_TRACE(shear);
+        const Rows page = ShearedTextLines(shear, 312, 1000);
+        const CHistogram histogram(page.bits.data(), page.rows(), page.bytesPerRow);
+        EXPECT_LE(std::abs(histogram.EstimateSkew(page.bits.data(), 150, 850) - shear), 2);
+        const std::int32_t atShear = histogram.ShearScore(page.bits.data(), shear, 150, 850);
+        EXPECT_GT(atShear, histogram.ShearScore(page.bits.data(), shear + 40, 150, 850));
+        EXPECT_GT(atShear, histogram.ShearScore(page.bits.data(), shear - 40, 150, 850));
+    }
+    // Paper, and rows outside the bitmap, hold no lines.
+    const Rows paper(400, 64);
+    const CHistogram blank(paper.bits.data(), paper.rows(), paper.bytesPerRow);
+    EXPECT_EQ(blank.EstimateSkew(paper.bits.data(), 0, 399), 0);
+    EXPECT_EQ(blank.ShearScore(paper.bits.data(), 10, 0, 399), 0);
+    EXPECT_EQ(blank.EstimateSkew(paper.bits.data(), 500, 900), 0);
+}
+
 TEST(TextSkew, PicturesRulesSingleLinesAndPaperGiveNoSkew)
 {
     constexpr int bytesPerRow = 160;
