@@ -63,6 +63,9 @@ public:
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
+        if (m_rules.footLinesApart &&
+            FootLineUnderText(m_layout, ColumnRect(m_layout, m_column), c, r, m_pageRowHeight))
+            return j + 1;
 
         const bool leftAligned = Within(r.left, c.left, kFrame1Tolerance);
         const bool rightAligned = Within(r.right, c.right, kFrame1Tolerance);
@@ -178,7 +181,7 @@ Problems BuildFrame1(CLayout& layout, const Frame1Rules& rules)
     Problems problems;
     ClearLevel(layout, kLevelFrame1);
     Candidates sets(layout, kLevelSetsOfLines);
-    const int pageRowHeight = rules.typeSizesApart ? PageRowHeight(layout) : 0;
+    const int pageRowHeight = rules.typeSizesApart || rules.footLinesApart ? PageRowHeight(layout) : 0;
     int n = 0;
     try {
         for (int i = 0; i < sets.Count(); ++i) {

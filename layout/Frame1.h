@@ -16,6 +16,9 @@ struct Frame1Rules {
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;
+    // A lone row of pieces far apart for the type (a signature mark and a catchword) stays
+    // apart from the text over it.
+    bool footLinesApart = false;
 
     bool operator==(const Frame1Rules&) const = default;
 };

@@ -266,7 +266,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight =
-        rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ? PageRowHeight(layout) : 0;
+        rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart || rules.footLinesApart
+            ? PageRowHeight(layout)
+            : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
     int n = 0;
     try {
@@ -275,7 +277,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
             StartComposite(layout, kLevelFrame2, n, *layout.GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
             frames.free[i] = 0;
             const int column = frames.column[i];
-            const Rect columnRect = rules.cellRowsApart ? ColumnRect(layout, column) : Rect();
+            const Rect columnRect = rules.cellRowsApart || rules.footLinesApart ? ColumnRect(layout, column) : Rect();
             LineGaps own = LineGapsIn(layout, layout.GetBlock(kLevelFrame2, n)->GetRect(), false, oneRow);
 
             for (int j = i + 1; j < frames.Count(); ++j) {
@@ -290,16 +292,21 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 const bool below =
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
-                    EdgesAgreeForFrame2(a, r) && !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
+                    EdgesAgreeForFrame2(a, r) &&
+                    !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
                     !(rules.typeSizesApart && EitherText(area, g) &&
                       (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
                     !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                     !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight) !=
-                                                MostlyTableRows(layout, columnRect, r, pageRowHeight));
+                                                 MostlyTableRows(layout, columnRect, r, pageRowHeight)) &&
+                    !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
                 const auto pieces = [&] {
+                    if (rules.loneRowPiecesApart && own.rows == 1 && theirs.rows == 1 && OverlapVertically(a, r) &&
+                        FarApartOnALoneRow(a, r, 0) && AloneInItsSection(layout, Union(a, r)))
+                        return false;
                     if (!rules.dashesJoinPageNumbers) return PiecesOfOneLine(area, own, g, theirs, false);
                     if (pageRowHeight > 0 && std::max(a.Height(), r.Height()) > kPieceMaxRowRatio * pageRowHeight)
                         return false;
@@ -360,13 +367,18 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                         (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight) !=
                                                     MostlyTableRows(layout, column->GetRect(), r, pageRowHeight)) ||
                         PictureAndCaption(*layout.GetBlock(kLevelFrame2, current), own, *b, theirs,
-                                          rules.captionMaxRows);
+                                          rules.captionMaxRows) ||
+                        (rules.footLinesApart && c.bottom <= r.top &&
+                         FootLineUnderText(layout, column->GetRect(), c, r, pageRowHeight));
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                                          c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
                                          EdgesAgreeForFrame2(c, r);
-                    const bool farOnOneRow = rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
-                                             FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0);
+                    const bool farOnOneRow =
+                        rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
+                        (FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0) ||
+                         (rules.loneRowPiecesApart && FarApartOnALoneRow(c, r, 0) &&
+                          AloneInItsSection(layout, Union(c, r))));
                     const bool sideBySide = !apart && !farOnOneRow && OverlapVertically(c, r) &&
                                             HorizontalGap(c, r) < maxHorizontalGap;
                     if (!aligned && !sideBySide) {

@@ -24,6 +24,12 @@ struct Frame2Rules {
     // Single rows side by side in a column at least four times their height apart (a running
     // head and its page number) stay apart.
     bool farPiecesApart = false;
+    // On a row alone in its section, a short piece of type at least twice the row's height from
+    // another (a page number close beside its running head) stays apart from it.
+    bool loneRowPiecesApart = false;
+    // A lone row of pieces far apart for the type (a signature mark and a catchword) stays
+    // apart from the text over it.
+    bool footLinesApart = false;
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;

@@ -230,4 +230,18 @@ bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area
     return inside >= 2 && 2 * ofTables > inside;
 }
 
+bool FootLineUnderText(const CLayout& layout, const Rect& column, const Rect& upper, const Rect& lower,
+                       int pageRowHeight)
+{
+    if (lower.left <= upper.left + kFrame2EdgeTolerance) return false;
+    const std::vector<Rect> above = TextRows(layout, upper);
+    const std::vector<Rect> below = TextRows(layout, lower);
+    if (above.empty() || below.empty()) return false;
+    const std::vector<Rect> pieces = TextPieces(layout, column, pageRowHeight);
+    if (CellsOnRow(pieces, above.back(), pageRowHeight)) return false;
+    const std::vector<Rect> rows = RowsOf(pieces);
+    if (rows.empty() || !OverlapVertically(rows.back(), below.front())) return false;
+    return CellsOnRow(pieces, rows.back(), pageRowHeight) && !TableRowAt(pieces, rows, rows.size() - 1, pageRowHeight);
+}
+
 }  // namespace FrameMeasures

@@ -11,8 +11,7 @@ namespace FrameMeasures {
 
 // Edges of frame2 areas agree within this many units, inclusive.
 inline constexpr int kFrame2EdgeTolerance = 6;
-// A rule between areas is at most this many layout units high.
-inline constexpr int kRuleMaxHeight = 2;
+using LocalAnalysisSteps::kRuleMaxHeight;
 
 // Free entries and column numbers of the blocks of the level below, in level order.
 struct Candidates {
@@ -106,5 +105,13 @@ Rect ColumnRect(const CLayout& layout, int columnNumber);
 // note's mark set apart from its first line, not a table. A table and the text over or under
 // it are read apart, however close their rows are set and however their edges agree.
 bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight);
+
+// Whether `lower`, standing away from the left edge of `upper`, starts on the last row of
+// `column`, a lone row of cells (pieces far apart for the type, no table's row: a signature
+// mark and a catchword), and the last row of `upper` is a row of text, not of cells: the foot
+// line under the text, which a reader never reads as its last line (that starts at the
+// text's left edge).
+bool FootLineUnderText(const CLayout& layout, const Rect& column, const Rect& upper, const Rect& lower,
+                       int pageRowHeight);
 
 }  // namespace FrameMeasures

@@ -96,6 +96,17 @@ std::vector<StoredRulesVersion> BuildVersions()
     rows.push_back({kCutsCaptionsApart,
                     "the frame2 build keeps a caption of three rows or fewer under or beside a picture apart from it",
                     r});
+
+    r.lines.loneRowPiecesApart = true;
+    r.frame2.loneRowPiecesApart = true;
+    r.frame1.footLinesApart = true;
+    r.frame2.footLinesApart = true;
+    rows.push_back({kCutsHeadAndFootLines,
+                    "on a row alone in its section a short piece of type twice the row's height from the rest (a "
+                    "page number close beside its running head) stays apart in the lines and the frame2 build, "
+                    "and the frame builds keep a lone row of pieces far apart at the foot of a column (a "
+                    "signature mark and a catchword) from the text over it",
+                    r});
     return rows;
 }
 

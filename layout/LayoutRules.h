@@ -32,6 +32,7 @@ enum RegionCuts : int {
     kCutsCellRowsApart = 11,
     kCutsPicturesByTheirInk = 12,
     kCutsCaptionsApart = 13,
+    kCutsHeadAndFootLines = 14,
 };
 
 struct LayoutRules {

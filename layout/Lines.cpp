@@ -19,9 +19,10 @@ struct LineMembers {
 };
 
 // Splits `line` at every gap between its pieces that is far for the row (see
-// FarApartOnOneRow): a running head and its page number, a signature mark and a catchword,
-// which a reader reads as apart however close the section's width would let them join.
-void SplitAtFarGaps(const LineMembers& line, std::vector<LineMembers>& out)
+// FarApartOnOneRow, and FarApartOnALoneRow for a row alone in its section): a running head
+// and its page number, a signature mark and a catchword, which a reader reads as apart however
+// close the section's width would let them join.
+void SplitAtFarGaps(const LineMembers& line, bool aloneInSection, std::vector<LineMembers>& out)
 {
     std::vector<int> gaps;
     int reach = line.blocks.front()->GetRight();
@@ -33,7 +34,8 @@ void SplitAtFarGaps(const LineMembers& line, std::vector<LineMembers>& out)
     out.push_back({{line.blocks.front()}, line.blocks.front()->GetRect(), line.type});
     for (size_t k = 1; k < line.blocks.size(); ++k) {
         const CBlock* b = line.blocks[k];
-        if (FarApartOnOneRow(gaps[k - 1], line.rect.Height(), space)) {
+        if (FarApartOnOneRow(gaps[k - 1], line.rect.Height(), space) ||
+            (aloneInSection && FarApartOnALoneRow(out.back().rect, b->GetRect(), space))) {
             out.push_back({{b}, b->GetRect(), line.type});
         } else {
             out.back().blocks.push_back(b);
@@ -91,7 +93,7 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
             std::vector<LineMembers> parted;
             for (const LineMembers& line : lines) {
                 if (rules.farPiecesApart && line.type != kBlockVerticalLine)
-                    SplitAtFarGaps(line, parted);
+                    SplitAtFarGaps(line, rules.loneRowPiecesApart && AloneInItsSection(layout, line.rect), parted);
                 else
                     parted.push_back(line);
             }

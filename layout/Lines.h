@@ -10,6 +10,10 @@ struct LineRules {
     // Pieces of a row at least four times its height and its word space apart (a running
     // head and its page number) are lines of their own.
     bool farPiecesApart = false;
+    // On a row that stands alone in its section (a head or foot line), a short piece of type at
+    // least twice the row's height and three word spaces from the rest is a line of its own: a
+    // page number close beside its running head.
+    bool loneRowPiecesApart = false;
 
     bool operator==(const LineRules&) const = default;
 };

@@ -105,4 +105,30 @@ bool FarApartOnOneRow(int gap, int rowHeight, int wordSpace)
     return gap >= kFarGapRatio * std::max({rowHeight, wordSpace, 1});
 }
 
+bool FarApartOnALoneRow(const Rect& a, const Rect& b, int wordSpace)
+{
+    constexpr int kLoneRowGapRatio = 2;
+    constexpr int kShortPieceRatio = 3;
+    constexpr int kWordSpaceRatio = 3;
+    const int rowHeight = std::max({a.Height(), b.Height(), 1});
+    const auto ofType = [rowHeight](const Rect& r) {
+        return r.Height() > kRuleMaxHeight && 2 * r.Height() >= rowHeight;
+    };
+    const auto isShort = [rowHeight](const Rect& r) { return r.Width() <= kShortPieceRatio * rowHeight; };
+    const int gap = HorizontalGap(a, b);
+    return ofType(a) && ofType(b) && (isShort(a) || isShort(b)) && gap >= kLoneRowGapRatio * rowHeight &&
+           gap >= kWordSpaceRatio * wordSpace;
+}
+
+bool AloneInItsSection(const CLayout& layout, const Rect& row)
+{
+    for (const auto& section : layout.GetSections()) {
+        if (!section->GetRect().ContainsClosed(row)) continue;
+        const CBlockList& blocks = section->GetBlocks();
+        return std::all_of(blocks.begin(), blocks.end(),
+                           [&row](const CBlock* b) { return OverlapVertically(b->GetRect(), row); });
+    }
+    return false;
+}
+
 }  // namespace LocalAnalysisSteps

@@ -8,6 +8,9 @@
 
 namespace LocalAnalysisSteps {
 
+// A rule or a dash is at most this many layout units high; a row of type is higher.
+inline constexpr int kRuleMaxHeight = 2;
+
 // (smaller left, smaller top, larger right, larger bottom); degenerate rectangles count.
 Rect Union(const Rect& a, const Rect& b);
 
@@ -54,5 +57,18 @@ int MedianWordSpace(std::vector<int> gaps);
 // sees it: at least four times the row's height and its word space (a running head and its
 // page number; the spaced dashes around a page number, a word space, are far closer).
 bool FarApartOnOneRow(int gap, int rowHeight, int wordSpace);
+
+// Whether pieces `a` and `b` of a row that stands alone in its section (a head or foot line),
+// `wordSpace` the row's word space (0 unknown), stand apart: both of type (at least half the
+// row's height, no dash or speck), one of them short (at most three row heights wide: a page
+// number, a signature mark), with at least twice the row's height and three word spaces
+// between them. A page number set two ems beside its running head is that far; the words of
+// a head, even spaced around a dash lost to the reduction, and of a justified line are not.
+bool FarApartOnALoneRow(const Rect& a, const Rect& b, int wordSpace);
+
+// Whether the basic blocks of the first section holding `row` all share rows with it: a head
+// or foot line standing alone, with no text over or under it in its section. False when no
+// section holds it.
+bool AloneInItsSection(const CLayout& layout, const Rect& row);
 
 }  // namespace LocalAnalysisSteps

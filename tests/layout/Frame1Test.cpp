@@ -186,3 +186,36 @@ TEST(Frame1, ALineOfLargerTypeThanThePagesStaysApartFromALineBesideIt)
         EXPECT_EQ(Rects(layout, kLevelFrame1), c.areas) << c.name;
     }
 }
+
+// Text rows 6 high at a pitch of 9, from 0 to 100, and on the next row, alone at the foot of
+// the column, a signature mark (40 to 48) and a catchword (80 to 100), 32 apart: a foot line,
+// which stays apart from the text. A last line that starts at the text's left edge, however
+// far its last word stands, goes on with it; so does the foot line under the earlier mark.
+TEST(Frame1, AFootLineUnderTheTextIsNoLineOfIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> foot;
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    const Rect text(0, 0, 100, 24), signature(40, 27, 48, 33), catchword(80, 27, 100, 33);
+    for (const Case& c : {
+             Case{"foot line", {signature, catchword}, kCutsHeadAndFootLines, {text, signature, catchword}},
+             Case{"earlier cuts", {signature, catchword}, kCutsCaptionsApart, {{0, 0, 100, 33}}},
+             Case{"last line", {{0, 27, 20, 33}, catchword}, kCutsHeadAndFootLines, {{0, 0, 100, 33}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        Add(layout, kLevelSetsOfLines, text, kBlockText, 3);
+        for (const Rect& r : c.foot) Add(layout, kLevelSetsOfLines, r, kBlockText, 1);
+        for (const Rect& r : std::vector<Rect>{{0, 0, 100, 6}, {0, 9, 100, 15}, {0, 18, 100, 24}})
+            Add(layout, kLevelLines, r);
+        for (const Rect& r : c.foot) Add(layout, kLevelLines, r);
+        ::BuildFrame1(layout, StoredRules::ForMark(c.cuts).frame1);
+        std::vector<Rect> areas = Rects(layout, kLevelFrame1);
+        std::sort(areas.begin(), areas.end(), Rect::InScanOrder);
+        EXPECT_EQ(areas, c.areas);
+    }
+}

@@ -604,3 +604,45 @@ TEST(Frame2, ATableAndTheTextAroundItAreApart)
         EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
     }
 }
+
+// A running head (10 to 60) and a page number 15 to its right, rows 6 high, alone in their
+// section: the frame2 build keeps them apart, though less than three times the row's height
+// lies between them (pieces of one line); layouts cut under the earlier mark join them. With
+// text under them in the section they are pieces of one line still, and so are two long
+// pieces.
+TEST(Frame2, ARunningHeadAndAPageNumberCloseBesideItAloneInTheirSectionStayApart)
+{
+    struct Case {
+        const char* name;
+        Rect second;
+        bool textUnder;
+        int cuts;
+        bool joined;
+    };
+    const Rect head(10, 0, 60, 6), text(10, 20, 90, 26);
+    for (const Case& c : {
+             Case{"page number", {75, 0, 81, 6}, false, kCutsHeadAndFootLines, false},
+             Case{"earlier cuts", {75, 0, 81, 6}, false, kCutsCaptionsApart, true},
+             Case{"text under them", {75, 0, 81, 6}, true, kCutsHeadAndFootLines, true},
+             Case{"two long pieces", {75, 0, 100, 6}, false, kCutsHeadAndFootLines, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        CSection* section = AddSection(layout, {0, 0, 100, 40});
+        std::vector<Rect> pieces{head, c.second};
+        if (c.textUnder) pieces.push_back(text);
+        for (const Rect& r : pieces) {
+            Add(layout, kLevelBasicBlocks, r);
+            Add(layout, kLevelLines, r);
+            Add(layout, kLevelFrame1, r);
+        }
+        section->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        std::vector<Rect> expected{head, c.second};
+        if (c.joined) expected = {Rect(head.left, head.top, c.second.right, head.bottom)};
+        if (c.textUnder) expected.push_back(text);
+        EXPECT_EQ(areas, expected);
+    }
+}

@@ -146,3 +146,40 @@ TEST(Lines, LinesAreNumberedAcrossSectionsInReadingOrder)
     EXPECT_EQ(Members(layout, kLevelLines, 1), (std::vector<int>{3}));
     EXPECT_EQ(Members(layout, kLevelLines, 2), (std::vector<int>{0}));
 }
+
+// Rows 6 high in a section 100 wide, which joins pieces up to 19 apart. On a row alone in its
+// section a short piece (a page number) 15 from a running head is a line of its own, twice the
+// row's height away though less than four times; layouts cut under the earlier mark join them.
+// Text under the row in its section, two long pieces (a head whose spaced dash the reduction
+// lost), the words of a justified row, or a dash beside the page number keep the row one line.
+TEST(Lines, OnARowAloneInItsSectionAShortPieceFarFromTheRestIsALineOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> blocks;
+        int cuts;
+        std::vector<Rect> lines;
+    };
+    const Rect head(10, 0, 60, 6), number(75, 0, 81, 6), text(10, 20, 90, 26);
+    for (const Case& c : {
+             Case{"page number 15 away", {head, number}, kCutsHeadAndFootLines, {head, number}},
+             Case{"earlier cuts", {head, number}, kCutsCaptionsApart, {{10, 0, 81, 6}}},
+             Case{"text under the row", {head, number, text}, kCutsHeadAndFootLines, {{10, 0, 81, 6}, text}},
+             Case{"two long pieces", {{10, 0, 40, 6}, {55, 0, 90, 6}}, kCutsHeadAndFootLines, {{10, 0, 90, 6}}},
+             Case{"justified words",
+                  {{0, 0, 10, 6}, {23, 0, 33, 6}, {46, 0, 56, 6}, {69, 0, 79, 6}},
+                  kCutsHeadAndFootLines,
+                  {{0, 0, 79, 6}}},
+             Case{
+                 "a dash beside the number", {{40, 0, 46, 6}, {60, 2, 68, 4}}, kCutsHeadAndFootLines, {{40, 0, 68, 6}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        AddSection(layout, {0, 0, 100, 40});
+        for (const Rect& r : c.blocks) Add(layout, kLevelBasicBlocks, r);
+        ::BuildLines(layout, StoredRules::ForMark(c.cuts).lines);
+        EXPECT_EQ(Rects(layout, kLevelLines), c.lines);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelLines));
+    }
+}

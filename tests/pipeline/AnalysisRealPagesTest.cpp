@@ -719,3 +719,27 @@ TEST(RealBookPages, ACaptionIsApartFromItsPictureAndTextTakenForAPictureStaysInI
     LocalAnalysis(layout, StoredRules::ForMark(kCutsCaptionsApart));
     EXPECT_EQ(Rects(layout, kLevelFrame2), before);
 }
+
+// Head lines of the book pages that stand alone in their section: ruempler 0014's running head
+// "Ablegen — Abstand.", whose spaced dash the reduction loses (two long words 2.5 row heights
+// apart), and clauren 0146's page number between dashes (a dash three units high, 2.25 row
+// heights from the figures) each keep one area, as under the earlier mark.
+TEST(RealBookPages, AHeadLineAloneInItsSectionKeepsItsWordsAndDashesTogether)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    for (const auto& [name, kind] : {std::pair{"ruempler_gartenbau_1882_0014", "Text:header"},
+                                     std::pair{"clauren_mimil_1815_0146", "Text:page-number"}}) {
+        SCOPED_TRACE(name);
+        Rect line;
+        for (const Region& r : ReadRegions(books.filePath(QString(name) + ".zones")))
+            if (r.kind == kind) line = r.rect;
+        ASSERT_FALSE(line.IsRectEmpty()) << "missing fixture " << name;
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(QString(name) + ".tif")).ok());
+        for (const int cuts : {static_cast<int>(kCutsHeadAndFootLines), static_cast<int>(kCutsCaptionsApart)}) {
+            CLayout layout;
+            AnalyzeBookPage(page, cuts, layout);
+            EXPECT_TRUE(HasAreaOfItsOwn(layout, line)) << "cuts " << cuts;
+        }
+    }
+}
