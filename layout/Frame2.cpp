@@ -26,6 +26,10 @@ constexpr int kRuleMinLengthRatio = 8;
 // lines after it starts a paragraph.
 constexpr int kLeastParagraphIndent = 2;
 
+// A strip of pieces joined as one (a rule, a book's edge) is at most this many of the page's
+// rows wide.
+constexpr int kStripeWidthRows = 2;
+
 // Pieces of one line lie at most this many line heights apart, and are at most this many
 // times as high as the page's lines.
 constexpr int kPieceGapRatio = 3;
@@ -256,6 +260,43 @@ void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutt
     }
 }
 
+// Whether no area of the level but `a` and `b` shares any part of `rect`.
+bool NothingElseIn(const CLayout& layout, int a, int b, const Rect& rect)
+{
+    for (int k = 0; k < layout.GetBlockCount(kLevelFrame2); ++k) {
+        if (k == a || k == b) continue;
+        const Rect r = layout.GetBlock(kLevelFrame2, k)->GetRect();
+        if (OverlapHorizontally(r, rect) && OverlapVertically(r, rect)) return false;
+    }
+    return true;
+}
+
+// Narrow areas one over another down one strip of the page, with nothing between them (a rule
+// or the shadow of a book's edge broken into pieces by the scan, specks along it): one area. A
+// strip is at most two of the page's rows wide, so no column of text is taken for one.
+void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight)
+{
+    const int widest = kStripeWidthRows * std::max(pageRowHeight, 1);
+    for (bool joined = true; joined;) {
+        joined = false;
+        const int count = layout.GetBlockCount(kLevelFrame2);
+        for (int i = 0; i < count && !joined; ++i) {
+            for (int j = i + 1; j < count && !joined; ++j) {
+                const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
+                const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
+                const Rect grown = Union(a.GetRect(), b.GetRect());
+                if (grown.Width() > widest || !OverlapHorizontally(a.GetRect(), b.GetRect()) ||
+                    !NothingElseIn(layout, i, j, grown))
+                    continue;
+                JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
+                layout.RemoveBlock(kLevelFrame2, j);
+                layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+                joined = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGutterStrips& sectionGutters)
@@ -265,10 +306,10 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     Candidates frames(layout, kLevelFrame1);
     const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
-    const int pageRowHeight =
-        rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart || rules.footLinesApart
-            ? PageRowHeight(layout)
-            : 0;
+    const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ||
+                                      rules.footLinesApart || rules.stripesWhole
+                                  ? PageRowHeight(layout)
+                                  : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
     int n = 0;
     try {
@@ -328,6 +369,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
 
     if (layout.GetColumns().size() <= 1) {
         if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
+        if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
         return problems;
     }
 
@@ -401,5 +443,6 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     }
     layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
     if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
+    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
     return problems;
 }

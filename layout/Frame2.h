@@ -30,6 +30,9 @@ struct Frame2Rules {
     // A lone row of pieces far apart for the type (a signature mark and a catchword) stays
     // apart from the text over it.
     bool footLinesApart = false;
+    // Narrow areas one over another down a strip of the page with nothing between them (a rule
+    // or a book's edge broken into pieces) are one area.
+    bool stripesWhole = false;
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;

@@ -107,6 +107,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "and the frame builds keep a lone row of pieces far apart at the foot of a column (a "
                     "signature mark and a catchword) from the text over it",
                     r});
+
+    r.frame2.stripesWhole = true;
+    rows.push_back({kCutsStripesWhole,
+                    "the frame2 build makes one area of narrow areas one over another down a strip of the page with "
+                    "nothing between them (a rule or a book's edge in pieces)",
+                    r});
     return rows;
 }
 

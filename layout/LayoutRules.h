@@ -33,6 +33,7 @@ enum RegionCuts : int {
     kCutsPicturesByTheirInk = 12,
     kCutsCaptionsApart = 13,
     kCutsHeadAndFootLines = 14,
+    kCutsStripesWhole = 15,
 };
 
 struct LayoutRules {

@@ -646,3 +646,49 @@ TEST(Frame2, ARunningHeadAndAPageNumberCloseBesideItAloneInTheirSectionStayApart
         EXPECT_EQ(areas, expected);
     }
 }
+
+// A page of text rows 6 high; down its left margin, 40 units from the text, a rule the scan
+// broke into three pieces 3 wide with paper between them, and a speck along it: one area. A
+// row of text between two pieces keeps them apart, as do pieces wider together than two of
+// the page's rows; layouts cut under the earlier mark keep every piece an area.
+TEST(Frame2, PiecesOfARuleDownTheMarginAreOneArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> pieces;
+        bool rowBetween;
+        int cuts;
+        std::vector<Rect> margin;  // the areas left of the text
+    };
+    const std::vector<Rect> rule = {{10, 0, 13, 30}, {10, 36, 13, 70}, {11, 80, 14, 120}, {10, 126, 12, 128}};
+    const Rect row(0, 72, 25, 78);
+    for (const Case& c : {
+             Case{"rule in pieces", rule, false, kCutsStripesWhole, {{10, 0, 14, 128}}},
+             Case{"earlier cuts", rule, false, kCutsHeadAndFootLines, rule},
+             Case{"a row between", rule, true, kCutsStripesWhole, {{10, 0, 13, 70}, row, {10, 80, 14, 128}}},
+             Case{"wider than two rows",
+                  {{10, 0, 13, 30}, {20, 36, 23, 70}},
+                  false,
+                  kCutsStripesWhole,
+                  {{10, 0, 13, 30}, {20, 36, 23, 70}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        std::vector<Rect> frames{{50, 0, 150, 128}};
+        for (const Rect& r : c.pieces) frames.push_back(r);
+        if (c.rowBetween) frames.push_back(row);
+        for (const Rect& r : frames) Add(layout, kLevelFrame1, r, r.Width() <= 3 ? kBlockVerticalLine : kBlockText);
+        for (int top = 0; top + 6 <= 128; top += 9) Add(layout, kLevelLines, Rect(50, top, 150, top + 6));
+        if (c.rowBetween) Add(layout, kLevelLines, row);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        std::vector<Rect> margin;
+        for (const Rect& r : Rects(layout, kLevelFrame2))
+            if (r.right < 50) margin.push_back(r);
+        std::sort(margin.begin(), margin.end(), Rect::InScanOrder);
+        std::vector<Rect> expected = c.margin;
+        std::sort(expected.begin(), expected.end(), Rect::InScanOrder);
+        EXPECT_EQ(margin, expected);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}

@@ -743,3 +743,31 @@ TEST(RealBookPages, AHeadLineAloneInItsSectionKeepsItsWordsAndDashesTogether)
         }
     }
 }
+
+// The book pages' rules and the edges of their books, which the scan breaks into pieces down
+// a margin: under the newest mark the pieces of one strip are one area, so the pages have
+// fewer areas, and every region that had an area of its own under the mark before still has.
+TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    std::map<int, int> areas;
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        CLayout newest, before;
+        AnalyzeBookPage(page, kCutsStripesWhole, newest);
+        AnalyzeBookPage(page, kCutsHeadAndFootLines, before);
+        areas[kCutsStripesWhole] += newest.GetBlockCount(kLevelFrame2);
+        areas[kCutsHeadAndFootLines] += before.GetBlockCount(kLevelFrame2);
+        for (const Region& r : regions)
+            if (HasAreaOfItsOwn(before, r.rect)) {
+                EXPECT_TRUE(HasAreaOfItsOwn(newest, r.rect))
+                    << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
+            }
+    }
+    EXPECT_LT(areas[kCutsStripesWhole], areas[kCutsHeadAndFootLines]);
+}
