@@ -203,13 +203,15 @@ bool RowsLineUp(const std::vector<Rect>& narrow, const std::vector<Rect>& other)
 // than the narrower one. Words are never set so far apart, nor columns of text so narrow
 // beside their gutter; a reader reads such cells as one table, where the cuts parted them
 // at the paper between its columns.
-bool ColumnsOfOneTable(const CBlock& a, const std::vector<Rect>& rowsA, const CBlock& b, const std::vector<Rect>& rowsB)
+bool ColumnsOfOneTable(const CLayout& layout, const CBlock& a, const CBlock& b)
 {
     const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
     if (!text(a) || !text(b) || IsRule(a) || IsRule(b)) return false;
     const Rect ra = a.GetRect();
     const Rect rb = b.GetRect();
     if (!OverlapVertically(ra, rb) || OverlapHorizontally(ra, rb)) return false;
+    const std::vector<Rect> rowsA = TextRows(layout, ra);
+    const std::vector<Rect> rowsB = TextRows(layout, rb);
     if (rowsA.size() < 2 || rowsB.size() < 2) return false;
     const bool aNarrower = ra.Width() <= rb.Width();
     const Rect& narrow = aNarrower ? ra : rb;
@@ -235,22 +237,19 @@ bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect
     return true;
 }
 
-void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters)
+// Joins two areas of the level into their union whenever `joinable(i, j, union)` holds for
+// their indexes, a pair at a time, until none does: each join may make another pair joinable.
+template <typename Joinable>
+void JoinPairsUntilNone(CLayout& layout, Joinable joinable)
 {
-    // Each join may line a further column up with the grown table: go on until none joins.
     for (bool joined = true; joined;) {
         joined = false;
         const int count = layout.GetBlockCount(kLevelFrame2);
-        std::vector<std::vector<Rect>> rows;
-        for (int k = 0; k < count; ++k) rows.push_back(TextRows(layout, layout.GetBlock(kLevelFrame2, k)->GetRect()));
         for (int i = 0; i < count && !joined; ++i) {
             for (int j = i + 1; j < count && !joined; ++j) {
-                const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
                 const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
-                const Rect grown = Union(a.GetRect(), b.GetRect());
-                if (!ColumnsOfOneTable(a, rows[i], b, rows[j]) || GutterBetween(gutters, a.GetRect(), b.GetRect()) ||
-                    !PaperBetweenAndAround(layout, i, j, grown))
-                    continue;
+                const Rect grown = Union(layout.GetBlock(kLevelFrame2, i)->GetRect(), b.GetRect());
+                if (!joinable(i, j, grown)) continue;
                 JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
                 layout.RemoveBlock(kLevelFrame2, j);
                 layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
@@ -258,6 +257,16 @@ void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutt
             }
         }
     }
+}
+
+void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters)
+{
+    JoinPairsUntilNone(layout, [&](int i, int j, const Rect& grown) {
+        const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
+        const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
+        return ColumnsOfOneTable(layout, a, b) &&
+               !GutterBetween(gutters, a.GetRect(), b.GetRect()) && PaperBetweenAndAround(layout, i, j, grown);
+    });
 }
 
 // Whether no area of the level but `a` and `b` shares any part of `rect`.
@@ -277,24 +286,12 @@ bool NothingElseIn(const CLayout& layout, int a, int b, const Rect& rect)
 void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight)
 {
     const int widest = kStripeWidthRows * std::max(pageRowHeight, 1);
-    for (bool joined = true; joined;) {
-        joined = false;
-        const int count = layout.GetBlockCount(kLevelFrame2);
-        for (int i = 0; i < count && !joined; ++i) {
-            for (int j = i + 1; j < count && !joined; ++j) {
-                const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
-                const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
-                const Rect grown = Union(a.GetRect(), b.GetRect());
-                if (grown.Width() > widest || !OverlapHorizontally(a.GetRect(), b.GetRect()) ||
-                    !NothingElseIn(layout, i, j, grown))
-                    continue;
-                JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
-                layout.RemoveBlock(kLevelFrame2, j);
-                layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
-                joined = true;
-            }
-        }
-    }
+    JoinPairsUntilNone(layout, [&](int i, int j, const Rect& grown) {
+        return grown.Width() <= widest &&
+               OverlapHorizontally(layout.GetBlock(kLevelFrame2, i)->GetRect(),
+                                   layout.GetBlock(kLevelFrame2, j)->GetRect()) &&
+               NothingElseIn(layout, i, j, grown);
+    });
 }
 
 }  // namespace

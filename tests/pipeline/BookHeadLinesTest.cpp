@@ -171,7 +171,7 @@ QTemporaryDir* BookHeadLines::s_work = nullptr;
 
 // Every piece of a head or foot line has a frame2 area of its own (IoU at least 0.5), and no
 // area holds half of two pieces. Layouts cut under the earlier mark join pieces on some of
-// these pages (12 of the 24 here): the page number to its head, the foot line to the text.
+// these pages: the page number to its head, the foot line to the text.
 TEST_F(BookHeadLines, EachPieceOfAHeadOrFootLineIsAnAreaOfItsOwn)
 {
     int joinedEarlier = 0;
