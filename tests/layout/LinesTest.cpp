@@ -77,17 +77,37 @@ TEST(Lines, PiecesFarApartForTheirRowAreLinesOfTheirOwn)
         std::vector<Rect> lines;
     };
     const Rect head(10, 0, 60, 4);
+    const Rect lone(10, 0, 60, 6), number(75, 0, 81, 6), text(10, 20, 90, 26);
     const std::vector<Rect> spacedHead = {{0, 0, 10, 4}, {15, 0, 25, 4}, {30, 0, 40, 4}, {45, 0, 55, 4}};
     for (const Case& c : {
              Case{"page number 16 away", {head, {76, 0, 80, 4}}, kCutsTextBlocks, {head, {76, 0, 80, 4}}},
              Case{"earlier cuts", {head, {76, 0, 80, 4}}, kCutsJoiningTouchingRows, {{10, 0, 80, 4}}},
              Case{"page number 15 away", {head, {75, 0, 79, 4}}, kCutsTextBlocks, {{10, 0, 79, 4}}},
              // Words 5 apart: the page number 19 away is less than four word spaces off.
-             Case{"head of spaced words", {spacedHead[0], spacedHead[1], spacedHead[2], spacedHead[3], {74, 0, 78, 4}},
-                  kCutsTextBlocks, {{0, 0, 78, 4}}},
+             Case{"head of spaced words",
+                  {spacedHead[0], spacedHead[1], spacedHead[2], spacedHead[3], {74, 0, 78, 4}},
+                  kCutsTextBlocks,
+                  {{0, 0, 78, 4}}},
              Case{"head of spaced words 20 away",
                   {spacedHead[0], spacedHead[1], spacedHead[2], spacedHead[3], {75, 0, 79, 4}},
-                  kCutsTextBlocks, {{0, 0, 55, 4}, {75, 0, 79, 4}}},
+                  kCutsTextBlocks,
+                  {{0, 0, 55, 4}, {75, 0, 79, 4}}},
+             // Rows 6 high alone in the section: a short piece twice the row's height and three
+             // word spaces from the rest is apart; text under the row in its section, two long
+             // pieces (a head whose spaced dash the reduction lost), the words of a justified row
+             // or a dash beside the page number keep the row one line.
+             Case{"alone: page number 15 away", {lone, number}, kCutsHeadAndFootLines, {lone, number}},
+             Case{"alone: earlier cuts", {lone, number}, kCutsCaptionsApart, {{10, 0, 81, 6}}},
+             Case{"alone: text under the row", {lone, number, text}, kCutsHeadAndFootLines, {{10, 0, 81, 6}, text}},
+             Case{"alone: two long pieces", {{10, 0, 40, 6}, {55, 0, 90, 6}}, kCutsHeadAndFootLines, {{10, 0, 90, 6}}},
+             Case{"alone: justified words",
+                  {{0, 0, 10, 6}, {23, 0, 33, 6}, {46, 0, 56, 6}, {69, 0, 79, 6}},
+                  kCutsHeadAndFootLines,
+                  {{0, 0, 79, 6}}},
+             Case{"alone: a dash beside the number",
+                  {{40, 0, 46, 6}, {60, 2, 68, 4}},
+                  kCutsHeadAndFootLines,
+                  {{40, 0, 68, 6}}},
          }) {
         SCOPED_TRACE(c.name);
         CLayout layout;
@@ -145,41 +165,4 @@ TEST(Lines, LinesAreNumberedAcrossSectionsInReadingOrder)
     EXPECT_EQ(Members(layout, kLevelLines, 0), (std::vector<int>{2, 1}));
     EXPECT_EQ(Members(layout, kLevelLines, 1), (std::vector<int>{3}));
     EXPECT_EQ(Members(layout, kLevelLines, 2), (std::vector<int>{0}));
-}
-
-// Rows 6 high in a section 100 wide, which joins pieces up to 19 apart. On a row alone in its
-// section a short piece (a page number) 15 from a running head is a line of its own, twice the
-// row's height away though less than four times; layouts cut under the earlier mark join them.
-// Text under the row in its section, two long pieces (a head whose spaced dash the reduction
-// lost), the words of a justified row, or a dash beside the page number keep the row one line.
-TEST(Lines, OnARowAloneInItsSectionAShortPieceFarFromTheRestIsALineOfItsOwn)
-{
-    struct Case {
-        const char* name;
-        std::vector<Rect> blocks;
-        int cuts;
-        std::vector<Rect> lines;
-    };
-    const Rect head(10, 0, 60, 6), number(75, 0, 81, 6), text(10, 20, 90, 26);
-    for (const Case& c : {
-             Case{"page number 15 away", {head, number}, kCutsHeadAndFootLines, {head, number}},
-             Case{"earlier cuts", {head, number}, kCutsCaptionsApart, {{10, 0, 81, 6}}},
-             Case{"text under the row", {head, number, text}, kCutsHeadAndFootLines, {{10, 0, 81, 6}, text}},
-             Case{"two long pieces", {{10, 0, 40, 6}, {55, 0, 90, 6}}, kCutsHeadAndFootLines, {{10, 0, 90, 6}}},
-             Case{"justified words",
-                  {{0, 0, 10, 6}, {23, 0, 33, 6}, {46, 0, 56, 6}, {69, 0, 79, 6}},
-                  kCutsHeadAndFootLines,
-                  {{0, 0, 79, 6}}},
-             Case{
-                 "a dash beside the number", {{40, 0, 46, 6}, {60, 2, 68, 4}}, kCutsHeadAndFootLines, {{40, 0, 68, 6}}},
-         }) {
-        SCOPED_TRACE(c.name);
-        CLayout layout;
-        layout.SetRegionCuts(c.cuts);
-        AddSection(layout, {0, 0, 100, 40});
-        for (const Rect& r : c.blocks) Add(layout, kLevelBasicBlocks, r);
-        ::BuildLines(layout, StoredRules::ForMark(c.cuts).lines);
-        EXPECT_EQ(Rects(layout, kLevelLines), c.lines);
-        EXPECT_TRUE(LevelIsComplete(layout, kLevelLines));
-    }
 }
