@@ -224,6 +224,10 @@ QByteArray ReadAppendedFile(const QString& path)
 
 void RemoveAppendedFile(const QString& path)
 {
+    // An appender makes the file before its note and its bytes: with neither there, an
+    // append under way lands after this removal, and taking the lock (a synced lock file)
+    // would only cost every caller that finds nothing to remove.
+    if (!QFile::exists(path) && !QFile::exists(AppendNoteOf(path))) return;
     const AppendLock lock(path);
     for (const QString& gone : {path, AppendNoteOf(path)}) {
         QFile file(gone);

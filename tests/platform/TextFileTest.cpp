@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <climits>
@@ -257,6 +258,23 @@ TEST(WholeFiles, ARemovalDuringAnAppendWaitsForItToEnd)
     EXPECT_TRUE(removed);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
+}
+
+TEST(WholeFiles, RemovingAFileNeverMadeWaitsForNoAppend)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rules.pl");
+    // Another program holds the appends' lock but has made nothing yet.
+    QLockFile held(AppendLockOf(path));
+    ASSERT_TRUE(held.tryLock());
+    bool waited = false;
+    const FaultPoint::Hook previous = FaultPoint::SetHook([&](const char* name) {
+        if (std::string(name) == "append:waiting") waited = true;
+    });
+    EXPECT_NO_THROW(RemoveAppendedFile(path));
+    FaultPoint::SetHook(previous);
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(WholeFiles, AppendsLandWholeOrNotAtAll)
