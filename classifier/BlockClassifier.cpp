@@ -434,13 +434,16 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
         const QString refusal = LoadTree(treeFile);
         if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Set instances"));
+        if (Cancelled()) return Stop();
         m_instanceCount = layout.GetBlockCount(0);
         if (m_instanceCount <= 0) return Refuse(QStringLiteral("There are not testing instances"));
         m_noFeatures = 0;
         Set_Instances(layout);
         Step(QStringLiteral("Update tree in error correction mode"));
         if (settings.test) m_tree->Compute_Statistics(m_instances, m_instanceCount);
-        ErrorCorrection(0);
+        if (!ErrorCorrection(0)) return Stop();
+        // From here on the run writes its files: a Cancel now comes too late to keep them.
+        if (Cancelled()) return Stop();
         WriteDescription();
         WriteRules(settings.treeFilePath);
         Step(QStringLiteral("Save decision tree"));
@@ -462,7 +465,7 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
     }
 }
 
-void CBlockClassifier::ErrorCorrection(int pruning)
+bool CBlockClassifier::ErrorCorrection(int pruning)
 {
     m_trace.clear();
     QString progressText;
@@ -471,6 +474,7 @@ void CBlockClassifier::ErrorCorrection(int pruning)
         int seen = 0;
         Instance_Node** link = &m_instances;
         while (*link) {
+            if (Cancelled()) return false;
             Instance_Node* instance = *link;
             const char* found = m_tree->Classify_Instance(instance);
             if (found == instance->label) {
@@ -493,6 +497,7 @@ void CBlockClassifier::ErrorCorrection(int pruning)
         if (errors == 0) break;
     }
     Step(QStringLiteral("Decision tree updated"));
+    return true;
 }
 
 // ---- shared steps ----------------------------------------------------------------------------
@@ -506,6 +511,17 @@ void CBlockClassifier::Step(const QString& text)
 {
     StepIt();
     m_progress->SetText(text);
+}
+
+bool CBlockClassifier::Cancelled() const
+{
+    return m_progress->CancelRequested();
+}
+
+int CBlockClassifier::Stop()
+{
+    m_progress->Hide();
+    return 0;
 }
 
 int CBlockClassifier::Refuse(const QString& message)

@@ -4,7 +4,9 @@
 //
 // Runs: Classify (a layout's basic blocks), UpdateClassifier (the tree from a corrected
 // layout), and the learning and test runs from "<base>.dat" (BlockLearning.cpp). Each run
-// reports its own failures through the prompt service and answers 1 or 0.
+// keeps its failures for the caller (TakeProblems) and answers 1 or 0. The update, learning
+// and test runs look at their progress's Cancel between their steps and between instances:
+// a cancelled run answers 0 with nothing to tell, its files as they were.
 //
 // Files: the names file (declares the eleven features), "<base>.dat" (one line per block),
 // the tree file (".dtr", written whole through a temporary file) and its listing (".rul").
@@ -94,7 +96,8 @@ public:
     bool ParseInstances(const QByteArray& text, Instance_Node*& list, int& count);
     int Set_Instances(CLayout& layout);
     void ClassifyInstances(CLayout& layout);
-    void ErrorCorrection(int pruning);
+    // False when the progress asked to cancel (the tree in memory is then half updated).
+    bool ErrorCorrection(int pruning);
     void WriteDescription();
     void WriteRules(const QString& treeFilePath);
     void ShowTreeReport(const QString& dataBasePath, const CTrainingSetup& settings, const QString& treeFilePath);
@@ -118,6 +121,9 @@ private:
     void StepIt();
     // Hides the progress window, shows the message and answers 0.
     int Refuse(const QString& message);
+    // Whether the user asked the run to stop; Stop hides the progress and answers 0.
+    bool Cancelled() const;
+    int Stop();
     // When the tree file is missing and its "Upd.dtr" or ".old" file beside it reads as a
     // whole tree, copies that one into place and returns the message that says so; else "".
     static QString RecoverTree(const QString& treeFilePath);

@@ -48,6 +48,8 @@ int CBlockClassifier::SaveTreeAndReport(const CTrainingSetup& settings, const QS
     QSaveFile file(treeFilePath);
     if (!file.open(QIODevice::WriteOnly)) return Refuse(kNotSaved);
     Step(QStringLiteral("Save decision tree"));
+    // The last moment a Cancel keeps the tree file as it was: the new one is not committed.
+    if (Cancelled()) return Stop();
     if (builtAnew) m_tree->mode_label = m_symbols->Symbol_Address(kNormalModeLabel);
     if (!WriteTreeFile(file)) return Refuse(kNotSaved);
     WriteRules(treeFilePath);
@@ -69,12 +71,14 @@ int CBlockClassifier::LearnBatch(CTrainingSetup settings)
         if (m_instanceCount == 0) return Refuse(QStringLiteral("There are not training instances"));
         Step(QStringLiteral("Instances loaded"));
         Step(QStringLiteral("Built decision tree in batch mode"));
+        if (Cancelled()) return Stop();
         m_listGivenAway = 1;
         m_tree->Build_Tree(m_instances);
         if (settings.test) ComputeStatisticsOnData();
         if (settings.pruning) m_tree->Prune_Tree();
         if (settings.unpruning) m_tree->Unprune_Tree();
         Step(QStringLiteral("Decision tree builted"));
+        if (Cancelled()) return Stop();
         return SaveTreeAndReport(settings, m_basePath + QStringLiteral(".dtr"), true);
     } catch (const VeltraError& e) {
         return Refuse(e.text());
@@ -93,7 +97,7 @@ int CBlockClassifier::LearnErrorCorrection(CTrainingSetup settings)
         refusal = LoadInstances(kQuinlanFormat);
         if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Update decision tree in error correction mode"));
-        ErrorCorrection(settings.pruning);
+        if (!ErrorCorrection(settings.pruning)) return Stop();
         if (settings.test) ComputeStatisticsOnData();
         if (settings.unpruning) m_tree->Unprune_Tree();
         return SaveTreeAndReport(settings, settings.treeFilePath, false);
@@ -120,6 +124,7 @@ int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
         QString progressText = QStringLiteral("0");
         int count = 0;
         while (m_instances) {
+            if (Cancelled()) return Stop();
             Instance_Node* instance = m_instances;
             m_instances = instance->next;
             instance->next = nullptr;
@@ -134,6 +139,7 @@ int CBlockClassifier::LearnIncremental(CTrainingSetup settings)
         }
         if (settings.test) ComputeStatisticsOnData();
         Step(QStringLiteral("Decision tree updated"));
+        if (Cancelled()) return Stop();
         return SaveTreeAndReport(settings, settings.treeFilePath, false);
     } catch (const VeltraError& e) {
         return Refuse(e.text());
@@ -154,7 +160,9 @@ int CBlockClassifier::TestInstances(CTrainingSetup settings)
         refusal = LoadInstances(kTrevikFormat);
         if (!refusal.isEmpty()) return Refuse(refusal);
         Step(QStringLiteral("Test the instances set by decision tree"));
+        if (Cancelled()) return Stop();
         m_tree->Compute_Statistics(m_instances, m_instanceCount);
+        if (Cancelled()) return Stop();
         m_progress->Hide();
         ShowTreeReport(m_basePath, settings, QString());
         return 1;

@@ -162,14 +162,32 @@ Status CPageImage::SaveTiff(const QString& path)
 int CPageImage::Rotate(double angle)
 {
     if (angle == 0.0) return 1;
-    // Rotated on a copy, so a result too large for the header leaves the page as it was.
-    Image rotated = m_image;
-    if (!rotated.Rotate(float(angle * 90.0 / 1.5708))) return 0;
-    if (rotated.GetEffWidth() * 8 > kMaxHeaderSize || rotated.GetHeight() > kMaxHeaderSize) return 0;
-    m_image = std::move(rotated);
-    AdoptKitSize();
-    WhitenRowPadding();
+    std::unique_ptr<CPageImage> rotated = Rotated(angle);
+    if (!rotated) return 0;
+    TakePixels(std::move(*rotated));
     return 1;
+}
+
+std::unique_ptr<CPageImage> CPageImage::Rotated(double angle) const
+{
+    auto page = std::make_unique<CPageImage>();
+    page->m_header = m_header;
+    page->m_image = m_image;
+    page->m_bitmapSize = m_bitmapSize;
+    if (angle == 0.0) return page;
+    // A result too large for the header is refused.
+    if (!page->m_image.Rotate(float(angle * 90.0 / 1.5708))) return nullptr;
+    if (page->m_image.GetEffWidth() * 8 > kMaxHeaderSize || page->m_image.GetHeight() > kMaxHeaderSize) return nullptr;
+    page->AdoptKitSize();
+    page->WhitenRowPadding();
+    return page;
+}
+
+void CPageImage::TakePixels(CPageImage&& other)
+{
+    m_header = other.m_header;
+    m_image = std::move(other.m_image);
+    m_bitmapSize = other.m_bitmapSize;
 }
 
 void CPageImage::AdoptKitSize()

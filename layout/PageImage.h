@@ -56,6 +56,12 @@ public:
     // skew). Returns 1 for an angle of 0 (nothing changes), else the rotation's result.
     // The header follows the rotated size.
     int Rotate(double angle);
+    // The page as Rotate(angle) would leave it, made as a new page while this one stays as
+    // it is (for a rotation the caller may still drop); null where Rotate would answer 0.
+    // An angle of 0 gives a copy.
+    std::unique_ptr<CPageImage> Rotated(double angle) const;
+    // Takes the pixels and header of `other` (a page Rotated made of this one).
+    void TakePixels(CPageImage&& other);
 
     // The OCR crop of one block (image pixels, right and bottom exclusive) to a TIFF
     // file, with the clamping and the zero-height rule; failures are not reported.

@@ -415,7 +415,7 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
         progress.SetText(QString::fromLatin1(text));
         return !progress.CancelRequested();
     };
-    const Status cancelled = Status::Failed(kCancelled, PromptIcon::None);
+    const Status cancelled = Status::Cancelled();
     progress.SetRange(0, 3, 1);
 
     if (!phase("Set Textural Features", true)) return cancelled;

@@ -161,8 +161,8 @@ Status RunLocalAnalysis(CLayout& layout, Problems& problems);
 // Analysis", "Local Analysis". A typing failure fails with "Physical types of document
 // blocks are not classified"; messages before a failure, and those of a complete run, are
 // in `problems`. Once `progress` asks to cancel, the build stops before its next stage and
-// fails with kCancelled. After a failure the layout is incomplete and should be dropped.
-inline const QString kCancelled = QStringLiteral("Cancelled");
+// fails with Status::Cancelled(). After a failure the layout is incomplete and should be dropped.
+using ::kCancelled;
 struct LayoutBuild {
     const CReducedBitmap* reduced = nullptr;
     IBlockTyper* typer = nullptr;

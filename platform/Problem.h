@@ -19,6 +19,9 @@ struct Problem {
 // Messages gathered over one operation, in the order they arose.
 using Problems = std::vector<Problem>;
 
+// The text of an operation that stopped at the user's Cancel; there is nothing to show.
+inline const QString kCancelled = QStringLiteral("Cancelled");
+
 // Success, or the one problem that ended an operation.
 class [[nodiscard]] Status {
 public:
@@ -29,8 +32,11 @@ public:
     {
         return Status(Problem{std::move(text), icon});
     }
+    // Stopped at the user's Cancel, having kept nothing of what it made.
+    static Status Cancelled() { return Failed(kCancelled, PromptIcon::None); }
 
     bool ok() const { return !m_failed; }
+    bool cancelled() const { return m_failed && m_problem.icon == PromptIcon::None && m_problem.text == kCancelled; }
     explicit operator bool() const { return !m_failed; }
     // Meaningful only when failed.
     const Problem& problem() const { return m_problem; }

@@ -176,22 +176,21 @@ CBlockClassifierCommands::Runner CBlockClassifierCommands::DefaultRunner()
         SetTreeReportViewer([dialog](const CTreeReport& report) { OnInterfaceThread([&] { dialog(report); }); });
         int answer = 0;
         Problems problems;
-        // A Cancel lets the run end on its own; the tree files are written whole or not at all.
-        RunLongWork(
-            QStringLiteral("Decision tree"),
-            [&](IProgress& progress) {
-                CBlockClassifier classifier(path, namesFilePath, &progress);
-                switch (run) {
-                case ClassifierRun::Update: answer = layout ? classifier.UpdateClassifier(*layout, settings) : 0; break;
-                case ClassifierRun::Batch: answer = classifier.LearnBatch(settings); break;
-                case ClassifierRun::Incremental: answer = classifier.LearnIncremental(settings); break;
-                case ClassifierRun::ErrorCorrection: answer = classifier.LearnErrorCorrection(settings); break;
-                case ClassifierRun::Test: answer = classifier.TestInstances(settings); break;
-                }
-                problems = classifier.TakeProblems();
-            },
-            false);
+        // The run stops at its next step or instance once Cancel is pressed, its files as they
+        // were; a Cancel pressed once it has begun writing them comes too late, and it ends.
+        const WorkEnd end = RunLongWork(QStringLiteral("Decision tree"), [&](IProgress& progress) {
+            CBlockClassifier classifier(path, namesFilePath, &progress);
+            switch (run) {
+            case ClassifierRun::Update: answer = layout ? classifier.UpdateClassifier(*layout, settings) : 0; break;
+            case ClassifierRun::Batch: answer = classifier.LearnBatch(settings); break;
+            case ClassifierRun::Incremental: answer = classifier.LearnIncremental(settings); break;
+            case ClassifierRun::ErrorCorrection: answer = classifier.LearnErrorCorrection(settings); break;
+            case ClassifierRun::Test: answer = classifier.TestInstances(settings); break;
+            }
+            problems = classifier.TakeProblems();
+        });
         SetTreeReportViewer(std::move(before));
+        if (end == WorkEnd::Cancelled && answer != 1) return 0;
         ShowProblems(problems);
         return answer;
     };

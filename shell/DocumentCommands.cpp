@@ -160,15 +160,15 @@ void CDocumentCommands::OnSaveLayout()
         // A failed write keeps the modified mark and the stored copy as they were.
         Status saved;
         Problems problems;
-        // One transaction written whole: the save offers no Cancel.
-        RunLongWork(
-            QStringLiteral("Saving the layout"),
-            [&](IProgress& progress) {
-                CLayoutStore store(Db::ThreadConnection(), &progress);
-                saved = store.Resave(*current);
-                problems = store.TakeProblems();
-            },
-            false);
+        // The store's answer, not the window's, says whether the layout was kept: a Cancel
+        // pressed after the commit comes too late to undo it.
+        RunLongWork(QStringLiteral("Saving the layout"), [&](IProgress& progress) {
+            CLayoutStore store(Db::ThreadConnection(), &progress);
+            saved = store.Resave(*current);
+            problems = store.TakeProblems();
+        });
+        // Cancelled: the stored layout as it was, the page still not saved, nothing to tell.
+        if (saved.cancelled()) return;
         ShowProblems(problems);
         if (!ShowIfFailed(saved)) return;
     } catch (const VeltraError& error) {

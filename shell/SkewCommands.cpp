@@ -9,8 +9,8 @@
 #include "shell/CommandRules.h"
 #include "shell/CommandTable.h"
 #include "shell/DocumentFile.h"
+#include "shell/ProgressWindow.h"
 #include "shell/SkewDialogs.h"
-#include "shell/WaitCursor.h"
 
 CSkewCommands::CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events)
     : m_page(page),
@@ -50,16 +50,29 @@ void CSkewCommands::OnAcceptValues()
 
 void CSkewCommands::OnEvaluateSkew()
 {
-    CPageImage* page = m_page.Image();
+    const CPageImage* page = m_page.Image();
     if (!page) return;
     const ViewMode rememberedMode = m_events.GetViewMode();
-    WaitCursor wait;
+    // The worker only reads the page; what it finds is kept once it has ended, so a Cancel
+    // leaves the skew, its region and the spread factor as they were.
+    const bool measureSpread = !m_page.HasSpreadFactor();
     PageAnalysis::SkewEstimate estimate;
-    const Status found = PageAnalysis::EstimateSkew(*page, estimate);
+    Status found;
+    double spread = 0;
+    const WorkEnd end = RunLongWork(QStringLiteral("Evaluate Skew"), [&](IProgress& progress) {
+        progress.SetRange(0, 2, 1);
+        progress.StepIt();
+        progress.SetText(QStringLiteral("Estimating the skew"));
+        found = PageAnalysis::EstimateSkew(*page, estimate);
+        if (!found || !measureSpread || progress.CancelRequested()) return;
+        progress.StepIt();
+        progress.SetText(QStringLiteral("Measuring the spread factor"));
+        spread = PageAnalysis::MeasureSpread(*page);
+    });
+    if (end == WorkEnd::Cancelled) return;
     const SkewRegion& region = estimate.region;
     m_page.SetSkewRegion({region.firstRow, region.lastRow, region.mean, region.type});
     if (!found) {
-        wait.Restore();
         ShowProblem(found.problem());
         if (ShowMessage(QStringLiteral("Do you want to manually correct the skew ?     "), PromptIcon::Question,
                         PromptButtons::YesNo) != PromptAnswer::Yes)
@@ -68,9 +81,8 @@ void CSkewCommands::OnEvaluateSkew()
         m_events.SetViewMode(ViewMode::Skew);
         return;
     }
-    if (!m_page.HasSpreadFactor()) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
+    if (measureSpread) m_page.SetSpreadFactor(spread);
     m_page.SetSkew(estimate.shear);
-    wait.Restore();
     m_events.UpdateAllViews();
     m_events.SetViewMode(ViewMode::Skew);
 
@@ -99,9 +111,15 @@ void CSkewCommands::OnSystemDefault()
 
 void CSkewCommands::OnEvaluateRegion()
 {
-    CPageImage* page = m_page.Image();
+    const CPageImage* page = m_page.Image();
     if (!page) return;
-    const TextSkewResult skew = PageAnalysis::EstimateSkewOfRows(*page, m_page.SkewRegion()[0], m_page.SkewRegion()[1]);
+    const int firstRow = m_page.SkewRegion()[0];
+    const int lastRow = m_page.SkewRegion()[1];
+    TextSkewResult skew;
+    const WorkEnd end = RunLongWork(QStringLiteral("Evaluate Region"), [&](IProgress&) {
+        skew = PageAnalysis::EstimateSkewOfRows(*page, firstRow, lastRow);
+    });
+    if (end == WorkEnd::Cancelled) return;
     m_page.SetSkew(skew.shear);
     m_events.UpdateAllViews();
     OnSkewInfo();
@@ -115,16 +133,28 @@ void CSkewCommands::OnRotate()
     CRotateDlg dialog(TruncateDecimals(SkewAngleDegrees(m_page.Skew(), m_page.PageWidth()), 3));
     if (dialog.DoModal() != 1) return;
     const double radians = dialog.GetSkew() * 1.5708 / 90;
-    int rotated = 0;
-    {
-        WaitCursor wait;
-        rotated = page->Rotate(radians);
-    }
+    // The page is turned on a copy, and its spread measured there: the page takes the copy's
+    // pixels only once the work has ended without a Cancel.
+    std::unique_ptr<CPageImage> rotated;
+    double spread = 0;
+    const WorkEnd end = RunLongWork(QStringLiteral("Rotate"), [&](IProgress& progress) {
+        progress.SetRange(0, 2, 1);
+        progress.StepIt();
+        progress.SetText(QStringLiteral("Rotating the page"));
+        rotated = page->Rotated(radians);
+        if (!rotated || progress.CancelRequested()) return;
+        progress.StepIt();
+        progress.SetText(QStringLiteral("Measuring the spread factor"));
+        spread = PageAnalysis::MeasureSpread(*rotated);
+    });
+    if (end == WorkEnd::Cancelled) return;
     if (!rotated) {
         // The page is as it was, so its skew still holds.
         ShowMessage(QStringLiteral("The page image could not be rotated."), PromptIcon::Exclamation);
         return;
     }
+    // An angle of 0 leaves the pixels as they are, and still counts as a rotation.
+    if (radians != 0.0) page->TakePixels(std::move(*rotated));
     m_file.SetModifiedFlag(true);
     const ViewMode mode = m_events.GetViewMode();
     if (mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage || mode == ViewMode::ImageInLayoutView)
@@ -133,7 +163,7 @@ void CSkewCommands::OnRotate()
         m_events.UpdateAllViews();
     // The layout, the reduced page and the spread factor no longer fit the page.
     m_page.ImagePixelsChanged();
-    m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(*page));
+    m_page.SetSpreadFactor(spread);
     m_page.SetSkew(0);
     m_events.StateChanged();
     ShowMessage(QStringLiteral("Image spread factor = ") + QString::asprintf("%2.10g", m_page.SpreadFactor()) +

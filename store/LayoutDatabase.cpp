@@ -190,19 +190,29 @@ Status CLayoutStore::Resave(CLayout& layout)
     if (!HasPageRow(layout)) return Status::Ok();
     const qint64 pageId =
         CPaginaSet(m_db).GetPageId(layout.GetUserName(), layout.GetDocumentName(), layout.GetPageNumber());
-    // Delete and save stand or fall together: a failure keeps the stored layout as it was.
+    // Delete and save stand or fall together: a failure or a Cancel keeps the stored layout
+    // as it was, the transaction rolled back.
     try {
         Db::ScopedBusyWait busy(ProgressBusyWait(*m_progress));
         Db::Transaction transaction(m_db);
         // The page's lock first: the deletion below must not wait on another save's rows.
         CPaginaSet(m_db).LockForLayoutWrite(pageId);
+        if (m_progress->CancelRequested()) return Status::Cancelled();
         QString cause;
         if (Delete(pageId, &cause) == 0)
             return Status::Failed(QStringLiteral("An error occurred in the cancellation\n") + cause, PromptIcon::Stop);
         CPaginaSet(m_db).ResetLevelCounts(pageId);
+        if (m_progress->CancelRequested()) return Status::Cancelled();
         Save(layout, pageId);
+        // The last moment a Cancel undoes the save; once committed the layout is stored.
+        if (m_progress->CancelRequested()) {
+            m_problems.clear();
+            return Status::Cancelled();
+        }
         transaction.Commit();
     } catch (const DbError& e) {
+        // A wait for a busy database that the user cancelled is no failure to tell.
+        if (m_progress->CancelRequested()) return Status::Cancelled();
         // The cause follows the message: a busy database says so.
         return Status::Failed(notSaved.text() + QLatin1Char('\n') + e.text(), PromptIcon::Stop);
     }

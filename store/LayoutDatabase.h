@@ -33,7 +33,9 @@ public:
     // its user, document and page number. A link to a block the level below lacks is left
     // out and reported ("Errore sul blocco"). Answers 1; throws DbError.
     int Save(CLayout& layout, qint64 pageId);
-    // Replaces the stored rows of the layout's page in one transaction. Fails, keeping the
+    // Replaces the stored rows of the layout's page in one transaction. Once the progress
+    // asks to cancel before the commit, answers Status::Cancelled() with the stored layout as
+    // it was and nothing gathered to tell. Fails, keeping the
     // stored layout as it was, with "Layout has not been saved" (a database failure) or
     // "An error occurred in the cancellation", each followed by the database's own words on
     // a line of their own (a full disk, a busy database). A layout whose page has no page row (a page

@@ -460,3 +460,76 @@ TEST_F(BlockRunsTest, TestRunMeasuresAndWritesNothing)
     EXPECT_EQ(On("held.dat")->TestInstances(Settings(Path("absent.dtr"))), 0);
     EXPECT_EQ(Shown(), QStringList({"Decision tree file could not be opened"}));
 }
+
+// Cancel pressed at a step or an instance of each run: the run answers 0 without a word or a
+// report, and every file beside it (tree, listing, descriptions, no temporary) is as it was.
+TEST_F(BlockRunsTest, ACancelledRunKeepsEveryFileAsItWas)
+{
+    const QString tree = LearnTree("train", 30);
+    WriteFile(Path("more.dat"), Description(40, 11));
+    WriteFile(Path("page.dat"), "the page's description\n");
+    // Blocks the tree gets wrong, so the update has instances to learn.
+    const auto updated = [] {
+        return LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
+    };
+    const auto files = [this] {
+        QStringList all;
+        for (const QString& name : QDir(driveRoot()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            all << name + QLatin1Char('=') + QString::fromLatin1(ReadFile(Path(name)).toBase64());
+        return all;
+    };
+    class PressedAt : public RecordingProgress {
+    public:
+        explicit PressedAt(QString text) : m_text(std::move(text)) {}
+        void SetText(const QString& text) override
+        {
+            RecordingProgress::SetText(text);
+            m_pressed = m_pressed || text == m_text;
+        }
+        bool CancelRequested() const override { return m_pressed; }
+
+    private:
+        QString m_text;
+        bool m_pressed = false;
+    };
+    enum Run { Update, Batch, ErrorCorrection, Incremental, Test };
+    const struct {
+        Run run;
+        const char* pressedAt;
+    } cases[] = {
+        {Update, "Set instances"},
+        {Update, "."},  // the first block of the error correction
+        {Batch, "Built decision tree in batch mode"},
+        {Batch, "Decision tree builted"},
+        {ErrorCorrection, "Update decision tree in error correction mode"},
+        {Incremental, "0."},  // the first instance
+        {Incremental, "Decision tree updated"},
+        {Test, "Test the instances set by decision tree"},
+    };
+    const QStringList before = files();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.run << " at " << c.pressedAt);
+        PressedAt pressed{QString::fromLatin1(c.pressedAt)};
+        const bool onPage = c.run == Update;
+        CBlockClassifier classifier(Path(onPage ? "page.tif" : "more.dat"), InstalledNamesFile(), &pressed);
+        std::unique_ptr<CLayout> layout = updated();
+        int answer = -1;
+        switch (c.run) {
+        case Update: answer = classifier.UpdateClassifier(*layout, Settings(tree, 1)); break;
+        case Batch: answer = classifier.LearnBatch(Settings(tree)); break;
+        case ErrorCorrection: answer = classifier.LearnErrorCorrection(Settings(tree)); break;
+        case Incremental: answer = classifier.LearnIncremental(Settings(tree)); break;
+        case Test: answer = classifier.TestInstances(Settings(tree, 1)); break;
+        }
+        EXPECT_EQ(answer, 0);
+        EXPECT_TRUE(pressed.texts.contains(QString::fromLatin1(c.pressedAt))) << pressed.texts.join('|').toStdString();
+        EXPECT_TRUE(classifier.TakeProblems().empty());
+        EXPECT_TRUE(reports.empty());
+        EXPECT_FALSE(pressed.shown);
+        EXPECT_EQ(files(), before);
+    }
+    // Not cancelled, the update writes them.
+    std::unique_ptr<CLayout> layout = updated();
+    ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+    EXPECT_NE(files(), before);
+}

@@ -10,6 +10,10 @@
 #include "tests/common/LightPasswordHashes.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QSqlRecord>
+#include <QStringList>
+#include <algorithm>
+
 namespace TestEnvironment {
 
 enum class Backend {
@@ -41,5 +45,31 @@ private:
     QString m_pgDatabase;  // dropped again in TearDown
     LightPasswordHashes m_lightHashes;
 };
+
+// Every row of the tables, each as "<table>: <value>|<value>|...", sorted: two dumps are equal
+// when the tables hold the same rows, whatever order the database keeps them in.
+inline QStringList TableRows(const QSqlDatabase& db, const QStringList& quotedTables)
+{
+    QStringList rows;
+    for (const QString& table : quotedTables) {
+        QSqlQuery q = Db::Exec(db, QStringLiteral("SELECT * FROM ") + table);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << table + QStringLiteral(": ") + values.join(QLatin1Char('|'));
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The tables a page's stored layout lives in.
+inline const QStringList kLayoutTables{
+    QStringLiteral("\"Documento\""),     QStringLiteral("\"Pagina\""),
+    QStringLiteral("\"ImmaginePagina\""), QStringLiteral("\"Classificazione\""),
+    QStringLiteral("\"Blocco\""),        QStringLiteral("\"Composizione Blocco\""),
+    QStringLiteral("\"Testo\""),         QStringLiteral("\"Associazione Label\""),
+    QStringLiteral("\"OperazioneCorrezione\"")};
 
 }  // namespace TestEnvironment

@@ -16,6 +16,7 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
@@ -292,6 +293,36 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     EXPECT_EQ(Doc().Navigation().GetCarriedClass(), "invoice");
     ASSERT_EQ(m_prompt.texts().size(), 1);
     EXPECT_TRUE(m_prompt.texts()[0].startsWith("Layout has not been saved\n")) << m_prompt.texts()[0].toStdString();
+}
+
+TEST_F(DocumentPages, SaveLayoutCancelledWhileItsRowsGoInKeepsTheStoredLayoutAndTheModifiedMark)
+{
+    Start("user1");
+    StoreDocument("user1", "duo", 2, {1, 2});
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    ASSERT_NE(Doc().GetLayout(), nullptr);
+    const QStringList stored = TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables);
+    const CLayout* storedCopy = Doc().Navigation().FindPageLayout(1);
+    const QString carriedClass = Doc().Navigation().GetCarriedClass();
+    Doc().GetLayout()->SetDocumentClass("invoice");
+    Doc().GetLayout()->GetBlock(4, 0)->SetText("changed");
+    Doc().SetLayoutModified(1);
+    {
+        ScopedFaultAction press("layout-save:levels", [] { EXPECT_TRUE(longwork::PressCancel()); });
+        EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    }
+    EXPECT_EQ(TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables), stored);
+    EXPECT_EQ(Doc().Page().LayoutModified(), 1);
+    EXPECT_TRUE(Enabled(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().Navigation().FindPageLayout(1), storedCopy);
+    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), carriedClass);
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+    EXPECT_FALSE(IsLongOperationRunning());
+
+    // Saved again without a Cancel, the change is stored.
+    EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
+    EXPECT_EQ(Doc().Page().LayoutModified(), 0);
+    EXPECT_NE(TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables), stored);
 }
 
 TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)

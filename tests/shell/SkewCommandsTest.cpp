@@ -1,3 +1,4 @@
+#include "tests/shell/LongWork.h"
 #include "tests/shell/PageFixtures.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
@@ -213,6 +214,56 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
     EXPECT_TRUE(m_prompt.texts()[0].startsWith("Image spread factor = "));
     EXPECT_TRUE(m_prompt.texts()[0].endsWith("       "));
     EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::Information);
+}
+
+// Evaluate Skew, Evaluate Region and Rotate run on the worker; a Cancel there leaves the page,
+// its skew and its layout as they were, shows no dialog after the work and says nothing.
+TEST_F(SkewCommands, EachSkewCommandCancelledLeavesThePageAsItWas)
+{
+    OpenTextPage();
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
+    Doc().SetRegionRows(Rect(0, 300, Doc().GetPageWidth(), 1500));
+    Doc().Page().SetSkew(37);
+    const auto bits = [this] {
+        return std::vector<std::uint8_t>(Doc().GetImageBits(),
+                                         Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
+    };
+    const std::vector<std::uint8_t> before = bits();
+    const std::array<int, 4> region = Doc().Page().SkewRegion();
+    const bool hadSpread = Doc().Page().HasSpreadFactor();
+    for (const int command : {int(Cmd::EvaluateSkew), int(Cmd::EvaluateRegion), int(Cmd::Rotate)}) {
+        SCOPED_TRACE(command);
+        ModalScript script;
+        if (command == Cmd::Rotate)
+            script.Then([](QDialog& d) {
+                ModalScript::SetText(d, CRotateDlg::kIdSkew, "5");
+                ModalScript::Ok(d);
+            });
+        longwork::CancelEveryWork cancel;
+        ASSERT_TRUE(Commands().Run(command));
+        EXPECT_EQ(cancel.cancelled, 1);
+        EXPECT_EQ(script.seen(), command == Cmd::Rotate ? QStringList({CRotateDlg::kIdDialog}) : QStringList());
+        EXPECT_TRUE(bits() == before);
+        EXPECT_EQ(Doc().Page().Skew(), 37);
+        EXPECT_EQ(Doc().Page().SkewRegion(), region);
+        EXPECT_EQ(Doc().Page().HasSpreadFactor(), hadSpread);
+        EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+        EXPECT_FALSE(IsLongOperationRunning());
+    }
+
+    // Not cancelled, the same rotation turns the page.
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        ModalScript::SetText(d, CRotateDlg::kIdSkew, "5");
+        ModalScript::Ok(d);
+    });
+    ASSERT_TRUE(Commands().Run(Cmd::Rotate));
+    EXPECT_FALSE(bits() == before);
+    EXPECT_EQ(Doc().Page().Skew(), 0);
+    EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(SkewCommands, ViewModesSwapTheViewOnlyWhenItsClassChanges)

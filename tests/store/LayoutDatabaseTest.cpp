@@ -217,6 +217,42 @@ TEST_F(LayoutDatabaseTest, ResaveReplacesTheRowsAndAFailureKeepsTheOldOnes)
     EXPECT_EQ(Db::Scalar(db(), "SELECT NUMBB FROM \"Pagina\" WHERE IDPAGINA = ?", {m_pageId}).toInt(), 3);
 }
 
+TEST_F(LayoutDatabaseTest, ACancelledResaveKeepsEveryStoredRowAsItWas)
+{
+    // Cancel pressed before the save begins, and while its new rows go in.
+    for (const char* pressedAt : {"", "layout-save:levels"}) {
+        SCOPED_TRACE(pressedAt);
+        CLayout layout;
+        ASSERT_NO_FATAL_FAILURE(SaveThenChange(layout));
+        layout.SetBlockCount(4, 0);
+        layout.SetDocumentClass(QString());
+        layout.AddCorrection(QStringLiteral("new"));
+        const QStringList before = TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables);
+
+        class PressedProgress : public NullProgress {
+        public:
+            bool CancelRequested() const override { return pressed; }
+            std::atomic<bool> pressed{false};
+        } progress;
+        progress.pressed = *pressedAt == '\0';
+        Status resaved;
+        {
+            ScopedFaultAction press(pressedAt, [&] { progress.pressed = true; });
+            CLayoutStore store(db(), &progress);
+            resaved = store.Resave(layout);
+            EXPECT_TRUE(store.TakeProblems().empty());
+        }
+        EXPECT_TRUE(resaved.cancelled()) << resaved.text().toStdString();
+        EXPECT_EQ(TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables), before);
+        EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("one"));
+
+        // The same save not cancelled changes those rows.
+        EXPECT_TRUE(CLayoutStore(db()).Resave(layout).ok());
+        EXPECT_NE(TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables), before);
+        CLayoutStore(db()).Delete(m_pageId);
+    }
+}
+
 TEST_F(LayoutDatabaseTest, PageWithoutRowWritesNothingAndSucceedsQuietly)
 {
     CLayout layout;
@@ -449,7 +485,7 @@ TEST_F(LayoutDatabaseTest, ASaveBehindAStalledSaveOfThePageWaitsInRoundsUntilCan
     QStringList log;
     CancellingProgress progress(log);
     const Status resaved = CLayoutStore(db(), &progress).Resave(layout);
-    EXPECT_EQ(resaved.text(), "Layout has not been saved\n" + Db::BusyText());
+    EXPECT_TRUE(resaved.cancelled()) << resaved.text().toStdString();
     EXPECT_TRUE(log.contains("Waiting for the database: another program is writing to it..."))
         << log.join('|').toStdString();
     stalled.reset();
