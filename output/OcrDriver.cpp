@@ -45,6 +45,27 @@ private:
     T* m_object = nullptr;
 };
 
+// Asked by the engine after every word it reads: stops the reading once Cancel is pressed.
+int StopOnCancel(void* progress, int)
+{
+    return static_cast<const IProgress*>(progress)->CancelRequested() ? 1 : 0;
+}
+
+// The engine asks the progress whether to go on while this lives.
+class AskedWhileReading {
+public:
+    AskedWhileReading(IOcrEngine& engine, IProgress& progress) : m_engine(engine)
+    {
+        m_engine.SetProgressCallback(&StopOnCancel, &progress);
+    }
+    ~AskedWhileReading() { m_engine.SetProgressCallback(nullptr, nullptr); }
+    AskedWhileReading(const AskedWhileReading&) = delete;
+    AskedWhileReading& operator=(const AskedWhileReading&) = delete;
+
+private:
+    IOcrEngine& m_engine;
+};
+
 }  // namespace
 
 COcrDriver::COcrDriver()
@@ -191,6 +212,7 @@ bool COcrDriver::RunEngine(IProgress& progress)
         Check(params->SetLanguages(m_languages.toUtf8().constData()));
 
         Step(progress, QStringLiteral("OCR: Reading..."));
+        const AskedWhileReading asked(*engine, progress);
         if (H < 100 || W < 300) {
             // A small area is one block of text: the engine's own block finding would lose it.
             progress.SetText(QStringLiteral("OCR: Reading small block..."));
@@ -214,6 +236,8 @@ bool COcrDriver::RunEngine(IProgress& progress)
                                    exportParams.get()));
         return true;
     } catch (const EngineCallFailed& failed) {
+        // Stopped at the user's Cancel: the area keeps its text, and there is nothing to tell.
+        if (failed.code == kOcrCancelled) return false;
         const char* description = engine->GetErrorDescription();
         QString text = description ? QString::fromUtf8(description) : QString();
         if (text.isEmpty())

@@ -67,7 +67,8 @@ public:
     // the next area once the progress says Cancel. 0 when the engine is not loaded, else 1.
     int RecognizeLayout(CLayout* layout, CPageImage* image, IProgress* progress = nullptr);
     // Reads one area. With no progress given the driver makes its own for the block's steps.
-    // After an engine error the block keeps its text.
+    // After an engine error the block keeps its text; so it does when the progress says
+    // Cancel while the engine reads, which stops the engine within the area, untold.
     void RecognizeBlock(CBlock* block, CPageImage* image, IProgress* progress);
 
     // The image rectangle read for a block (layout units are a quarter of an image pixel),

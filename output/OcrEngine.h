@@ -6,7 +6,15 @@
 // operation hands out belongs to the caller, who gives it back with Release.
 #pragma once
 
-using OcrProgressFunction = void (*)(void* context, int percent);
+// Called on the recognising thread with the percentage read so far (0 to 100). Answers 0
+// to go on; anything else stops the reading within the image or block being read, and the
+// recognition then answers kOcrCancelled without text.
+using OcrProgressFunction = int (*)(void* context, int percent);
+
+// The result of a recognition its progress function stopped.
+enum : int {
+    kOcrCancelled = static_cast<int>(0x800704C7u)
+};
 
 class IOcrObject {
 public:
@@ -103,8 +111,9 @@ public:
     // What the last failed operation of this engine or of its objects reported.
     virtual const char* GetErrorDescription() = 0;
     // While an image or its blocks are recognised, `callback` is called on the recognising
-    // thread with `context` and the percentage read so far (0 to 100), when it grows and at
-    // least every few tenths of a second; null stops the calls.
+    // thread with `context` and the percentage read so far (0 to 100) after every word read
+    // and whenever the percentage grows; its answer can stop the reading (above). Null stops
+    // the calls.
     virtual int SetProgressCallback(OcrProgressFunction callback, void* context) = 0;
 
 protected:

@@ -225,6 +225,40 @@ TEST_F(OcrDriverTest, EngineErrorIsShownAndTheBlockKeepsItsText)
     }
 }
 
+// Cancel pressed while the engine reads an area (whole or as one block) stops the engine
+// within it, at the first percentage it reports: the area keeps its text, nothing is
+// exported or told, and the engine no longer asks once the reading is over.
+TEST_F(OcrDriverTest, CancelWhileTheEngineReadsStopsItWithinTheArea)
+{
+    struct PressedWhileReading : ocrtest::RecordingProgress {
+        bool CancelRequested() const override { return texts.contains(QStringLiteral("OCR: Reading...")); }
+    };
+    for (const Rect& area : {Rect(50, 30, 150, 90), Rect(10, 10, 83, 35)}) {
+        SCOPED_TRACE(area.Width());
+        fake().calls.clear();
+        fake().stoppedAt = -1;
+        CLayout layout;
+        CBlock* block = AddFrame2(layout, area);
+        block->SetText(QStringLiteral("before"));
+        PressedWhileReading progress;
+        m_driver->RecognizeBlock(block, m_page.get(), &progress);
+        EXPECT_EQ(fake().stoppedAt, 0);
+        EXPECT_EQ(block->GetText(), QStringLiteral("before"));
+        EXPECT_EQ(Count(fake().calls, "CreateExportParams"), 0);
+        EXPECT_TRUE(m_driver->TakeProblems().empty());
+        EXPECT_FALSE(fake().progressCallbackSet);
+        EXPECT_EQ(fake().liveObjects, 1);
+    }
+    // Not cancelled, the engine is asked through the whole reading and the text comes.
+    fake().stoppedAt = -1;
+    CLayout layout;
+    CBlock* block = AddFrame2(layout, Rect(50, 30, 150, 90));
+    ocrtest::RecordingProgress going;
+    m_driver->RecognizeBlock(block, m_page.get(), &going);
+    EXPECT_EQ(fake().stoppedAt, -1);
+    EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
+}
+
 TEST_F(OcrDriverTest, TextFileMissingAfterTheEngineRanIsReported)
 {
     CLayout layout;

@@ -111,6 +111,32 @@ TEST_F(OcrRealEngine, ReadsOnTheCallingThread)
     EXPECT_TRUE(driver.TakeProblems().empty());
 }
 
+// Cancel pressed once the engine reads a column: Tesseract's monitor stops it after a word,
+// and the column keeps its text, untold.
+TEST_F(OcrRealEngine, CancelStopsTheReadingWithinTheArea)
+{
+    CPageImage page;
+    ASSERT_TRUE(page.Load(TestEnvironment::RealPagesDir() + QStringLiteral("/unlv/8087_054.3B.tif")).ok());
+    CLayout layout;
+    CBlock* column = ocrtest::AddFrame2(layout, Rect(262 / 4, 574 / 4, (262 + 999) / 4, (574 + 453) / 4));
+    column->SetText(QStringLiteral("kept"));
+    COcrDriver driver;
+    ASSERT_EQ(driver.IsEngineLoaded(), 1);
+    struct PressedWhileReading : ocrtest::RecordingProgress {
+        bool CancelRequested() const override
+        {
+            asked = asked || texts.contains(QStringLiteral("OCR: Reading..."));
+            return asked;
+        }
+        mutable bool asked = false;
+    } progress;
+    progress.SetRange(0, COcrDriver::kStepsPerBlock, 1);
+    driver.RecognizeBlock(column, &page, &progress);
+    EXPECT_TRUE(progress.asked);
+    EXPECT_EQ(column->GetText(), QStringLiteral("kept"));
+    EXPECT_TRUE(driver.TakeProblems().empty());
+}
+
 TEST_F(OcrRealEngine, UnreadableImageIsTheEnginesError)
 {
     COcrDriver driver;

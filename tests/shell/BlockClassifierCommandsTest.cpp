@@ -2,6 +2,7 @@
 // dialogs' Cancel, the checks before a run, the rules of the command table, and the whole
 // round of correcting block types, updating the tree and analysing the page again.
 #include "tests/classifier/BlockFixtures.h"
+#include "tests/shell/LongWork.h"
 #include "tests/shell/PageFixtures.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
@@ -18,6 +19,7 @@
 #include "shell/ViewMapping.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -293,6 +295,68 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
 
     Analyze();
     EXPECT_EQ(Types(), corrected);
+}
+
+// The tree, listing and description files below the drive root, each with its bytes.
+QStringList ClassifierFiles(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, {"*.dtr", "*.rul", "*.dat", "*.old", "*.dtr.*"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << path + QLatin1Char('=') + QString::fromLatin1(blocktest::ReadFile(path).toBase64());
+    }
+    files.sort();
+    return files;
+}
+
+// Each classifier command cancelled as a user cancels it: the user's tree, its listing and
+// the description files stay as they were, no report shows and nothing is told.
+TEST_F(BlockClassifierRound, EachRunCancelledKeepsTheTreeAndTheDescriptionFiles)
+{
+    const QString page = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
+    ASSERT_NO_FATAL_FAILURE(blocktest::InstallUserTree("root", driveRoot()));
+    ASSERT_TRUE(Start("root", "s3cret", {page}));
+    Analyze();
+    const QString data = CBlockClassifierCommands::RulesFolder("root") + "/more.dat";
+    blocktest::WriteFile(data, blocktest::Description(40, 11));
+    CBlockClassifierCommands& commands = Doc().BlockClassifierCommands();
+    CBlockClassifierCommands::Dialogs dialogs;
+    dialogs.openFile = [&](const QString&, const QString&, const QString&) { return std::optional<QString>(data); };
+    dialogs.trainOpen = [&](const QString&, const QString&, const QString&, const CTrainingSetup& settings) {
+        return std::optional<CBlockClassifierCommands::Dialogs::Chosen>({data, settings});
+    };
+    commands.SetDialogs(dialogs);
+    const QStringList before = ClassifierFiles(driveRoot());
+    ASSERT_FALSE(before.isEmpty());
+    using Handler = void (CBlockClassifierCommands::*)();
+    for (const Handler run : {&CBlockClassifierCommands::OnBlockClassifierUpdate,
+                              &CBlockClassifierCommands::OnBlocksLearningBatch,
+                              &CBlockClassifierCommands::OnBlocksLearningIncremental,
+                              &CBlockClassifierCommands::OnBlocksLearningErrorCorrection,
+                              &CBlockClassifierCommands::OnBlocksLearningTest}) {
+        const bool update = run == &CBlockClassifierCommands::OnBlockClassifierUpdate;
+        SCOPED_TRACE(update ? "update" : "learning");
+        m_prompt.Clear();
+        if (update) m_prompt.Queue(PromptAnswer::Yes);  // substitute the decision tree
+        ModalScript noReport;
+        longwork::CancelEveryWork cancel;
+        (commands.*run)();
+        EXPECT_EQ(cancel.cancelled, 1);
+        EXPECT_EQ(noReport.seen(), QStringList());
+        EXPECT_EQ(m_prompt.texts(), update ? QStringList({kSubstituteTreeQuestion}) : QStringList());
+        EXPECT_EQ(ClassifierFiles(driveRoot()), before);
+        EXPECT_FALSE(IsLongOperationRunning());
+    }
+
+    // Not cancelled, the update writes the tree, and its report shows.
+    m_prompt.Queue(PromptAnswer::Yes);
+    ModalScript report;
+    report.Then([](QDialog& d) { d.accept(); });
+    commands.OnBlockClassifierUpdate();
+    EXPECT_EQ(report.seen().size(), 1);
+    EXPECT_NE(ClassifierFiles(driveRoot()), before);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "tests/shell/LongWork.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "layout/Layout.h"
@@ -99,6 +100,26 @@ TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
     EXPECT_EQ(Doc().Page().Image(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(m_prompt.texts().isEmpty());
+}
+
+TEST_F(Document, ALoadCancelledOpensNoPageAndSaysNothing)
+{
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("good.png")}));
+    const QString other = MakePage("other.png");
+    {
+        longwork::CancelEveryWork cancel;
+        EXPECT_FALSE(Doc().OnOpenDocument(other));
+        EXPECT_EQ(cancel.cancelled, 1);
+    }
+    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_NE(Doc().GetPathName(), QFileInfo(other).absoluteFilePath());
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+    EXPECT_FALSE(IsLongOperationRunning());
+
+    // Not cancelled, the same page opens.
+    EXPECT_TRUE(Doc().OnOpenDocument(other));
+    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().GetPathName(), QFileInfo(other).absoluteFilePath());
 }
 
 TEST_F(Document, SaveAsOfAPlainImageWritesTheFileAndNoPageRow)

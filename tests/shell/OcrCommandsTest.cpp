@@ -121,6 +121,10 @@ TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
         EXPECT_EQ(std::count_if(m_fake->calls.begin(), m_fake->calls.end(),
                                 [](const std::string& call) { return call.rfind("Recogni", 0) == 0; }),
                   1);
+        // The engine stopped within the area, at the first percentage it reported.
+        EXPECT_EQ(m_fake->stoppedAt, 0);
+        EXPECT_EQ(std::count(m_fake->calls.begin(), m_fake->calls.end(), "ExportLayout ocr_tmp.TXT 5"), 0);
+        m_fake->stoppedAt = -1;
         EXPECT_EQ(Text(0), QStringLiteral("read before"));
         EXPECT_EQ(Text(1), QString());
         EXPECT_FALSE(Doc().Page().LayoutModified());

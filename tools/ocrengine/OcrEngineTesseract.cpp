@@ -4,7 +4,8 @@
 // read with Leptonica and recognised at the resolution its file gives; a listed block is read
 // as one block of text inside its rectangle, a whole image with Tesseract's own page layout
 // analysis. Text is exported as UTF-8 with CR LF line ends. Tesseract reads on the calling
-// thread alone unless OMP_THREAD_LIMIT says otherwise, and reports its progress per word.
+// thread alone unless OMP_THREAD_LIMIT says otherwise, reports its progress per word and stops
+// after the word at which the caller's progress function says so.
 #include "output/OcrEngine.h"
 
 #include <leptonica/allheaders.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -115,8 +115,8 @@ private:
     int m_saved = 1;
 };
 
-// Passes Tesseract's progress on: the share of `part` of `parts` read, when it grows or a
-// little time has passed, so a caller can keep its window painted during a long read.
+// Passes Tesseract's progress on, the share of `part` of `parts` read, and asks the caller
+// after every word whether to go on: Tesseract's cancel function of its progress monitor.
 class ProgressRelay : public tesseract::ETEXT_DESC {
 public:
     ProgressRelay(OcrProgressFunction callback, void* context, int part, int parts)
@@ -128,37 +128,31 @@ public:
         progress_callback2 = &OnProgress;
         cancel = &OnWord;
         cancel_this = this;
-        Report(true);
     }
+    // Whether the caller asked the reading to stop.
+    bool Stopped() const { return m_stopped; }
 
 private:
     static bool OnProgress(tesseract::ETEXT_DESC* monitor, int, int, int, int)
     {
-        static_cast<ProgressRelay*>(monitor)->Report(false);
+        static_cast<ProgressRelay*>(monitor)->Ask();
         return true;
     }
-    // Asked after every word whether to stop; it never stops, it only reports.
-    static bool OnWord(void* self, int)
+    // True stops the recognition after this word.
+    static bool OnWord(void* self, int) { return static_cast<ProgressRelay*>(self)->Ask(); }
+    bool Ask()
     {
-        static_cast<ProgressRelay*>(self)->Report(false);
-        return false;
-    }
-    void Report(bool always)
-    {
-        if (!m_callback) return;
-        const int percent = (m_part * 100 + std::clamp<int>(progress, 0, 100)) / m_parts;
-        const auto now = std::chrono::steady_clock::now();
-        if (!always && percent <= m_percent && now - m_last < std::chrono::milliseconds(200)) return;
-        m_percent = std::max(m_percent, percent);
-        m_last = now;
-        m_callback(m_context, m_percent);
+        if (!m_callback || m_stopped) return m_stopped;
+        m_percent = std::max(m_percent, (m_part * 100 + std::clamp<int>(progress, 0, 100)) / m_parts);
+        m_stopped = m_callback(m_context, m_percent) != 0;
+        return m_stopped;
     }
 
     OcrProgressFunction m_callback;
     void* m_context;
     int m_part, m_parts;
     int m_percent = 0;
-    std::chrono::steady_clock::time_point m_last;
+    bool m_stopped = false;
 };
 
 // The text of an image read with Tesseract's own block finding, paragraph by paragraph as
@@ -411,10 +405,13 @@ public:
             api->SetRectangle(left, top, right - left + 1, bottom - top + 1);
         }
         std::unique_ptr<char[]> found;
+        bool stopped = false;
         {
             OneThread oneThread;
             ProgressRelay relay(m_progress, m_progressContext, part, parts);
-            if (api->Recognize(&relay) == 0) {
+            const int recognised = api->Recognize(&relay);
+            stopped = relay.Stopped();
+            if (recognised == 0 && !stopped) {
                 if (mode == tesseract::PSM_SINGLE_BLOCK) {
                     found.reset(api->GetUTF8Text());
                 } else {
@@ -425,6 +422,7 @@ public:
             }
         }
         api->Clear();
+        if (stopped) return Fail(kOcrCancelled, "The recognition was cancelled");
         if (!found) return Fail(kFailed, "The recognition failed");
         text += found.get();
         return 0;

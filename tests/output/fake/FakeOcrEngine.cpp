@@ -33,12 +33,18 @@ int Call(const std::string& name, const std::string& arguments = {})
     return g_control.failCall == name ? g_control.failCode : 0;
 }
 
-// A recognition: its progress as the control says, then its recorded call.
+// A recognition: its progress as the control says, then its recorded call; a progress
+// function that asks to stop ends it there, cancelled.
 int Recognition(const std::string& name, IOcrRecognizerParams* params)
 {
     if (g_control.onRecognize) g_control.onRecognize(g_control.onRecognizeContext);
     if (g_progress)
-        for (int percent : g_control.progress) g_progress(g_progressContext, percent);
+        for (int percent : g_control.progress)
+            if (g_progress(g_progressContext, percent) != 0) {
+                g_control.stoppedAt = percent;
+                Call(name, params ? "params=set" : "params=null");
+                return kOcrCancelled;
+            }
     return Call(name, params ? "params=set" : "params=null");
 }
 

@@ -27,6 +27,8 @@ struct FakeOcrControl {
     // The percentages Recognize and RecognizeBlocks report to the progress callback set.
     std::vector<int> progress = {0, 40, 100};
     bool progressCallbackSet = false;
+    // The percentage at which the progress function last stopped a reading, else -1.
+    int stoppedAt = -1;
     // Called as each reading starts, on the thread that reads.
     void (*onRecognize)(void* context) = nullptr;
     void* onRecognizeContext = nullptr;
