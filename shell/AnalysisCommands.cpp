@@ -20,7 +20,6 @@
 #include "shell/DocumentUser.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RecogniserWait.h"
-#include "shell/WaitCursor.h"
 
 #include <QApplication>
 #include <new>
@@ -51,25 +50,38 @@ CAnalysisCommands::~CAnalysisCommands() = default;
 void CAnalysisCommands::OnAnalyzeLayout()
 {
     if (!m_page.Image()) return;
-    WaitCursor wait;
-    CPageImage& page = *m_page.Image();
-    if (!m_page.HasSpreadFactor()) m_page.SetSpreadFactor(PageAnalysis::MeasureSpread(page));
+    const CPageImage& page = *m_page.Image();
+    // The spread factor, the reduced page and the thresholds proposed are made on the worker
+    // and kept once it has ended: a Cancel leaves the page as it was.
+    const bool measureSpread = !m_page.HasSpreadFactor();
     const bool firstAnalysis = !m_page.ReducedPage();
-    if (firstAnalysis) {
-        std::unique_ptr<CReducedBitmap> reducedPage;
-        Status reduced = PageAnalysis::ReducePage(page, reducedPage);
-        long long borderPixels = 0;
-        if (reduced) reduced = PageAnalysis::ClearPageBorders(*reducedPage, borderPixels);
-        if (!reduced) {
-            wait.Restore();
-            ShowProblem(reduced.problem());
-            return;
+    double spread = measureSpread ? 0.0 : m_page.SpreadFactor();
+    std::unique_ptr<CReducedBitmap> reducedPage;
+    Status reducedMade;
+    PageAnalysis::ThresholdProposal proposal;
+    const CReducedBitmap* keptReduced = m_page.ReducedPage();
+    const WorkEnd prepared = RunLongWork(QStringLiteral("Analyze Layout"), [&](IProgress& progress) {
+        progress.SetText(QStringLiteral("Measuring the spread factor"));
+        if (measureSpread) spread = PageAnalysis::MeasureSpread(page);
+        if (progress.CancelRequested()) return;
+        if (firstAnalysis) {
+            progress.SetText(QStringLiteral("Reducing the page"));
+            reducedMade = PageAnalysis::ReducePage(page, reducedPage);
+            long long borderPixels = 0;
+            if (reducedMade) reducedMade = PageAnalysis::ClearPageBorders(*reducedPage, borderPixels);
+            if (!reducedMade || progress.CancelRequested()) return;
         }
-        m_page.SetReducedPage(std::move(reducedPage));
+        progress.SetText(QStringLiteral("Proposing the thresholds"));
+        proposal = PageAnalysis::ProposeThresholds(page, firstAnalysis ? *reducedPage : *keptReduced, spread);
+    });
+    if (prepared == WorkEnd::Cancelled) return;
+    if (measureSpread) m_page.SetSpreadFactor(spread);
+    if (!reducedMade) {
+        ShowProblem(reducedMade.problem());
+        return;
     }
+    if (firstAnalysis) m_page.SetReducedPage(std::move(reducedPage));
     const CReducedBitmap& reduced = *m_page.ReducedPage();
-    const PageAnalysis::ThresholdProposal proposal =
-        PageAnalysis::ProposeThresholds(page, reduced, m_page.SpreadFactor());
     const double maxSpreadFactor = proposal.maxSpreadFactor;
     const SmoothingThresholds estimated = proposal.proposed;
     if (firstAnalysis) {
@@ -77,7 +89,6 @@ void CAnalysisCommands::OnAnalyzeLayout()
         m_page.SetThresholds(estimated);
     }
 
-    wait.Restore();
     // Each round shows the dialog afresh with the page's current values.
     QWidget* const parent = QApplication::activeWindow();
     int answer = 0;
@@ -104,16 +115,19 @@ void CAnalysisCommands::OnAnalyzeLayout()
     }
 
     if (answer == CSpreadFactorDlg::kOk || answer == CSpreadFactorDlg::kModifyAnalysis) {
+        // Segmented on the worker before the page takes the values chosen: a Cancel there
+        // ends the command as the dialog's Cancel does.
+        std::unique_ptr<CLevelLay> blocks;
+        Status segmented;
+        const WorkEnd end = RunLongWork(QStringLiteral("Analyze Layout"), [&](IProgress& progress) {
+            progress.SetText(QStringLiteral("Segmenting the page"));
+            segmented = PageAnalysis::SegmentBasicBlocks(reduced, chosen, blocks);
+        });
+        if (end == WorkEnd::Cancelled) return EndWithoutAnalysis();
         if (typed >= 0 && typed <= maxSpreadFactor) m_page.SetEditedSpreadFactor(typed);
         m_page.SetThresholds(chosen);
         m_page.SetReturnOnClick(false);
-        std::unique_ptr<CLevelLay> blocks;
-        {
-            WaitCursor segmenting;
-            const Status segmented = PageAnalysis::SegmentBasicBlocks(reduced, chosen, blocks);
-            segmenting.Restore();
-            if (!ShowIfFailed(segmented)) return;
-        }
+        if (!ShowIfFailed(segmented)) return;
         m_page.SetBasicBlocks(std::move(blocks));
         if (answer == CSpreadFactorDlg::kModifyAnalysis) {
             try {
@@ -130,7 +144,12 @@ void CAnalysisCommands::OnAnalyzeLayout()
         }
         return;
     }
-    // Cancel: a page with a layout keeps its reduced bitmap for the next analysis.
+    EndWithoutAnalysis();
+}
+
+void CAnalysisCommands::EndWithoutAnalysis()
+{
+    // A page with a layout keeps its reduced bitmap for the next analysis.
     if (!m_page.Layout()) m_page.DropReducedPage();
     m_page.SetReturnOnClick(false);
     m_events.StateChanged();

@@ -46,6 +46,9 @@ public:
     void SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorrectionByRules> rules);
 
 private:
+    // The command ends before the segmentation (the dialog's Cancel, or a Cancel of the work).
+    void EndWithoutAnalysis();
+
     CPageState& m_page;
     CDocumentNavigation& m_navigation;
     const CDocumentUser& m_user;

@@ -1,3 +1,4 @@
+#include "tests/shell/LongWork.h"
 #include "tests/shell/PageFixtures.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/shell/TestTypers.h"
@@ -144,6 +145,35 @@ TEST_F(AnalyzeLayout, CancelWithoutLayoutReleasesTheReducedBitmap)
     Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
     EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+}
+
+// The page's preparation for the thresholds dialog and its segmentation after it run on the
+// worker too: a Cancel of either ends the command with no dialog after it, no reduced page,
+// spread factor or blocks kept, and nothing told.
+TEST_F(AnalyzeLayout, CancelWhileThePageIsPreparedOrSegmentedKeepsNothing)
+{
+    OpenTextPage();
+    const QStringList toldBefore = m_prompt.texts();
+    for (const int cancelled : {1, 2}) {
+        SCOPED_TRACE(cancelled);
+        int shown = 0;
+        SetLongWorkShownHook([&](CProgressWindow& window) {
+            if (++shown == cancelled) longwork::CancelButton(window)->click();
+        });
+        ModalScript script;
+        if (cancelled == 2) script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
+        Commands().Run(Cmd::AnalyzeLayout);
+        SetLongWorkShownHook({});
+        EXPECT_EQ(shown, cancelled);
+        EXPECT_EQ(script.seen(), cancelled == 2 ? QStringList({CSpreadFactorDlg::kIdDialog}) : QStringList());
+        EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
+        EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
+        EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+        if (cancelled == 1) EXPECT_FALSE(Doc().Page().HasSpreadFactor());
+        EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
+        EXPECT_EQ(m_prompt.texts(), toldBefore);
+        EXPECT_FALSE(IsLongOperationRunning());
+    }
 }
 
 TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
