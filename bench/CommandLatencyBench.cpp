@@ -21,6 +21,7 @@
 #include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/FaultPoint.h"
 #include "platform/LearningTask.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
@@ -32,6 +33,7 @@
 #include "shell/CommandTable.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/MainFrame.h"
+#include "shell/PageState.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
 #include "store/ClassLabelHierarchy.h"
@@ -51,6 +53,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -255,6 +258,7 @@ int main(int argc, char** argv)
     TimedPrompt prompt;
     SetPromptService(&prompt);
     Row open{"Open Document", "view painted", {}, {}};
+    Row save{"Save Layout", "ended", {}, {}};
     Row skew{"Evaluate Skew", "skew info painted", {}, {}};
     Row rotate{"Rotate", "view painted", {}, {}};
     Row thresholds{"thresholds dialog", "dialog painted", {}, {}};
@@ -329,9 +333,33 @@ int main(int argc, char** argv)
                 open.work.push_back(WallMs() - start);
             }
 
+            // Save Layout: the stored layout written again, until the command has ended. For
+            // the screenshot of its progress window the save is held at its rows a while first.
+            doc.SetLayoutModified(true);
+            if (round == 0 && !shots.isEmpty()) {
+                const FaultPoint::Hook before = FaultPoint::SetHook([](const char* name) {
+                    if (QByteArray(name) == "layout-save:levels") QThread::msleep(1500);
+                });
+                ShotAfter(shots, QStringLiteral("save-layout-progress.png"), 700);
+                run(Cmd::SaveLayout);
+                FaultPoint::SetHook(before);
+                doc.SetLayoutModified(true);
+            }
+            end = run(Cmd::SaveLayout);
+            save.latency.push_back(end - triggeredAt);
+            if (doc.Page().LayoutModified()) throw DbError(QStringLiteral("Save Layout did not save"));
+            {
+                CLayout copy;
+                copy.CopyFrom(*doc.GetLayout());
+                const double start = WallMs();
+                Must(CLayoutStore(Db::ThreadConnection()).Resave(copy));
+                save.work.push_back(WallMs() - start);
+            }
+
             // Evaluate Skew: until the skew information opens.
             watcher.answers[QStringLiteral("159")] = ClickOk;
             watcher.dialogShown.clear();
+            if (round == 0) ShotAfter(shots, QStringLiteral("evaluate-skew-progress.png"), 300);
             run(Cmd::EvaluateSkew);
             skew.latency.push_back(watcher.dialogShown[QStringLiteral("159")] - triggeredAt);
             {
@@ -505,7 +533,7 @@ int main(int argc, char** argv)
     std::printf("%d rounds on %s; ms, median (min..max)\n", rounds, qPrintable(QFileInfo(page).fileName()));
     std::printf("  %-18s %-20s %-22s %-22s %10s %10s\n", "command", "until", "trigger to result", "its work alone",
                 "waiting", "aim met");
-    for (const Row* row : {&open, &skew, &rotate, &thresholds, &analyze, &classify, &understand, &ocr}) {
+    for (const Row* row : {&open, &save, &skew, &rotate, &thresholds, &analyze, &classify, &understand, &ocr}) {
         const double waiting = Median(row->latency) - Median(row->work);
         std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s\n", row->name, row->until, qPrintable(Range(row->latency)),
                     qPrintable(Range(row->work)), waiting, waiting <= 100 ? "yes" : "no");
