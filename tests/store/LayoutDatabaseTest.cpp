@@ -229,8 +229,11 @@ TEST_F(LayoutDatabaseTest, ACancelledResaveKeepsEveryStoredRowAsItWas)
         layout.AddCorrection(QStringLiteral("new"));
         const QStringList before = TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables);
 
-        class PressedProgress : public NullProgress {
+        class PressedProgress : public IProgress {
         public:
+            void SetRange(int, int, int) override {}
+            void StepIt() override {}
+            void SetText(const QString&) override {}
             bool CancelRequested() const override { return pressed; }
             std::atomic<bool> pressed{false};
         } progress;
