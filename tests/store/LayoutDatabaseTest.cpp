@@ -494,8 +494,10 @@ TEST_F(LayoutDatabaseTest, ASaveBehindAStalledSaveOfThePageWaitsInRoundsUntilCan
     stalled.reset();
     EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("one"));  // as stored before
 
-    // Once the other save has ended the same save goes through.
-    EXPECT_TRUE(CLayoutStore(db(), &progress).Resave(layout).ok());
+    // Once the other save has ended the same save, not cancelled, goes through.
+    QStringList laterLog;
+    RecordingProgress later(laterLog);
+    EXPECT_TRUE(CLayoutStore(db(), &later).Resave(layout).ok());
     EXPECT_EQ(Load()->GetBlock(0, 0)->GetText(), QStringLiteral("changed"));
 }
 
