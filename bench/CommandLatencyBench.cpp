@@ -186,11 +186,12 @@ void Install(const QTemporaryDir& dir, const QString& page)
     if (!users.CreateUserDirectory(kUser)) throw DbError(QStringLiteral("no user folders"));
     users.CopyDefaultTree(kUser);
     CClassLabelHierarchy classes;
-    classes.AppendClass(QStringLiteral("ROOT"), kClass, {QStringLiteral("ROOT")}, {QStringLiteral("body")});
+    classes.AppendClass(CClassLabelHierarchy::kRoot, ClassLabelName::FromStore(kClass), {CClassLabelHierarchy::kRoot},
+                        {ClassLabelName::FromStore(QStringLiteral("body"))});
     users.SaveClassesAndLabels(classes, kUser);
     users.CreateClassDirectories(classes, kUser);
     CUtenteSet().SetClassifRules(kUser, kClassifRules);
-    CClassesSet().SetUnderRules(kUser, kClass, kUnderRules);
+    CClassesSet().SetUnderRules(kUser, ClassLabelName::FromStore(kClass), kUnderRules);
     QDir().mkpath(Paths::RecogDir());
     QDir().mkpath(Paths::UserClassifDir(kUser));
     QDir().mkpath(Paths::UserLayoutDir(kUser));

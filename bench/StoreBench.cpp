@@ -328,11 +328,13 @@ void AddStrayRows(qint64 pageId, qint64 otherPageId)
     const std::vector<qint64> otherBb = ids(otherPageId, QStringLiteral("BB"));
     Db::Exec(db, QStringLiteral("INSERT INTO \"Testo\" (BLOCCO, TESTOBLOCCO) VALUES (?, ?)"), {bb[0], QStringLiteral("second")});
     Db::Exec(db, QStringLiteral("INSERT INTO \"Testo\" (BLOCCO, TESTOBLOCCO) VALUES (?, NULL)"), {bb[1]});
-    const qint64 gone = CLabelSet().AddLabel(kUser, kClass, QStringLiteral("gone"));
+    const qint64 gone = CLabelSet().AddLabel(kUser, ClassLabelName::FromStore(kClass),
+                                             ClassLabelName::FromStore(QStringLiteral("gone")));
     Db::Exec(db, QStringLiteral("DELETE FROM \"ComponenteLogica\" WHERE IDLABEL=?"), {gone});
     const qint64 nameless = Db::Insert(db, QStringLiteral("INSERT INTO \"ComponenteLogica\" (UTENTE, CLASSE, NOMELABEL) VALUES (?, ?, ?)"),
                                        {kUser, kClass, QString(QLatin1String(""))});
-    const qint64 title = CLabelSet().GetLabelId(kUser, kClass, QStringLiteral("title"));
+    const qint64 title = CLabelSet().GetLabelId(kUser, ClassLabelName::FromStore(kClass),
+                                                ClassLabelName::FromStore(QStringLiteral("title")));
     for (qint64 label : {gone, nameless, qint64(0), title, title})
         Db::Exec(db, QStringLiteral("INSERT INTO \"Associazione Label\" (LABEL, BLOCCO) VALUES (?, ?)"), {label, bb[2]});
     const QString link = QStringLiteral("INSERT INTO \"Composizione Blocco\" (BLOCCOCOMPONENTE, BLOCCOCOMPOSTO) VALUES (?, ?)");
@@ -353,7 +355,8 @@ int Dump(const QString& file)
     std::vector<qint64> pageIds(5, 0);
     for (int page = 1; page <= 4; ++page) AddPageRows(page, pageIds[page]);
     for (const char* label : {"title", "body", "undefined"})
-        CLabelSet().AddLabel(kUser, kClass, QString::fromLatin1(label));
+        CLabelSet().AddLabel(kUser, ClassLabelName::FromStore(kClass),
+                             ClassLabelName::FromStore(QString::fromLatin1(label)));
     for (int page = 1; page <= 3; ++page) {
         CLayout layout;
         BuildLayout(layout, page, page == 3 ? 0 : 120 * page + 7, 17u * page);
@@ -428,7 +431,9 @@ Pages PreparePages()
     Pages pages;
     AddPageRows(1, pages.stored);
     AddPageRows(2, pages.plain);
-    for (const char* label : {"title", "body", "undefined"}) CLabelSet().AddLabel(kUser, kClass, QString::fromLatin1(label));
+    for (const char* label : {"title", "body", "undefined"})
+        CLabelSet().AddLabel(kUser, ClassLabelName::FromStore(kClass),
+                             ClassLabelName::FromStore(QString::fromLatin1(label)));
     return pages;
 }
 

@@ -39,8 +39,8 @@ void CHtmlXmlGenerator::SetImageInfoLookup(ImageInfoLookup lookup)
 
 int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, const CLayout* layout,
                                     CPageImage* pageImage, const QString& pageImageFileName,
-                                    const QString& previousPage, const QString& nextPage, const ClassLabelName& documentClass,
-                                    const CClassLabelHierarchy* labels)
+                                    const QString& previousPage, const QString& nextPage,
+                                    const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
     m_problems.clear();
     if (!layout) return 0;
@@ -51,9 +51,9 @@ int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, 
     m_class = documentClass;
     m_labelElements.clear();
     if (labels && labels->GetClassCount() > 0) {
-        const QStringList& names = labels->GetLabels(0);
-        const QStringList elements = ClassLabelName::LabelElements(documentClass, labels->LabelNames(0));
-        for (qsizetype i = 0; i < names.size(); ++i) m_labelElements.insert(names[i], elements[i]);
+        const QList<ClassLabelName>& names = labels->LabelNames(0);
+        const QStringList elements = ClassLabelName::LabelElements(documentClass, names);
+        for (qsizetype i = 0; i < names.size(); ++i) m_labelElements.insert(names[i].Stored(), elements[i]);
     }
 
     const int areas = layout->GetBlockCount(4);

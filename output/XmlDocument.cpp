@@ -49,8 +49,8 @@ QString LabelValue(const CBlock& block, const ClassLabelName& documentClass, con
 {
     const QString label = block.GetLabel();
     if (!label.isEmpty() && HasClass(labels))
-        if (const int j = labels->FindLabel(0, label); j >= 0)
-            return Markup::Escape(CHtmlXmlGenerator::LabelElement(labels->LabelNames(0)[j], documentClass, labels));
+        if (const int j = labels->FindLabel(0, ClassLabelName::FromStore(label)); j >= 0)
+            return Markup::Escape(CHtmlXmlGenerator::LabelElement(labels->LabelName(0, j), documentClass, labels));
     return UndefinedSpelling(documentClass, labels);
 }
 
@@ -88,7 +88,7 @@ QString CHtmlXmlGenerator::LabelElement(const ClassLabelName& label, const std::
                                         const CClassLabelHierarchy* labels)
 {
     if (!HasClass(labels)) return label.Markup();
-    const QList<ClassLabelName> names = labels->LabelNames(0);
+    const QList<ClassLabelName>& names = labels->LabelNames(0);
     const qsizetype at = names.indexOf(label);
     if (at < 0) return label.Markup();
     return ClassLabelName::LabelElements(documentClass, names)[at];
@@ -101,22 +101,21 @@ QString CHtmlXmlGenerator::LabelElement(const QString& blockLabel) const
 
 bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels)
 {
-    return !label.isEmpty() && HasClass(labels) && labels->FindLabel(0, label) >= 0;
+    return !label.isEmpty() && HasClass(labels) && labels->FindLabel(0, ClassLabelName::FromStore(label)) >= 0;
 }
 
-QList<ClassLabelName> CHtmlXmlGenerator::GetLabelPath(const ClassLabelName& label,
-                                                      const CClassLabelHierarchy* labels)
+QList<ClassLabelName> CHtmlXmlGenerator::GetLabelPath(const ClassLabelName& label, const CClassLabelHierarchy* labels)
 {
     QList<ClassLabelName> path{label};
     if (!HasClass(labels)) return path;
-    QString current = label.Stored();
+    ClassLabelName current = label;
     // A parent chain that loops never reaches ROOT; it cannot be longer than the labels.
     for (int steps = 0; steps < labels->GetLabelCount(0); ++steps) {
         const int j = labels->FindLabel(0, current);
         if (j < 0) break;
-        const QString parent = labels->GetParentLabel(0, j);
+        const ClassLabelName& parent = labels->ParentLabelName(0, j);
         if (parent == CClassLabelHierarchy::kRoot) break;
-        path.prepend(ClassLabelName::FromStore(parent));
+        path.prepend(parent);
         current = parent;
     }
     return path;
@@ -140,9 +139,10 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
     xml += QStringLiteral("<?xml-stylesheet href=\"") +
            Markup::FileUrl(Paths::UserDocDir(m_userLogin) + u'/' + pageBase + QStringLiteral(".XSL")) +
            QStringLiteral("\" type=\"text/xsl\"?>\r\n");
-    xml += QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"") +
-           Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD")) +
-           QStringLiteral("\">\r\n");
+    xml +=
+        QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"") +
+        Markup::FileUrl(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD")) +
+        QStringLiteral("\">\r\n");
     xml += u'<' + root + QStringLiteral(">\r\n<logic-structure>");
 
     for (const CBlock& block : m_blocks) {
@@ -196,19 +196,18 @@ QString CHtmlXmlGenerator::DtdText(const ClassLabelName& documentClass, const CC
     // Every label by its element name, its parent too.
     QStringList names, parents;
     if (HasClass(labels)) {
-        const QStringList& stored = labels->GetLabels(0);
-        names = ClassLabelName::LabelElements(documentClass, labels->LabelNames(0));
-        for (const QString& parent : labels->GetParentLabels(0)) {
+        const QList<ClassLabelName>& stored = labels->LabelNames(0);
+        names = ClassLabelName::LabelElements(documentClass, stored);
+        for (const ClassLabelName& parent : labels->ParentLabelNames(0)) {
             const qsizetype at = stored.indexOf(parent);
-            parents.append(at < 0 ? parent : names[at]);
+            parents.append(at < 0 ? parent.Stored() : names[at]);
         }
     }
     const QString root = documentClass.ClassElement();
 
     QString dtd =
         QStringLiteral("<!-- standard DTD file for ") + documentClass.Stored() + QStringLiteral(" class -->\r\n");
-    dtd +=
-        QStringLiteral("<!ELEMENT ") + root + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
+    dtd += QStringLiteral("<!ELEMENT ") + root + QStringLiteral(" (logic-structure?, geometric-structure)>\r\n");
     if (names.isEmpty()) {
         // A class without labels has nothing to put in its logical structure.
         dtd += QStringLiteral("<!ELEMENT logic-structure     EMPTY>\r\n");
@@ -218,8 +217,7 @@ QString CHtmlXmlGenerator::DtdText(const ClassLabelName& documentClass, const CC
         for (qsizetype j = 0; j < names.size(); ++j) {
             if (parents[j] != groupParent) {
                 dtd.chop(1);
-                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + parents[j] +
-                       QStringLiteral("  (paragraph|");
+                dtd += QStringLiteral(")*>\r\n<!ELEMENT ") + parents[j] + QStringLiteral("  (paragraph|");
                 groupParent = parents[j];
             }
             dtd += names[j] + u'|';
@@ -231,8 +229,7 @@ QString CHtmlXmlGenerator::DtdText(const ClassLabelName& documentClass, const CC
     for (const QString& name : names) {
         if (parents.contains(name)) continue;
         dtd += QStringLiteral("<!ELEMENT\t") + name + QStringLiteral("  (paragraph)*>\r\n");
-        dtd += QStringLiteral("<!ATTLIST\t") + name +
-               QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
+        dtd += QStringLiteral("<!ATTLIST\t") + name + QStringLiteral("  ID\tNMTOKEN\t\t#IMPLIED>\r\n");
     }
     // A label with sub-labels may label blocks of its own too, several of them told apart
     // by their ID like the leaves.
@@ -284,7 +281,8 @@ QString CHtmlXmlGenerator::DtdText(const ClassLabelName& documentClass, const CC
                           "\r\n\t\t\tphysical-type\tNMTOKEN\t\t#REQUIRED"
                           "\r\n\t\t\tsubblockslist\tCDATA\t#IMPLIED"
                           "\r\n\t\t\tlabel\t") +
-           enumeration + QStringLiteral(" \"") + UndefinedSpelling(documentClass, labels) + QStringLiteral("\" >\r\n\r\n");
+           enumeration + QStringLiteral(" \"") + UndefinedSpelling(documentClass, labels) +
+           QStringLiteral("\" >\r\n\r\n");
     return dtd;
 }
 

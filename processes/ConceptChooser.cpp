@@ -9,7 +9,7 @@ namespace {
 
 const QString& Root()
 {
-    return CClassLabelHierarchy::kRoot;
+    return CClassLabelHierarchy::kRoot.Stored();
 }
 
 // Puts the name into `to` together with the ancestors `to` lacks, taking each parent from
@@ -79,14 +79,14 @@ void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy&
     switch (task->concepts) {
     case LearningTask::Concepts::ClassValues:
         for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-            m_offered.parents.append(hierarchy.GetSuperClass(i));
-            m_offered.names.append(hierarchy.GetClass(i));
+            m_offered.parents.append(hierarchy.SuperClassName(i).Stored());
+            m_offered.names.append(hierarchy.ClassName(i).Stored());
         }
         break;
     case LearningTask::Concepts::LabelsTrue:
-        if (const int i = hierarchy.FindClass(className); i >= 0) {
-            m_offered.parents = hierarchy.GetParentLabels(i);
-            m_offered.names = hierarchy.GetLabels(i);
+        if (const int i = hierarchy.FindClass(ClassLabelName::FromStore(className)); i >= 0) {
+            m_offered.parents = ClassLabelName::StoredOf(hierarchy.ParentLabelNames(i));
+            m_offered.names = ClassLabelName::StoredOf(hierarchy.LabelNames(i));
         }
         break;
     case LearningTask::Concepts::CorrectionOperations:

@@ -51,7 +51,8 @@ WriteResult ReadLines(const QString& path, QStringList& lines)
     return WriteResult::Ok();
 }
 
-WriteResult RewriteLines(const QString& path, const std::function<WriteResult(const QStringList& lines, QString& text)>& rewrite)
+WriteResult RewriteLines(const QString& path,
+                         const std::function<WriteResult(const QStringList& lines, QString& text)>& rewrite)
 {
     WriteResult result = WriteResult::Ok();
     try {
@@ -94,7 +95,7 @@ WriteResult ClassLabels(const QString& login, const ClassLabelName& className, Q
 {
     try {
         CClassLabelHierarchy hierarchy;
-        CUserManager::GetClassLabels(login, className.Stored(), hierarchy);
+        CUserManager::GetClassLabels(login, className, hierarchy);
         labels = hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
     } catch (const DbError& e) {
         return WriteResult::Failed(e.text());
@@ -107,7 +108,7 @@ WriteResult ClassChain(const QString& login, const ClassLabelName& className, QS
     try {
         CClassLabelHierarchy hierarchy;
         CUserManager::GetClasses(login, hierarchy);
-        const int i = hierarchy.FindClass(className.Stored());
+        const int i = hierarchy.FindClass(className);
         if (i < 0)
             return WriteResult::Failed(QStringLiteral("The document class \"%1\" is not a class of the user %2.")
                                            .arg(className.Stored(), login));

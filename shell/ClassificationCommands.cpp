@@ -106,29 +106,29 @@ void CClassificationCommands::Register(CCommandTable& table)
                    // A stored document is classified by its first page; without rules there is
                    // nothing to classify with.
                    return recognisable() && (!m_navigation.IsOpen() || m_navigation.GetCurrentPageIndex() == 0) &&
-                          HasRules(QString());
+                          HasRules(std::nullopt);
                }});
     table.SetGreyedReason(Cmd::Classify, [this, recognisable]() -> QString {
-        if (!recognisable() || HasRules(QString())) return {};
+        if (!recognisable() || HasRules(std::nullopt)) return {};
         return QStringLiteral("Classify needs classification rules, and %1 has none. ").arg(m_user.Login()) + kRulesHint;
     });
-    auto understandableClass = [this]() -> QString {
+    auto understandableClass = [this]() -> std::optional<ClassLabelName> {
         const CLayout* layout = m_page.Layout();
-        const QString documentClass = layout ? layout->GetDocumentClass() : QString();
-        return documentClass == QLatin1String("reject") ? QString() : documentClass;
+        const auto documentClass = ClassLabelName::FromStoreIfAny(layout ? layout->GetDocumentClass() : QString());
+        return documentClass && documentClass->Stored() == QLatin1String("reject") ? std::nullopt : documentClass;
     };
     table.Add({Cmd::Understand, "&Understand", Keys("Alt+U"), "Label the frame2 areas", [this] { OnUnderstand(); },
                [this, recognisable, understandableClass] {
-                   const QString documentClass = understandableClass();
-                   return recognisable() && !documentClass.isEmpty() && HasRules(documentClass);
+                   const std::optional<ClassLabelName> documentClass = understandableClass();
+                   return recognisable() && documentClass && HasRules(documentClass);
                }});
     table.SetGreyedReason(Cmd::Understand, [this, recognisable, understandableClass]() -> QString {
         if (!recognisable()) return {};
-        const QString documentClass = understandableClass();
-        if (documentClass.isEmpty())
+        const std::optional<ClassLabelName> documentClass = understandableClass();
+        if (!documentClass)
             return QStringLiteral("Understand labels the areas of a classified page: classify the page first.");
         return QStringLiteral("Understand needs understanding rules of the class %1, and there are none. ")
-                   .arg(documentClass) +
+                   .arg(documentClass->Stored()) +
                kRulesHint;
     });
     auto describable = [this] { return HasLayout(m_page) && !CommandRules::Correcting(m_events); };
@@ -160,12 +160,12 @@ void CClassificationCommands::Register(CCommandTable& table)
                true});
 }
 
-bool CClassificationCommands::HasRules(const QString& className) const
+bool CClassificationCommands::HasRules(const std::optional<ClassLabelName>& className) const
 {
     const QString login = m_user.Login();
     try {
-        return className.isEmpty() ? !CUtenteSet().GetClassifRules(login).isEmpty()
-                                   : !CClassesSet().GetUnderRules(login, className).isEmpty();
+        return className ? !CClassesSet().GetUnderRules(login, *className).isEmpty()
+                         : !CUtenteSet().GetClassifRules(login).isEmpty();
     } catch (const VeltraError&) {
         // A database that cannot be asked now: the command itself says what fails.
         return true;
@@ -224,7 +224,7 @@ bool CClassificationCommands::WriteUnderstandingRules(const ClassLabelName& clas
     }
     const QString ruleFile = Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, login, chain);
     QString rules;
-    if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className.Stored()); }, rules)) return false;
+    if (!ReadRules([&] { return CClassesSet().GetUnderRules(login, className); }, rules)) return false;
     if (rules.isEmpty()) {
         Stop((namedMessage ? ruleFile + QStringLiteral(" not found into Data Base!") : kNoUnderRules) +
              QStringLiteral("\n\n") + kRulesHint);

@@ -63,9 +63,9 @@ public:
     void SetRecognizer(Recognizer recognizer) { m_recognize = std::move(recognizer); }
 
 private:
-    // The user has classification rules (`className` empty), or understanding rules of the
-    // class; true when the database cannot be asked now.
-    bool HasRules(const QString& className) const;
+    // The user has classification rules (no class), or understanding rules of the class;
+    // true when the database cannot be asked now.
+    bool HasRules(const std::optional<ClassLabelName>& className) const;
     QWidget* DialogParent() const;
     // The object name of the page: the document name alone for a one-page count.
     QString ObjectName(int pageNumber, int pageCount) const;

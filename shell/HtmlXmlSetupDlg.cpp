@@ -28,7 +28,7 @@ const QString kCssFilter = QStringLiteral("Cascade Style Sheet files(*.css);;All
 QList<ClassLabelName> StoredClassLabels(const QString& login, const QString& documentClass)
 {
     CClassLabelHierarchy hierarchy;
-    CUserManager::GetClassLabels(login, documentClass, hierarchy);
+    CUserManager::GetClassLabels(login, ClassLabelName::FromStore(documentClass), hierarchy);
     return hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
 }
 
@@ -223,7 +223,7 @@ void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
         ShowMessage(error.text(), PromptIcon::Stop);
     }
     m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels,
-                                       ClassLabelName::FromStore(m_class->text())));
+                                    ClassLabelName::FromStore(m_class->text())));
 }
 
 void CHtmlXmlSetupDlg::accept()

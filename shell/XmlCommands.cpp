@@ -124,7 +124,7 @@ void CXmlCommands::OnGenerateXml()
     try {
         checked = CheckedClass(login);
         if (!checked) return;
-        CUserManager::GetClassLabels(login, checked->stored.Stored(), labels);
+        CUserManager::GetClassLabels(login, checked->stored, labels);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
@@ -135,10 +135,10 @@ void CXmlCommands::OnGenerateXml()
     const QString cssPath = CssPathFor(login, documentClass.Stored());
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
         try {
-            WriteWholeFile(cssPath, CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
-                                                labels.GetClassCount() > 0 ? labels.LabelNames(0)
-                                                                           : QList<ClassLabelName>(),
-                                                documentClass));
+            WriteWholeFile(cssPath,
+                           CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
+                                       labels.GetClassCount() > 0 ? labels.LabelNames(0) : QList<ClassLabelName>(),
+                                       documentClass));
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
         }

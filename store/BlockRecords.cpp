@@ -182,8 +182,8 @@ void CAssociazioneLabelSet::LoadBlockLabels(qint64 blockId, CBlock& block)
         ReadTexts(QStringLiteral("LABEL"), QStringLiteral("Label<>? AND Blocco=?"), {0, blockId});
     CLabelSet labels(Database());
     for (const QString& id : labelIds) {
-        const QString name = labels.GetLabelName(id.toLongLong());
-        if (!name.isEmpty()) block.AddLabel(name);
+        if (const std::optional<ClassLabelName> name = labels.GetLabelName(id.toLongLong()))
+            block.AddLabel(name->Stored());
     }
 }
 

@@ -13,8 +13,9 @@
 
 class CClassLabelHierarchy {
 public:
-    // The root of both trees: superclass of the top classes, parent of the top labels.
-    static inline const QString kRoot = QStringLiteral("ROOT");
+    // The root of both trees: superclass of the top classes, parent of the top labels. The
+    // stored rows spell it as a name, though no class or label may take it.
+    static inline const ClassLabelName kRoot = ClassLabelName::FromStore(QStringLiteral("ROOT"));
 
     CClassLabelHierarchy() = default;
     virtual ~CClassLabelHierarchy() = default;
@@ -22,33 +23,30 @@ public:
     // Indexes must lie in range; -1 means "not found" in the searches, which scan upward
     // from index 0.
     int GetClassCount() const { return static_cast<int>(m_entries.size()); }
-    QString GetSuperClass(int i) const { return m_entries[i].superclass; }
-    QString GetClass(int i) const { return m_entries[i].name; }
-    // The class's name as the value the rest of the program passes on.
-    ClassLabelName ClassName(int i) const { return ClassLabelName::FromStore(m_entries[i].name); }
+    const ClassLabelName& SuperClassName(int i) const { return m_entries[i].superclass; }
+    const ClassLabelName& ClassName(int i) const { return m_entries[i].name; }
     // The first class whose superclass is the name (the name's first direct subclass).
-    int FindSuperClass(const QString& name) const;
-    int FindClass(const QString& name) const;
+    int FindSuperClass(const ClassLabelName& name) const;
+    int FindClass(const ClassLabelName& name) const;
 
     int GetLabelCount(int i) const { return static_cast<int>(m_entries[i].labels.size()); }
-    QString GetParentLabel(int i, int j) const { return m_entries[i].parentLabels[j]; }
-    QString GetLabel(int i, int j) const { return m_entries[i].labels[j]; }
-    const QStringList& GetParentLabels(int i) const { return m_entries[i].parentLabels; }
-    const QStringList& GetLabels(int i) const { return m_entries[i].labels; }
-    QList<ClassLabelName> LabelNames(int i) const { return ClassLabelName::FromStore(m_entries[i].labels); }
+    const ClassLabelName& ParentLabelName(int i, int j) const { return m_entries[i].parentLabels[j]; }
+    const ClassLabelName& LabelName(int i, int j) const { return m_entries[i].labels[j]; }
+    const QList<ClassLabelName>& ParentLabelNames(int i) const { return m_entries[i].parentLabels; }
+    const QList<ClassLabelName>& LabelNames(int i) const { return m_entries[i].labels; }
     // The first label of class i whose parent is the name (the name's first child label).
-    int FindParentLabel(int i, const QString& name) const;
-    int FindLabel(int i, const QString& name) const;
+    int FindParentLabel(int i, const ClassLabelName& name) const;
+    int FindLabel(int i, const ClassLabelName& name) const;
 
     // Editing at a position. A class is inserted with the label lists given (empty by
     // default); removing a class removes its labels with it.
-    void InsertClass(int index, const QString& superclass, const QString& name, const QStringList& parentLabels = {},
-                     const QStringList& labels = {});
-    void AppendClass(const QString& superclass, const QString& name, const QStringList& parentLabels = {},
-                     const QStringList& labels = {});
+    void InsertClass(int index, const ClassLabelName& superclass, const ClassLabelName& name,
+                     const QList<ClassLabelName>& parentLabels = {}, const QList<ClassLabelName>& labels = {});
+    void AppendClass(const ClassLabelName& superclass, const ClassLabelName& name,
+                     const QList<ClassLabelName>& parentLabels = {}, const QList<ClassLabelName>& labels = {});
     void RemoveClass(int index);
-    void InsertLabel(int i, int j, const QString& parentLabel, const QString& label);
-    void AppendLabel(int i, const QString& parentLabel, const QString& label);
+    void InsertLabel(int i, int j, const ClassLabelName& parentLabel, const ClassLabelName& label);
+    void AppendLabel(int i, const ClassLabelName& parentLabel, const ClassLabelName& label);
     void RemoveLabel(int i, int j);
     // Drops every class's labels; the classes stay.
     void ReleaseLabelLists();
@@ -60,16 +58,17 @@ public:
     // order read. Without a connection the calling thread's own is used. Throws DbError.
     void LoadHierarchy(const QString& login, const QSqlDatabase& db = {});
 
-    // The chain of class names from the top class down to class i (class i last), or an
-    // empty list when the chain does not reach "ROOT" within the class count.
+    // The chain of class names from the top class down to class i (class i last), spelt as
+    // stored for the class folders, or an empty list when the chain does not reach "ROOT"
+    // within the class count.
     QStringList ClassPath(int i) const;
 
 private:
     struct Entry {
-        QString superclass;
-        QString name;
-        QStringList parentLabels;
-        QStringList labels;
+        ClassLabelName superclass;
+        ClassLabelName name;
+        QList<ClassLabelName> parentLabels;
+        QList<ClassLabelName> labels;
     };
     QList<Entry> m_entries;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 const QString kNull = QStringLiteral("NULL");
-const QString kRoot = QStringLiteral("ROOT");
+const ClassLabelName kRoot = ClassLabelName::FromStore(QStringLiteral("ROOT"));
 const QString kClassRow = QStringLiteral("Utente=? AND NomeClasse=?");
 const QString kLabelRow = QStringLiteral("IDLabel<>? AND Utente=? AND Classe=? AND NomeLabel=?");
 const QString kClassLabels = QStringLiteral("IDLabel<>? AND Utente=? AND Classe=? AND NomeLabel<>?");
@@ -17,20 +17,21 @@ CClassesSet::CClassesSet(const QSqlDatabase& db) : RecordSet(QStringLiteral("\"C
 {
 }
 
-void CClassesSet::AddClass(const QString& login, const QString& className)
+void CClassesSet::AddClass(const QString& login, const ClassLabelName& className)
 {
-    Insert({QStringLiteral("UTENTE"), QStringLiteral("NOMECLASSE")}, {login, className});
+    Insert({QStringLiteral("UTENTE"), QStringLiteral("NOMECLASSE")}, {login, className.Stored()});
 }
 
-QString CClassesSet::GetUnderRules(const QString& login, const QString& className)
+QString CClassesSet::GetUnderRules(const QString& login, const ClassLabelName& className)
 {
-    return ReadFirst(QLatin1String(LearningTask::Understanding().ruleColumn), kClassRow, {login, className}).toString();
+    return ReadFirst(QLatin1String(LearningTask::Understanding().ruleColumn), kClassRow, {login, className.Stored()})
+        .toString();
 }
 
-void CClassesSet::SetUnderRules(const QString& login, const QString& className, const QString& text)
+void CClassesSet::SetUnderRules(const QString& login, const ClassLabelName& className, const QString& text)
 {
     UpdateFirst(QLatin1String(LearningTask::Understanding().ruleColumn) + QStringLiteral(" = ?"), {text}, kClassRow,
-                {login, className});
+                {login, className.Stored()});
 }
 
 // ---- CGerarchiaClassiSet ----
@@ -40,24 +41,34 @@ CGerarchiaClassiSet::CGerarchiaClassiSet(const QSqlDatabase& db)
 {
 }
 
-void CGerarchiaClassiSet::AddClass(const QString& login, const QString& className, const QString& superclass)
+void CGerarchiaClassiSet::AddClass(const QString& login, const ClassLabelName& className,
+                                   const ClassLabelName& superclass)
 {
     Insert({QStringLiteral("UTENTESOTTOCLASSE"), QStringLiteral("NOMESOTTOCLASSE"), QStringLiteral("NOMESUPERCLASSE")},
-           {login, className, superclass});
+           {login, className.Stored(), superclass.Stored()});
 }
 
-void CGerarchiaClassiSet::DeleteClass(const QString& login, const QString& className)
+void CGerarchiaClassiSet::DeleteClass(const QString& login, const ClassLabelName& className)
 {
-    DeleteFirst(QStringLiteral("UtenteSottoClasse=? AND NomeSottoClasse=?"), {login, className});
+    DeleteFirst(QStringLiteral("UtenteSottoClasse=? AND NomeSottoClasse=?"), {login, className.Stored()});
 }
 
-void CGerarchiaClassiSet::ListClasses(QStringList& superclasses, QStringList& classes, const QString& login)
+void CGerarchiaClassiSet::ListClasses(QList<ClassLabelName>& superclasses, QList<ClassLabelName>& classes,
+                                      const QString& login)
 {
     QSqlQuery q = Read(QStringLiteral("NOMESUPERCLASSE, NOMESOTTOCLASSE"), kUserClasses, {login, kNull});
     while (q.next()) {
-        superclasses.append(q.value(0).toString());
-        classes.append(q.value(1).toString());
+        superclasses.append(ClassLabelName::FromStore(q.value(0).toString()));
+        classes.append(ClassLabelName::FromStore(q.value(1).toString()));
     }
+}
+
+QList<ClassLabelName> CGerarchiaClassiSet::ListClasses(const QString& login)
+{
+    QList<ClassLabelName> superclasses;
+    QList<ClassLabelName> classes;
+    ListClasses(superclasses, classes, login);
+    return classes;
 }
 
 void CGerarchiaClassiSet::RenameUser(const QString& oldLogin, const QString& newLogin)
@@ -73,40 +84,44 @@ CLabelSet::CLabelSet(const QSqlDatabase& db)
 {
 }
 
-qint64 CLabelSet::AddLabel(const QString& login, const QString& className, const QString& label)
+qint64 CLabelSet::AddLabel(const QString& login, const ClassLabelName& className, const ClassLabelName& label)
 {
     return Insert({QStringLiteral("UTENTE"), QStringLiteral("CLASSE"), QStringLiteral("NOMELABEL")},
-                  {login, className, label});
+                  {login, className.Stored(), label.Stored()});
 }
 
-qint64 CLabelSet::GetLabelId(const QString& login, const QString& className, const QString& label)
+qint64 CLabelSet::GetLabelId(const QString& login, const ClassLabelName& className, const ClassLabelName& label)
 {
-    return ReadFirst(QStringLiteral("IDLABEL"), kLabelRow, {0, login, className, label}, -1).toLongLong();
+    return ReadFirst(QStringLiteral("IDLABEL"), kLabelRow, {0, login, className.Stored(), label.Stored()}, -1)
+        .toLongLong();
 }
 
-QString CLabelSet::GetLabelName(qint64 labelId)
+std::optional<ClassLabelName> CLabelSet::GetLabelName(qint64 labelId)
 {
-    return ReadFirst(QStringLiteral("NOMELABEL"), QStringLiteral("IDLabel=?"), {labelId}).toString();
+    return ClassLabelName::FromStoreIfAny(
+        ReadFirst(QStringLiteral("NOMELABEL"), QStringLiteral("IDLabel=?"), {labelId}).toString());
 }
 
-QStringList CLabelSet::GetLabelNames(const QString& login, const QString& className)
+QList<ClassLabelName> CLabelSet::GetLabelNames(const QString& login, const ClassLabelName& className)
 {
-    return ReadTexts(QStringLiteral("NOMELABEL"), kClassLabels, {0, login, className, kNull});
+    return ClassLabelName::FromStore(
+        ReadTexts(QStringLiteral("NOMELABEL"), kClassLabels, {0, login, className.Stored(), kNull}));
 }
 
-void CLabelSet::DeleteLabel(const QString& login, const QString& label, const QString& className)
+void CLabelSet::DeleteLabel(const QString& login, const ClassLabelName& label, const ClassLabelName& className)
 {
     Db::Transaction transaction(Database());
-    DeleteFirst(kLabelRow, {0, login, className, label});
+    DeleteFirst(kLabelRow, {0, login, className.Stored(), label.Stored()});
     // When only the class's "ROOT" row remains it has nothing left to root. A lone row of
     // another name is a label nobody asked to delete, so it stays.
-    if (Count(kClassLabels, {0, login, className, kNull}) == 1) DeleteFirst(kLabelRow, {0, login, className, kRoot});
+    if (Count(kClassLabels, {0, login, className.Stored(), kNull}) == 1)
+        DeleteFirst(kLabelRow, {0, login, className.Stored(), kRoot.Stored()});
     transaction.Commit();
 }
 
-void CLabelSet::DeleteClassLabels(const QString& login, const QString& className)
+void CLabelSet::DeleteClassLabels(const QString& login, const ClassLabelName& className)
 {
-    DeleteEach(kClassLabels, {0, login, className, kNull});
+    DeleteEach(kClassLabels, {0, login, className.Stored(), kNull});
 }
 
 void CLabelSet::RenameUser(const QString& oldLogin, const QString& newLogin)
@@ -135,8 +150,8 @@ CGerarchiaLabelJoinSet::CGerarchiaLabelJoinSet(const QSqlDatabase& db)
 {
 }
 
-void CGerarchiaLabelJoinSet::ListLabels(const QString& login, const QString& className, QStringList& parents,
-                                        QStringList& labels)
+void CGerarchiaLabelJoinSet::ListLabels(const QString& login, const ClassLabelName& className,
+                                        QList<ClassLabelName>& parents, QList<ClassLabelName>& labels)
 {
     const QString select = QStringLiteral("SELECT \"ComponenteLogica\".NOMELABEL, I1.NOMELABEL ") +
                            QStringLiteral("FROM \"ComponenteLogica\",\"GerarchiaComponenti\",\"ComponenteLogica\" I1");
@@ -144,15 +159,15 @@ void CGerarchiaLabelJoinSet::ListLabels(const QString& login, const QString& cla
         QStringLiteral(" \"ComponenteLogica\".IDLABEL = \"GerarchiaComponenti\".IDLABELFIGLIA AND ") +
         QStringLiteral(" I1.IDLABEL=\"GerarchiaComponenti\".IDLABELPADRE AND ") +
         QStringLiteral(" \"ComponenteLogica\".UTENTE=? AND \"ComponenteLogica\".CLASSE=?");
-    QSqlQuery q = JoinRead(select, filter, {login, className}, OrderKey());
+    QSqlQuery q = JoinRead(select, filter, {login, className.Stored()}, OrderKey());
     while (q.next()) {
-        labels.append(q.value(0).toString());
-        parents.append(q.value(1).toString());
+        labels.append(ClassLabelName::FromStore(q.value(0).toString()));
+        parents.append(ClassLabelName::FromStore(q.value(1).toString()));
     }
     OrderLabels(parents, labels);
 }
 
-void CGerarchiaLabelJoinSet::OrderLabels(QStringList& parents, QStringList& labels)
+void CGerarchiaLabelJoinSet::OrderLabels(QList<ClassLabelName>& parents, QList<ClassLabelName>& labels)
 {
     const qsizetype n = labels.size();
     const auto swap = [&](qsizetype a, qsizetype b) {
@@ -170,7 +185,7 @@ void CGerarchiaLabelJoinSet::OrderLabels(QStringList& parents, QStringList& labe
     // visited, so labels without a placed parent stay behind the placed ones.
     qsizetype j = i + 1;
     for (qsizetype c = 0; j < n && c < j; ++c) {
-        const QString parent = labels[c];
+        const ClassLabelName parent = labels[c];
         for (qsizetype k = j; k < n; ++k) {
             if (parents[k] == parent) {
                 swap(j, k);

@@ -124,10 +124,7 @@ QSqlDatabase CImportLayout::Database() const
 
 std::optional<ClassLabelName> CImportLayout::UserClass(const QString& login, const ClassLabelName& className)
 {
-    QStringList superclasses;
-    QStringList classes;
-    CGerarchiaClassiSet(Database()).ListClasses(superclasses, classes, login);
-    return className.FoundIn(ClassLabelName::FromStore(classes));
+    return className.FoundIn(CGerarchiaClassiSet(Database()).ListClasses(login));
 }
 
 void CImportLayout::RemoveDocumentPages(const QString& document)

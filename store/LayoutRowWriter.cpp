@@ -66,7 +66,8 @@ qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
 {
     const auto found = m_labelIds.constFind(label);
     if (found != m_labelIds.constEnd()) return *found;
-    qint64 id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), layout.GetDocumentClass(), label);
+    qint64 id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), ClassLabelName::FromStore(layout.GetDocumentClass()),
+                                           ClassLabelName::FromStore(label));
     if (id != -1) {
         m_labelIds.insert(label, id);
         return id;
@@ -75,16 +76,13 @@ qint64 CLayoutRowWriter::LabelId(const CLayout& layout, const QString& label)
         // A layout may spell its class or labels in another case than the store (an imported
         // one, or one saved before the class was renamed): the same name is the same class.
         m_classLooked = true;
-        QStringList superclasses, classes;
-        CGerarchiaClassiSet(m_db).ListClasses(superclasses, classes, layout.GetUserName());
-        m_storedClass = ClassLabelName::FromStore(layout.GetDocumentClass()).FoundIn(ClassLabelName::FromStore(classes));
-        if (m_storedClass)
-            m_storedLabels = ClassLabelName::FromStore(
-                CLabelSet(m_db).GetLabelNames(layout.GetUserName(), m_storedClass->Stored()));
+        m_storedClass = ClassLabelName::FromStore(layout.GetDocumentClass())
+                            .FoundIn(CGerarchiaClassiSet(m_db).ListClasses(layout.GetUserName()));
+        if (m_storedClass) m_storedLabels = CLabelSet(m_db).GetLabelNames(layout.GetUserName(), *m_storedClass);
     }
     if (m_storedClass)
         if (const auto storedLabel = ClassLabelName::FromStore(label).FoundIn(m_storedLabels))
-            id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), m_storedClass->Stored(), storedLabel->Stored());
+            id = CLabelSet(m_db).GetLabelId(layout.GetUserName(), *m_storedClass, *storedLabel);
     m_labelIds.insert(label, id);
     return id;
 }

@@ -182,14 +182,14 @@ void CUserManager::SaveClassesAndLabels(const CClassLabelHierarchy& edited, cons
     stored.LoadHierarchy(login, classTree.Database());
 
     for (int i = 0; i < edited.GetClassCount(); ++i) {
-        const QString name = edited.GetClass(i);
+        const ClassLabelName& name = edited.ClassName(i);
         if (stored.FindClass(name) >= 0) continue;
         classes.AddClass(login, name);
-        classTree.AddClass(login, name, edited.GetSuperClass(i));
-        stored.InsertClass(std::min(i, stored.GetClassCount()), edited.GetSuperClass(i), name);
+        classTree.AddClass(login, name, edited.SuperClassName(i));
+        stored.InsertClass(std::min(i, stored.GetClassCount()), edited.SuperClassName(i), name);
     }
     for (int i = 0; i < stored.GetClassCount();) {
-        const QString name = stored.GetClass(i);
+        const ClassLabelName name = stored.ClassName(i);
         if (edited.FindClass(name) >= 0) {
             ++i;
             continue;
@@ -200,12 +200,12 @@ void CUserManager::SaveClassesAndLabels(const CClassLabelHierarchy& edited, cons
     }
 
     for (int i = 0; i < edited.GetClassCount(); ++i) {
-        const QString name = edited.GetClass(i);
+        const ClassLabelName& name = edited.ClassName(i);
         const int s = stored.FindClass(name);
         for (int j = 0; j < edited.GetLabelCount(i); ++j) {
-            const QString label = edited.GetLabel(i, j);
+            const ClassLabelName& label = edited.LabelName(i, j);
             if (stored.FindLabel(s, label) >= 0) continue;
-            const QString parent = edited.GetParentLabel(i, j);
+            const ClassLabelName& parent = edited.ParentLabelName(i, j);
             const qint64 labelId = labels.AddLabel(login, name, label);
             qint64 parentId = labels.GetLabelId(login, name, parent);
             if (parentId < 0) parentId = labels.AddLabel(login, name, parent);
@@ -213,7 +213,7 @@ void CUserManager::SaveClassesAndLabels(const CClassLabelHierarchy& edited, cons
             stored.InsertLabel(s, std::min(j, stored.GetLabelCount(s)), parent, label);
         }
         for (int j = 0; j < stored.GetLabelCount(s);) {
-            const QString label = stored.GetLabel(s, j);
+            const ClassLabelName label = stored.LabelName(s, j);
             if (edited.FindLabel(i, label) >= 0) {
                 ++j;
                 continue;
@@ -245,16 +245,18 @@ void CUserManager::GetClasses(const QString& login, CClassLabelHierarchy& hierar
     CClassLabelHierarchy loaded;
     loaded.LoadHierarchy(login);
     for (int i = loaded.GetClassCount() - 1; i >= 0; --i)
-        hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i));
+        hierarchy.AppendClass(loaded.SuperClassName(i), loaded.ClassName(i));
 }
 
-void CUserManager::GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy)
+void CUserManager::GetClassLabels(const QString& login, const ClassLabelName& className,
+                                  CClassLabelHierarchy& hierarchy)
 {
     CClassLabelHierarchy loaded;
     loaded.LoadHierarchy(login);
     const int i = loaded.FindClass(className);
     if (i < 0) return;
-    hierarchy.AppendClass(loaded.GetSuperClass(i), loaded.GetClass(i), loaded.GetParentLabels(i), loaded.GetLabels(i));
+    hierarchy.AppendClass(loaded.SuperClassName(i), loaded.ClassName(i), loaded.ParentLabelNames(i),
+                          loaded.LabelNames(i));
 }
 
 QString CUserManager::RootLogin()

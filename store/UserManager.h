@@ -18,6 +18,7 @@
 #include <memory>
 
 class CClassLabelHierarchy;
+class ClassLabelName;
 
 class CUserManager {
 public:
@@ -69,7 +70,7 @@ public:
     // and need no manager object; they throw DbError.
     static void GetClasses(const QString& login, CClassLabelHierarchy& hierarchy);
     // The named class with its superclass and labels; nothing when the user has no such class.
-    static void GetClassLabels(const QString& login, const QString& className, CClassLabelHierarchy& hierarchy);
+    static void GetClassLabels(const QString& login, const ClassLabelName& className, CClassLabelHierarchy& hierarchy);
 
     // ---- Building blocks of the commands (each reports its own failure) ----
     // The root login setting ("root" when unset); the root user is the one with this login,

@@ -99,7 +99,7 @@ QString CUtenteSet::GetCorrectGlobalRules(const QString& login)
 
 QString StoredRules(const LearningTask& task, const QString& login, const QString& className, const QSqlDatabase& db)
 {
-    if (task.perClass) return CClassesSet(db).GetUnderRules(login, className);
+    if (task.perClass) return CClassesSet(db).GetUnderRules(login, ClassLabelName::FromStore(className));
     return CUtenteSet(db).GetRules(task, login);
 }
 
@@ -107,7 +107,7 @@ void StoreRules(const LearningTask& task, const QString& login, const QString& c
                 const QSqlDatabase& db)
 {
     if (task.perClass) {
-        CClassesSet(db).SetUnderRules(login, className, text);
+        CClassesSet(db).SetUnderRules(login, ClassLabelName::FromStore(className), text);
     } else {
         CUtenteSet(db).SetRules(task, login, text);
     }

@@ -115,7 +115,7 @@ QString FilesMessage(bool training)
 // The chain of the class in the user's hierarchy; empty when the user has no such class.
 QStringList ClassChainOf(const CClassLabelHierarchy& hierarchy, const QString& className)
 {
-    const int i = hierarchy.FindClass(className);
+    const int i = hierarchy.FindClass(ClassLabelName::FromStore(className));
     return i < 0 ? QStringList() : hierarchy.ClassPath(i);
 }
 
@@ -204,7 +204,7 @@ void FillConceptTree(QTreeWidget& tree, const QStringList& parents, const QStrin
                      const std::function<QString(const QString&)>& shown)
 {
     tree.clear();
-    auto* root = new QTreeWidgetItem(&tree, QStringList(CClassLabelHierarchy::kRoot));
+    auto* root = new QTreeWidgetItem(&tree, QStringList(CClassLabelHierarchy::kRoot.Stored()));
     std::vector<QTreeWidgetItem*> items(static_cast<size_t>(names.size()), nullptr);
     for (const ClassTree::Placement& placement : ClassTree::Place(names, parents)) {
         const QString& name = names[placement.entry];
@@ -350,8 +350,8 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
     }
     QStringList parents, names;
     for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
-        parents.append(m_hierarchy.GetSuperClass(i));
-        names.append(m_hierarchy.GetClass(i));
+        parents.append(m_hierarchy.SuperClassName(i).Stored());
+        names.append(m_hierarchy.ClassName(i).Stored());
     }
     // Shown again, every branch is open and the class chosen before is selected.
     const bool again = !m_documentClass.isEmpty();
@@ -364,7 +364,7 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
 void CSpecifyDocumentClassDlg::OnNext()
 {
     const QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item || item->text(0) == CClassLabelHierarchy::kRoot) {
+    if (!item || item->text(0) == CClassLabelHierarchy::kRoot.Stored()) {
         ShowMessage(QStringLiteral("ERROR: You must specify a Document Class"), PromptIcon::Stop);
         return;
     }
@@ -575,8 +575,7 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget
     m_next->setFocus();
 }
 
-CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const LearningTask* task,
-                                                const QString& className)
+CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const LearningTask* task, const QString& className)
 {
     CClassLabelHierarchy hierarchy;
     if (task && task->perPage) {

@@ -119,9 +119,12 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
     if (!block.documentClass.isEmpty()) {
         try {
             CClassLabelHierarchy hierarchy;
-            CUserManager::GetClassLabels(block.user, block.documentClass, hierarchy);
-            const int i = hierarchy.FindClass(block.documentClass);
-            if (i >= 0) FillClassTree(m_tree, hierarchy.GetLabels(i), hierarchy.GetParentLabels(i));
+            const ClassLabelName documentClass = ClassLabelName::FromStore(block.documentClass);
+            CUserManager::GetClassLabels(block.user, documentClass, hierarchy);
+            const int i = hierarchy.FindClass(documentClass);
+            if (i >= 0)
+                FillClassTree(m_tree, ClassLabelName::StoredOf(hierarchy.LabelNames(i)),
+                              ClassLabelName::StoredOf(hierarchy.ParentLabelNames(i)));
         } catch (const VeltraError& error) {
             ShowMessage(error.text(), PromptIcon::Stop);
         }
@@ -130,7 +133,7 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
     ShowLabels();
     // Empty panes say why.
     m_labelHint->setText(!block.frame2 ? QStringLiteral("Labels belong to the frame2 areas: show the frame2 level and "
-                                                         "double-click an area to see or give its labels.")
+                                                        "double-click an area to see or give its labels.")
                          : block.documentClass.isEmpty()
                              ? QStringLiteral("The labels offered are those of the page's class: classify the page "
                                               "first.")

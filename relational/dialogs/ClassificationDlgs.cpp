@@ -57,8 +57,8 @@ template <typename Reader> void ReadClasses(Reader reader, QStringList& names, Q
         CClassLabelHierarchy hierarchy;
         reader(hierarchy);
         for (int i = 0; i < hierarchy.GetClassCount(); ++i) {
-            names.append(hierarchy.GetClass(i));
-            parents.append(hierarchy.GetSuperClass(i));
+            names.append(hierarchy.ClassName(i).Stored());
+            parents.append(hierarchy.SuperClassName(i).Stored());
         }
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kMaxLogin = 20;
-const QString& kRoot = CClassLabelHierarchy::kRoot;
+const ClassLabelName& kRoot = CClassLabelHierarchy::kRoot;
 
 void Refuse(const QString& text)
 {
@@ -46,15 +46,16 @@ QTreeWidget* Tree(const char* id, QWidget* parent)
 
 // A "ROOT" item, then every entry below the item of its parent, fully expanded. An entry
 // whose parent has no item yet (no chain to "ROOT") hangs from "ROOT" so it can be seen.
-void FillTree(QTreeWidget* tree, const QStringList& parents, const QStringList& names)
+void FillTree(QTreeWidget* tree, const QList<ClassLabelName>& parents, const QList<ClassLabelName>& names)
 {
     tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList{kRoot});
+    auto* root = new QTreeWidgetItem(tree, QStringList{kRoot.Stored()});
     QHash<QString, QTreeWidgetItem*> items;
     for (qsizetype j = 0; j < names.size(); ++j) {
-        QTreeWidgetItem* parent = parents[j] == kRoot ? root : items.value(parents[j], root);
-        auto* item = new QTreeWidgetItem(parent, QStringList{names[j]});
-        if (!items.contains(names[j])) items.insert(names[j], item);
+        const QString& name = names[j].Stored();
+        QTreeWidgetItem* parent = parents[j] == kRoot ? root : items.value(parents[j].Stored(), root);
+        auto* item = new QTreeWidgetItem(parent, QStringList{name});
+        if (!items.contains(name)) items.insert(name, item);
     }
     tree->expandAll();
 }
@@ -182,11 +183,11 @@ void CClassesAndLabelsDlg::showEvent(QShowEvent* event)
 
 void CClassesAndLabelsDlg::FillClassTree()
 {
-    QStringList superclasses;
-    QStringList classes;
+    QList<ClassLabelName> superclasses;
+    QList<ClassLabelName> classes;
     for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
-        superclasses.append(m_hierarchy.GetSuperClass(i));
-        classes.append(m_hierarchy.GetClass(i));
+        superclasses.append(m_hierarchy.SuperClassName(i));
+        classes.append(m_hierarchy.ClassName(i));
     }
     const QSignalBlocker blocker(m_classTree);
     FillTree(m_classTree, superclasses, classes);
@@ -194,7 +195,7 @@ void CClassesAndLabelsDlg::FillClassTree()
 
 void CClassesAndLabelsDlg::FillLabelTree(int classIndex)
 {
-    FillTree(m_labelTree, m_hierarchy.GetParentLabels(classIndex), m_hierarchy.GetLabels(classIndex));
+    FillTree(m_labelTree, m_hierarchy.ParentLabelNames(classIndex), m_hierarchy.LabelNames(classIndex));
 }
 
 void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
@@ -206,7 +207,7 @@ void CClassesAndLabelsDlg::SetLabelButtons(bool enabled)
 int CClassesAndLabelsDlg::SelectedClass() const
 {
     const QTreeWidgetItem* item = m_classTree->currentItem();
-    return item ? m_hierarchy.FindClass(item->text(0)) : -1;
+    return item ? m_hierarchy.FindClass(ClassLabelName::FromStore(item->text(0))) : -1;
 }
 
 void CClassesAndLabelsDlg::OnClassSelectionChanged()
@@ -215,7 +216,7 @@ void CClassesAndLabelsDlg::OnClassSelectionChanged()
     const QTreeWidgetItem* item = m_classTree->currentItem();
     if (!item) return;
     const int i = SelectedClass();
-    if (item->text(0) == kRoot || i < 0) {
+    if (item->text(0) == kRoot.Stored() || i < 0) {
         SetLabelButtons(false);
         return;
     }
@@ -241,11 +242,12 @@ void CClassesAndLabelsDlg::OnAddClass()
 {
     // A class added with no superclass selected has none: it stands under ROOT.
     const QTreeWidgetItem* item = m_classTree->currentItem();
-    const QString superclass = item ? item->text(0) : kRoot;
+    const ClassLabelName superclass = item ? ClassLabelName::FromStore(item->text(0)) : kRoot;
     const std::optional<QString> name = AskClassName();
     if (!name) return;
     const std::optional<ClassLabelName> typed = ClassLabelName::From(*name);
-    if (m_hierarchy.FindClass(*name) >= 0 || m_hierarchy.FindSuperClass(*name) >= 0) {
+    const ClassLabelName asTyped = ClassLabelName::FromStore(*name);
+    if (m_hierarchy.FindClass(asTyped) >= 0 || m_hierarchy.FindSuperClass(asTyped) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
     } else if (!typed) {
         Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
@@ -254,7 +256,7 @@ void CClassesAndLabelsDlg::OnAddClass()
         Refuse(clash);
     } else {
         const int first = m_hierarchy.FindSuperClass(superclass);
-        m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, *name);
+        m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, *typed);
         FillClassTree();
     }
     m_labelTree->clear();
@@ -264,14 +266,14 @@ void CClassesAndLabelsDlg::OnRemoveClass()
 {
     const QTreeWidgetItem* item = m_classTree->currentItem();
     const int selected = SelectedClass();
-    if (!item || item->text(0) == kRoot || selected < 0) {
+    if (!item || item->text(0) == kRoot.Stored() || selected < 0) {
         Refuse(QStringLiteral("No class has been selected to delete"));
         return;
     }
     m_hierarchy.RemoveClass(selected);
     // Every class stands after its superclass, so one pass takes every descendant.
     for (int i = 0; i < m_hierarchy.GetClassCount();) {
-        const QString superclass = m_hierarchy.GetSuperClass(i);
+        const ClassLabelName& superclass = m_hierarchy.SuperClassName(i);
         if (superclass != kRoot && m_hierarchy.FindClass(superclass) < 0)
             m_hierarchy.RemoveClass(i);
         else
@@ -289,10 +291,11 @@ void CClassesAndLabelsDlg::OnAddLabel()
         Refuse(QStringLiteral("Select SuperLabel.\n If new label has not SuperLabel, the select ROOT"));
         return;
     }
-    const QString parent = item->text(0);
+    const ClassLabelName parent = ClassLabelName::FromStore(item->text(0));
     const std::optional<QString> name = AskLabelName();
     if (!name) return;
-    if (m_hierarchy.FindParentLabel(c, *name) >= 0 || m_hierarchy.FindLabel(c, *name) >= 0) {
+    const ClassLabelName asTyped = ClassLabelName::FromStore(*name);
+    if (m_hierarchy.FindParentLabel(c, asTyped) >= 0 || m_hierarchy.FindLabel(c, asTyped) >= 0) {
         Refuse(QStringLiteral("The introduced label alredy exists"));
         return;
     }
@@ -308,7 +311,7 @@ void CClassesAndLabelsDlg::OnAddLabel()
         return;
     }
     const int first = m_hierarchy.FindParentLabel(c, parent);
-    m_hierarchy.InsertLabel(c, first < 0 ? m_hierarchy.GetLabelCount(c) : first, parent, *name);
+    m_hierarchy.InsertLabel(c, first < 0 ? m_hierarchy.GetLabelCount(c) : first, parent, *typed);
     FillLabelTree(c);
     SetLabelButtons(true);
 }
@@ -317,14 +320,14 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 {
     const QTreeWidgetItem* item = m_labelTree->currentItem();
     const int c = SelectedClass();
-    const int selected = item && c >= 0 ? m_hierarchy.FindLabel(c, item->text(0)) : -1;
-    if (!item || item->text(0) == kRoot || selected < 0) {
+    const int selected = item && c >= 0 ? m_hierarchy.FindLabel(c, ClassLabelName::FromStore(item->text(0))) : -1;
+    if (!item || item->text(0) == kRoot.Stored() || selected < 0) {
         Refuse(QStringLiteral("No label has been selected to delete"));
         return;
     }
     m_hierarchy.RemoveLabel(c, selected);
     for (int j = 0; j < m_hierarchy.GetLabelCount(c);) {
-        const QString parent = m_hierarchy.GetParentLabel(c, j);
+        const ClassLabelName& parent = m_hierarchy.ParentLabelName(c, j);
         if (parent != kRoot && m_hierarchy.FindLabel(c, parent) < 0)
             m_hierarchy.RemoveLabel(c, j);
         else
@@ -336,9 +339,10 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 void CClassesAndLabelsDlg::accept()
 {
     for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
-        if (m_hierarchy.FindLabel(i, QStringLiteral("undefined")) < 0 &&
-            m_hierarchy.FindLabel(i, QStringLiteral("Undefined")) < 0)
-            m_hierarchy.InsertLabel(i, 0, kRoot, QStringLiteral("undefined"));
+        const ClassLabelName undefined = ClassLabelName::FromStore(QStringLiteral("undefined"));
+        if (m_hierarchy.FindLabel(i, undefined) < 0 &&
+            m_hierarchy.FindLabel(i, ClassLabelName::FromStore(QStringLiteral("Undefined"))) < 0)
+            m_hierarchy.InsertLabel(i, 0, kRoot, undefined);
     }
     QDialog::accept();
 }

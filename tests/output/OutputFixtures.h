@@ -5,6 +5,7 @@
 #include "layout/Layout.h"
 #include "output/HtmlXmlGenerator.h"
 #include "store/ClassLabelHierarchy.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ inline CClassLabelHierarchy ClassWithLabels(const QString& name, const QList<QPa
         parents << parent;
         names << label;
     }
-    hierarchy.AppendClass(CClassLabelHierarchy::kRoot, name, parents, names);
+    hierarchy.AppendClass(CClassLabelHierarchy::kRoot, StoredName(name), StoredNames(parents), StoredNames(names));
     return hierarchy;
 }
 

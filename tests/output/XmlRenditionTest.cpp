@@ -3,9 +3,9 @@
 #include "output/HtmlXmlGenerator.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
-#include "tests/common/StoredNames.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -76,7 +76,8 @@ protected:
 
 TEST_F(XmlRendition, PageXmlDtdAndStylesheetMatchTheirGoldenFiles)
 {
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
               1);
     const QString user = Paths::UserDir(kLogin);
     EXPECT_EQ(ReadBytes(Doc("scan.XML")), Golden("invoice-page.XML", user));
@@ -87,7 +88,8 @@ TEST_F(XmlRendition, PageXmlDtdAndStylesheetMatchTheirGoldenFiles)
 
 TEST_F(XmlRendition, ThePageIsValidAgainstItsDtdAndTheStylesheetRendersItsTexts)
 {
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
 
@@ -129,7 +131,8 @@ TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)
 TEST_F(XmlRendition, TypographicQuotesOfTheOcrTextReachThePageAndItsRendering)
 {
     layout.GetBlock(4, 0)->SetText(QString::fromUtf8("\u201cWe didn\u2019t\u201d"));
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
               1);
     EXPECT_TRUE(ReadBytes(Doc("scan.XML")).contains("&#8220;We didn&#8217;t&#8221;"));
     ExpectValidXml(Doc("scan.XML"));
@@ -145,7 +148,8 @@ TEST_F(XmlRendition, ElementChainsCarryTheBlockNumberOnlyForLabelsUsedTwice)
 {
     CHtmlXmlGenerator::ImageInfoLookup none = [](const QString&, CPageImageInfo&) { return false; };
     generator.SetImageInfoLookup(none);
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
               1);
     const QByteArray xml = ReadBytes(Doc("scan.XML"));
     EXPECT_TRUE(xml.contains("<head>\r\n<sub-title>\r\n<paragraph>Sub\r\n</paragraph></sub-title>\r\n</head>\r\n"));
@@ -165,7 +169,8 @@ TEST(XmlDtd, LabelEnumerationEndsWithUndefinedUnlessTheClassHasIt)
     const CClassLabelHierarchy own =
         ClassWithLabels("letter", {{"ROOT", "title"}, {"ROOT", "body"}, {"ROOT", "Undefined"}});
     // The default is one of the enumerated values, as a valid DTD needs.
-    EXPECT_TRUE(CHtmlXmlGenerator::DtdText(StoredName("letter"), &own).contains("label\t(title|body|Undefined) \"Undefined\" >"));
+    EXPECT_TRUE(CHtmlXmlGenerator::DtdText(StoredName("letter"), &own)
+                    .contains("label\t(title|body|Undefined) \"Undefined\" >"));
 
     // A class without labels still declares a logical structure the page can have.
     const CClassLabelHierarchy bare = ClassWithLabels("memo", {});
@@ -195,7 +200,9 @@ TEST_F(XmlRendition, ALabelWithSubLabelsMayLabelSeveralAreasAndStayValid)
     Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "head", "one");
     Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "head", "two");
     Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "sub", "three");
-    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &nested), 1);
+    ASSERT_EQ(
+        generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &nested),
+        1);
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("<head ID=\"id1\"><paragraph>two"));
     ExpectValidXml(Doc("memo.XML"));
 }
@@ -214,7 +221,8 @@ TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
     Add(page, 4, Rect(0, 0, 90, 20), kBlockText, "title", QString::fromLatin1("Annual\freport\x01"));
     Add(page, 4, Rect(0, 30, 90, 50), kBlockText, "total", QString::fromLatin1("T1\x1b\tnet\r\nT2"));
     Add(page, 4, Rect(0, 60, 90, 90), kBlockText, "stamp", QString::fromLatin1("Paid\x0b"));
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"),
+                                     &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
     const QByteArray xml = ReadBytes(Doc("scan.XML"));
@@ -231,7 +239,9 @@ TEST_F(XmlRendition, ControlCodesEmptyLevelsAndForeignLabelsStayValid)
 
     // A class whose own "Undefined" stands for blocks without a label of the class.
     const CClassLabelHierarchy own = ClassWithLabels("memo", {{"ROOT", "title"}, {"ROOT", "Undefined"}});
-    ASSERT_EQ(generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &own), 1);
+    ASSERT_EQ(
+        generator.GeneratePage("memo", 1, &page, nullptr, Doc("memo.tif"), "NULL", "NULL", StoredName("memo"), &own),
+        1);
     ExpectValidXml(Doc("memo.XML"));
     EXPECT_TRUE(ReadBytes(Doc("memo.XML")).contains("label=\"Undefined\""));
 }
@@ -247,7 +257,8 @@ TEST_F(XmlRendition, CharactersXmlCannotCarryLeaveThePageAndItsStylesheetWellFor
     settings.embeddedStyleSheet = 1;
     generator.SetSettings(settings);
     generator.SetCssText("TD.title {font-size: 10pt;} /* " + hostile + " */");
-    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName("invoice"), &labels),
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
               1);
     ExpectValidXml(Doc("scan.XML"));
     const ToolRun xsl = RunTool("xmllint", {"--noout", Doc("scan.XSL")});
@@ -290,9 +301,10 @@ TEST_F(XmlRendition, LabelsNamedLikeThePagesElementsTheirClassOrEachOtherKeepThe
             Add(page, 4, Rect(10, 20 + 20 * int(i), 90, 30 + 20 * int(i)), kBlockText, set.labels[i].second,
                 texts.last());
         }
-        const std::string what = (set.className + ": " + hostile.GetLabels(0).join(' ')).toStdString();
-        ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL", StoredName(set.className),
-                                         &hostile),
+        const std::string what =
+            (set.className + ": " + ClassLabelName::StoredOf(hostile.LabelNames(0)).join(' ')).toStdString();
+        ASSERT_EQ(generator.GeneratePage("scan", 1, &page, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                         StoredName(set.className), &hostile),
                   1)
             << what;
         SCOPED_TRACE(what);

@@ -1,10 +1,11 @@
+#include "platform/PromptService.h"
 #include "platform/TextFile.h"
 #include "processes/ConceptChooser.h"
 #include "processes/TrainingFileRewrite.h"
 #include "processes/dialogs/WizardPages.h"
-#include "platform/PromptService.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelHierarchy.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -19,9 +20,10 @@ namespace {
 CClassLabelHierarchy Classes()
 {
     CClassLabelHierarchy h;
-    h.AppendClass("ROOT", "A");
-    h.AppendClass("ROOT", "C", {"ROOT", "ROOT", "Title"}, {"Title", "Date", "Subtitle"});
-    h.AppendClass("A", "B");
+    h.AppendClass(StoredName("ROOT"), StoredName("A"));
+    h.AppendClass(StoredName("ROOT"), StoredName("C"), StoredNames({"ROOT", "ROOT", "Title"}),
+                  StoredNames({"Title", "Date", "Subtitle"}));
+    h.AppendClass(StoredName("A"), StoredName("B"));
     return h;
 }
 
@@ -80,10 +82,11 @@ TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
     // The store gives every class its "undefined" label first; "reject" is a class like any
     // other in the hierarchy. Neither ever has an example, in whatever case it is spelt.
     CClassLabelHierarchy h;
-    h.AppendClass("ROOT", "Reject");
-    h.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "Title"}, {"undefined", "Title", "Note"});
-    h.AppendClass("ROOT", "UNDEFINED");
-    h.AppendClass("UNDEFINED", "Memo");
+    h.AppendClass(StoredName("ROOT"), StoredName("Reject"));
+    h.AppendClass(StoredName("ROOT"), StoredName("Letter"), StoredNames({"ROOT", "ROOT", "Title"}),
+                  StoredNames({"undefined", "Title", "Note"}));
+    h.AppendClass(StoredName("ROOT"), StoredName("UNDEFINED"));
+    h.AppendClass(StoredName("UNDEFINED"), StoredName("Memo"));
 
     CConceptChooser classes;
     classes.Load(&LearningTask::Classification(), h, {});

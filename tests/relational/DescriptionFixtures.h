@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 
 #include <QDir>
@@ -116,10 +117,12 @@ protected:
         for (const QString& folder : {Paths::UserClassifDir(kUser), Paths::UserLayoutDir(kUser), Paths::RecogDir()})
             ASSERT_TRUE(QDir().mkpath(folder));
         CClassLabelHierarchy classes;
-        classes.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Sender", "Date"});
-        classes.AppendClass("ROOT", "memo", {"ROOT"}, {"undefined"});
-        classes.AppendClass("ROOT", "reject");
-        classes.AppendClass("Letter", "Invoice", {"ROOT", "ROOT", "ROOT"}, {"Total", "undefined", "Sender"});
+        classes.AppendClass(StoredName("ROOT"), StoredName("Letter"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Sender", "Date"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("memo"), StoredNames({"ROOT"}), StoredNames({"undefined"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("reject"));
+        classes.AppendClass(StoredName("Letter"), StoredName("Invoice"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"Total", "undefined", "Sender"}));
         CUserManager manager;
         manager.SaveClassesAndLabels(classes, kUser);
         manager.CreateClassDirectories(classes, kUser);
@@ -129,7 +132,7 @@ protected:
     {
         CClassLabelHierarchy classes;
         CUserManager::GetClasses(kUser, classes);
-        return classes.ClassPath(classes.FindClass(className));
+        return classes.ClassPath(classes.FindClass(StoredName(className)));
     }
 };
 

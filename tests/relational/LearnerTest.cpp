@@ -2,15 +2,16 @@
 // start file naming one of them, rules that the recogniser then applies to held-out pages;
 // and the engine on small hand-written files.
 #include "tools/naxo/Learner.h"
-#include "tools/recog/Recogniser.h"
 #include "DescriptionFixtures.h"
-#include "tests/common/FaultInjection.h"
-#include "tests/common/TestEnvironment.h"
 #include "layout/Layout.h"
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"
 #include "relational/language/DescriptionLanguage.h"
+#include "tests/common/FaultInjection.h"
+#include "tests/common/StoredNames.h"
+#include "tests/common/TestEnvironment.h"
+#include "tools/recog/Recogniser.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,8 +244,9 @@ TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerRea
         ScopedKillPoint kill("append:half-written");
         CLearnExampleWriter writer;
         writer.SetUser(kUser);
-        EXPECT_THROW((void)writer.WriteExample(QStringLiteral("Letter1"), *LetterPage(1), LearningTask::Classification(), 1, 1),
-                     KilledAt);
+        EXPECT_THROW(
+            (void)writer.WriteExample(QStringLiteral("Letter1"), *LetterPage(1), LearningTask::Classification(), 1, 1),
+            KilledAt);
     }
     for (int i = 2; i < 4; ++i) {
         WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Classification());
@@ -259,7 +261,8 @@ TEST_F(LearnerTest, AnExampleWriterKilledHalfWayLeavesATrainingFileTheLearnerRea
 
 TEST_F(LearnerTest, LabelRulesLearntFromTheWritersTrainingFileLabelHeldOutBlocks)
 {
-    for (int i = 0; i < 5; ++i) WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Understanding());
+    for (int i = 0; i < 5; ++i)
+        WriteExample(QStringLiteral("Letter%1").arg(i), *LetterPage(i), LearningTask::Understanding());
     const QString training =
         Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Letter"));
     ExpectLearnt(training);
@@ -312,8 +315,8 @@ TEST_F(LearnerTest, LabelsLearntFromOneBooksPagesLabelAPageOfAnother)
 {
     CClassLabelHierarchy classes;
     CUserManager::GetClasses(kUser, classes);
-    classes.AppendClass("ROOT", "Book", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
-                        {"undefined", "PageNumber", "Body", "Footnote", "SignatureMark"});
+    classes.AppendClass(StoredName("ROOT"), StoredName("Book"), StoredNames({"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"}),
+                        StoredNames({"undefined", "PageNumber", "Body", "Footnote", "SignatureMark"}));
     CUserManager manager;
     manager.SaveClassesAndLabels(classes, kUser);
     manager.CreateClassDirectories(classes, kUser);
@@ -371,8 +374,9 @@ TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
 {
     CClassLabelHierarchy classes;
     CUserManager::GetClasses(kUser, classes);
-    classes.AppendClass("ROOT", "Book", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
-                        {"undefined", "PageNumber", "RunningHead", "Body", "Footnote", "SignatureMark"});
+    classes.AppendClass(StoredName("ROOT"), StoredName("Book"),
+                        StoredNames({"ROOT", "ROOT", "ROOT", "ROOT", "ROOT", "ROOT"}),
+                        StoredNames({"undefined", "PageNumber", "RunningHead", "Body", "Footnote", "SignatureMark"}));
     CUserManager manager;
     manager.SaveClassesAndLabels(classes, kUser);
     manager.CreateClassDirectories(classes, kUser);
@@ -389,7 +393,8 @@ TEST_F(LearnerTest, AreasLeftWithoutALabelStayWithoutOnAnotherBooksPage)
             Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kUser, Chain("Book"));
         QFile::remove(training);
         for (const auto& [name, width, height] : pages)
-            if (!name.startsWith(book + '_')) WriteExample(name, *BookPage(name, width, height, true), LearningTask::Understanding());
+            if (!name.startsWith(book + '_'))
+                WriteExample(name, *BookPage(name, width, height, true), LearningTask::Understanding());
         ExpectLearnt(training);
         const auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return std::get<0>(p) == held; });
         const auto page = BookPage(held, std::get<1>(*it), std::get<2>(*it), true);
@@ -512,7 +517,8 @@ TEST_F(LearnerTest, MemoryIsBoundedByTheCallersLimit)
         facts += "width(" + QByteArray::number(fact + 2) + ")=." + QByteArray::number(fact) + ",\r\n";
     QByteArray text = "concept_list([class(_)=.letter]).\r\n";
     for (int object = 0; object < 320; ++object)
-        text += "object('o" + QByteArray::number(object) + "',[class(1)=.letter],[" + facts + "part_of(1,2)=.true]).\r\n";
+        text +=
+            "object('o" + QByteArray::number(object) + "',[class(1)=.letter],[" + facts + "part_of(1,2)=.true]).\r\n";
     WriteBytes(training, text);
     for (const auto& [program, arguments] :
          {std::pair{QStringLiteral(VELTRA_NAXO_EXECUTABLE), QStringList{"--max-memory", "48", training}},
@@ -525,7 +531,8 @@ TEST_F(LearnerTest, MemoryIsBoundedByTheCallersLimit)
         EXPECT_TRUE(run.err.endsWith(": memory limit of 48 MB exceeded\n")) << run.err.toStdString();
     }
     // A limit below what any run needs is refused.
-    EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir(), {"--max-memory", "8"}).exitCode, 2);
+    EXPECT_EQ(RunProgram(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogDir(), {"--max-memory", "8"}).exitCode,
+              2);
 }
 
 namespace {
@@ -604,15 +611,18 @@ TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
     // gets a clause of its own, a window between its neighbours 150 and 160.
     const Naxo::Result strict = LearnText(WideWithTwoOddOnes("noise(0).\nmin_pos(1).\n"));
     EXPECT_GE(strict.rules, 3) << strict.ruleText.toStdString();
-    EXPECT_TRUE(strict.ruleText.contains("152.5") && strict.ruleText.contains("157.5")) << strict.ruleText.toStdString();
+    EXPECT_TRUE(strict.ruleText.contains("152.5") && strict.ruleText.contains("157.5"))
+        << strict.ruleText.toStdString();
     const QString strictReport = strict.report.join("\n");
     EXPECT_TRUE(strictReport.contains(", 0 negative;")) << strictReport.toStdString();
     EXPECT_FALSE(strictReport.contains(QRegularExpression(", [1-9][0-9]* negative;"))) << strictReport.toStdString();
 
     // The rule that covers no negative comes first, though its concept is listed second.
     const Naxo::Result ordered = LearnText(WideWithTwoOddOnes(QString(), true));
-    EXPECT_TRUE(ordered.ruleText.contains("rule(1,[kind(X)=.x],[part_of(X,Y)=.true,height(Y)=.[50..")) << ordered.ruleText.toStdString();
-    EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295..")) << ordered.ruleText.toStdString();
+    EXPECT_TRUE(ordered.ruleText.contains("rule(1,[kind(X)=.x],[part_of(X,Y)=.true,height(Y)=.[50.."))
+        << ordered.ruleText.toStdString();
+    EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295.."))
+        << ordered.ruleText.toStdString();
 }
 
 TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
@@ -623,12 +633,15 @@ TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
     for (int i = 0; i < 8; ++i) {
         QString targets;
         for (const char* label : {"head", "note", "body"})
-            targets += QStringLiteral("%1%2(2)=.%3").arg(targets.isEmpty() ? "" : ",", label,
-                                                         QLatin1String(label) == QLatin1String(kinds[i]) ? "true" : "false");
-        labels += QStringLiteral("object('p%1',[%2],[part_of(1,2)=.true,\nkind(2)=.k%3]).\n").arg(i).arg(targets, kinds[i]);
+            targets += QStringLiteral("%1%2(2)=.%3")
+                           .arg(targets.isEmpty() ? "" : ",", label,
+                                QLatin1String(label) == QLatin1String(kinds[i]) ? "true" : "false");
+        labels +=
+            QStringLiteral("object('p%1',[%2],[part_of(1,2)=.true,\nkind(2)=.k%3]).\n").arg(i).arg(targets, kinds[i]);
     }
     const Naxo::Result withDefault = LearnText(labels);
-    EXPECT_TRUE(withDefault.ruleText.endsWith(QStringLiteral("default(%1,[body(X)=.true]).\n").arg(withDefault.rules + 1)))
+    EXPECT_TRUE(
+        withDefault.ruleText.endsWith(QStringLiteral("default(%1,[body(X)=.true]).\n").arg(withDefault.rules + 1)))
         << withDefault.ruleText.toStdString();
     EXPECT_TRUE(withDefault.report.join("\n").contains("body(_)=.true, the label of most areas (5 of 8)"));
     // Read back, the default is a clause of its own, not a rule.
@@ -642,7 +655,8 @@ TEST(LearnerEngine, AreasNoLabelRuleAnswersGetTheLabelOfMostAreas)
     QString fewLabelled = labels;
     for (int i = 8; i < 14; ++i)
         fewLabelled += QStringLiteral("object('p%1',[head(2)=.false,note(2)=.false,body(2)=.false],"
-                                      "[part_of(1,2)=.true,\nkind(2)=.kother]).\n").arg(i);
+                                      "[part_of(1,2)=.true,\nkind(2)=.kother]).\n")
+                           .arg(i);
     EXPECT_FALSE(LearnText(fewLabelled).ruleText.contains("default(")) << LearnText(fewLabelled).ruleText.toStdString();
     // Classes and a single label have no default: a page no rule classifies is rejected.
     EXPECT_FALSE(LearnText(StackedOrBeside()).ruleText.contains("default("));
@@ -659,8 +673,8 @@ QString CompetingLabels()
     const auto area = [&](const char* label, int width, int height, const char* type, const char* kind) {
         QString targets;
         for (const char* l : {"body", "note", "mark", "picture"})
-            targets += QStringLiteral("%1%2(2)=.%3").arg(targets.isEmpty() ? "" : ",", l,
-                                                         qstrcmp(l, label) == 0 ? "true" : "false");
+            targets += QStringLiteral("%1%2(2)=.%3")
+                           .arg(targets.isEmpty() ? "" : ",", l, qstrcmp(l, label) == 0 ? "true" : "false");
         text += QStringLiteral("object('p%1',[%2],[part_of(1,2)=.true,\nwidth(2)=.%3,\nheight(2)=.%4,\n"
                                "type_of(2)=.%5%6]).\n")
                     .arg(page++)
@@ -744,18 +758,20 @@ TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLi
     // notes they are mixed with: they are small, a body is not. Learnt against the notes as
     // well, no clause would set them apart and the default would make every small area a body.
     const Naxo::Result learnt = LearnText(NotesLikeSpecks());
-    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(\[body\(X\)=\.false\],\[(width|height)\(X\)=\.\[0\.\.)")))
+    EXPECT_TRUE(
+        learnt.ruleText.contains(QRegularExpression(R"(\[body\(X\)=\.false\],\[(width|height)\(X\)=\.\[0\.\.)")))
         << learnt.ruleText.toStdString();
     EXPECT_TRUE(learnt.ruleText.contains("default(")) << learnt.ruleText.toStdString();
     Recog::Result answers;
-    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText),
-                                 Description::Parse(QStringLiteral("concept_list([body(_)=.true,note(_)=.true]).\n"
-                                                    "object('q',[body(2)=.false,note(2)=.false,body(3)=.false,"
-                                                    "note(3)=.false],[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
-                                                    "width(2)=.150,\nheight(2)=.12,\ntype_of(2)=.text,\n"
-                                                    "width(3)=.350,\nheight(3)=.60,\ntype_of(3)=.text]).\n")),
-                                 Recog::Limits(), answers)
-                    .ok());
+    ASSERT_TRUE(
+        Recog::Recognise(Description::Parse(learnt.ruleText),
+                         Description::Parse(QStringLiteral("concept_list([body(_)=.true,note(_)=.true]).\n"
+                                                           "object('q',[body(2)=.false,note(2)=.false,body(3)=.false,"
+                                                           "note(3)=.false],[part_of(1,2)=.true,\npart_of(1,3)=.true,\n"
+                                                           "width(2)=.150,\nheight(2)=.12,\ntype_of(2)=.text,\n"
+                                                           "width(3)=.350,\nheight(3)=.60,\ntype_of(3)=.text]).\n")),
+                         Recog::Limits(), answers)
+            .ok());
     EXPECT_FALSE(answers.answers.contains("body(2)=.true")) << answers.answers.join(' ').toStdString();
     EXPECT_TRUE(answers.answers.contains("body(3)=.true")) << answers.answers.join(' ').toStdString();
 }
@@ -960,8 +976,10 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         {"concept_list([class(_)=.a]).\nverbosity(on,off).\nobject('p',[class(1)=.a],[]).\n", "line 2: verbosity"},
         {"concept_list([class(_)=.a]).\nnoise(0.8).\nobject('p',[class(1)=.a],[]).\n", "line 2: noise needs"},
         {"concept_list([class(_)=.a]).\nmin_pos(few).\nobject('p',[class(1)=.a],[]).\n", "line 2: min_pos needs"},
-        {"concept_list([class(_)=.a]).\ndefault_label(yes).\nobject('p',[class(1)=.a],[]).\n", "line 2: default_label needs"},
-        {"concept_list([class(_)=.a]).\npage_measures(some).\nobject('p',[class(1)=.a],[]).\n", "line 2: page_measures needs"},
+        {"concept_list([class(_)=.a]).\ndefault_label(yes).\nobject('p',[class(1)=.a],[]).\n",
+         "line 2: default_label needs"},
+        {"concept_list([class(_)=.a]).\npage_measures(some).\nobject('p',[class(1)=.a],[]).\n",
+         "line 2: page_measures needs"},
         {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
          "the variable X of the head"},
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},

@@ -7,6 +7,7 @@
 #include "relational/NaxoInterface.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelRecords.h"
+#include "tests/common/StoredNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -170,8 +171,8 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
 {
     // Stored before the check at creation existed.
     CLabelSet labels;
-    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, "Letter", "ROOT"),
-                                 labels.AddLabel(kUser, "Letter", "due date"));
+    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, StoredName("Letter"), StoredName("ROOT")),
+                                 labels.AddLabel(kUser, StoredName("Letter"), StoredName("due date")));
     auto page = FourBlockPage("Letter");
     CLearnExampleWriter writer;
     writer.SetUser(kUser);
@@ -276,7 +277,8 @@ TEST_F(PageDescriptionTest, WhatTheWritersWriteTheReaderReads)
 TEST_F(PageDescriptionTest, UndefinedInAnyCaseIsNeverAConceptNorATarget)
 {
     CLabelSet labels;
-    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, "memo", "ROOT"), labels.AddLabel(kUser, "memo", "Undefined"));
+    CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, StoredName("memo"), StoredName("ROOT")),
+                                 labels.AddLabel(kUser, StoredName("memo"), StoredName("Undefined")));
     CLayout page;
     page.SetDocumentClass("memo");
     AddBlock(page, kLevelFrame2, {0, 0, 10, 10}, kBlockText, {"Undefined"});

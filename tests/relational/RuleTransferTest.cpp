@@ -1,5 +1,6 @@
 // Rule texts moved between the database and rule files.
 #include "relational/RuleTransfer.h"
+#include "tests/common/StoredNames.h"
 #include "tests/relational/DescriptionFixtures.h"
 
 #include "store/ClassLabelRecords.h"
@@ -42,7 +43,7 @@ TEST_F(RuleTransferTest, AnImportReplacesTheStoredTextAndAnExportWritesItBack)
 
     // Understanding rules live with their class, in the class's folder.
     ASSERT_TRUE(RuleTransfer::Import(LearningTask::Understanding(), kUser, "Invoice", first).ok());
-    EXPECT_EQ(CClassesSet().GetUnderRules(kUser, "Invoice"), "r(1).\nr(2).\nr(3).\n");
+    EXPECT_EQ(CClassesSet().GetUnderRules(kUser, StoredName("Invoice")), "r(1).\nr(2).\nr(3).\n");
     ASSERT_TRUE(RuleTransfer::Export(LearningTask::Understanding(), kUser, "Invoice").ok());
     EXPECT_EQ(ReadBytes(Paths::UserClassDir(kUser, Chain("Invoice")) + "/InvoiceNaxoDB.rul"),
               "r(1).\r\nr(2).\r\nr(3).\r\n");

@@ -22,6 +22,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
@@ -33,11 +34,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,8 +80,9 @@ protected:
         users.AddUser("root", "pw", "A", "/Veltra/Users/root");
         users.AddUser("user1", "pw", "U", "/Veltra/Users/user1");
         CClassLabelHierarchy classes;
-        classes.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Sender", "Date"});
-        classes.AppendClass("ROOT", "memo", {"ROOT"}, {"undefined"});
+        classes.AppendClass(StoredName("ROOT"), StoredName("Letter"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Sender", "Date"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("memo"), StoredNames({"ROOT"}), StoredNames({"undefined"}));
         CUserManager manager;
         manager.SaveClassesAndLabels(classes, "user1");
         manager.CreateClassDirectories(classes, "user1");
@@ -109,7 +111,8 @@ protected:
         CDocumentoSet(db()).AddDocument("user1", name, count);
         m_pages.clear();
         for (int i = 1; i <= count; ++i) {
-            const QString path = MakeTestPage(driveRoot(), QStringLiteral("%1%2.%3").arg(name).arg(i).arg(suffix), 400, 300);
+            const QString path =
+                MakeTestPage(driveRoot(), QStringLiteral("%1%2.%3").arg(name).arg(i).arg(suffix), 400, 300);
             m_pages.append(path);
             const qint64 id = CPaginaSet(db()).AddPage("user1", name, path, i);
             CImmaginePaginaSet(db()).AddImage(path, 0, 0, 0, QString(), path);
@@ -212,8 +215,8 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     StoreDocument("post", 1);
     OpenDocument();
     CUtenteSet(db()).SetClassifRules("user1", "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\nend.\n");
-    CClassesSet(db()).AddClass("user1", "Letter");
-    CClassesSet(db()).SetUnderRules("user1", "Letter", "rule.\n");
+    CClassesSet(db()).AddClass("user1", StoredName("Letter"));
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "rule.\n");
     FakeRecognizer({QString(), {"Letter"}}, [](CLayout& layout) { layout.SetDocumentClass("Letter"); });
     ASSERT_TRUE(Enabled(Cmd::Classify));
     EXPECT_FALSE(Enabled(Cmd::Understand));
@@ -295,7 +298,7 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
     StoreDocument("post", 1, "Letter");
     OpenDocument();
     CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
-    CClassesSet(db()).SetUnderRules("user1", "Letter", "rule.\n");
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "rule.\n");
     Doc().SetLayoutModified(0);
     const QString status = Frame().StatusMessage();
     // The recogniser answers, and changes the page, as the user presses Cancel.
@@ -331,7 +334,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     OpenDocument();
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
     // A wide area is the sender, a narrow one the date.
-    CClassesSet(db()).SetUnderRules("user1", "Letter",
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"),
                                     "rule(1,[sender(X)=.true],[width(X)=.[40..100]]).\n"
                                     "rule(2,[date(X)=.true],[width(X)=.[1..30]]).\n");
     Doc().Page().SetShowLabels(false);
@@ -355,7 +358,7 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     EXPECT_EQ(Frame().StatusMessage(), "Understand: 2 of 2 areas labelled (Date, Sender).");
 
     // Without rules of the class Understand is greyed, and says why.
-    CClassesSet(db()).SetUnderRules("user1", "Letter", "");
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "");
     EXPECT_FALSE(Enabled(Cmd::Understand));
     EXPECT_EQ(Commands().GreyedReason(Cmd::Understand),
               "Understand needs understanding rules of the class Letter, and there are none. An administrator "
@@ -586,7 +589,7 @@ TEST_F(Classification, RulesRoundTripThroughTheDatabase)
     });
     m_prompt.Queue(file);
     EXPECT_TRUE(Commands().Run(Cmd::ImportRules));
-    EXPECT_EQ(CClassesSet(db()).GetUnderRules("user1", "Letter"), "rule(1).\nrule(2).\nrule(3).\n");
+    EXPECT_EQ(CClassesSet(db()).GetUnderRules("user1", StoredName("Letter")), "rule(1).\nrule(2).\nrule(3).\n");
 
     // Correct-global rules the user has none of: named, nothing written.
     for (auto& step : chooseUserAndKind(CChoiseRulesDlg::kIdCorrectGlobalRules)) script.Then(step);

@@ -47,6 +47,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/output/OutputFixtures.h"
 #include "tests/store/ModalScript.h"
@@ -54,8 +55,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -459,7 +460,7 @@ protected:
     {
         CClassLabelHierarchy classes;
         CUserManager::GetClasses(kLogin, classes);
-        return classes.ClassPath(classes.FindClass(className));
+        return classes.ClassPath(classes.FindClass(StoredName(className)));
     }
 
     static inline const QString kLogin = QStringLiteral("maria");
@@ -483,11 +484,14 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     // three classes, their labels and the default tree.
     {
         CClassLabelHierarchy classes;
-        classes.AppendClass("ROOT", "Letter", {"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"},
-                            {"undefined", "Sender", "Date", "Body", "Signature"});
-        classes.AppendClass("ROOT", "Article", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Title", "Body"});
-        classes.AppendClass("ROOT", "Form", {"ROOT", "ROOT", "ROOT"}, {"undefined", "Title", "Field"});
-        classes.AppendClass("ROOT", "reject");
+        classes.AppendClass(StoredName("ROOT"), StoredName("Letter"),
+                            StoredNames({"ROOT", "ROOT", "ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Sender", "Date", "Body", "Signature"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("Article"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Title", "Body"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("Form"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Title", "Field"}));
+        classes.AppendClass(StoredName("ROOT"), StoredName("reject"));
         ASSERT_NO_FATAL_FAILURE(InstallAndAddUser(classes));
     }
     steps.Done("root: default decision tree learnt, user added with classes and labels");
@@ -611,7 +615,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         const QString rules =
             Learn(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Training, kLogin, chain));
         EXPECT_TRUE(rules.contains("rule(")) << ClassName(kind) << ": " << rules.toStdString();
-        CClassesSet().SetUnderRules(kLogin, ClassName(kind), rules);
+        CClassesSet().SetUnderRules(kLogin, StoredName(ClassName(kind)), rules);
         steps.Done(QStringLiteral("learner: understanding rules of %1").arg(ClassName(kind)));
     }
     const QString corrections =
@@ -751,14 +755,10 @@ const BookRegion* RegionOf(const Rect& area, const std::vector<BookRegion>& regi
 // rules, specks and whatever holds no text of a role stay "undefined".
 QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 {
-    static const QHash<QString, QString> roles{{"Text:page-number", "PageNumber"},
-                                               {"Text:header", "RunningHead"},
-                                               {"Text:paragraph", "Body"},
-                                               {"Text:footnote", "Footnote"},
-                                               {"Text:footnote-continued", "Footnote"},
-                                               {"Text:heading", "Heading"},
-                                               {"Text:marginalia", "MarginalNote"},
-                                               {"Text:signature-mark", "SignatureMark"}};
+    static const QHash<QString, QString> roles{
+        {"Text:page-number", "PageNumber"},  {"Text:header", "RunningHead"},          {"Text:paragraph", "Body"},
+        {"Text:footnote", "Footnote"},       {"Text:footnote-continued", "Footnote"}, {"Text:heading", "Heading"},
+        {"Text:marginalia", "MarginalNote"}, {"Text:signature-mark", "SignatureMark"}};
     const BookRegion* region = RegionOf(area, regions);
     return region ? roles.value(region->kind, QStringLiteral("undefined")) : QStringLiteral("undefined");
 }
@@ -774,10 +774,12 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
                     "and block types (y_rel_centre, top_rank, bottom_rank, type_of), which another book's miss";
     Steps steps;
     steps.Start();
-    const QStringList labels{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote", "SignatureMark"};
+    const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
+                             "Heading",    "MarginalNote", "SignatureMark"};
     {
         CClassLabelHierarchy classes;
-        classes.AppendClass("ROOT", "Book", QStringList(labels.size() + 1, "ROOT"), QStringList{"undefined"} + labels);
+        classes.AppendClass(StoredName("ROOT"), StoredName("Book"), StoredNames(QStringList(labels.size() + 1, "ROOT")),
+                            StoredNames(QStringList{"undefined"} + labels));
         ASSERT_NO_FATAL_FAILURE(InstallAndAddUser(classes));
     }
     steps.Done("root: default decision tree learnt, user added with the labels of books");
@@ -808,7 +810,8 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
             const QRect speck((rightmost + image.width()) / 2 - 8, (lowest + image.height()) / 2 - 5, 16, 10);
             QPainter(&image).fillRect(speck, Qt::black);
             ASSERT_TRUE(image.save(document.path, "TIFF"));
-            specks[page] = Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1, (speck.bottom() + 1) / 4 + 1);
+            specks[page] =
+                Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1, (speck.bottom() + 1) / 4 + 1);
             heldOut.push_back(document);
         } else if (!std::any_of(understood.begin(), understood.end(),
                                 [&](const QString& held) { return held.startsWith(book + '_'); })) {

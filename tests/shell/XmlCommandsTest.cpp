@@ -55,10 +55,11 @@ protected:
 
     void StoreClass(const QString& name, const QStringList& labels)
     {
-        CGerarchiaClassiSet().AddClass(kUser, name, "ROOT");
+        CGerarchiaClassiSet().AddClass(kUser, StoredName(name), StoredName("ROOT"));
         CLabelSet set;
-        const qint64 root = set.AddLabel(kUser, name, "ROOT");
-        for (const QString& label : labels) CGerarchiaLabelSet().AddLink(root, set.AddLabel(kUser, name, label));
+        const qint64 root = set.AddLabel(kUser, StoredName(name), StoredName("ROOT"));
+        for (const QString& label : labels)
+            CGerarchiaLabelSet().AddLink(root, set.AddLabel(kUser, StoredName(name), StoredName(label)));
     }
 
     // A stored document of `count` pages; the listed pages get a layout of one basic block

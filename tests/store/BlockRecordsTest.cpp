@@ -1,6 +1,7 @@
 #include "store/BlockRecords.h"
 #include "layout/Block.h"
 #include "store/ClassLabelRecords.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 namespace {
@@ -102,16 +103,20 @@ TEST_F(BlockRecordsTest, CompositionsAndAssociationsAreStoredOnce)
     EXPECT_TRUE(none.empty());
 
     CLabelSet labels;
-    const qint64 title = labels.AddLabel(QStringLiteral("anna"), QStringLiteral("letter"), QStringLiteral("title"));
-    const qint64 gone = labels.AddLabel(QStringLiteral("anna"), QStringLiteral("letter"), QStringLiteral("gone"));
-    const qint64 date = labels.AddLabel(QStringLiteral("anna"), QStringLiteral("letter"), QStringLiteral("date"));
+    const qint64 title = labels.AddLabel(QStringLiteral("anna"), StoredName(QStringLiteral("letter")),
+                                         StoredName(QStringLiteral("title")));
+    const qint64 gone = labels.AddLabel(QStringLiteral("anna"), StoredName(QStringLiteral("letter")),
+                                        StoredName(QStringLiteral("gone")));
+    const qint64 date = labels.AddLabel(QStringLiteral("anna"), StoredName(QStringLiteral("letter")),
+                                        StoredName(QStringLiteral("date")));
     CAssociazioneLabelSet associations;
     associations.AddAssociation(date, line);
     associations.AddAssociation(gone, line);
     associations.AddAssociation(title, line);
     associations.AddAssociation(date, line);
     EXPECT_EQ(RowCount(QStringLiteral("\"Associazione Label\"")), 3);
-    labels.DeleteLabel(QStringLiteral("anna"), QStringLiteral("gone"), QStringLiteral("letter"));
+    labels.DeleteLabel(QStringLiteral("anna"), StoredName(QStringLiteral("gone")),
+                       StoredName(QStringLiteral("letter")));
 
     CBlock block;
     associations.LoadBlockLabels(line, block);

@@ -1,33 +1,35 @@
 #include "store/ClassLabelRecords.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 namespace {
 
 const QString kAnna = QStringLiteral("anna");
-const QString kInvoice = QStringLiteral("invoice");
-const QString kRoot = QStringLiteral("ROOT");
+const ClassLabelName kInvoice = StoredName(QStringLiteral("invoice"));
+const ClassLabelName kRoot = StoredName(QStringLiteral("ROOT"));
 
 class ClassLabelRecordsTest : public StoreTest {
 protected:
     // Stores the labels of a class and their links, in the given order of links.
-    void StoreLinks(const QString& className, const std::vector<std::pair<const char*, const char*>>& childParent)
+    void StoreLinks(const ClassLabelName& className,
+                    const std::vector<std::pair<const char*, const char*>>& childParent)
     {
         CLabelSet labels;
         CGerarchiaLabelSet links;
-        const auto idOf = [&](const QString& name) {
+        const auto idOf = [&](const ClassLabelName& name) {
             qint64 id = labels.GetLabelId(kAnna, className, name);
             return id > 0 ? id : labels.AddLabel(kAnna, className, name);
         };
         for (const auto& [child, parent] : childParent) {
-            const qint64 parentId = idOf(QString::fromLatin1(parent));
-            links.AddLink(parentId, idOf(QString::fromLatin1(child)));
+            const qint64 parentId = idOf(StoredName(QString::fromLatin1(parent)));
+            links.AddLink(parentId, idOf(StoredName(QString::fromLatin1(child))));
         }
     }
     std::pair<QStringList, QStringList> List(const QString& className)
     {
-        QStringList parents, labels;
-        CGerarchiaLabelJoinSet().ListLabels(kAnna, className, parents, labels);
-        return {parents, labels};
+        QList<ClassLabelName> parents, labels;
+        CGerarchiaLabelJoinSet().ListLabels(kAnna, StoredName(className), parents, labels);
+        return {ClassLabelName::StoredOf(parents), ClassLabelName::StoredOf(labels)};
     }
 };
 
@@ -43,11 +45,11 @@ QStringList L(std::initializer_list<const char*> names)
 TEST_F(ClassLabelRecordsTest, LabelsComeTopFirstAndEachAfterItsParent)
 {
     StoreLinks(kInvoice, {{"B", "A"}, {"A", "ROOT"}, {"C", "ROOT"}, {"D", "B"}});
-    const auto [parents, labels] = List(kInvoice);
+    const auto [parents, labels] = List(kInvoice.Stored());
     EXPECT_EQ(labels, L({"A", "C", "B", "D"}));
     EXPECT_EQ(parents, L({"ROOT", "ROOT", "A", "B"}));
 
-    StoreLinks(QStringLiteral("single"), {{"A", "ROOT"}});
+    StoreLinks(StoredName(QStringLiteral("single")), {{"A", "ROOT"}});
     EXPECT_EQ(List(QStringLiteral("single")).second, L({"A"}));
     EXPECT_TRUE(List(QStringLiteral("empty")).second.isEmpty());
     EXPECT_TRUE(List(QStringLiteral("empty")).first.isEmpty());
@@ -66,10 +68,12 @@ TEST(LabelOrderTest, OrphansEndUpBehindAndTheLoopEnds)
         {"deep", L({"B", "ROOT", "A", "C"}), L({"C", "A", "B", "D"}), L({"ROOT", "A", "B", "C"}),
          L({"A", "B", "C", "D"})},
     };
-    for (Case c : cases) {
-        CGerarchiaLabelJoinSet::OrderLabels(c.parents, c.labels);
-        EXPECT_EQ(c.labels, c.expectedLabels) << c.name;
-        EXPECT_EQ(c.parents, c.expectedParents) << c.name;
+    for (const Case& c : cases) {
+        QList<ClassLabelName> parents = StoredNames(c.parents);
+        QList<ClassLabelName> labels = StoredNames(c.labels);
+        CGerarchiaLabelJoinSet::OrderLabels(parents, labels);
+        EXPECT_EQ(ClassLabelName::StoredOf(labels), c.expectedLabels) << c.name;
+        EXPECT_EQ(ClassLabelName::StoredOf(parents), c.expectedParents) << c.name;
     }
 }
 
@@ -79,73 +83,73 @@ TEST_F(ClassLabelRecordsTest, DeletingTheLastLabelRemovesTheClassRootRow)
     CLabelSet set;
     const auto rows = [&] {
         return Db::Scalar(db(), QStringLiteral("SELECT COUNT(*) FROM \"ComponenteLogica\" WHERE CLASSE = ?"),
-                          {kInvoice})
+                          {kInvoice.Stored()})
             .toInt();
     };
     EXPECT_EQ(rows(), 3);
-    set.DeleteLabel(kAnna, QStringLiteral("A"), kInvoice);
+    set.DeleteLabel(kAnna, StoredName(QStringLiteral("A")), kInvoice);
     EXPECT_EQ(rows(), 2);
     EXPECT_GT(set.GetLabelId(kAnna, kInvoice, kRoot), 0);
-    set.DeleteLabel(kAnna, QStringLiteral("B"), kInvoice);
+    set.DeleteLabel(kAnna, StoredName(QStringLiteral("B")), kInvoice);
     EXPECT_EQ(rows(), 0);
-    set.DeleteLabel(kAnna, QStringLiteral("B"), kInvoice);  // nothing left: nothing happens
+    set.DeleteLabel(kAnna, StoredName(QStringLiteral("B")), kInvoice);  // nothing left: nothing happens
     EXPECT_EQ(rows(), 0);
 
     // A lone remaining row that is not "ROOT" is a real label and stays.
-    set.AddLabel(kAnna, QStringLiteral("bare"), QStringLiteral("A"));
-    set.AddLabel(kAnna, QStringLiteral("bare"), QStringLiteral("B"));
-    set.DeleteLabel(kAnna, QStringLiteral("A"), QStringLiteral("bare"));
-    EXPECT_GT(set.GetLabelId(kAnna, QStringLiteral("bare"), QStringLiteral("B")), 0);
+    set.AddLabel(kAnna, StoredName(QStringLiteral("bare")), StoredName(QStringLiteral("A")));
+    set.AddLabel(kAnna, StoredName(QStringLiteral("bare")), StoredName(QStringLiteral("B")));
+    set.DeleteLabel(kAnna, StoredName(QStringLiteral("A")), StoredName(QStringLiteral("bare")));
+    EXPECT_GT(set.GetLabelId(kAnna, StoredName(QStringLiteral("bare")), StoredName(QStringLiteral("B"))), 0);
 }
 
 TEST_F(ClassLabelRecordsTest, LabelIdsNamesAndTheNullMark)
 {
     CLabelSet set;
     const qint64 root = set.AddLabel(kAnna, kInvoice, kRoot);
-    const qint64 a = set.AddLabel(kAnna, kInvoice, QStringLiteral("A"));
-    set.AddLabel(kAnna, kInvoice, QStringLiteral("NULL"));
-    EXPECT_EQ(set.GetLabelId(kAnna, kInvoice, QStringLiteral("A")), a);
-    EXPECT_EQ(set.GetLabelId(kAnna, kInvoice, QStringLiteral("Z")), -1);
+    const qint64 a = set.AddLabel(kAnna, kInvoice, StoredName(QStringLiteral("A")));
+    set.AddLabel(kAnna, kInvoice, StoredName(QStringLiteral("NULL")));
+    EXPECT_EQ(set.GetLabelId(kAnna, kInvoice, StoredName(QStringLiteral("A"))), a);
+    EXPECT_EQ(set.GetLabelId(kAnna, kInvoice, StoredName(QStringLiteral("Z"))), -1);
     EXPECT_EQ(set.GetLabelName(root), kRoot);
 
     set.RenameUser(kAnna, QStringLiteral("anne"));
-    EXPECT_EQ(set.GetLabelId(QStringLiteral("anne"), kInvoice, QStringLiteral("A")), a);
-    EXPECT_GT(set.GetLabelId(kAnna, kInvoice, QStringLiteral("NULL")), 0);  // keeps its old login
+    EXPECT_EQ(set.GetLabelId(QStringLiteral("anne"), kInvoice, StoredName(QStringLiteral("A"))), a);
+    EXPECT_GT(set.GetLabelId(kAnna, kInvoice, StoredName(QStringLiteral("NULL"))), 0);  // keeps its old login
 
-    set.DeleteLabel(QStringLiteral("anne"), QStringLiteral("A"), kInvoice);
-    EXPECT_EQ(set.GetLabelName(a), QString());
-    set.AddLabel(QStringLiteral("anne"), kInvoice, QStringLiteral("B"));
-    set.AddLabel(kAnna, kInvoice, QStringLiteral("C"));
+    set.DeleteLabel(QStringLiteral("anne"), StoredName(QStringLiteral("A")), kInvoice);
+    EXPECT_EQ(set.GetLabelName(a), std::nullopt);
+    set.AddLabel(QStringLiteral("anne"), kInvoice, StoredName(QStringLiteral("B")));
+    set.AddLabel(kAnna, kInvoice, StoredName(QStringLiteral("C")));
     set.DeleteClassLabels(QStringLiteral("anne"), kInvoice);
     EXPECT_EQ(set.GetLabelId(QStringLiteral("anne"), kInvoice, kRoot), -1);
-    EXPECT_EQ(set.GetLabelId(QStringLiteral("anne"), kInvoice, QStringLiteral("B")), -1);
-    EXPECT_GT(set.GetLabelId(kAnna, kInvoice, QStringLiteral("C")), 0);  // another user's rows stay
+    EXPECT_EQ(set.GetLabelId(QStringLiteral("anne"), kInvoice, StoredName(QStringLiteral("B"))), -1);
+    EXPECT_GT(set.GetLabelId(kAnna, kInvoice, StoredName(QStringLiteral("C"))), 0);  // another user's rows stay
 }
 
 TEST_F(ClassLabelRecordsTest, ClassesListRenameAndUnderstandingRules)
 {
     CGerarchiaClassiSet hierarchy;
-    hierarchy.AddClass(kAnna, QStringLiteral("letter"), kRoot);
-    hierarchy.AddClass(kAnna, kInvoice, QStringLiteral("letter"));
-    hierarchy.AddClass(kAnna, QStringLiteral("NULL"), kRoot);
-    hierarchy.AddClass(QStringLiteral("bruno"), QStringLiteral("memo"), kRoot);
-    QStringList supers, classes;
+    hierarchy.AddClass(kAnna, StoredName(QStringLiteral("letter")), kRoot);
+    hierarchy.AddClass(kAnna, kInvoice, StoredName(QStringLiteral("letter")));
+    hierarchy.AddClass(kAnna, StoredName(QStringLiteral("NULL")), kRoot);
+    hierarchy.AddClass(QStringLiteral("bruno"), StoredName(QStringLiteral("memo")), kRoot);
+    QList<ClassLabelName> supers, classes;
     hierarchy.ListClasses(supers, classes, kAnna);
-    EXPECT_EQ(classes, (QStringList{QStringLiteral("letter"), kInvoice}));
-    EXPECT_EQ(supers, (QStringList{kRoot, QStringLiteral("letter")}));
+    EXPECT_EQ(classes, (QList<ClassLabelName>{StoredName(QStringLiteral("letter")), kInvoice}));
+    EXPECT_EQ(supers, (QList<ClassLabelName>{kRoot, StoredName(QStringLiteral("letter"))}));
 
     hierarchy.AddClass(kAnna, kInvoice, kRoot);
     hierarchy.DeleteClass(kAnna, kInvoice);  // first row only
     supers.clear();
     classes.clear();
     hierarchy.ListClasses(supers, classes, kAnna);
-    EXPECT_EQ(supers, (QStringList{kRoot, kRoot}));
+    EXPECT_EQ(supers, (QList<ClassLabelName>{kRoot, kRoot}));
 
     hierarchy.RenameUser(kAnna, QStringLiteral("anne"));
     supers.clear();
     classes.clear();
-    hierarchy.ListClasses(supers, classes, QStringLiteral("anne"));
-    EXPECT_EQ(classes, (QStringList{QStringLiteral("letter"), kInvoice}));
+    EXPECT_EQ(hierarchy.ListClasses(QStringLiteral("anne")),
+              (QList<ClassLabelName>{StoredName(QStringLiteral("letter")), kInvoice}));
 
     CClassesSet set;
     EXPECT_EQ(set.GetUnderRules(kAnna, kInvoice), QString());

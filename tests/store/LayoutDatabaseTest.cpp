@@ -8,6 +8,7 @@
 #include "store/DocumentRecords.h"
 #include "store/Schema.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <atomic>
@@ -55,7 +56,7 @@ protected:
         m_page2Id = CPaginaSet().AddPage(kUser, kDoc, QStringLiteral("/scans/memo2.tif"), 2);
         CImmaginePaginaSet().AddImage(QStringLiteral("/absent/memo1.tif"), 2481, 3508, 300, QStringLiteral("bmp"),
                                       kImage);
-        CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
+        CLabelSet().AddLabel(kUser, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("address")));
     }
 
     // Two basic blocks with one rectangle and their own texts, a line over the second of
@@ -108,11 +109,12 @@ TEST_F(LayoutDatabaseTest, LabelsAreKeptWhateverTheCaseTheLayoutSpellsItsClassAn
 {
     // Stored: class "Invoice" with the labels "Sub_Title" and "Total"; the layout (say an
     // imported one) spells them "INVOICE", "sub_title" and "TOTAL".
-    CGerarchiaClassiSet().AddClass(kUser, QStringLiteral("Invoice"), QStringLiteral("ROOT"));
-    const qint64 root = CLabelSet().AddLabel(kUser, QStringLiteral("Invoice"), QStringLiteral("ROOT"));
+    CGerarchiaClassiSet().AddClass(kUser, StoredName(QStringLiteral("Invoice")), StoredName(QStringLiteral("ROOT")));
+    const qint64 root =
+        CLabelSet().AddLabel(kUser, StoredName(QStringLiteral("Invoice")), StoredName(QStringLiteral("ROOT")));
     for (const char* label : {"Sub_Title", "Total"})
-        CGerarchiaLabelSet().AddLink(root,
-                                     CLabelSet().AddLabel(kUser, QStringLiteral("Invoice"), QLatin1String(label)));
+        CGerarchiaLabelSet().AddLink(
+            root, CLabelSet().AddLabel(kUser, StoredName(QStringLiteral("Invoice")), StoredName(QLatin1String(label))));
 
     ScopedScriptedPrompt prompt;
     CLayout saved;

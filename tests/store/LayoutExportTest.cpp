@@ -8,6 +8,7 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -42,8 +43,8 @@ protected:
         StoreTest::SetUp();
         m_folder = Paths::UserDocDir(kUser);
         QDir().mkpath(m_folder);
-        CGerarchiaClassiSet().AddClass(kUser, QStringLiteral("letter"), QStringLiteral("ROOT"));
-        CLabelSet().AddLabel(kUser, QStringLiteral("letter"), QStringLiteral("address"));
+        CGerarchiaClassiSet().AddClass(kUser, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("ROOT")));
+        CLabelSet().AddLabel(kUser, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("address")));
     }
 
     // A stored document of three pages, each with its own small layout.

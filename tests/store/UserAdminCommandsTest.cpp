@@ -11,6 +11,7 @@
 #include "store/dialogs/ClassesAndLabelsDlg.h"
 #include "store/dialogs/StopWordDlgs.h"
 #include "store/dialogs/UserAdminDlgs.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/ModalScript.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -133,7 +134,7 @@ TEST_F(UserAdminCommandsTest, AddUserBuildsTheFolderTreeCopiesTheDefaultTreeAndS
     CClassLabelHierarchy classes;
     classes.LoadHierarchy("carla");
     ASSERT_EQ(classes.GetClassCount(), 1);
-    EXPECT_EQ(classes.GetLabels(0), QStringList{"undefined"});
+    EXPECT_EQ(ClassLabelName::StoredOf(classes.LabelNames(0)), QStringList{"undefined"});
 }
 
 TEST_F(UserAdminCommandsTest, AddUserKeepsAnExistingFolderAndGoesOnWithoutADefaultTree)
@@ -258,8 +259,8 @@ TEST_F(UserAdminCommandsTest, ModifyingClassesKeepsTheFilesOfRemainingClasses)
 {
     CUserManager manager(ShowProblem);
     CClassLabelHierarchy first;
-    first.AppendClass("ROOT", "letter");
-    first.AppendClass("ROOT", "memo");
+    first.AppendClass(StoredName("ROOT"), StoredName("letter"));
+    first.AppendClass(StoredName("ROOT"), StoredName("memo"));
     manager.SaveClassesAndLabels(first, "root");
     manager.CreateClassDirectories(first, "root");
     WriteWholeFile(Paths::UserUnderDir("root") + "/letter/letter.rul", QStringLiteral("rules"));

@@ -5,6 +5,7 @@
 #include "store/SessionContext.h"
 #include "store/UtenteSet.h"
 #include "store/dialogs/ClassesAndLabelsDlg.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QCoreApplication>
@@ -102,15 +103,15 @@ public:
     {
         QStringList names;
         for (int i = 0; i < Hierarchy().GetClassCount(); ++i)
-            names.append(Hierarchy().GetSuperClass(i) + ">" + Hierarchy().GetClass(i));
+            names.append(Hierarchy().SuperClassName(i).Stored() + ">" + Hierarchy().ClassName(i).Stored());
         return names;
     }
     QStringList LabelNames(const QString& className) const
     {
-        const int i = Hierarchy().FindClass(className);
+        const int i = Hierarchy().FindClass(StoredName(className));
         QStringList names;
         for (int j = 0; j < Hierarchy().GetLabelCount(i); ++j)
-            names.append(Hierarchy().GetParentLabel(i, j) + ">" + Hierarchy().GetLabel(i, j));
+            names.append(Hierarchy().ParentLabelName(i, j).Stored() + ">" + Hierarchy().LabelName(i, j).Stored());
         return names;
     }
 
@@ -334,7 +335,7 @@ TEST_F(UserAdminDlgsTest, ClassesAreAddedBeforeTheirSiblingsAndRemovedWithTheirD
 
 TEST_F(UserAdminDlgsTest, NamesTheFirstPageXmlWouldHoldTwiceAreRefusedNamingTheClash)
 {
-    CGerarchiaClassiSet().AddClass("anna", "letter", "ROOT");
+    CGerarchiaClassiSet().AddClass("anna", StoredName("letter"), StoredName("ROOT"));
     ScopedScriptedPrompt prompt;
     ScriptedClassesDlg dialog("anna");
     dialog.show();
@@ -368,11 +369,11 @@ TEST_F(UserAdminDlgsTest, NamesTheFirstPageXmlWouldHoldTwiceAreRefusedNamingTheC
 TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
 {
     CGerarchiaClassiSet classes;
-    classes.AddClass("anna", "letter", "ROOT");
-    classes.AddClass("anna", "memo", "ROOT");
+    classes.AddClass("anna", StoredName("letter"), StoredName("ROOT"));
+    classes.AddClass("anna", StoredName("memo"), StoredName("ROOT"));
     CLabelSet labels;
-    const qint64 root = labels.AddLabel("anna", "memo", "ROOT");
-    CGerarchiaLabelSet().AddLink(root, labels.AddLabel("anna", "memo", "Undefined"));
+    const qint64 root = labels.AddLabel("anna", StoredName("memo"), StoredName("ROOT"));
+    CGerarchiaLabelSet().AddLink(root, labels.AddLabel("anna", StoredName("memo"), StoredName("Undefined")));
 
     ScopedScriptedPrompt prompt;
     ScriptedClassesDlg dialog("anna");

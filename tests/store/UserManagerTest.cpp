@@ -11,6 +11,7 @@
 #include "store/StopWordSet.h"
 #include "store/UtenteSet.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDateTime>
@@ -45,11 +46,13 @@ void StoreUserRows(const QSqlDatabase& db, const QString& login)
     Db::Exec(db, QStringLiteral("INSERT INTO \"OperazioneCorrezione\" (PAGINA, OPERAZIONE, STEP) VALUES (?, ?, ?)"),
              {page, QStringLiteral("op"), 1});
     CClassificazioneSet(db).SetDocumentClass(login, QStringLiteral("doc"), QStringLiteral("letter"));
-    CClassesSet(db).AddClass(login, QStringLiteral("letter"));
-    CGerarchiaClassiSet(db).AddClass(login, QStringLiteral("letter"), QStringLiteral("ROOT"));
+    CClassesSet(db).AddClass(login, StoredName(QStringLiteral("letter")));
+    CGerarchiaClassiSet(db).AddClass(login, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("ROOT")));
     CLabelSet labels(db);
-    const qint64 root = labels.AddLabel(login, QStringLiteral("letter"), QStringLiteral("ROOT"));
-    const qint64 label = labels.AddLabel(login, QStringLiteral("letter"), QStringLiteral("date"));
+    const qint64 root =
+        labels.AddLabel(login, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("ROOT")));
+    const qint64 label =
+        labels.AddLabel(login, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("date")));
     CGerarchiaLabelSet(db).AddLink(root, label);
     Db::Exec(db, QStringLiteral("INSERT INTO \"Associazione Label\" (LABEL, BLOCCO) VALUES (?, ?)"), {label, line});
     CStopWordSet(db).AddWord(login, QStringLiteral("the"));
@@ -106,9 +109,9 @@ CClassLabelHierarchy Hierarchy(const QList<QStringList>& classes)
     // Each entry: superclass, class, then (parent, label) pairs.
     CClassLabelHierarchy h;
     for (const QStringList& entry : classes) {
-        h.AppendClass(entry[0], entry[1]);
+        h.AppendClass(StoredName(entry[0]), StoredName(entry[1]));
         for (qsizetype k = 2; k + 1 < entry.size(); k += 2)
-            h.AppendLabel(h.GetClassCount() - 1, entry[k], entry[k + 1]);
+            h.AppendLabel(h.GetClassCount() - 1, StoredName(entry[k]), StoredName(entry[k + 1]));
     }
     return h;
 }
@@ -206,11 +209,11 @@ TEST_F(UserManagerTest, SavingAfterMixedAddsAndRemovesStoresEachLabelOnceWithIts
     CClassLabelHierarchy loaded;
     loaded.LoadHierarchy(kAnna);
     ASSERT_EQ(loaded.GetClassCount(), 2);
-    EXPECT_EQ(loaded.GetClass(0), "A");
-    EXPECT_EQ(loaded.GetClass(1), "D");
-    EXPECT_EQ(loaded.GetLabels(0), (QStringList{"undefined", "title", "date"}));
-    EXPECT_EQ(loaded.GetLabels(1), (QStringList{"undefined", "y"}));
-    EXPECT_EQ(loaded.GetParentLabels(1), (QStringList{"ROOT", "undefined"}));
+    EXPECT_EQ(loaded.ClassName(0).Stored(), "A");
+    EXPECT_EQ(loaded.ClassName(1).Stored(), "D");
+    EXPECT_EQ(ClassLabelName::StoredOf(loaded.LabelNames(0)), (QStringList{"undefined", "title", "date"}));
+    EXPECT_EQ(ClassLabelName::StoredOf(loaded.LabelNames(1)), (QStringList{"undefined", "y"}));
+    EXPECT_EQ(ClassLabelName::StoredOf(loaded.ParentLabelNames(1)), (QStringList{"ROOT", "undefined"}));
 }
 
 TEST_F(UserManagerTest, StoredNamesTravelAsValuesInTheirOwnSpellingAndSaveBackByteForByte)
@@ -239,14 +242,14 @@ TEST_F(UserManagerTest, StoredNamesTravelAsValuesInTheirOwnSpellingAndSaveBackBy
 
     // A hierarchy made from the values alone saves to the very rows it was read from.
     CClassLabelHierarchy fromValues;
-    fromValues.AppendClass(loaded.GetSuperClass(0), className.Stored(), loaded.GetParentLabels(0),
-                           ClassLabelName::StoredOf(names));
+    fromValues.AppendClass(loaded.SuperClassName(0), className, loaded.ParentLabelNames(0), names);
     manager.SaveClassesAndLabels(fromValues, kAnna);
     EXPECT_EQ(LabelRows(database, "Fattura_A"), rows);
     CClassLabelHierarchy again;
     again.LoadHierarchy(kAnna);
-    EXPECT_EQ(again.GetLabels(0), loaded.GetLabels(0));
-    EXPECT_EQ(again.GetParentLabels(0), loaded.GetParentLabels(0));
+    EXPECT_EQ(ClassLabelName::StoredOf(again.LabelNames(0)), ClassLabelName::StoredOf(loaded.LabelNames(0)));
+    EXPECT_EQ(ClassLabelName::StoredOf(again.ParentLabelNames(0)),
+              ClassLabelName::StoredOf(loaded.ParentLabelNames(0)));
 }
 
 TEST_F(UserManagerTest, ClassReadersGiveTheClassesReversedOrOneClassWithItsLabels)
@@ -256,17 +259,17 @@ TEST_F(UserManagerTest, ClassReadersGiveTheClassesReversedOrOneClassWithItsLabel
     CClassLabelHierarchy classes;
     manager.GetClasses(kAnna, classes);
     ASSERT_EQ(classes.GetClassCount(), 3);
-    EXPECT_EQ(classes.GetClass(0), "C");
-    EXPECT_EQ(classes.GetSuperClass(0), "A");
-    EXPECT_EQ(classes.GetClass(2), "A");
+    EXPECT_EQ(classes.ClassName(0).Stored(), "C");
+    EXPECT_EQ(classes.SuperClassName(0).Stored(), "A");
+    EXPECT_EQ(classes.ClassName(2).Stored(), "A");
     EXPECT_EQ(classes.GetLabelCount(2), 0);
 
     CClassLabelHierarchy one;
-    manager.GetClassLabels(kAnna, QStringLiteral("A"), one);
+    manager.GetClassLabels(kAnna, StoredName(QStringLiteral("A")), one);
     ASSERT_EQ(one.GetClassCount(), 1);
-    EXPECT_EQ(one.GetLabels(0), QStringList{"undefined"});
+    EXPECT_EQ(ClassLabelName::StoredOf(one.LabelNames(0)), QStringList{"undefined"});
     CClassLabelHierarchy none;
-    manager.GetClassLabels(kAnna, QStringLiteral("Z"), none);
+    manager.GetClassLabels(kAnna, StoredName(QStringLiteral("Z")), none);
     EXPECT_EQ(none.GetClassCount(), 0);
 }
 

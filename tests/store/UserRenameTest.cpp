@@ -3,6 +3,7 @@
 #include "store/ProcessTable.h"
 #include "store/StopWordSet.h"
 #include "store/UtenteSet.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 namespace {
@@ -19,9 +20,10 @@ TEST_F(UserRenameTest, EachRenameTouchesItsOwnTableOnly)
     CDocumentoSet(db()).AddDocument(oldLogin, QStringLiteral("letter"), 1);
     CPaginaSet(db()).AddPage(oldLogin, QStringLiteral("letter"), QStringLiteral("/u/p1.tif"), 1);
     CClassificazioneSet(db()).SetDocumentClass(oldLogin, QStringLiteral("letter"), QStringLiteral("invoice"));
-    CClassesSet(db()).AddClass(oldLogin, QStringLiteral("invoice"));
-    CGerarchiaClassiSet(db()).AddClass(oldLogin, QStringLiteral("invoice"), QStringLiteral("ROOT"));
-    CLabelSet(db()).AddLabel(oldLogin, QStringLiteral("invoice"), QStringLiteral("ROOT"));
+    CClassesSet(db()).AddClass(oldLogin, StoredName(QStringLiteral("invoice")));
+    CGerarchiaClassiSet(db()).AddClass(oldLogin, StoredName(QStringLiteral("invoice")),
+                                       StoredName(QStringLiteral("ROOT")));
+    CLabelSet(db()).AddLabel(oldLogin, StoredName(QStringLiteral("invoice")), StoredName(QStringLiteral("ROOT")));
     CStopWordSet(db()).AddWord(oldLogin, QStringLiteral("il"));
     CProcessTable(db()).AddRow(oldLogin, QDateTime::currentDateTime(), QStringLiteral("TERMINATED"),
                                QStringLiteral("Classification Problem"), QStringLiteral("LEARNING"));
