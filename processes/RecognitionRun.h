@@ -7,6 +7,7 @@
 // bounded waits the caller may give up, until the recogniser has ended.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 #include "processes/PrepareProcess.h"
 #include "relational/RecogniserProcess.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class IProgress;
@@ -23,7 +25,7 @@ struct LearningTask;
 struct RecognitionRequest {
     QString user;
     const LearningTask* task = nullptr;
-    QString className;  // understanding
+    std::optional<ClassLabelName> className;  // understanding
     QString testFile;
     QString backgroundFile;  // shown only; "" for none
     QString reportFile;

@@ -18,18 +18,21 @@ Status Failed(const QString& text)
 }
 
 // The chain of the class of a per-class task; empty for any other task.
-Status ChainOf(const LearningTask& task, const QString& login, const QString& className, QStringList& chain)
+Status ChainOf(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+               QStringList& chain)
 {
     chain.clear();
     if (!task.perClass) return Status::Ok();
-    if (auto found = LearnerFiles::ClassChain(login, ClassLabelName::FromStore(className), chain); !found)
-        return Failed(found.error());
+    // No class is a class the user does not have.
+    const ClassLabelName named = className.value_or(ClassLabelName::FromStore(QString()));
+    if (auto found = LearnerFiles::ClassChain(login, named, chain); !found) return Failed(found.error());
     return Status::Ok();
 }
 
 }  // namespace
 
-Status StartFolder(const LearningTask& task, const QString& login, const QString& className, QString& folder)
+Status StartFolder(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+                   QString& folder)
 {
     QStringList chain;
     if (Status found = ChainOf(task, login, className, chain); !found) return found;
@@ -37,7 +40,8 @@ Status StartFolder(const LearningTask& task, const QString& login, const QString
     return Status::Ok();
 }
 
-Status ExportFile(const LearningTask& task, const QString& login, const QString& className, QString& path)
+Status ExportFile(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+                  QString& path)
 {
     QStringList chain;
     if (Status found = ChainOf(task, login, className, chain); !found) return found;
@@ -45,7 +49,8 @@ Status ExportFile(const LearningTask& task, const QString& login, const QString&
     return Status::Ok();
 }
 
-Status Import(const LearningTask& task, const QString& login, const QString& className, const QString& path)
+Status Import(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+              const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return Failed(path + QStringLiteral(" not found!"));
     QFile file(path);
@@ -63,7 +68,7 @@ Status Import(const LearningTask& task, const QString& login, const QString& cla
     return Status::Ok();
 }
 
-Status Export(const LearningTask& task, const QString& login, const QString& className)
+Status Export(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className)
 {
     QString path;
     if (Status named = ExportFile(task, login, className, path); !named) return named;

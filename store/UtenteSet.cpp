@@ -97,17 +97,18 @@ QString CUtenteSet::GetCorrectGlobalRules(const QString& login)
     return GetRules(LearningTask::CorrectGlobalAnalysis(), login);
 }
 
-QString StoredRules(const LearningTask& task, const QString& login, const QString& className, const QSqlDatabase& db)
+QString StoredRules(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+                    const QSqlDatabase& db)
 {
-    if (task.perClass) return CClassesSet(db).GetUnderRules(login, ClassLabelName::FromStore(className));
+    if (task.perClass) return className ? CClassesSet(db).GetUnderRules(login, *className) : QString();
     return CUtenteSet(db).GetRules(task, login);
 }
 
-void StoreRules(const LearningTask& task, const QString& login, const QString& className, const QString& text,
-                const QSqlDatabase& db)
+void StoreRules(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+                const QString& text, const QSqlDatabase& db)
 {
     if (task.perClass) {
-        CClassesSet(db).SetUnderRules(login, ClassLabelName::FromStore(className), text);
+        if (className) CClassesSet(db).SetUnderRules(login, *className, text);
     } else {
         CUtenteSet(db).SetRules(task, login, text);
     }

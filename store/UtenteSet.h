@@ -2,6 +2,7 @@
 // the home folder and the user's classification and correct-global-analysis rule texts.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/LearningTask.h"
 #include "store/RecordSet.h"
 
@@ -38,8 +39,9 @@ public:
 
 // The rule text of a task where its row says it is kept: the user's row, or the row of the
 // class `className` for a per-class task (className is ignored otherwise). Getting answers ""
-// when nothing is stored; setting does nothing when the row is absent. Throw DbError.
-QString StoredRules(const LearningTask& task, const QString& login, const QString& className,
+// when nothing is stored; setting does nothing when the row is absent (no class has none).
+// Throw DbError.
+QString StoredRules(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
                     const QSqlDatabase& db = {});
-void StoreRules(const LearningTask& task, const QString& login, const QString& className, const QString& text,
-                const QSqlDatabase& db = {});
+void StoreRules(const LearningTask& task, const QString& login, const std::optional<ClassLabelName>& className,
+                const QString& text, const QSqlDatabase& db = {});

@@ -244,7 +244,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             RecognitionRequest request;
             request.user = user;
             request.task = chosenTask;
-            request.className = IsUnderstanding(chosenTask) ? documentClass : QString();
+            if (IsUnderstanding(chosenTask)) request.className = ClassLabelName::FromStoreIfAny(documentClass);
             request.testFile = files.testFile;
             request.backgroundFile = backgroundFile;
             request.reportFile = reportFile;

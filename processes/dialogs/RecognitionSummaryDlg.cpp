@@ -36,7 +36,8 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, con
     const RecognitionRequest& r = m_request;
     QStringList lines{QStringLiteral("User: ") + r.user,
                       QStringLiteral("Task Type: ") + (r.task ? r.task->Name() : QString())};
-    if (r.task && *r.task == LearningTask::Understanding()) lines << QStringLiteral("Document Class: ") + r.className;
+    if (r.task && *r.task == LearningTask::Understanding())
+        lines << QStringLiteral("Document Class: ") + (r.className ? r.className->Stored() : QString());
     lines << QStringLiteral("Test File: ") + r.testFile;
     lines << (r.backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
                                          : QStringLiteral("Background Knowledge File: ") + r.backgroundFile);

@@ -13,9 +13,10 @@
 namespace {
 
 // "the classification", "the correct global analysis", "class Letter's understanding".
-QString KindWords(const LearningTask& task, const QString& className)
+QString KindWords(const LearningTask& task, const std::optional<ClassLabelName>& className)
 {
-    if (task.perClass) return QStringLiteral("class %1's %2").arg(className, task.Name().toLower());
+    if (task.perClass && className)
+        return QStringLiteral("class %1's %2").arg(className->Stored(), task.Name().toLower());
     return QStringLiteral("the ") + task.Name().toLower();
 }
 
@@ -44,12 +45,11 @@ CChoiseRulesDlg::CChoiseRulesDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(OkCancelRow(this));
 }
 
-bool CChoiseRulesDlg::ChooseClass(QString& className)
+std::optional<ClassLabelName> CChoiseRulesDlg::ChooseClass()
 {
     CUnderstandingClassesDlg classes(m_user, parentWidget());
-    if (classes.exec() != QDialog::Accepted) return false;
-    className = classes.GetClass();
-    return true;
+    if (classes.exec() != QDialog::Accepted) return std::nullopt;
+    return ClassLabelName::FromStore(classes.GetClass());
 }
 
 void CChoiseRulesDlg::accept()
@@ -58,8 +58,8 @@ void CChoiseRulesDlg::accept()
     m_outcome.clear();
     if (!m_task) return;
     const LearningTask& task = *m_task;
-    QString className;
-    if (task.perClass && !ChooseClass(className)) return;
+    std::optional<ClassLabelName> className;
+    if (task.perClass && !(className = ChooseClass())) return;
 
     if (m_operation == QLatin1String("Import")) {
         QString folder;

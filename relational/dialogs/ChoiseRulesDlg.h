@@ -4,10 +4,12 @@
 // operation out (import asks for the file, and for understanding rules first for the class).
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/LearningTask.h"
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class CChoiseRulesDlg : public QDialog {
     Q_OBJECT
@@ -36,8 +38,8 @@ public slots:
     void accept() override;
 
 private:
-    // The class of understanding rules from the class dialog; false when it was cancelled.
-    bool ChooseClass(QString& className);
+    // The class the user picks; nothing when the choice is cancelled.
+    std::optional<ClassLabelName> ChooseClass();
 
     QString m_user;
     const LearningTask* m_task = nullptr;

@@ -110,7 +110,7 @@ TEST_F(RecognitionRunTest, WithoutRulesInTheDatabaseNothingRuns)
                           Case{&LearningTask::Understanding(), "Under Rules not found into Data Base!"}}) {
         RecognitionRequest request = Classification();
         request.task = c.task;
-        request.className = "bill";
+        request.className = ClassLabelName::FromStore("bill");
         const Status status = CRecognitionRun(m_store, nullptr).Run(request, [] { return false; });
         EXPECT_EQ(status.text(), c.message);
         EXPECT_EQ(status.problem().icon, PromptIcon::Stop);

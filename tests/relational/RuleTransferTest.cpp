@@ -42,9 +42,9 @@ TEST_F(RuleTransferTest, AnImportReplacesTheStoredTextAndAnExportWritesItBack)
     EXPECT_EQ(ReadBytes(Paths::UserLayoutDir(kUser) + "/correctglobalNaxoDB.rul"), "s(1).\r\n");
 
     // Understanding rules live with their class, in the class's folder.
-    ASSERT_TRUE(RuleTransfer::Import(LearningTask::Understanding(), kUser, "Invoice", first).ok());
+    ASSERT_TRUE(RuleTransfer::Import(LearningTask::Understanding(), kUser, StoredName("Invoice"), first).ok());
     EXPECT_EQ(CClassesSet().GetUnderRules(kUser, StoredName("Invoice")), "r(1).\nr(2).\nr(3).\n");
-    ASSERT_TRUE(RuleTransfer::Export(LearningTask::Understanding(), kUser, "Invoice").ok());
+    ASSERT_TRUE(RuleTransfer::Export(LearningTask::Understanding(), kUser, StoredName("Invoice")).ok());
     EXPECT_EQ(ReadBytes(Paths::UserClassDir(kUser, Chain("Invoice")) + "/InvoiceNaxoDB.rul"),
               "r(1).\r\nr(2).\r\nr(3).\r\n");
     EXPECT_TRUE(Paths::UserClassDir(kUser, Chain("Invoice")).endsWith("/Letter/Invoice"));
@@ -72,5 +72,5 @@ TEST_F(RuleTransferTest, FailuresNameTheFileAndStoreNothing)
     EXPECT_EQ(ReadBytes(exported), "old\r\n");
 
     // A class that is not the user's has no folder to read from or write to.
-    EXPECT_FALSE(RuleTransfer::Export(LearningTask::Understanding(), kUser, "nosuch").ok());
+    EXPECT_FALSE(RuleTransfer::Export(LearningTask::Understanding(), kUser, StoredName("nosuch")).ok());
 }

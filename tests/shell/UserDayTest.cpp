@@ -868,7 +868,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     const QString rules = Learn(training);
     ASSERT_TRUE(rules.contains("rule(")) << rules.toStdString();
     std::printf("Rules learnt from %lld book pages:\n%s", qint64(taught.size()), qPrintable(rules));
-    const Status imported = RuleTransfer::Import(LearningTask::Understanding(), kLogin, "Book",
+    const Status imported = RuleTransfer::Import(LearningTask::Understanding(), kLogin, StoredName("Book"),
                                                  training.left(training.size() - 4) + ".rul");
     ASSERT_TRUE(imported.ok()) << imported.text().toStdString();
     steps.Done("learner: labels of books, rules imported");
