@@ -17,6 +17,7 @@
 #include "layout/ReducedBitmap.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "output/OcrDriver.h"
+#include "output/HtmlXmlGenerator.h"
 #include "output/OcrEngineLoader.h"
 #include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
@@ -36,11 +37,13 @@
 #include "shell/PageState.h"
 #include "shell/VeltraApp.h"
 #include "shell/VeltraManager.h"
+#include "shell/XmlCommands.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
 #include "store/Installation.h"
 #include "store/LayoutDatabase.h"
+#include "store/LayoutExport.h"
 #include "store/Schema.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
@@ -267,6 +270,10 @@ int main(int argc, char** argv)
     Row classify{"Classify", "view painted", {}, {}};
     Row understand{"Understand", "view painted", {}, {}};
     Row ocr{"OCR", "done, view painted", {}, {}};
+    Row saveImage{"Save Image", "ended", {}, {}};
+    Row xml{"Generate XML", "ended", {}, {}};
+    Row exportLayout{"Export Layout", "ended", {}, {}};
+    Row importLayout{"Import Layout", "ended", {}, {}};
     std::vector<double> scannerStill, scannerTotal;
     try {
         Install(dir, page);
@@ -318,6 +325,18 @@ int main(int argc, char** argv)
                 return SettleAfter(watcher, done, doneAt);
             };
 
+            // For a screenshot of a command's progress window, in the first round: the command
+            // run once more before it is timed, held a while at a point of its work.
+            auto heldShot = [&](const char* point, const QString& shot, int id) {
+                if (round != 0 || shots.isEmpty()) return;
+                const FaultPoint::Hook before = FaultPoint::SetHook([point](const char* name) {
+                    if (QByteArray(name) == point) QThread::msleep(1500);
+                });
+                ShotAfter(shots, shot, 700);
+                run(id);
+                FaultPoint::SetHook(before);
+            };
+
             // Open Document.
             double end = run(Cmd::FileOpen);
             if (!doc.GetLayout()) throw DbError(QStringLiteral("the stored page was not opened"));
@@ -334,18 +353,24 @@ int main(int argc, char** argv)
                 open.work.push_back(WallMs() - start);
             }
 
-            // Save Layout: the stored layout written again, until the command has ended. For
-            // the screenshot of its progress window the save is held at its rows a while first.
-            doc.SetLayoutModified(true);
-            if (round == 0 && !shots.isEmpty()) {
-                const FaultPoint::Hook before = FaultPoint::SetHook([](const char* name) {
-                    if (QByteArray(name) == "layout-save:levels") QThread::msleep(1500);
-                });
-                ShotAfter(shots, QStringLiteral("save-layout-progress.png"), 700);
-                run(Cmd::SaveLayout);
-                FaultPoint::SetHook(before);
-                doc.SetLayoutModified(true);
+            // Save Image: the page as opened, marked changed and written over its file.
+            doc.SetModifiedFlag(true);
+            if (round == 0 && !shots.isEmpty()) ShotAfter(shots, QStringLiteral("save-image-progress.png"), 20);
+            end = run(Cmd::FileSave);
+            saveImage.latency.push_back(end - triggeredAt);
+            if (doc.IsModified()) throw DbError(QStringLiteral("Save Image did not save"));
+            {
+                CPageImage image;
+                Must(image.Load(pagePath));
+                const double start = WallMs();
+                Must(image.SaveTiff(dir.filePath(QStringLiteral("alone.tif"))));
+                saveImage.work.push_back(WallMs() - start);
             }
+
+            // Save Layout: the stored layout written again, until the command has ended.
+            doc.SetLayoutModified(true);
+            heldShot("layout-save:levels", QStringLiteral("save-layout-progress.png"), Cmd::SaveLayout);
+            doc.SetLayoutModified(true);
             end = run(Cmd::SaveLayout);
             save.latency.push_back(end - triggeredAt);
             if (doc.Page().LayoutModified()) throw DbError(QStringLiteral("Save Layout did not save"));
@@ -360,7 +385,8 @@ int main(int argc, char** argv)
             // Evaluate Skew: until the skew information opens.
             watcher.answers[QStringLiteral("159")] = ClickOk;
             watcher.dialogShown.clear();
-            if (round == 0) ShotAfter(shots, QStringLiteral("evaluate-skew-progress.png"), 300);
+            heldShot("evaluate-skew:estimated", QStringLiteral("evaluate-skew-progress.png"), Cmd::EvaluateSkew);
+            watcher.dialogShown.clear();
             run(Cmd::EvaluateSkew);
             skew.latency.push_back(watcher.dialogShown[QStringLiteral("159")] - triggeredAt);
             {
@@ -494,6 +520,33 @@ int main(int argc, char** argv)
                 ocrLayout.CopyFrom(*doc.GetLayout());
             }
 
+            // Generate XML: the stored layout rendered, its picture areas cut out as JPEG.
+            {
+                doc.SetModifiedFlag(false);
+                doc.SetLayoutModified(false);
+                doc.XmlCommands().SetUrlOpener([](const QUrl&) { return true; });
+                if (round == 0 && !shots.isEmpty()) ShotAfter(shots, QStringLiteral("generate-xml-progress.png"), 120);
+                end = run(Cmd::GenerateXml);
+                xml.latency.push_back(end - triggeredAt);
+                if (!QFileInfo::exists(CXmlCommands::FirstPagePath(kUser, kDoc, 1)))
+                    throw DbError(QStringLiteral("Generate XML wrote no page"));
+                CPageImage image;
+                Must(image.Load(pagePath));
+                CLayout layout;
+                layout.SetUserName(kUser);
+                layout.SetDocumentName(kDoc);
+                layout.SetPageNumber(1);
+                CLayoutStore(Db::ThreadConnection()).Load(layout);
+                CClassLabelHierarchy labels;
+                CUserManager::GetClassLabels(kUser, kClass, labels);
+                CHtmlXmlGenerator generator;
+                generator.SetUserLogin(kUser);
+                const double start = WallMs();
+                generator.GeneratePage(kDoc, 1, &layout, &image, pagePath, QStringLiteral("NULL"),
+                                       QStringLiteral("NULL"), ClassLabelName::FromStore(kClass), &labels);
+                xml.work.push_back(WallMs() - start);
+            }
+
             // Select Source: the longest the window stood still while scanners were looked for.
             {
                 watcher.longestStill = 0;
@@ -506,8 +559,48 @@ int main(int argc, char** argv)
                 scannerStill.push_back(watcher.longestStill);
             }
 
+            // Export Layout and Import Layout, with no page open: the document's layout files
+            // written, then read back as a document of another name.
             doc.SetModifiedFlag(false);
             doc.SetLayoutModified(false);
+            run(Cmd::FileClose);
+            {
+                heldShot("layout-load:levels", QStringLiteral("export-layout-progress.png"), Cmd::ExportLayout);
+                end = run(Cmd::ExportLayout);
+                exportLayout.latency.push_back(end - triggeredAt);
+                const QString exported = Paths::UserDocDir(kUser) + QStringLiteral("/") + kDoc + QStringLiteral(".lay");
+                if (!QFileInfo::exists(exported)) throw DbError(QStringLiteral("Export Layout wrote no file"));
+                CExportLayout exporter;
+                exporter.m_documentName = kDoc;
+                exporter.m_pageImages = {pagePath};
+                exporter.m_pageCount = 1;
+                exporter.m_userLogin = kUser;
+                double start = WallMs();
+                exporter.ExportPages();
+                exportLayout.work.push_back(WallMs() - start);
+
+                QDir().mkpath(dir.filePath(QStringLiteral("import")));
+                const QString imported = dir.filePath(QStringLiteral("import/imported.lay"));
+                QFile::remove(imported);
+                if (!QFile::copy(exported, imported)) throw DbError(QStringLiteral("cannot copy ") + exported);
+                if (round == 0 && !shots.isEmpty()) prompt.Queue(imported);
+                heldShot("layout-save:levels", QStringLiteral("import-layout-progress.png"), Cmd::ImportLayout);
+                prompt.Queue(imported);
+                end = run(Cmd::ImportLayout);
+                importLayout.latency.push_back(end - triggeredAt);
+                if (CDocumentoSet(Db::ThreadConnection()).GetPageCount(kUser, QStringLiteral("imported")) != 1)
+                    throw DbError(QStringLiteral("Import Layout made no document"));
+                CImportLayout import;
+                import.m_documentName = QStringLiteral("imported");
+                import.m_userLogin = kUser;
+                import.m_folder = QFileInfo(imported).absolutePath();
+                import.m_pageNames = {QStringLiteral("imported")};
+                import.m_pageCount = 1;
+                start = WallMs();
+                if (import.Import() != 1) throw DbError(QStringLiteral("the import alone failed"));
+                importLayout.work.push_back(WallMs() - start);
+            }
+
             program.reset();
             {
                 CPageImage image;
@@ -534,7 +627,8 @@ int main(int argc, char** argv)
     std::printf("%d rounds on %s; ms, median (min..max)\n", rounds, qPrintable(QFileInfo(page).fileName()));
     std::printf("  %-18s %-20s %-22s %-22s %10s %10s\n", "command", "until", "trigger to result", "its work alone",
                 "waiting", "aim met");
-    for (const Row* row : {&open, &save, &skew, &rotate, &thresholds, &analyze, &classify, &understand, &ocr}) {
+    for (const Row* row : {&open, &saveImage, &save, &skew, &rotate, &thresholds, &analyze, &classify, &understand,
+                           &ocr, &xml, &exportLayout, &importLayout}) {
         const double waiting = Median(row->latency) - Median(row->work);
         std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s\n", row->name, row->until, qPrintable(Range(row->latency)),
                     qPrintable(Range(row->work)), waiting, waiting <= 100 ? "yes" : "no");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdlib>
 #include <optional>
 
@@ -150,12 +151,19 @@ void CPageImage::StoreToArchive(QIODevice& archive)
         throw FileError(QStringLiteral("Failed to write the page image: ") + archive.errorString());
 }
 
-Status CPageImage::SaveTiff(const QString& path)
+Status CPageImage::SaveTiff(const QString& path, const IProgress* progress)
 {
     m_image.Flip();
-    const bool saved = m_image.Save(path, ImageFormat::Tiff);
+    const QByteArray bytes = m_image.Encode(ImageFormat::Tiff);
     m_image.Flip();
-    if (!saved) return Status::Failed(QStringLiteral("Failed to save image.") + path);
+    if (progress && progress->CancelRequested()) return Status::Cancelled();
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        (progress && progress->CancelRequested()) || !file.commit()) {
+        file.cancelWriting();
+        if (progress && progress->CancelRequested()) return Status::Cancelled();
+        return Status::Failed(QStringLiteral("Failed to save image.") + path);
+    }
     return Status::Ok();
 }
 
@@ -243,18 +251,19 @@ void CPageImage::SaveBlockImage(const Rect& rect, const QString& path)
     }
 }
 
-void CPageImage::SaveJpeg(const Rect& rect, const QString& path, double scale)
+QByteArray CPageImage::JpegCrop(const Rect& rect, double scale) const
 {
-    if (!(scale > 0)) return;
+    if (!(scale > 0)) return {};
     const Clamped r = Clamp(rect);
     const double targetWidth = r.Width() / scale, targetHeight = r.Height() / scale;
     if (!(targetWidth >= 1 && targetHeight >= 1 && targetWidth < Image::kMaxSide && targetHeight < Image::kMaxSide))
-        return;
+        return {};
     Image crop;
-    if (!CropInto(r, crop)) return;
+    if (!CropInto(r, crop)) return {};
     crop.SetXDPI(72);
     crop.SetYDPI(72);
-    if (crop.Resample(int(targetWidth), int(targetHeight)) && crop.GrayScale()) crop.Save(path, ImageFormat::Jpeg);
+    if (!crop.Resample(int(targetWidth), int(targetHeight)) || !crop.GrayScale()) return {};
+    return crop.Encode(ImageFormat::Jpeg);
 }
 
 std::unique_ptr<CPageImage> CPageImage::Crop(const Rect& rect)

@@ -48,8 +48,9 @@ public:
     Status LoadFromArchive(const QFileDevice& archive, IProgress* progress = nullptr);
     // Writes the page as TIFF bytes to the archive; throws FileError when the write fails.
     void StoreToArchive(QIODevice& archive);
-    // Fails with "Failed to save image." + path.
-    Status SaveTiff(const QString& path);
+    // Fails with "Failed to save image." + path. Once `progress` asks to cancel before the
+    // file is replaced, the file stays as it was and the answer is Status::Cancelled().
+    Status SaveTiff(const QString& path, const IProgress* progress = nullptr);
 
     // Rotates by `angle` radians (x 90 / 1.5708 gives the degrees); a positive angle
     // straightens a page whose text lines descend to the right by that angle (positive
@@ -66,8 +67,9 @@ public:
     // The OCR crop of one block (image pixels, right and bottom exclusive) to a TIFF
     // file, with the clamping and the zero-height rule; failures are not reported.
     void SaveBlockImage(const Rect& rect, const QString& path);
-    // A grey JPEG of the rectangle at 72 dpi, scaled down by `scale`; not reported.
-    void SaveJpeg(const Rect& rect, const QString& path, double scale);
+    // The bytes of a grey JPEG of the rectangle at 72 dpi, scaled down by `scale`; empty
+    // when nothing of it is left or it cannot be made.
+    QByteArray JpegCrop(const Rect& rect, double scale) const;
     // The clamped rectangle as a new page image (kit image only: top row first, 300 dpi,
     // header all 0); its kit image is empty when nothing is left of the rectangle.
     std::unique_ptr<CPageImage> Crop(const Rect& rect);

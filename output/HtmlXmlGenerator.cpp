@@ -5,6 +5,8 @@
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "platform/ClassLabelName.h"
+#include "platform/Errors.h"
+#include "platform/FileBatch.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "store/ClassLabelHierarchy.h"
@@ -82,7 +84,14 @@ int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, 
                 if (pageImage) {
                     const Rect r(4 * area->GetLeft() - 4, 4 * area->GetTop() - 1, 4 * area->GetRight() + 4,
                                  4 * area->GetBottom() + 1);
-                    pageImage->SaveJpeg(r, docDir + u'/' + crop, m_settings.pictureReduction);
+                    // A picture that cannot be made is left out, as the reference to it shows.
+                    QByteArray jpeg = pageImage->JpegCrop(r, m_settings.pictureReduction);
+                    if (!jpeg.isEmpty()) {
+                        try {
+                            CFileBatch::Write(m_output, docDir + u'/' + crop, std::move(jpeg));
+                        } catch (const FileError&) {
+                        }
+                    }
                 }
             }
         }
@@ -95,9 +104,10 @@ int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, 
         if (IsStructuralLabel(kept.GetLabel(), labels)) kept.SetText(ForEachFragment(kept, labels));
     if (pageNumber == 1) WriteDtd(documentClass, labels);
     SortBlocksByTop();
-    WriteWholeFile(docDir + u'/' + PageBase(documentName, pageNumber, pageCount) + QStringLiteral(".XSL"),
-                   StylesheetText(documentName, pageCount, pageNumber, pageTitle, previousPage, nextPage,
-                                  layout->GetImageLength() / 4));
+    CFileBatch::Write(m_output, docDir + u'/' + PageBase(documentName, pageNumber, pageCount) + QStringLiteral(".XSL"),
+                      StylesheetText(documentName, pageCount, pageNumber, pageTitle, previousPage, nextPage,
+                                     layout->GetImageLength() / 4)
+                          .toUtf8());
     return 1;
 }
 

@@ -6,7 +6,8 @@
 //
 // The generator never shows a message: what it would tell the user (a text with unpaired
 // line ends, a layout its tables cannot render well) is gathered in GetProblems(). Files
-// that cannot be written throw FileError; the files written before stay.
+// that cannot be written throw FileError; the files written before stay. Given a batch
+// (SetOutput), the files are held in it for the caller to commit instead.
 //
 // Distances are layout units (a quarter of an image pixel). The page XML is ISO-8859-1 with
 // characters outside it as character references; the DTD and the stylesheet are UTF-8.
@@ -26,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class CFileBatch;
 class CLayout;
 class CPageImage;
 class CClassLabelHierarchy;
@@ -78,6 +80,8 @@ public:
     void SetClass(const ClassLabelName& documentClass) { m_class = documentClass; }
     void SetUserLogin(const QString& login) { m_userLogin = login; }
     QString GetUserLogin() const { return m_userLogin; }
+    // The batch the files go to; null writes them at once.
+    void SetOutput(CFileBatch* batch) { m_output = batch; }
     // Null restores the lookup in the image records of the thread's connection.
     void SetImageInfoLookup(ImageInfoLookup lookup);
 
@@ -164,6 +168,7 @@ private:
     QString m_userLogin;
     ImageInfoLookup m_imageInfo;
     Problems m_problems;
+    CFileBatch* m_output = nullptr;
 };
 
 // A copy with every "_" turned into "-": how labels and the CSS text appear in markup.

@@ -3,6 +3,7 @@
 #include "layout/Layout.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/ClassLabelName.h"
+#include "platform/FileBatch.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "store/ClassLabelHierarchy.h"
@@ -291,12 +292,13 @@ void CHtmlXmlGenerator::WriteXml(const QString& documentName, int pageCount, con
 {
     const QString path = Paths::UserDocDir(m_userLogin) + u'/' +
                          PageBase(documentName, layout->GetPageNumber(), pageCount) + QStringLiteral(".XML");
-    WriteWholeFileBytes(
-        path, Markup::ToLatin1WithReferences(XmlText(documentName, pageCount, documentClass, layout, labels)));
+    CFileBatch::Write(m_output, path,
+                      Markup::ToLatin1WithReferences(XmlText(documentName, pageCount, documentClass, layout, labels)));
 }
 
 void CHtmlXmlGenerator::WriteDtd(const ClassLabelName& documentClass, const CClassLabelHierarchy* labels) const
 {
-    WriteWholeFile(Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD"),
-                   DtdText(documentClass, labels));
+    CFileBatch::Write(m_output,
+                      Paths::UserXmlHtmlDir(m_userLogin) + u'/' + documentClass.Stored() + QStringLiteral(".DTD"),
+                      DtdText(documentClass, labels).toUtf8());
 }

@@ -18,3 +18,19 @@ bool ThreadWorkCancelled()
 {
     return t_work && t_work->CancelRequested();
 }
+
+bool LongWorkRunner::Run(const QString& text, const Work& work) const
+{
+    if (run) return run(text, work);
+    NullProgress quiet;
+    work(quiet);
+    return true;
+}
+
+void LongWorkRunner::Ask(const std::function<void()>& question) const
+{
+    if (ask)
+        ask(question);
+    else
+        question();
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class IProgress {
 public:
@@ -41,3 +42,16 @@ private:
 };
 // True when the calling thread runs long work whose user has pressed Cancel.
 bool ThreadWorkCancelled();
+
+// How a command has its long work run and what the work asks put to the user. The shell
+// runs the work on its worker with the progress window and Cancel, and asks on the
+// interface thread; left empty, the work runs at once with no progress and asks at once.
+struct LongWorkRunner {
+    using Work = std::function<void(IProgress&)>;
+    std::function<bool(const QString& text, const Work& work)> run;
+    std::function<void(const std::function<void()>& ask)> ask;
+
+    // False when the user cancelled.
+    bool Run(const QString& text, const Work& work) const;
+    void Ask(const std::function<void()>& question) const;
+};

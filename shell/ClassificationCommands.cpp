@@ -426,7 +426,7 @@ bool CClassificationCommands::WriteTestExample(int taskCode, const QString& exam
 
 void CClassificationCommands::OnImportLayout()
 {
-    RunImportLayout(m_user.Login(), m_file.GetPageFileName(true));
+    RunImportLayout(m_user.Login(), m_file.GetPageFileName(true), ShellLongWork());
 }
 
 void CClassificationCommands::OnExportLayout()
@@ -434,7 +434,7 @@ void CClassificationCommands::OnExportLayout()
     const QString login = m_user.Login();
     const DocumentDialogs& dialogs = m_dialogs;
     const std::optional<ChosenDocument> chosen = dialogs.openOwn ? dialogs.openOwn(login) : std::nullopt;
-    if (chosen) ExportDocumentLayouts(login, chosen->name, chosen->pages);
+    if (chosen) ExportDocumentLayouts(login, chosen->name, chosen->pages, ShellLongWork());
     m_events.UpdateAllViews();
 }
 

@@ -3,7 +3,6 @@
 // Include, and the worker with its progress window for the recognition runs and the writing
 // of training and test files.
 #include "processes/dialogs/LearningWizards.h"
-#include "shell/InterfaceThread.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgressWindow.h"
 #include "shell/VeltraApp.h"
@@ -29,10 +28,9 @@ WizardContext ContextOf(CVeltraApp& app)
         if (!chosen) return std::nullopt;
         return chosen->name;
     };
-    context.runLong = [](const QString& text, const std::function<void(IProgress&)>& work) {
-        return RunLongWork(text, work) == WorkEnd::Done;
-    };
-    context.onInterfaceThread = [](const std::function<void()>& ask) { OnInterfaceThread(ask); };
+    const LongWorkRunner longWork = ShellLongWork();
+    context.runLong = longWork.run;
+    context.onInterfaceThread = longWork.ask;
     return context;
 }
 

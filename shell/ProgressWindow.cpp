@@ -1,5 +1,7 @@
 #include "shell/ProgressWindow.h"
 
+#include "shell/InterfaceThread.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -217,10 +219,14 @@ public:
     {
         QMainWindow* main = MainWindow();
         m_view = main ? main->centralWidget() : nullptr;
-        if (m_view && m_view->updatesEnabled())
+        if (m_view && m_view->updatesEnabled()) {
+            // A view made just before the work has no picture yet: it is given the one of
+            // the model as the work finds it.
+            m_view->repaint();
             m_view->setUpdatesEnabled(false);
-        else
+        } else {
             m_view = nullptr;
+        }
     }
     ~StillView()
     {
@@ -277,4 +283,14 @@ WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& 
     QCoreApplication::sendPostedEvents(&window);
     if (failure) std::rethrow_exception(failure);
     return window.CancelRequested() ? WorkEnd::Cancelled : WorkEnd::Done;
+}
+
+LongWorkRunner ShellLongWork()
+{
+    LongWorkRunner runner;
+    runner.run = [](const QString& text, const LongWorkRunner::Work& work) {
+        return RunLongWork(text, work) == WorkEnd::Done;
+    };
+    runner.ask = [](const std::function<void()>& ask) { OnInterfaceThread(ask); };
+    return runner;
 }

@@ -88,6 +88,9 @@ enum class WorkEnd {
 // test) the work runs at once on the calling thread.
 WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& work, bool cancellable = true);
 
+// RunLongWork and OnInterfaceThread, for work the model runs and asks through.
+LongWorkRunner ShellLongWork();
+
 // True while a long work runs (any progress window exists).
 bool IsLongOperationRunning();
 

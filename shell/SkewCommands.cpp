@@ -4,6 +4,7 @@
 #include "layout/dialogs/RotateDlg.h"
 #include "pipeline/PageAnalysis.h"
 #include "pipeline/SkewValues.h"
+#include "platform/FaultPoint.h"
 #include "platform/PromptService.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandRules.h"
@@ -64,6 +65,7 @@ void CSkewCommands::OnEvaluateSkew()
         progress.StepIt();
         progress.SetText(QStringLiteral("Estimating the skew"));
         found = PageAnalysis::EstimateSkew(*page, estimate);
+        FaultPoint::Reach("evaluate-skew:estimated");
         if (!found || !measureSpread || progress.CancelRequested()) return;
         progress.StepIt();
         progress.SetText(QStringLiteral("Measuring the spread factor"));

@@ -17,7 +17,6 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "shell/ProgressWindow.h"
-#include "shell/WaitCursor.h"
 #include "store/DocumentRecords.h"
 #include "store/SessionContext.h"
 #include "store/UserManager.h"
@@ -261,12 +260,12 @@ bool CVeltraManager::OnSaveDocument(const QString& path)
 {
     CPageImage* page = m_page.Image();
     if (!page) return false;
-    Status saved;
-    {
-        WaitCursor wait;
-        saved = page->SaveTiff(path);
-    }
-    if (!ShowIfFailed(saved)) return false;
+    // A Cancel leaves the file as it was, and the page still changed; the file's answer, not
+    // the window's, says whether it was written.
+    Status saved = Status::Cancelled();
+    RunLongWork(QStringLiteral("Saving ") + QFileInfo(path).fileName(),
+                [&](IProgress& progress) { saved = page->SaveTiff(path, &progress); });
+    if (saved.cancelled() || !ShowIfFailed(saved)) return false;
     // A later Cancel of basic-block editing returns to the page as saved.
     if (m_viewMode == ViewMode::EditBasicBlocks && m_page.IsEditingBlocks()) m_page.SavePageBits();
     SetModifiedFlag(false);

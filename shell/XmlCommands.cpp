@@ -2,6 +2,7 @@
 
 #include "layout/Layout.h"
 #include "platform/Errors.h"
+#include "platform/FileBatch.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
@@ -12,12 +13,14 @@
 #include "shell/DocumentNavigation.h"
 #include "shell/DocumentUser.h"
 #include "shell/HtmlXmlSetupDlg.h"
+#include "shell/ProgressWindow.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -129,25 +132,29 @@ void CXmlCommands::OnGenerateXml()
         ShowMessage(error.text(), PromptIcon::Stop);
         return;
     }
+    // Every file of the rendition is held until the last page is made and written only then,
+    // so a Cancel or a failure on any page leaves the files of an earlier rendition as they were.
+    CFileBatch files;
+    m_generator.SetOutput(&files);
+    const auto unhold = qScopeGuard([this] { m_generator.SetOutput(nullptr); });
     // The pages link the class's style sheet: a class that has none yet gets the skeleton the
     // setup dialog proposes, so the pages are styled from their first generation on.
     const ClassLabelName& documentClass = checked->inLayout;
     const QString cssPath = CssPathFor(login, documentClass.Stored());
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
-        try {
-            WriteWholeFile(cssPath,
-                           CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
-                                       labels.GetClassCount() > 0 ? labels.LabelNames(0) : QList<ClassLabelName>(),
-                                       documentClass));
-        } catch (const VeltraError& error) {
-            ShowMessage(error.text(), PromptIcon::Stop);
-        }
+        const QString skeleton = CssSkeleton(
+            kSkeletonPointSize, kSkeletonFace, false,
+            labels.GetClassCount() > 0 ? labels.LabelNames(0) : QList<ClassLabelName>(), documentClass);
+        files.Put(cssPath, skeleton.toUtf8());
+        m_generator.SetCssText(skeleton);
+    } else {
+        Problems cssProblems;
+        m_generator.SetCssText(ReadWholeFile(cssPath, &cssProblems));
+        ShowProblems(cssProblems);
     }
-    Problems cssProblems;
-    m_generator.SetCssText(ReadWholeFile(cssPath, &cssProblems));
-    ShowProblems(cssProblems);
 
     const QStringList pages = m_navigation.GetPages();
+    bool written = false;
     for (int i = 0; i < pageCount; ++i) {
         if (i == 0)
             m_navigation.FirstPage();
@@ -158,16 +165,29 @@ void CXmlCommands::OnGenerateXml()
         const QString previous = i == 0 ? kNull : pages[i - 1];
         const QString next = i + 1 < pageCount ? pages[i + 1] : kNull;
         const CLayout* layout = m_page.Layout();
-        if (!layout) continue;
+        CPageImage* image = m_page.Image();
+        const bool last = i + 1 == pageCount;
+        WorkEnd end = WorkEnd::Done;
         try {
-            m_generator.GeneratePage(documentName, pageCount, layout, m_page.Image(), pages[i], previous, next,
-                                     documentClass, &labels);
+            end = RunLongWork(QStringLiteral("Generate XML"), [&](IProgress& progress) {
+                progress.SetText(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pageCount));
+                if (layout)
+                    m_generator.GeneratePage(documentName, pageCount, layout, image, pages[i], previous, next,
+                                             documentClass, &labels);
+                if (!last || progress.CancelRequested()) return;
+                progress.SetText(QStringLiteral("Writing the files"));
+                files.Commit();
+                written = true;
+            });
         } catch (const VeltraError& error) {
             ShowProblems(m_generator.GetProblems());
             ShowMessage(error.text(), PromptIcon::Stop);
             return;
         }
-        ShowProblems(m_generator.GetProblems());
+        // Cancelled: nothing of the rendition is written (a Cancel pressed once the files
+        // are written comes too late to keep them out).
+        if (end == WorkEnd::Cancelled && !written) return;
+        if (layout) ShowProblems(m_generator.GetProblems());
     }
 
     // Without a program for XML pages on the desktop nothing would show; the user is told

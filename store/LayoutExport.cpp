@@ -5,7 +5,9 @@
 #include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/FileBatch.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/TextFile.h"
 #include "store/BlockRecords.h"
 #include "store/ClassLabelRecords.h"
@@ -89,14 +91,20 @@ void CExportLayout::WriteMultipageList()
         text += (m_documentName + QLatin1Char('_') + IntToString(i) + QLatin1Char('-') + IntToString(m_pageCount))
                     .toUtf8() +
                 "\r\n";
-    WriteWholeFileBytes(ExportFolder() + QLatin1Char('/') + m_documentName + QStringLiteral(".mpd"), text);
+    CFileBatch::Write(m_output, ExportFolder() + QLatin1Char('/') + m_documentName + QStringLiteral(".mpd"), text);
 }
 
-void CExportLayout::ExportPages()
+void CExportLayout::ExportPages(IProgress* progress)
 {
     CheckDocumentName();
     const QSqlDatabase db = Db::ThreadConnection();
+    if (progress) progress->SetRange(0, m_pageCount, 1);
     for (int i = 1; i <= m_pageCount; ++i) {
+        if (progress) {
+            if (progress->CancelRequested()) return;
+            progress->SetText(QStringLiteral("Page %1 of %2").arg(i).arg(m_pageCount));
+            progress->StepIt();
+        }
         CLayout layout;
         layout.SetDocumentName(m_documentName);
         layout.SetPageCount(m_pageCount);
@@ -105,10 +113,11 @@ void CExportLayout::ExportPages()
         CLayoutStore(db).Load(layout);
         ReplayCorrections(layout);
         const QString base = PageBase(i);
-        if (!layout.GetCorrections().isEmpty()) WriteOpFile(layout, base + QStringLiteral(".op"));
+        if (!layout.GetCorrections().isEmpty())
+            CFileBatch::Write(m_output, base + QStringLiteral(".op"), FormatOpFile(layout));
         if (i - 1 < m_pageImages.size()) layout.SetFileName(m_pageImages[i - 1]);
-        WriteLayFile(layout, base + QStringLiteral(".lay"),
-                     CDocumentoSet(db).GetPageCount(m_userLogin, m_documentName));
+        CFileBatch::Write(m_output, base + QStringLiteral(".lay"),
+                          FormatLayoutFile(layout, CDocumentoSet(db).GetPageCount(m_userLogin, m_documentName)));
     }
 }
 
@@ -166,7 +175,13 @@ int CImportLayout::ImportPages()
 {
     const QSqlDatabase db = Database();
     m_importedPages = 0;
+    if (m_progress) m_progress->SetRange(0, m_pageCount, 1);
     for (int i = 0; i < m_pageCount && i < m_pageNames.size(); ++i) {
+        if (m_progress) {
+            if (m_progress->CancelRequested()) return 1;
+            m_progress->SetText(QStringLiteral("Page %1 of %2").arg(i + 1).arg(m_pageCount));
+            m_progress->StepIt();
+        }
         const QString name = m_pageNames[i];
         const bool bareName = Paths::IsValidNamePart(name, false);
         CLayout layout;
@@ -224,7 +239,7 @@ int CImportLayout::Import()
 {
     Db::Transaction transaction(Database());
     CreateDocument();
-    if (ImportPages() == 0) return 0;
+    if (ImportPages() == 0 || (m_progress && m_progress->CancelRequested())) return 0;
     transaction.Commit();
     return 1;
 }

@@ -16,6 +16,8 @@
 namespace Db {
 class Connection;
 }
+class CFileBatch;
+class IProgress;
 
 class CExportLayout {
 public:
@@ -26,6 +28,8 @@ public:
     int m_pageCount = 0;
     QString m_documentName;
     QString m_userLogin;
+    // The batch the files go to; null writes them at once.
+    CFileBatch* m_output = nullptr;
 
     // The user's document folder, where every file of the export goes.
     QString ExportFolder() const;
@@ -34,9 +38,10 @@ public:
 
     // Writes <document>.mpd when there is more than one page. Throws FileError.
     void WriteMultipageList();
-    // Loads each page's stored layout, replays its corrections and writes its files.
+    // Loads each page's stored layout, replays its corrections and writes its files, telling
+    // `progress` which page it is at; stops before the next page once it asks to cancel.
     // Throws FileError or DbError; files written before stay.
-    void ExportPages();
+    void ExportPages(IProgress* progress = nullptr);
 
 private:
     void CheckDocumentName() const;
@@ -55,6 +60,9 @@ public:
     QString m_fileExtension;  // as chosen; kept for the caller
     // Puts a layout file's "Try to continue?" questions to the user.
     AskToContinue m_askToContinue;
+    // Told which page is read; the import stops before the next page once it asks to
+    // cancel, and Import then keeps nothing of it.
+    IProgress* m_progress = nullptr;
 
     // The new document's row. A document of the same name is removed first, pages, page
     // images no other page uses and layouts included.
@@ -66,8 +74,9 @@ public:
     // spell it in another case); nothing when the user has no such class.
     std::optional<ClassLabelName> UserClass(const QString& login, const ClassLabelName& className);
 
-    // CreateDocument and ImportPages in one transaction: an aborted or failed import leaves
-    // the database as it was (an earlier document of the name included). Throws DbError.
+    // CreateDocument and ImportPages in one transaction: an aborted, cancelled or failed
+    // import leaves the database as it was (an earlier document of the name included).
+    // Throws DbError.
     int Import();
 
     // The image path of an imported page, from its layout file's "fileName": a bare name is

@@ -3,6 +3,8 @@
 // chosen one's page images in page order (Open Document, Export Layout, learning tasks).
 #pragma once
 
+#include "platform/Progress.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -58,8 +60,11 @@ private:
 };
 
 // Export Layout of the document the user picked: its stored layouts are written to the
-// user's document folder. Errors are shown.
-void ExportDocumentLayouts(const QString& login, const QString& documentName, const QStringList& pageImages);
+// user's document folder, the work run by `longWork`; a Cancel writes no file. Errors are
+// shown.
+void ExportDocumentLayouts(const QString& login, const QString& documentName, const QStringList& pageImages,
+                           const LongWorkRunner& longWork = {});
 // Import Layout: asks for a ".lay" or ".mpd" file, proposing `proposed` (a file or a folder;
-// empty: the user's document folder), and imports it as a document of the login.
-void RunImportLayout(const QString& login, const QString& proposed = QString());
+// empty: the user's document folder), and imports it as a document of the login, the work
+// run by `longWork`; a Cancel changes nothing.
+void RunImportLayout(const QString& login, const QString& proposed = QString(), const LongWorkRunner& longWork = {});

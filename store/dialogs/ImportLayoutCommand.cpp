@@ -8,7 +8,7 @@
 
 #include <QFileInfo>
 
-void RunImportLayout(const QString& login, const QString& proposed)
+void RunImportLayout(const QString& login, const QString& proposed, const LongWorkRunner& longWork)
 {
     const auto chosen = Prompt().OpenFileName(
         QStringLiteral("Open"), proposed.isEmpty() ? Paths::UserDocDir(login) : proposed,
@@ -30,24 +30,35 @@ void RunImportLayout(const QString& login, const QString& proposed)
         return;
     }
     try {
-        CImportLayout import;
-        import.m_documentName = file.completeBaseName();
-        import.m_userLogin = login;
-        import.m_folder = file.absolutePath();
-        import.m_fileExtension = file.suffix();
-        import.m_pageNames = names;
-        import.m_pageCount = static_cast<int>(names.size());
-        import.m_askToContinue = [](const QString& question) {
-            return ShowMessage(question, PromptIcon::Exclamation, PromptButtons::OkCancel) != PromptAnswer::Cancel;
-    };
-    // No progress window here: a busy database is waited for as a save waits, then named.
-    NullProgress quiet;
-    Db::ScopedBusyWait busy(ProgressBusyWait(quiet));
-    import.Import();
-    ShowProblems(import.TakeProblems());
-}
-catch (const VeltraError& error)
-{
-    ShowMessage(error.text(), PromptIcon::Stop);
-}
+        Problems problems;
+        // The import runs in one transaction on the work's own connection: a Cancel keeps
+        // nothing of it, and the database stays as it was.
+        longWork.Run(QStringLiteral("Import Layout"), [&](IProgress& progress) {
+            CImportLayout import;
+            import.m_documentName = file.completeBaseName();
+            import.m_userLogin = login;
+            import.m_folder = file.absolutePath();
+            import.m_fileExtension = file.suffix();
+            import.m_pageNames = names;
+            import.m_pageCount = static_cast<int>(names.size());
+            import.m_progress = &progress;
+            import.m_askToContinue = [&longWork](const QString& question) {
+                bool goOn = true;
+                longWork.Ask([&] {
+                    goOn = ShowMessage(question, PromptIcon::Exclamation, PromptButtons::OkCancel) !=
+                           PromptAnswer::Cancel;
+                });
+                return goOn;
+            };
+            // A busy database is waited for as a save waits, then named.
+            Db::ScopedBusyWait busy(ProgressBusyWait(progress));
+            const int imported = import.Import();
+            problems = import.TakeProblems();
+            // Cancelled, the import's messages no longer matter.
+            if (imported == 0 && progress.CancelRequested()) problems.clear();
+        });
+        ShowProblems(problems);
+    } catch (const VeltraError& error) {
+        ShowMessage(error.text(), PromptIcon::Stop);
+    }
 }

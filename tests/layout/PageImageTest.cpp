@@ -442,7 +442,7 @@ TEST_F(PageImageTest, JpegPicturesAreGreyScaledAt72Dpi)
 {
     CPageImage page;
     ASSERT_TRUE(page.Load(Write("p.png", WithQt(TestPage(), "png"))).ok());
-    page.SaveJpeg(Rect(10, 10, 110, 70), Path("pic.jpg"), 2.0);
+    Write("pic.jpg", page.JpegCrop(Rect(10, 10, 110, 70), 2.0));
     Image picture;
     ASSERT_TRUE(picture.Load(Path("pic.jpg"), ImageFormat::Jpeg));
     EXPECT_EQ(picture.GetWidth(), 50);
@@ -450,8 +450,7 @@ TEST_F(PageImageTest, JpegPicturesAreGreyScaledAt72Dpi)
     EXPECT_EQ(picture.GetBpp(), 8);
     EXPECT_EQ(picture.GetXDPI(), 72);
 
-    // Nothing is written for a scale that shrinks the picture to nothing or is not positive.
-    page.SaveJpeg(Rect(10, 10, 110, 70), Path("none.jpg"), 1000.0);
-    page.SaveJpeg(Rect(10, 10, 110, 70), Path("none.jpg"), 0.0);
-    EXPECT_FALSE(QFile::exists(Path("none.jpg")));
+    // Nothing is made for a scale that shrinks the picture to nothing or is not positive.
+    EXPECT_TRUE(page.JpegCrop(Rect(10, 10, 110, 70), 1000.0).isEmpty());
+    EXPECT_TRUE(page.JpegCrop(Rect(10, 10, 110, 70), 0.0).isEmpty());
 }
