@@ -337,6 +337,16 @@ int main(int argc, char** argv)
                 FaultPoint::SetHook(before);
             };
 
+            // The page's layout as stored.
+            auto storedLayout = [] {
+                auto layout = std::make_unique<CLayout>();
+                layout->SetUserName(kUser);
+                layout->SetDocumentName(kDoc);
+                layout->SetPageNumber(1);
+                CLayoutStore(Db::ThreadConnection()).Load(*layout);
+                return layout;
+            };
+
             // Open Document.
             double end = run(Cmd::FileOpen);
             if (!doc.GetLayout()) throw DbError(QStringLiteral("the stored page was not opened"));
@@ -345,11 +355,7 @@ int main(int argc, char** argv)
                 const double start = WallMs();
                 CPageImage image;
                 Must(image.Load(pagePath));
-                CLayout layout;
-                layout.SetUserName(kUser);
-                layout.SetDocumentName(kDoc);
-                layout.SetPageNumber(1);
-                CLayoutStore(Db::ThreadConnection()).Load(layout);
+                storedLayout();
                 open.work.push_back(WallMs() - start);
             }
 
@@ -532,17 +538,13 @@ int main(int argc, char** argv)
                     throw DbError(QStringLiteral("Generate XML wrote no page"));
                 CPageImage image;
                 Must(image.Load(pagePath));
-                CLayout layout;
-                layout.SetUserName(kUser);
-                layout.SetDocumentName(kDoc);
-                layout.SetPageNumber(1);
-                CLayoutStore(Db::ThreadConnection()).Load(layout);
+                const std::unique_ptr<CLayout> layout = storedLayout();
                 CClassLabelHierarchy labels;
                 CUserManager::GetClassLabels(kUser, kClass, labels);
                 CHtmlXmlGenerator generator;
                 generator.SetUserLogin(kUser);
                 const double start = WallMs();
-                generator.GeneratePage(kDoc, 1, &layout, &image, pagePath, QStringLiteral("NULL"),
+                generator.GeneratePage(kDoc, 1, layout.get(), &image, pagePath, QStringLiteral("NULL"),
                                        QStringLiteral("NULL"), ClassLabelName::FromStore(kClass), &labels);
                 xml.work.push_back(WallMs() - start);
             }

@@ -132,18 +132,12 @@ bool WizardContext::Prepare(const PrepareRequest& request) const
 
 bool WizardContext::RunLong(const QString& text, const std::function<void(IProgress&)>& work) const
 {
-    if (runLong) return runLong(text, work);
-    NullProgress none;
-    work(none);
-    return true;
+    return LongWorkRunner{runLong, onInterfaceThread}.Run(text, work);
 }
 
 void WizardContext::Ask(const std::function<void()>& ask) const
 {
-    if (onInterfaceThread)
-        onInterfaceThread(ask);
-    else
-        ask();
+    LongWorkRunner{runLong, onInterfaceThread}.Ask(ask);
 }
 
 // ---- CWizardPage ----

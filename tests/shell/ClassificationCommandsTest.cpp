@@ -605,9 +605,29 @@ TEST_F(Classification, LayoutsGoOutAndComeBackFromTheMenu)
     Start("user1");
     StoreDocument("post", 2);
     EXPECT_TRUE(Enabled(Cmd::ExportLayout));
+    const QDir folder(Paths::UserDocDir("user1"));
+    // Each runs on the worker; cancelled, it leaves no file and no document behind.
+    {
+        longwork::CancelEveryWork cancel;
+        EXPECT_TRUE(Commands().Run(Cmd::ExportLayout));
+        EXPECT_EQ(cancel.cancelled, 1);
+    }
+    EXPECT_TRUE(folder.entryList({"post*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << folder.entryList().join('|').toStdString();
     EXPECT_TRUE(Commands().Run(Cmd::ExportLayout));
-    const QString list = Paths::UserDocDir("user1") + "/post.mpd";
+    const QString list = folder.filePath("post.mpd");
     ASSERT_TRUE(QFile::exists(list)) << m_prompt.texts().join('|').toStdString();
+    ASSERT_TRUE(QFile::copy(list, folder.filePath("copy.mpd")));
+    m_prompt.Queue(folder.filePath("copy.mpd"));
+    {
+        longwork::CancelEveryWork cancel;
+        EXPECT_TRUE(Commands().Run(Cmd::ImportLayout));
+        EXPECT_EQ(cancel.cancelled, 1);
+    }
+    QStringList documents;
+    CDocumentoSet(db()).ListDocuments("user1", documents);
+    EXPECT_EQ(documents, QStringList{"post"});
+    m_prompt.Clear();
 
     m_prompt.Queue(list);
     EXPECT_TRUE(Enabled(Cmd::ImportLayout));

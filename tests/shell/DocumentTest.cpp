@@ -2,6 +2,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "layout/Layout.h"
+#include "layout/PageImage.h"
+#include "platform/TextFile.h"
 #include "shell/CommandIds.h"
 
 namespace {
@@ -254,6 +256,31 @@ TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
     EXPECT_TRUE(Commands().Run(Cmd::FileSave));
     EXPECT_TRUE(m_prompt.shown().empty());
     EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(Document, SaveImageCancelledLeavesTheFileAndTheChangeMark)
+{
+    const QString tif = driveRoot() + "/scan.tif";
+    ASSERT_TRUE(Start("root", "s3cret", {MakePage("scan.png")}));
+    ASSERT_TRUE(Doc().OnSaveDocument(tif));
+    ASSERT_TRUE(Doc().OnOpenDocument(tif));
+    // The file holds what no save writes, so a write would show.
+    WriteWholeFileBytes(tif, "earlier");
+    Doc().SetModifiedFlag(true);
+    {
+        longwork::CancelEveryWork cancel;
+        EXPECT_TRUE(Commands().Run(Cmd::FileSave));
+        EXPECT_EQ(cancel.cancelled, 1);
+    }
+    EXPECT_EQ(ReadWholeFile(tif), "earlier");
+    EXPECT_TRUE(QDir(driveRoot()).entryList({"scan.tif?*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(m_prompt.shown().empty());
+
+    EXPECT_TRUE(Commands().Run(Cmd::FileSave));
+    EXPECT_FALSE(Doc().IsModified());
+    CPageImage saved;
+    EXPECT_TRUE(saved.Load(tif).ok());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/common/StoredNames.h"
@@ -159,6 +160,30 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     ASSERT_EQ(m_prompt.texts().size(), 1);
     EXPECT_TRUE(m_prompt.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
         << m_prompt.texts().first().toStdString();
+}
+
+TEST_F(XmlCommands, ACancelOnAnyPageLeavesEveryFileAsTheEarlierRenditionLeftIt)
+{
+    StoreClass("invoice", {"title"});
+    StoreDocument("report", 3, {1, 2, 3}, "invoice");
+    const QStringList earlier = {DocFile("report_1-3.XML"), DocFile("report_3-3.XSL"),
+                                 Paths::UserXmlHtmlDir(kUser) + "/invoice.DTD"};
+    for (const QString& file : earlier) WriteWholeFile(file, "earlier");
+    for (const int cancelledPage : {1, 2, 3}) {
+        int page = 0;
+        SetLongWorkShownHook([&](CProgressWindow& window) {
+            if (window.Text() == "Generate XML" && ++page == cancelledPage) longwork::CancelButton(window)->click();
+        });
+        Xml().OnGenerateXml();
+        SetLongWorkShownHook({});
+        EXPECT_EQ(page, cancelledPage);
+        for (const QString& file : earlier) EXPECT_EQ(ReadWholeFile(file), "earlier") << cancelledPage;
+        EXPECT_FALSE(QFile::exists(DocFile("report_2-3.XML"))) << cancelledPage;
+        // Nor is the class's new style sheet written.
+        EXPECT_FALSE(QFile::exists(Paths::UserXmlHtmlDir(kUser) + "/invoice.css")) << cancelledPage;
+        EXPECT_TRUE(m_opened.isEmpty());
+        EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join("|").toStdString();
+    }
 }
 
 TEST_F(XmlCommands, NothingIsRenderedForAPageWithoutLayoutOrADocumentWithoutAKnownClass)

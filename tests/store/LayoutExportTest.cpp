@@ -97,6 +97,30 @@ protected:
     QString m_folder;
 };
 
+// Runs the work at once; its user presses Cancel once it says `text`.
+LongWorkRunner CancelledAt(const QString& text)
+{
+    class Pressing final : public IProgress {
+    public:
+        explicit Pressing(QString at) : m_at(std::move(at)) {}
+        void SetRange(int, int, int) override {}
+        void StepIt() override {}
+        void SetText(const QString& text) override { pressed = pressed || text == m_at; }
+        bool CancelRequested() const override { return pressed; }
+        bool pressed = false;
+
+    private:
+        QString m_at;
+    };
+    LongWorkRunner runner;
+    runner.run = [text](const QString&, const LongWorkRunner::Work& work) {
+        Pressing progress(text);
+        work(progress);
+        return !progress.pressed;
+    };
+    return runner;
+}
+
 void ExpectSameLevels(const CLayout& a, const CLayout& b)
 {
     EXPECT_EQ(a.GetDocumentClass(), b.GetDocumentClass());
@@ -245,4 +269,37 @@ TEST_F(LayoutExportTest, ImagePathsStayInsideTheFolderOrTheUsersTree)
     EXPECT_EQ(import.ImagePathFor(m_folder + "/../../bob/Doc/x.tif"), QStringLiteral("/in/x.tif"));
     EXPECT_FALSE(import.ImagePathFor(QString()).has_value());
     EXPECT_FALSE(import.ImagePathFor(QStringLiteral("a/..")).has_value());
+}
+
+TEST_F(LayoutExportTest, CancelledHalfWayAnExportWritesNoFileAndAnImportStoresNothing)
+{
+    StoreDocument();
+    // An earlier export's files, which a cancelled export leaves as they are.
+    WriteWholeFile(m_folder + "/memo.mpd", "memo_1-3\r\n");
+    WriteWholeFile(m_folder + "/memo_1-3.lay", "earlier");
+    QStringList images;
+    CPaginaSet().ListPageImages(kUser, kDoc, images);
+    ScopedScriptedPrompt prompt;
+    ExportDocumentLayouts(kUser, kDoc, images, CancelledAt("Page 2 of 3"));
+    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\n"));
+    EXPECT_EQ(Bytes(m_folder + "/memo_1-3.lay"), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(m_folder + "/memo_2-3.lay"));
+    // Once it runs to its end, every file is written.
+    ExportDocumentLayouts(kUser, kDoc, images, CancelledAt("no such step"));
+    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
+    EXPECT_TRUE(Bytes(m_folder + "/memo_3-3.lay").startsWith("#header\r\n"));
+
+    // Imported under a new name and over the document itself, each cancelled at its last
+    // page: no document is added, and the one replaced keeps its pages and layouts.
+    std::vector<std::unique_ptr<CLayout>> before;
+    for (int page = 1; page <= 3; ++page) before.push_back(Load(kDoc, page));
+    QFile::copy(m_folder + "/memo.mpd", m_folder + "/copy.mpd");
+    for (const QString file : {"copy.mpd", "memo.mpd"}) {
+        prompt.Queue(m_folder + "/" + file);
+        RunImportLayout(kUser, {}, CancelledAt("Page 3 of 3"));
+    }
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
+    EXPECT_EQ(RowCount("\"Documento\""), 1);
+    EXPECT_EQ(RowCount("\"Pagina\""), 3);
+    for (int page = 1; page <= 3; ++page) ExpectSameLevels(*before[page - 1], *Load(kDoc, page));
 }
