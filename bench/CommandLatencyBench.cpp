@@ -540,7 +540,7 @@ int main(int argc, char** argv)
                 Must(image.Load(pagePath));
                 const std::unique_ptr<CLayout> layout = storedLayout();
                 CClassLabelHierarchy labels;
-                CUserManager::GetClassLabels(kUser, kClass, labels);
+                CUserManager::GetClassLabels(kUser, ClassLabelName::FromStore(kClass), labels);
                 CHtmlXmlGenerator generator;
                 generator.SetUserLogin(kUser);
                 const double start = WallMs();
