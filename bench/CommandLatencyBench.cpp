@@ -16,8 +16,8 @@
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
-#include "output/OcrDriver.h"
 #include "output/HtmlXmlGenerator.h"
+#include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 #include "pipeline/PageAnalysis.h"
 #include "platform/Database.h"
@@ -170,7 +170,9 @@ void ShotAfter(const QString& folder, const QString& name, int afterMs)
 struct Row {
     const char* name;
     const char* until;
-    std::vector<double> latency, work;
+    std::vector<double> latency = {};
+    std::vector<double> work = {};
+    std::vector<double> still = {};  // the longest the window did not answer while the command ran
 };
 
 void Install(const QTemporaryDir& dir, const QString& page)
@@ -261,19 +263,19 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     TimedPrompt prompt;
     SetPromptService(&prompt);
-    Row open{"Open Document", "view painted", {}, {}};
-    Row save{"Save Layout", "ended", {}, {}};
-    Row skew{"Evaluate Skew", "skew info painted", {}, {}};
-    Row rotate{"Rotate", "view painted", {}, {}};
-    Row thresholds{"thresholds dialog", "dialog painted", {}, {}};
-    Row analyze{"Analyze Layout", "view painted", {}, {}};
-    Row classify{"Classify", "view painted", {}, {}};
-    Row understand{"Understand", "view painted", {}, {}};
-    Row ocr{"OCR", "done, view painted", {}, {}};
-    Row saveImage{"Save Image", "ended", {}, {}};
-    Row xml{"Generate XML", "ended", {}, {}};
-    Row exportLayout{"Export Layout", "ended", {}, {}};
-    Row importLayout{"Import Layout", "ended", {}, {}};
+    Row open{"Open Document", "view painted"};
+    Row save{"Save Layout", "ended"};
+    Row skew{"Evaluate Skew", "skew info painted"};
+    Row rotate{"Rotate", "view painted"};
+    Row thresholds{"thresholds dialog", "dialog painted"};
+    Row analyze{"Analyze Layout", "view painted"};
+    Row classify{"Classify", "view painted"};
+    Row understand{"Understand", "view painted"};
+    Row ocr{"OCR", "done, view painted"};
+    Row saveImage{"Save Image", "ended"};
+    Row xml{"Generate XML", "ended"};
+    Row exportLayout{"Export Layout", "ended"};
+    Row importLayout{"Import Layout", "ended"};
     std::vector<double> scannerStill, scannerTotal;
     try {
         Install(dir, page);
@@ -313,16 +315,24 @@ int main(int argc, char** argv)
             // Runs the command from the event loop as a menu does; `trigger` and the result.
             bool done = false;
             double doneAt = 0, triggeredAt = 0;
+            // A window that answers turns its event loop at every tick.
+            QTimer tick;
+            tick.start(10);
+            double lastStill = 0;
             auto run = [&](int id) {
                 done = false;
                 QTimer::singleShot(0, &frame, [&, id] {
                     triggeredAt = WallMs();
+                    watcher.longestStill = 0;
+                    watcher.lastEvent = triggeredAt;
                     commands.Run(id);
                     doneAt = WallMs();
                     done = true;
                 });
                 watcher.view = frame.DocumentView();
-                return SettleAfter(watcher, done, doneAt);
+                const double end = SettleAfter(watcher, done, doneAt);
+                lastStill = watcher.longestStill;
+                return end;
             };
 
             // For a screenshot of a command's progress window, in the first round: the command
@@ -351,6 +361,7 @@ int main(int argc, char** argv)
             double end = run(Cmd::FileOpen);
             if (!doc.GetLayout()) throw DbError(QStringLiteral("the stored page was not opened"));
             open.latency.push_back(end - triggeredAt);
+            open.still.push_back(lastStill);
             {
                 const double start = WallMs();
                 CPageImage image;
@@ -364,6 +375,7 @@ int main(int argc, char** argv)
             if (round == 0 && !shots.isEmpty()) ShotAfter(shots, QStringLiteral("save-image-progress.png"), 20);
             end = run(Cmd::FileSave);
             saveImage.latency.push_back(end - triggeredAt);
+            saveImage.still.push_back(lastStill);
             if (doc.IsModified()) throw DbError(QStringLiteral("Save Image did not save"));
             {
                 CPageImage image;
@@ -379,6 +391,7 @@ int main(int argc, char** argv)
             doc.SetLayoutModified(true);
             end = run(Cmd::SaveLayout);
             save.latency.push_back(end - triggeredAt);
+            save.still.push_back(lastStill);
             if (doc.Page().LayoutModified()) throw DbError(QStringLiteral("Save Layout did not save"));
             {
                 CLayout copy;
@@ -395,6 +408,7 @@ int main(int argc, char** argv)
             watcher.dialogShown.clear();
             run(Cmd::EvaluateSkew);
             skew.latency.push_back(watcher.dialogShown[QStringLiteral("159")] - triggeredAt);
+            skew.still.push_back(lastStill);
             {
                 CPageImage image;
                 Must(image.Load(pagePath));
@@ -443,6 +457,7 @@ int main(int argc, char** argv)
                 end = run(Cmd::AnalyzeLayout);
                 thresholds.latency.push_back(watcher.dialogShown[QStringLiteral("131")] - triggeredAt);
                 analyze.latency.push_back(end - okAt);
+                analyze.still.push_back(lastStill);
                 if (!doc.GetLayout()) throw DbError(QStringLiteral("Analyze Layout made no layout"));
                 if (round == 0)
                     std::printf("page %d x %d pixels: %d basic blocks, %d frame2 areas\n",
@@ -504,11 +519,13 @@ int main(int argc, char** argv)
             };
             end = run(Cmd::Classify);
             classify.latency.push_back(end - triggeredAt);
+            classify.still.push_back(lastStill);
             classify.work.push_back(recognise(LearningTask::Classification(), kClassifRules, 0));
             // Whatever the rules found, the page is understood as an article.
             doc.GetLayout()->SetDocumentClass(kClass);
             end = run(Cmd::Understand);
             understand.latency.push_back(end - triggeredAt);
+            understand.still.push_back(lastStill);
             understand.work.push_back(recognise(LearningTask::Understanding(), kUnderRules, 1));
 
             // OCR: from the OK of its setup to the end.
@@ -521,6 +538,7 @@ int main(int argc, char** argv)
                 if (round == 0) ShotAfter(shots, QStringLiteral("ocr-progress.png"), 700);
                 end = run(Cmd::Ocr);
                 ocr.latency.push_back(end - okAt);
+                ocr.still.push_back(lastStill);
                 // Read alone once the program has let the engine go, so the engine starts
                 // as cold as the command found it.
                 ocrLayout.CopyFrom(*doc.GetLayout());
@@ -534,6 +552,7 @@ int main(int argc, char** argv)
                 if (round == 0 && !shots.isEmpty()) ShotAfter(shots, QStringLiteral("generate-xml-progress.png"), 120);
                 end = run(Cmd::GenerateXml);
                 xml.latency.push_back(end - triggeredAt);
+                xml.still.push_back(lastStill);
                 if (!QFileInfo::exists(CXmlCommands::FirstPagePath(kUser, kDoc, 1)))
                     throw DbError(QStringLiteral("Generate XML wrote no page"));
                 CPageImage image;
@@ -550,16 +569,10 @@ int main(int argc, char** argv)
             }
 
             // Select Source: the longest the window stood still while scanners were looked for.
-            {
-                watcher.longestStill = 0;
-                watcher.lastEvent = WallMs();
-                QTimer tick;
-                tick.start(10);
-                if (round == 0) ShotAfter(shots, QStringLiteral("scanner-wait.png"), 1500);
-                end = run(Cmd::SelectSource);
-                scannerTotal.push_back(end - triggeredAt);
-                scannerStill.push_back(watcher.longestStill);
-            }
+            if (round == 0) ShotAfter(shots, QStringLiteral("scanner-wait.png"), 1500);
+            end = run(Cmd::SelectSource);
+            scannerTotal.push_back(end - triggeredAt);
+            scannerStill.push_back(lastStill);
 
             // Export Layout and Import Layout, with no page open: the document's layout files
             // written, then read back as a document of another name.
@@ -570,6 +583,7 @@ int main(int argc, char** argv)
                 heldShot("layout-load:levels", QStringLiteral("export-layout-progress.png"), Cmd::ExportLayout);
                 end = run(Cmd::ExportLayout);
                 exportLayout.latency.push_back(end - triggeredAt);
+                exportLayout.still.push_back(lastStill);
                 const QString exported = Paths::UserDocDir(kUser) + QStringLiteral("/") + kDoc + QStringLiteral(".lay");
                 if (!QFileInfo::exists(exported)) throw DbError(QStringLiteral("Export Layout wrote no file"));
                 CExportLayout exporter;
@@ -590,6 +604,7 @@ int main(int argc, char** argv)
                 prompt.Queue(imported);
                 end = run(Cmd::ImportLayout);
                 importLayout.latency.push_back(end - triggeredAt);
+                importLayout.still.push_back(lastStill);
                 if (CDocumentoSet(Db::ThreadConnection()).GetPageCount(kUser, QStringLiteral("imported")) != 1)
                     throw DbError(QStringLiteral("Import Layout made no document"));
                 CImportLayout import;
@@ -627,13 +642,14 @@ int main(int argc, char** argv)
     SetPromptService(nullptr);
 
     std::printf("%d rounds on %s; ms, median (min..max)\n", rounds, qPrintable(QFileInfo(page).fileName()));
-    std::printf("  %-18s %-20s %-22s %-22s %10s %10s\n", "command", "until", "trigger to result", "its work alone",
-                "waiting", "aim met");
+    std::printf("  %-18s %-20s %-22s %-22s %10s %10s  %s\n", "command", "until", "trigger to result", "its work alone",
+                "waiting", "aim met", "window still at most");
     for (const Row* row : {&open, &saveImage, &save, &skew, &rotate, &thresholds, &analyze, &classify, &understand,
                            &ocr, &xml, &exportLayout, &importLayout}) {
         const double waiting = Median(row->latency) - Median(row->work);
-        std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s\n", row->name, row->until, qPrintable(Range(row->latency)),
-                    qPrintable(Range(row->work)), waiting, waiting <= 100 ? "yes" : "no");
+        std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s  %s\n", row->name, row->until,
+                    qPrintable(Range(row->latency)), qPrintable(Range(row->work)), waiting,
+                    waiting <= 100 ? "yes" : "no", row->still.empty() ? "-" : qPrintable(Range(row->still)));
     }
     std::printf("  %-18s %-20s %-22s longest the window stood still %s\n", "Select Source", "its end",
                 qPrintable(Range(scannerTotal)), qPrintable(Range(scannerStill)));

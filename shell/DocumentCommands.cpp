@@ -52,6 +52,7 @@ DocumentDialogs DefaultDocumentDialogs()
     dialogs.createModify = [](const QString& login) -> std::optional<ChosenDocument> {
         CCreateModifyDocumentDlg dialog(login, QApplication::activeWindow());
         dialog.SetPageScanner(ShellPageScanner());
+        dialog.SetLongWork(ShellLongWork());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPages(), dialog.GetOpenWhenDone()};
     };

@@ -1,6 +1,7 @@
 #include "store/dialogs/CreateModifyDocumentDlg.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/OkCancel.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -299,35 +301,40 @@ bool CCreateModifyDocumentDlg::Commit()
     }
     if (m_pageCount == 0)
         ShowMessage(QStringLiteral("The document is deleted because it has not pages"), PromptIcon::None);
-    // A failed commit writes nothing, so the list goes back to what the user saw.
+    // A failed or cancelled commit writes nothing, so the list goes back to what the user saw
+    // and the page images copied for it go again.
     const QStringList pages = m_pages;
     const QList<qint64> pageIds = m_pageIds;
-    auto restore = [&] {
+    QStringList written;
+    auto undo = [&] {
+        for (const QString& path : written) QFile::remove(path);
         m_pages = pages;
         m_pageIds = pageIds;
         m_pageCount = static_cast<int>(m_pages.size());
     };
+    bool committed = false;
     try {
-        const QSqlDatabase db = Db::ThreadConnection();
-        Db::Transaction transaction(db);
-        CDocumentoSet documents(db);
-        if (m_pageCount > 0 && m_newDocument) documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
-        if (!SaveDocument()) {
-            restore();
-            return false;
-        }
-        // Pages whose image could not be copied are left out of the count.
-        if (m_pageCount > 0)
-            documents.SetPageCount(m_userLogin, m_documentName, m_pageCount);
-        else
-            documents.DeleteDocument(m_userLogin, m_documentName);
-        transaction.Commit();
+        m_longWork.Run(QStringLiteral("Saving ") + m_documentName, [&](IProgress& progress) {
+            const QSqlDatabase db = Db::ThreadConnection();
+            Db::Transaction transaction(db);
+            CDocumentoSet documents(db);
+            if (m_pageCount > 0 && m_newDocument) documents.AddDocument(m_userLogin, m_documentName, m_pageCount);
+            if (!SaveDocument(progress, written) || progress.CancelRequested()) return;
+            // Pages whose image could not be copied are left out of the count.
+            if (m_pageCount > 0)
+                documents.SetPageCount(m_userLogin, m_documentName, m_pageCount);
+            else
+                documents.DeleteDocument(m_userLogin, m_documentName);
+            transaction.Commit();
+            committed = true;
+        });
     } catch (const VeltraError& error) {
-        restore();
+        undo();
         ShowMessage(error.text(), PromptIcon::Stop);
         return false;
     }
-    return true;
+    if (!committed) undo();
+    return committed;
 }
 
 QString CCreateModifyDocumentDlg::NewImagePath(const QString& source, const QStringList& taken) const
@@ -349,7 +356,7 @@ QString CCreateModifyDocumentDlg::NewImagePath(const QString& source, const QStr
     }
 }
 
-bool CCreateModifyDocumentDlg::SaveDocument()
+bool CCreateModifyDocumentDlg::SaveDocument(IProgress& progress, QStringList& written)
 {
     const QSqlDatabase db = Db::ThreadConnection();
     const QList<StoredPage> old = ListStoredPages(db, m_userLogin, m_documentName);
@@ -362,8 +369,10 @@ bool CCreateModifyDocumentDlg::SaveDocument()
         try {
             RemoveStoredPage(db, page, &problems);
         } catch (const DbError&) {
-            ShowProblems(problems);
-            ShowMessage(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
+            m_longWork.Ask([&] {
+                ShowProblems(problems);
+                ShowMessage(QStringLiteral("An error occurred in the cancellation"), PromptIcon::Stop);
+            });
             return false;
         }
     }
@@ -373,21 +382,28 @@ bool CCreateModifyDocumentDlg::SaveDocument()
     QStringList keptPages;
     QList<qint64> keptIds;
     QStringList taken;
+    progress.SetRange(0, static_cast<int>(m_pages.size()), 1);
     for (qsizetype j = 0; j < m_pages.size(); ++j) {
+        if (progress.CancelRequested()) return false;
+        progress.SetText(QStringLiteral("Page %1 of %2").arg(j + 1).arg(m_pages.size()));
+        progress.StepIt();
         const int number = static_cast<int>(keptPages.size()) + 1;
         if (m_pageIds[j] != 0) {
             pages.SetPageNumber(m_pageIds[j], number);
         } else {
             const QString imagePath = NewImagePath(m_pages[j], taken);
+            const bool copied = !QFileInfo::exists(imagePath);
             Problems problems;
             const bool added = images.AddImage(m_pages[j], 0, 0, 0, QString(), imagePath, &problems);
-            ShowProblems(problems);
-            if (!added) {
-                ShowMessage(QStringLiteral("The page image ") + m_pages[j] +
-                                QStringLiteral(" could not be copied into the document folder."),
-                            PromptIcon::Stop);
-                continue;
-            }
+            if (added && copied) written.append(imagePath);
+            m_longWork.Ask([&] {
+                ShowProblems(problems);
+                if (!added)
+                    ShowMessage(QStringLiteral("The page image ") + m_pages[j] +
+                                    QStringLiteral(" could not be copied into the document folder."),
+                                PromptIcon::Stop);
+            });
+            if (!added) continue;
             taken.append(imagePath);
             m_pageIds[j] = pages.AddPage(m_userLogin, m_documentName, imagePath, number);
         }

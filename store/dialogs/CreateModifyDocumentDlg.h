@@ -1,8 +1,10 @@
 // The "Create & Modify Document" dialog: a new document or one of the user's documents,
 // with its ordered list of page images; OK makes the database agree with the list in one
 // transaction (document row, page rows, page images copied into the user's folder, the
-// layouts of removed pages removed).
+// layouts of removed pages removed), as long work with progress and Cancel.
 #pragma once
+
+#include "platform/Progress.h"
 
 #include <QDialog>
 #include <QList>
@@ -57,12 +59,16 @@ public:
     void OnAddPageFromScanner();
     void OnAcquisitionDone();  // the scanned page has arrived
     void SetPageScanner(PageScanner scanner) { m_scanner = std::move(scanner); }
+    // How OK's saving runs; empty: at once, with no progress and no Cancel.
+    void SetLongWork(LongWorkRunner longWork) { m_longWork = std::move(longWork); }
     void OnDeleteSelectedPages();
     void OnOK();
 
-    // Makes the page rows agree with the page list (inside the caller's transaction).
-    // Answers false, after a message, when a removed page's layout could not be deleted.
-    bool SaveDocument();
+    // Makes the page rows agree with the page list (inside the caller's transaction),
+    // naming in `written` each page image it copied into the user's folder. Answers false,
+    // after a message, when a removed page's layout could not be deleted, and without one
+    // once `progress` asks to cancel.
+    bool SaveDocument(IProgress& progress, QStringList& written);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +101,7 @@ private:
     bool m_newDocument = true;
     QList<qint64> m_pageIds;  // per listed page: its page row, 0 for a page added here
     PageScanner m_scanner;
+    LongWorkRunner m_longWork;
     QComboBox* m_names;
     QListWidget* m_list;
     QPushButton* m_addFile;

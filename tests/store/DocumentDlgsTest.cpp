@@ -8,6 +8,7 @@
 #include "store/UtenteSet.h"
 #include "store/dialogs/CreateModifyDocumentDlg.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
+#include "tests/common/CancellingRunner.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QApplication>
@@ -105,8 +106,7 @@ TEST_F(DocumentDlgsTest, OpenDocumentOfAClassListsOnlyThatClassesDocuments)
         CDocumentoSet().SetClassified(kUser, name);
     }
     COpenDocumentDlg dialog(kUser, nullptr, QStringLiteral("bill"));
-    EXPECT_EQ(Items(*dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)),
-              (QStringList{"bill1", "bill2"}));
+    EXPECT_EQ(Items(*dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)), (QStringList{"bill1", "bill2"}));
     COpenDocumentDlg all(kUser);
     EXPECT_EQ(Items(*all.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)),
               (QStringList{"bill1", "bill2", "book", "draft"}));
@@ -195,6 +195,39 @@ TEST_F(DocumentDlgsTest, NewDocumentNamesAreCheckedAndPagesCopiedUnderDistinctPa
     EXPECT_TRUE(QFile::exists(folder + "/p_1.tif"));
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("Memo")), 2);
     EXPECT_EQ(dialog.GetPages(), (QStringList{first, second}));
+}
+
+TEST_F(DocumentDlgsTest, OkCancelledWhileThePagesAreStoredKeepsTheDialogTheRowsAndTheFolderAsTheyWere)
+{
+    ScopedScriptedPrompt prompt;
+    CCreateModifyDocumentDlg dialog(kUser);
+    dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->setEditText(QStringLiteral("memo"));
+    dialog.OnOkNewDocument();
+    for (const char* folder : {"a", "b", "c"}) {
+        prompt.Queue(MakeImage(QString::fromLatin1(folder), QStringLiteral("p.bmp")));
+        dialog.OnAddPageFromFile();
+    }
+    const QStringList listed = dialog.GetPages();
+    ASSERT_EQ(listed.size(), 3);
+    const QDir folder(Paths::UserDocDir(kUser));
+    for (const char* step : {"Page 1 of 3", "Page 3 of 3"}) {
+        dialog.SetLongWork(CancelledAt(QString::fromLatin1(step)));
+        dialog.OnOK();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << step;
+        EXPECT_EQ(dialog.GetPages(), listed) << step;
+        EXPECT_EQ(RowCount("\"Documento\""), 0) << step;
+        EXPECT_EQ(RowCount("\"Pagina\""), 0) << step;
+        EXPECT_EQ(RowCount("\"ImmaginePagina\""), 0) << step;
+        EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty()) << folder.entryList().join('|').toStdString();
+    }
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
+
+    // Uncancelled, the same OK stores the document.
+    dialog.SetLongWork({});
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("memo")), 3);
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(DocumentDlgsTest, ScannedPagesAreListedOnceWrittenAndStoredOnOk)

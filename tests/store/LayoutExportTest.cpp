@@ -9,6 +9,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/common/StoredNames.h"
+#include "tests/common/CancellingRunner.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -96,30 +97,6 @@ protected:
 
     QString m_folder;
 };
-
-// Runs the work at once; its user presses Cancel once it says `text`.
-LongWorkRunner CancelledAt(const QString& text)
-{
-    class Pressing final : public IProgress {
-    public:
-        explicit Pressing(QString at) : m_at(std::move(at)) {}
-        void SetRange(int, int, int) override {}
-        void StepIt() override {}
-        void SetText(const QString& text) override { pressed = pressed || text == m_at; }
-        bool CancelRequested() const override { return pressed; }
-        bool pressed = false;
-
-    private:
-        QString m_at;
-    };
-    LongWorkRunner runner;
-    runner.run = [text](const QString&, const LongWorkRunner::Work& work) {
-        Pressing progress(text);
-        work(progress);
-        return !progress.pressed;
-    };
-    return runner;
-}
 
 void ExpectSameLevels(const CLayout& a, const CLayout& b)
 {
