@@ -3,6 +3,7 @@
 // block classifier reads. All coordinates are layout units (a quarter of an image pixel).
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Rect.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ enum BlockType : int {
 };
 
 // The label a frame2 area starts with and every label reset gives.
-inline const QString kUndefinedLabel = QStringLiteral("undefined");
+inline const QString kUndefinedLabel = ClassLabelName::Undefined().Stored();
 
 class CBlock {
 public:

@@ -50,6 +50,11 @@ std::optional<ClassLabelName> ClassLabelName::FromStoreIfAny(const QString& stor
     return ClassLabelName(stored);
 }
 
+QString ClassLabelName::StoredIfAny(const std::optional<ClassLabelName>& name)
+{
+    return name ? name->m_stored : QString();
+}
+
 QStringList ClassLabelName::StoredOf(const QList<ClassLabelName>& names)
 {
     QStringList stored;
@@ -58,15 +63,32 @@ QStringList ClassLabelName::StoredOf(const QList<ClassLabelName>& names)
     return stored;
 }
 
+const ClassLabelName& ClassLabelName::Undefined()
+{
+    static const ClassLabelName name(QStringLiteral("undefined"));
+    return name;
+}
+
+const ClassLabelName& ClassLabelName::Reject()
+{
+    static const ClassLabelName name(QStringLiteral("reject"));
+    return name;
+}
+
+const ClassLabelName& ClassLabelName::Root()
+{
+    static const ClassLabelName name(QStringLiteral("ROOT"));
+    return name;
+}
+
 bool ClassLabelName::IsUndefined() const
 {
-    return Atom() == QLatin1String("undefined");
+    return SameAs(Undefined());
 }
 
 bool ClassLabelName::CanHaveExamples() const
 {
-    const QString atom = Atom();
-    return atom != QLatin1String("reject") && atom != QLatin1String("undefined");
+    return !SameAs(Reject()) && !SameAs(Undefined());
 }
 
 std::optional<ClassLabelName> ClassLabelName::FoundIn(const QList<ClassLabelName>& names) const

@@ -34,10 +34,20 @@ public:
     static QList<ClassLabelName> FromStore(const QStringList& stored);
     // The same for a text where "" stands for no name (an unclassified page's class).
     static std::optional<ClassLabelName> FromStoreIfAny(const QString& stored);
+    // Back again: the stored spelling, "" for no name.
+    static QString StoredIfAny(const std::optional<ClassLabelName>& name);
     static QStringList StoredOf(const QList<ClassLabelName>& names);
     // The stored name a recogniser's answer names: the answer is an atom exactly (a text
     // that is no atom names none), found among `names` by that atom; nothing when none.
     static std::optional<ClassLabelName> Answered(const QString& atom, const QList<ClassLabelName>& names);
+
+    // The label of an unlabelled area, which every frame2 area starts with: "undefined".
+    static const ClassLabelName& Undefined();
+    // The class of a document no class was recognised for: "reject".
+    static const ClassLabelName& Reject();
+    // The root of the class and label trees as the stored rows spell it: "ROOT", which no
+    // class or label may take.
+    static const ClassLabelName& Root();
 
     const QString& Stored() const { return m_stored; }
     QString Atom() const { return m_stored.toLower(); }

@@ -69,7 +69,8 @@ void ConceptEntries::Remove(const QString& name)
     names.removeAt(i);
 }
 
-void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy, const QString& className)
+void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy,
+                           const std::optional<ClassLabelName>& className)
 {
     m_task = task;
     m_offered = {};
@@ -84,7 +85,7 @@ void CConceptChooser::Load(const LearningTask* task, const CClassLabelHierarchy&
         }
         break;
     case LearningTask::Concepts::LabelsTrue:
-        if (const int i = hierarchy.FindClass(ClassLabelName::FromStore(className)); i >= 0) {
+        if (const int i = className ? hierarchy.FindClass(*className) : -1; i >= 0) {
             m_offered.parents = ClassLabelName::StoredOf(hierarchy.ParentLabelNames(i));
             m_offered.names = ClassLabelName::StoredOf(hierarchy.LabelNames(i));
         }

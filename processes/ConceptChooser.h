@@ -6,10 +6,12 @@
 // page's tree widgets are filled from these entries.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "processes/LearningTasks.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class CClassLabelHierarchy;
 
@@ -31,7 +33,8 @@ public:
     // understanding the labels of `className` in it, correct global analysis "group",
     // "vertical split" and "horizontal split"; nothing for no task (nullptr). "reject" and "undefined" are never offered
     // (no example has them), save as the parent of other names. Nothing is chosen afterwards.
-    void Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy, const QString& className);
+    void Load(const LearningTask* task, const CClassLabelHierarchy& hierarchy,
+              const std::optional<ClassLabelName>& className);
 
     // ">>": chooses an offered concept. False (nothing changes) when the name is empty,
     // "ROOT", already chosen, not offered or never learnt.

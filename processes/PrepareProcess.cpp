@@ -1,6 +1,7 @@
 #include "processes/PrepareProcess.h"
 
 #include "layout/Layout.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/LearningTask.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-const QString kReject = QStringLiteral("reject");
-
 class DatabaseStore final : public IPrepareStore {
 public:
     int GetPageCount(const QString& login, const QString& document) override
@@ -33,7 +32,7 @@ public:
     {
         const QSqlDatabase db = Db::ThreadConnection();
         if (!CDocumentoSet(db).IsClassified(login, document)) return {};
-        return CClassificazioneSet(db).GetDocumentClass(login, document);
+        return ClassLabelName::StoredIfAny(CClassificazioneSet(db).GetDocumentClass(login, document));
     }
     std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
                                         int pageCount) override
@@ -172,7 +171,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
         // A document of another class is left out whole, before its pages are looked at.
         if (understanding && !m_request.className.isEmpty()) {
             const QString documentClass = m_store.GetDocumentClass(m_request.user, document);
-            if (documentClass == kReject) {
+            if (documentClass == ClassLabelName::Reject().Stored()) {
                 rejected.append(document);
                 continue;
             }
@@ -200,7 +199,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                 unclassified.append(name);
                 continue;
             }
-            if (understanding && documentClass == kReject) {
+            if (understanding && documentClass == ClassLabelName::Reject().Stored()) {
                 rejected.append(name);
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "relational/ClassTree.h"
 
+#include "platform/ClassLabelName.h"
 #include <QHash>
 
 namespace ClassTree {
@@ -20,7 +21,7 @@ std::vector<Placement> Place(const QStringList& names, const QStringList& parent
         for (qsizetype i = 0; i < count; ++i) {
             if (placed[static_cast<size_t>(i)]) continue;
             int parent = kUnderRoot;
-            if (parents[i] != QLatin1String("ROOT")) {
+            if (parents[i] != ClassLabelName::Root().Stored()) {
                 const auto found = first.constFind(parents[i]);
                 if (found == first.constEnd() || !placed[static_cast<size_t>(*found)]) continue;
                 parent = *found;

@@ -18,10 +18,6 @@ namespace DescriptionTexts {
 // ---- Words shared with the commands ------------------------------------------------
 inline const QString kModeRecog = QStringLiteral("Recog");
 inline const QString kModeTesting = QStringLiteral("Testing");
-// The class of an unclassified document and the label of an unlabelled block: never a
-// concept.
-inline const QString kRejectClass = QStringLiteral("reject");
-inline const QString kUndefinedLabel = QStringLiteral("undefined");
 
 // ---- Header texts ------------------------------------------------------------------
 // The four page-position clauses of understanding files and of every page training file.

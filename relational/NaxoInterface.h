@@ -6,6 +6,7 @@
 // operation answers a WriteResult whose text the command shows.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "relational/RecogniserProcess.h"
 #include "relational/WriteResult.h"
 
@@ -22,7 +23,7 @@ struct RecognitionResult {
     // Classification: the recognised classes, as the user's classes are stored, in the order
     // of the answer. With none the layout's class became "reject", with one that class; with
     // more the layout keeps its class and the caller lets the user choose.
-    QStringList classes;
+    QList<ClassLabelName> classes;
 };
 
 class CNaxoInterface {

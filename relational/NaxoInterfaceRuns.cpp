@@ -13,8 +13,6 @@ namespace DL = DescriptionTexts;
 
 namespace {
 
-const QString kReject = QStringLiteral("reject");
-
 // The recogniser's folder must be there before anything is written for it.
 QString MissingRecogniserFolder()
 {
@@ -110,12 +108,12 @@ RecognitionResult CNaxoInterface::Recognize(QString name, CLayout& layout, const
     }
     for (const QString& answered : RecogniserAnswers::Classes(answer)) {
         const std::optional<ClassLabelName> storedName = ClassLabelName::Answered(answered, storedClasses);
-        if (storedName && !result.classes.contains(storedName->Stored())) result.classes.append(storedName->Stored());
+        if (storedName && !result.classes.contains(*storedName)) result.classes.append(*storedName);
     }
     if (result.classes.isEmpty()) {
-        layout.SetDocumentClass(kReject);
+        layout.SetDocumentClass(ClassLabelName::Reject().Stored());
     } else if (result.classes.size() == 1) {
-        layout.SetDocumentClass(result.classes.first());
+        layout.SetDocumentClass(result.classes.first().Stored());
     }
     return result;
 }

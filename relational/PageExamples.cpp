@@ -2,6 +2,7 @@
 
 #include "layout/CorrectionOrderSearch.h"
 #include "layout/Layout.h"
+#include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "relational/DescriptionTexts.h"
 #include "relational/LearnExampleWriter.h"
@@ -64,7 +65,7 @@ Problems WriteUnderstandingExamples(const QString& login, const QString& name, C
 Problems WriteCorrectGlobalAnalysisExample(const QString& login, const QString& name, const CLayout& layout)
 {
     Problems problems;
-    if (layout.GetDocumentClass() == QLatin1String("reject")) return problems;
+    if (layout.GetDocumentClass() == ClassLabelName::Reject().Stored()) return problems;
     CLearnExampleWriter writer;
     writer.SetUser(login);
     // The states gather in a temporary file; what an earlier page left there is not this page's.

@@ -1,18 +1,18 @@
 #include "relational/ResultChoices.h"
 
-void CClassChoice::AddClass(const QString& className)
+void CClassChoice::AddClass(const ClassLabelName& className)
 {
     if (!m_classes.contains(className)) m_classes.append(className);
 }
 
-void CClassChoice::Pick(const QString& className)
+void CClassChoice::Pick(const ClassLabelName& className)
 {
     AddClass(className);
     if (m_classes.size() == 1) {
         m_shown = m_classes.first();
         m_chosen = m_shown;
     } else {
-        m_shown.clear();
+        m_shown.reset();
         m_chosen = className;
     }
 }
@@ -21,12 +21,12 @@ void CClassChoice::Drop(int row)
 {
     if (row < 0 || row >= m_classes.size()) return;
     m_classes.removeAt(row);
-    m_shown = m_classes.size() == 1 ? m_classes.first() : QString();
+    m_shown = m_classes.size() == 1 ? std::optional(m_classes.first()) : std::nullopt;
 }
 
 Status CClassChoice::Accept()
 {
-    if (!m_shown.isEmpty()) {
+    if (m_shown) {
         m_chosen = m_shown;
         return Status::Ok();
     }
@@ -36,7 +36,7 @@ Status CClassChoice::Accept()
     return Status::Ok();
 }
 
-bool CLabelChoice::Pick(const QString& label)
+bool CLabelChoice::Pick(const ClassLabelName& label)
 {
     if (m_listed.contains(label)) return false;
     m_listed.append(label);
@@ -48,14 +48,14 @@ void CLabelChoice::Drop(int row)
 {
     if (row < 0 || row >= m_listed.size()) return;
     // Every copy goes from both lists, so what is listed is what the block keeps.
-    const QString label = m_listed.at(row);
+    const ClassLabelName label = m_listed.at(row);
     m_listed.removeAll(label);
     m_labels.removeAll(label);
 }
 
 Status CLabelChoice::Accept() const
 {
-    if (m_listed.size() >= 2 && m_listed.contains(kUndefined))
+    if (m_listed.size() >= 2 && m_listed.contains(ClassLabelName::Undefined()))
         return Status::Failed(InconsistentMessage(), PromptIcon::Stop);
     return Status::Ok();
 }

@@ -115,7 +115,7 @@ void CClassificationCommands::Register(CCommandTable& table)
     auto understandableClass = [this]() -> std::optional<ClassLabelName> {
         const CLayout* layout = m_page.Layout();
         const auto documentClass = ClassLabelName::FromStoreIfAny(layout ? layout->GetDocumentClass() : QString());
-        return documentClass && documentClass->Stored() == QLatin1String("reject") ? std::nullopt : documentClass;
+        return documentClass == ClassLabelName::Reject() ? std::nullopt : documentClass;
     };
     table.Add({Cmd::Understand, "&Understand", Keys("Alt+U"), "Label the frame2 areas", [this] { OnUnderstand(); },
                [this, recognisable, understandableClass] {
@@ -285,13 +285,14 @@ void CClassificationCommands::OnClassify()
     }
     if (result.classes.size() > 1) {
         CClassificationResultDlg dialog(login, DialogParent());
-        for (const QString& className : result.classes) dialog.AddClass(className);
-        if (dialog.exec() == QDialog::Accepted) layout->SetDocumentClass(dialog.GetDocumentClass());
+        for (const ClassLabelName& className : result.classes) dialog.AddClass(className);
+        if (dialog.exec() == QDialog::Accepted && dialog.GetDocumentClass())
+            layout->SetDocumentClass(dialog.GetDocumentClass()->Stored());
     }
     m_page.SetUnderstood(false);
     SetLayoutModified();
     m_events.UpdateAllViews();
-    m_window.ShowStatusMessage(ClassifiedText(result.classes, layout->GetDocumentClass()));
+    m_window.ShowStatusMessage(ClassifiedText(ClassLabelName::StoredOf(result.classes), layout->GetDocumentClass()));
 }
 
 void CClassificationCommands::OnUnderstand()

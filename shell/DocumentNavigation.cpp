@@ -165,7 +165,8 @@ void CDocumentNavigation::LoadStoredPages()
     try {
         const QSqlDatabase db = Db::ThreadConnection();
         if (CDocumentoSet(db).IsClassified(login, m_documentName))
-            m_carriedClass = CClassificazioneSet(db).GetDocumentClass(login, m_documentName);
+            m_carriedClass =
+                ClassLabelName::StoredIfAny(CClassificazioneSet(db).GetDocumentClass(login, m_documentName));
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }

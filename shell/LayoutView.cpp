@@ -780,8 +780,8 @@ void CLayoutView::UnderstandBlock(int index)
     shown.recognitionAllowed = Document().IsImageLoaded() && m_doc.IsBlockOcrAvailable();
     if (level == ::kLevelFrame2) {
         shown.frame2 = true;
-        shown.documentClass = layout->GetDocumentClass();
-        shown.labels = block->GetLabelList();
+        shown.documentClass = ClassLabelName::FromStoreIfAny(layout->GetDocumentClass());
+        shown.labels = ClassLabelName::FromStore(block->GetLabelList());
     }
     CBlockUnderstandingDlg dialog(shown, this);
     const int end = dialog.exec();
@@ -794,8 +794,9 @@ void CLayoutView::UnderstandBlock(int index)
         block->SetType(dialog.GetTypeIndex() + 1);
         m_doc.SetLayoutModified(true);
     }
-    if (level == ::kLevelFrame2 && LabelsDiffer(block->GetLabelList(), dialog.GetLabels())) {
-        block->SetLabels(dialog.GetLabels());
+    const QStringList labels = ClassLabelName::StoredOf(dialog.GetLabels());
+    if (level == ::kLevelFrame2 && LabelsDiffer(block->GetLabelList(), labels)) {
+        block->SetLabels(labels);
         m_doc.SetLayoutModified(true);
     }
     if (dialog.GetTextChanged()) {
@@ -810,13 +811,13 @@ void CLayoutView::ChangeDocumentClass()
 {
     CLayout* layout = m_doc.GetLayout();
     CClassificationResultDlg dialog(layout->GetUserName(), this);
-    const QString before = layout->GetDocumentClass();
+    const std::optional<ClassLabelName> before = ClassLabelName::FromStoreIfAny(layout->GetDocumentClass());
     dialog.SetDocumentClass(before);
     if (dialog.exec() != QDialog::Accepted) return;
     layout = m_doc.GetLayout();
     if (!layout) return;
-    const QString chosen = dialog.GetDocumentClass();
-    layout->SetDocumentClass(chosen);
+    const std::optional<ClassLabelName> chosen = dialog.GetDocumentClass();
+    layout->SetDocumentClass(ClassLabelName::StoredIfAny(chosen));
     if (chosen == before) return;
     m_doc.SetLayoutModified(true);
     // The labels belonged to the old class.

@@ -13,9 +13,8 @@
 
 class CClassLabelHierarchy {
 public:
-    // The root of both trees: superclass of the top classes, parent of the top labels. The
-    // stored rows spell it as a name, though no class or label may take it.
-    static inline const ClassLabelName kRoot = ClassLabelName::FromStore(QStringLiteral("ROOT"));
+    // The root of both trees: superclass of the top classes, parent of the top labels.
+    static inline const ClassLabelName kRoot = ClassLabelName::Root();
 
     CClassLabelHierarchy() = default;
     virtual ~CClassLabelHierarchy() = default;

@@ -4,7 +4,6 @@
 
 namespace {
 const QString kNull = QStringLiteral("NULL");
-const ClassLabelName kRoot = ClassLabelName::FromStore(QStringLiteral("ROOT"));
 const QString kClassRow = QStringLiteral("Utente=? AND NomeClasse=?");
 const QString kLabelRow = QStringLiteral("IDLabel<>? AND Utente=? AND Classe=? AND NomeLabel=?");
 const QString kClassLabels = QStringLiteral("IDLabel<>? AND Utente=? AND Classe=? AND NomeLabel<>?");
@@ -115,7 +114,7 @@ void CLabelSet::DeleteLabel(const QString& login, const ClassLabelName& label, c
     // When only the class's "ROOT" row remains it has nothing left to root. A lone row of
     // another name is a label nobody asked to delete, so it stays.
     if (Count(kClassLabels, {0, login, className.Stored(), kNull}) == 1)
-        DeleteFirst(kLabelRow, {0, login, className.Stored(), kRoot.Stored()});
+        DeleteFirst(kLabelRow, {0, login, className.Stored(), ClassLabelName::Root().Stored()});
     transaction.Commit();
 }
 
@@ -177,8 +176,8 @@ void CGerarchiaLabelJoinSet::OrderLabels(QList<ClassLabelName>& parents, QList<C
     // Top labels first.
     qsizetype i = 0;
     for (qsizetype j = 1; j < n; ++j) {
-        if (parents[j] != kRoot) continue;
-        while (parents[i] == kRoot && i < j) ++i;
+        if (parents[j] != ClassLabelName::Root()) continue;
+        while (parents[i] == ClassLabelName::Root() && i < j) ++i;
         swap(i, j);
     }
     // Every label after its parent, breadth first. Stops once every placed label has been

@@ -255,26 +255,27 @@ CClassificazioneSet::CClassificazioneSet(const QSqlDatabase& db)
 {
 }
 
-void CClassificazioneSet::SetDocumentClass(const QString& login, const QString& document, const QString& documentClass)
+void CClassificazioneSet::SetDocumentClass(const QString& login, const QString& document,
+                                           const ClassLabelName& documentClass)
 {
     Db::Transaction transaction(Database());
     QSqlQuery q = Read(QStringLiteral("CLASSE"), kDocument, {login, document});
     if (!q.next()) {
         q.finish();
         Insert({QStringLiteral("UTENTE"), QStringLiteral("DOCUMENTO"), QStringLiteral("CLASSE")},
-               {login, document, documentClass});
+               {login, document, documentClass.Stored()});
     } else {
         const QString stored = q.value(0).toString();
         q.finish();
-        if (stored != documentClass)
-            UpdateFirst(QStringLiteral("CLASSE = ?"), {documentClass}, kDocument, {login, document});
+        if (stored != documentClass.Stored())
+            UpdateFirst(QStringLiteral("CLASSE = ?"), {documentClass.Stored()}, kDocument, {login, document});
     }
     transaction.Commit();
 }
 
-QString CClassificazioneSet::GetDocumentClass(const QString& login, const QString& document)
+std::optional<ClassLabelName> CClassificazioneSet::GetDocumentClass(const QString& login, const QString& document)
 {
-    return ReadFirst(QStringLiteral("CLASSE"), kDocument, {login, document}).toString();
+    return ClassLabelName::FromStoreIfAny(ReadFirst(QStringLiteral("CLASSE"), kDocument, {login, document}).toString());
 }
 
 void CClassificazioneSet::DeleteDocumentClass(const QString& login, const QString& document)

@@ -3,10 +3,12 @@
 // within its document, by its page number from 1; a page image by its path.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 #include "store/RecordSet.h"
 
 #include <cstdint>
+#include <optional>
 
 class CDocumentoSet : public RecordSet {
 public:
@@ -93,8 +95,8 @@ public:
     explicit CClassificazioneSet(const QSqlDatabase& db = {});
 
     // Inserts the row, or changes the first row's class when it differs.
-    void SetDocumentClass(const QString& login, const QString& document, const QString& documentClass);
-    // "" when none is stored.
-    QString GetDocumentClass(const QString& login, const QString& document);
+    void SetDocumentClass(const QString& login, const QString& document, const ClassLabelName& documentClass);
+    // Nothing when none is stored.
+    std::optional<ClassLabelName> GetDocumentClass(const QString& login, const QString& document);
     void DeleteDocumentClass(const QString& login, const QString& document);
 };

@@ -76,8 +76,8 @@ void SaveDocumentClass(const CLayout& layout, const QSqlDatabase& db)
     CDocumentoSet documents(db);
     const QString user = layout.GetUserName();
     const QString document = layout.GetDocumentName();
-    if (!layout.GetDocumentClass().isEmpty()) {
-        classes.SetDocumentClass(user, document, layout.GetDocumentClass());
+    if (const auto documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass())) {
+        classes.SetDocumentClass(user, document, *documentClass);
         documents.SetClassified(user, document);
     } else {
         classes.DeleteDocumentClass(user, document);
@@ -150,8 +150,8 @@ int CLayoutStore::Load(CLayout& layout)
     LoadLevels(layout, m_db, pageId);
     layout.SetRegionCuts(StoredRules::MarkOfStored(CPaginaSet(m_db).GetRegionCuts(pageId)));
     if (CDocumentoSet(m_db).IsClassified(layout.GetUserName(), layout.GetDocumentName()))
-        layout.SetDocumentClass(
-            CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName()));
+        layout.SetDocumentClass(ClassLabelName::StoredIfAny(
+            CClassificazioneSet(m_db).GetDocumentClass(layout.GetUserName(), layout.GetDocumentName())));
     snapshot.Commit();
     GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
     return 1;

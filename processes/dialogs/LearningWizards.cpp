@@ -114,7 +114,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
         case 8: {
             const QString className = IsUnderstanding(chosenTask) ? documentClass : conceptsClass;
             if (!concepts || conceptsUser != user || conceptsTask != chosenTask || conceptsClass != className) {
-                concepts = CConceptsToLearnDlg::ConceptsOf(user, chosenTask, className);
+                concepts = CConceptsToLearnDlg::ConceptsOf(user, chosenTask, ClassLabelName::FromStoreIfAny(className));
                 conceptsUser = user;
                 conceptsTask = chosenTask;
                 conceptsClass = className;

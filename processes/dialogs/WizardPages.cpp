@@ -569,7 +569,8 @@ CConceptsToLearnDlg::CConceptsToLearnDlg(const CConceptChooser& chooser, QWidget
     m_next->setFocus();
 }
 
-CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const LearningTask* task, const QString& className)
+CConceptChooser CConceptsToLearnDlg::ConceptsOf(const QString& user, const LearningTask* task,
+                                                const std::optional<ClassLabelName>& className)
 {
     CClassLabelHierarchy hierarchy;
     if (task && task->perPage) {

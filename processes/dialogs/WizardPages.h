@@ -261,7 +261,8 @@ public:
 
     // The concepts of the process type (of the class for understanding) offered to the
     // user; an error reading the user's classes is shown.
-    static CConceptChooser ConceptsOf(const QString& user, const LearningTask* task, const QString& className);
+    static CConceptChooser ConceptsOf(const QString& user, const LearningTask* task,
+                                      const std::optional<ClassLabelName>& className);
 
     int GetConceptCount() const { return static_cast<int>(m_chooser.Concepts().size()); }
     QString GetConcept(int index) const { return m_chooser.Concepts().value(index); }

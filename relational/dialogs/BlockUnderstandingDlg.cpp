@@ -1,5 +1,6 @@
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 
+#include "platform/ClassLabelName.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/OkCancel.h"
@@ -116,12 +117,11 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
     m_text->setPlainText(m_ocrText);
 
     m_tree->clear();
-    if (!block.documentClass.isEmpty()) {
+    if (block.documentClass) {
         try {
             CClassLabelHierarchy hierarchy;
-            const ClassLabelName documentClass = ClassLabelName::FromStore(block.documentClass);
-            CUserManager::GetClassLabels(block.user, documentClass, hierarchy);
-            const int i = hierarchy.FindClass(documentClass);
+            CUserManager::GetClassLabels(block.user, *block.documentClass, hierarchy);
+            const int i = hierarchy.FindClass(*block.documentClass);
             if (i >= 0)
                 FillClassTree(m_tree, ClassLabelName::StoredOf(hierarchy.LabelNames(i)),
                               ClassLabelName::StoredOf(hierarchy.ParentLabelNames(i)));
@@ -134,7 +134,7 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
     // Empty panes say why.
     m_labelHint->setText(!block.frame2 ? QStringLiteral("Labels belong to the frame2 areas: show the frame2 level and "
                                                         "double-click an area to see or give its labels.")
-                         : block.documentClass.isEmpty()
+                         : !block.documentClass
                              ? QStringLiteral("The labels offered are those of the page's class: classify the page "
                                               "first.")
                              : QString());
@@ -145,14 +145,14 @@ void CBlockUnderstandingDlg::ShowBlock(const Block& block)
 void CBlockUnderstandingDlg::ShowLabels()
 {
     m_list->clear();
-    m_list->addItems(m_labels.Listed());
+    m_list->addItems(ClassLabelName::StoredOf(m_labels.Listed()));
 }
 
 void CBlockUnderstandingDlg::OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     // The root item stands for no label.
-    if (!item || (!item->parent() && item->text(0) == QLatin1String("ROOT"))) return;
-    if (m_labels.Pick(item->text(0))) ShowLabels();
+    if (!item || (!item->parent() && item->text(0) == ClassLabelName::Root().Stored())) return;
+    if (m_labels.Pick(ClassLabelName::FromStore(item->text(0)))) ShowLabels();
 }
 
 void CBlockUnderstandingDlg::OnListDoubleClick(int row)

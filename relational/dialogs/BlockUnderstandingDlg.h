@@ -41,8 +41,8 @@ public:
         QString ocrText;
         QString user;
         // The page's class; empty for blocks that are not frame2 blocks (no label tree then).
-        QString documentClass;
-        QStringList labels;
+        std::optional<ClassLabelName> documentClass;
+        QList<ClassLabelName> labels;
         bool recognitionAllowed = false;  // false disables Recognize
         bool frame2 = false;              // a frame2 area: the only blocks that carry labels
     };
@@ -57,7 +57,7 @@ public:
     int GetTypeIndex() const { return m_typeIndex; }
     int GetTypeChanged() const { return m_typeChanged; }
     int GetTextChanged() const { return m_textChanged; }
-    QStringList GetLabels() const { return m_labels.Labels(); }
+    const QList<ClassLabelName>& GetLabels() const { return m_labels.Labels(); }
 
     QTreeWidget* Tree() const { return m_tree; }
     QListWidget* List() const { return m_list; }

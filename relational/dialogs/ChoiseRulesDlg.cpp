@@ -49,7 +49,7 @@ std::optional<ClassLabelName> CChoiseRulesDlg::ChooseClass()
 {
     CUnderstandingClassesDlg classes(m_user, parentWidget());
     if (classes.exec() != QDialog::Accepted) return std::nullopt;
-    return ClassLabelName::FromStore(classes.GetClass());
+    return classes.GetClass();
 }
 
 void CChoiseRulesDlg::accept()

@@ -1,5 +1,6 @@
 #include "relational/dialogs/ClassTreeWidget.h"
 
+#include "platform/ClassLabelName.h"
 #include "relational/ClassTree.h"
 
 #include <QTreeWidget>
@@ -8,7 +9,7 @@
 QTreeWidgetItem* FillClassTree(QTreeWidget* tree, const QStringList& names, const QStringList& parents, bool expand)
 {
     tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList{QStringLiteral("ROOT")});
+    auto* root = new QTreeWidgetItem(tree, QStringList{ClassLabelName::Root().Stored()});
     std::vector<QTreeWidgetItem*> items(static_cast<size_t>(names.size()), nullptr);
     for (const ClassTree::Placement& placement : ClassTree::Place(names, parents)) {
         const QStringList text{names[placement.entry]};

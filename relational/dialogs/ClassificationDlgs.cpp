@@ -1,5 +1,6 @@
 #include "relational/dialogs/ClassificationDlgs.h"
 
+#include "platform/ClassLabelName.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/OkCancel.h"
@@ -101,13 +102,13 @@ CClassificationResultDlg::CClassificationResultDlg(const QString& login, QWidget
     ShowChoice();
 }
 
-void CClassificationResultDlg::AddClass(const QString& className)
+void CClassificationResultDlg::AddClass(const ClassLabelName& className)
 {
     m_choice.AddClass(className);
     ShowChoice();
 }
 
-void CClassificationResultDlg::SetDocumentClass(const QString& className)
+void CClassificationResultDlg::SetDocumentClass(const std::optional<ClassLabelName>& className)
 {
     m_choice.SetChosen(className);
     m_choice.SetShown(className);
@@ -117,14 +118,14 @@ void CClassificationResultDlg::SetDocumentClass(const QString& className)
 void CClassificationResultDlg::ShowChoice()
 {
     m_list->clear();
-    m_list->addItems(m_choice.Classes());
-    m_edit->setText(m_choice.Shown());
+    m_list->addItems(ClassLabelName::StoredOf(m_choice.Classes()));
+    m_edit->setText(ClassLabelName::StoredIfAny(m_choice.Shown()));
 }
 
 void CClassificationResultDlg::OnTreeDoubleClick(QTreeWidgetItem* item)
 {
-    if (!item || (!item->parent() && item->text(0) == QLatin1String("ROOT"))) return;
-    m_choice.Pick(item->text(0));
+    if (!item || (!item->parent() && item->text(0) == ClassLabelName::Root().Stored())) return;
+    m_choice.Pick(ClassLabelName::FromStore(item->text(0)));
     ShowChoice();
 }
 
@@ -133,9 +134,9 @@ void CClassificationResultDlg::OnTreeSelection()
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     if (selected.size() != 1) return;
     const QTreeWidgetItem* item = selected.first();
-    if (!item->parent() && item->text(0) == QLatin1String("ROOT")) return;
-    m_choice.Select(item->text(0));
-    m_edit->setText(m_choice.Shown());
+    if (!item->parent() && item->text(0) == ClassLabelName::Root().Stored()) return;
+    m_choice.Select(ClassLabelName::FromStore(item->text(0)));
+    m_edit->setText(ClassLabelName::StoredIfAny(m_choice.Shown()));
 }
 
 void CClassificationResultDlg::OnListDoubleClick(int row)
@@ -190,10 +191,10 @@ CUnderstandingClassesDlg::CUnderstandingClassesDlg(const QString& login, QWidget
 void CUnderstandingClassesDlg::accept()
 {
     const QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item || !item->isSelected() || (!item->parent() && item->text(0) == QLatin1String("ROOT"))) {
+    if (!item || !item->isSelected() || (!item->parent() && item->text(0) == ClassLabelName::Root().Stored())) {
         ShowMessage(kNoClass, PromptIcon::Stop);
         return;
     }
-    m_class = item->text(0);
+    m_class = ClassLabelName::FromStore(item->text(0));
     QDialog::accept();
 }

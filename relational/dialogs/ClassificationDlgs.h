@@ -23,12 +23,11 @@ public:
     explicit CClassificationResultDlg(const QString& login, QWidget* parent = nullptr);
 
     // A recognised class, listed once.
-    void AddClass(const QString& className);
+    void AddClass(const ClassLabelName& className);
     int GetClassCount() const { return static_cast<int>(m_choice.Classes().size()); }
-    QString GetClassAt(int index) const { return m_choice.Classes().value(index); }
-    // The class preset by the caller and read after OK.
-    void SetDocumentClass(const QString& className);
-    QString GetDocumentClass() const { return m_choice.Chosen(); }
+    // The class preset by the caller (none for an unclassified page) and read after OK.
+    void SetDocumentClass(const std::optional<ClassLabelName>& className);
+    const std::optional<ClassLabelName>& GetDocumentClass() const { return m_choice.Chosen(); }
 
     QTreeWidget* Tree() const { return m_tree; }
     QListWidget* List() const { return m_list; }
@@ -75,7 +74,7 @@ public:
     explicit CUnderstandingClassesDlg(const QString& login, QWidget* parent = nullptr);
 
     // After OK.
-    QString GetClass() const { return m_class; }
+    const std::optional<ClassLabelName>& GetClass() const { return m_class; }
 
     QTreeWidget* Tree() const { return m_tree; }
 
@@ -83,6 +82,6 @@ public slots:
     void accept() override;
 
 private:
-    QString m_class;
+    std::optional<ClassLabelName> m_class;
     QTreeWidget* m_tree;
 };

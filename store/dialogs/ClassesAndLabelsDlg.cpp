@@ -339,7 +339,7 @@ void CClassesAndLabelsDlg::OnRemoveLabel()
 void CClassesAndLabelsDlg::accept()
 {
     for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) {
-        const ClassLabelName undefined = ClassLabelName::FromStore(QStringLiteral("undefined"));
+        const ClassLabelName& undefined = ClassLabelName::Undefined();
         if (m_hierarchy.FindLabel(i, undefined) < 0 &&
             m_hierarchy.FindLabel(i, ClassLabelName::FromStore(QStringLiteral("Undefined"))) < 0)
             m_hierarchy.InsertLabel(i, 0, kRoot, undefined);

@@ -109,7 +109,7 @@ COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent, const 
             CClassificazioneSet classes;
             documents.removeIf([&](const QString& document) {
                 return !records.IsClassified(m_userLogin, document) ||
-                       classes.GetDocumentClass(m_userLogin, document) != documentClass;
+                       ClassLabelName::StoredIfAny(classes.GetDocumentClass(m_userLogin, document)) != documentClass;
             });
         }
         m_list->addItems(documents);

@@ -99,7 +99,7 @@ TEST(ConceptChooser, OnlyConceptsThatCanHaveExamplesAreOffered)
     EXPECT_EQ(classes.ConceptListLine(), "concept_list([class(_)=.memo,class(_)=.letter]). \n");
 
     CConceptChooser labels;
-    labels.Load(&LearningTask::Understanding(), h, "Letter");
+    labels.Load(&LearningTask::Understanding(), h, StoredName("Letter"));
     EXPECT_EQ(Entries(labels.Offered()), "ROOT>Title Title>Note");
     EXPECT_FALSE(labels.Add("undefined"));
 }
@@ -112,7 +112,7 @@ TEST(ConceptChooser, ConceptListLinesOfTheThreeTasks)
     EXPECT_EQ(classes.ConceptListLine(), "concept_list([class(_)=.c]). \n");
 
     CConceptChooser labels;
-    labels.Load(&LearningTask::Understanding(), Classes(), "C");
+    labels.Load(&LearningTask::Understanding(), Classes(), StoredName("C"));
     EXPECT_EQ(Entries(labels.Offered()), "ROOT>Title ROOT>Date Title>Subtitle");
     ASSERT_TRUE(labels.Add("Subtitle"));
     ASSERT_TRUE(labels.Add("Date"));

@@ -64,7 +64,7 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
               "rule(1,[class(X)=.invoice],[part_of(X,Y)=.true,type_of(Y)=.image,width(Y)=.[50..150]]).\r\n");
     RecognitionResult result = Recognize(*layout, LearningTask::Classification());
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(result.classes, QStringList{"Invoice"});
+    EXPECT_EQ(ClassLabelName::StoredOf(result.classes), QStringList{"Invoice"});
     EXPECT_EQ(layout->GetDocumentClass(), "Invoice");
 
     // No rule holds: the page is rejected.
@@ -78,7 +78,7 @@ TEST_F(RecognitionRun, ClassifiesAPageAndMapsTheAnswerToTheStoredClass)
     // Several classes (a class the user does not have is no answer): the caller chooses.
     InstallFake("printf 'class(1)=.letter\\r\\nclass(1)=.nosuch\\r\\nclass(1)=.memo\\r\\n' > RecogOutput.dat");
     result = Recognize(*layout, LearningTask::Classification());
-    EXPECT_EQ(result.classes, (QStringList{"Letter", "memo"}));
+    EXPECT_EQ(ClassLabelName::StoredOf(result.classes), (QStringList{"Letter", "memo"}));
     EXPECT_EQ(layout->GetDocumentClass(), "reject");
 }
 

@@ -3,6 +3,7 @@
 #include "relational/ResultChoices.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "relational/dialogs/ClassificationDlgs.h"
+#include "tests/common/StoredNames.h"
 #include "tests/relational/DescriptionFixtures.h"
 #include "tests/store/ModalScript.h"
 
@@ -78,51 +79,51 @@ TEST(ClassTree, PlacesEveryEntryAfterItsParentWhateverTheOrder)
 TEST(ClassChoice, NarrowsSeveralRecognisedClassesToOne)
 {
     CClassChoice choice;
-    choice.AddClass("invoice");
-    choice.AddClass("letter");
-    choice.AddClass("invoice");
-    EXPECT_EQ(choice.Classes(), (QStringList{"invoice", "letter"}));
+    choice.AddClass(StoredName("invoice"));
+    choice.AddClass(StoredName("letter"));
+    choice.AddClass(StoredName("invoice"));
+    EXPECT_EQ(ClassLabelName::StoredOf(choice.Classes()), (QStringList{"invoice", "letter"}));
     EXPECT_EQ(choice.Accept().problem(), (Problem{CClassChoice::kMultipleClasses, PromptIcon::Stop}));
 
     // A name that begins a listed one is a class of its own.
-    choice.Pick("inv");
-    EXPECT_EQ(choice.Classes(), (QStringList{"invoice", "letter", "inv"}));
-    EXPECT_EQ(choice.Shown(), "");
+    choice.Pick(StoredName("inv"));
+    EXPECT_EQ(ClassLabelName::StoredOf(choice.Classes()), (QStringList{"invoice", "letter", "inv"}));
+    EXPECT_EQ(choice.Shown(), std::nullopt);
     choice.Drop(2);
     choice.Drop(0);
-    EXPECT_EQ(choice.Shown(), "letter");
+    EXPECT_EQ(choice.Shown(), StoredName("letter"));
     ASSERT_TRUE(choice.Accept().ok());
-    EXPECT_EQ(choice.Chosen(), "letter");
+    EXPECT_EQ(choice.Chosen(), StoredName("letter"));
 
     choice.Drop(0);
     EXPECT_EQ(choice.Accept().problem(), (Problem{" Please select a class!", PromptIcon::Stop}));
-    choice.Pick("memo");
-    EXPECT_EQ(choice.Shown(), "memo");
+    choice.Pick(StoredName("memo"));
+    EXPECT_EQ(choice.Shown(), StoredName("memo"));
     EXPECT_TRUE(choice.Accept().ok());
-    EXPECT_EQ(choice.Chosen(), "memo");
+    EXPECT_EQ(choice.Chosen(), StoredName("memo"));
 }
 
 TEST(LabelChoice, UndefinedBesideAnotherLabelIsRefused)
 {
-    CLabelChoice labels({"undefined"});
+    CLabelChoice labels(StoredNames({"undefined"}));
     EXPECT_TRUE(labels.Accept().ok());
-    EXPECT_TRUE(labels.Pick("Sender"));
-    EXPECT_FALSE(labels.Pick("Sender"));
+    EXPECT_TRUE(labels.Pick(StoredName("Sender")));
+    EXPECT_FALSE(labels.Pick(StoredName("Sender")));
     const Status refused = labels.Accept();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.text(), "ATTENTION! Invalid selection.\n'undefined' label is inconsistent with other labels");
     labels.Drop(0);
     EXPECT_TRUE(labels.Accept().ok());
-    EXPECT_EQ(labels.Labels(), QStringList{"Sender"});
+    EXPECT_EQ(ClassLabelName::StoredOf(labels.Labels()), QStringList{"Sender"});
 
     // A label the block carried twice goes at once, and picked again it is listed once.
-    CLabelChoice twice({"Date", "Date", "Sender"});
+    CLabelChoice twice(StoredNames({"Date", "Date", "Sender"}));
     twice.Drop(0);
-    EXPECT_EQ(twice.Listed(), QStringList{"Sender"});
-    EXPECT_EQ(twice.Labels(), QStringList{"Sender"});
-    EXPECT_TRUE(twice.Pick("Date"));
-    EXPECT_EQ(twice.Listed(), (QStringList{"Sender", "Date"}));
-    EXPECT_EQ(twice.Labels(), (QStringList{"Sender", "Date"}));
+    EXPECT_EQ(ClassLabelName::StoredOf(twice.Listed()), QStringList{"Sender"});
+    EXPECT_EQ(ClassLabelName::StoredOf(twice.Labels()), QStringList{"Sender"});
+    EXPECT_TRUE(twice.Pick(StoredName("Date")));
+    EXPECT_EQ(ClassLabelName::StoredOf(twice.Listed()), (QStringList{"Sender", "Date"}));
+    EXPECT_EQ(ClassLabelName::StoredOf(twice.Labels()), (QStringList{"Sender", "Date"}));
 }
 
 class ResultDialogs : public DescriptionTest {
@@ -133,8 +134,8 @@ protected:
 TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersTree)
 {
     CClassificationResultDlg dialog(kUser);
-    dialog.AddClass("Letter");
-    dialog.AddClass("memo");
+    dialog.AddClass(StoredName("Letter"));
+    dialog.AddClass(StoredName("memo"));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Classification result");
     EXPECT_EQ(Shape(dialog.Tree()),
@@ -152,15 +153,15 @@ TEST_F(ResultDialogs, ClassificationResultListsTheRecognisedClassesOverTheUsersT
     EXPECT_EQ(Entries(dialog.List()), QStringList{"memo"});
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.GetDocumentClass(), "memo");
+    EXPECT_EQ(dialog.GetDocumentClass(), StoredName("memo"));
 
     // Opened on a page with its class, OK keeps that class.
     CClassificationResultDlg preset(kUser);
-    preset.SetDocumentClass("Invoice");
+    preset.SetDocumentClass(StoredName("Invoice"));
     ModalScript script;
     script.Then(ModalScript::Ok);
     EXPECT_EQ(preset.exec(), QDialog::Accepted);
-    EXPECT_EQ(preset.GetDocumentClass(), "Invoice");
+    EXPECT_EQ(preset.GetDocumentClass(), StoredName("Invoice"));
 }
 
 TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
@@ -175,19 +176,19 @@ TEST_F(ResultDialogs, AClassSelectedInTheTreeIsTakenByOk)
     dialog.accept();
     EXPECT_TRUE(m_prompt.texts().isEmpty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.GetDocumentClass(), "memo");
+    EXPECT_EQ(dialog.GetDocumentClass(), StoredName("memo"));
     EXPECT_TRUE(Entries(dialog.List()).isEmpty());
 
     // Over a preset class and recognised ones, the class clicked last is the one taken.
     CClassificationResultDlg preset(kUser);
-    preset.SetDocumentClass("Invoice");
-    preset.AddClass("Letter");
-    preset.AddClass("memo");
+    preset.SetDocumentClass(StoredName("Invoice"));
+    preset.AddClass(StoredName("Letter"));
+    preset.AddClass(StoredName("memo"));
     preset.show();
     preset.Tree()->setCurrentItem(Find(preset.Tree(), "reject"));
     preset.accept();
     EXPECT_EQ(preset.result(), QDialog::Accepted);
-    EXPECT_EQ(preset.GetDocumentClass(), "reject");
+    EXPECT_EQ(preset.GetDocumentClass(), StoredName("reject"));
 }
 
 TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
@@ -204,7 +205,7 @@ TEST_F(ResultDialogs, UnderstandingClassesWantsARealClass)
     dialog.Tree()->setCurrentItem(Find(dialog.Tree(), "Invoice"));
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.GetClass(), "Invoice");
+    EXPECT_EQ(dialog.GetClass(), StoredName("Invoice"));
 }
 
 // Empty label panes say why: the block is no frame2 area, or the page has no class yet.
@@ -220,7 +221,7 @@ TEST_F(ResultDialogs, BlockUnderstandingSaysWhyItsLabelPanesAreEmpty)
         CBlockUnderstandingDlg::Block block;
         block.user = kUser;
         block.frame2 = c.frame2;
-        block.documentClass = c.documentClass;
+        block.documentClass = ClassLabelName::FromStoreIfAny(c.documentClass);
         CBlockUnderstandingDlg dialog(block);
         dialog.show();
         auto* hint = dialog.findChild<QLabel*>(CBlockUnderstandingDlg::kIdLabelHint);
@@ -235,14 +236,14 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     CBlockUnderstandingDlg::Block block;
     block.user = kUser;
     block.frame2 = true;
-    block.documentClass = "Letter";
+    block.documentClass = StoredName("Letter");
     block.top = 40;
     block.left = 8;
     block.bottom = 120;
     block.right = 400;
     block.typeName = "Text";
     block.ocrText = "Dear Sir";
-    block.labels = {"undefined"};
+    block.labels = StoredNames({"undefined"});
     CBlockUnderstandingDlg dialog(block);
     dialog.show();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(CBlockUnderstandingDlg::kIdTop)->text(), "40");
@@ -262,7 +263,7 @@ TEST_F(ResultDialogs, BlockUnderstandingEditsTypeTextAndLabels)
     dialog.TextEdit()->setPlainText("Dear Madam");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.GetLabels(), QStringList{"Sender"});
+    EXPECT_EQ(ClassLabelName::StoredOf(dialog.GetLabels()), QStringList{"Sender"});
     EXPECT_EQ(dialog.GetTypeChanged(), 1);
     EXPECT_EQ(dialog.GetTypeIndex(), 2);
     EXPECT_EQ(dialog.GetTextChanged(), 1);
@@ -280,7 +281,7 @@ TEST_F(ResultDialogs, RecognizeEndsTheDialogWhateverTheLabels)
     block.user = kUser;
     block.typeName = "Mixed";
     block.recognitionAllowed = true;
-    block.labels = {"undefined", "Date"};
+    block.labels = StoredNames({"undefined", "Date"});
     CBlockUnderstandingDlg dialog(block);
     ModalScript script;
     script.Then([](QDialog& d) {

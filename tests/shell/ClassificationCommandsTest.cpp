@@ -217,7 +217,7 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     CUtenteSet(db()).SetClassifRules("user1", "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\nend.\n");
     CClassesSet(db()).AddClass("user1", StoredName("Letter"));
     CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "rule.\n");
-    FakeRecognizer({QString(), {"Letter"}}, [](CLayout& layout) { layout.SetDocumentClass("Letter"); });
+    FakeRecognizer({QString(), StoredNames({"Letter"})}, [](CLayout& layout) { layout.SetDocumentClass("Letter"); });
     ASSERT_TRUE(Enabled(Cmd::Classify));
     EXPECT_FALSE(Enabled(Cmd::Understand));
 
@@ -274,7 +274,7 @@ TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
     StoreDocument("post", 1, "memo");
     OpenDocument();
     CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
-    FakeRecognizer({QString(), {"Letter", "memo"}});
+    FakeRecognizer({QString(), StoredNames({"Letter", "memo"})});
     ModalScript script;
     script.Then([](QDialog& d) {
         auto& result = static_cast<CClassificationResultDlg&>(d);
@@ -302,7 +302,7 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
     Doc().SetLayoutModified(0);
     const QString status = Frame().StatusMessage();
     // The recogniser answers, and changes the page, as the user presses Cancel.
-    FakeRecognizer({QString(), {"memo"}}, [](CLayout& layout) {
+    FakeRecognizer({QString(), StoredNames({"memo"})}, [](CLayout& layout) {
         EXPECT_TRUE(longwork::PressCancel());
         layout.SetDocumentClass("memo");
         layout.GetBlock(kLevelFrame2, 0)->SetLabels({"Date"});
@@ -461,7 +461,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     ModalScript script;
     script.Then([](QDialog& d) {
         auto& block = static_cast<CBlockUnderstandingDlg&>(d);
-        EXPECT_EQ(block.GetLabels(), QStringList{"undefined"});
+        EXPECT_EQ(ClassLabelName::StoredOf(block.GetLabels()), QStringList{"undefined"});
         EXPECT_TRUE(block.RecognizeButton()->isEnabled()) << "the page image is there to read";
         block.OnListDoubleClick(0);
         block.OnTreeDoubleClick(Find(block.Tree(), "Date"));

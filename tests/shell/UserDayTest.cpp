@@ -860,7 +860,8 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         ASSERT_TRUE(outcome.problems.empty()) << outcome.problems.front().text.toStdString();
         ASSERT_TRUE(pass.TaskFileWritten());
     }
-    CConceptChooser concepts = CConceptsToLearnDlg::ConceptsOf(kLogin, &LearningTask::Understanding(), "Book");
+    CConceptChooser concepts =
+        CConceptsToLearnDlg::ConceptsOf(kLogin, &LearningTask::Understanding(), StoredName("Book"));
     for (const QString& label : labels) ASSERT_TRUE(concepts.Add(label)) << label.toStdString();
     ASSERT_TRUE(TrainingFileRewrite::RewriteFile(
         training, QString(), CLearningSummaryDlg::HeadLines(CLearnParameters(), concepts.ConceptListLine())));

@@ -102,7 +102,7 @@ TEST_F(DocumentDlgsTest, OpenDocumentOfAClassListsOnlyThatClassesDocuments)
 {
     for (const char* name : {"bill1", "bill2", "book", "draft"}) CDocumentoSet().AddDocument(kUser, name, 1);
     for (const auto& [name, documentClass] : {std::pair{"bill1", "bill"}, {"bill2", "bill"}, {"book", "book"}}) {
-        CClassificazioneSet().SetDocumentClass(kUser, name, documentClass);
+        CClassificazioneSet().SetDocumentClass(kUser, name, ClassLabelName::FromStore(documentClass));
         CDocumentoSet().SetClassified(kUser, name);
     }
     COpenDocumentDlg dialog(kUser, nullptr, QStringLiteral("bill"));

@@ -2,6 +2,7 @@
 #include "layout/PageImage.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
+#include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -218,14 +219,14 @@ TEST(ImageFormatTest, FormatIsTheSuffixAfterTheFileNamesLastDot)
 TEST_F(DocumentRecordsTest, DocumentClassIsStoredOncePerDocument)
 {
     CClassificazioneSet set;
-    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), QString());
-    set.SetDocumentClass(kAnna, kDoc, QStringLiteral("invoice"));
-    set.SetDocumentClass(kAnna, kDoc, QStringLiteral("invoice"));
-    set.SetDocumentClass(kAnna, kDoc, QStringLiteral("letter"));
-    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), QStringLiteral("letter"));
+    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), std::nullopt);
+    set.SetDocumentClass(kAnna, kDoc, StoredName(QStringLiteral("invoice")));
+    set.SetDocumentClass(kAnna, kDoc, StoredName(QStringLiteral("invoice")));
+    set.SetDocumentClass(kAnna, kDoc, StoredName(QStringLiteral("letter")));
+    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), StoredName(QStringLiteral("letter")));
     EXPECT_EQ(RowCount(QStringLiteral("\"Classificazione\"")), 1);
     set.DeleteDocumentClass(kAnna, kDoc);
-    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), QString());
+    EXPECT_EQ(set.GetDocumentClass(kAnna, kDoc), std::nullopt);
 }
 
 TEST_F(DocumentRecordsTest, PageHasLayoutWhenItHasStoredBlocks)

@@ -184,7 +184,7 @@ TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassif
     CLayout first;
     BuildLayout(first);
     CLayoutStore(db()).Save(first, m_pageId);
-    EXPECT_EQ(CClassificazioneSet().GetDocumentClass(kUser, kDoc), QStringLiteral("letter"));
+    EXPECT_EQ(CClassificazioneSet().GetDocumentClass(kUser, kDoc), StoredName(QStringLiteral("letter")));
     first.SetDocumentClass(QString());
     ASSERT_TRUE(CLayoutStore(db()).Resave(first).ok());
     EXPECT_EQ(RowCount("\"Classificazione\""), 0);

@@ -45,7 +45,7 @@ void StoreUserRows(const QSqlDatabase& db, const QString& login)
              {block, QStringLiteral("t")});
     Db::Exec(db, QStringLiteral("INSERT INTO \"OperazioneCorrezione\" (PAGINA, OPERAZIONE, STEP) VALUES (?, ?, ?)"),
              {page, QStringLiteral("op"), 1});
-    CClassificazioneSet(db).SetDocumentClass(login, QStringLiteral("doc"), QStringLiteral("letter"));
+    CClassificazioneSet(db).SetDocumentClass(login, QStringLiteral("doc"), StoredName(QStringLiteral("letter")));
     CClassesSet(db).AddClass(login, StoredName(QStringLiteral("letter")));
     CGerarchiaClassiSet(db).AddClass(login, StoredName(QStringLiteral("letter")), StoredName(QStringLiteral("ROOT")));
     CLabelSet labels(db);

@@ -19,7 +19,8 @@ TEST_F(UserRenameTest, EachRenameTouchesItsOwnTableOnly)
     CUtenteSet(db()).AddUser(oldLogin, QStringLiteral("pw"), QStringLiteral("U"), QStringLiteral(":\\Veltra\\Users"));
     CDocumentoSet(db()).AddDocument(oldLogin, QStringLiteral("letter"), 1);
     CPaginaSet(db()).AddPage(oldLogin, QStringLiteral("letter"), QStringLiteral("/u/p1.tif"), 1);
-    CClassificazioneSet(db()).SetDocumentClass(oldLogin, QStringLiteral("letter"), QStringLiteral("invoice"));
+    CClassificazioneSet(db()).SetDocumentClass(oldLogin, QStringLiteral("letter"),
+                                               StoredName(QStringLiteral("invoice")));
     CClassesSet(db()).AddClass(oldLogin, StoredName(QStringLiteral("invoice")));
     CGerarchiaClassiSet(db()).AddClass(oldLogin, StoredName(QStringLiteral("invoice")),
                                        StoredName(QStringLiteral("ROOT")));
