@@ -1,8 +1,9 @@
 // How long a user waits for each page command, from the trigger (the command chosen, or the
 // OK of its dialog) to its result on screen (the view painted, or the dialog that shows the
 // result opened), beside the command's own work timed alone on the same page in the same
-// run. The aim is the work plus a tenth of a second. Scanner discovery (Select Source) is
-// timed by the longest stretch in which the window's event loop did not run.
+// run. The aim is the work plus a tenth of a second. Beside them, the longest stretch in
+// which the window's event loop did not run while the command did; for scanner discovery
+// (Select Source) that stretch is the figure.
 //
 // Usage: bench_command_latency [--page PATH] [--rounds R] [--shots FOLDER]
 //
@@ -47,8 +48,10 @@
 #include "store/Schema.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "store/dialogs/CreateModifyDocumentDlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -71,6 +74,8 @@ using namespace bench;
 const QString kUser = QStringLiteral("reader");
 const QString kDoc = QStringLiteral("scan");
 const QString kClass = QStringLiteral("Article");
+// The pages of the document Create & Modify Document makes.
+constexpr int kNewDocumentPages = 5;
 
 // Every page is one class, and every frame2 area a body: the rules fire on any page.
 const QString kClassifRules = QStringLiteral("rule(1,[class(X)=.article],[width(X)=.[0..100000]]).\n");
@@ -276,6 +281,7 @@ int main(int argc, char** argv)
     Row xml{"Generate XML", "ended"};
     Row exportLayout{"Export Layout", "ended"};
     Row importLayout{"Import Layout", "ended"};
+    Row newDocument{"Create & Modify", "ended"};
     std::vector<double> scannerStill, scannerTotal;
     try {
         Install(dir, page);
@@ -618,6 +624,42 @@ int main(int argc, char** argv)
                 importLayout.work.push_back(WallMs() - start);
             }
 
+            // Create & Modify Document: a new document of copies of the page, from the OK of
+            // the dialog to its end; the copies become TIFF files of the user's folder.
+            {
+                QStringList sources;
+                for (int i = 1; i <= kNewDocumentPages; ++i) {
+                    const QString source = dir.filePath(QStringLiteral("source%1-%2.tif").arg(round).arg(i));
+                    if (!QFile::copy(pagePath, source)) throw DbError(QStringLiteral("cannot copy ") + pagePath);
+                    sources.append(source);
+                }
+                const QString name = QStringLiteral("new%1").arg(round);
+                double okAt = 0;
+                watcher.answers[QString::fromLatin1(CCreateModifyDocumentDlg::kIdDialog)] = [&](QDialog& d) {
+                    auto& dialog = static_cast<CCreateModifyDocumentDlg&>(d);
+                    dialog.findChild<QComboBox*>(CCreateModifyDocumentDlg::kIdNames)->setEditText(name);
+                    dialog.OnOkNewDocument();
+                    for (const QString& source : sources) {
+                        prompt.Queue(source);
+                        dialog.OnAddPageFromFile();
+                    }
+                    okAt = WallMs();
+                    dialog.findChild<QPushButton*>(CCreateModifyDocumentDlg::kIdOk)->click();
+                };
+                if (round == 0) ShotAfter(shots, QStringLiteral("create-modify-document-progress.png"), 250);
+                end = run(Cmd::CreateModifyDocument);
+                newDocument.latency.push_back(end - okAt);
+                newDocument.still.push_back(lastStill);
+                if (CDocumentoSet(Db::ThreadConnection()).GetPageCount(kUser, name) != kNewDocumentPages)
+                    throw DbError(QStringLiteral("Create & Modify Document stored no document"));
+                CImmaginePaginaSet images(Db::ThreadConnection());
+                const double start = WallMs();
+                for (int i = 0; i < kNewDocumentPages; ++i)
+                    images.AddImage(sources[i], 0, 0, 0, {},
+                                    dir.filePath(QStringLiteral("alone%1-%2.tif").arg(round).arg(i)));
+                newDocument.work.push_back(WallMs() - start);
+            }
+
             program.reset();
             {
                 CPageImage image;
@@ -645,7 +687,7 @@ int main(int argc, char** argv)
     std::printf("  %-18s %-20s %-22s %-22s %10s %10s  %s\n", "command", "until", "trigger to result", "its work alone",
                 "waiting", "aim met", "window still at most");
     for (const Row* row : {&open, &saveImage, &save, &skew, &rotate, &thresholds, &analyze, &classify, &understand,
-                           &ocr, &xml, &exportLayout, &importLayout}) {
+                           &ocr, &xml, &exportLayout, &importLayout, &newDocument}) {
         const double waiting = Median(row->latency) - Median(row->work);
         std::printf("  %-18s %-20s %-22s %-22s %10.0f %10s  %s\n", row->name, row->until,
                     qPrintable(Range(row->latency)), qPrintable(Range(row->work)), waiting,
