@@ -219,14 +219,10 @@ public:
     {
         QMainWindow* main = MainWindow();
         m_view = main ? main->centralWidget() : nullptr;
-        if (m_view && m_view->updatesEnabled()) {
-            // A view made just before the work has no picture yet: it is given the one of
-            // the model as the work finds it.
-            m_view->repaint();
+        if (m_view && m_view->updatesEnabled())
             m_view->setUpdatesEnabled(false);
-        } else {
+        else
             m_view = nullptr;
-        }
     }
     ~StillView()
     {
