@@ -67,8 +67,9 @@ def unary_facts(facts):
 def page_relative(blocks, unary):
     """Where each block lies within the extent of the page's blocks: its centre and size in
     thousandths of the extent, its rank from the top and from the bottom (1 the top-most,
-    by top edge; 1 the bottom-most, by bottom edge), the same among print, and its
-    narrower side in thousandths of the median of the blocks' narrower sides."""
+    by top edge; 1 the bottom-most, by bottom edge), the same among print, its narrower
+    side in thousandths of the median of the blocks' narrower sides, and its kind (its type,
+    text and mixed both text_like)."""
     boxes = {}
     for block in blocks:
         values = unary.get(block, {})
@@ -105,6 +106,9 @@ def page_relative(blocks, unary):
             "print_bottom_rank": str(1 + sum(o[3] > b for o in prints)),
             "thickness": str(1000 if least <= 0 else int(500.0 * min(r - l, b - t) / least + 0.5)),
         }
+        kind = unary.get(block, {}).get("type_of")
+        if kind is not None:
+            derived[block]["kind_of"] = "text_like" if kind in ("text", "mixed") else kind
     return derived
 
 

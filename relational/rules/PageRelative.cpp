@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace PageRelative {
 
 const char* const kPredicates[kCount] = {"x_rel_centre", "y_rel_centre",   "rel_width",      "rel_height",
                                          "top_rank",     "bottom_rank",    "blocks",         "extent_aspect",
                                          "side_by_side", "page_aspect",    "print_top_rank", "print_bottom_rank",
-                                         "thickness"};
+                                         "thickness",    kKindOf};
 
 namespace {
 
 struct Box {
     int block = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
+    int type = Rules::kUnbound;  // its one type_of value
 };
 
 // Per mille of a span, 500 when the span is empty (one block, or blocks on one line).
@@ -39,6 +41,7 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const Rules::Relation* xCentre = relation("x_pos_centre", 1);
     const Rules::Relation* yCentre = relation("y_pos_centre", 1);
     if (!partOf || !width || !height || !xCentre || !yCentre) return;
+    const Rules::Relation* typeOf = relation("type_of", 1);
     const int page = symbols.Of(Description::NumberTerm(1));
     const int yes = symbols.Find(QStringLiteral("true"));
     // The one numeric value a block has for a predicate, or nothing when it has none or several.
@@ -57,7 +60,9 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         if (!valueOf(width, row[1], w) || !valueOf(height, row[1], h) || !valueOf(xCentre, row[1], x) ||
             !valueOf(yCentre, row[1], y))
             continue;
-        boxes.push_back({row[1], x - w / 2, y - h / 2, x + w / 2, y + h / 2});
+        const std::span<const int> types = typeOf ? typeOf->RowsWith(0, row[1]) : std::span<const int>();
+        boxes.push_back({row[1], x - w / 2, y - h / 2, x + w / 2, y + h / 2,
+                         types.size() == 1 ? typeOf->Row(types[0])[1] : kUnbound});
     }
     if (boxes.empty()) return;
     Box extent = boxes.front();
@@ -101,6 +106,14 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         add(11, b.block, printBelow + 1);
         add(12, b.block, median <= 0 ? 1000 : qint64(std::lround(1000.0 * narrower(b) / median)));
     }
+    // Whether the block classifier calls a block of text "text" or "mixed" depends on the
+    // book's type and paper as much as on the block: both are text-like, apart from the rules
+    // and pictures.
+    const int text = symbols.Find(QStringLiteral("text")), mixed = symbols.Find(QStringLiteral("mixed"));
+    const int textLike = symbols.Of(Description::AtomTerm(QLatin1String(kKinds[0])));
+    for (const Box& b : boxes)
+        if (b.type != kUnbound)
+            facts.Add(predicateOf[13], {b.block, b.type == text || b.type == mixed ? textLike : b.type});
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).
     int sideBySide = 0;

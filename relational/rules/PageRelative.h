@@ -14,9 +14,13 @@ namespace PageRelative {
 // their extent in thousandths of its width, the most blocks side by side, and where the page
 // gives its size, its height in thousandths of its width; of a block again, its two ranks
 // among the page's print, rules and specks left out, and its thickness: its narrower side in
-// thousandths of the median of the page's blocks' narrower sides.
-constexpr int kCount = 13;
+// thousandths of the median of the page's blocks' narrower sides; last its kind, a name: its
+// `type_of` with "text" and "mixed" both `text_like`.
+constexpr int kCount = 14;
 extern const char* const kPredicates[kCount];
+// The kind's predicate and every value it takes.
+inline constexpr const char* kKindOf = "kind_of";
+inline constexpr const char* kKinds[] = {"text_like", "hor_line", "image", "ver_line", "graphic"};
 constexpr int kThousandths = 4;
 
 // Adds to a page object's facts the derived facts of every block the page has a rectangle for

@@ -886,6 +886,56 @@ TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
     EXPECT_EQ(all.ruleText, relative.ruleText);
 }
 
+// Pages of one column: a wide body and a page number above it, and under the body a rule
+// the user left without a label. The classifier types the blocks of text "text" on some
+// pages and "mixed" on others; `bodyType` types the bodies.
+QString BodiesOfTwoTypes(int pages, const char* bodyType)
+{
+    QString text = "concept_list([body(_)=.true,folio(_)=.true]).\n";
+    for (int i = 0; i < pages; ++i) {
+        const char* textType = i % 2 ? "mixed" : "text";
+        text += QStringLiteral("object('p%1',[body(2)=.true,folio(2)=.false,body(3)=.false,folio(3)=.true,"
+                               "body(4)=.false,folio(4)=.false],\n"
+                               "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+                               "width(2)=.%2,\nheight(2)=.%3,\ntype_of(2)=.%4,\nx_pos_centre(2)=.300,\n"
+                               "y_pos_centre(2)=.400,\nwidth(3)=.20,\nheight(3)=.10,\ntype_of(3)=.%5,\n"
+                               "x_pos_centre(3)=.300,\ny_pos_centre(3)=.60,\nwidth(4)=.%2,\nheight(4)=.2,\n"
+                               "type_of(4)=.hor_line,\nx_pos_centre(4)=.300,\ny_pos_centre(4)=.700]).\n")
+                    .arg(i)
+                    .arg(400 + 10 * i)
+                    .arg(500 + 10 * i)
+                    .arg(bodyType ? bodyType : textType, textType);
+    }
+    return text;
+}
+
+TEST(LearnerEngine, TextAndMixedAreOneKindAndAKindNoTrainingAreaHadGetsNoLabel)
+{
+    const Naxo::Result result = LearnText(BodiesOfTwoTypes(8, nullptr));
+    // The labels keep to the kinds of their areas, not to the types: no rule asks for text.
+    EXPECT_FALSE(result.ruleText.contains("type_of(X)=.text")) << result.ruleText.toStdString();
+    EXPECT_FALSE(result.ruleText.contains("],[type_of(X)=.")) << result.ruleText.toStdString();
+    // The labels went to text-like areas only; the pictures and the vertical rules no training
+    // page had get neither label, and no default.
+    for (const char* label : {"body", "folio"})
+        for (const char* kind : {"image", "ver_line", "graphic"})
+            EXPECT_TRUE(result.ruleText.contains(QStringLiteral("[%1(X)=.false],[kind_of(X)=.%2]").arg(label, kind)))
+                << label << " " << kind << "\n"
+                << result.ruleText.toStdString();
+    // A page whose bodies are all typed "mixed" has its body labelled all the same, and a
+    // vertical rule where a body would lie stays without a label.
+    QString test = BodiesOfTwoTypes(1, "mixed");
+    test.replace("type_of(4)=.hor_line", "type_of(4)=.ver_line").replace("height(4)=.2", "height(4)=.500");
+    Recog::Result answers;
+    ASSERT_TRUE(
+        Recog::Recognise(Description::Parse(result.ruleText), Description::Parse(test), Recog::Limits(), answers).ok());
+    EXPECT_TRUE(answers.answers.contains("body(2)=.true")) << answers.answers.join(' ').toStdString();
+    EXPECT_TRUE(answers.answers.contains("folio(3)=.true")) << answers.answers.join(' ').toStdString();
+    for (const QString& answer : answers.answers)
+        EXPECT_FALSE(answer.startsWith("body(4)=.true") || answer.startsWith("folio(4)=.true"))
+            << answers.answers.join(' ').toStdString();
+}
+
 // Pages of two volumes of a book family: one column of three blocks on 600 by 800 pages, two
 // columns of two blocks on 700 by 900, each page a little different; scaled by `scale`.
 QString OneOrTwoColumns(bool training, double scale)

@@ -1,5 +1,6 @@
 #include "tools/naxo/Learner.h"
 
+#include "relational/rules/PageRelative.h"
 #include "tools/naxo/ClauseStates.h"
 #include "tools/naxo/Refinement.h"
 #include "tools/naxo/RuleOrder.h"
@@ -360,7 +361,9 @@ private:
         std::vector<std::pair<int, std::vector<Lit>>> bodies;
         for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
             const Predicate& predicate = m_training.predicates[pi];
-            if (!predicate.seen || predicate.numeric || predicate.arity != 1 || predicate.derivedBy != kNone) continue;
+            if (!predicate.seen || predicate.numeric || predicate.arity != 1 || predicate.derivedBy != kNone ||
+                predicate.shownByKind)
+                continue;
             // The values of the areas, and those of each label's areas.
             std::set<int> values;
             std::map<int, std::set<int>> ofLabel;
@@ -379,6 +382,10 @@ private:
                     if (m_training.symbols.Of(target.value) == label.value) ofLabel[int(c)].insert(value);
                 }
             }
+            // Kinds the training pages do not show carried no label either.
+            if (predicate.name == QLatin1String(PageRelative::kKindOf))
+                for (const char* kind : PageRelative::kKinds)
+                    values.insert(m_training.symbols.Of(Description::AtomTerm(QLatin1String(kind))));
             const int defaultIndex = m_defaultLabel ? int(m_defaultLabel - m_training.concepts.data()) : -1;
             for (const auto& [c, kinds] : ofLabel)
                 for (const int value : values) {
@@ -396,18 +403,35 @@ private:
 
     // Tests of where the head's own blocks lie: a page's class may well be told by where
     // some block of it lies, an area's label by where the area lies only within one book.
+    // And windows, a value bounded on both sides: a bound on one side states a property
+    // (small, near the top), a window picks out the areas of one book's layout.
     int Windows(const Concept& c, const std::vector<Lit>& body) const
     {
         int windows = 0;
-        for (const Lit& literal : body) {
-            const QString& name = m_training.predicates[size_t(literal.predicate)].name;
+        for (size_t i = 0; i < body.size(); ++i) {
+            const Lit& literal = body[i];
+            if (literal.value.kind != Slot::Kind::Interval) continue;
+            const Predicate& predicate = m_training.predicates[size_t(literal.predicate)];
+            const QString& name = predicate.name;
             const Slot& block = literal.args.front();
-            windows += literal.value.kind == Slot::Kind::Interval && block.kind == Slot::Kind::Variable &&
-                               block.id < c.arity &&
+            windows += block.kind == Slot::Kind::Variable && block.id < c.arity &&
                                (name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
                                 name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre"))
                            ? 1
                            : 0;
+            // Each value's bounds counted at its last test.
+            const auto sameValue = [&](const Lit& other) {
+                return other.predicate == literal.predicate && other.args == literal.args &&
+                       other.value.kind == Slot::Kind::Interval;
+            };
+            if (std::any_of(body.begin() + long(i) + 1, body.end(), sameValue)) continue;
+            bool above = false, below = false;
+            for (size_t j = 0; j <= i; ++j)
+                if (sameValue(body[j])) {
+                    above = above || body[j].value.low > predicate.DomainLow();
+                    below = below || body[j].value.high < predicate.DomainHigh();
+                }
+            windows += above && below ? 1 : 0;
         }
         return windows;
     }
@@ -461,7 +485,7 @@ private:
         if (positives.empty()) return;
         for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
             const Predicate& predicate = m_training.predicates[pi];
-            if (!predicate.seen || predicate.numeric || predicate.arity != 1) continue;
+            if (!predicate.seen || predicate.numeric || predicate.arity != 1 || predicate.shownByKind) continue;
             for (int argument = 0; argument < c.arity; ++argument) {
                 const int value = NominalValue(*positives.front(), int(pi), argument);
                 bool shared = value != kNone, lacked = false;

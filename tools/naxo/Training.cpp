@@ -168,8 +168,17 @@ void Training::ReadObjects(const ObjectSource& objects)
     // A page's shares and ranks carry to pages of other books, its blocks' layout units do
     // not: the shares are tried first, so they win ties, and with page_measures(relative)
     // the measures they stand for are not tested where a page has them.
-    bool relative = false;
-    for (const Predicate& predicate : predicates) relative = relative || (predicate.seen && IsPageRelative(predicate));
+    bool relative = false, kinds = false;
+    for (const Predicate& predicate : predicates) {
+        relative = relative || (predicate.seen && IsPageRelative(predicate));
+        kinds = kinds || (predicate.seen && predicate.arity == 1 && predicate.name == QLatin1String(PageRelative::kKindOf));
+    }
+    // Whether the block classifier calls a block of text "text" or "mixed" depends on the
+    // book's type and paper: where pages derive the kind, the kinds a label keeps to are the
+    // kind's. Clauses may still test the type (a form's blocks of boxes and text are mixed).
+    for (Predicate& predicate : predicates)
+        predicate.shownByKind = kinds && !parameters.absoluteMeasures && predicate.arity == 1 &&
+                                predicate.name == QLatin1String("type_of");
     for (int pass = 0; pass < 2; ++pass)
         for (size_t p = 0; p < predicates.size(); ++p) {
             if (IsPageRelative(predicates[p]) != (pass == 0)) continue;

@@ -61,6 +61,7 @@ struct Predicate {
     double declaredLow = 0;
     double declaredHigh = 0;
     int derivedBy = kNone;  // the first background clause whose head it is
+    bool shownByKind = false;  // a block's type where pages derive its kind: labels keep to the kind's values
 
     double DomainLow() const { return declared ? std::min(declaredLow, observedLow) : std::min(0.0, observedLow); }
     double DomainHigh() const { return declared ? std::max(declaredHigh, observedHigh) : std::max(1e6, observedHigh); }
