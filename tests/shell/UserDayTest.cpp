@@ -770,8 +770,9 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "the rules of one book's page numbers, running heads and notes test its windows, area counts "
-                    "and block types (y_rel_centre, top_rank, bottom_rank, type_of), which another book's miss";
+    GTEST_SKIP() << "the rules these pages teach test windows of where an area lies among all the page's blocks "
+                    "(y_rel_centre: a running head below one book's border specks), area counts (bottom_rank) and "
+                    "one book's column measure (width: notes narrower than its body), which another book's miss";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
