@@ -169,13 +169,13 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
         if (document.isEmpty() || m_done.contains(document)) continue;
         m_done.append(document);
         // A document of another class is left out whole, before its pages are looked at.
-        if (understanding && !m_request.className.isEmpty()) {
+        if (understanding && m_request.className) {
             const QString documentClass = m_store.GetDocumentClass(m_request.user, document);
             if (documentClass == ClassLabelName::Reject().Stored()) {
                 rejected.append(document);
                 continue;
             }
-            if (!documentClass.isEmpty() && documentClass != m_request.className) {
+            if (!documentClass.isEmpty() && documentClass != m_request.className->Stored()) {
                 otherClass.append(document);
                 continue;
             }
@@ -203,7 +203,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                 rejected.append(name);
                 continue;
             }
-            if (understanding && !m_request.className.isEmpty() && documentClass != m_request.className) {
+            if (understanding && m_request.className && documentClass != m_request.className->Stored()) {
                 otherClass.append(name);
                 continue;
             }
@@ -226,7 +226,7 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
                                                otherClass.join(QStringLiteral(", ")) +
                                                QStringLiteral("\ncannot be used for %1\nsince they are not of the "
                                                               "class %2.")
-                                                   .arg(purpose, m_request.className)));
+                                                   .arg(purpose, ClassLabelName::StoredIfAny(m_request.className))));
     if (!unclassified.isEmpty()) {
         if (m_written == writtenBefore) {
             outcome.allUnclassified = true;

@@ -6,11 +6,13 @@
 // only the list of the chosen documents is written, for the recognition run to read.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class CLayout;
 struct LearningTask;
@@ -56,7 +58,7 @@ struct PrepareRequest {
     QString user;
     bool training = true;
     // Understanding: the class whose file is prepared; pages of other classes are left out.
-    QString className;
+    std::optional<ClassLabelName> className;  // understanding
     // The training or test file the writers fill (the one the wizard emptied).
     QString taskFile;
 };

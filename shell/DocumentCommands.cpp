@@ -39,7 +39,8 @@ DocumentDialogs DefaultDocumentDialogs()
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPageImages(), false};
     };
-    dialogs.openOfClass = [](const QString& login, const QString& documentClass) -> std::optional<ChosenDocument> {
+    dialogs.openOfClass = [](const QString& login,
+                             const ClassLabelName& documentClass) -> std::optional<ChosenDocument> {
         COpenDocumentDlg dialog(login, QApplication::activeWindow(), documentClass);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return ChosenDocument{dialog.GetDocumentName(), login, dialog.GetPageImages(), false};

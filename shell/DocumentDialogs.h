@@ -3,6 +3,8 @@
 // for Cancel.
 #pragma once
 
+#include "platform/ClassLabelName.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,7 +21,7 @@ struct DocumentDialogs {
     // "Open Document": the login's own documents.
     std::function<std::optional<ChosenDocument>(const QString& login)> openOwn;
     // The same, listing only the documents classified as the class given.
-    std::function<std::optional<ChosenDocument>(const QString& login, const QString& documentClass)> openOfClass;
+    std::function<std::optional<ChosenDocument>(const QString& login, const ClassLabelName& documentClass)> openOfClass;
     // "Select User's Document": every user's documents, the logged-in login's too.
     std::function<std::optional<ChosenDocument>(const QString& loggedIn)> selectAny;
     // "Create & Modify Document".

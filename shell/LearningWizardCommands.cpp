@@ -18,13 +18,13 @@ WizardContext ContextOf(CVeltraApp& app)
     context.processes = &app.ActiveProcesses();
     CVeltraManager* document = app.GetDocument();
     context.chooseDocument = [document](const QString& login,
-                                        const QString& documentClass) -> std::optional<QString> {
+                                        const std::optional<ClassLabelName>& documentClass) -> std::optional<QString> {
         if (!document) return std::nullopt;
         const DocumentDialogs& dialogs = document->GetDocumentDialogs();
-        const std::optional<ChosenDocument> chosen =
-            !documentClass.isEmpty() && dialogs.openOfClass ? dialogs.openOfClass(login, documentClass)
-            : dialogs.openOwn                               ? dialogs.openOwn(login)
-                                                            : std::nullopt;
+        const std::optional<ChosenDocument> chosen = documentClass && dialogs.openOfClass
+                                                         ? dialogs.openOfClass(login, *documentClass)
+                                                     : dialogs.openOwn ? dialogs.openOwn(login)
+                                                                       : std::nullopt;
         if (!chosen) return std::nullopt;
         return chosen->name;
     };

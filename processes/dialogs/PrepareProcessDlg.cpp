@@ -64,7 +64,7 @@ void CPrepareProcessDlg::OnInclude()
     if (!m_context.chooseDocument) return;
     // Understanding learns and tests the labels of one class: only its documents are offered.
     const LearningTask* task = m_request.task;
-    const QString documentClass = task && task->perClass ? m_request.className : QString();
+    const std::optional<ClassLabelName> documentClass = task && task->perClass ? m_request.className : std::nullopt;
     const std::optional<QString> chosen = m_context.chooseDocument(m_request.user, documentClass);
     if (!chosen || chosen->isEmpty()) return;
     if (m_documents.contains(*chosen)) {

@@ -37,7 +37,7 @@ CRecognitionSummaryDlg::CRecognitionSummaryDlg(const WizardContext& context, con
     QStringList lines{QStringLiteral("User: ") + r.user,
                       QStringLiteral("Task Type: ") + (r.task ? r.task->Name() : QString())};
     if (r.task && *r.task == LearningTask::Understanding())
-        lines << QStringLiteral("Document Class: ") + (r.className ? r.className->Stored() : QString());
+        lines << QStringLiteral("Document Class: ") + ClassLabelName::StoredIfAny(r.className);
     lines << QStringLiteral("Test File: ") + r.testFile;
     lines << (r.backgroundFile.isEmpty() ? QStringLiteral("BK File: None")
                                          : QStringLiteral("Background Knowledge File: ") + r.backgroundFile);

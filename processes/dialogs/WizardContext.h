@@ -24,7 +24,8 @@ struct WizardContext {
     CActiveProcessList* processes = nullptr;
     // Include of the prepare-process dialog: one of the user's documents, nothing for Cancel;
     // with a class given (understanding), one of the documents of that class.
-    std::function<std::optional<QString>(const QString& login, const QString& documentClass)> chooseDocument;
+    std::function<std::optional<QString>(const QString& login, const std::optional<ClassLabelName>& documentClass)>
+        chooseDocument;
     // The work document that writes pages for the user; by default the stored pages' examples.
     std::function<std::unique_ptr<IPrepareWorkDocument>(const QString& login)> workDocument = [](const QString& login) {
         return PageWorkDocument(login);

@@ -379,7 +379,7 @@ void CSpecifyDocumentClassDlg::OnNext()
     request.task = &understanding;
     request.user = m_user;
     request.training = training;
-    request.className = m_documentClass;
+    request.className = ClassLabelName::FromStoreIfAny(m_documentClass);
     request.taskFile = file;
     if (!m_context.Prepare(request)) return;
     update();

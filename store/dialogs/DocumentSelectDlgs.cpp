@@ -84,7 +84,8 @@ void CSelectUserDocumentDlg::accept()
 
 // ---- COpenDocumentDlg ----
 
-COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent, const QString& documentClass)
+COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent,
+                                   const std::optional<ClassLabelName>& documentClass)
     : QDialog(parent),
       m_userLogin(login)
 {
@@ -104,12 +105,12 @@ COpenDocumentDlg::COpenDocumentDlg(const QString& login, QWidget* parent, const 
     Reported([this, &documentClass] {
         QStringList documents;
         CDocumentoSet().ListDocuments(m_userLogin, documents);
-        if (!documentClass.isEmpty()) {
+        if (documentClass) {
             CDocumentoSet records;
             CClassificazioneSet classes;
             documents.removeIf([&](const QString& document) {
                 return !records.IsClassified(m_userLogin, document) ||
-                       ClassLabelName::StoredIfAny(classes.GetDocumentClass(m_userLogin, document)) != documentClass;
+                       classes.GetDocumentClass(m_userLogin, document) != documentClass;
             });
         }
         m_list->addItems(documents);

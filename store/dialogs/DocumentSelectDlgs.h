@@ -3,10 +3,12 @@
 // chosen one's page images in page order (Open Document, Export Layout, learning tasks).
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Progress.h"
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QListWidget;
 class QTreeWidget;
@@ -43,7 +45,8 @@ public:
     static constexpr char kIdDialog[] = "226";
     static constexpr char kIdDocuments[] = "1196";
     // Lists the documents of `login`; with `documentClass`, only those classified as it.
-    explicit COpenDocumentDlg(const QString& login, QWidget* parent = nullptr, const QString& documentClass = {});
+    explicit COpenDocumentDlg(const QString& login, QWidget* parent = nullptr,
+                              const std::optional<ClassLabelName>& documentClass = std::nullopt);
 
     // After OK; the page images in page order.
     QString GetDocumentName() const { return m_documentName; }

@@ -65,7 +65,8 @@ protected:
         CUtenteSet(db()).AddUser(kUser, "secret", "U", ":\\Veltra\\Users");
         m_host = std::make_unique<FakeHost>();
         m_context.processes = &m_host->ActiveProcesses();
-        m_context.chooseDocument = [this](const QString& login, const QString&) -> std::optional<QString> {
+        m_context.chooseDocument = [this](const QString& login,
+                                          const std::optional<ClassLabelName>&) -> std::optional<QString> {
             EXPECT_EQ(login, kUser);
             if (m_choices.empty()) return std::nullopt;
             QString next = m_choices.front();
@@ -254,7 +255,7 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
               QStringList({"ERROR: You must specify a Document Class", "Please select some files for training!"}));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].task, &LearningTask::Understanding());
-    EXPECT_EQ(requests[0].className, "Invoice");
+    EXPECT_EQ(requests[0].className, ClassLabelName::FromStore("Invoice"));
     EXPECT_EQ(requests[0].taskFile, file);
     EXPECT_EQ(page.GetClassChain(), QStringList({"Letter", "Invoice"}));
 }

@@ -17,7 +17,7 @@ protected:
     }
     PrepareRequest Request(const LearningTask& task, bool training, const QString& className = {})
     {
-        return {&task, "anna", training, className, m_taskFile};
+        return {&task, "anna", training, ClassLabelName::FromStoreIfAny(className), m_taskFile};
     }
     QStringList Texts(const Problems& problems)
     {

@@ -291,9 +291,10 @@ TEST_F(WizardsTest, ThePrepareDialogIncludesEachDocumentOnceAndAsksAgainWhenNone
     m_context.workDocument = [&](const QString&) {
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
     };
-    m_context.chooseDocument = [&](const QString& login, const QString& documentClass) -> std::optional<QString> {
+    m_context.chooseDocument = [&](const QString& login,
+                                   const std::optional<ClassLabelName>& documentClass) -> std::optional<QString> {
         EXPECT_EQ(login, "root");
-        EXPECT_TRUE(documentClass.isEmpty()) << "classification offers documents of every class";
+        EXPECT_FALSE(documentClass) << "classification offers documents of every class";
         if (choices.empty()) return std::nullopt;
         QString next = choices.front();
         choices.pop_front();
@@ -328,7 +329,7 @@ TEST_F(WizardsTest, ACancelledPreparationWritesNoPageAndTheDialogStaysForAnother
     m_context.workDocument = [&](const QString&) {
         return std::unique_ptr<IPrepareWorkDocument>(std::make_unique<FakeWorkDocument>(file, &calls));
     };
-    m_context.chooseDocument = [](const QString&, const QString&) -> std::optional<QString> {
+    m_context.chooseDocument = [](const QString&, const std::optional<ClassLabelName>&) -> std::optional<QString> {
         return QStringLiteral("memo");
     };
     std::deque<bool> cancels{true, false};

@@ -854,7 +854,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     {
         const auto store = DatabasePrepareStore();
         const auto work = PageWorkDocument(kLogin);
-        CPreparePass pass({&LearningTask::Understanding(), kLogin, true, "Book", training}, *store, *work);
+        CPreparePass pass({&LearningTask::Understanding(), kLogin, true, StoredName("Book"), training}, *store, *work);
         QStringList documents;
         for (const Document& document : taught) documents << document.name;
         const CPreparePass::Outcome outcome = pass.Run(documents);

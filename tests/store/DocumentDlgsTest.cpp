@@ -105,7 +105,7 @@ TEST_F(DocumentDlgsTest, OpenDocumentOfAClassListsOnlyThatClassesDocuments)
         CClassificazioneSet().SetDocumentClass(kUser, name, ClassLabelName::FromStore(documentClass));
         CDocumentoSet().SetClassified(kUser, name);
     }
-    COpenDocumentDlg dialog(kUser, nullptr, QStringLiteral("bill"));
+    COpenDocumentDlg dialog(kUser, nullptr, ClassLabelName::FromStore(QStringLiteral("bill")));
     EXPECT_EQ(Items(*dialog.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)), (QStringList{"bill1", "bill2"}));
     COpenDocumentDlg all(kUser);
     EXPECT_EQ(Items(*all.findChild<QListWidget*>(COpenDocumentDlg::kIdDocuments)),
