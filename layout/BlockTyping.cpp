@@ -1,6 +1,7 @@
 #include "layout/BlockTyping.h"
 
 #include "layout/Block.h"
+#include "layout/LetterSpacedRows.h"
 #include "layout/LevelLay.h"
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
@@ -103,17 +104,25 @@ bool LinesOfType(const std::vector<int>& tops, const BlockTypeRules& rules)
     return 4 * steady >= kSteadyPitchesOfFour * static_cast<long>(pitches.size());
 }
 
-void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
+// Whether the block is a letter-spaced line of type, by the rules.
+bool LetterSpaced(const PixelPlane& page, const Rect& r, const BlockTypeRules& rules)
+{
+    return rules.letterSpacedRowsText && page.Rows() > 0 && IsLetterSpacedRow(InkPiecesOf(page, r), {});
+}
+
+void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const PixelPlane& page,
                          const TextMedians& text)
 {
-    PixelPlane page;
-    if (rules.textRows > 0 && reduced) page = reduced->ToPlane();
+    const auto linesOfType = [&](const Rect& r) {
+        return page.Rows() > 0 && ((rules.textRows > 0 && LinesOfType(InkBandTops(page, r), rules)) ||
+                                   LetterSpaced(page, r, rules));
+    };
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);
         if (!block || !IsPictureType(block->GetType())) continue;
         if (const int rule = text.blocks >= 3 ? RuleTypeOf(block->GetRect(), rules, text.height) : 0) {
             block->SetType(rule);
-        } else if (page.Rows() > 0 && LinesOfType(InkBandTops(page, block->GetRect()), rules)) {
+        } else if (linesOfType(block->GetRect())) {
             block->SetType(kBlockText);
         }
     }
@@ -124,7 +133,9 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const C
 void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
                          const PictureMeasures& measures)
 {
-    RetypePictureShapes(blocks, rules, reduced, MediansOfText(blocks));
+    PixelPlane page;
+    if ((rules.textRows > 0 || rules.letterSpacedRowsText) && reduced) page = reduced->ToPlane();
+    RetypePictureShapes(blocks, rules, page, MediansOfText(blocks));
     if (!rules.picturesBeyondText) return;
     const TextMedians text = MediansOfText(blocks);
     if (text.blocks < 3) return;
@@ -134,7 +145,8 @@ void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const C
         if (!block || (block->GetType() != kBlockText && block->GetType() != kBlockMixed)) continue;
         const double side = measures.sizeFactor * height;
         if (block->GetBottom() - block->GetTop() >= side && block->GetRight() - block->GetLeft() >= side &&
-            MeanBlackRun(*block) >= measures.strokeFactor * run && block->GetF2() >= measures.pairsFactor * pair)
+            MeanBlackRun(*block) >= measures.strokeFactor * run && block->GetF2() >= measures.pairsFactor * pair &&
+            !LetterSpaced(page, block->GetRect(), rules))
             block->SetType(kBlockImage);
     }
 }

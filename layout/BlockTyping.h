@@ -8,7 +8,8 @@
 //
 // The other way round, the tree takes a paragraph of small or dense type for an image, and a
 // thin rule for a picture. A picture's ink fills its rows unevenly, whereas lines of type
-// stand one under the other at one pitch with paper between them; a rule is a stroke.
+// stand one under the other at one pitch with paper between them, and the letters of a
+// spaced-out line side by side at one spacing; a rule is a stroke.
 #pragma once
 
 class CLevelLay;
@@ -31,6 +32,9 @@ struct BlockTypeRules {
     // is).
     int textRows = 0;
     int rowMinPitch = 0;
+    // An image or graphic block whose ink parts into letters evenly spaced on one row
+    // (LetterSpacedRows.h) is a letter-spaced line of type.
+    bool letterSpacedRowsText = false;
 
     bool operator==(const BlockTypeRules&) const = default;
 };

@@ -113,6 +113,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the frame2 build makes one area of narrow areas one over another down a strip of the page with "
                     "nothing between them (a rule or a book's edge in pieces)",
                     r});
+
+    r.typing.letterSpacedRowsText = true;
+    rows.push_back({kCutsLetterSpacedRows,
+                    "an image or graphic block whose ink parts into letters evenly spaced on one row (a title in "
+                    "spaced capitals) is text",
+                    r});
     return rows;
 }
 

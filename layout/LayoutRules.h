@@ -34,6 +34,7 @@ enum RegionCuts : int {
     kCutsCaptionsApart = 13,
     kCutsHeadAndFootLines = 14,
     kCutsStripesWhole = 15,
+    kCutsLetterSpacedRows = 16,
 };
 
 struct LayoutRules {

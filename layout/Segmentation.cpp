@@ -206,6 +206,7 @@ Status SegmentPage(const CReducedBitmap& page, const SegmentationRules& rules, C
         const PixelPlane reduced = page.ToPlane();
         std::vector<BlockCandidate> candidates = ExtractCandidates(page, reduced, rules);
         AttachPartedStrokes(candidates, reduced, admitted);
+        JoinLetterSpacedRows(candidates, reduced, admitted, rules.letterSpacedRows);
         std::erase_if(candidates, [&admitted](const BlockCandidate& candidate) { return !admitted(candidate); });
         SetHalftonesApart(
             candidates, reduced, [&](const PixelPlane& text) { return ExtractCandidates(page, text, rules); },

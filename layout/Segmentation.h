@@ -6,6 +6,7 @@
 #include "layout/BlockSeparation.h"
 #include "layout/GutterChannels.h"
 #include "layout/HalftoneRegions.h"
+#include "layout/LetterSpacedRows.h"
 #include "layout/PageBorders.h"
 #include "layout/SegmentationSteps.h"
 #include "layout/SmoothingThresholds.h"
@@ -22,6 +23,7 @@ struct SegmentationRules {
     BlockSeparationSettings pictures;
     GutterChannelSettings gutterChannels;
     HorizontalRuleSettings horizontalRules;
+    LetterSpacedRowSettings letterSpacedRows;
     // The strips along the page's edge that are never blocks.
     PageBorderSettings borders;
 

@@ -7,6 +7,7 @@
 #include "layout/LevelLay.h"
 #include "tests/layout/ReducedPageFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,16 +96,15 @@ TEST(BlockTypeRules, APageWithoutTextToMeasureKeepsItsTypes)
 namespace {
 
 // A page of five text lines 10 units high and 100 long, then one block the tree typed image
-// at (0, 80), `width` x `height` units, whose ink fills the rows of `inkRows` (offsets from its
-// top, right exclusive) across its width. Returns the block's type after the rules.
-int TypeOfPicture(int width, int height, const std::vector<std::pair<int, int>>& inkRows, int mark,
-                  bool withPage = true)
+// at (0, 80), `width` x `height` units, whose ink fills the rectangles of `ink` (offsets from
+// its top left, right and bottom exclusive). Returns the block's type after the rules.
+int TypeOfInk(int width, int height, const std::vector<Rect>& ink, int mark, bool withPage = true)
 {
     CLevelLay level;
     Page(level, {});
     ReducedPageFixtures::Page page(4 * 240, 20);
     const int top = 80;
-    for (const auto& [from, to] : inkRows) page.FillReduced(0, top + from, width, top + to);
+    for (const Rect& r : ink) page.FillReduced(r.left, top + r.top, r.right, top + r.bottom);
     const int index = level.GetCount();
     level.SetAtGrow(index, std::make_unique<CBlock>(index, 0, top, width, top + height, kBlockImage));
     level.SetCount(index + 1);
@@ -112,6 +112,16 @@ int TypeOfPicture(int width, int height, const std::vector<std::pair<int, int>>&
     ApplyBlockTypeRules(level, StoredRules::ForMark(mark).typing, withPage ? &reduced : nullptr);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(level.GetAt(i)->GetType(), kBlockText) << "text line " << i;
     return level.GetAt(index)->GetType();
+}
+
+// The same with the ink filling the rows of `inkRows` (offsets from the top, right exclusive)
+// across the block's width.
+int TypeOfPicture(int width, int height, const std::vector<std::pair<int, int>>& inkRows, int mark,
+                  bool withPage = true)
+{
+    std::vector<Rect> ink;
+    for (const auto& [from, to] : inkRows) ink.emplace_back(0, from, width, to);
+    return TypeOfInk(width, height, ink, mark, withPage);
 }
 
 // Rows of ink `height` high every `pitch` units from the top, `count` of them.
@@ -155,4 +165,50 @@ TEST(BlockTypeRules, RulesAndLinesOfTypeTakenForAPictureAreToldByTheirInk)
     }
     // Without the page its rows are not read.
     EXPECT_EQ(TypeOfPicture(60, 36, RowsAt(8, 4, 5), kCutsPicturesByTheirInk, false), kBlockImage);
+}
+
+// A line of type set with a space after every letter parts into letters side by side; the
+// tree, seeing so little ink spread so wide, takes it for a picture. Letters 5 units high, at
+// least a letter's width apart and no more than two heights, on one row, are a line of type.
+TEST(BlockTypeRules, ALineOfSpacedLettersTakenForAPictureIsText)
+{
+    // Letters 3 wide and 5 high from x = 0, each `gap` units after the one before; `drop`
+    // lowers every other letter.
+    const auto letters = [](int count, int gap, int drop = 0) {
+        std::vector<Rect> ink;
+        for (int k = 0, x = 0; k < count; ++k, x += 3 + gap) {
+            const int top = k % 2 == 1 ? drop : 0;
+            ink.emplace_back(x, top, x + 3, top + 5);
+        }
+        return ink;
+    };
+    const auto widthOf = [](const std::vector<Rect>& ink) { return ink.back().right; };
+    struct Case {
+        const char* what;
+        std::vector<Rect> ink;
+        int type;
+    };
+    const Case cases[] = {
+        {"six letters 7 apart", letters(6, 7), kBlockText},
+        {"six letters 3 apart, a letter's width", letters(6, 3), kBlockText},
+        {"a letter lost: five letters 7 apart, one 17", {{0, 0, 3, 5}, {10, 0, 13, 5}, {30, 0, 33, 5}, {40, 0, 43, 5},
+                                                         {50, 0, 53, 5}}, kBlockText},
+        {"three letters 7 apart", letters(3, 7), kBlockImage},
+        {"six letters 2 apart: a word the reduction parted", letters(6, 2), kBlockImage},
+        {"six marks 12 apart: further than two of their heights", letters(6, 12), kBlockImage},
+        {"six letters, every other 3 units lower", letters(6, 7, 3), kBlockImage},
+        {"gaps of 3, 12, 4, 14, 5: no one spacing", {{0, 0, 3, 5}, {6, 0, 9, 5}, {21, 0, 24, 5}, {28, 0, 31, 5},
+                                                     {45, 0, 48, 5}, {53, 0, 56, 5}}, kBlockImage},
+        {"six strokes 1 wide, 20 high, 7 apart", {{0, 0, 1, 20}, {8, 0, 9, 20}, {16, 0, 17, 20}, {24, 0, 25, 20},
+                                                  {32, 0, 33, 20}, {40, 0, 41, 20}}, kBlockImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int height = std::max_element(c.ink.begin(), c.ink.end(), [](const Rect& a, const Rect& b) {
+                               return a.bottom < b.bottom;
+                           })->bottom;
+        EXPECT_EQ(TypeOfInk(widthOf(c.ink), height, c.ink, kCutsLetterSpacedRows), c.type);
+        // Layouts of earlier marks keep the tree's types.
+        EXPECT_EQ(TypeOfInk(widthOf(c.ink), height, c.ink, kCutsStripesWhole), kBlockImage);
+    }
 }

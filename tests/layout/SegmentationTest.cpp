@@ -441,6 +441,81 @@ TEST(Segmentation, ThresholdsDecideWhatJoins)
     }
 }
 
+// A line set with a space after every letter: the letters stand further apart than the
+// smoothing closes, and a light letter (a stem of 5 pixels) is too small to pass the block
+// filter. Letters of one height on one row at one spacing are one block, as close-set type
+// is; fewer letters, dots, letters far apart for their height or at no one spacing, and a row
+// a block reaches into, stay as the smoothing left them.
+TEST(Segmentation, ALetterSpacedLineIsOneBlock)
+{
+    // Glyphs 5 units high from row 20: 'o' a ring 3 wide (12 pixels), 'l' a stem (5 pixels),
+    // '.' a dot 2 x 2.
+    enum Glyph { o, l, dot };
+    struct Letter {
+        int x;
+        Glyph glyph;
+    };
+    const auto rect = [](const Letter& letter) {
+        switch (letter.glyph) {
+        case o: return Rect(letter.x, 20, letter.x + 3, 25);
+        case l: return Rect(letter.x + 1, 20, letter.x + 2, 25);
+        case dot: return Rect(letter.x, 23, letter.x + 2, 25);
+        }
+        return Rect();
+    };
+    const Rect line(10, 40, 60, 45);  // a line of close-set type under the row
+    const Rect bar(35, 10, 36, 22);   // a stroke from above that ends inside the row
+    struct Case {
+        const char* what;
+        std::vector<Letter> letters;
+        std::vector<Rect> blocks;
+        bool withBar = false;
+        bool joined = true;
+    };
+    const std::vector<Letter> spaced{{20, o}, {30, o}, {40, l}, {50, o}, {60, o}, {70, l}};
+    const Rect o20(20, 20, 23, 25), o30(30, 20, 33, 25), o50(50, 20, 53, 25), o60(60, 20, 63, 25);
+    const std::vector<Case> cases{
+        {"six letters 7 or 8 apart, two of them stems", spaced, {Rect(20, 20, 72, 25), line}},
+        {"the same, not joined by the rules", spaced, {o20, o30, o50, o60, line}, false, false},
+        {"three letters", {{20, o}, {30, o}, {40, o}}, {o20, o30, Rect(40, 20, 43, 25), line}},
+        {"dots at the letters' spacing",
+         {{20, dot}, {30, dot}, {40, dot}, {50, dot}, {60, dot}, {70, dot}, {80, dot}},
+         {line}},
+        {"letters 12 apart, more than two of their heights",
+         {{20, o}, {35, o}, {50, o}, {65, o}, {80, o}},
+         {o20, Rect(35, 20, 38, 25), o50, Rect(65, 20, 68, 25), Rect(80, 20, 83, 25), line}},
+        {"gaps of 3, 12, 4, 14: no one spacing",
+         {{20, o}, {26, o}, {41, o}, {48, o}, {65, o}},
+         {o20, Rect(26, 20, 29, 25), Rect(41, 20, 44, 25), Rect(48, 20, 51, 25), Rect(65, 20, 68, 25), line}},
+        {"a stroke from above ends between two letters",
+         {{20, o}, {30, o}, {40, o}, {50, o}, {60, o}},
+         {bar, o20, o30, Rect(40, 20, 43, 25), o50, o60, line},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page(4 * 60, 16);
+        for (const Letter& letter : c.letters) {
+            const Rect r = rect(letter);
+            if (letter.glyph != o) {
+                page.FillReduced(r.left, r.top, r.right, r.bottom);
+                continue;
+            }
+            page.FillReduced(r.left, r.top, r.right, r.top + 1);
+            page.FillReduced(r.left, r.bottom - 1, r.right, r.bottom);
+            page.FillReduced(r.left, r.top, r.left + 1, r.bottom);
+            page.FillReduced(r.right - 1, r.top, r.right, r.bottom);
+        }
+        page.FillReduced(line.left, line.top, line.right, line.bottom);
+        if (c.withBar) page.FillReduced(bar.left, bar.top, bar.right, bar.bottom);
+        SegmentationRules rules = SegmentationRules::WithThresholds({20, 1, 1});
+        rules.letterSpacedRows.joined = c.joined;
+        CLevelLay level;
+        ASSERT_TRUE(SegmentPage(page.Reduce(), rules, level).ok());
+        EXPECT_EQ(BlockRects(level), c.blocks);
+    }
+}
+
 TEST(SmoothingThresholds, ProposedThresholds)
 {
     EXPECT_EQ(EstimateSmoothingThresholds(620, 0.5, 10), (SmoothingThresholds{41, 15, 5}));

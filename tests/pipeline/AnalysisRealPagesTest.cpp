@@ -771,3 +771,35 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
     }
     EXPECT_LT(areas[kCutsStripesWhole], areas[kCutsHeadAndFootLines]);
 }
+
+// Titles set with a space after every letter, at the head of a page: 8087_054.3B's, in type so
+// light that most of its letters are specks to the block filter, and laube 0007's. Each is one
+// area typed text, alone in its region and matching it.
+TEST(RealPages, ATitleInSpacedLettersIsOneTextArea)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QString source = TestEnvironment::SourceDir() + "/data/";
+    for (const auto& [image, regionsFile] :
+         {std::pair{"pages/unlv/8087_054.3B.tif", "pages/unlv/8087_054.3B.uzn"},
+          std::pair{"structure-gt/laube_europa0202_1837_0007.tif", "structure-gt/laube_europa0202_1837_0007.zones"}}) {
+        SCOPED_TRACE(image);
+        Rect title;
+        for (const Region& r : ReadRegions(source + regionsFile))
+            if (r.kind.startsWith("Text") && (title.IsRectEmpty() || r.rect.top < title.top)) title = r.rect;
+        ASSERT_FALSE(title.IsRectEmpty()) << "missing fixture " << regionsFile;
+        CPageImage page;
+        ASSERT_TRUE(page.Load(source + image).ok()) << "missing fixture";
+        CLayout layout;
+        AnalyzeWithTree(page, StoredRules::NewestMark(), work, settings, layout);
+        std::vector<const CBlock*> inside;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const CBlock* area = layout.GetBlock(kLevelFrame2, i);
+            if (5 * Rect::OverlapArea(area->GetRect(), title) >= 3 * area->GetRect().Area()) inside.push_back(area);
+        }
+        ASSERT_EQ(inside.size(), 1u);
+        EXPECT_TRUE(MatchesAtHalf(inside.front()->GetRect(), title));
+        EXPECT_EQ(inside.front()->GetType(), kBlockText);
+    }
+}
