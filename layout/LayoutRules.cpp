@@ -12,6 +12,7 @@ std::vector<StoredRulesVersion> BuildVersions()
 {
     std::vector<StoredRulesVersion> rows;
     LayoutRules r;
+    r.letterSpacedRows.joined = false;
     // The local analysis keeps lines and frame2 areas from running across a gutter between
     // columns that share a section, under every mark.
     r.lines.gutters.besideInsets = true;
@@ -114,10 +115,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "nothing between them (a rule or a book's edge in pieces)",
                     r});
 
+    r.letterSpacedRows.joined = true;
     r.typing.letterSpacedRowsText = true;
     rows.push_back({kCutsLetterSpacedRows,
-                    "an image or graphic block whose ink parts into letters evenly spaced on one row (a title in "
-                    "spaced capitals) is text",
+                    "the segmentation makes one block of a line of letters evenly spaced further apart than the "
+                    "smoothing closes (a title in spaced capitals), and an image or graphic block whose ink parts "
+                    "into such letters is text",
                     r});
     return rows;
 }

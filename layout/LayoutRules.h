@@ -2,13 +2,15 @@
 // (the region cuts mark a layout is stored with). A layout's corrections name the regions its
 // rules cut, so a stored layout is analysed again by the rules of its mark; a layout analysed
 // afresh takes the newest. A change to a stage's rules adds a row to the table in
-// LayoutRules.cpp, and no stage asks for a mark.
+// LayoutRules.cpp, and no stage asks for a mark. A stored layout keeps its basic blocks, so
+// the segmentation's own rules here serve a page segmented afresh under a mark.
 #pragma once
 
 #include "layout/BlockTyping.h"
 #include "layout/Frame1.h"
 #include "layout/Frame2.h"
 #include "layout/GlobalAnalysis.h"
+#include "layout/LetterSpacedRows.h"
 #include "layout/Lines.h"
 #include "layout/SetsOfLines.h"
 
@@ -38,6 +40,7 @@ enum RegionCuts : int {
 };
 
 struct LayoutRules {
+    LetterSpacedRowSettings letterSpacedRows;
     BlockTypeRules typing;
     GlobalAnalysisRules global;
     LineRules lines;

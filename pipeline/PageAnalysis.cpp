@@ -349,12 +349,13 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 }
 
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
-                          std::unique_ptr<CLevelLay>& blocks)
+                          std::unique_ptr<CLevelLay>& blocks, const LetterSpacedRowSettings& letterSpacedRows)
 {
     blocks.reset();
     auto level = std::make_unique<CLevelLay>();
     SegmentationRules rules;
     rules.thresholds = thresholds;
+    rules.letterSpacedRows = letterSpacedRows;
     const Status segmented = SegmentPage(reduced, rules, *level);
     if (segmented) blocks = std::move(level);
     return segmented;
@@ -464,7 +465,9 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
         return borders;
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
-    if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks); !segmented)
+    if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks,
+                                              StoredRules::OfLayout(layout).letterSpacedRows);
+        !segmented)
         return segmented;
     layout.SetLevel(kLevelBasicBlocks, std::move(blocks));
     layout.SetImageLength(static_cast<short>(page.GetHeight()));

@@ -19,6 +19,7 @@
 
 #include "classifier/TrainingSetup.h"
 #include "layout/Histogram.h"
+#include "layout/LayoutRules.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
 #include "layout/Segmentation.h"
@@ -97,10 +98,13 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 
 // ---- Basic blocks ------------------------------------------------------------------------
 
-// The basic blocks of the reduced page for the thresholds. Fails with "No block
-// segmentation detected" or "Out of memory." (the output is then empty).
+// The basic blocks of the reduced page for the thresholds, letter-spaced rows as the newest
+// mark (or the mark whose rules are given) makes them. Fails with "No block segmentation
+// detected" or "Out of memory." (the output is then empty).
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
-                          std::unique_ptr<CLevelLay>& blocks);
+                          std::unique_ptr<CLevelLay>& blocks,
+                          const LetterSpacedRowSettings& letterSpacedRows =
+                              StoredRules::ForMark(StoredRules::NewestMark()).letterSpacedRows);
 
 // ---- Building the layout from the basic blocks -------------------------------------------
 
@@ -175,7 +179,7 @@ Status BuildLayout(CLayout& layout, const LayoutBuild& build, Problems& problems
 // ---- The whole chain ----------------------------------------------------------------------
 
 // Every stage of a loaded page with the proposed thresholds into `layout` (which gets the
-// page's image size and resolution). `reduced` keeps the reduced page for the caller.
+// page's image size and resolution), by the rules of the layout's mark. `reduced` keeps the reduced page for the caller.
 struct PageAnalysisResult {
     SkewEstimate skew;
     long long borderPixels = 0;  // black pixels of the reduced page made paper as its borders
