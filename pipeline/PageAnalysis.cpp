@@ -349,6 +349,13 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 }
 
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
+                          std::unique_ptr<CLevelLay>& blocks)
+{
+    return SegmentBasicBlocks(reduced, thresholds, blocks,
+                              StoredRules::ForMark(StoredRules::NewestMark()).letterSpacedRows);
+}
+
+Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
                           std::unique_ptr<CLevelLay>& blocks, const LetterSpacedRowSettings& letterSpacedRows)
 {
     blocks.reset();

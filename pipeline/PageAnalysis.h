@@ -19,7 +19,6 @@
 
 #include "classifier/TrainingSetup.h"
 #include "layout/Histogram.h"
-#include "layout/LayoutRules.h"
 #include "layout/PageBorders.h"
 #include "layout/ReducedBitmap.h"
 #include "layout/Segmentation.h"
@@ -99,12 +98,12 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 // ---- Basic blocks ------------------------------------------------------------------------
 
 // The basic blocks of the reduced page for the thresholds, letter-spaced rows as the newest
-// mark (or the mark whose rules are given) makes them. Fails with "No block segmentation
+// region cuts mark makes them (or by the rules of a mark). Fails with "No block segmentation
 // detected" or "Out of memory." (the output is then empty).
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
-                          std::unique_ptr<CLevelLay>& blocks,
-                          const LetterSpacedRowSettings& letterSpacedRows =
-                              StoredRules::ForMark(StoredRules::NewestMark()).letterSpacedRows);
+                          std::unique_ptr<CLevelLay>& blocks);
+Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
+                          std::unique_ptr<CLevelLay>& blocks, const LetterSpacedRowSettings& letterSpacedRows);
 
 // ---- Building the layout from the basic blocks -------------------------------------------
 

@@ -212,3 +212,33 @@ TEST(BlockTypeRules, ALineOfSpacedLettersTakenForAPictureIsText)
         EXPECT_EQ(TypeOfInk(widthOf(c.ink), height, c.ink, kCutsStripesWhole), kBlockImage);
     }
 }
+
+// A title in large capitals spaced out is as high and wide as a picture, and its strokes are
+// as thick: it stays text. Ink that fills the same block is a plate.
+TEST(BlockTypeRules, LargeSpacedCapitalsAreNoPictureBySize)
+{
+    const auto typeOf = [](bool spaced, int mark) {
+        CLevelLay level;
+        Page(level, {});
+        ReducedPageFixtures::Page page(4 * 240, 60);
+        const Rect block(0, 100, 380, 190);  // 9 text lines high, 38 long
+        if (spaced) {
+            for (int x = block.left; x < block.right; x += 85) page.FillReduced(x, block.top, x + 40, block.bottom);
+        } else {
+            page.FillReduced(block.left, block.top, block.right, block.bottom);
+        }
+        const int index = level.GetCount();
+        auto title = std::make_unique<CBlock>(index, block.left, block.top, block.right, block.bottom, kBlockText);
+        title->SetWBTrans(99);  // strokes 3 times the text's, F2 twice
+        title->SetBlackPix(450);
+        title->SetF2(9.0f);
+        level.SetAtGrow(index, std::move(title));
+        level.SetCount(index + 1);
+        const CReducedBitmap reduced = page.Reduce();
+        ApplyBlockTypeRules(level, StoredRules::ForMark(mark).typing, &reduced);
+        return level.GetAt(index)->GetType();
+    };
+    EXPECT_EQ(typeOf(true, kCutsLetterSpacedRows), kBlockText);
+    EXPECT_EQ(typeOf(false, kCutsLetterSpacedRows), kBlockImage);
+    EXPECT_EQ(typeOf(true, kCutsStripesWhole), kBlockImage);
+}

@@ -774,7 +774,7 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
 
 // Titles set with a space after every letter, at the head of a page: 8087_054.3B's, in type so
 // light that most of its letters are specks to the block filter, and laube 0007's. Each is one
-// area typed text, alone in its region and matching it.
+// area typed text, alone in its region and matching it, where the mark before left pieces.
 TEST(RealPages, ATitleInSpacedLettersIsOneTextArea)
 {
     QTemporaryDir work;
@@ -791,15 +791,23 @@ TEST(RealPages, ATitleInSpacedLettersIsOneTextArea)
         ASSERT_FALSE(title.IsRectEmpty()) << "missing fixture " << regionsFile;
         CPageImage page;
         ASSERT_TRUE(page.Load(source + image).ok()) << "missing fixture";
-        CLayout layout;
-        AnalyzeWithTree(page, StoredRules::NewestMark(), work, settings, layout);
-        std::vector<const CBlock*> inside;
-        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
-            const CBlock* area = layout.GetBlock(kLevelFrame2, i);
-            if (5 * Rect::OverlapArea(area->GetRect(), title) >= 3 * area->GetRect().Area()) inside.push_back(area);
-        }
+        // The areas lying mostly in the title's region.
+        const auto areasInTitle = [&](int cuts) {
+            CLayout layout;
+            AnalyzeWithTree(page, cuts, work, settings, layout);
+            std::vector<std::pair<Rect, int>> inside;
+            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+                const CBlock* area = layout.GetBlock(kLevelFrame2, i);
+                if (5 * Rect::OverlapArea(area->GetRect(), title) >= 3 * area->GetRect().Area())
+                    inside.emplace_back(area->GetRect(), area->GetType());
+            }
+            return inside;
+        };
+        const auto inside = areasInTitle(StoredRules::NewestMark());
         ASSERT_EQ(inside.size(), 1u);
-        EXPECT_TRUE(MatchesAtHalf(inside.front()->GetRect(), title));
-        EXPECT_EQ(inside.front()->GetType(), kBlockText);
+        EXPECT_TRUE(MatchesAtHalf(inside.front().first, title));
+        EXPECT_EQ(inside.front().second, kBlockText);
+        // A page analysed under the mark before is cut as it was: the title in pieces.
+        EXPECT_GT(areasInTitle(kCutsStripesWhole).size(), 1u);
     }
 }
