@@ -4,12 +4,16 @@
 // (pixGetRegionsBinary) and skew search (pixFindSkew) run in the same process on the same
 // bits, and the ratios of ours to theirs close each page.
 //
-//   veltra_stage_bench [--repeat N] [--cpu] [--tree TREE.dtr] [--rules RULES.rul] [--dump FILE]
-//                      [page files or folders...]
+//   veltra_stage_bench [--repeat N] [--cpu] [--only STAGE,...] [--cuts N] [--tree TREE.dtr]
+//                      [--rules RULES.rul] [--dump FILE] [page files or folders...]
 //
 // Stages are timed on the wall clock; with `--cpu`, on the CPU time of the thread that runs
 // them, which on a busy machine varies less but leaves out waiting (the classification's
-// writing of its description file to disk, for one).
+// writing of its description file to disk, for one). The repeats run in rounds, each stage
+// once a round, so a change in the machine's load falls on ours and Leptonica's alike. With
+// `--only`, the stages named are repeated and the others run once, for the results the named
+// ones need. `--cuts N` analyses the pages in the chain and the dump as layouts stored with
+// the region cuts mark N are analysed (the newest without it).
 //
 // `--dump FILE` writes every result of the chain on each page, and the skew found on the
 // page turned by a few angles, exactly (floats as hex), so that two builds can be compared
@@ -30,6 +34,7 @@
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
@@ -98,6 +103,13 @@ QString& TreeFile()
     return tree;
 }
 
+// The region cuts mark the chain and the dump analyse by.
+int& Cuts()
+{
+    static int cuts = StoredRules::NewestMark();
+    return cuts;
+}
+
 // The correction by rules of every analysis of the run, one object as in the program, so a
 // missing rule set is told once.
 const QString kLogin = QStringLiteral("bench");
@@ -150,6 +162,7 @@ std::unique_ptr<CBlock> CopyForClassification(const CBlock& block)
 std::unique_ptr<CLayout> LayoutOfCopies(const CLevelLay& blocks)
 {
     auto layout = std::make_unique<CLayout>();
+    layout->SetRegionCuts(Cuts());
     auto level = std::make_unique<CLevelLay>();
     for (int i = 0; i < blocks.GetCount(); ++i)
         if (const CBlock* block = blocks.GetAt(i)) level->SetAtGrow(i, CopyForClassification(*block));
@@ -238,6 +251,7 @@ std::vector<Stage> Stages()
         {"chain",
          [](PageRun& run) {
              CLayout layout;
+             layout.SetRegionCuts(Cuts());
              PageAnalysis::CDecisionTreeTyper typer = Typer(run);
              PageAnalysis::PageAnalysisResult result;
              Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, *Correction(), result, run.messages).ok(),
@@ -312,6 +326,7 @@ void DumpPage(QTextStream& out, const PageRun& run)
 {
     out << "page " << QFileInfo(run.path).fileName() << "\n";
     CLayout layout;
+    layout.SetRegionCuts(Cuts());
     PageAnalysis::CDecisionTreeTyper typer = Typer(run);
     PageAnalysis::PageAnalysisResult result;
     Problems problems;
@@ -398,6 +413,26 @@ int main(int argc, char** argv)
         }
     }
     const bool cpuTime = arguments.removeAll(QStringLiteral("--cpu")) > 0;
+    QStringList only;
+    const int onlyAt = static_cast<int>(arguments.indexOf("--only"));
+    if (onlyAt >= 0) {
+        only = onlyAt + 1 < arguments.size() ? arguments[onlyAt + 1].split(',', Qt::SkipEmptyParts) : QStringList();
+        arguments.remove(onlyAt, std::min<qsizetype>(2, arguments.size() - onlyAt));
+        if (only.isEmpty()) {
+            std::fprintf(stderr, "--only needs the names of stages\n");
+            return 2;
+        }
+    }
+    const int cutsAt = static_cast<int>(arguments.indexOf("--cuts"));
+    if (cutsAt >= 0) {
+        Cuts() = cutsAt + 1 < arguments.size() ? arguments[cutsAt + 1].toInt() : 0;
+        arguments.remove(cutsAt, std::min<qsizetype>(2, arguments.size() - cutsAt));
+        if (!StoredRules::IsKnownMark(Cuts())) {
+            std::fprintf(stderr, "--cuts takes %d to %d\n", StoredRules::Versions().front().mark,
+                         StoredRules::NewestMark());
+            return 2;
+        }
+    }
     double (*const now)() = cpuTime ? ThreadMilliseconds : WallMilliseconds;
     const int treeAt = static_cast<int>(arguments.indexOf("--tree"));
     if (treeAt >= 0) {
@@ -450,7 +485,12 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Stage> stages = Stages();
-    std::printf("median ms (%s) of %d runs per stage; peak MB after the stage in brackets\n",
+    for (const QString& name : only)
+        if (std::none_of(stages.begin(), stages.end(), [&](const Stage& s) { return name == QLatin1String(s.name); })) {
+            std::fprintf(stderr, "--only: there is no stage %s\n", qPrintable(name));
+            return 2;
+        }
+    std::printf("median ms (%s) of %d runs per stage; peak MB after its first run in brackets\n",
                 cpuTime ? "thread CPU time" : "wall clock", repeat);
     std::printf("%-20s", "page");
     for (const Stage& stage : stages) std::printf(" %16s", stage.name);
@@ -463,21 +503,28 @@ int main(int argc, char** argv)
         std::printf("%-20s", qPrintable(QFileInfo(path).fileName()));
         std::fflush(stdout);
         try {
-            std::map<std::string, double> medians;
-            for (const Stage& stage : stages) {
-                if (std::string(stage.name) == "lept regions") {
+            std::map<std::string, std::vector<double>> times;
+            const auto runStage = [&](const Stage& stage) {
+                if (std::string(stage.name) == "lept regions" && !run.pix) {
                     run.pix = PixOfPage(*run.page);
                     Require(run.pix != nullptr, "no Leptonica image of the page");
                 }
-                std::vector<double> times;
-                for (int i = 0; i < repeat; ++i) {
-                    const double start = now();
-                    stage.run(run);
-                    times.push_back(now() - start);
-                }
-                medians[stage.name] = Median(times);
-                std::printf(" %8.2f [%5.0f]", medians[stage.name], PeakMegabytes());
-                std::fflush(stdout);
+                const double start = now();
+                stage.run(run);
+                times[stage.name].push_back(now() - start);
+            };
+            std::map<std::string, double> peaks;
+            for (const Stage& stage : stages) {
+                runStage(stage);
+                peaks[stage.name] = PeakMegabytes();
+            }
+            for (int round = 1; round < repeat; ++round)
+                for (const Stage& stage : stages)
+                    if (only.isEmpty() || only.contains(QString::fromLatin1(stage.name))) runStage(stage);
+            std::map<std::string, double> medians;
+            for (const Stage& stage : stages) {
+                medians[stage.name] = Median(times[stage.name]);
+                std::printf(" %8.2f [%5.0f]", medians[stage.name], peaks[stage.name]);
             }
             const CPageImage& page = *run.page;
             std::printf("\n%20s %d x %d px, skew region %d..%d type %d, shear %d (%.3f deg), spread %.6f, band %d,"
