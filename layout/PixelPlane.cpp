@@ -29,16 +29,37 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kSpreadLowFirst = [] {
 
 }  // namespace
 
-PixelPlane::PixelPlane(int rows, int cols)
+PixelPlane::PixelPlane(int rows, int cols, Unwritten)
     : m_rows(std::max(rows, 0)),
       m_cols(std::max(cols, 0)),
-      m_pixels(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols), 0)
+      m_pixels(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols))
 {
+}
+
+PixelPlane::PixelPlane(int rows, int cols) : PixelPlane(rows, cols, Unwritten{})
+{
+    if (!m_pixels.empty()) std::memset(m_pixels.data(), 0, m_pixels.size());
+}
+
+PixelPlane::PixelPlane(const PixelPlane& other) : PixelPlane(other.m_rows, other.m_cols, Unwritten{})
+{
+    if (!m_pixels.empty()) std::memcpy(m_pixels.data(), other.m_pixels.data(), m_pixels.size());
+}
+
+PixelPlane& PixelPlane::operator=(const PixelPlane& other)
+{
+    if (this != &other) {
+        m_rows = other.m_rows;
+        m_cols = other.m_cols;
+        m_pixels.resize(other.m_pixels.size());
+        if (!m_pixels.empty()) std::memcpy(m_pixels.data(), other.m_pixels.data(), m_pixels.size());
+    }
+    return *this;
 }
 
 PixelPlane PixelPlane::FromBitmap(const std::uint8_t* bits, int rows, int cols, int bytesPerRow)
 {
-    PixelPlane plane(rows, std::min(cols, 8 * std::max(bytesPerRow, 0)));
+    PixelPlane plane(rows, std::min(cols, 8 * std::max(bytesPerRow, 0)), Unwritten{});
     const int whole = plane.m_cols / 8;
     const int rest = plane.m_cols % 8;
     for (int y = 0; y < plane.m_rows; ++y) {
@@ -47,6 +68,13 @@ PixelPlane PixelPlane::FromBitmap(const std::uint8_t* bits, int rows, int cols, 
         for (int i = 0; i < whole; ++i) std::memcpy(target + 8 * i, kSpread[source[i]].data(), 8);
         if (rest > 0) std::memcpy(target + 8 * whole, kSpread[source[whole]].data(), rest);
     }
+    return plane;
+}
+
+PixelPlane PixelPlane::FromPackedWords(int rows, int cols, const std::vector<std::uint64_t>& packed)
+{
+    PixelPlane plane(rows, cols, Unwritten{});
+    plane.SetPackedWords(packed);
     return plane;
 }
 

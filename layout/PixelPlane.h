@@ -6,6 +6,9 @@
 #include "platform/Rect.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class PixelPlane {
@@ -13,9 +16,15 @@ public:
     PixelPlane() = default;
     // An all-white plane.
     PixelPlane(int rows, int cols);
+    PixelPlane(const PixelPlane& other);
+    PixelPlane& operator=(const PixelPlane& other);
+    PixelPlane(PixelPlane&&) noexcept = default;
+    PixelPlane& operator=(PixelPlane&&) noexcept = default;
     // Pixels 0..cols-1 of each packed row (MSB first, bit 0 = black). `bits` holds
     // rows * bytesPerRow bytes and cols is at most 8 * bytesPerRow.
     static PixelPlane FromBitmap(const std::uint8_t* bits, int rows, int cols, int bytesPerRow);
+    // The pixels of words laid out as PackedWords gives them.
+    static PixelPlane FromPackedWords(int rows, int cols, const std::vector<std::uint64_t>& packed);
 
     int Rows() const { return m_rows; }
     int Cols() const { return m_cols; }
@@ -50,6 +59,24 @@ public:
     friend bool operator==(const PixelPlane&, const PixelPlane&) = default;
 
 private:
+    // Storage whose bytes are left as they come where no value is given, so that a plane
+    // about to be written whole is not cleared first.
+    template <typename T> struct UnclearedAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = UnclearedAllocator<U>;
+        };
+        UnclearedAllocator() = default;
+        template <typename U> UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    // A plane of the size whose pixels the caller writes, every one, before any is read.
+    struct Unwritten {};
+    PixelPlane(int rows, int cols, Unwritten);
+
     std::size_t Index(int x, int y) const
     {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(x);
@@ -57,5 +84,5 @@ private:
 
     int m_rows = 0;
     int m_cols = 0;
-    std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>> m_pixels;
 };

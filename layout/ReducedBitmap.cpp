@@ -14,31 +14,54 @@
 
 namespace {
 
-// Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, taking
-// source pixels 3 and 7 of the byte (bits 4 and 0).
-constexpr std::array<std::array<std::uint8_t, 256>, 4> kReductionTables = [] {
-    std::array<std::array<std::uint8_t, 256>, 4> tables{};
-    for (int k = 0; k < 4; ++k)
-        for (int value = 0; value < 256; ++value) {
-            const int high = (value >> 4) & 1;
-            const int low = value & 1;
-            tables[k][value] = static_cast<std::uint8_t>((high << (7 - 2 * k)) | (low << (6 - 2 * k)));
-        }
-    return tables;
-}();
+// The reduced byte of a group of four source bytes: byte k gives bits 7 - 2k and 6 - 2k,
+// its source pixels 3 and 7 (bits 4 and 0). Shifts rather than tables, so that the loop
+// over a row's groups is taken several groups a step.
+inline std::uint8_t SampledPixels(unsigned b0, unsigned b1, unsigned b2, unsigned b3)
+{
+    return static_cast<std::uint8_t>(((b0 & 0x10u) << 3) | ((b0 & 1u) << 6) | ((b1 & 0x10u) << 1) | ((b1 & 1u) << 4) |
+                                     ((b2 & 0x10u) >> 1) | ((b2 & 1u) << 2) | ((b3 & 0x10u) >> 3) | (b3 & 1u));
+}
 
-// Table k maps source byte k of a group of four to reduced bits 7 - 2k and 6 - 2k, each
-// black when any of the four pixels of its half of the byte is.
-constexpr std::array<std::array<std::uint8_t, 256>, 4> kAnyInkTables = [] {
-    std::array<std::array<std::uint8_t, 256>, 4> tables{};
-    for (int k = 0; k < 4; ++k)
-        for (int value = 0; value < 256; ++value) {
-            const int high = (value >> 4) == 0xF ? 1 : 0;
-            const int low = (value & 0xF) == 0xF ? 1 : 0;
-            tables[k][value] = static_cast<std::uint8_t>((high << (7 - 2 * k)) | (low << (6 - 2 * k)));
-        }
-    return tables;
-}();
+// 1 where all four pixels of a half byte are paper (bit 1): the high half of `b`, and its low.
+inline unsigned HighHalfWhite(unsigned b)
+{
+    return ((b & 0xF0u) + 0x10u) >> 8;
+}
+inline unsigned LowHalfWhite(unsigned b)
+{
+    return ((b & 0x0Fu) + 1u) >> 4;
+}
+
+// The same places for the halves of the four bytes, each black when any of its four
+// pixels is.
+inline std::uint8_t WhiteHalves(unsigned b0, unsigned b1, unsigned b2, unsigned b3)
+{
+    return static_cast<std::uint8_t>((HighHalfWhite(b0) << 7) | (LowHalfWhite(b0) << 6) | (HighHalfWhite(b1) << 5) |
+                                     (LowHalfWhite(b1) << 4) | (HighHalfWhite(b2) << 3) | (LowHalfWhite(b2) << 2) |
+                                     (HighHalfWhite(b3) << 1) | LowHalfWhite(b3));
+}
+
+// The reduced bytes of `groups` whole groups of four rows: the sampled pixels of the first
+// row, its halves with any ink, and the cells' halves with any ink. Black is 0: a pixel of a
+// cell's four rows is white only where it is white in all of them. The rows and the planes
+// never overlap.
+void ReduceGroups(const std::uint8_t* __restrict first, const std::uint8_t* __restrict second,
+                  const std::uint8_t* __restrict third, const std::uint8_t* __restrict fourth, int groups,
+                  std::uint8_t* __restrict sampled, std::uint8_t* __restrict anyInk,
+                  std::uint8_t* __restrict anyInkCell)
+{
+    for (int i = 0; i < groups; ++i) {
+        const std::uint8_t* g = first + 4 * i;
+        const std::uint8_t* g2 = second + 4 * i;
+        const std::uint8_t* g3 = third + 4 * i;
+        const std::uint8_t* g4 = fourth + 4 * i;
+        sampled[i] = SampledPixels(g[0], g[1], g[2], g[3]);
+        anyInk[i] = WhiteHalves(g[0], g[1], g[2], g[3]);
+        anyInkCell[i] = WhiteHalves(g[0] & g2[0] & g3[0] & g4[0], g[1] & g2[1] & g3[1] & g4[1],
+                                    g[2] & g2[2] & g3[2] & g4[2], g[3] & g2[3] & g3[3] & g4[3]);
+    }
+}
 
 }  // namespace
 
@@ -70,29 +93,16 @@ CReducedBitmap::CReducedBitmap(const std::uint8_t* sourceBits, int sourceRows, i
         std::uint8_t* target = m_bits.data() + start;
         std::uint8_t* anyInk = m_anyInkBits.data() + start;
         std::uint8_t* anyInkCell = m_anyInkCellBits.data() + start;
-        for (int i = 0; i < m_usedBytesPerRow; ++i) {
+        ReduceGroups(source, second, third, fourth, wholeGroups, target, anyInk, anyInkCell);
+        for (int i = wholeGroups; i < m_usedBytesPerRow; ++i) {
             const std::uint8_t* group = source + 4 * i;
-            target[i] = kReductionTables[0][group[0]] | kReductionTables[1][group[1]] | kReductionTables[2][group[2]] |
-                        kReductionTables[3][group[3]];
-            anyInk[i] = kAnyInkTables[0][group[0]] | kAnyInkTables[1][group[1]] | kAnyInkTables[2][group[2]] |
-                        kAnyInkTables[3][group[3]];
-            // Black is 0: a pixel of the cell's four rows is white only where it is white in
-            // all of them.
+            target[i] = SampledPixels(group[0], group[1], group[2], group[3]);
+            anyInk[i] = WhiteHalves(group[0], group[1], group[2], group[3]);
+            // A group the row's end cuts reads its missing bytes as paper.
             std::uint8_t cell[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-            if (i < wholeGroups) {
-                std::uint32_t rows[4];
-                std::memcpy(&rows[0], group, 4);
-                std::memcpy(&rows[1], second + 4 * i, 4);
-                std::memcpy(&rows[2], third + 4 * i, 4);
-                std::memcpy(&rows[3], fourth + 4 * i, 4);
-                const std::uint32_t white = rows[0] & rows[1] & rows[2] & rows[3];
-                std::memcpy(cell, &white, 4);
-            } else {
-                for (int k = 0; 4 * i + k < sourceBytesPerRow && k < 4; ++k)
-                    cell[k] = group[k] & second[4 * i + k] & third[4 * i + k] & fourth[4 * i + k];
-            }
-            anyInkCell[i] = kAnyInkTables[0][cell[0]] | kAnyInkTables[1][cell[1]] | kAnyInkTables[2][cell[2]] |
-                            kAnyInkTables[3][cell[3]];
+            for (int k = 0; 4 * i + k < sourceBytesPerRow && k < 4; ++k)
+                cell[k] = group[k] & second[4 * i + k] & third[4 * i + k] & fourth[4 * i + k];
+            anyInkCell[i] = WhiteHalves(cell[0], cell[1], cell[2], cell[3]);
         }
         const auto rest = static_cast<std::size_t>(m_bytesPerRow - m_usedBytesPerRow);
         std::memset(target + m_usedBytesPerRow, 0xFF, rest);

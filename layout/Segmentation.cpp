@@ -175,8 +175,8 @@ std::vector<BlockCandidate> ExtractCandidates(const CReducedBitmap& page, const 
     takenOut.insert(takenOut.end(), sides.begin(), sides.end());
     const PackedPlane unruled = takenOut.empty() ? PackedPlane(0, 0) : PackedPlane(WithoutRules(reduced, takenOut));
     const PackedPlane& packed = takenOut.empty() ? packedReduced : unruled;
-    PixelPlane work(reduced.Rows(), reduced.Cols());
-    work.SetPackedWords(SmoothedHorizontally(packed, SmoothedVertically(packed, cv), ch, ca).bits);
+    PixelPlane work = PixelPlane::FromPackedWords(
+        reduced.Rows(), reduced.Cols(), SmoothedHorizontally(packed, SmoothedVertically(packed, cv), ch, ca).bits);
     CutAtRules(work, downRules);
     CutAcrossRules(work, acrossRules);
     std::vector<Rect> ruleRects = PartedAtCrossings(downRules, acrossRules);
