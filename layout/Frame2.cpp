@@ -294,6 +294,83 @@ void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight)
     });
 }
 
+// A speck is at most this share of the page's type height each way: far smaller than a
+// letter, a figure or a signature mark's glyph, whose height is the type's cap height at
+// least.
+constexpr int kSpeckTypeFraction = 2;
+
+// The page's print runs through its words: text blocks and lines at least half the type's
+// height high, this many type heights long and longer than high, and pictures this many type
+// heights high and wide. A book's edge or a scanner's border in pieces holds no such word.
+constexpr int kWordTypeHeights = 3;
+constexpr int kPictureTypeHeights = 4;
+
+// A bar in a margin is at least this many type heights long and this many times as long as
+// thick, at most this many type heights thick unless typed a line, and lies this many type
+// heights or more outside the print: a page number, a signature mark, a marginal note or a
+// rule under a running head stands closer to the text, or is no bar. A bar across the head
+// or foot margin also runs on past a side of the print or over half its width: a rule set
+// under the text to close a chapter is short and centred.
+constexpr int kBarLeastTypeHeights = 8;
+constexpr int kBarLengthRatio = 4;
+constexpr int kBarMostThicknessTypeHeights = 4;
+constexpr int kBarMarginTypeHeights = 3;
+
+// The box of the page's words and pictures (see kWordTypeHeights); empty when it has none.
+Rect PrintExtent(const CLayout& layout, int typeHeight)
+{
+    Rect extent;
+    bool any = false;
+    const auto take = [&](const Rect& r) {
+        extent = any ? Union(extent, r) : r;
+        any = true;
+    };
+    for (const int level : {kLevelBasicBlocks, kLevelLines})
+        for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+            const CBlock* block = layout.GetBlock(level, i);
+            if (!block) continue;
+            const Rect r = block->GetRect();
+            if (block->GetType() == kBlockText && 2 * r.Height() >= typeHeight && r.Width() >= r.Height() &&
+                r.Width() >= kWordTypeHeights * typeHeight)
+                take(r);
+            else if (IsPicture(*block) && r.Width() >= kPictureTypeHeights * typeHeight &&
+                     r.Height() >= kPictureTypeHeights * typeHeight)
+                take(r);
+        }
+    return extent;
+}
+
+bool IsSpeck(const Rect& r, int typeHeight)
+{
+    return kSpeckTypeFraction * r.Width() <= typeHeight && kSpeckTypeFraction * r.Height() <= typeHeight;
+}
+
+// Whether an area is a bar down a side margin or across the head or foot margin, well outside
+// the print `extent` (see kBarLeastTypeHeights).
+bool IsMarginBar(const CBlock& area, const Rect& extent, int typeHeight)
+{
+    const Rect r = area.GetRect();
+    const bool upright = r.Height() >= r.Width();
+    const int length = upright ? r.Height() : r.Width();
+    const int thickness = std::max(upright ? r.Width() : r.Height(), 1);
+    const bool line = area.GetType() == kBlockHorizontalLine || area.GetType() == kBlockVerticalLine;
+    if (length < kBarLeastTypeHeights * typeHeight || length < kBarLengthRatio * thickness ||
+        (!line && thickness > kBarMostThicknessTypeHeights * typeHeight))
+        return false;
+    const int margin = kBarMarginTypeHeights * typeHeight;
+    if (upright) return r.right + margin <= extent.left || r.left >= extent.right + margin;
+    const bool across = r.left < extent.left || r.right > extent.right || 2 * r.Width() > extent.Width();
+    return across && (r.bottom + margin <= extent.top || r.top >= extent.bottom + margin);
+}
+
+// The joins over the whole level once the columns are built.
+void JoinAcrossTheLevel(CLayout& layout, const Frame2Rules& rules, const std::vector<SectionGutter>& gutters,
+                        int pageRowHeight)
+{
+    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
+    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
+}
+
 }  // namespace
 
 Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGutterStrips& sectionGutters)
@@ -365,8 +442,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     CloseLevel(layout, kLevelFrame2, n);
 
     if (layout.GetColumns().size() <= 1) {
-        if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
-        if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
+        JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
         return problems;
     }
 
@@ -439,7 +515,21 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
             column->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     }
     layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
-    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
-    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
+    JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
     return problems;
+}
+
+std::vector<char> MarginInkAreas(const CLayout& layout)
+{
+    std::vector<char> marks(static_cast<size_t>(layout.GetBlockCount(kLevelFrame2)), 0);
+    const int typeHeight = PageTypeHeight(layout);
+    if (typeHeight <= 0) return marks;
+    const Rect extent = PrintExtent(layout, typeHeight);
+    const bool printed = extent.Width() > 0 && extent.Height() > 0;
+    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+        const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
+        marks[static_cast<size_t>(i)] =
+            IsSpeck(area.GetRect(), typeHeight) || (printed && IsMarginBar(area, extent, typeHeight));
+    }
+    return marks;
 }

@@ -5,6 +5,8 @@
 #include "layout/GlobalAnalysis.h"
 #include "platform/Problem.h"
 
+#include <vector>
+
 struct Frame2Rules {
     // The gutters between columns that share a section, which no area reaches across.
     GutterRules gutters;
@@ -33,6 +35,10 @@ struct Frame2Rules {
     // Narrow areas one over another down a strip of the page with nothing between them (a rule
     // or a book's edge broken into pieces) are one area.
     bool stripesWhole = false;
+    // Ink a reader sees nothing in makes no area (see MarginInkAreas): the local analysis takes
+    // such areas out, with the lines, sets and frame1 areas they group; their basic blocks
+    // stay, in no line.
+    bool marginInkLeftOut = false;
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;
@@ -52,3 +58,11 @@ struct Frame2Rules {
 // allocation failure keeps the areas built so far and adds "Out of memory." to the problems
 // handed back.
 Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGutterStrips& measured = {});
+
+// The frame2 areas a reader sees nothing in, marked in level order: a speck far smaller than
+// the page's type, and a bar down a side margin or across the head or foot margin well away
+// from the page's print (a book's edge, the shadow of a scanner's border, a rule the scan left
+// in the margin). The print is the box of the page's words and pictures; a page number, a
+// signature mark, a marginal note and a rule under a running head stand close to it and are
+// no bars.
+std::vector<char> MarginInkAreas(const CLayout& layout);

@@ -125,6 +125,17 @@ int PageRowHeight(const CLayout& layout)
     return Median(std::move(heights));
 }
 
+int PageTypeHeight(const CLayout& layout)
+{
+    std::vector<int> heights;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
+        const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+        if (block && block->GetType() == kBlockText && block->GetRect().Height() > kRuleMaxHeight)
+            heights.push_back(block->GetRect().Height());
+    }
+    return Median(std::move(heights));
+}
+
 bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
 {
     if (a.rows != 1 || b.rows != 1) return false;

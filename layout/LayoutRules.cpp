@@ -122,6 +122,14 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "smoothing closes (a title in spaced capitals), and an image or graphic block whose ink parts "
                     "into such letters is text",
                     r});
+
+    r.frame2.marginInkLeftOut = true;
+    rows.push_back(
+        {kCutsMarginInkLeftOut,
+         "the local analysis makes no area of ink a reader sees nothing in: a speck far smaller than the page's "
+         "type, and a bar down or across a margin well away from the print (a book's edge, a scanner's "
+         "border)",
+         r});
     return rows;
 }
 

@@ -37,6 +37,7 @@ enum RegionCuts : int {
     kCutsHeadAndFootLines = 14,
     kCutsStripesWhole = 15,
     kCutsLetterSpacedRows = 16,
+    kCutsMarginInkLeftOut = 17,
 };
 
 struct LayoutRules {

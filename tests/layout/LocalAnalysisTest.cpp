@@ -135,3 +135,61 @@ TEST(LocalAnalysis, ACaptionUnderAPictureIsAnAreaOfItsOwn)
     EXPECT_EQ(TextTakenForAPicture(kCutsCaptionsApart), TextTakenForAPicture(kCutsPicturesByTheirInk));
     EXPECT_EQ(TextTakenForAPicture(kCutsCaptionsApart), std::vector<Rect>{Rect(10, 100, 190, 176)});
 }
+
+// ---- Ink a reader sees nothing in ----------------------------------------------------------
+
+// A page of ten rows of words 8 high (x 60-240, y 70-168) under a running head with a rule
+// under it and a page number at the outer margin, with a marginal note of short words beside
+// the text, a picture right of it, a signature mark and a short rule centred under it. A speck
+// of 3 by 3, a bar down the left margin and a bar across the head margin and past the text's
+// sides (a book's edge, a scanner's border) make no area and belong to no line; everything
+// else keeps an area. Layouts cut under the earlier mark keep an area for each.
+TEST(LocalAnalysis, SpecksAndBarsInTheMarginMakeNoArea)
+{
+    struct Piece {
+        const char* name;
+        Rect rect;
+        int type;
+        bool seen;  // a reader sees it: it keeps an area
+    };
+    const std::vector<Piece> pieces = {
+        {"running head", {100, 50, 200, 58}, kBlockText, true},
+        {"rule under the running head", {60, 61, 240, 62}, kBlockHorizontalLine, true},
+        {"page number", {262, 50, 272, 57}, kBlockText, true},
+        {"marginal note", {30, 90, 52, 97}, kBlockText, true},
+        {"its second line", {30, 100, 50, 107}, kBlockText, true},
+        {"picture", {250, 90, 290, 150}, kBlockImage, true},
+        {"signature mark", {200, 180, 204, 187}, kBlockText, true},
+        {"closing rule", {115, 210, 185, 212}, kBlockHorizontalLine, true},
+        {"speck", {20, 190, 23, 193}, kBlockText, false},
+        {"bar down the margin", {6, 20, 10, 230}, kBlockGraphic, false},
+        {"bar across the head margin", {40, 4, 295, 8}, kBlockGraphic, false},
+    };
+    for (const int cuts : {static_cast<int>(kCutsMarginInkLeftOut), static_cast<int>(kCutsLetterSpacedRows)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        for (int top = 70; top < 170; top += 10) {
+            const int space = 120 + (top / 10 % 3) * 30;
+            Add(layout, kLevelBasicBlocks, {60, top, space, top + 8});
+            Add(layout, kLevelBasicBlocks, {space + 6, top, 240, top + 8});
+        }
+        for (const Piece& p : pieces) Add(layout, kLevelBasicBlocks, p.rect, p.type);
+        AddColumn(layout, {0, 0, 300, 250});
+        AddSection(layout, {0, 0, 300, 250});
+        EXPECT_TRUE(LocalAnalysis(layout, StoredRules::ForMark(cuts)).empty());
+
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        const std::vector<Rect> lines = Rects(layout, kLevelLines);
+        const auto holds = [](const std::vector<Rect>& rects, const Rect& r) {
+            return std::any_of(rects.begin(), rects.end(), [&r](const Rect& a) { return a.ContainsClosed(r); });
+        };
+        EXPECT_TRUE(holds(areas, {60, 70, 240, 168}));
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(p.name);
+            const bool seen = p.seen || cuts < kCutsMarginInkLeftOut;
+            EXPECT_EQ(holds(areas, p.rect), seen);
+            EXPECT_EQ(holds(lines, p.rect), seen);
+        }
+        for (int level = kLevelLines; level <= kLevelFrame2; ++level) EXPECT_TRUE(LevelIsComplete(layout, level));
+    }
+}

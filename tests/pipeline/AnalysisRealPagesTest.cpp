@@ -811,3 +811,39 @@ TEST(RealPages, ATitleInSpacedLettersIsOneTextArea)
         EXPECT_GT(areasInTitle(kCutsStripesWhole).size(), 1u);
     }
 }
+
+// The book pages' specks and the bars down and across their margins (the edges of their
+// books, their scanners' borders): under the newest mark they make no area. Every region
+// that had an area of its own under the mark before still has, every area that is gone lay
+// mostly outside the regions a reader labels (rules aside), and the pages have fewer areas.
+TEST(RealBookPages, SpecksAndBarsInTheMarginMakeNoAreaAndNoRegionIsLost)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    int gone = 0;
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        CLayout newest, before;
+        AnalyzeBookPage(page, kCutsMarginInkLeftOut, newest);
+        AnalyzeBookPage(page, kCutsLetterSpacedRows, before);
+        for (const Region& r : regions)
+            if (HasAreaOfItsOwn(before, r.rect)) {
+                EXPECT_TRUE(HasAreaOfItsOwn(newest, r.rect))
+                    << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
+            }
+        const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
+        for (const Rect& area : Rects(before, kLevelFrame2)) {
+            if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
+            ++gone;
+            long long labelled = 0;
+            for (const Region& r : regions)
+                if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
+            EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
+        }
+    }
+    EXPECT_GT(gone, 0);
+}
