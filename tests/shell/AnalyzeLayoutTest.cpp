@@ -169,7 +169,9 @@ TEST_F(AnalyzeLayout, CancelWhileThePageIsPreparedOrSegmentedKeepsNothing)
         EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
         EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
         EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-        if (cancelled == 1) EXPECT_FALSE(Doc().Page().HasSpreadFactor());
+        if (cancelled == 1) {
+            EXPECT_FALSE(Doc().Page().HasSpreadFactor());
+        }
         EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
         EXPECT_EQ(m_prompt.texts(), toldBefore);
         EXPECT_FALSE(IsLongOperationRunning());
