@@ -261,6 +261,15 @@ bool HasAreaOfItsOwn(const CLayout& layout, const Rect& region)
     return false;
 }
 
+// A rule under a newer mark loses no region: each that had an area of its own still has one.
+void ExpectNoRegionLost(const std::vector<Region>& regions, const CLayout& before, const CLayout& newer)
+{
+    for (const Region& r : regions)
+        if (HasAreaOfItsOwn(before, r.rect)) {
+            EXPECT_TRUE(HasAreaOfItsOwn(newer, r.rect)) << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
+        }
+}
+
 }  // namespace
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
@@ -763,11 +772,7 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
         AnalyzeBookPage(page, kCutsHeadAndFootLines, before);
         areas[kCutsStripesWhole] += newest.GetBlockCount(kLevelFrame2);
         areas[kCutsHeadAndFootLines] += before.GetBlockCount(kLevelFrame2);
-        for (const Region& r : regions)
-            if (HasAreaOfItsOwn(before, r.rect)) {
-                EXPECT_TRUE(HasAreaOfItsOwn(newest, r.rect))
-                    << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
-            }
+        ExpectNoRegionLost(regions, before, newest);
     }
     EXPECT_LT(areas[kCutsStripesWhole], areas[kCutsHeadAndFootLines]);
 }
@@ -830,11 +835,7 @@ TEST(RealBookPages, SpecksAndBarsInTheMarginMakeNoAreaAndNoRegionIsLost)
         CLayout newest, before;
         AnalyzeBookPage(page, kCutsMarginInkLeftOut, newest);
         AnalyzeBookPage(page, kCutsLetterSpacedRows, before);
-        for (const Region& r : regions)
-            if (HasAreaOfItsOwn(before, r.rect)) {
-                EXPECT_TRUE(HasAreaOfItsOwn(newest, r.rect))
-                    << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
-            }
+        ExpectNoRegionLost(regions, before, newest);
         const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
         for (const Rect& area : Rects(before, kLevelFrame2)) {
             if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
