@@ -270,6 +270,27 @@ void ExpectNoRegionLost(const std::vector<Region>& regions, const CLayout& befor
         }
 }
 
+// Each book page with its regions, analysed under a newer mark and under an earlier one; the
+// newer loses no region, and `compare` checks the rest.
+template <typename Compare>
+void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        CLayout newest, before;
+        AnalyzeBookPage(page, newer, newest);
+        AnalyzeBookPage(page, earlier, before);
+        ExpectNoRegionLost(regions, before, newest);
+        compare(regions, before, newest);
+    }
+}
+
 }  // namespace
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
@@ -758,22 +779,12 @@ TEST(RealBookPages, AHeadLineAloneInItsSectionKeepsItsWordsAndDashesTogether)
 // fewer areas, and every region that had an area of its own under the mark before still has.
 TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
 {
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     std::map<int, int> areas;
-    for (const QString& name : pages) {
-        SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
-        CLayout newest, before;
-        AnalyzeBookPage(page, kCutsStripesWhole, newest);
-        AnalyzeBookPage(page, kCutsHeadAndFootLines, before);
-        areas[kCutsStripesWhole] += newest.GetBlockCount(kLevelFrame2);
-        areas[kCutsHeadAndFootLines] += before.GetBlockCount(kLevelFrame2);
-        ExpectNoRegionLost(regions, before, newest);
-    }
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsStripesWhole, kCutsHeadAndFootLines, [&](const std::vector<Region>&, const CLayout& before, const CLayout& newest) {
+            areas[kCutsStripesWhole] += newest.GetBlockCount(kLevelFrame2);
+            areas[kCutsHeadAndFootLines] += before.GetBlockCount(kLevelFrame2);
+        }));
     EXPECT_LT(areas[kCutsStripesWhole], areas[kCutsHeadAndFootLines]);
 }
 
@@ -823,28 +834,19 @@ TEST(RealPages, ATitleInSpacedLettersIsOneTextArea)
 // mostly outside the regions a reader labels (rules aside), and the pages have fewer areas.
 TEST(RealBookPages, SpecksAndBarsInTheMarginMakeNoAreaAndNoRegionIsLost)
 {
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     int gone = 0;
-    for (const QString& name : pages) {
-        SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
-        CLayout newest, before;
-        AnalyzeBookPage(page, kCutsMarginInkLeftOut, newest);
-        AnalyzeBookPage(page, kCutsLetterSpacedRows, before);
-        ExpectNoRegionLost(regions, before, newest);
-        const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
-        for (const Rect& area : Rects(before, kLevelFrame2)) {
-            if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
-            ++gone;
-            long long labelled = 0;
-            for (const Region& r : regions)
-                if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
-            EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsMarginInkLeftOut, kCutsLetterSpacedRows,
+        [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
+            for (const Rect& area : Rects(before, kLevelFrame2)) {
+                if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
+                ++gone;
+                long long labelled = 0;
+                for (const Region& r : regions)
+                    if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
+                EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
+            }
+        }));
     EXPECT_GT(gone, 0);
 }
