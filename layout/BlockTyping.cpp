@@ -3,6 +3,7 @@
 #include "layout/Block.h"
 #include "layout/LetterSpacedRows.h"
 #include "layout/LevelLay.h"
+#include "layout/Median.h"
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
 
@@ -17,13 +18,6 @@ constexpr double kInkRowShare = 0.25;
 // Lines of type stand at one pitch: this share of the pitches lie within a quarter of their
 // median.
 constexpr int kSteadyPitchesOfFour = 3;
-
-double Median(std::vector<double> values)
-{
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 double MeanBlackRun(const CBlock& block)
 {
@@ -47,7 +41,7 @@ TextMedians MediansOfText(const CLevelLay& blocks)
         pairs.push_back(block->GetF2());
     }
     if (heights.empty()) return {};
-    return {static_cast<int>(heights.size()), Median(heights), Median(runs), Median(pairs)};
+    return {static_cast<int>(heights.size()), UpperMedian(heights), UpperMedian(runs), UpperMedian(pairs)};
 }
 
 bool IsPictureType(int type)

@@ -1,4 +1,5 @@
 #include "layout/FrameMeasures.h"
+#include "layout/Median.h"
 #include "layout/LocalAnalysisSteps.h"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ constexpr int kHeadingRatioDenominator = 2;
 // Rows of a paragraph that the reduction sets touching span at most this many pitches (and
 // a row height): higher rows are a table's.
 constexpr int kMostRowsSetTouching = 3;
-
-int Median(std::vector<int> values)
-{
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
 
 bool Exceeds(int larger, int smaller, int numerator, int denominator)
 {
@@ -68,19 +62,19 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
         sum += rows[k].top - rows[k - 1].bottom;
         ++count;
     }
-    gaps.rowHeight = Median(heights);
+    gaps.rowHeight = UpperMedian(heights);
     if (rows.size() >= 2) {
         int otherLeft = rows[1].left;
         for (size_t k = 2; k < rows.size(); ++k) otherLeft = std::min(otherLeft, rows[k].left);
         gaps.firstIndent = rows[0].left - otherLeft;
     }
-    gaps.pitch = Median(pitches);
+    gaps.pitch = UpperMedian(pitches);
     if (oneRow > 0) {
         std::vector<int> perRow;
         for (size_t k = 1; k < rows.size(); ++k)
             perRow.push_back((rows[k].top - rows[k - 1].top) /
                              std::max(1, (rows[k - 1].Height() + oneRow / 2) / oneRow));
-        gaps.pitchPerRow = Median(std::move(perRow));
+        gaps.pitchPerRow = UpperMedian(std::move(perRow));
     }
     if (count == 0) return gaps;
     gaps.mean = static_cast<int>(sum / count);
@@ -122,7 +116,7 @@ int PageRowHeight(const CLayout& layout)
         const CBlock* line = layout.GetBlock(kLevelLines, i);
         if (line && line->GetRect().Height() > kRuleMaxHeight) heights.push_back(line->GetRect().Height());
     }
-    return Median(std::move(heights));
+    return UpperMedian(std::move(heights));
 }
 
 int PageTypeHeight(const CLayout& layout)
@@ -133,7 +127,7 @@ int PageTypeHeight(const CLayout& layout)
         if (block && block->GetType() == kBlockText && block->GetRect().Height() > kRuleMaxHeight)
             heights.push_back(block->GetRect().Height());
     }
-    return Median(std::move(heights));
+    return UpperMedian(std::move(heights));
 }
 
 bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)

@@ -1,17 +1,10 @@
 #include "layout/LetterSpacedRows.h"
+#include "layout/Median.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-int Median(std::vector<int> values)
-{
-    if (values.empty()) return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // Whether two letters stand on one row: their feet or their heads agree within a quarter of
 // the lower one's height (a descender leaves the heads in line, an ascender the feet), and
@@ -47,11 +40,11 @@ bool EvenlySpaced(const std::vector<Rect>& letters, const LetterSpacedRowSetting
         heights.push_back(r.Height());
         widths.push_back(r.Width());
     }
-    const int height = Median(heights);
-    const int width = Median(widths);
+    const int height = LowerMedian(heights);
+    const int width = LowerMedian(widths);
     if (width > height || height > settings.tallestLetters * width) return false;
     const std::vector<int> gaps = Gaps(letters);
-    const int gap = Median(gaps);
+    const int gap = LowerMedian(gaps);
     if (gap < width || gap > settings.widestSpacing * height) return false;
     const auto even = std::count_if(gaps.begin(), gaps.end(), [gap](int g) { return 2 * std::abs(g - gap) <= gap; });
     return 10 * even >= settings.evenGapsTenths * static_cast<long long>(gaps.size());
@@ -118,7 +111,7 @@ std::vector<Row> RowsOfLetters(const std::vector<BlockCandidate>& candidates, co
     std::vector<Row> parted;
     for (const Row& row : rows) {
         const std::vector<int> gaps = Gaps(RectsOf(row, candidates));
-        const int gap = Median(gaps);
+        const int gap = LowerMedian(gaps);
         parted.push_back({row.front()});
         for (size_t k = 1; k < row.size(); ++k) {
             if (WideGap(gaps[k - 1], gap, settings)) parted.emplace_back();
@@ -169,7 +162,7 @@ bool IsLetterSpacedRow(const std::vector<Rect>& pieces, const LetterSpacedRowSet
         letters.push_back(r);
     }
     const std::vector<int> gaps = Gaps(letters);
-    const int gap = Median(gaps);
+    const int gap = LowerMedian(gaps);
     return std::none_of(gaps.begin(), gaps.end(), [&](int g) { return g < 1 || WideGap(g, gap, settings); }) &&
            EvenlySpaced(letters, settings);
 }
