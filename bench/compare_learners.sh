@@ -53,25 +53,48 @@ done
 
 echo
 # One real-page task (labels or classes): naxo and recog, then JRip and J48 on the same objects;
-# TEST (default TASK-test) names the held-out file, the rest of the arguments go to the
-# peers' scorer. With nosize set, only the peers run, on page features without the page's size.
+# TEST (default TASK-test) names the held-out file, UNIT what the classes' scores count. Labels
+# are scored from per-area lines (pairs-WHO.txt in the task's folder), with the areas of no role
+# both peers leave undefined that naxo labels. With nosize set, only the peers run, on page
+# features without the page's size.
 real_task() {
-  local task=$1 test=${2:-$1-test}; shift 2 || shift
-  local start naxo_ms took learner
+  local task=$1 test=${2:-$1-test} unit=${3:-}
+  local start naxo_ms took learner who
   if [ -z "${nosize:-}" ]; then
     start=$(date +%s%N)
     "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
     naxo_ms=$(ms "$start")
-    printf "%-6s %s, %s ms (process start included)\n" naxo \
-      "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+    if [ "$task" = labels ]; then
+      python3 "$here/learner_peer.py" label-pairs "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog" > "$real/pairs-naxo.txt"
+      printf "%-6s %s, %s ms (process start included)\n" naxo "$(python3 "$here/learner_peer.py" pairs-score "$real/pairs-naxo.txt")" "$naxo_ms"
+    else
+      printf "%-6s %s, %s ms (process start included)\n" naxo \
+        "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+    fi
   fi
   python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$test.dat" "$real/train.arff" "$real/test.arff" ${nosize:-}
   for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
+    who=${learner##*.}
     start=$(date +%s%N)
-    java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
+    java -cp "$weka" "$learner" -t "$real/train.arff" -T "$real/test.arff" -p 0 > "$out/weka.txt"
     took=$(ms "$start")
-    printf "%-6s %s, %s ms (JVM start included)\n" "${learner##*.}${nosize:+ $nosize}" "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" "$@")" "$took"
+    if [ "$task" = labels ]; then
+      python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" "$real/test.arff" > "$real/pairs-$who.txt"
+      printf "%-6s %s, %s ms (JVM start included)\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$real/pairs-$who.txt")" "$took"
+    else
+      printf "%-6s %s, %s ms (JVM start included)\n" "$who${nosize:+ $nosize}" \
+        "$(python3 "$here/learner_peer.py" weka-score "$out/weka.txt" "$real/test.arff" "$unit")" "$took"
+    fi
   done
+  if [ "$task" = labels ]; then
+    python3 "$here/learner_peer.py" no-role "$real/pairs-naxo.txt" "$real/pairs-JRip.txt" "$real/pairs-J48.txt"
+  fi
+}
+
+# Keeps a split's per-area lines (pairs-WHO.txt in DIR) for the figures of all splits together.
+keep_pairs() {
+  local who
+  for who in naxo JRip J48; do cp "$2/pairs-$who.txt" "$out/split-$1-$who.txt"; done
 }
 
 # The areas of our analysis (frame2) of the real book pages, as the workbench learns from them.
@@ -88,6 +111,7 @@ echo "learnt from: $books; applied to the other books' pages"
 label_data "$out/real" $books
 real="$out/real"
 real_task labels
+keep_pairs other "$real"
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
 
@@ -100,6 +124,7 @@ echo "######## real pages: labels, the books swapped: learnt from $swapped"
 label_data "$out/swapped" $swapped
 real="$out/swapped"
 real_task labels
+keep_pairs swapped "$real"
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
 
@@ -119,15 +144,25 @@ for k in 3 5 8; do
     python3 "$here/learner_peer.py" labels-arff "$real/labels-train.dat" "$real/labels-test.dat" "$real/train.arff" "$real/test.arff"
     for learner in JRip J48; do
       package=rules; [ "$learner" = J48 ] && package=trees
-      java -cp "$weka" "weka.classifiers.$package.$learner" -t "$real/train.arff" -T "$real/test.arff" > "$out/weka.txt"
-      python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" >> "$out/pairs-$learner.txt"
+      java -cp "$weka" "weka.classifiers.$package.$learner" -t "$real/train.arff" -T "$real/test.arff" -p 0 > "$out/weka.txt"
+      python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" "$real/test.arff" >> "$out/pairs-$learner.txt"
     done
   done
   for who in naxo JRip J48; do
     printf "%3s %-52s %-8s %s\n" "$k" "$within" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
   done
+  python3 "$here/learner_peer.py" no-role "$out/pairs-naxo.txt" "$out/pairs-JRip.txt" "$out/pairs-J48.txt"
+  keep_pairs "within$k" "$out"
 done
 real="$out/real"
+
+echo
+echo "######## real pages: all the label splits together (the books both ways, within a book k = 3, 5, 8)"
+for who in naxo JRip J48; do
+  cat "$out"/split-*-"$who".txt > "$out/all-$who.txt"
+  printf "%-6s %s\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/all-$who.txt")"
+done
+python3 "$here/learner_peer.py" no-role "$out/all-naxo.txt" "$out/all-JRip.txt" "$out/all-J48.txt"
 
 echo
 echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"

@@ -11,18 +11,21 @@ training or held-out file) and
   labels-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff
         one row per area with label targets, its label (the target =.true) as the class, or
         "undefined" for an area of no role (every label false): for one model over all labels
-  labels-score TEST.dat RULES.rul RECOG
-        the recogniser's first label of each such area ("undefined" when it gives none)
-        against its own: accuracy, macro-F1, the areas given two labels or more (and those
-        rules of two labels or more held for, of which the recogniser gave the first only),
-        and the areas of no role given a label
-  weka-score WEKA_OUTPUT [UNIT]
-        the same figures from the confusion matrix of a Weka run on a test set
-  label-pairs TEST.dat RULES.rul RECOG, weka-pairs WEKA_OUTPUT
-        per area a line "TRUTH ANSWER LABELS HELD", the labels given (a peer gives one) and
-        the labels whose rules held
+  label-pairs TEST.dat RULES.rul RECOG
+        per area a line "TRUTH ANSWER LABELS HELD": the recogniser's first label of each such
+        area ("undefined" when it gives none), the labels given and the labels whose rules held
+  weka-pairs WEKA_OUTPUT TEST.arff
+        the same lines from the predictions of a Weka run on a test set (-p 0); a peer gives
+        one label
   pairs-score FILE...
-        the labels-score figures over the lines of the files together
+        over the lines of the files together: accuracy, macro-F1, the areas given two labels
+        or more (and those rules of two labels or more held for, of which the recogniser gave
+        the first only), and the areas of no role given a label
+  no-role PAIRS-naxo PAIRS-JRip PAIRS-J48
+        of the same areas: the areas of no role both peers leave undefined and how many of
+        them naxo labels, and what each learner answers for the areas of no role
+  weka-score WEKA_OUTPUT TEST.arff UNIT
+        accuracy and macro-F1 from the predictions of a Weka run (-p 0)
   classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff [nosize]
         one row per page with page features (the page's own facts, its block count and
         share of pictures, the least, mean and greatest of each numeric block attribute),
@@ -330,19 +333,44 @@ def class_score(path, rules, recog):
     return figures(pairs)
 
 
-def weka_pairs(path):
-    lines = open(path).read().split("\n")
-    at = max(i for i, line in enumerate(lines) if "Confusion Matrix" in line)
+def weka_pairs(path, arff):
+    """(truth, prediction) per test instance, in the order of the test file, from a Weka run
+    with -p 0; the class values are those of the ARFF file's last attribute."""
+    classes = [line for line in open(arff) if line.lower().startswith("@attribute")][-1]
+    values = classes[classes.index("{") + 1:classes.rindex("}")].split(",")
     pairs = []
-    for line in lines[at + 3:]:
-        if "<--" not in line and "|" not in line:
-            break
-        cells, truth = line.split("|")
-        truth = truth.split("=")[1].strip()
-        pairs_row = cells.split()
-        pairs.append((truth, [int(c) for c in pairs_row]))
-    labels = [t for t, _ in pairs]
-    return [(t, labels[j]) for t, row in pairs for j, count in enumerate(row) for _ in range(count)]
+    for line in open(path):
+        cells = line.split()
+        if len(cells) >= 3 and cells[0].isdigit() and ":" in cells[1] and ":" in cells[2]:
+            pairs.append(tuple(values[int(cell.split(":")[0]) - 1] for cell in cells[1:3]))
+    return pairs
+
+
+def triples_of(path):
+    triples = []
+    for line in open(path):
+        t, p, n, h = line.split()
+        triples.append((t, p, int(n), int(h)))
+    return triples
+
+
+def print_no_role(paths):
+    """For the pairs files of naxo, JRip and J48 of the same areas: the areas of no role both
+    peers leave undefined and how many of them naxo labels, and per learner the answers its
+    areas of no role get."""
+    answers = [[p for _, p, _, _ in triples_of(path)] for path in paths]
+    truths = [t for t, _, _, _ in triples_of(paths[0])]
+    both = [i for i, t in enumerate(truths)
+            if t == "undefined" and all(a[i] == "undefined" for a in answers[1:])]
+    print("no role, both peers undefined: %d, naxo labels %d" % (
+        len(both), sum(answers[0][i] != "undefined" for i in both)))
+    for name, given in zip(("naxo", "JRip", "J48"), answers):
+        counts = {}
+        for t, p in zip(truths, given):
+            if t == "undefined":
+                counts[p] = counts.get(p, 0) + 1
+        print("  no-role areas as %-5s %s" % (name, " ".join(
+            "%s %d" % (label, counts[label]) for label in sorted(counts, key=lambda l: (-counts[l], l)))))
 
 
 def main():
@@ -360,27 +388,19 @@ def main():
     elif sys.argv[1] == "classes-score":
         accuracy, macro, pages = class_score(*sys.argv[2:5])
         print("accuracy %.3f macro-F1 %.3f (%d pages)" % (accuracy, macro, pages))
-    elif sys.argv[1] == "labels-score":
-        print_triple_score(list(label_triples(*sys.argv[2:5])))
-    elif sys.argv[1] == "weka-score" and len(sys.argv) > 3:
-        accuracy, macro, count = figures(weka_pairs(sys.argv[2]))
-        print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, count, sys.argv[3]))
     elif sys.argv[1] == "weka-score":
-        print_triple_score([(t, p, 1, 1) for t, p in weka_pairs(sys.argv[2])])
+        accuracy, macro, count = figures(weka_pairs(sys.argv[2], sys.argv[3]))
+        print("accuracy %.3f macro-F1 %.3f (%d %s)" % (accuracy, macro, count, sys.argv[4]))
     elif sys.argv[1] == "label-pairs":
         for quadruple in label_triples(*sys.argv[2:5]):
             print("%s %s %d %d" % quadruple)
     elif sys.argv[1] == "weka-pairs":
-        for t, p in weka_pairs(sys.argv[2]):
+        for t, p in weka_pairs(sys.argv[2], sys.argv[3]):
             print("%s %s 1 1" % (t, p))
     elif sys.argv[1] == "pairs-score":
-        triples = []
-        for path in sys.argv[2:]:
-            for line in open(path):
-                t, p, n, h = line.split()
-                triples.append((t, p, int(n), int(h)))
-        print_triple_score(triples)
-
+        print_triple_score([triple for path in sys.argv[2:] for triple in triples_of(path)])
+    elif sys.argv[1] == "no-role":
+        print_no_role(sys.argv[2:5])
 
 if __name__ == "__main__":
     main()
