@@ -684,7 +684,7 @@ QString CompetingLabels()
                     .arg(type, *kind ? QStringLiteral(",\nkind(2)=.%1").arg(kind) : QString());
     };
     for (int i = 0; i < 20; ++i) area("body", 300 + 10 * i, 50 + i, "text", "");
-    area("note", 350, 10, "text", "");
+    area("note", 350, 30, "text", "");
     area("note", 200, 12, "text", "");
     area("picture", 120, 80, "image", "");
     area("picture", 130, 90, "image", "");
@@ -697,27 +697,30 @@ TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
 {
     const Naxo::Result result = LearnText(CompetingLabels());
     const Description::File rules = Description::Parse(result.ruleText);
-    QStringList heads, bodies, otherKinds, noRole;
+    QStringList heads, bodies, ahead, after;
     for (const Description::Clause& rule : rules.rules) {
         QStringList body;
         for (const Description::Literal& literal : rule.body) body << literal.ToText();
         if (rule.head[0].value.text == QLatin1String("false")) {
-            // A label's answer false for a kind of area none of its areas is comes before the
-            // label rules; the default label's for areas like those of no label, after them.
-            (heads.isEmpty() ? otherKinds : noRole) << rule.head[0].predicate + QLatin1Char(':') + body.join(',');
+            (heads.isEmpty() ? ahead : after) << rule.head[0].predicate + QLatin1Char(':') + body.join(',');
             continue;
         }
-        EXPECT_TRUE(noRole.isEmpty()) << result.ruleText.toStdString();
+        EXPECT_TRUE(after.isEmpty()) << result.ruleText.toStdString();
         heads << rule.head[0].predicate;
         bodies << body.join(',');
     }
     ASSERT_EQ(heads.size(), 4) << result.ruleText.toStdString();
-    EXPECT_EQ(otherKinds, QStringList({"body:type_of(X)=.image", "note:type_of(X)=.image", "mark:type_of(X)=.image"}))
+    // Ahead of the label rules: each text label's answer false for pictures, a kind none of
+    // its areas is; and the body's for areas as narrow as the ten of no label (100 to 190
+    // wide against bodies of 300 and more: halfway, 245), a clause of what the area is that
+    // holds for no body. The mark (150 wide) and the picture (120, 130) keep their rules.
+    EXPECT_EQ(ahead, QStringList({"body:type_of(X)=.image", "note:type_of(X)=.image", "mark:type_of(X)=.image",
+                                  "body:width(X)=.[0..245]"}))
         << result.ruleText.toStdString();
-    // The ten areas of no label are narrow text areas (100 to 190 wide): the default body
-    // must not take them.
-    ASSERT_FALSE(noRole.isEmpty()) << result.ruleText.toStdString();
-    for (const QString& rule : noRole) EXPECT_TRUE(rule.startsWith("body:")) << result.ruleText.toStdString();
+    // After them, for the default alone: no area narrower than half the narrowest body (50
+    // high) is one.
+    EXPECT_EQ(after, QStringList({"body:width(X)=.[0..25]", "body:height(X)=.[0..25]"}))
+        << result.ruleText.toStdString();
     // The body rule (width alone) takes the wide note too: 20 of 21, 21/23 corrected, above
     // the notes' 2 of 2 (3/4); but on the area both hold the note rule is right, so it goes
     // first.
@@ -774,6 +777,50 @@ TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLi
             .ok());
     EXPECT_FALSE(answers.answers.contains("body(2)=.true")) << answers.answers.join(' ').toStdString();
     EXPECT_TRUE(answers.answers.contains("body(3)=.true")) << answers.answers.join(' ').toStdString();
+}
+
+// Pages of two bodies, a picture (typed graphic) and an area of no label: a bar typed graphic
+// on even pages, a speck of text on odd ones. Each area is "label width height type".
+QString AreasOfSizes(const QList<QStringList>& pages)
+{
+    QString text = "concept_list([body(_)=.true,picture(_)=.true]).\n";
+    for (int p = 0; p < pages.size(); ++p) {
+        QStringList targets, facts;
+        for (int i = 0; i < pages[p].size(); ++i) {
+            const QStringList area = pages[p][i].split(' ');
+            const int id = i + 2;
+            targets << QStringLiteral("body(%1)=.%2").arg(id).arg(area[0] == "body" ? "true" : "false")
+                    << QStringLiteral("picture(%1)=.%2").arg(id).arg(area[0] == "picture" ? "true" : "false");
+            facts << QStringLiteral("part_of(1,%1)=.true").arg(id) << QStringLiteral("width(%1)=.%2").arg(id).arg(area[1])
+                  << QStringLiteral("height(%1)=.%2").arg(id).arg(area[2])
+                  << QStringLiteral("type_of(%1)=.%2").arg(id).arg(area[3]);
+        }
+        text += QStringLiteral("object('p%1',[%2],[%3]).\n").arg(p).arg(targets.join(','), facts.join(",\n"));
+    }
+    return text;
+}
+
+TEST(LearnerEngine, ALabelGoesToNoAreaMuchNarrowerThanTheAreasItWasLearntFrom)
+{
+    QList<QStringList> pages;
+    for (int i = 0; i < 8; ++i)
+        pages << QStringList{QStringLiteral("body %1 %2 text").arg(300 + 10 * i).arg(50 + i),
+                             QStringLiteral("body %1 %2 text").arg(320 + 10 * i).arg(80 + i),
+                             QStringLiteral("picture %1 %1 graphic").arg(100 + 5 * i),
+                             i % 2 ? QStringLiteral("none 6 2 text") : QStringLiteral("none 200 2 graphic")};
+    const Naxo::Result learnt = LearnText(AreasOfSizes(pages));
+    // Another page: a body, a picture, a bar as tall as a picture but 4 wide, and a speck of
+    // text. The pictures taught are 100 to 135 wide: the bar is narrower than half of that;
+    // the bodies at least 50 high: the speck is no body, and gets no default.
+    const QString page = AreasOfSizes({{"none 330 55 text", "none 80 120 graphic", "none 4 500 graphic",
+                                        "none 9 3 text"}});
+    Recog::Result answers;
+    ASSERT_TRUE(
+        Recog::Recognise(Description::Parse(learnt.ruleText), Description::Parse(page), Recog::Limits(), answers).ok());
+    QStringList labelled;
+    for (const QString& answer : answers.answers)
+        if (answer.endsWith("=.true")) labelled << answer;
+    EXPECT_EQ(labelled, QStringList({"body(2)=.true", "picture(3)=.true"})) << learnt.ruleText.toStdString();
 }
 
 // Pages of a running head and a page number in the top band, the head wide and the number

@@ -38,6 +38,12 @@ public:
     void Prepare()
     {
         m_training.Read(m_objects);
+        for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
+            const Predicate& predicate = m_training.predicates[pi];
+            if (predicate.arity != 1 || !predicate.numeric || !predicate.seen) continue;
+            if (predicate.name == QLatin1String("width")) m_widthPredicate = int(pi);
+            if (predicate.name == QLatin1String("height")) m_heightPredicate = int(pi);
+        }
         std::size_t factBytes = 0;
         for (const World& world : m_training.worlds) factBytes += world.facts.Bytes();
         m_states.Bound(factBytes);
@@ -81,7 +87,10 @@ public:
         // answer it false for the rest.
         const std::vector<std::pair<const Concept*, LearntClause>> kinds = KindRules();
         rules.insert(rules.begin(), kinds.begin(), kinds.end());
-        if (m_defaultLabel) AddNoRoleRules(kinds, unlabelled, rules);
+        if (m_defaultLabel) {
+            AddNoRoleRules(kinds, unlabelled, rules);
+            AddSizeRules(rules);
+        }
         for (auto& rule : rules) rule.second.number = ++number;
         // Where no training area carries two labels, an area gets one: the label of the rule
         // written first, the best supported, of those that hold.
@@ -226,6 +235,7 @@ private:
                 m_defaultPositives = positives;
             }
             for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] += e.positive ? 1 : 0;
+            if (m_defaultLabel == &c) m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
         }
         m_report << QString()
                  << QStringLiteral("concept %1: %2 positive, %3 negative examples")
@@ -260,6 +270,7 @@ private:
             }
             Prune(c, body);
             Characterise(c, body);
+            if (m_training.IsLabel(c) && !noRole) KeepToSize(c, body);
             int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
             std::vector<int> covered;
             for (Example& e : m_examples) {
@@ -342,14 +353,53 @@ private:
     void AddNoRoleRules(const std::vector<std::pair<const Concept*, LearntClause>>& kinds, int unlabelled,
                         std::vector<std::pair<const Concept*, LearntClause>>& rules)
     {
-        const Concept& noRole = m_falseLabels[size_t(m_defaultLabel - m_training.concepts.data())];
+        const size_t defaultIndex = size_t(m_defaultLabel - m_training.concepts.data());
+        const Concept& noRole = m_falseLabels[defaultIndex];
         Status(QStringLiteral("areas of no role: %1").arg(unlabelled));
+        std::vector<std::pair<const Concept*, LearntClause>> ahead;
         for (LearntClause& clause : LearnConcept(noRole, true)) {
             const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const auto& rule) {
                 return rule.first == &noRole && rule.second.body == clause.body;
             });
-            if (!kind) rules.emplace_back(&noRole, std::move(clause));
+            if (kind) continue;
+            const bool ownMake = OfTheAreasOwnMake(clause.body);
+            for (size_t c = 0; c < m_training.concepts.size(); ++c) {
+                const Concept& label = m_training.concepts[c];
+                if (c == defaultIndex || !ownMake || !m_training.IsLabel(label) || CoversPositive(label, clause.body))
+                    continue;
+                ahead.emplace_back(&m_falseLabels[c], clause);
+            }
+            if (ownMake && !CoversPositive(*m_defaultLabel, clause.body))
+                ahead.emplace_back(&noRole, std::move(clause));
+            else
+                rules.emplace_back(&noRole, std::move(clause));
         }
+        rules.insert(rules.begin() + long(kinds.size()), ahead.begin(), ahead.end());
+    }
+
+    // Whether every test of the body is of the area's own make (its size, thickness, kind), none
+    // of where it lies (positions, ranks) nor of its neighbours.
+    bool OfTheAreasOwnMake(const std::vector<Lit>& body) const
+    {
+        return std::all_of(body.begin(), body.end(), [&](const Lit& literal) {
+            return literal.args.size() == 1 && literal.args.front() == Rules::VariableSlot(0) &&
+                   !TellsWhere(m_training.predicates[size_t(literal.predicate)].name);
+        });
+    }
+
+    // Whether the body holds for some area the training pages give the label.
+    bool CoversPositive(const Concept& label, const std::vector<Lit>& body)
+    {
+        for (const auto& [world, target] : m_training.targets) {
+            if (m_training.symbols.OfName(target.predicate) != label.predicateName ||
+                int(target.arguments.size()) != label.arity || m_training.symbols.Of(target.value) != label.value)
+                continue;
+            Example example;
+            example.world = world;
+            for (const Term& argument : target.arguments) example.args.push_back(m_training.symbols.Of(argument));
+            if (Covers(label, body, example, true)) return true;
+        }
+        return false;
     }
 
     // Per label, one body per value of a nominal property an area is given (its block type)
@@ -401,6 +451,18 @@ private:
         return bodies;
     }
 
+    static bool IsPosition(const QString& name)
+    {
+        return name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
+               name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre");
+    }
+
+    // Where a block lies: its position, or its rank among the page's blocks.
+    static bool TellsWhere(const QString& name)
+    {
+        return IsPosition(name) || name.endsWith(QLatin1String("_rank"));
+    }
+
     // Tests of where the head's own blocks lie: a page's class may well be told by where
     // some block of it lies, an area's label by where the area lies only within one book.
     // And windows, a value bounded on both sides: a bound on one side states a property
@@ -412,13 +474,8 @@ private:
             const Lit& literal = body[i];
             if (literal.value.kind != Slot::Kind::Interval) continue;
             const Predicate& predicate = m_training.predicates[size_t(literal.predicate)];
-            const QString& name = predicate.name;
             const Slot& block = literal.args.front();
-            windows += block.kind == Slot::Kind::Variable && block.id < c.arity &&
-                               (name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
-                                name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre"))
-                           ? 1
-                           : 0;
+            windows += block.kind == Slot::Kind::Variable && block.id < c.arity && IsPosition(predicate.name) ? 1 : 0;
             // Each value's bounds counted at its last test.
             const auto sameValue = [&](const Lit& other) {
                 return other.predicate == literal.predicate && other.args == literal.args &&
@@ -471,6 +528,85 @@ private:
         if (!relation || relation->Width() != 2) return kNone;
         const std::span<const int> rows = relation->RowsWith(0, e.args[size_t(argument)]);
         return rows.size() == 1 ? relation->Row(rows[0])[1] : kNone;
+    }
+
+    // The narrower side of an area (its least of width and height), or a negative number when
+    // the description gives it no size.
+    double Side(const Example& e) const
+    {
+        double side = std::numeric_limits<double>::infinity();
+        for (const int predicate : {m_widthPredicate, m_heightPredicate}) {
+            const int value = predicate == kNone ? kNone : NominalValue(e, predicate, 0);
+            if (value == kNone || !m_training.symbols.IsNumber(value)) return -1;
+            side = std::min(side, m_training.symbols.Number(value));
+        }
+        return side;
+    }
+
+    // Half the narrowest side of the positive examples `covered` takes, where some negative
+    // example is narrower than that; 0 when none is or some example has no size.
+    double HalfLeastSide(const std::function<bool(const Example&)>& covered) const
+    {
+        double least = std::numeric_limits<double>::infinity();
+        for (const Example& e : m_examples) {
+            if (!e.positive || !covered(e)) continue;
+            const double side = Side(e);
+            if (side < 0) return 0;
+            least = std::min(least, side);
+        }
+        const double half = least / 2;
+        const bool narrower = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
+            const double side = e.positive ? -1 : Side(e);
+            return side >= 0 && side < half;
+        });
+        return std::isfinite(least) && narrower ? half : 0;
+    }
+
+    // A size test of the head's area: its width or height within [low..high].
+    Lit SizeTest(int predicate, double low, double high) const
+    {
+        Lit literal;
+        literal.predicate = predicate;
+        literal.args.push_back(Rules::VariableSlot(0));
+        literal.value.kind = Slot::Kind::Interval;
+        literal.value.low = std::max(low, m_training.predicates[size_t(predicate)].DomainLow());
+        literal.value.high = std::min(high, m_training.predicates[size_t(predicate)].DomainHigh());
+        return literal;
+    }
+
+    // A label goes to no area much narrower than the areas it was learnt from: a speck, a rule
+    // line beside lines of type, a bar beside pictures. A clause holds for no area whose
+    // narrower side is less than half the narrowest of the positives it covers, where the
+    // training pages show some area that narrow (of another label or of none).
+    void KeepToSize(const Concept& c, std::vector<Lit>& body)
+    {
+        const double bound = HalfLeastSide([&](const Example& e) { return Covers(c, body, e, true); });
+        if (bound <= 0) return;
+        for (const int predicate : {m_widthPredicate, m_heightPredicate}) {
+            bool tightened = false;
+            for (Lit& literal : body)
+                if (literal.predicate == predicate && literal.value.kind == Slot::Kind::Interval &&
+                    literal.args.front() == Rules::VariableSlot(0) && literal.value.high >= bound) {
+                    literal.value.low = std::max(literal.value.low, bound);
+                    tightened = true;
+                }
+            if (!tightened) body.push_back(SizeTest(predicate, bound, std::numeric_limits<double>::infinity()));
+        }
+    }
+
+    // The default label's answer false for areas narrower than half the narrowest of its areas,
+    // as its clauses keep to the areas they cover.
+    void AddSizeRules(std::vector<std::pair<const Concept*, LearntClause>>& rules)
+    {
+        if (m_defaultHalfSide <= 0) return;
+        const size_t c = size_t(m_defaultLabel - m_training.concepts.data());
+        m_report << QStringLiteral("the default goes to no area narrower than %1, half the narrowest of its areas")
+                        .arg(NumberText(m_defaultHalfSide));
+        for (const int predicate : {m_widthPredicate, m_heightPredicate}) {
+            LearntClause clause;
+            clause.body = {SizeTest(predicate, -std::numeric_limits<double>::infinity(), m_defaultHalfSide)};
+            rules.emplace_back(&m_falseLabels[c], std::move(clause));
+        }
     }
 
     // Adds the nominal properties of the head's arguments that every positive the clause covers
@@ -715,6 +851,8 @@ private:
     // The object and arguments of each target, numbered, and the concepts each is an example of.
     std::map<std::vector<int>, int> m_targetKey;
     std::multimap<int, int> m_positiveConcepts;  // target -> concept
+    int m_widthPredicate = kNone, m_heightPredicate = kNone;  // of the areas' sizes, where seen
+    double m_defaultHalfSide = 0;  // half the narrowest side of the default label's areas (0: none)
     QStringList m_report;
 };
 
