@@ -81,16 +81,14 @@ public:
         int labels = 0, unlabelled = 0;
         for (const Concept& c : m_training.concepts) labels += m_training.IsLabel(c) ? 1 : 0;
         for (const auto& area : m_areaLabelled) unlabelled += area.second ? 0 : 1;
-        if (!m_training.parameters.defaultLabel || labels < 2 || m_defaultPositives <= unlabelled)
-            m_defaultLabel = nullptr;
+        if (m_training.parameters.defaultLabel && labels >= 2 && m_defaultPositives > unlabelled)
+            m_defaultLabel = m_mostAreas;
         // A label goes only to areas of the kinds that carried it: rules ahead of the others
         // answer it false for the rest.
         const std::vector<std::pair<const Concept*, LearntClause>> kinds = KindRules();
         rules.insert(rules.begin(), kinds.begin(), kinds.end());
-        if (m_defaultLabel) {
-            AddNoRoleRules(kinds, unlabelled, rules);
-            AddSizeRules(rules);
-        }
+        if (labels >= 2 && unlabelled > 0 && m_mostAreas) AddNoRoleRules(kinds, unlabelled, rules);
+        if (m_defaultLabel) AddSizeRules(rules);
         for (auto& rule : rules) rule.second.number = ++number;
         // Where no training area carries two labels, an area gets one: the label of the rule
         // written first, the best supported, of those that hold.
@@ -211,7 +209,7 @@ private:
                 // The default label's areas against those of no label: an area of another
                 // label is left to its own rules, whatever it looks like.
                 const auto labelled = m_areaLabelled.find({world, example.args[0]});
-                const bool ofDefault = m_training.symbols.Of(target.value) == m_defaultLabel->value;
+                const bool ofDefault = m_training.symbols.Of(target.value) == m_mostAreas->value;
                 const bool ofNone = labelled != m_areaLabelled.end() && !labelled->second;
                 if (!ofDefault && !ofNone) continue;
                 example.positive = !ofDefault;
@@ -231,11 +229,11 @@ private:
         m_negatives = int(m_examples.size()) - positives;
         if (m_training.IsLabel(c)) {
             if (positives > m_defaultPositives) {
-                m_defaultLabel = &c;
+                m_mostAreas = &c;
                 m_defaultPositives = positives;
             }
             for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] += e.positive ? 1 : 0;
-            if (m_defaultLabel == &c) m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
+            if (m_mostAreas == &c) m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
         }
         m_report << QString()
                  << QStringLiteral("concept %1: %2 positive, %3 negative examples")
@@ -347,14 +345,15 @@ private:
         return kinds;
     }
 
-    // The default must not take the areas the user left without a label (rules, specks): they
-    // are learnt as a concept of their own, whose rules, after the others, answer the default
-    // label false for them; an area answered gets no default.
+    // The areas the user left without a label (rules, specks) are learnt as a concept of their
+    // own against the areas of the label most areas have. A clause that tests only what an
+    // area is answers false, ahead of the label rules, every label none of whose areas it
+    // holds for; the others, after the label rules, keep the default off (an area answered
+    // gets no default).
     void AddNoRoleRules(const std::vector<std::pair<const Concept*, LearntClause>>& kinds, int unlabelled,
                         std::vector<std::pair<const Concept*, LearntClause>>& rules)
     {
-        const size_t defaultIndex = size_t(m_defaultLabel - m_training.concepts.data());
-        const Concept& noRole = m_falseLabels[defaultIndex];
+        const Concept& noRole = m_falseLabels[size_t(m_mostAreas - m_training.concepts.data())];
         Status(QStringLiteral("areas of no role: %1").arg(unlabelled));
         std::vector<std::pair<const Concept*, LearntClause>> ahead;
         for (LearntClause& clause : LearnConcept(noRole, true)) {
@@ -363,16 +362,14 @@ private:
             });
             if (kind) continue;
             const bool ownMake = OfTheAreasOwnMake(clause.body);
+            bool aheadOfMost = false;
             for (size_t c = 0; c < m_training.concepts.size(); ++c) {
                 const Concept& label = m_training.concepts[c];
-                if (c == defaultIndex || !ownMake || !m_training.IsLabel(label) || CoversPositive(label, clause.body))
-                    continue;
+                if (!ownMake || !m_training.IsLabel(label) || CoversPositive(label, clause.body)) continue;
                 ahead.emplace_back(&m_falseLabels[c], clause);
+                aheadOfMost = aheadOfMost || &label == m_mostAreas;
             }
-            if (ownMake && !CoversPositive(*m_defaultLabel, clause.body))
-                ahead.emplace_back(&noRole, std::move(clause));
-            else
-                rules.emplace_back(&noRole, std::move(clause));
+            if (m_defaultLabel && !aheadOfMost) rules.emplace_back(&noRole, std::move(clause));
         }
         rules.insert(rules.begin() + long(kinds.size()), ahead.begin(), ahead.end());
     }
@@ -844,7 +841,8 @@ private:
     RuleWriter m_writer;
     int m_negatives = 0;
     int m_minPositives = 1;                   // of the concept being learnt
-    const Concept* m_defaultLabel = nullptr;  // the label of most positive examples
+    const Concept* m_mostAreas = nullptr;     // the label of most positive examples
+    const Concept* m_defaultLabel = nullptr;  // the one the default gives, if any
     std::vector<Concept> m_falseLabels;       // per concept, its label false
     int m_defaultPositives = 0;
     std::map<std::pair<int, int>, int> m_areaLabelled;  // (world, area): how many labels are true
