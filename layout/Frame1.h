@@ -19,6 +19,10 @@ struct Frame1Rules {
     // A lone row of pieces far apart for the type (a signature mark and a catchword) stays
     // apart from the text over it.
     bool footLinesApart = false;
+    // A caption and its picture stay apart when the level's overlapping blocks are merged:
+    // text of at most this many rows below or beside the picture's pieces, not its lettering
+    // (see PictureCaptions::PictureAndCaption); 0: they merge as any overlapping blocks do.
+    int captionMaxRows = 0;
 
     bool operator==(const Frame1Rules&) const = default;
 };

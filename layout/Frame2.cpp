@@ -3,6 +3,7 @@
 #include "layout/Frame2.h"
 #include "layout/FrameMeasures.h"
 #include "layout/LocalAnalysisSteps.h"
+#include "layout/PictureCaptions.h"
 #include "layout/Projection.h"
 
 #include <algorithm>
@@ -240,7 +241,7 @@ bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect
 // Joins two areas of the level into their union whenever `joinable(i, j, union)` holds for
 // their indexes, a pair at a time, until none does: each join may make another pair joinable.
 template <typename Joinable>
-void JoinPairsUntilNone(CLayout& layout, Joinable joinable)
+void JoinPairsUntilNone(CLayout& layout, int captionMaxRows, Joinable joinable)
 {
     for (bool joined = true; joined;) {
         joined = false;
@@ -252,16 +253,17 @@ void JoinPairsUntilNone(CLayout& layout, Joinable joinable)
                 if (!joinable(i, j, grown)) continue;
                 JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
                 layout.RemoveBlock(kLevelFrame2, j);
-                layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+                layout.SetBlockCount(kLevelFrame2,
+                                     PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, captionMaxRows));
                 joined = true;
             }
         }
     }
 }
 
-void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters)
+void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters, int captionMaxRows)
 {
-    JoinPairsUntilNone(layout, [&](int i, int j, const Rect& grown) {
+    JoinPairsUntilNone(layout, captionMaxRows, [&](int i, int j, const Rect& grown) {
         const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
         const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
         return ColumnsOfOneTable(layout, a, b) &&
@@ -283,10 +285,10 @@ bool NothingElseIn(const CLayout& layout, int a, int b, const Rect& rect)
 // Narrow areas one over another down one strip of the page, with nothing between them (a rule
 // or the shadow of a book's edge broken into pieces by the scan, specks along it): one area. A
 // strip is at most two of the page's rows wide, so no column of text is taken for one.
-void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight)
+void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight, int captionMaxRows)
 {
     const int widest = kStripeWidthRows * std::max(pageRowHeight, 1);
-    JoinPairsUntilNone(layout, [&](int i, int j, const Rect& grown) {
+    JoinPairsUntilNone(layout, captionMaxRows, [&](int i, int j, const Rect& grown) {
         return grown.Width() <= widest &&
                OverlapHorizontally(layout.GetBlock(kLevelFrame2, i)->GetRect(),
                                    layout.GetBlock(kLevelFrame2, j)->GetRect()) &&
@@ -363,12 +365,18 @@ bool IsMarginBar(const CBlock& area, const Rect& extent, int typeHeight)
     return across && (r.bottom + margin <= extent.top || r.top >= extent.bottom + margin);
 }
 
+// The most rows of a caption the merges of overlapping areas keep apart from its picture.
+int MergedCaptionMaxRows(const Frame2Rules& rules)
+{
+    return rules.captionsOverlappingApart ? rules.captionMaxRows : 0;
+}
+
 // The joins over the whole level once the columns are built.
 void JoinAcrossTheLevel(CLayout& layout, const Frame2Rules& rules, const std::vector<SectionGutter>& gutters,
                         int pageRowHeight)
 {
-    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters);
-    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight);
+    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters, MergedCaptionMaxRows(rules));
+    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight, MergedCaptionMaxRows(rules));
 }
 
 }  // namespace
@@ -385,6 +393,17 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
+    const std::vector<PictureCaptions::Picture> pictures =
+        rules.captionsOverlappingApart ? PictureCaptions::Pictures(layout)
+                                      : std::vector<PictureCaptions::Picture>{};
+    // A caption set into its picture's box, below or beside it, is as apart from it as one
+    // clear of it.
+    const auto overlappingCaption = [&](int levelA, const CBlock& a, int levelB, const CBlock& b) {
+        return rules.captionsOverlappingApart &&
+               PictureCaptions::PictureAndCaption(PictureCaptions::InkOf(layout, levelA, a),
+                                                  PictureCaptions::InkOf(layout, levelB, b), pictures,
+                                                  rules.captionMaxRows);
+    };
     int n = 0;
     try {
         for (int i = 0; i < frames.Count(); ++i) {
@@ -403,7 +422,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 const Rect r = g.GetRect();
                 const LineGaps theirs = LineGapsIn(layout, r, false, oneRow);
                 const LineGaps gaps = Combine(own, theirs);
-                if (IsRule(area) || IsRule(g) || PictureAndCaption(area, own, g, theirs, rules.captionMaxRows)) continue;
+                if (IsRule(area) || IsRule(g) || PictureAndCaption(area, own, g, theirs, rules.captionMaxRows) ||
+                    overlappingCaption(kLevelFrame2, area, kLevelFrame1, g))
+                    continue;
                 const bool below =
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
@@ -439,7 +460,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
         ReportOutOfMemory(problems);
         n = StoredBlocks(layout, kLevelFrame2);
     }
-    CloseLevel(layout, kLevelFrame2, n);
+    CloseLevel(layout, kLevelFrame2, n, MergedCaptionMaxRows(rules));
 
     if (layout.GetColumns().size() <= 1) {
         JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
@@ -483,6 +504,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                                                     MostlyTableRows(layout, column->GetRect(), r, pageRowHeight)) ||
                         PictureAndCaption(*layout.GetBlock(kLevelFrame2, current), own, *b, theirs,
                                           rules.captionMaxRows) ||
+                        overlappingCaption(kLevelFrame2, *layout.GetBlock(kLevelFrame2, current), kLevelFrame2, *b) ||
                         (rules.footLinesApart && c.bottom <= r.top &&
                          FootLineUnderText(layout, column->GetRect(), c, r, pageRowHeight));
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
@@ -514,7 +536,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
         for (const auto& column : layout.GetColumns())
             column->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     }
-    layout.SetBlockCount(kLevelFrame2, layout.GetLevel(kLevelFrame2)->MergeOverlapping(1));
+    layout.SetBlockCount(kLevelFrame2,
+                         PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, MergedCaptionMaxRows(rules)));
     JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
     return problems;
 }

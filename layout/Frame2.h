@@ -49,6 +49,10 @@ struct Frame2Rules {
     // rows, and at most half as high as the picture, joins no area of image or graphic it
     // lies below or beside (0: it may join).
     int captionMaxRows = 0;
+    // A caption of at most captionMaxRows rows set into the box of its picture's pieces,
+    // below or beside them, stays apart too, in the joins and in every merge of overlapping
+    // areas; lettering inside the picture does not (see PictureCaptions::PictureAndCaption).
+    bool captionsOverlappingApart = false;
 
     bool operator==(const Frame2Rules&) const = default;
 };

@@ -130,6 +130,17 @@ std::vector<StoredRulesVersion> BuildVersions()
          "type, and a bar down or across a margin well away from the print (a book's edge, a scanner's "
          "border)",
          r});
+
+    r.lines.picturesLetteringApart = true;
+    r.lines.captionMaxRows = r.frame2.captionMaxRows;
+    r.setsOfLines.captionMaxRows = r.frame2.captionMaxRows;
+    r.frame1.captionMaxRows = r.frame2.captionMaxRows;
+    r.frame2.captionsOverlappingApart = true;
+    rows.push_back({kCutsCaptionsBesidePictures,
+                    "a caption beside its picture on its row, or set into the picture's box below or beside it, "
+                    "stays apart from it in every build and merge of the local analysis, while lettering inside "
+                    "a picture's box stays in the picture",
+                    r});
     return rows;
 }
 

@@ -38,6 +38,7 @@ enum RegionCuts : int {
     kCutsStripesWhole = 15,
     kCutsLetterSpacedRows = 16,
     kCutsMarginInkLeftOut = 17,
+    kCutsCaptionsBesidePictures = 18,
 };
 
 struct LayoutRules {

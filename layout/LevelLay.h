@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
     // joins sub-block lists and marks differing types as mixed. Returns the new count, which
     // the caller stores (the count field is left as it was).
     int MergeOverlapping(int mode);
+    // The same merge, but a pair for which `apart(a, b)` holds is left as it is, however the
+    // two overlap; each may still merge with other blocks.
+    int MergeOverlapping(int mode, const std::function<bool(const CBlock&, const CBlock&)>& apart);
 
     // Every block in use gets the single label "undefined".
     void ResetLabels();

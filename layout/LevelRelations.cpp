@@ -128,17 +128,17 @@ struct LevelRects {
         return std::max(r.left, left[j]) < std::min(r.right, right[j]) &&
                std::max(r.top, top[j]) < std::min(r.bottom, bottom[j]);
     }
-    // The first rectangle of 0..n-1 but `skip` that shares an area with `r`, or n. Within a
-    // group, eight at a time, without a branch among them.
-    int FirstMeeting(const Rect& r, int n, int skip) const
+    // The first rectangle of from..n-1 but `skip` that shares an area with `r`, or n. Within
+    // a group, eight at a time, without a branch among them.
+    int FirstMeeting(const Rect& r, int n, int skip, int from = 0) const
     {
-        for (int g = 0; g * kGroup < n; ++g) {
+        for (int g = from / kGroup; g * kGroup < n; ++g) {
             const Box& box = groups[static_cast<std::size_t>(g)];
             if (std::max(r.left, box.left) >= std::min(r.right, box.right) ||
                 std::max(r.top, box.top) >= std::min(r.bottom, box.bottom))
                 continue;
             const int end = std::min(n, (g + 1) * kGroup);
-            int j = g * kGroup;
+            int j = std::max(g * kGroup, from);
             for (; j + 8 <= end; j += 8) {
                 unsigned hits = 0;
                 for (int k = 0; k < 8; ++k)
@@ -156,6 +156,11 @@ struct LevelRects {
 }  // namespace
 
 int CLevelLay::MergeOverlapping(int mode)
+{
+    return MergeOverlapping(mode, {});
+}
+
+int CLevelLay::MergeOverlapping(int mode, const std::function<bool(const CBlock&, const CBlock&)>& apart)
 {
     int n = std::min(m_count, GetSize());
     LevelRects rects;
@@ -178,7 +183,8 @@ int CLevelLay::MergeOverlapping(int mode)
                 continue;
             }
             const Rect a = GetAt(i)->GetRect();
-            const int j = rects.FirstMeeting(a, n, i);
+            int j = rects.FirstMeeting(a, n, i);
+            while (apart && j < n && apart(*GetAt(i), *GetAt(j))) j = rects.FirstMeeting(a, n, i, j + 1);
             if (j < n) {
                 const int keptAt = std::min(i, j);
                 const int droppedAt = std::max(i, j);

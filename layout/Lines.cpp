@@ -2,6 +2,7 @@
 // from an empty level, so a re-analysis leaves nothing of the previous one behind.
 #include "layout/Lines.h"
 #include "layout/LocalAnalysisSteps.h"
+#include "layout/PictureCaptions.h"
 
 #include <algorithm>
 #include <new>
@@ -53,6 +54,16 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
     Problems problems;
     ClearLevel(layout, kLevelLines);
     sectionGutters.clear();
+    const std::vector<PictureCaptions::Picture> pictures =
+        rules.picturesLetteringApart ? PictureCaptions::Pictures(layout)
+                                      : std::vector<PictureCaptions::Picture>{};
+    // Lettering inside a picture and a caption beside it on one row are read apart: a piece
+    // joins a line only when both lie in the same picture's box, or both in none.
+    const auto samePicture = [&pictures](const CBlock& a, const CBlock& b) {
+        return pictures.empty() || b.GetType() == kBlockImage || b.GetType() == kBlockGraphic ||
+               PictureCaptions::PictureHolding(pictures, a.GetRect()) ==
+                   PictureCaptions::PictureHolding(pictures, b.GetRect());
+    };
     int n = 0;
     try {
         for (const auto& section : layout.GetSections()) {
@@ -83,7 +94,8 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
                     line.type == kBlockVerticalLine && b.GetType() == kBlockVerticalLine && OverlapHorizontally(c, r);
                 // Pieces of one rule join however far apart they lie.
                 if (verticalLines || (b.GetType() == line.type && OverlapVertically(c, r) &&
-                                      HorizontalGap(c, r) < maxGap && !acrossGutter(c, r))) {
+                                      HorizontalGap(c, r) < maxGap && !acrossGutter(c, r) &&
+                                      samePicture(*line.blocks.front(), b))) {
                     line.blocks.push_back(&b);
                     line.rect = Union(c, r);
                 } else {
@@ -110,6 +122,6 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
         ReportOutOfMemory(problems);
         n = StoredBlocks(layout, kLevelLines);
     }
-    CloseLevel(layout, kLevelLines, n);
+    CloseLevel(layout, kLevelLines, n, rules.captionMaxRows);
     return problems;
 }

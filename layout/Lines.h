@@ -14,6 +14,13 @@ struct LineRules {
     // least twice the row's height and three word spaces from the rest is a line of its own: a
     // page number close beside its running head.
     bool loneRowPiecesApart = false;
+    // A piece of type held by a picture as its lettering and one outside the picture (a
+    // caption on the same row) are never one line (see PictureCaptions::PictureHolding).
+    bool picturesLetteringApart = false;
+    // A caption and its picture stay apart when the level's overlapping blocks are merged:
+    // text of at most this many rows below or beside the picture's pieces, not its lettering
+    // (see PictureCaptions::PictureAndCaption); 0: they merge as any overlapping blocks do.
+    int captionMaxRows = 0;
 
     bool operator==(const LineRules&) const = default;
 };

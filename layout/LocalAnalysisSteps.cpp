@@ -1,4 +1,5 @@
 #include "layout/LocalAnalysisSteps.h"
+#include "layout/PictureCaptions.h"
 
 #include <algorithm>
 
@@ -63,11 +64,10 @@ CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int t
     return stored;
 }
 
-void CloseLevel(CLayout& layout, int level, int n)
+void CloseLevel(CLayout& layout, int level, int n, int captionMaxRows)
 {
     layout.SetBlockCount(level, n);
-    const int merged = layout.GetLevel(level)->MergeOverlapping(1);
-    layout.SetBlockCount(level, merged);
+    layout.SetBlockCount(level, PictureCaptions::MergeKeepingCaptions(layout, level, captionMaxRows));
 }
 
 int StoredBlocks(const CLayout& layout, int level)

@@ -44,6 +44,6 @@ Problems BuildSetsOfLines(CLayout& layout, const SetsOfLinesRules& rules)
         for (const auto& section : layout.GetSections())
             section->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     }
-    CloseLevel(layout, kLevelSetsOfLines, n);
+    CloseLevel(layout, kLevelSetsOfLines, n, rules.captionMaxRows);
     return problems;
 }

@@ -9,6 +9,10 @@ struct SetsOfLinesRules {
     // A line joins the set over it when their left and right edges agree within this many
     // layout units, inclusive.
     int edgeTolerance = 4;
+    // A caption and its picture stay apart when the level's overlapping blocks are merged:
+    // text of at most this many rows below or beside the picture's pieces, not its lettering
+    // (see PictureCaptions::PictureAndCaption); 0: they merge as any overlapping blocks do.
+    int captionMaxRows = 0;
 
     bool operator==(const SetsOfLinesRules&) const = default;
 };

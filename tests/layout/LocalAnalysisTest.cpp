@@ -136,6 +136,92 @@ TEST(LocalAnalysis, ACaptionUnderAPictureIsAnAreaOfItsOwn)
     EXPECT_EQ(TextTakenForAPicture(kCutsCaptionsApart), std::vector<Rect>{Rect(10, 100, 190, 176)});
 }
 
+namespace {
+
+// A column of body lines 6 high at a pitch of 10 (x 10-200) over and under a picture
+// (rows 100-168) with a one-line caption beside it or set into its box, and lettering of the
+// picture between its pieces: the frame2 areas by the rules of `mark`.
+struct CaptionCase {
+    const char* name;
+    std::vector<Rect> picture;  // image pieces
+    Rect caption;
+    std::vector<Rect> lettering;  // text inside the picture, between its pieces
+};
+
+std::vector<Rect> PictureAndCaptionAreas(const CaptionCase& c, int mark)
+{
+    CLayout layout;
+    for (int top = 20; top < 100; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 200, top + 6));
+    for (const Rect& piece : c.picture) Add(layout, kLevelBasicBlocks, piece, kBlockImage);
+    for (const Rect& letters : c.lettering) Add(layout, kLevelBasicBlocks, letters);
+    Add(layout, kLevelBasicBlocks, c.caption);
+    for (int top = 180; top < 240; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 200, top + 6));
+    const LayoutRules& rules = StoredRules::ForMark(mark);
+    GlobalAnalysis(layout, 260, 220, rules.global);
+    EXPECT_TRUE(LocalAnalysis(layout, rules).empty());
+    for (int level = kLevelLines; level <= kLevelFrame2; ++level) EXPECT_TRUE(LevelIsComplete(layout, level));
+    return Rects(layout, kLevelFrame2);
+}
+
+}  // namespace
+
+// A caption beside its picture on its row, or set into the box of the picture's pieces under
+// or beside them, is an area of its own, and the picture's lettering stays in the picture's
+// area. Under the mark before, the caption joined the lettering on its row, or the merge of
+// overlapping blocks took it into the picture.
+TEST(LocalAnalysis, ACaptionBesideOrInsideItsPicturesBoxIsAnAreaOfItsOwn)
+{
+    const std::vector<CaptionCase> cases = {
+        {"right of the picture, lettering on its row",
+         {{50, 100, 150, 128}, {50, 134, 150, 168}},
+         {160, 128, 196, 134},
+         {{110, 129, 148, 133}}},
+        {"left of the picture, lettering on its row",
+         {{50, 100, 150, 128}, {50, 134, 150, 168}},
+         {16, 128, 46, 134},
+         {{52, 129, 90, 133}}},
+        {"under the picture, in the box of its pieces", {{50, 100, 90, 168}, {90, 100, 150, 158}}, {96, 160, 146, 166}, {}},
+        {"beside the picture, in the box of its pieces",
+         {{50, 100, 150, 130}, {50, 130, 110, 168}},
+         {116, 150, 170, 156},
+         {}},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Rect> areas = PictureAndCaptionAreas(c, StoredRules::NewestMark());
+        EXPECT_NE(std::find(areas.begin(), areas.end(), c.caption), areas.end());
+        Rect picture = c.picture.front();
+        for (const Rect& r : c.picture) picture = Rect(std::min(picture.left, r.left), std::min(picture.top, r.top),
+                                                       std::max(picture.right, r.right),
+                                                       std::max(picture.bottom, r.bottom));
+        EXPECT_NE(std::find(areas.begin(), areas.end(), picture), areas.end());
+        for (const Rect& letters : c.lettering)
+            for (const Rect& area : areas)
+                if (Rect::Intersects(area, letters)) EXPECT_EQ(area, picture);
+
+        const std::vector<Rect> before = PictureAndCaptionAreas(c, kCutsMarginInkLeftOut);
+        EXPECT_EQ(std::find(before.begin(), before.end(), c.caption), before.end());
+    }
+}
+
+// An initial set into the first rows of a paragraph, its box reaching into theirs: the rows
+// beside it are of the paragraph, no caption of the initial, under every mark.
+TEST(LocalAnalysis, TheRowsBesideAnInitialStayWithTheirParagraph)
+{
+    for (const int mark : {static_cast<int>(kCutsMarginInkLeftOut), StoredRules::NewestMark()}) {
+        SCOPED_TRACE(mark);
+        CLayout layout;
+        Add(layout, kLevelBasicBlocks, Rect(10, 18, 34, 46), kBlockImage);
+        for (int top = 20; top < 50; top += 10) Add(layout, kLevelBasicBlocks, Rect(32, top, 200, top + 6));
+        for (int top = 50; top < 120; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 200, top + 6));
+        const LayoutRules& rules = StoredRules::ForMark(mark);
+        GlobalAnalysis(layout, 140, 220, rules.global);
+        EXPECT_TRUE(LocalAnalysis(layout, rules).empty());
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        EXPECT_NE(std::find(areas.begin(), areas.end(), Rect(10, 18, 200, 116)), areas.end());
+    }
+}
+
 // ---- Ink a reader sees nothing in ----------------------------------------------------------
 
 // A page of ten rows of words 8 high (x 60-240, y 70-168) under a running head with a rule

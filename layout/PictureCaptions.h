@@ -1,0 +1,51 @@
+// A picture and its caption, which a reader names apart however close they are set: the
+// pictures of a page as the boxes of their ink, and the test by which the builds of the
+// local analysis keep a caption apart from its picture.
+#pragma once
+
+#include "layout/Layout.h"
+
+#include <vector>
+
+namespace PictureCaptions {
+
+// A picture of the page: the image and graphic basic blocks that make it, and their box.
+struct Picture {
+    Rect box;
+    std::vector<Rect> pieces;
+};
+
+// The page's pictures: its image and graphic basic blocks at least two of the page's type
+// heights high and wide, those within a type height of one another (or of a picture so
+// grown) taken as one picture, at least four type heights high and wide. A word or a rule
+// the tree took for an image is no picture.
+std::vector<Picture> Pictures(const CLayout& layout);
+
+// The index of the first picture that holds `r` as its lettering, or -1: at least half of `r`
+// lies in the picture's box, with the picture's ink over it and under it, or on its left and
+// on its right. A caption set into the box of a picture's pieces, under or beside them, has
+// picture ink on one side only.
+int PictureHolding(const std::vector<Picture>& pictures, const Rect& r);
+
+// What a block of a level holds of the page's ink, read from its basic blocks.
+struct Ink {
+    Rect box;
+    long long pictureArea = 0;  // of its image and graphic basic blocks
+    long long otherArea = 0;    // of the others
+    bool allText = false;       // it has basic blocks, all typed text
+    int rows = 0;               // its basic blocks' rows: blocks overlapping vertically are one
+};
+Ink InkOf(const CLayout& layout, int level, const CBlock& block);
+
+// Whether one of two blocks is a picture (at least half its ink image or graphic, lying
+// mostly in the box of one of `pictures`) and the other its caption: all text, of at most `maxRows` rows, at most half as high as the picture,
+// starting no higher than the picture, and held by no picture as its lettering (however much
+// of the picture's box it lies in). 0 rows: never.
+bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& pictures, int maxRows);
+
+// Merges the overlapping blocks of the level, as closing a level does, but leaves a picture and
+// its caption (see PictureAndCaption) apart; with `maxRows` 0 every overlap merges. Returns the
+// new count, which the caller stores.
+int MergeKeepingCaptions(CLayout& layout, int level, int maxRows);
+
+}  // namespace PictureCaptions
