@@ -75,6 +75,24 @@ TEST(LevelMerge, TouchingBlocksStayOverlappingBlocksUnite)
     EXPECT_EQ(chain->GetAt(0)->GetRect(), Rect(0, 0, 30, 10));
 }
 
+// A pair the caller keeps apart stays so however the two overlap; each still merges with the
+// others it meets, and a survivor that grows into another block meets it.
+TEST(LevelMerge, APairKeptApartStaysApart)
+{
+    const Rect kept(0, 0, 10, 10);
+    const auto apartFromKept = [&kept](const CBlock& a, const CBlock& b) {
+        return (a.GetRect() == kept) != (b.GetRect() == kept);
+    };
+    auto level = MakeLevel({kept, {5, 5, 20, 20}, {18, 0, 30, 10}, {35, 35, 50, 50}, {45, 25, 55, 40}});
+    ASSERT_EQ(level->MergeOverlapping(1, apartFromKept), 3);
+    EXPECT_EQ(Rects(*level, 3), (std::vector<Rect>{kept, {5, 0, 30, 20}, {35, 25, 55, 50}}));
+    EXPECT_EQ(Numbers(*level, 3), (std::vector<int>{0, 1, 2}));
+
+    auto plain = MakeLevel({kept, {5, 5, 20, 20}, {18, 0, 30, 10}});
+    ASSERT_EQ(plain->MergeOverlapping(1, {}), 1);
+    EXPECT_EQ(plain->GetAt(0)->GetRect(), Rect(0, 0, 30, 20));
+}
+
 TEST(LevelMerge, ModesDecideTypesAndSubBlocks)
 {
     for (int mode : {0, 1}) {

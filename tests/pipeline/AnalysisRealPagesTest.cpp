@@ -750,6 +750,39 @@ TEST(RealBookPages, ACaptionIsApartFromItsPictureAndTextTakenForAPictureStaysInI
     EXPECT_EQ(Rects(layout, kLevelFrame2), before);
 }
 
+// The book pages set no caption beside a picture or into the box of its pieces: keeping such
+// captions apart leaves every area of theirs as it was.
+TEST(RealBookPages, CaptionsKeptApartInAPicturesBoxLeaveTheBookPagesAreas)
+{
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsCaptionsBesidePictures, kCutsMarginInkLeftOut,
+        [](const std::vector<Region>&, const CLayout& before, const CLayout& newest) {
+            EXPECT_EQ(Rects(newest, kLevelFrame2), Rects(before, kLevelFrame2));
+        }));
+}
+
+// Leptonica's pageseg3: a banner of pieces over the page, and the right column's second line
+// ("dealers with reputations to protect.", x 1270-1805, y 510-555 on the page) set into the
+// box of the banner's pieces, under one and beside another. Under the newest mark the line
+// is an area of its own; under the mark before, the merge of overlapping areas took it into
+// the banner's.
+TEST(RealPages, TextSetIntoAPicturesBoxIsApartFromIt)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    CPageImage page;
+    ASSERT_TRUE(page.Load(TestEnvironment::SourceDir() + "/data/pages/leptonica/pageseg3.tif").ok())
+        << "missing fixture";
+    const Rect line(1270 / 4, 510 / 4, 1805 / 4, 555 / 4);
+    for (const int cuts : {static_cast<int>(kCutsCaptionsBesidePictures), static_cast<int>(kCutsMarginInkLeftOut)}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        EXPECT_EQ(HasAreaOfItsOwn(layout, line), cuts == kCutsCaptionsBesidePictures);
+    }
+}
+
 // Head lines of the book pages that stand alone in their section: ruempler 0014's running head
 // "Ablegen — Abstand.", whose spaced dash the reduction loses (two long words 2.5 row heights
 // apart), and clauren 0146's page number between dashes (a dash three units high, 2.25 row
