@@ -540,23 +540,28 @@ private:
         return side;
     }
 
-    // Half the narrowest side of the positive examples `covered` takes, where some negative
-    // example is narrower than that; 0 when none is or some example has no size.
+    // Half the narrowest side of the positive examples `covered` takes, but no more than half
+    // the median side of all the examples (a bound above that would take print for specks:
+    // one picture taught sets no size for the pictures of another book); where some negative
+    // example is narrower than that. 0 when none is or some example has no size.
     double HalfLeastSide(const std::function<bool(const Example&)>& covered) const
     {
         double least = std::numeric_limits<double>::infinity();
+        std::vector<double> sides;
         for (const Example& e : m_examples) {
-            if (!e.positive || !covered(e)) continue;
             const double side = Side(e);
             if (side < 0) return 0;
-            least = std::min(least, side);
+            sides.push_back(side);
+            if (e.positive && covered(e)) least = std::min(least, side);
         }
-        const double half = least / 2;
+        if (!std::isfinite(least)) return 0;
+        std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
+        const double half = std::min(least, sides[sides.size() / 2]) / 2;
         const bool narrower = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
             const double side = e.positive ? -1 : Side(e);
             return side >= 0 && side < half;
         });
-        return std::isfinite(least) && narrower ? half : 0;
+        return narrower ? half : 0;
     }
 
     // A size test of the head's area: its width or height within [low..high].
@@ -566,8 +571,9 @@ private:
         literal.predicate = predicate;
         literal.args.push_back(Rules::VariableSlot(0));
         literal.value.kind = Slot::Kind::Interval;
+        // Open above: an area larger than any the file declares is no smaller for it.
         literal.value.low = std::max(low, m_training.predicates[size_t(predicate)].DomainLow());
-        literal.value.high = std::min(high, m_training.predicates[size_t(predicate)].DomainHigh());
+        literal.value.high = std::min(high, std::max(m_training.predicates[size_t(predicate)].DomainHigh(), 1e6));
         return literal;
     }
 
