@@ -41,7 +41,7 @@ struct Parameters {
     double noise = 0.05;
     // Positives not covered before that a clause must cover; capped by a fifth of the
     // concept's positives, so a concept of few examples still learns.
-    int minPos = 5;
+    int minPos = 4;
     // Areas no label rule answers for get the label of most training areas (a default rule
     // after the others) when the concepts are two or more labels.
     bool defaultLabel = true;
