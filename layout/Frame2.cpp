@@ -399,7 +399,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     // A caption set into its picture's box, below or beside it, is as apart from it as one
     // clear of it.
     const auto overlappingCaption = [&](int levelA, const CBlock& a, int levelB, const CBlock& b) {
-        return rules.captionsOverlappingApart &&
+        return rules.captionsOverlappingApart && !pictures.empty() &&
                PictureCaptions::PictureAndCaption(PictureCaptions::InkOf(layout, levelA, a),
                                                   PictureCaptions::InkOf(layout, levelB, b), pictures,
                                                   rules.captionMaxRows);

@@ -140,8 +140,9 @@ bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& p
 
 int MergeKeepingCaptions(CLayout& layout, int level, int maxRows)
 {
-    if (maxRows <= 0) return layout.GetLevel(level)->MergeOverlapping(1);
-    const std::vector<Picture> pictures = Pictures(layout);
+    const std::vector<Picture> pictures = maxRows > 0 ? Pictures(layout) : std::vector<Picture>{};
+    // A page without pictures has no caption of one.
+    if (pictures.empty()) return layout.GetLevel(level)->MergeOverlapping(1);
     return layout.GetLevel(level)->MergeOverlapping(1, [&](const CBlock& a, const CBlock& b) {
         return PictureAndCaption(InkOf(layout, level, a), InkOf(layout, level, b), pictures, maxRows);
     });
