@@ -13,8 +13,18 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <string>
 #include <utility>
+
+// The names of a names file's text, interned in a table of their own that no run writes to,
+// so classifiers reading the same text share them.
+struct ParsedNames {
+    CSymbolTable symbols;
+    std::vector<const char*> variables;  // none when the text is refused
+    std::vector<std::string> classes;
+    bool ok = false;
+};
 
 namespace {
 
@@ -115,6 +125,66 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
+void ParseNames(const QByteArray& text, ParsedNames& names)
+{
+    // Names are kept as C strings in the tree file: a NUL would cut one short there.
+    if (text.contains('\0')) return;
+    ByteReader in(text);
+    ReadClassList(in, names.classes);
+    for (;;) {
+        int c = in.Get();
+        if (c == kEnd) break;
+        if (c == '|') {
+            SkipComment(in);
+            continue;
+        }
+        if (IsBlankOrControl(c)) continue;
+        std::string name;
+        for (; c != ':'; c = in.Get()) {
+            if (c == kEnd) break;  // a name the file leaves without its colon declares nothing
+            if (c == '|') {
+                SkipComment(in);
+                continue;
+            }
+            if (c == ' ') {
+                if (name.empty() || name.back() != '_') name += '_';
+            } else {
+                name += static_cast<char>(c);
+            }
+            if (static_cast<int>(name.size()) > CBlockClassifier::kMaxToken) {
+                names.variables.clear();
+                return;
+            }
+        }
+        if (c == kEnd) break;
+        names.variables.push_back(names.symbols.Symbol_Address(name));
+        SkipEntry(in);
+    }
+    if (names.variables.size() != static_cast<size_t>(CFeatures::kCount)) {
+        names.variables.clear();
+        return;
+    }
+    names.ok = true;
+}
+
+// The names of the text last read, kept while the same text comes again.
+std::shared_ptr<const ParsedNames> NamesOf(const QByteArray& text)
+{
+    static std::mutex mutex;
+    static QByteArray keptText;
+    static std::shared_ptr<const ParsedNames> kept;
+    {
+        std::lock_guard lock(mutex);
+        if (kept && keptText.size() == text.size() && keptText == text) return kept;
+    }
+    auto names = std::make_shared<ParsedNames>();
+    ParseNames(text, *names);
+    std::lock_guard lock(mutex);
+    keptText = text;
+    kept = names;
+    return names;
+}
+
 }  // namespace
 
 TreeReportViewer SetTreeReportViewer(TreeReportViewer viewer)
@@ -127,11 +197,11 @@ TreeReportViewer SetTreeReportViewer(TreeReportViewer viewer)
 CBlockClassifier::CBlockClassifier(QString path, QString namesFilePath, IProgress* progress)
     : m_basePath(Paths::WithoutExtension(path)),
       m_namesFilePath(std::move(namesFilePath)),
-      m_symbols(std::make_unique<CSymbolTable>()),
       m_tree(std::make_unique<CDecisionTree>()),
       m_progress(progress ? progress : &m_nullProgress)
 {
-    // Every run reads the names file: its bytes are kept while it is unchanged.
+    // Every run reads the names file: its bytes are kept while it is unchanged, and so are
+    // the names read from them.
     QByteArray names;
     if (CachedFileText(m_namesFilePath, names)) {
         m_noFeatures = 1;
@@ -179,46 +249,12 @@ int CBlockClassifier::ReadVariableNames(QIODevice& file)
 
 int CBlockClassifier::ReadVariableNames(const QByteArray& text)
 {
-    m_variableNames.clear();
-    m_classNames.clear();
-    // Names are kept as C strings in the tree file: a NUL would cut one short there.
-    if (text.contains('\0')) return 0;
-    ByteReader in(text);
-    ReadClassList(in, m_classNames);
-    for (;;) {
-        int c = in.Get();
-        if (c == kEnd) break;
-        if (c == '|') {
-            SkipComment(in);
-            continue;
-        }
-        if (IsBlankOrControl(c)) continue;
-        std::string name;
-        for (; c != ':'; c = in.Get()) {
-            if (c == kEnd) break;  // a name the file leaves without its colon declares nothing
-            if (c == '|') {
-                SkipComment(in);
-                continue;
-            }
-            if (c == ' ') {
-                if (name.empty() || name.back() != '_') name += '_';
-            } else {
-                name += static_cast<char>(c);
-            }
-            if (static_cast<int>(name.size()) > kMaxToken) {
-                m_variableNames.clear();
-                return 0;
-            }
-        }
-        if (c == kEnd) break;
-        m_variableNames.push_back(m_symbols->Symbol_Address(name));
-        SkipEntry(in);
-    }
-    if (m_variableNames.size() != static_cast<size_t>(CFeatures::kCount)) {
-        m_variableNames.clear();
-        return 0;
-    }
-    return 1;
+    m_names = NamesOf(text);
+    m_classNames = m_names->classes;
+    m_variableNames = m_names->variables;
+    if (m_symbols)
+        for (const char*& name : m_variableNames) name = m_symbols->Symbol_Address(name);
+    return m_names->ok ? 1 : 0;
 }
 
 // ---- block description file ------------------------------------------------------------
@@ -249,6 +285,8 @@ bool CBlockClassifier::ParseInstances(const QByteArray& text, Instance_Node*& li
     list = nullptr;
     count = 0;
     m_readError.clear();
+    // The names the values take are those of the table the labels go to.
+    CSymbolTable& symbols = Symbols();
     auto fail = [&](int row, const QString& why) {
         Delete_Instance_List(list);
         list = nullptr;
@@ -292,7 +330,7 @@ bool CBlockClassifier::ParseInstances(const QByteArray& text, Instance_Node*& li
                     std::find(m_classNames.begin(), m_classNames.end(), label) == m_classNames.end())
                     return fail(row, QStringLiteral("the class '%1' is not listed in the Names file")
                                          .arg(QString::fromLatin1(field)));
-                instance->label = m_symbols->Symbol_Address(label);
+                instance->label = symbols.Symbol_Address(label);
                 break;
             }
             double value = 0.0;
@@ -320,6 +358,7 @@ int CBlockClassifier::Set_Instances(CLayout& layout)
     ReleaseInstances();
     m_features.clear();
     m_features.resize(static_cast<size_t>(m_instanceCount));
+    CSymbolTable& symbols = Symbols();
     Instance_Node* list = nullptr;
     for (int i = 0; i < m_instanceCount; ++i) {
         const CBlock* block = layout.GetBlock(0, i);
@@ -337,7 +376,7 @@ int CBlockClassifier::Set_Instances(CLayout& layout)
             instance->values = value;
         }
         const int type = block->GetType();
-        instance->label = m_symbols->Symbol_Address(std::to_string(type <= 0 ? type + 1 : type));
+        instance->label = symbols.Symbol_Address(std::to_string(type <= 0 ? type + 1 : type));
         m_features[static_cast<size_t>(i)] = std::move(features);
     }
     m_instances = list;
@@ -533,10 +572,20 @@ int CBlockClassifier::Refuse(const QString& message)
 
 void CBlockClassifier::UseTree(std::shared_ptr<CSymbolTable> symbols, std::shared_ptr<CDecisionTree> tree)
 {
-    // Names and labels are compared by address: the names must be the new table's strings.
-    for (const char*& name : m_variableNames) name = symbols->Symbol_Address(name);
+    // Names and labels are compared by address: the names must be the new table's strings
+    // (with no table, those of the names read).
+    if (symbols)
+        for (const char*& name : m_variableNames) name = symbols->Symbol_Address(name);
+    else if (m_names)
+        m_variableNames = m_names->variables;
     m_symbols = std::move(symbols);
     m_tree = std::move(tree);
+}
+
+CSymbolTable& CBlockClassifier::Symbols()
+{
+    if (!m_symbols) UseTree(std::make_shared<CSymbolTable>(), m_tree);
+    return *m_symbols;
 }
 
 QString CBlockClassifier::RecoverTree(const QString& treeFilePath)
@@ -568,7 +617,7 @@ QString CBlockClassifier::LoadTree(const QString& treeFilePath)
         return QStringLiteral("Decision tree file could not be opened");
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QStringLiteral("Decision tree file could not be opened");
-    if (!m_tree->Read_Tree(data, *m_symbols)) return QStringLiteral("Old/Incorrect version of the decision tree");
+    if (!m_tree->Read_Tree(data, Symbols())) return QStringLiteral("Old/Incorrect version of the decision tree");
     return QString();
 }
 
@@ -591,7 +640,7 @@ bool CBlockClassifier::SaveTree(const QString& path)
 
 bool CBlockClassifier::WriteTreeFile(QSaveFile& file)
 {
-    const QByteArray bytes = m_tree->Write_Tree(*m_symbols);
+    const QByteArray bytes = m_tree->Write_Tree(Symbols());
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 class CLayout;
+struct ParsedNames;
 
 // What the report dialog shows after an update, learning or test run, field by field.
 struct CTreeReport {
@@ -114,7 +115,7 @@ public:
     const QString& GetReadError() const { return m_readError; }
     const std::vector<std::string>& GetClassNames() const { return m_classNames; }
     CDecisionTree& GetTree() { return *m_tree; }
-    CSymbolTable& GetSymbols() { return *m_symbols; }
+    CSymbolTable& GetSymbols() { return Symbols(); }
 
 private:
     void Step(const QString& text);
@@ -132,6 +133,9 @@ private:
     QString LoadTree(const QString& treeFilePath);
     // Makes `tree` and its table the ones the runs use, the variable names interned there.
     void UseTree(std::shared_ptr<CSymbolTable> symbols, std::shared_ptr<CDecisionTree> tree);
+    // The table the runs intern in: the classifier's own, made at its first use, or a kept
+    // tree's.
+    CSymbolTable& Symbols();
     // Shared steps of the learning and test runs; the QString ones give the refusal, empty when fine.
     QString StartRun(int lastStep);
     QString LoadTreeStep(const QString& treeFilePath);
@@ -150,11 +154,13 @@ private:
     QString m_basePath;
     QString m_namesFilePath;
     int m_namesOk = 0;
+    std::shared_ptr<const ParsedNames> m_names;  // the names file's names, as read
     std::vector<const char*> m_variableNames;
     std::vector<std::string> m_classNames;  // the first entry of the names file
     QString m_readError;
     // The tree refers to interned strings: the table outlives it. Both are the classifier's
-    // own, or for the length of a classification those of a kept tree (TreeCache.h).
+    // own (the table made at its first use), or for the length of a classification those of
+    // a kept tree (TreeCache.h).
     std::shared_ptr<CSymbolTable> m_symbols;
     int m_instanceCount = 0;
     std::vector<std::unique_ptr<CFeatures>> m_features;

@@ -50,7 +50,7 @@ int CBlockClassifier::SaveTreeAndReport(const CTrainingSetup& settings, const QS
     Step(QStringLiteral("Save decision tree"));
     // The last moment a Cancel keeps the tree file as it was: the new one is not committed.
     if (Cancelled()) return Stop();
-    if (builtAnew) m_tree->mode_label = m_symbols->Symbol_Address(kNormalModeLabel);
+    if (builtAnew) m_tree->mode_label = Symbols().Symbol_Address(kNormalModeLabel);
     if (!WriteTreeFile(file)) return Refuse(kNotSaved);
     WriteRules(treeFilePath);
     Step(QStringLiteral("Decision tree saved"));
