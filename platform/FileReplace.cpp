@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileReplace {
 
@@ -41,12 +46,28 @@ namespace {
 // replacing it, which makes the file system push the new content to the disk at the rename.
 bool Holds(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly)) return false;
-    return file.readAll() == bytes;
+    QByteArray held;
+    return ReadWhole(path, held, bytes.size()) && held == bytes;
 }
 
 }  // namespace
+
+bool ReadWhole(const QString& path, QByteArray& bytes, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (size < 0 || info.st_size == size);
+    if (ok) bytes.resize(static_cast<qsizetype>(info.st_size));
+    for (qsizetype got = 0; ok && got < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;  // none: the file was cut short meanwhile
+        got += n > 0 ? n : 0;
+    }
+    ::close(fd);
+    return ok;
+}
 
 bool WriteOver(const QString& to, const QByteArray& bytes)
 {

@@ -20,4 +20,9 @@ bool CopyOver(const QString& from, const QString& to);
 // False when any step failed, as CopyOver.
 bool WriteOver(const QString& to, const QByteArray& bytes);
 
+// The whole of the regular file at `path`, read straight from the system: for the small
+// files read again at every analysis. False when it cannot be opened or read, or when a
+// `size` is given and the file is of another size.
+bool ReadWhole(const QString& path, QByteArray& bytes, qint64 size = -1);
+
 }  // namespace FileReplace

@@ -1,11 +1,15 @@
 #include "platform/Settings.h"
 
+#include "platform/FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStringDecoder>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex g_mutex;
@@ -38,6 +42,54 @@ bool LooksLikeIni(const QByteArray& bytes)
     }
     return true;
 }
+
+// The settings file's bytes as last parsed, and what was asked of them since: a read that
+// finds the file holding the same bytes answers from here without parsing it again (every
+// analysis asks for the installation's folders). Any edit, by this program or by hand,
+// changes the bytes.
+struct FoundValue {
+    bool found = false;
+    QVariant value;
+};
+struct KeptValues {
+    QString path;
+    QByteArray bytes;
+    QHash<QString, FoundValue> values;
+};
+std::mutex g_keptMutex;
+KeptValues g_kept;
+
+std::vector<FoundValue> Read(const QStringList& keys)
+{
+    const QString path = Settings::FilePath();
+    QByteArray bytes;
+    // A file that cannot be read whole here is read by QSettings every time.
+    const bool readable = FileReplace::ReadWhole(path, bytes);
+    std::vector<FoundValue> answers(static_cast<std::size_t>(keys.size()));
+    std::vector<qsizetype> missing;
+    {
+        std::lock_guard lock(g_keptMutex);
+        const bool same = readable && g_kept.path == path && g_kept.bytes == bytes;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const auto kept = same ? g_kept.values.constFind(keys[i]) : g_kept.values.constEnd();
+            if (kept != g_kept.values.constEnd())
+                answers[static_cast<std::size_t>(i)] = *kept;
+            else
+                missing.push_back(i);
+        }
+    }
+    if (missing.empty()) return answers;
+    QSettings s(path, QSettings::IniFormat);
+    for (qsizetype i : missing) answers[static_cast<std::size_t>(i)] = {s.contains(keys[i]), s.value(keys[i])};
+    // Kept only when the file still holds the bytes looked at: one written meanwhile may be
+    // what QSettings read.
+    QByteArray after;
+    if (!readable || !FileReplace::ReadWhole(path, after) || after != bytes) return answers;
+    std::lock_guard lock(g_keptMutex);
+    if (g_kept.path != path || g_kept.bytes != bytes) g_kept = KeptValues{path, bytes, {}};
+    for (qsizetype i : missing) g_kept.values.insert(keys[i], answers[static_cast<std::size_t>(i)]);
+    return answers;
+}
 }  // namespace
 
 namespace Settings {
@@ -56,16 +108,15 @@ void SetFile(const QString& path)
 
 QVariant Value(const QString& key, const QVariant& fallback)
 {
-    QSettings s(FilePath(), QSettings::IniFormat);
-    return s.value(key, fallback);
+    const FoundValue answer = Read({key}).front();
+    return answer.found ? answer.value : fallback;
 }
 
 QVariantList Values(const QStringList& keys)
 {
-    QSettings s(FilePath(), QSettings::IniFormat);
     QVariantList values;
     values.reserve(keys.size());
-    for (const QString& key : keys) values.push_back(s.value(key));
+    for (const FoundValue& answer : Read(keys)) values.push_back(answer.value);
     return values;
 }
 
