@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -378,11 +378,19 @@ TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
     const int w = m_bytesPerRow;
     const int lag = RowsAtScale(kLagRows, scale);
     Band band(*this, firstRow, lastRow);
-    std::map<int, std::int64_t> scores;
+    // Each shear is scored once: the searches read the shears near -w..w (their steps start
+    // up to a few fine steps beyond it), any other is scored whenever asked.
+    const int reach = std::max(w, kPeakReach) + 64;
+    std::vector<std::int64_t> scores(2 * static_cast<std::size_t>(reach) + 1);
+    std::vector<char> scored(scores.size(), 0);
     auto score = [&](int shear) {
-        const auto found = scores.find(shear);
-        if (found != scores.end()) return found->second;
-        return scores.emplace(shear, band.Score(shear, lag)).first->second;
+        if (shear < -reach || shear > reach) return band.Score(shear, lag);
+        const auto at = static_cast<std::size_t>(shear + reach);
+        if (!scored[at]) {
+            scores[at] = band.Score(shear, lag);
+            scored[at] = 1;
+        }
+        return scores[at];
     };
     int shear = SearchShearPeak(w, score);
     if (score(shear) <= 0) {
