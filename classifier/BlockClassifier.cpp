@@ -435,10 +435,16 @@ int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
         // The tree is read once and kept while its file is unchanged; the run borrows it and
         // gives it back however it ends.
-        const QString recovered = RecoverTree(settings.treeFilePath);
-        if (!recovered.isEmpty()) m_problems.push_back(Problem{recovered, PromptIcon::Information});
         QString refusal;
-        const std::shared_ptr<CKeptTree> kept = CachedTree(settings.treeFilePath, refusal);
+        std::shared_ptr<CKeptTree> kept = CachedTree(settings.treeFilePath, refusal);
+        if (!kept) {
+            // A missing tree may come back from its update or its previous version.
+            const QString recovered = RecoverTree(settings.treeFilePath);
+            if (!recovered.isEmpty()) {
+                m_problems.push_back(Problem{recovered, PromptIcon::Information});
+                kept = CachedTree(settings.treeFilePath, refusal);
+            }
+        }
         if (!kept) return Refuse(refusal);
         std::lock_guard lock(kept->use);
         struct GiveBack {
