@@ -94,9 +94,7 @@ WriteResult UserClasses(const QString& login, QList<ClassLabelName>& classes)
 WriteResult ClassLabels(const QString& login, const ClassLabelName& className, QList<ClassLabelName>& labels)
 {
     try {
-        CClassLabelHierarchy hierarchy;
-        CUserManager::GetClassLabels(login, className, hierarchy);
-        labels = hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
+        labels = CUserManager::LabelsOfClass(login, className);
     } catch (const DbError& e) {
         return WriteResult::Failed(e.text());
     }

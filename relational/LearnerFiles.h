@@ -33,7 +33,7 @@ WriteResult Remove(const QString& path);
 // (CUserManager::GetClasses).
 WriteResult UserClasses(const QString& login, QList<ClassLabelName>& classes);
 // The labels of a class of the user in hierarchy order; empty when the user has no such
-// class (CUserManager::GetClassLabels).
+// class (CUserManager::LabelsOfClass).
 WriteResult ClassLabels(const QString& login, const ClassLabelName& className, QList<ClassLabelName>& labels);
 // The chain from the top class down to the class, for the Paths functions of a class's
 // files; fails when the user has no such class or its folder cannot be named.

@@ -6,7 +6,6 @@
 #include "platform/TextFile.h"
 #include "platform/dialogs/DataExchange.h"
 #include "platform/dialogs/OkCancel.h"
-#include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
 
 #include <QCheckBox>
@@ -25,13 +24,6 @@ namespace {
 
 const QString kCssFilter = QStringLiteral("Cascade Style Sheet files(*.css);;All files(*.*)");
 
-QList<ClassLabelName> StoredClassLabels(const QString& login, const QString& documentClass)
-{
-    CClassLabelHierarchy hierarchy;
-    CUserManager::GetClassLabels(login, ClassLabelName::FromStore(documentClass), hierarchy);
-    return hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
-}
-
 std::optional<QFont> AskFont(const QFont& initial)
 {
     bool ok = false;
@@ -46,9 +38,10 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent)
     : QDialog(parent),
       m_settings(setup.settings),
       m_cssText(setup.cssText),
+      m_documentClass(setup.documentClass),
       m_userLogin(setup.userLogin),
       m_chooseFont(AskFont),
-      m_labels(StoredClassLabels)
+      m_labels(CUserManager::LabelsOfClass)
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Html/Xml Generator Setup"));
@@ -152,7 +145,7 @@ CHtmlXmlSetupDlg::CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent)
                                                    {m_centreAll, m_settings.centreAllPercent},
                                                    {m_tabDistance, m_settings.tabDistance}};
     for (const auto& [edit, value] : numbers) edit->setText(QString::number(value));
-    m_class->setText(setup.documentClass);
+    m_class->setText(m_documentClass ? m_documentClass->Stored() : QStringLiteral("none"));
     m_cssFile->setText(setup.cssFilePath);
     m_login->setText(setup.userLogin);
     // The box opens with the generator's current choice.
@@ -218,12 +211,12 @@ void CHtmlXmlSetupDlg::OnGenerateCssSkeleton()
     if (!font) return;
     QList<ClassLabelName> labels;
     try {
-        labels = m_labels(m_userLogin, m_class->text());
+        if (m_documentClass) labels = m_labels(m_userLogin, *m_documentClass);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
-    m_css->setPlainText(CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels,
-                                    ClassLabelName::FromStore(m_class->text())));
+    m_css->setPlainText(
+        CssSkeleton(font->pointSize(), font->family(), font->weight() == QFont::Bold, labels, m_documentClass));
 }
 
 void CHtmlXmlSetupDlg::accept()

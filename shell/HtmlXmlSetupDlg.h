@@ -19,7 +19,7 @@ class QPlainTextEdit;
 struct HtmlXmlSetup {
     CHtmlXmlSettings settings;
     QString cssText;
-    QString documentClass;
+    std::optional<ClassLabelName> documentClass;  // shown as "none" when there is none
     QString cssFilePath;
     QString userLogin;
 };
@@ -53,7 +53,7 @@ public:
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial)>;
     // The labels of a class of a user, in the hierarchy's order; empty for an unknown class.
     // Database errors are thrown.
-    using LabelSource = std::function<QList<ClassLabelName>(const QString& login, const QString& documentClass)>;
+    using LabelSource = std::function<QList<ClassLabelName>(const QString& login, const ClassLabelName& documentClass)>;
 
     explicit CHtmlXmlSetupDlg(const HtmlXmlSetup& setup, QWidget* parent = nullptr);
 
@@ -79,6 +79,7 @@ private:
 
     CHtmlXmlSettings m_settings;
     QString m_cssText;
+    const std::optional<ClassLabelName> m_documentClass;
     const QString m_userLogin;
     FontChooser m_chooseFont;
     LabelSource m_labels;

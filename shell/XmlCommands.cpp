@@ -30,9 +30,9 @@ const QString kGenericClass = QStringLiteral("generic");
 constexpr int kSkeletonPointSize = 16;
 const QString kSkeletonFace = QStringLiteral("Times New Roman");
 
-QString CssPathFor(const QString& login, const QString& documentClass)
+QString CssPathFor(const QString& login, const std::optional<ClassLabelName>& documentClass)
 {
-    const QString name = documentClass.isEmpty() ? kGenericClass : documentClass;
+    const QString name = documentClass ? documentClass->Stored() : kGenericClass;
     if (!Paths::IsValidNamePart(name)) return {};
     return Paths::UserXmlHtmlDir(login) + u'/' + name + QStringLiteral(".css");
 }
@@ -73,7 +73,7 @@ void CXmlCommands::Register(CCommandTable& table)
 QString CXmlCommands::GetCssPath() const
 {
     const CLayout* layout = m_page.Layout();
-    return CssPathFor(m_user.Login(), layout ? layout->GetDocumentClass() : QString());
+    return CssPathFor(m_user.Login(), ClassLabelName::FromStoreIfAny(layout ? layout->GetDocumentClass() : QString()));
 }
 
 QString CXmlCommands::FirstPagePath(const QString& login, const QString& documentName, int pageCount)
@@ -140,7 +140,7 @@ void CXmlCommands::OnGenerateXml()
     // The pages link the class's style sheet: a class that has none yet gets the skeleton the
     // setup dialog proposes, so the pages are styled from their first generation on.
     const ClassLabelName& documentClass = checked->inLayout;
-    const QString cssPath = CssPathFor(login, documentClass.Stored());
+    const QString cssPath = CssPathFor(login, documentClass);
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
         const QString skeleton = CssSkeleton(
             kSkeletonPointSize, kSkeletonFace, false,
@@ -205,11 +205,10 @@ void CXmlCommands::OnSetUpXml()
     const QString login = nothingLoaded ? m_user.SessionLogin() : m_user.Login();
     m_generator.SetUserLogin(login);
     const CLayout* layout = m_page.Layout();
-    const QString documentClass = layout ? layout->GetDocumentClass() : QString();
 
     HtmlXmlSetup setup;
     setup.settings = m_generator.GetSettings();
-    setup.documentClass = documentClass.isEmpty() ? QStringLiteral("none") : documentClass;
+    setup.documentClass = ClassLabelName::FromStoreIfAny(layout ? layout->GetDocumentClass() : QString());
     setup.userLogin = login;
     setup.cssFilePath = GetCssPath();
     Problems problems;

@@ -259,6 +259,13 @@ void CUserManager::GetClassLabels(const QString& login, const ClassLabelName& cl
                           loaded.LabelNames(i));
 }
 
+QList<ClassLabelName> CUserManager::LabelsOfClass(const QString& login, const ClassLabelName& className)
+{
+    CClassLabelHierarchy hierarchy;
+    GetClassLabels(login, className, hierarchy);
+    return hierarchy.GetClassCount() > 0 ? hierarchy.LabelNames(0) : QList<ClassLabelName>();
+}
+
 QString CUserManager::RootLogin()
 {
     return Settings::Text(SettingsKey::RootLogin, QStringLiteral("root"));

@@ -71,6 +71,9 @@ public:
     static void GetClasses(const QString& login, CClassLabelHierarchy& hierarchy);
     // The named class with its superclass and labels; nothing when the user has no such class.
     static void GetClassLabels(const QString& login, const ClassLabelName& className, CClassLabelHierarchy& hierarchy);
+    // The labels of the named class in the hierarchy's order; empty when the user has no such
+    // class. Throws DbError.
+    static QList<ClassLabelName> LabelsOfClass(const QString& login, const ClassLabelName& className);
 
     // ---- Building blocks of the commands (each reports its own failure) ----
     // The root login setting ("root" when unset); the root user is the one with this login,

@@ -288,7 +288,7 @@ TEST_F(XmlCommands, SetupDialogRefusesValuesOutOfRangeInTheOrderOfItsFields)
 TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCancel)
 {
     HtmlXmlSetup setup;
-    setup.documentClass = "invoice";
+    setup.documentClass = ClassLabelName::FromStore("invoice");
     setup.userLogin = kUser;
     setup.cssText = "old";
     CHtmlXmlSetupDlg dialog(setup);
@@ -314,9 +314,14 @@ TEST_F(XmlCommands, SkeletonComesFromTheChosenFontAndTheClassLabelsOrStaysOnCanc
     dialog.OnGenerateCssSkeleton();
     EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, StoredNames({"title", "sub_title"})));
 
-    dialog.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->setText("none");
-    dialog.OnGenerateCssSkeleton();
-    EXPECT_EQ(cssText(), CssSkeleton(12, "Arial", true, {}));
+    // A page of no class has no labels to style.
+    setup.documentClass.reset();
+    CHtmlXmlSetupDlg unclassified(setup);
+    unclassified.SetFontChooser([&](const QFont&) { return answer; });
+    EXPECT_EQ(unclassified.findChild<QLineEdit*>(CHtmlXmlSetupDlg::kIdClass)->text(), "none");
+    unclassified.OnGenerateCssSkeleton();
+    EXPECT_EQ(unclassified.findChild<QPlainTextEdit*>(CHtmlXmlSetupDlg::kIdCss)->toPlainText(),
+              CssSkeleton(12, "Arial", true, {}).replace("\r\n", "\n"));
 
     // Load CSS replaces the text with the chosen file's.
     WriteWholeFile(driveRoot() + "/chosen.css", "TD.x {}");
