@@ -114,7 +114,7 @@ bool COcrDriver::IsBlockEnabled(const CBlock* block) const
     if (!block) return false;
     if (m_labels.isEmpty() || block->GetLabelList().isEmpty()) return true;
     for (const QString& label : block->GetLabelList())
-        if (m_labels.contains(label, Qt::CaseSensitive)) return true;
+        if (m_labels.contains(ClassLabelName::FromStore(label))) return true;
     return false;
 }
 

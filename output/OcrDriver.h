@@ -5,6 +5,7 @@
 // It reports its problems as values (TakeProblems); the caller shows them.
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 #include "platform/Rect.h"
 
@@ -47,9 +48,9 @@ public:
     void SetExecutable(const QString& path) { m_executable = path; }
     void SetWorkDir(const QString& folder) { m_workDir = folder; }
     QString GetWorkDir() const { return m_workDir; }
-    void AddLabel(const QString& label) { m_labels.append(label); }
+    void AddLabel(const ClassLabelName& label) { m_labels.append(label); }
     void ClearLabels() { m_labels.clear(); }
-    const QStringList& GetLabels() const { return m_labels; }
+    const QList<ClassLabelName>& GetLabels() const { return m_labels; }
     bool IsEngineLoaded() const { return m_engineLoaded; }
     QString GetLanguages() const { return m_languages; }
     // The exchange files: absolute paths in a folder of the driver's own, "" without engine.
@@ -58,7 +59,7 @@ public:
 
     void SetProgressFactory(ProgressFactory factory) { m_progressFactory = std::move(factory); }
 
-    // 1 when one of the block's labels is among the enabled labels (exactly, case counts), when
+    // 1 when one of the block's labels is among the enabled labels (spelt alike, case counts), when
     // no label is enabled, or when the block has no label.
     bool IsBlockEnabled(const CBlock* block) const;
 
@@ -89,7 +90,7 @@ private:
     QString m_imageFile;
     QString m_textFile;
     QString m_languages;
-    QStringList m_labels;
+    QList<ClassLabelName> m_labels;
     QString m_executable;
     int m_engineLoaded = 0;
     bool m_engineReleased = false;

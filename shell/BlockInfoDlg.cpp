@@ -53,6 +53,6 @@ void CBlockInfoDlg::Fill()
     m_edits[4]->setText(typeName);
     m_edits[5]->setText(QString::number(blockNumber));
     m_labelList->clear();
-    m_labelList->addItems(m_labels);
+    m_labelList->addItems(ClassLabelName::StoredOf(m_labels));
     m_labels.clear();
 }

@@ -3,6 +3,8 @@
 // on a block of the layout view.
 #pragma once
 
+#include "platform/ClassLabelName.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -30,12 +32,12 @@ public:
     QString typeName;
     int blockNumber = 0;
 
-    void AddLabel(const QString& label) { m_labels.append(label); }
+    void AddLabel(const ClassLabelName& label) { m_labels.append(label); }
     // Moves the values into the controls; the labels are listed in order and then dropped.
     void Fill();
 
 private:
-    QStringList m_labels;
+    QList<ClassLabelName> m_labels;
     QLineEdit* m_edits[6] = {};
     QListWidget* m_labelList = nullptr;
 };

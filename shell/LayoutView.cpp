@@ -653,7 +653,8 @@ void CLayoutView::OnLButtonDown(const QPoint& p)
             info.right = block->GetRight() * 4;
             info.blockNumber = i;
             if (m_level == 4)
-                for (const QString& label : block->GetLabelList()) info.AddLabel(label);
+                for (const ClassLabelName& label : ClassLabelName::FromStore(block->GetLabelList()))
+                    info.AddLabel(label);
             info.Fill();
             info.show();
             m_infoShown = 1;

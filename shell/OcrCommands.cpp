@@ -148,11 +148,12 @@ void COcrCommands::OnOcr()
 
 int COcrCommands::RunOcrSetup()
 {
-    QStringList labels;
+    QList<ClassLabelName> labels;
     if (const CLayout* layout = m_page.Layout()) {
         for (int level = 0; level <= 4; ++level)
             for (int i = 0; i < layout->GetBlockCount(level); ++i)
-                if (const CBlock* block = layout->GetBlock(level, i)) labels += block->GetLabelList();
+                if (const CBlock* block = layout->GetBlock(level, i))
+                    labels += ClassLabelName::FromStore(block->GetLabelList());
     }
     COcrSetupDlg dialog(labels, m_driver->GetExecutable(), QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return 0;
@@ -163,7 +164,7 @@ int COcrCommands::RunOcrSetup()
             ShowMessage(QStringLiteral("Problem with registry"), PromptIcon::None);
     }
     m_driver->ClearLabels();
-    for (const QString& label : dialog.GetLabels()) m_driver->AddLabel(label);
+    for (const ClassLabelName& label : dialog.GetLabels()) m_driver->AddLabel(label);
     return 1;
 }
 

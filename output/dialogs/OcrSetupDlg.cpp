@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-COcrSetupDlg::COcrSetupDlg(const QStringList& labels, const QString& executable, QWidget* parent)
+COcrSetupDlg::COcrSetupDlg(const QList<ClassLabelName>& labels, const QString& executable, QWidget* parent)
     : QDialog(parent),
       m_executable(executable)
 {
@@ -53,9 +53,14 @@ COcrSetupDlg::COcrSetupDlg(const QStringList& labels, const QString& executable,
     layout->addLayout(executableRow);
     layout->addLayout(OkCancelRow(buttons));
 
-    for (const QString& label : labels)
+    for (const ClassLabelName& label : labels)
         if (!m_labels.contains(label)) m_labels.append(label);
-    for (const QString& label : m_labels) m_list->addItem(label);
+    // Each item knows its label by its place among those offered, since the list sorts.
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        auto* item = new QListWidgetItem(m_labels[i].Stored());
+        item->setData(Qt::UserRole, static_cast<int>(i));
+        m_list->addItem(item);
+    }
     m_list->selectAll();
     m_executableEdit->setText(m_executable);
 }
@@ -75,9 +80,9 @@ void COcrSetupDlg::OnBrowse()
 
 void COcrSetupDlg::accept()
 {
-    QStringList kept;
+    QList<ClassLabelName> kept;
     for (int i = 0; i < m_list->count(); ++i)
-        if (m_list->item(i)->isSelected()) kept.append(m_list->item(i)->text());
+        if (m_list->item(i)->isSelected()) kept.append(m_labels[m_list->item(i)->data(Qt::UserRole).toInt()]);
     m_labels = kept;
     m_executable = m_executableEdit->text();
     QDialog::accept();

@@ -3,6 +3,8 @@
 // Browse button are kept hidden: the engine is a library, no program is started.
 #pragma once
 
+#include "platform/ClassLabelName.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -21,11 +23,11 @@ public:
     static constexpr char kIdBrowse[] = "1073";
     // The dialog offering `labels` (each once, the first of repeats kept) and showing the
     // `executable` path.
-    COcrSetupDlg(const QStringList& labels, const QString& executable, QWidget* parent = nullptr);
+    COcrSetupDlg(const QList<ClassLabelName>& labels, const QString& executable, QWidget* parent = nullptr);
 
     // Before OK the labels offered and the path given; after OK the labels kept selected, in
     // list order, and the edited path. Cancel leaves both as they were.
-    const QStringList& GetLabels() const { return m_labels; }
+    const QList<ClassLabelName>& GetLabels() const { return m_labels; }
     QString GetExecutable() const { return m_executable; }
 
     void OnSelectAll();
@@ -35,7 +37,7 @@ protected:
     void accept() override;
 
 private:
-    QStringList m_labels;
+    QList<ClassLabelName> m_labels;
     QString m_executable;
     QListWidget* m_list;
     QLineEdit* m_executableEdit;

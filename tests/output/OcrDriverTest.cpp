@@ -1,6 +1,7 @@
 // The OCR engine's loader and the OCR driver against the fake engine library: sharing and
 // unloading the one engine, the engine calls the driver makes for small and large areas, the
 // rectangles it cuts, the label filter, the progress steps and what each failure leaves.
+#include "tests/common/StoredNames.h"
 #include "tests/output/OcrFixtures.h"
 
 #include "output/OcrDriver.h"
@@ -283,7 +284,7 @@ TEST_F(OcrDriverTest, LabelFilter)
                           Case{{"title"}, {"Title"}, 0}, Case{{"title", "date"}, {"author"}, 0}}) {
         SCOPED_TRACE(c.enabled.join(',').toStdString() + " / " + c.labels.join(',').toStdString());
         m_driver->ClearLabels();
-        for (const QString& label : c.enabled) m_driver->AddLabel(label);
+        for (const ClassLabelName& label : StoredNames(c.enabled)) m_driver->AddLabel(label);
         CBlock block(0, 0, 0, 10, 10, kBlockText);
         block.SetLabels(c.labels);
         EXPECT_EQ(m_driver->IsBlockEnabled(&block), c.expected);
@@ -297,7 +298,7 @@ TEST_F(OcrDriverTest, PageReadsTheEnabledAreasUnderOneProgressOfEightStepsEach)
     for (int i = 0; i < 6; ++i)
         blocks.push_back(AddFrame2(layout, Rect(10, 10 + 40 * i, 200, 40 + 40 * i),
                                    {i == 2 ? QStringLiteral("footer") : QStringLiteral("body")}));
-    m_driver->AddLabel(QStringLiteral("body"));
+    m_driver->AddLabel(StoredName("body"));
     std::unique_ptr<RecordingProgress> seen;
     m_driver->SetProgressFactory(KeepingWhatItSaw(seen));
     EXPECT_EQ(m_driver->RecognizeLayout(&layout, m_page.get()), 1);

@@ -1,5 +1,6 @@
 // The engine library over Tesseract, loaded as the program loads it: the labelled areas of a
 // real page (its ground-truth zones as frame2 areas) read into their blocks.
+#include "tests/common/StoredNames.h"
 #include "tests/output/OcrFixtures.h"
 
 #include "output/OcrDriver.h"
@@ -50,8 +51,8 @@ TEST_F(OcrRealEngine, ReadsTheLabelledAreasOfARealPage)
                                          {QStringLiteral("caption")});
     COcrDriver driver;
     ASSERT_EQ(driver.IsEngineLoaded(), 1);
-    driver.AddLabel(QStringLiteral("title"));
-    driver.AddLabel(QStringLiteral("body"));
+    driver.AddLabel(StoredName("title"));
+    driver.AddLabel(StoredName("body"));
     EXPECT_EQ(driver.RecognizeLayout(&layout, &page), 1);
     EXPECT_TRUE(driver.TakeProblems().empty());
 

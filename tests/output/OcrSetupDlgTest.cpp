@@ -1,6 +1,7 @@
 // The OCR Setup dialog: labels offered once, listed sorted and all selected; OK keeps the
 // selected ones in list order, Cancel keeps what the caller gave.
 #include "output/dialogs/OcrSetupDlg.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/store/ModalScript.h"
 
@@ -15,8 +16,8 @@ QListWidget& List(QDialog& dialog)
 
 TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
 {
-    COcrSetupDlg dialog({"title", "author", "title", "date"}, {});
-    EXPECT_EQ(dialog.GetLabels(), (QStringList{"title", "author", "date"}));
+    COcrSetupDlg dialog(StoredNames({"title", "author", "title", "date"}), {});
+    EXPECT_EQ(dialog.GetLabels(), StoredNames({"title", "author", "date"}));
     QStringList listed;
     int selected = 0;
     ModalScript script;
@@ -35,20 +36,20 @@ TEST(OcrSetupDlg, OkKeepsTheSelectedLabelsInListOrder)
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(listed, (QStringList{"author", "date", "title"}));
     EXPECT_EQ(selected, 3);
-    EXPECT_EQ(dialog.GetLabels(), (QStringList{"author", "title"}));
+    EXPECT_EQ(dialog.GetLabels(), StoredNames({"author", "title"}));
 }
 
 TEST(OcrSetupDlg, CancelKeepsTheLabelsAndEmptyListOkKeepsNone)
 {
     {
-        COcrSetupDlg dialog({"title"}, QStringLiteral("/opt/ocr"));
+        COcrSetupDlg dialog(StoredNames({"title"}), QStringLiteral("/opt/ocr"));
         ModalScript script;
         script.Then([](QDialog& d) {
             List(d).clearSelection();
             ModalScript::Cancel(d);
         });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-        EXPECT_EQ(dialog.GetLabels(), QStringList{"title"});
+        EXPECT_EQ(dialog.GetLabels(), StoredNames({"title"}));
         EXPECT_EQ(dialog.GetExecutable(), QStringLiteral("/opt/ocr"));
     }
     COcrSetupDlg dialog({}, {});

@@ -1,6 +1,7 @@
 // The document's OCR commands over the fake engine library the test programs load: the setup
 // dialog's labels, OCR of the enabled areas, one block read on its own, the executable path in
 // the profile, the Show Label rule, and the engine that cannot be loaded.
+#include "tests/common/StoredNames.h"
 #include "tests/output/fake/FakeOcrEngine.h"
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ShellFixture.h"
@@ -78,7 +79,7 @@ TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
     });
     Commands().Action(int(Cmd::Ocr))->trigger();
     EXPECT_EQ(offered, (QStringList{"body", "footer", "noise", "title"}));
-    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), (QStringList{"body", "title"}));
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), StoredNames({"body", "title"}));
     EXPECT_EQ(Doc().OcrCommands().Driver().GetWorkDir(), Doc().User().DocFolder());
     EXPECT_EQ(Text(0), QStringLiteral("fake text\r\n"));
     EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
@@ -91,13 +92,13 @@ TEST_F(OcrCommandsTest, OcrReadsTheAreasOfTheLabelsKeptInTheSetup)
 TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
 {
     StartWithLayout({{"title"}});
-    Doc().OcrCommands().Driver().AddLabel(QStringLiteral("body"));
+    Doc().OcrCommands().Driver().AddLabel(StoredName("body"));
     ModalScript script;
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
     Commands().Run(Cmd::Ocr);
     EXPECT_EQ(Text(0), QString());
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
-    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), QStringList{"body"});
+    EXPECT_EQ(Doc().OcrCommands().Driver().GetLabels(), StoredNames({"body"}));
     EXPECT_TRUE(m_fake->calls.empty());
 }
 
@@ -137,7 +138,7 @@ TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
 TEST_F(OcrCommandsTest, OneBlockIsReadWhateverItsLabel)
 {
     StartWithLayout({{"title"}, {"footer"}});
-    Doc().OcrCommands().Driver().AddLabel(QStringLiteral("title"));
+    Doc().OcrCommands().Driver().AddLabel(StoredName("title"));
     Doc().OcrCommands().OcrBlock(4, 1);
     EXPECT_EQ(Text(0), QString());
     EXPECT_EQ(Text(1), QStringLiteral("fake text\r\n"));
@@ -156,7 +157,7 @@ TEST_F(OcrCommandsTest, SetupWithoutLayoutOffersNothingAndOkReadsEveryArea)
     ASSERT_TRUE(Start(QStringLiteral("root"), QStringLiteral("s3cret")));
     COcrDriver& driver = Doc().OcrCommands().Driver();
     EXPECT_EQ(driver.GetExecutable(), QStringLiteral("/opt/ocr/run"));
-    driver.AddLabel(QStringLiteral("title"));
+    driver.AddLabel(StoredName("title"));
     int offered = -1;
     ModalScript script;
     script.Then([&](QDialog& d) {

@@ -89,8 +89,8 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
     COcrDriver& ocr = Doc().OcrCommands().Driver();
     ASSERT_EQ(ocr.IsEngineLoaded(), 1);
     ocr.ClearLabels();
-    ocr.AddLabel("title");
-    ocr.AddLabel("body");
+    ocr.AddLabel(StoredName("title"));
+    ocr.AddLabel(StoredName("body"));
     ASSERT_EQ(ocr.RecognizeLayout(&layout, Doc().Page().Image()), 1);
     EXPECT_TRUE(ocr.TakeProblems().empty());
 
