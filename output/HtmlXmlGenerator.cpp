@@ -101,7 +101,7 @@ int CHtmlXmlGenerator::GeneratePage(const QString& documentName, int pageCount, 
     if (m_settings.userMargins == 1) MoveToMargins();
     WriteXml(documentName, pageCount, documentClass, layout, labels);
     for (CBlock& kept : m_blocks)
-        if (IsStructuralLabel(kept.GetLabel(), labels)) kept.SetText(ForEachFragment(kept, labels));
+        if (IsStructuralLabel(LabelOf(kept), labels)) kept.SetText(ForEachFragment(kept, labels));
     if (pageNumber == 1) WriteDtd(documentClass, labels);
     SortBlocksByTop();
     CFileBatch::Write(m_output, docDir + u'/' + PageBase(documentName, pageNumber, pageCount) + QStringLiteral(".XSL"),

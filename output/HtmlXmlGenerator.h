@@ -111,8 +111,9 @@ public:
     void MeasureLines(const CBlock& block, const CLayout* layout, std::vector<unsigned>& left,
                       std::vector<unsigned>& right, std::vector<unsigned>& height) const;
     static unsigned GetMode(const std::vector<unsigned>& values);
-    int CssAlignsLeft(const QString& label) const;
-    int CssAlignsCenter(const QString& label) const;
+    // 1 when the CSS text's rule of a block's label (none: no rule) aligns its text so.
+    int CssAlignsLeft(const std::optional<ClassLabelName>& label) const;
+    int CssAlignsCenter(const std::optional<ClassLabelName>& label) const;
     static QString EscapeText(const QString& text);
     static QString BuildParagraphs(const QStringList& lines, const std::vector<bool>& centre,
                                    const std::vector<bool>& breaks, const std::vector<bool>& tab);
@@ -142,9 +143,11 @@ public:
     static QString LabelElement(const ClassLabelName& label, const std::optional<ClassLabelName>& documentClass,
                                 const CClassLabelHierarchy* labels);
     // The same for a block's label on the page being written.
-    QString LabelElement(const QString& blockLabel) const;
-    // Number of kept blocks with this label; 0 for "".
-    int CountLabel(const QString& label) const;
+    QString LabelElement(const ClassLabelName& blockLabel) const;
+    // A block's label (its first), none when it has none.
+    static std::optional<ClassLabelName> LabelOf(const CBlock& block);
+    // Number of kept blocks whose label is spelt so; 0 for none.
+    int CountLabel(const std::optional<ClassLabelName>& label) const;
 
     // File names of a page: the document name alone for a one-page document, else
     // "<name>_<page>-<count>"; crops always carry page and count: "<name>_<page>-<count>j<k>".
@@ -153,7 +156,7 @@ public:
 
 private:
     // A label that has an element in the class DTD (so a place in the logical structure).
-    static bool IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels);
+    static bool IsStructuralLabel(const std::optional<ClassLabelName>& label, const CClassLabelHierarchy* labels);
     void MoveToMargins();
     void SortBlocksByTop();
     QString CheckReturnPairs(const QString& text);

@@ -75,9 +75,8 @@ void AppendEscaped(QString& out, char32_t code)
     }
 }
 
-int CssAligns(const QString& css, const QString& label, const QString& element, QStringView alignment)
+int CssAligns(const QString& css, const QString& element, QStringView alignment)
 {
-    if (label.isEmpty()) return 0;
     // Labels appear hyphenated in the page markup and in the generated skeleton, so a rule
     // is found whichever of the two spellings the CSS file uses.
     const QString hyphenatedCss = UnderscoreToHyphen(css);
@@ -165,14 +164,14 @@ QString CHtmlXmlGenerator::EscapeText(const QString& text)
     return out;
 }
 
-int CHtmlXmlGenerator::CssAlignsLeft(const QString& label) const
+int CHtmlXmlGenerator::CssAlignsLeft(const std::optional<ClassLabelName>& label) const
 {
-    return CssAligns(m_cssText, label, LabelElement(label), u"LEFT");
+    return label ? CssAligns(m_cssText, LabelElement(*label), u"LEFT") : 0;
 }
 
-int CHtmlXmlGenerator::CssAlignsCenter(const QString& label) const
+int CHtmlXmlGenerator::CssAlignsCenter(const std::optional<ClassLabelName>& label) const
 {
-    return CssAligns(m_cssText, label, LabelElement(label), u"CENTER");
+    return label ? CssAligns(m_cssText, LabelElement(*label), u"CENTER") : 0;
 }
 
 unsigned CHtmlXmlGenerator::GetMode(const std::vector<unsigned>& values)
@@ -247,7 +246,7 @@ void CHtmlXmlGenerator::FormatBlockText(CBlock* block, const CLayout* layout)
     const unsigned modalLeft = GetMode(lefts);
     const unsigned modalRight = GetMode(rights);
     const unsigned modalHeight = GetMode(heights);
-    const QString label = block->GetLabel();
+    const std::optional<ClassLabelName> label = LabelOf(*block);
     const bool alignsCenter = CssAlignsCenter(label) != 0;
 
     if (!alignsCenter) {

@@ -48,9 +48,9 @@ QString UndefinedSpelling(const ClassLabelName& documentClass, const CClassLabel
 // since the DTD enumerates the class's labels only.
 QString LabelValue(const CBlock& block, const ClassLabelName& documentClass, const CClassLabelHierarchy* labels)
 {
-    const QString label = block.GetLabel();
-    if (!label.isEmpty() && HasClass(labels))
-        if (const int j = labels->FindLabel(0, ClassLabelName::FromStore(label)); j >= 0)
+    const std::optional<ClassLabelName> label = CHtmlXmlGenerator::LabelOf(block);
+    if (label && HasClass(labels))
+        if (const int j = labels->FindLabel(0, *label); j >= 0)
             return Markup::Escape(CHtmlXmlGenerator::LabelElement(labels->LabelName(0, j), documentClass, labels));
     return UndefinedSpelling(documentClass, labels);
 }
@@ -95,14 +95,20 @@ QString CHtmlXmlGenerator::LabelElement(const ClassLabelName& label, const std::
     return ClassLabelName::LabelElements(documentClass, names)[at];
 }
 
-QString CHtmlXmlGenerator::LabelElement(const QString& blockLabel) const
+QString CHtmlXmlGenerator::LabelElement(const ClassLabelName& blockLabel) const
 {
-    return m_labelElements.value(blockLabel, ClassLabelName::FromStore(blockLabel).Markup());
+    return m_labelElements.value(blockLabel.Stored(), blockLabel.Markup());
 }
 
-bool CHtmlXmlGenerator::IsStructuralLabel(const QString& label, const CClassLabelHierarchy* labels)
+std::optional<ClassLabelName> CHtmlXmlGenerator::LabelOf(const CBlock& block)
 {
-    return !label.isEmpty() && HasClass(labels) && labels->FindLabel(0, ClassLabelName::FromStore(label)) >= 0;
+    return ClassLabelName::FromStoreIfAny(block.GetLabel());
+}
+
+bool CHtmlXmlGenerator::IsStructuralLabel(const std::optional<ClassLabelName>& label,
+                                          const CClassLabelHierarchy* labels)
+{
+    return label && HasClass(labels) && labels->FindLabel(0, *label) >= 0;
 }
 
 QList<ClassLabelName> CHtmlXmlGenerator::GetLabelPath(const ClassLabelName& label, const CClassLabelHierarchy* labels)
@@ -122,12 +128,12 @@ QList<ClassLabelName> CHtmlXmlGenerator::GetLabelPath(const ClassLabelName& labe
     return path;
 }
 
-int CHtmlXmlGenerator::CountLabel(const QString& label) const
+int CHtmlXmlGenerator::CountLabel(const std::optional<ClassLabelName>& label) const
 {
-    if (label.isEmpty()) return 0;
+    if (!label) return 0;
     int count = 0;
     for (const CBlock& block : m_blocks)
-        if (block.GetLabel() == label) ++count;
+        if (LabelOf(block) == label) ++count;
     return count;
 }
 
@@ -147,9 +153,9 @@ QString CHtmlXmlGenerator::XmlText(const QString& documentName, int pageCount, c
     xml += u'<' + root + QStringLiteral(">\r\n<logic-structure>");
 
     for (const CBlock& block : m_blocks) {
-        const QString label = block.GetLabel();
+        const std::optional<ClassLabelName> label = LabelOf(block);
         if (!IsStructuralLabel(label, labels)) continue;
-        const QList<ClassLabelName> path = GetLabelPath(ClassLabelName::FromStore(label), labels);
+        const QList<ClassLabelName> path = GetLabelPath(*label, labels);
         QString opening, closing;
         for (const ClassLabelName& name : path)
             opening += u'<' + LabelElement(name, documentClass, labels) + QStringLiteral(">\r\n");

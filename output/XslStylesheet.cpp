@@ -37,10 +37,11 @@ bool SameRect(const Rect& a, const Rect& b)
 
 QString CHtmlXmlGenerator::ForEachFragment(const CBlock& block, const CClassLabelHierarchy* labels) const
 {
-    const QString label = block.GetLabel();
+    const std::optional<ClassLabelName> label = LabelOf(block);
     QString select = (m_class ? m_class->ClassElement() : QString()) + u'/';
-    for (const ClassLabelName& name : GetLabelPath(ClassLabelName::FromStore(label), labels))
-        select += u'/' + LabelElement(name, m_class, labels);
+    if (label)
+        for (const ClassLabelName& name : GetLabelPath(*label, labels))
+            select += u'/' + LabelElement(name, m_class, labels);
     if (CountLabel(label) >= 2)
         select += QStringLiteral("[@ID='id") + QString::number(block.GetNumber()) + QStringLiteral("']");
     select += u'/' + kParagraphElement;
@@ -175,12 +176,13 @@ QString CHtmlXmlGenerator::BodyTables(const Rect& region)
             const int gap = Percent(block.GetLeft() - previousRight, width);
             if (gap > 0) html += GapCell(gap);
             const int cell = Percent(block.GetRight() - block.GetLeft(), width);
-            const QString label = block.GetLabel();
+            const std::optional<ClassLabelName> label = LabelOf(block);
+            // A cell of overlapping areas carries the generator's mark, which names no label.
+            const bool complex = block.GetLabel() == kComplexLabel;
             html += QStringLiteral("<TD WIDTH='") + QString::number(cell) + QStringLiteral("%' VALIGN='TOP'");
-            if (!label.isEmpty() && label != kComplexLabel)
-                html += QStringLiteral(" CLASS=\"") + Markup::Escape(LabelElement(label)) + u'"';
+            if (label && !complex) html += QStringLiteral(" CLASS=\"") + Markup::Escape(LabelElement(*label)) + u'"';
             html += u'>' + block.GetText();
-            if (label == kComplexLabel) html += BodyTables(block.GetRect());
+            if (complex) html += BodyTables(block.GetRect());
             html += QStringLiteral("</TD>\r\n");
             sum += gap + cell;
             previousRight = block.GetRight();

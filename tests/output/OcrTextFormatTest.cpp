@@ -146,13 +146,13 @@ TEST(OcrTextFormat, CssAlignmentIsReadFromTheRuleLineOfTheLabel)
 {
     CHtmlXmlGenerator generator;
     generator.SetCssText("TD.title {text-align:center;}\r\nTD.body {font-size: 10pt;}\r\nTD.note {text-align: left}");
-    EXPECT_EQ(generator.CssAlignsCenter("title"), 1);
-    EXPECT_EQ(generator.CssAlignsCenter("TITLE"), 1);
-    EXPECT_EQ(generator.CssAlignsLeft("title"), 0);
-    EXPECT_EQ(generator.CssAlignsLeft("body"), 0);  // the next line's rule is not its own
-    EXPECT_EQ(generator.CssAlignsLeft("note"), 1);
-    EXPECT_EQ(generator.CssAlignsLeft(""), 0);
-    EXPECT_EQ(generator.CssAlignsLeft("missing"), 0);
+    EXPECT_EQ(generator.CssAlignsCenter(StoredName("title")), 1);
+    EXPECT_EQ(generator.CssAlignsCenter(StoredName("TITLE")), 1);
+    EXPECT_EQ(generator.CssAlignsLeft(StoredName("title")), 0);
+    EXPECT_EQ(generator.CssAlignsLeft(StoredName("body")), 0);  // the next line's rule is not its own
+    EXPECT_EQ(generator.CssAlignsLeft(StoredName("note")), 1);
+    EXPECT_EQ(generator.CssAlignsLeft(std::nullopt), 0);
+    EXPECT_EQ(generator.CssAlignsLeft(StoredName("missing")), 0);
 }
 
 TEST(OcrTextFormat, CentredLinesAndTheCentreAllShare)
