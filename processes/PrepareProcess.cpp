@@ -28,11 +28,11 @@ public:
     {
         return CPaginaSet(Db::ThreadConnection()).PageHasLayout(login, document, pageNumber) == 1;
     }
-    QString GetDocumentClass(const QString& login, const QString& document) override
+    std::optional<ClassLabelName> GetDocumentClass(const QString& login, const QString& document) override
     {
         const QSqlDatabase db = Db::ThreadConnection();
-        if (!CDocumentoSet(db).IsClassified(login, document)) return {};
-        return ClassLabelName::StoredIfAny(CClassificazioneSet(db).GetDocumentClass(login, document));
+        if (!CDocumentoSet(db).IsClassified(login, document)) return std::nullopt;
+        return CClassificazioneSet(db).GetDocumentClass(login, document);
     }
     std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
                                         int pageCount) override
@@ -170,12 +170,12 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
         m_done.append(document);
         // A document of another class is left out whole, before its pages are looked at.
         if (understanding && m_request.className) {
-            const QString documentClass = m_store.GetDocumentClass(m_request.user, document);
-            if (documentClass == ClassLabelName::Reject().Stored()) {
+            const std::optional<ClassLabelName> documentClass = m_store.GetDocumentClass(m_request.user, document);
+            if (documentClass == ClassLabelName::Reject()) {
                 rejected.append(document);
                 continue;
             }
-            if (!documentClass.isEmpty() && documentClass != m_request.className->Stored()) {
+            if (documentClass && documentClass != m_request.className) {
                 otherClass.append(document);
                 continue;
             }
@@ -194,16 +194,17 @@ CPreparePass::Outcome CPreparePass::Run(const QStringList& documents)
             }
             std::unique_ptr<CLayout> layout = m_store.LoadLayout(m_request.user, document, page, pageCount);
             if (!layout) continue;
-            const QString documentClass = layout->GetDocumentClass();
-            if (documentClass.isEmpty() && (!task || task->perPage)) {
+            const std::optional<ClassLabelName> documentClass =
+                ClassLabelName::FromStoreIfAny(layout->GetDocumentClass());
+            if (!documentClass && (!task || task->perPage)) {
                 unclassified.append(name);
                 continue;
             }
-            if (understanding && documentClass == ClassLabelName::Reject().Stored()) {
+            if (understanding && documentClass == ClassLabelName::Reject()) {
                 rejected.append(name);
                 continue;
             }
-            if (understanding && m_request.className && documentClass != m_request.className->Stored()) {
+            if (understanding && m_request.className && documentClass != m_request.className) {
                 otherClass.append(name);
                 continue;
             }

@@ -24,8 +24,8 @@ public:
     // 0 when the document is not stored.
     virtual int GetPageCount(const QString& login, const QString& document) = 0;
     virtual bool PageHasLayout(const QString& login, const QString& document, int pageNumber) = 0;
-    // The document's class, "" while it is not classified.
-    virtual QString GetDocumentClass(const QString& login, const QString& document) = 0;
+    // The document's class, none while it is not classified.
+    virtual std::optional<ClassLabelName> GetDocumentClass(const QString& login, const QString& document) = 0;
     // The page's stored layout as it was analysed (its corrections listed, not applied), or
     // nullptr when it cannot be loaded.
     virtual std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,

@@ -182,8 +182,8 @@ void CAnalysisCommands::ContinueLayoutAnalysis()
     layout->SetPageNumber(pageNumber);
     layout->SetPageCount(m_navigation.GetPageCount());
     layout->SetUserName(m_user.Login());
-    if (pageNumber == 1) m_navigation.SetCarriedClass(QString());
-    if (pageNumber >= 1) layout->SetDocumentClass(m_navigation.GetCarriedClass());
+    if (pageNumber == 1) m_navigation.SetCarriedClass(std::nullopt);
+    if (pageNumber >= 1) layout->SetDocumentClass(ClassLabelName::StoredIfAny(m_navigation.GetCarriedClass()));
     if (const CPageImage* page = m_page.Image()) {
         layout->SetImageLength(static_cast<short>(page->GetHeight()));
         layout->SetImageWidth(static_cast<short>(page->GetWidth()));

@@ -292,7 +292,8 @@ void CClassificationCommands::OnClassify()
     m_page.SetUnderstood(false);
     SetLayoutModified();
     m_events.UpdateAllViews();
-    m_window.ShowStatusMessage(ClassifiedText(ClassLabelName::StoredOf(result.classes), layout->GetDocumentClass()));
+    m_window.ShowStatusMessage(
+        ClassifiedText(result.classes, ClassLabelName::FromStoreIfAny(layout->GetDocumentClass())));
 }
 
 void CClassificationCommands::OnUnderstand()
@@ -460,11 +461,12 @@ void CClassificationCommands::OnExportRules()
     RulesRun(m_user.SessionLogin(), QStringLiteral("Export"));
 }
 
-QString CClassificationCommands::ClassifiedText(const QStringList& recognised, const QString& documentClass)
+QString CClassificationCommands::ClassifiedText(const QList<ClassLabelName>& recognised,
+                                                const std::optional<ClassLabelName>& documentClass)
 {
+    const QString chosen = documentClass ? documentClass->Stored() : QStringLiteral("not chosen");
     if (recognised.isEmpty())
-        return QStringLiteral("Classify: no class recognised; the document class is %1.").arg(documentClass);
+        return QStringLiteral("Classify: no class recognised; the document class is %1.").arg(chosen);
     return QStringLiteral("Classify: recognised %1; the document class is %2.")
-        .arg(recognised.join(QStringLiteral(", ")),
-             documentClass.isEmpty() ? QStringLiteral("not chosen") : documentClass);
+        .arg(ClassLabelName::StoredOf(recognised).join(QStringLiteral(", ")), chosen);
 }

@@ -57,7 +57,8 @@ public:
 
     static Recognizer DefaultRecognizer();
     // The status bar's words after Classify: the recognised classes and the class kept.
-    static QString ClassifiedText(const QStringList& recognised, const QString& documentClass);
+    static QString ClassifiedText(const QList<ClassLabelName>& recognised,
+                                  const std::optional<ClassLabelName>& documentClass);
     // The status bar's words after Understand: how many frame2 areas were labelled, with what.
     static QString UnderstoodText(const CLayout& layout);
     void SetRecognizer(Recognizer recognizer) { m_recognize = std::move(recognizer); }

@@ -165,8 +165,7 @@ void CDocumentNavigation::LoadStoredPages()
     try {
         const QSqlDatabase db = Db::ThreadConnection();
         if (CDocumentoSet(db).IsClassified(login, m_documentName))
-            m_carriedClass =
-                ClassLabelName::StoredIfAny(CClassificazioneSet(db).GetDocumentClass(login, m_documentName));
+            m_carriedClass = CClassificazioneSet(db).GetDocumentClass(login, m_documentName);
     } catch (const VeltraError& error) {
         ShowMessage(error.text(), PromptIcon::Stop);
     }
@@ -286,8 +285,8 @@ void CDocumentNavigation::KeepSavedLayout(const CLayout& saved)
     }
     // Page 1's class is the document's: every page in memory takes it.
     if (m_open && saved.GetPageNumber() == 1 && saved.GetDocumentName() == m_documentName) {
-        m_carriedClass = saved.GetDocumentClass();
+        m_carriedClass = ClassLabelName::FromStoreIfAny(saved.GetDocumentClass());
         if (m_pageLayouts)
-            for (auto& layout : *m_pageLayouts) layout->SetDocumentClass(m_carriedClass);
+            for (auto& layout : *m_pageLayouts) layout->SetDocumentClass(saved.GetDocumentClass());
     }
 }

@@ -4,9 +4,12 @@
 // Previous, First and Last page, which bring back the kind of view that was showing.
 #pragma once
 
+#include "platform/ClassLabelName.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCommandTable;
@@ -34,9 +37,9 @@ public:
     int GetCurrentPageIndex() const { return m_currentPage; }
     // A new path for the current page (its image was saved under another name).
     void SetCurrentPagePath(const QString& path);
-    // The class page 1 gives the document's other pages, "" when it has none.
-    QString GetCarriedClass() const { return m_carriedClass; }
-    void SetCarriedClass(const QString& documentClass) { m_carriedClass = documentClass; }
+    // The class page 1 gives the document's other pages, none when it has none.
+    const std::optional<ClassLabelName>& GetCarriedClass() const { return m_carriedClass; }
+    void SetCarriedClass(const std::optional<ClassLabelName>& documentClass) { m_carriedClass = documentClass; }
 
     // Opens a stored document with its pages and shows the first page.
     void Open(const QString& name, const QStringList& pages);
@@ -83,5 +86,5 @@ private:
     int m_currentPage = -1;
     std::unique_ptr<PageLayouts> m_pageLayouts;
     std::vector<bool> m_unreadPages;  // by page number - 1: stored layout not looked for yet
-    QString m_carriedClass;
+    std::optional<ClassLabelName> m_carriedClass;
 };

@@ -597,7 +597,8 @@ void CMainFrame::UpdatePanes()
     }
     // A page of a classified document without a layout still belongs to the class.
     const CLayout* layout = m_document.Page().Layout();
-    const QString documentClass = layout ? layout->GetDocumentClass() : m_document.Navigation().GetCarriedClass();
+    const QString documentClass =
+        layout ? layout->GetDocumentClass() : ClassLabelName::StoredIfAny(m_document.Navigation().GetCarriedClass());
     QLabel* classPane = m_panes.value(Pane::DocClass);
     classPane->setEnabled(m_document.IsLayoutPresent());
     classPane->setText(QStringLiteral("DocClass:") + documentClass);

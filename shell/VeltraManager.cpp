@@ -413,7 +413,7 @@ void CVeltraManager::OnFileClose()
 {
     // The question comes first: Cancel keeps page, layout, page list and class as they are.
     if (!SaveModified()) return;
-    m_navigation.SetCarriedClass(QString());
+    m_navigation.SetCarriedClass(std::nullopt);
     SetViewMode(ViewMode::Image);
     m_navigation.Reset();
     DeleteContents();

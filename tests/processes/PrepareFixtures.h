@@ -32,9 +32,9 @@ public:
         return documents.value(document).value(pageNumber - 1).hasLayout;
     }
     // The class of the document is its first page's.
-    QString GetDocumentClass(const QString&, const QString& document) override
+    std::optional<ClassLabelName> GetDocumentClass(const QString&, const QString& document) override
     {
-        return documents.value(document).value(0).documentClass;
+        return ClassLabelName::FromStoreIfAny(documents.value(document).value(0).documentClass);
     }
     std::unique_ptr<CLayout> LoadLayout(const QString& login, const QString& document, int pageNumber,
                                         int pageCount) override

@@ -1,3 +1,4 @@
+#include "tests/common/StoredNames.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "layout/Layout.h"
@@ -125,7 +126,7 @@ TEST_F(CommandRules, GreyedPanesShowTheirNamesAloneNotTheLastPagesNorMadeUpValue
     // A page of a classified document without a layout of its own shows the document's class.
     ASSERT_TRUE(Doc().OnOpenDocument(MakePage("q.png")));
     Doc().Navigation().SetDocument("books", {"/a.tif", "/b.tif"}, 1);
-    Doc().Navigation().SetCarriedClass("book");
+    Doc().Navigation().SetCarriedClass(StoredName("book"));
     Frame().UpdateCommands();
     EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:book");
     EXPECT_EQ(Frame().PaneText(Pane::Page), "Page:2/2");

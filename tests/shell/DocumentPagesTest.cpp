@@ -17,6 +17,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
@@ -274,7 +275,7 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
-    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), "invoice");
+    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), StoredName("invoice"));
     ASSERT_NE(Doc().Navigation().FindPageLayout(1), nullptr);
     ASSERT_NE(Doc().Navigation().FindPageLayout(2), nullptr);
     EXPECT_EQ(Doc().Navigation().FindPageLayout(1)->GetDocumentClass(), "invoice");
@@ -290,7 +291,7 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(Doc().Navigation().FindPageLayout(1), storedBefore);
     EXPECT_EQ(Doc().Navigation().FindPageLayout(1)->GetDocumentClass(), "invoice");
-    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), "invoice");
+    EXPECT_EQ(Doc().Navigation().GetCarriedClass(), StoredName("invoice"));
     ASSERT_EQ(m_prompt.texts().size(), 1);
     EXPECT_TRUE(m_prompt.texts()[0].startsWith("Layout has not been saved\n")) << m_prompt.texts()[0].toStdString();
 }
@@ -303,7 +304,7 @@ TEST_F(DocumentPages, SaveLayoutCancelledWhileItsRowsGoInKeepsTheStoredLayoutAnd
     ASSERT_NE(Doc().GetLayout(), nullptr);
     const QStringList stored = TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables);
     const CLayout* storedCopy = Doc().Navigation().FindPageLayout(1);
-    const QString carriedClass = Doc().Navigation().GetCarriedClass();
+    const std::optional<ClassLabelName> carriedClass = Doc().Navigation().GetCarriedClass();
     Doc().GetLayout()->SetDocumentClass("invoice");
     Doc().GetLayout()->GetBlock(4, 0)->SetText("changed");
     Doc().SetLayoutModified(1);
