@@ -20,6 +20,8 @@ namespace {
 
 std::atomic<int> g_openWindows{0};
 std::function<void(CProgressWindow&)> g_shownHook;
+// Commands run on the interface thread only.
+QString g_commandName;
 
 QMainWindow* MainWindow()
 {
@@ -38,6 +40,16 @@ constexpr int kButtonHeight = 23;
 bool IsLongOperationRunning()
 {
     return g_openWindows.load() > 0;
+}
+
+RunningCommandName::RunningCommandName(const QString& name) : m_outer(g_commandName)
+{
+    g_commandName = name;
+}
+
+RunningCommandName::~RunningCommandName()
+{
+    g_commandName = m_outer;
 }
 
 void SetLongWorkShownHook(std::function<void(CProgressWindow&)> hook)
@@ -248,7 +260,7 @@ WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& 
         work(none);
         return WorkEnd::Done;
     }
-    CProgressWindow window;
+    CProgressWindow window(nullptr, g_commandName.isEmpty() ? text : g_commandName);
     if (cancellable) window.AllowCancel();
     window.SetText(text);
     StillView still;
