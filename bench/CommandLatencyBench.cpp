@@ -28,9 +28,11 @@
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/Settings.h"
+#include "platform/TextFile.h"
 #include "relational/CorrectionByRules.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
+#include "relational/RuleTransfer.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/DocumentDialogs.h"
@@ -76,6 +78,7 @@ const QString kDoc = QStringLiteral("scan");
 const QString kClass = QStringLiteral("Article");
 // The pages of the document Create & Modify Document makes.
 constexpr int kNewDocumentPages = 5;
+constexpr int kRulesInFile = 2000;
 
 // Every page is one class, and every frame2 area a body: the rules fire on any page.
 const QString kClassifRules = QStringLiteral("rule(1,[class(X)=.article],[width(X)=.[0..100000]]).\n");
@@ -282,6 +285,9 @@ int main(int argc, char** argv)
     Row exportLayout{"Export Layout", "ended"};
     Row importLayout{"Import Layout", "ended"};
     Row newDocument{"Create & Modify", "ended"};
+    Row importRules{"Import Rules", "work alone"};
+    Row exportRules{"Export Rules", "work alone"};
+    Row writeCss{"Set Up Xml", "work alone"};
     std::vector<double> scannerStill, scannerTotal;
     try {
         Install(dir, page);
@@ -660,6 +666,32 @@ int main(int argc, char** argv)
                 newDocument.work.push_back(WallMs() - start);
             }
 
+            // Import Rules, Export Rules and Set Up Xml's write, their work alone: a rule file
+            // far longer than the learner writes for a set of pages stored and written back,
+            // and the class's style sheet written.
+            {
+                QString rules = QStringLiteral("concept_list([sender(_)=.true,date(_)=.true]).\r\n\r\n");
+                for (int i = 1; i <= kRulesInFile; ++i)
+                    rules += QStringLiteral("rule(%1,[sender(X)=.true],[top_rank(X)=.[2..1000000],"
+                                            "on_top(X,Y)=.true,kind_of(Y)=.text_like]).\r\n")
+                                 .arg(i);
+                const QString ruleFile = dir.filePath(QStringLiteral("many.rul"));
+                WriteWholeFile(ruleFile, rules);
+                const LearningTask& task = LearningTask::Classification();
+                double start = WallMs();
+                Must(RuleTransfer::Import(task, kUser, std::nullopt, ruleFile));
+                importRules.work.push_back(WallMs() - start);
+                start = WallMs();
+                Must(RuleTransfer::Export(task, kUser, std::nullopt));
+                exportRules.work.push_back(WallMs() - start);
+                const QString css = CssSkeleton(16, QStringLiteral("Times New Roman"), false,
+                                                CUserManager::LabelsOfClass(kUser, ClassLabelName::FromStore(kClass)),
+                                                ClassLabelName::FromStore(kClass));
+                start = WallMs();
+                WriteWholeFile(Paths::UserXmlHtmlDir(kUser) + u'/' + kClass + QStringLiteral(".css"), css);
+                writeCss.work.push_back(WallMs() - start);
+            }
+
             program.reset();
             {
                 CPageImage image;
@@ -695,6 +727,8 @@ int main(int argc, char** argv)
     }
     std::printf("  %-18s %-20s %-22s longest the window stood still %s\n", "Select Source", "its end",
                 qPrintable(Range(scannerTotal)), qPrintable(Range(scannerStill)));
+    for (const Row* row : {&importRules, &exportRules, &writeCss})
+        std::printf("  %-18s %-20s %-22s\n", row->name, row->until, qPrintable(Range(row->work)));
     Settings::SetFile({});
     return 0;
 }
