@@ -36,7 +36,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     QString user;
     const LearningTask* chosenTask = nullptr;
     QString typeUser;  // the user the process type was chosen for
-    QString documentClass;
+    std::optional<ClassLabelName> documentClass;
     QStringList classChain;
     QString trainingSet;
     QString baseName;
@@ -45,7 +45,8 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
     QString ruleFile;
     // The concepts, loaded again when the user, the process type or the class changes.
     std::optional<CConceptChooser> concepts;
-    QString conceptsUser, conceptsClass;
+    QString conceptsUser;
+    std::optional<ClassLabelName> conceptsClass;
     const LearningTask* conceptsTask = nullptr;
     QString priority = QStringLiteral("low");
     CLearnParameters parameters;
@@ -112,9 +113,9 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
             break;
         }
         case 8: {
-            const QString className = IsUnderstanding(chosenTask) ? documentClass : conceptsClass;
+            const std::optional<ClassLabelName> className = IsUnderstanding(chosenTask) ? documentClass : conceptsClass;
             if (!concepts || conceptsUser != user || conceptsTask != chosenTask || conceptsClass != className) {
-                concepts = CConceptsToLearnDlg::ConceptsOf(user, chosenTask, ClassLabelName::FromStoreIfAny(className));
+                concepts = CConceptsToLearnDlg::ConceptsOf(user, chosenTask, className);
                 conceptsUser = user;
                 conceptsTask = chosenTask;
                 conceptsClass = className;
@@ -126,7 +127,7 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
         case 9: {
             const LearningChoices choices{user,
                                           chosenTask,
-                                          IsUnderstanding(chosenTask) ? documentClass : QString(),
+                                          IsUnderstanding(chosenTask) ? documentClass : std::nullopt,
                                           trainingSet,
                                           backgroundFile,
                                           reportFile,
@@ -176,7 +177,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
     const LearningTask* chosenTask = nullptr;
     QString taskUser;  // the user the task type was chosen for
     LearningTasks::RecognitionFiles files;
-    QString documentClass;
+    std::optional<ClassLabelName> documentClass;
     QStringList classChain;
     QString backgroundFile;
     QString ruleFile;
@@ -244,7 +245,7 @@ void RunRecognitionWizard(const WizardContext& context, const UserPage& userPage
             RecognitionRequest request;
             request.user = user;
             request.task = chosenTask;
-            if (IsUnderstanding(chosenTask)) request.className = ClassLabelName::FromStoreIfAny(documentClass);
+            if (IsUnderstanding(chosenTask)) request.className = documentClass;
             request.testFile = files.testFile;
             request.backgroundFile = backgroundFile;
             request.reportFile = reportFile;

@@ -113,9 +113,9 @@ QString FilesMessage(bool training)
 }
 
 // The chain of the class in the user's hierarchy; empty when the user has no such class.
-QStringList ClassChainOf(const CClassLabelHierarchy& hierarchy, const QString& className)
+QStringList ClassChainOf(const CClassLabelHierarchy& hierarchy, const ClassLabelName& className)
 {
-    const int i = hierarchy.FindClass(ClassLabelName::FromStore(className));
+    const int i = hierarchy.FindClass(className);
     return i < 0 ? QStringList() : hierarchy.ClassPath(i);
 }
 
@@ -321,8 +321,8 @@ void CSelectTaskTypeDlg::OnNext()
 // ---- CSpecifyDocumentClassDlg ----
 
 CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context, const QString& user, int training,
-                                                   const QString& documentClass, const QStringList& classChain,
-                                                   QWidget* parent)
+                                                   const std::optional<ClassLabelName>& documentClass,
+                                                   const QStringList& classChain, QWidget* parent)
     : CWizardPage("182", QStringLiteral("Veltra++ Specify Document Class"), true, parent),
       m_documentClass(documentClass),
       m_user(user),
@@ -348,10 +348,11 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
         names.append(m_hierarchy.ClassName(i).Stored());
     }
     // Shown again, every branch is open and the class chosen before is selected.
-    const bool again = !m_documentClass.isEmpty();
+    const bool again = m_documentClass.has_value();
     FillConceptTree(*m_tree, parents, names, again);
     if (!again) return;
-    const QList<QTreeWidgetItem*> found = m_tree->findItems(m_documentClass, Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> found =
+        m_tree->findItems(m_documentClass->Stored(), Qt::MatchExactly | Qt::MatchRecursive);
     if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
 }
 
@@ -362,14 +363,16 @@ void CSpecifyDocumentClassDlg::OnNext()
         ShowMessage(QStringLiteral("ERROR: You must specify a Document Class"), PromptIcon::Stop);
         return;
     }
-    m_documentClass = item->text(0);
-    m_classChain = ClassChainOf(m_hierarchy, m_documentClass);
+    // The tree shows the stored names.
+    const ClassLabelName chosen = ClassLabelName::FromStore(item->text(0));
+    m_documentClass = chosen;
+    m_classChain = ClassChainOf(m_hierarchy, chosen);
     const bool training = m_training != 0;
     const LearningTask& understanding = LearningTask::Understanding();
     const QString file = training ? LearningTasks::LearningDefaults(&understanding, m_user, m_classChain).trainingSet
                                   : LearningTasks::RecognitionDefaults(&understanding, m_user, m_classChain).testFile;
     if (file.isEmpty()) {
-        ShowMessage(QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(m_documentClass),
+        ShowMessage(QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(chosen.Stored()),
                     PromptIcon::Stop);
         return;
     }
@@ -379,7 +382,7 @@ void CSpecifyDocumentClassDlg::OnNext()
     request.task = &understanding;
     request.user = m_user;
     request.training = training;
-    request.className = ClassLabelName::FromStoreIfAny(m_documentClass);
+    request.className = chosen;
     request.taskFile = file;
     if (!m_context.Prepare(request)) return;
     update();
@@ -673,7 +676,7 @@ CLearningSummaryDlg::CLearningSummaryDlg(const LearningChoices& choices, CActive
     QStringList lines{QStringLiteral("User: ") + m_choices.user,
                       QStringLiteral("Process Type: ") + (m_choices.task ? m_choices.task->Name() : QString())};
     if (m_choices.task && *m_choices.task == LearningTask::Understanding())
-        lines << QStringLiteral("Document Class: ") + m_choices.className;
+        lines << QStringLiteral("Document Class: ") + ClassLabelName::StoredIfAny(m_choices.className);
     lines << QStringLiteral("Training Set: ") + m_choices.trainingSet;
     lines << (m_choices.backgroundFile.isEmpty()
                   ? QStringLiteral("BK File: None")

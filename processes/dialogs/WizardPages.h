@@ -131,10 +131,11 @@ public:
     // is rebuilt, 0 for its test file. A class chosen before is selected, with its chain from
     // the top class down.
     CSpecifyDocumentClassDlg(const WizardContext& context, const QString& user, int training,
-                             const QString& documentClass = QString(), const QStringList& classChain = {},
-                             QWidget* parent = nullptr);
+                             const std::optional<ClassLabelName>& documentClass = std::nullopt,
+                             const QStringList& classChain = {}, QWidget* parent = nullptr);
 
-    QString GetDocumentClass() const { return m_documentClass; }
+    // The class chosen, none until one was.
+    const std::optional<ClassLabelName>& GetDocumentClass() const { return m_documentClass; }
     // The chain from the top class down to the chosen one (for the class's folder).
     QStringList GetClassChain() const { return m_classChain; }
     QTreeWidget* Tree() const { return m_tree; }
@@ -142,7 +143,7 @@ public:
     void OnNext() override;
 
 private:
-    QString m_documentClass;
+    std::optional<ClassLabelName> m_documentClass;
     const QString m_user;
     const int m_training;
     QStringList m_classChain;
@@ -292,7 +293,7 @@ private:
 struct LearningChoices {
     QString user;
     const LearningTask* task = nullptr;
-    QString className;
+    std::optional<ClassLabelName> className;
     QString trainingSet;
     QString backgroundFile;
     QString reportFile;
