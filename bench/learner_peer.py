@@ -69,7 +69,8 @@ def unary_facts(facts):
 
 def page_relative(blocks, unary):
     """Where each block lies within the extent of the page's blocks: its centre and size in
-    thousandths of the extent, its rank from the top and from the bottom (1 the top-most,
+    thousandths of the extent, its centre within the extent of the page's print (rules and
+    specks left out), its rank from the top and from the bottom (1 the top-most,
     by top edge; 1 the bottom-most, by bottom edge), the same among print, its narrower
     side in thousandths of the median of the blocks' narrower sides, and its kind (its type,
     text and mixed both text_like)."""
@@ -95,6 +96,11 @@ def page_relative(blocks, unary):
     sides = sorted(min(b[2] - b[0], b[3] - b[1]) for b in boxes.values())
     least = sides[len(sides) // 2] / 2.0
     prints = [o for o in boxes.values() if min(o[2] - o[0], o[3] - o[1]) >= least]
+    inked = prints or list(boxes.values())
+    print_left = min(o[0] for o in inked)
+    print_top = min(o[1] for o in inked)
+    print_x = max(o[2] for o in inked) - print_left
+    print_y = max(o[3] for o in inked) - print_top
 
     derived = {}
     for block, (l, t, r, b) in boxes.items():
@@ -103,6 +109,8 @@ def page_relative(blocks, unary):
             "y_rel_centre": str(share((t + b) / 2 - top, span_y, 500)),
             "rel_width": str(share(r - l, span_x, 1000)),
             "rel_height": str(share(b - t, span_y, 1000)),
+            "print_x_rel_centre": str(share((l + r) / 2 - print_left, print_x, 500)),
+            "print_y_rel_centre": str(share((t + b) / 2 - print_top, print_y, 500)),
             "top_rank": str(1 + sum(o[1] < t for o in boxes.values())),
             "bottom_rank": str(1 + sum(o[3] > b for o in boxes.values())),
             "print_top_rank": str(1 + sum(o[1] < t for o in prints)),

@@ -6,12 +6,32 @@
 
 namespace PageRelative {
 
-const char* const kPredicates[kCount] = {"x_rel_centre", "y_rel_centre",   "rel_width",      "rel_height",
-                                         "top_rank",     "bottom_rank",    "blocks",         "extent_aspect",
-                                         "side_by_side", "page_aspect",    "print_top_rank", "print_bottom_rank",
-                                         "thickness",    kKindOf};
+const char* const kPredicates[kCount] = {
+    "x_rel_centre",   "y_rel_centre",      "rel_width", "rel_height",    "print_x_rel_centre", "print_y_rel_centre",
+    "top_rank",       "bottom_rank",       "blocks",    "extent_aspect", "side_by_side",       "page_aspect",
+    "print_top_rank", "print_bottom_rank", "thickness", kKindOf};
 
 namespace {
+
+// Positions in kPredicates.
+enum Which {
+    kXRelCentre,
+    kYRelCentre,
+    kRelWidth,
+    kRelHeight,
+    kPrintXRelCentre,
+    kPrintYRelCentre,
+    kTopRank,
+    kBottomRank,
+    kBlocks,
+    kExtentAspect,
+    kSideBySide,
+    kPageAspect,
+    kPrintTopRank,
+    kPrintBottomRank,
+    kThickness,
+    kKind
+};
 
 struct Box {
     int block = 0;
@@ -65,13 +85,19 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
                          types.size() == 1 ? typeOf->Row(types[0])[1] : kUnbound});
     }
     if (boxes.empty()) return;
-    Box extent = boxes.front();
-    for (const Box& b : boxes) {
-        extent.left = std::min(extent.left, b.left);
-        extent.top = std::min(extent.top, b.top);
-        extent.right = std::max(extent.right, b.right);
-        extent.bottom = std::max(extent.bottom, b.bottom);
-    }
+    const auto extentOf = [](const std::vector<const Box*>& of) {
+        Box extent = *of.front();
+        for (const Box* b : of) {
+            extent.left = std::min(extent.left, b->left);
+            extent.top = std::min(extent.top, b->top);
+            extent.right = std::max(extent.right, b->right);
+            extent.bottom = std::max(extent.bottom, b->bottom);
+        }
+        return extent;
+    };
+    std::vector<const Box*> all;
+    for (const Box& b : boxes) all.push_back(&b);
+    const Box extent = extentOf(all);
     const double spanX = extent.right - extent.left, spanY = extent.bottom - extent.top;
     int predicateOf[kCount];
     for (int i = 0; i < kCount; ++i) predicateOf[i] = predicates.Of(QLatin1String(kPredicates[i]), 1);
@@ -87,24 +113,34 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     for (const Box& b : boxes) sides.push_back(narrower(b));
     std::nth_element(sides.begin(), sides.begin() + long(sides.size() / 2), sides.end());
     const double median = sides[sides.size() / 2], least = median / 2;
+    // Specks and rules in the margins widen the extent of all blocks on one page and not on
+    // the next (a running head below border specks lies lower in it): where a block lies
+    // within the extent of the page's print carries from page to page and book to book.
+    std::vector<const Box*> printed;
+    for (const Box& b : boxes)
+        if (narrower(b) >= least) printed.push_back(&b);
+    const Box print = extentOf(printed.empty() ? all : printed);
+    const double printX = print.right - print.left, printY = print.bottom - print.top;
     for (const Box& b : boxes) {
         int above = 0, below = 0, printAbove = 0, printBelow = 0;
         for (const Box& other : boxes) {
-            const bool print = narrower(other) >= least;
+            const bool isPrint = narrower(other) >= least;
             above += other.top < b.top ? 1 : 0;
             below += other.bottom > b.bottom ? 1 : 0;
-            printAbove += print && other.top < b.top ? 1 : 0;
-            printBelow += print && other.bottom > b.bottom ? 1 : 0;
+            printAbove += isPrint && other.top < b.top ? 1 : 0;
+            printBelow += isPrint && other.bottom > b.bottom ? 1 : 0;
         }
-        add(0, b.block, PerMille((b.left + b.right) / 2 - extent.left, spanX));
-        add(1, b.block, PerMille((b.top + b.bottom) / 2 - extent.top, spanY));
-        add(2, b.block, spanX <= 0 ? 1000 : PerMille(b.right - b.left, spanX));
-        add(3, b.block, spanY <= 0 ? 1000 : PerMille(b.bottom - b.top, spanY));
-        add(4, b.block, above + 1);
-        add(5, b.block, below + 1);
-        add(10, b.block, printAbove + 1);
-        add(11, b.block, printBelow + 1);
-        add(12, b.block, median <= 0 ? 1000 : qint64(std::lround(1000.0 * narrower(b) / median)));
+        add(kXRelCentre, b.block, PerMille((b.left + b.right) / 2 - extent.left, spanX));
+        add(kYRelCentre, b.block, PerMille((b.top + b.bottom) / 2 - extent.top, spanY));
+        add(kRelWidth, b.block, spanX <= 0 ? 1000 : PerMille(b.right - b.left, spanX));
+        add(kRelHeight, b.block, spanY <= 0 ? 1000 : PerMille(b.bottom - b.top, spanY));
+        add(kPrintXRelCentre, b.block, PerMille((b.left + b.right) / 2 - print.left, printX));
+        add(kPrintYRelCentre, b.block, PerMille((b.top + b.bottom) / 2 - print.top, printY));
+        add(kTopRank, b.block, above + 1);
+        add(kBottomRank, b.block, below + 1);
+        add(kPrintTopRank, b.block, printAbove + 1);
+        add(kPrintBottomRank, b.block, printBelow + 1);
+        add(kThickness, b.block, median <= 0 ? 1000 : qint64(std::lround(1000.0 * narrower(b) / median)));
     }
     // Whether the block classifier calls a block of text "text" or "mixed" depends on the
     // book's type and paper as much as on the block: both are text-like, apart from the rules
@@ -113,7 +149,7 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
     const int textLike = symbols.Of(Description::AtomTerm(QLatin1String(kKinds[0])));
     for (const Box& b : boxes)
         if (b.type != kUnbound)
-            facts.Add(predicateOf[13], {b.block, b.type == text || b.type == mixed ? textLike : b.type});
+            facts.Add(predicateOf[kKind], {b.block, b.type == text || b.type == mixed ? textLike : b.type});
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).
     int sideBySide = 0;
@@ -123,16 +159,16 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
         for (const Box& other : boxes) met += other.top <= y && y <= other.bottom ? 1 : 0;
         sideBySide = std::max(sideBySide, met);
     }
-    add(6, page, qint64(boxes.size()));
-    add(7, page, spanX <= 0 ? 1000 : qint64(std::lround(1000.0 * spanY / spanX)));
-    add(8, page, sideBySide);
+    add(kBlocks, page, qint64(boxes.size()));
+    add(kExtentAspect, page, spanX <= 0 ? 1000 : qint64(std::lround(1000.0 * spanY / spanX)));
+    add(kSideBySide, page, sideBySide);
     // The page's own proportions, where the description gives its size: the book's format.
     double pageLength = 0, pageWidth = 0;
     const Rules::Relation* imageLength = relation("image_lenght", 1);
     const Rules::Relation* imageWidth = relation("image_width", 1);
     if (imageLength && imageWidth && valueOf(imageLength, page, pageLength) && valueOf(imageWidth, page, pageWidth) &&
         pageWidth > 0)
-        add(9, page, qint64(std::lround(1000.0 * pageLength / pageWidth)));
+        add(kPageAspect, page, qint64(std::lround(1000.0 * pageLength / pageWidth)));
 }
 
 }  // namespace PageRelative

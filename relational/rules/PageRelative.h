@@ -9,19 +9,20 @@
 
 namespace PageRelative {
 
-// The derived predicates, each of one argument: of a block, four thousandths (0 to 1000) and
-// two ranks (whole numbers from 1 up); of the page, the count of its blocks, the height of
+// The derived predicates, each of one argument: of a block, six thousandths (0 to 1000): its
+// centre and size within the extent of the page's blocks, and its centre within the extent of
+// the page's print (rules and specks left out); two ranks (whole numbers from 1 up); of the page, the count of its blocks, the height of
 // their extent in thousandths of its width, the most blocks side by side, and where the page
 // gives its size, its height in thousandths of its width; of a block again, its two ranks
 // among the page's print, rules and specks left out, and its thickness: its narrower side in
 // thousandths of the median of the page's blocks' narrower sides; last its kind, a name: its
 // `type_of` with "text" and "mixed" both `text_like`.
-constexpr int kCount = 14;
+constexpr int kCount = 16;
 extern const char* const kPredicates[kCount];
 // The kind's predicate and every value it takes.
 inline constexpr const char* kKindOf = "kind_of";
 inline constexpr const char* kKinds[] = {"text_like", "hor_line", "image", "ver_line", "graphic"};
-constexpr int kThousandths = 4;
+constexpr int kThousandths = 6;
 
 // Adds to a page object's facts the derived facts of every block the page has a rectangle for
 // (`part_of(1,B)=.true` with width, height, x_pos_centre and y_pos_centre of B), and those of

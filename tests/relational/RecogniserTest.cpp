@@ -99,9 +99,10 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
         << m_stderr.toStdString();
     // Block 3 is a sender by rule 2 and a title by rule 3: the earlier rule's label first.
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
-    // Two by the bk clauses, eight shares and ranks, a thickness and a kind for each of the two
-    // blocks, and the page's count of blocks, extent's proportions and blocks side by side.
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 25 derived"));
+    // Two by the bk clauses, ten shares and ranks (the centre within the print's extent too), a
+    // thickness and a kind for each of the two blocks, and the page's count of blocks, extent's
+    // proportions and blocks side by side.
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 29 derived"));
 
     // Labels that exclude each other: block 3 gets the earlier rule's alone, the report names
     // the one left out; a rule answering false, and labels outside the clause, stay.

@@ -248,6 +248,7 @@ private:
             m_report << QStringLiteral("  no positive example: no rule");
             return clauses;
         }
+        m_refiner.SetAreaConcept(noRole || m_training.IsLabel(c));
         // A clause that covers fewer positives than this memorises rather than generalises.
         m_minPositives = std::clamp(positives / 5, 1, std::max(1, m_training.parameters.minPos));
         int left = positives;
@@ -451,14 +452,12 @@ private:
     static bool IsPosition(const QString& name)
     {
         return name == QLatin1String("x_rel_centre") || name == QLatin1String("y_rel_centre") ||
+               name == QLatin1String("print_x_rel_centre") || name == QLatin1String("print_y_rel_centre") ||
                name == QLatin1String("x_pos_centre") || name == QLatin1String("y_pos_centre");
     }
 
     // Where a block lies: its position, or its rank among the page's blocks.
-    static bool TellsWhere(const QString& name)
-    {
-        return IsPosition(name) || name.endsWith(QLatin1String("_rank"));
-    }
+    static bool TellsWhere(const QString& name) { return IsPosition(name) || name.endsWith(QLatin1String("_rank")); }
 
     // Tests of where the head's own blocks lie: a page's class may well be told by where
     // some block of it lies, an area's label by where the area lies only within one book.
@@ -854,7 +853,7 @@ private:
     std::map<std::pair<int, int>, int> m_areaLabelled;  // (world, area): how many labels are true
     // The object and arguments of each target, numbered, and the concepts each is an example of.
     std::map<std::vector<int>, int> m_targetKey;
-    std::multimap<int, int> m_positiveConcepts;  // target -> concept
+    std::multimap<int, int> m_positiveConcepts;               // target -> concept
     int m_widthPredicate = kNone, m_heightPredicate = kNone;  // of the areas' sizes, where seen
     double m_defaultHalfSide = 0;  // half the narrowest side of the default label's areas (0: none)
     QStringList m_report;

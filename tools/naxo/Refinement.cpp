@@ -17,7 +17,9 @@ void Refiner::Refinements(const State& state, int onlyVariablesFrom, const std::
     for (const int index : m_training.searchOrder) {
         const size_t pi = size_t(index);
         const Predicate& predicate = m_training.predicates[pi];
-        if (!predicate.seen) continue;
+        if (!predicate.seen || (!m_areaConcept && predicate.name.startsWith(QLatin1String("print_")) &&
+                                predicate.name.endsWith(QLatin1String("_rel_centre"))))
+            continue;
         std::vector<int> placement(size_t(predicate.arity), 0);
         // Each position: 0..variables-1 an old variable, `variables` a new one.
         const int choices = state.variables + 1;

@@ -19,6 +19,10 @@ public:
 
     // Every literal that refines the clause, handed to `add`.
     void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add);
+    // Whether the concept's examples are areas of pages (labels): where an area lies within the
+    // page's print says what it is; a page's class is told by its arrangement, not by where
+    // one of its blocks lies.
+    void SetAreaConcept(bool areas) { m_areaConcept = areas; }
     // Counts the literal shapes of one clause search afresh.
     void StartSearch() { m_candidatesTried = 0; }
     bool Exhausted() const { return m_candidatesTried > m_training.limits.maxCandidatesPerSearch; }
@@ -34,6 +38,7 @@ private:
     ClauseStates& m_states;
     const std::vector<Example>& m_examples;
     int m_candidatesTried = 0;
+    bool m_areaConcept = true;
 };
 
 }  // namespace Naxo
