@@ -235,6 +235,26 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_EQ(Frame().PaneText(Pane::DocClass), "DocClass:Letter");
 }
 
+// The status words after Classify: an unclassified page's class reads "not chosen" whether
+// or not a class was recognised.
+TEST(ClassifiedText, NamesTheClassesRecognisedAndTheClassKept)
+{
+    struct Case {
+        QStringList recognised;
+        std::optional<QString> kept;
+        QString words;
+    };
+    for (const Case& c :
+         {Case{{}, std::nullopt, "Classify: no class recognised; the document class is not chosen."},
+          Case{{}, "memo", "Classify: no class recognised; the document class is memo."},
+          Case{
+              {"Letter", "memo"}, std::nullopt, "Classify: recognised Letter, memo; the document class is not chosen."},
+          Case{{"Letter", "memo"}, "memo", "Classify: recognised Letter, memo; the document class is memo."}}) {
+        const std::optional<ClassLabelName> kept = c.kept ? std::optional(StoredName(*c.kept)) : std::nullopt;
+        EXPECT_EQ(CClassificationCommands::ClassifiedText(StoredNames(c.recognised), kept), c.words);
+    }
+}
+
 TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
 {
     Start("user1");
