@@ -206,8 +206,7 @@ bool RowsLineUp(const std::vector<Rect>& narrow, const std::vector<Rect>& other)
 // at the paper between its columns.
 bool ColumnsOfOneTable(const CLayout& layout, const CBlock& a, const CBlock& b)
 {
-    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
-    if (!text(a) || !text(b) || IsRule(a) || IsRule(b)) return false;
+    if (!HoldsText(a) || !HoldsText(b) || IsRule(a) || IsRule(b)) return false;
     const Rect ra = a.GetRect();
     const Rect rb = b.GetRect();
     if (!OverlapVertically(ra, rb) || OverlapHorizontally(ra, rb)) return false;
@@ -389,7 +388,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ||
-                                      rules.footLinesApart || rules.stripesWhole
+                                      rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
@@ -403,6 +402,16 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                PictureCaptions::PictureAndCaption(PictureCaptions::InkOf(layout, levelA, a),
                                                   PictureCaptions::InkOf(layout, levelB, b), pictures,
                                                   rules.captionMaxRows);
+    };
+    // Whether two areas hold different text: another pitch, or a row of other type beside text.
+    const auto textApart = [&](const CBlock& first, const LineGaps& ga, const Rect& a, const CBlock& second,
+                               const LineGaps& gb, const Rect& b) {
+        if (rules.rowsOfPageTypeSetTouching && HoldsText(first) && HoldsText(second) &&
+            RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight))
+            return false;
+        return DifferentText(ga, a, gb, b, rowsSetTouching, rules.pitchPerRow) ||
+               (rules.typeSizesApart && EitherText(first, second) &&
+                (SmallLineUnder(ga, a, gb, b) || LargerTypeAlone(ga, gb, pageRowHeight)));
     };
     int n = 0;
     try {
@@ -429,9 +438,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
                     EdgesAgreeForFrame2(a, r) &&
-                    !DifferentText(own, a, theirs, r, rowsSetTouching, rules.pitchPerRow) &&
-                    !(rules.typeSizesApart && EitherText(area, g) &&
-                      (SmallLineUnder(own, a, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) &&
+                    !textApart(area, own, a, g, theirs, r) &&
                     !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                     !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight) !=
                                                  MostlyTableRows(layout, columnRect, r, pageRowHeight)) &&
@@ -495,10 +502,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     const LineGaps both = Combine(own, theirs);
                     const bool measured = own.rows > 0 || theirs.rows > 0;
                     const bool apart =
-                        IsRule(*b) || DifferentText(own, c, theirs, r, rowsSetTouching, rules.pitchPerRow) ||
+                        IsRule(*b) || textApart(*layout.GetBlock(kLevelFrame2, current), own, c, *b, theirs, r) ||
                         GutterBetween(gutters, c, r) ||
-                        (rules.typeSizesApart && EitherText(*layout.GetBlock(kLevelFrame2, current), *b) &&
-                         (SmallLineUnder(own, c, theirs, r) || LargerTypeAlone(own, theirs, pageRowHeight))) ||
                         (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r)) ||
                         (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight) !=
                                                     MostlyTableRows(layout, column->GetRect(), r, pageRowHeight)) ||

@@ -19,6 +19,10 @@ struct Frame2Rules {
     // A single row as wide as the text beside it and as high as two of its rows or more is
     // rows of that text set touching, no heading.
     bool rowsSetTouching = false;
+    // A single row of text as wide as text of the page's type beside it and two to eight of
+    // the page's rows high is rows of that text set touching, no heading, whatever the text's
+    // own pitch (see RowsOfPageTypeSetTouching).
+    bool rowsOfPageTypeSetTouching = false;
     // The columns of a table's cells, whose rows line up across wide gaps, are joined.
     bool joinTableColumns = false;
     // A text block's paragraphs are one area: an indented first line parts nothing.

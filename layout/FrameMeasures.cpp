@@ -22,6 +22,9 @@ constexpr int kHeadingRatioDenominator = 2;
 // Rows of a paragraph that the reduction sets touching span at most this many pitches (and
 // a row height): higher rows are a table's.
 constexpr int kMostRowsSetTouching = 3;
+// Rows of the page's type set touching, counted in the page's rows: at least two, and at most
+// this many, beyond which a single row is rather a table's or a picture's.
+constexpr int kMostPageRowsSetTouching = 8;
 
 bool Exceeds(int larger, int smaller, int numerator, int denominator)
 {
@@ -94,6 +97,22 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
            r.Height() <= kMostRowsSetTouching * text.pitch + text.rowHeight;
 }
 
+bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                               int pageRowHeight)
+{
+    if (pageRowHeight <= 0) return false;
+    const auto touching = [pageRowHeight](const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t) {
+        if (row.rows != 1 || text.rows < 1) return false;
+        const int held = (r.Height() + pageRowHeight / 2) / pageRowHeight;
+        if (held < 2 || held > kMostPageRowsSetTouching) return false;
+        if (Exceeds(text.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator)) return false;
+        if (!Within(t.left, r.left, kFrame2EdgeTolerance)) return false;
+        const bool lastLineUnder = text.rows == 1 && r.bottom <= t.top && t.right <= r.right;
+        return Within(t.right, r.right, kFrame2EdgeTolerance) || lastLineUnder;
+    };
+    return touching(a, ra, b, rb) || touching(b, rb, a, ra);
+}
+
 bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
                    bool pitchPerRow)
 {
@@ -140,10 +159,14 @@ bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
     return larger(a, b) || larger(b, a);
 }
 
+bool HoldsText(const CBlock& block)
+{
+    return block.GetType() == kBlockText || block.GetType() == kBlockMixed;
+}
+
 bool EitherText(const CBlock& a, const CBlock& b)
 {
-    const auto text = [](const CBlock& x) { return x.GetType() == kBlockText || x.GetType() == kBlockMixed; };
-    return text(a) || text(b);
+    return HoldsText(a) || HoldsText(b);
 }
 
 bool SmallLineUnder(const LineGaps& area, const Rect& a, const LineGaps& line, const Rect& l)
@@ -170,7 +193,7 @@ std::vector<Rect> TextPieces(const CLayout& layout, const Rect& column, int page
     std::vector<Rect> pieces;
     for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
         const CBlock* line = layout.GetBlock(kLevelLines, i);
-        if (!line || (line->GetType() != kBlockText && line->GetType() != kBlockMixed)) continue;
+        if (!line || !HoldsText(*line)) continue;
         const Rect l = line->GetRect();
         if (l.Height() >= least && column.ContainsClosed(l)) pieces.push_back(l);
     }

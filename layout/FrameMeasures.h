@@ -67,6 +67,16 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
 // measure); the rows of a paragraph run from edge to edge. Higher rows are a table's.
 bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t);
 
+// Whether of two areas one is a single row that is rows of the page's type the reduction set
+// touching, beside the other's text of that type: from two to eight of the page's rows high
+// (`pageRowHeight`), the text's rows no higher than one and a half of them, on the text's
+// left edge and on its right one, or, where the text is a single row under it, past its
+// right end (a paragraph's last line). A line of larger type spans no text edge to edge. The
+// other's rows may be a single row too, and its pitch need not be measured: in small type set
+// close, most rows touch.
+bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                               int pageRowHeight);
+
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows
 // (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
@@ -88,6 +98,9 @@ int PageTypeHeight(const CLayout& layout);
 // body type, both by half: a heading over or under a line of text. Single rows differ in
 // height by their ascenders and descenders alone, so the page's type is the measure too.
 bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight);
+
+// Whether the block holds text: typed text, or mixed (text with other kinds).
+bool HoldsText(const CBlock& block);
 
 // Whether either block holds text, whose rows are lines of type. Two pieces of one rule or
 // one picture have no type size to compare, but a picture beside a line of text (its caption)

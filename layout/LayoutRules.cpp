@@ -141,6 +141,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "stays apart from it in every build and merge of the local analysis, while lettering inside "
                     "a picture's box stays in the picture",
                     r});
+
+    r.frame2.rowsOfPageTypeSetTouching = true;
+    rows.push_back({kCutsRowsOfPageTypeTouching,
+                    "the frame2 build takes a single row of text as wide as text of the page's type and two to "
+                    "eight of the page's rows high for rows of that text set touching, whatever the text's own "
+                    "pitch, above a paragraph's last line too",
+                    r});
     return rows;
 }
 

@@ -39,6 +39,7 @@ enum RegionCuts : int {
     kCutsLetterSpacedRows = 16,
     kCutsMarginInkLeftOut = 17,
     kCutsCaptionsBesidePictures = 18,
+    kCutsRowsOfPageTypeTouching = 19,
 };
 
 struct LayoutRules {

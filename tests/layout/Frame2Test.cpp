@@ -352,6 +352,63 @@ TEST(Frame2, RowsOfTheTextSetTouchingAreNoHeading)
     }
 }
 
+// The page's type 8 high (most of its lines, some far below), a text block of rows at a pitch
+// of 9, and a single row 1 under or over it as the lines build leaves rows the page's reduction
+// set touching: two rows 16 high, less than the text's pitch and row height (17) that the
+// earlier mark asked for, or five rows 40 high over the text's single last line. Each goes on
+// with the text under the newest mark and stays apart under the mark before. A row as high
+// short of the text's right edge (a heading), one higher than eight of the page's rows, a
+// row twice as high as text of larger type, and a picture as wide as the text stay apart
+// under both.
+TEST(Frame2, RowsOfThePageTypeSetTouchingGoOnWithTheirText)
+{
+    struct Case {
+        const char* name;
+        int textRows;
+        int textRowHeight;
+        Rect row;
+        bool joins;
+        int rowType = kBlockText;
+    };
+    const std::vector<Case> cases{
+        {"two rows touching", 3, 8, Rect(0, 0, 100, 16), true},
+        {"over the last line", 1, 8, Rect(0, 0, 100, 40), true},
+        {"heading short of the right edge", 3, 8, Rect(0, 0, 70, 16), false},
+        {"higher than eight rows", 3, 8, Rect(0, 0, 100, 72), false},
+        {"larger type", 3, 14, Rect(0, 0, 100, 28), false},
+        {"picture", 3, 8, Rect(0, 0, 100, 16), false, kBlockImage},
+    };
+    for (const Case& c : cases) {
+        for (const bool rowFirst : {true, false}) {
+            if (c.textRows == 1 && !rowFirst) continue;
+            for (const int cuts : {kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures}) {
+                CLayout layout;
+                const int pitch = c.textRowHeight + 1;
+                const int textHeight = (c.textRows - 1) * pitch + c.textRowHeight;
+                const int rowHeight = c.row.bottom - c.row.top;
+                const int textTop = rowFirst ? rowHeight + 1 : 0;
+                const int rowTop = rowFirst ? 0 : textHeight + 1;
+                // A paragraph's last line ends short of the row over it.
+                const Rect text(0, textTop, c.textRows == 1 ? 60 : 100, textTop + textHeight);
+                const Rect row(c.row.left, rowTop, c.row.right, rowTop + rowHeight);
+                Add(layout, kLevelFrame1, rowFirst ? row : text, rowFirst ? c.rowType : kBlockText);
+                Add(layout, kLevelFrame1, rowFirst ? text : row, rowFirst ? kBlockText : c.rowType);
+                for (int top = text.top; top < text.bottom; top += pitch)
+                    Add(layout, kLevelLines, Rect(0, top, text.right, top + c.textRowHeight));
+                Add(layout, kLevelLines, row, c.rowType);
+                for (int top = 400; top < 400 + 12 * 20; top += 20)
+                    Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+                ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+                const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+                const Rect both(0, 0, 100, std::max(text.bottom, row.bottom));
+                const bool joined = std::find(areas.begin(), areas.end(), both) != areas.end();
+                EXPECT_EQ(joined, c.joins && cuts == kCutsRowsOfPageTypeTouching)
+                    << c.name << (rowFirst ? ", row first, mark " : ", text first, mark ") << cuts;
+            }
+        }
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;

@@ -261,12 +261,48 @@ bool HasAreaOfItsOwn(const CLayout& layout, const Rect& region)
     return false;
 }
 
-// A rule under a newer mark loses no region: each that had an area of its own still has one.
+bool IsParagraph(const Region& r)
+{
+    return r.kind == "Text:paragraph";
+}
+
+// Whether `piece` lies inside `whole`: at least 60 % of it in it and under 20 % in any other
+// of `others`.
+bool LiesInside(const Rect& piece, const Rect& whole, const std::vector<Rect>& others)
+{
+    const long long area = piece.Area();
+    if (area <= 0 || 10 * Rect::OverlapArea(piece, whole) < 6 * area) return false;
+    return std::none_of(others.begin(), others.end(), [&](const Rect& o) {
+        return !(o == whole) && 5 * Rect::OverlapArea(piece, o) >= area;
+    });
+}
+
+// Whether the paragraph lies in an area together with the other paragraphs of its text block:
+// in the area (see LiesInside), and the box of the paragraphs in it at IoU at least 0.5 with
+// the area. The book pages' regions are paragraphs, finer than the text blocks a frame2 area
+// holds.
+bool InOneAreaWithItsBlock(const CLayout& layout, const std::vector<Region>& regions, const Rect& paragraph)
+{
+    const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+    for (const Rect& area : areas) {
+        if (!LiesInside(paragraph, area, areas)) continue;
+        Rect box = paragraph;
+        for (const Region& r : regions)
+            if (IsParagraph(r) && LiesInside(r.rect, area, areas)) box.Union(box, r.rect);
+        return MatchesAtHalf(area, box);
+    }
+    return false;
+}
+
+// A rule under a newer mark loses no region: each that had an area of its own still has one,
+// or, for a paragraph, shares one with the other paragraphs of its text block.
 void ExpectNoRegionLost(const std::vector<Region>& regions, const CLayout& before, const CLayout& newer)
 {
     for (const Region& r : regions)
         if (HasAreaOfItsOwn(before, r.rect)) {
-            EXPECT_TRUE(HasAreaOfItsOwn(newer, r.rect)) << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
+            EXPECT_TRUE(HasAreaOfItsOwn(newer, r.rect) ||
+                        (IsParagraph(r) && InOneAreaWithItsBlock(newer, regions, r.rect)))
+                << qPrintable(r.kind) << " at " << r.rect.left << "," << r.rect.top;
         }
 }
 
@@ -819,6 +855,29 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
             areas[kCutsHeadAndFootLines] += before.GetBlockCount(kLevelFrame2);
         }));
     EXPECT_LT(areas[kCutsStripesWhole], areas[kCutsHeadAndFootLines]);
+}
+
+// The book pages in small type set close (ruempler's lexicon), where the page's reduction sets
+// two to eight of a paragraph's rows touching, some short of the pitch and row height of the
+// text beside them: under the newest mark such a row goes on with its text, so more
+// paragraphs lie in one area with the other paragraphs of their text block than under the
+// mark before, none of those that did is parted, and no region is lost.
+TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
+{
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures,
+        [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            for (const Region& r : regions) {
+                if (!IsParagraph(r)) continue;
+                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
+                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
+                together[kCutsCaptionsBesidePictures] += was;
+                together[kCutsRowsOfPageTypeTouching] += is;
+                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
+            }
+        }));
+    EXPECT_GT(together[kCutsRowsOfPageTypeTouching], together[kCutsCaptionsBesidePictures]);
 }
 
 // Titles set with a space after every letter, at the head of a page: 8087_054.3B's, in type so
