@@ -85,7 +85,6 @@ bool CCommandTable::Run(int id)
         Update();
         return false;
     }
-    const RunningCommandName named(it->action->iconText());
     IViewCommands* view = m_view ? m_view() : nullptr;
     CommandState viewState;
     if (view && view->UpdateCommand(id, viewState))

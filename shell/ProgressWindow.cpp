@@ -20,8 +20,6 @@ namespace {
 
 std::atomic<int> g_openWindows{0};
 std::function<void(CProgressWindow&)> g_shownHook;
-// Commands run on the interface thread only.
-QString g_commandName;
 
 QMainWindow* MainWindow()
 {
@@ -40,16 +38,6 @@ constexpr int kButtonHeight = 23;
 bool IsLongOperationRunning()
 {
     return g_openWindows.load() > 0;
-}
-
-RunningCommandName::RunningCommandName(const QString& name) : m_outer(g_commandName)
-{
-    g_commandName = name;
-}
-
-RunningCommandName::~RunningCommandName()
-{
-    g_commandName = m_outer;
 }
 
 void SetLongWorkShownHook(std::function<void(CProgressWindow&)> hook)
@@ -260,7 +248,7 @@ WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& 
         work(none);
         return WorkEnd::Done;
     }
-    CProgressWindow window(nullptr, g_commandName.isEmpty() ? text : g_commandName);
+    CProgressWindow window;
     if (cancellable) window.AllowCancel();
     window.SetText(text);
     StillView still;

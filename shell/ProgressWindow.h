@@ -1,6 +1,5 @@
 // The small captioned window long operations show while they run: a text line, a bar, the
-// caption "<title> [<percent>%]" and Cancel. A command's long work is titled with the
-// command's name, so the user sees which command runs. While it is shown it is application-modal, so
+// caption "<title> [<percent>%]" and Cancel. While it is shown it is application-modal, so
 // the program keeps painting but no user input reaches other windows.
 //
 // Every command that may take longer than a blink runs its work through RunLongWork: on a
@@ -79,24 +78,8 @@ enum class WorkEnd {
     Cancelled,  // the user pressed Cancel: the command keeps nothing of what the work made
 };
 
-// Names the command that runs, for its scope: the command table names each command it runs
-// by its menu text without "&" and "...", and the window of every long work the command
-// starts carries that name in its caption.
-class RunningCommandName {
-public:
-    explicit RunningCommandName(const QString& name);
-    ~RunningCommandName();
-    RunningCommandName(const RunningCommandName&) = delete;
-    RunningCommandName& operator=(const RunningCommandName&) = delete;
-
-private:
-    QString m_outer;
-};
-
 // Runs `work` on the worker thread while the progress window, with Cancel unless
-// `cancellable` is false, shows `text` and whatever the work reports; the window is titled
-// with the running command's name, or with `text` when no command runs (a file dropped on
-// the main window); returns once the work
+// `cancellable` is false, shows `text` and whatever the work reports; returns once the work
 // has ended (an exception it threw is thrown again here). While it runs no other command
 // starts, and the page view keeps its picture: the work may change what the view would
 // read. The work's progress answers CancelRequested once Cancel was pressed, and so does

@@ -1,5 +1,4 @@
 #include "shell/ProgressWindow.h"
-#include "shell/CommandTable.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -58,25 +57,6 @@ TEST(ProgressWindow, ShownItKeepsInputFromOtherWindows)
     }
     EXPECT_FALSE(IsLongOperationRunning());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-TEST(ProgressWindow, ALongWorkIsCaptionedWithTheCommandThatRunsIt)
-{
-    QStringList captions;
-    SetLongWorkShownHook([&](CProgressWindow& window) { captions << window.windowTitle(); });
-    const auto work = [] { RunLongWork("Reading rules.rul", [](IProgress&) {}); };
-    CCommandTable table;
-    table.Add({1, "&Import Rules...", {}, {}, work});
-    table.Add({2, "Save &Layout", {}, {}, [&] {
-                   work();
-                   RunLongWork("Saving the layout", [](IProgress&) {});
-               }});
-    EXPECT_TRUE(table.Run(1));
-    EXPECT_TRUE(table.Run(2));
-    // Work begun outside any command (a file dropped on the window) says what it does.
-    work();
-    SetLongWorkShownHook({});
-    EXPECT_EQ(captions, QStringList({"Import Rules", "Save Layout", "Save Layout", "Reading rules.rul"}));
 }
 
 }  // namespace
