@@ -905,12 +905,14 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
                                           .arg(area.GetTop())
                                           .arg(truth)
                                           .toStdString();
-            if (truth == QLatin1String("rule") || truth == QLatin1String("speck"))
+            if (truth == QLatin1String("rule") || truth == QLatin1String("speck")) {
                 EXPECT_TRUE(answered.isEmpty() || answered == QStringList{"undefined"})
                     << where << " is labelled " << answered.join('|').toStdString();
+            }
             if (truth == QLatin1String("PageNumber") || truth == QLatin1String("RunningHead") ||
-                truth == QLatin1String("Body") || truth == QLatin1String("Footnote"))
+                truth == QLatin1String("Body") || truth == QLatin1String("Footnote")) {
                 EXPECT_EQ(answered.join('|'), truth) << where;
+            }
         }
     }
     steps.Done(QStringLiteral("recognition of %1 pages of other books").arg(heldOut.size()));
