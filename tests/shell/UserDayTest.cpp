@@ -770,9 +770,9 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "the rules these pages teach test windows of where an area lies among all the page's blocks "
-                    "(y_rel_centre: a running head below one book's border specks), area counts (bottom_rank) and "
-                    "one book's column measure (width: notes narrower than its body), which another book's miss";
+    GTEST_SKIP() << "the other book's notes are set in pieces of smaller type, and the pages describe no type "
+                    "height the rules could learn it from, so the notes, a running head and a page number are labelled body; "
+                    "the speck drawn in the margin is left out of the areas, so there is none to check";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
