@@ -771,8 +771,8 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
     GTEST_SKIP() << "the other book's notes are set in pieces of smaller type, and the pages describe no type "
-                    "height the rules could learn it from, so the notes, a running head and a page number are labelled body; "
-                    "the speck drawn in the margin is left out of the areas, so there is none to check";
+                    "height the rules could learn it from, so the notes, a running head and a page number are "
+                    "labelled body; the speck drawn in the margin is left out of the areas, so there is none to check";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
