@@ -21,6 +21,12 @@ enum BlockType : int {
     kBlockMixed = 6,
 };
 
+// Whether a block of this type is a picture's ink.
+inline bool IsPictureType(int type)
+{
+    return type == kBlockImage || type == kBlockGraphic;
+}
+
 // The label a frame2 area starts with and every label reset gives.
 inline const QString kUndefinedLabel = ClassLabelName::Undefined().Stored();
 

@@ -44,11 +44,6 @@ TextMedians MediansOfText(const CLevelLay& blocks)
     return {static_cast<int>(heights.size()), UpperMedian(heights), UpperMedian(runs), UpperMedian(pairs)};
 }
 
-bool IsPictureType(int type)
-{
-    return type == kBlockImage || type == kBlockGraphic;
-}
-
 // The type of a rule the block's shape is, or 0 when it is none; `textHeight` is the median
 // height of the page's text blocks. A rule down the page is a gutter's to the global
 // analysis, which a picture's thin edge must not become: only rules across are told.

@@ -99,7 +99,7 @@ bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& seco
 
 bool IsPicture(const CBlock& block)
 {
-    return block.GetType() == kBlockImage || block.GetType() == kBlockGraphic;
+    return IsPictureType(block.GetType());
 }
 
 // Whether one of two areas is a picture and the other its caption: text of at most

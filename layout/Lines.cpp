@@ -60,7 +60,7 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
     // Lettering inside a picture and a caption beside it on one row are read apart: a piece
     // joins a line only when both lie in the same picture's box, or both in none.
     const auto samePicture = [&pictures](const CBlock& a, const CBlock& b) {
-        return pictures.empty() || b.GetType() == kBlockImage || b.GetType() == kBlockGraphic ||
+        return pictures.empty() || IsPictureType(b.GetType()) ||
                PictureCaptions::PictureHolding(pictures, a.GetRect()) ==
                    PictureCaptions::PictureHolding(pictures, b.GetRect());
     };

@@ -13,11 +13,6 @@ namespace {
 constexpr int kLeastPieceTypeHeights = 2;
 constexpr int kLeastPictureTypeHeights = 4;
 
-bool IsPictureType(int type)
-{
-    return type == kBlockImage || type == kBlockGraphic;
-}
-
 // Whether two boxes come within `reach` of each other both ways.
 bool WithinReach(const Rect& a, const Rect& b, int reach)
 {
