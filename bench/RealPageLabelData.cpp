@@ -1,11 +1,11 @@
 // Training and held-out description files of labelled areas on real book pages, written with
 // the workbench's own page descriptions, in layout units (a quarter of a pixel at 300 dpi).
-// The areas are the frame2 blocks of our analysis when --boxes names the folder of
-// veltra_zone_score's --boxes output (NAME.boxes, image pixels), else the ground-truth
-// regions of data/structure-gt themselves. An area's label is the role of the ground-truth
-// region holding most of it; an area no region holds a tenth of, or whose region has no role
-// of ours (a separator, a table), is an area of no role: every label false, as a user leaves
-// it undefined. The pages of the books named for training go to labels-train.dat, the others
+// The areas are the frame2 blocks of our analysis, with its lines, when --boxes names the
+// folder of veltra_zone_score's --boxes output (NAME.boxes, image pixels), else the
+// ground-truth regions of data/structure-gt themselves. An area's label is the role of the
+// ground-truth region holding most of it; an area no region holds a tenth of, or whose region
+// has no role of ours (a separator, a table), is an area of no role: every label false, as a
+// user leaves it undefined. The pages of the books named for training go to labels-train.dat, the others
 // to labels-test.dat; with --within BOOK K only BOOK's pages are written, its first K pages
 // (in page order) to labels-train.dat and the rest to labels-test.dat.
 // Classes: every book of two pages or more is a class; its pages alternate between
@@ -62,9 +62,9 @@ struct Region {
     int type = kBlockText;
 };
 
-// The lines "left top width height KIND" of a .zones file, or the frame2 lines
-// "frame2-TYPE left top right bottom" of a .boxes file.
-std::vector<Region> ReadRegions(const QString& path, bool boxes)
+// The lines "left top width height KIND" of a .zones file, or the lines "LEVEL-TYPE left top
+// right bottom" of a .boxes file of the level `level` ("frame2", "line").
+std::vector<Region> ReadRegions(const QString& path, bool boxes, const QString& level = QStringLiteral("frame2"))
 {
     static const QStringList kTypeWords{
         QStringLiteral("unclassified"), QStringLiteral("text"),          QStringLiteral("horizontal-line"),
@@ -79,9 +79,10 @@ std::vector<Region> ReadRegions(const QString& path, bool boxes)
         if (f.size() != 5) continue;
         Region r;
         if (boxes) {
-            if (!f[0].startsWith(QLatin1String("frame2-"))) continue;
+            const QString prefix = level + QLatin1Char('-');
+            if (!f[0].startsWith(prefix)) continue;
             r = {f[1].toInt(), f[2].toInt(), f[3].toInt(),
-                 f[4].toInt(), QString(),    std::max<int>(0, int(kTypeWords.indexOf(f[0].mid(7))))};
+                 f[4].toInt(), QString(),    std::max<int>(0, int(kTypeWords.indexOf(f[0].mid(prefix.size()))))};
         } else {
             r.label = LabelOf(f[4]);
             r = {f[0].toInt(),
@@ -131,16 +132,20 @@ std::unique_ptr<CLayout> ReadPage(const QString& zones, const QString& boxes, in
     layout->SetDocumentClass(QStringLiteral("book"));
     layout->SetImageWidth(short(width * scale));
     layout->SetImageLength(short(height * scale));
-    for (const Region& area : areas) {
+    const auto add = [&](int level, const Region& area) {
         const int left = int(area.left * scale) / 4, top = int(area.top * scale) / 4;
         const int right = int(area.right * scale) / 4, bottom = int(area.bottom * scale) / 4;
-        const int index = layout->GetBlockCount(kLevelFrame2);
+        const int index = layout->GetBlockCount(level);
         auto block =
             std::make_unique<CBlock>(index, left, top, std::max(right, left + 1), std::max(bottom, top + 1), area.type);
         if (!area.label.isEmpty()) block->SetLabels({area.label});
-        layout->SetBlock(kLevelFrame2, index, std::move(block));
-        layout->SetBlockCount(kLevelFrame2, index + 1);
-    }
+        layout->SetBlock(level, index, std::move(block));
+        layout->SetBlockCount(level, index + 1);
+    };
+    for (const Region& area : areas) add(kLevelFrame2, area);
+    // The lines of our analysis give the areas' rows, and so their type size.
+    if (!boxes.isEmpty())
+        for (const Region& line : ReadRegions(boxes, true, QStringLiteral("line"))) add(kLevelLines, line);
     return layout;
 }
 

@@ -1,6 +1,7 @@
 #include "relational/PageDescription.h"
 
 #include "layout/Block.h"
+#include "layout/FrameMeasures.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
 #include "platform/ClassLabelName.h"
@@ -130,6 +131,23 @@ void AlignmentFacts(QString& out, CLevelLay& level, char kind, const std::array<
     });
 }
 
+// Notes and captions are set in smaller type than the body, headings in larger, in every
+// book whatever its format and resolution: an area's rows' height in thousandths of the
+// page's body type carries from book to book. Areas without rows (the layout's lines lying in
+// them) and pages without lines get none.
+void TypeHeights(QString& out, const CLevelLay& level, const CLayout& layout)
+{
+    const int body = FrameMeasures::PageRowHeight(layout);
+    if (body <= 0) return;
+    for (int i = 0; i < level.GetCount(); ++i) {
+        const CBlock& block = *level.GetAt(i);
+        const FrameMeasures::LineGaps rows = FrameMeasures::LineGapsIn(layout, block.GetRect());
+        if (rows.rows == 0 || rows.rowHeight <= 0) continue;
+        const qint64 share = (1000LL * rows.rowHeight + body / 2) / body;
+        out += QStringLiteral(",\n") + Fact(QLatin1String(kTypeHeight), Identifier(block), NumberTerm(share)).ToText();
+    }
+}
+
 QString Description(CLevelLay& level, const CLayout& layout, const PageObject& page)
 {
     const int n = level.GetCount();
@@ -153,6 +171,7 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
     pass("type_of", [](const CBlock& b) { return AtomTerm(TypeName(b.GetType())); });
     pass("x_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterX()); });
     pass("y_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterY()); });
+    if (*page.task == LearningTask::Understanding()) TypeHeights(out, level, layout);
 
     const auto relation = [&](const char* predicate) {
         return [&out, predicate](const CBlock& a, const CBlock& b, int) {

@@ -19,6 +19,10 @@ class CLayout;
 
 namespace PageDescription {
 
+// The fact of an understanding description that gives an area's type size: the median height
+// of its rows in thousandths of the page's body type (FrameMeasures::PageRowHeight).
+inline constexpr const char* kTypeHeight = "type_height";
+
 // What the page writers answer for a task that describes no page (correct global analysis)
 // rather than write a file of the wrong task.
 QString NotAPageTask(const LearningTask& task);

@@ -913,6 +913,65 @@ QString HeadsAbove(int pages, int scale)
     return text;
 }
 
+// Pages of one book of two paragraphs and two notes of one width, the notes set in smaller type
+// (`type_height`, thousandths of the page's body type; left out, as descriptions written
+// without it have it, when `typeHeights` is false). Where the notes lie and how tall they are
+// change from page to page: on even pages they stand above the paragraphs.
+QString NotesInSmallerType(int pages, bool typeHeights, int firstPage = 0)
+{
+    QString text = firstPage == 0 ? "concept_list([note(_)=.true,body(_)=.true]).\n" : "";
+    for (int i = firstPage; i < firstPage + pages; ++i) {
+        const bool notesFirst = i % 2 == 0;
+        QString facts = "part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\npart_of(1,5)=.true";
+        for (int area = 2; area <= 5; ++area) {
+            const bool note = area >= 4;
+            const int slot = notesFirst ? area % 4 : area - 2;
+            facts += QStringLiteral(",\nwidth(%1)=.400,\nheight(%1)=.%2,\nx_pos_centre(%1)=.300,\ny_pos_centre(%1)=.%3,"
+                                    "\ntype_of(%1)=.text")
+                         .arg(area)
+                         .arg(40 + 13 * ((i + area) % 5))
+                         .arg(100 + 150 * slot);
+            if (typeHeights)
+                facts += QStringLiteral(",\ntype_height(%1)=.%2").arg(area).arg(note ? 720 + 10 * i : 980 + 15 * i);
+        }
+        text += QStringLiteral("object('p%1',[note(2)=.false,body(2)=.true,note(3)=.false,body(3)=.true,"
+                               "note(4)=.true,body(4)=.false,note(5)=.true,body(5)=.false],\n[%2]).\n")
+                    .arg(i)
+                    .arg(facts);
+    }
+    return text;
+}
+
+TEST(LearnerEngine, NotesSetInSmallerTypeThanTheBodyAreToldInAnyBook)
+{
+    const Naxo::Result learnt = LearnText(NotesInSmallerType(8, true));
+    EXPECT_TRUE(
+        learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[note\(X\)=\.true\],\[[^\n]*type_height\(X\))")))
+        << learnt.ruleText.toStdString();
+    // A page of another book, twice the size, a note at the top and one at the foot.
+    const Description::File page = Description::Parse(QStringLiteral(
+        "concept_list([note(_)=.true,body(_)=.true]).\n"
+        "object('other',[note(2)=.null,body(2)=.null,note(3)=.null,body(3)=.null,note(4)=.null,body(4)=.null],\n"
+        "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\nwidth(2)=.800,\nheight(2)=.60,\n"
+        "x_pos_centre(2)=.600,\ny_pos_centre(2)=.100,\ntype_of(2)=.text,\ntype_height(2)=.780,\nwidth(3)=.800,\n"
+        "height(3)=.900,\nx_pos_centre(3)=.600,\ny_pos_centre(3)=.700,\ntype_of(3)=.text,\ntype_height(3)=.1000,\n"
+        "width(4)=.800,\nheight(4)=.150,\nx_pos_centre(4)=.600,\ny_pos_centre(4)=.1300,\ntype_of(4)=.text,\n"
+        "type_height(4)=.760]).\n"));
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText), page, Recog::Limits(), answers).ok());
+    QStringList labels;
+    for (const QString& answer : answers.answers)
+        if (answer.endsWith("=.true")) labels << answer;
+    EXPECT_EQ(labels, QStringList({"note(2)=.true", "body(3)=.true", "note(4)=.true"}))
+        << answers.report.join('\n').toStdString();
+
+    // A training file written without the fact reads and learns, and so does one whose later
+    // examples carry it (LearnText fails the test on a failed run).
+    LearnText(NotesInSmallerType(8, false));
+    const Naxo::Result mixed = LearnText(NotesInSmallerType(8, false) + NotesInSmallerType(8, true, 8));
+    EXPECT_TRUE(mixed.ruleText.contains("type_height(X)")) << mixed.ruleText.toStdString();
+}
+
 TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
 {
     // Where a head lies tells it; the rule says so in shares or ranks of the page.

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"
+#include "relational/PageDescription.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelRecords.h"
 #include "tests/common/StoredNames.h"
@@ -133,6 +134,38 @@ TEST_F(PageDescriptionTest, PagePositionsAndEmptyPages)
                                "part_of(1,2)=.true]).\r\n\r\n";
         EXPECT_EQ(text, "concept_list([]).\r\n\r\n\r\n" + clauses + object) << position.number << "/" << position.count;
     }
+}
+
+TEST_F(PageDescriptionTest, AnAreasTypeHeightIsItsRowsAgainstThePagesBodyType)
+{
+    // A paragraph of five rows 10 units high, a note of three rows 7 high, a rule one unit
+    // high and a picture holding no line. The page's body type is the median line height, the
+    // rule left out (10); the note's rows are 0.7 of it, the rule's 0.1.
+    CLayout page;
+    page.SetDocumentClass("Book");
+    AddBlock(page, kLevelFrame2, {20, 20, 420, 100}, kBlockText);
+    AddBlock(page, kLevelFrame2, {20, 120, 420, 160}, kBlockText);
+    AddBlock(page, kLevelFrame2, {20, 110, 420, 112}, kBlockHorizontalLine);
+    AddBlock(page, kLevelFrame2, {20, 200, 420, 400}, kBlockImage);
+    for (int row = 0; row < 5; ++row) AddBlock(page, kLevelLines, {22, 22 + 15 * row, 418, 32 + 15 * row}, kBlockText);
+    for (int row = 0; row < 3; ++row)
+        AddBlock(page, kLevelLines, {22, 122 + 11 * row, 418, 129 + 11 * row}, kBlockText);
+    AddBlock(page, kLevelLines, {20, 110, 420, 111}, kBlockHorizontalLine);
+    PageDescription::PageObject object;
+    object.name = "p";
+    object.task = &LearningTask::Understanding();
+    object.documentClass = ClassLabelName::FromStore("Book");
+    const QString understood = PageDescription::ObjectText(page, object);
+    EXPECT_TRUE(understood.contains("type_height(2)=.1000,\ntype_height(3)=.700,\ntype_height(4)=.100,"))
+        << understood.toStdString();
+    EXPECT_FALSE(understood.contains("type_height(5)")) << "a picture holds no row";
+    object.task = &LearningTask::Classification();
+    EXPECT_FALSE(PageDescription::ObjectText(page, object).contains("type_height"));
+    // A page analysed into frame2 areas alone (no lines) describes none.
+    CLayout areasOnly;
+    AddBlock(areasOnly, kLevelFrame2, {20, 20, 420, 100}, kBlockText);
+    object.task = &LearningTask::Understanding();
+    EXPECT_FALSE(PageDescription::ObjectText(areasOnly, object).contains("type_height"));
 }
 
 TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
