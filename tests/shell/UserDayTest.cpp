@@ -770,9 +770,9 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "the other book's notes are set in pieces of smaller type, and the pages describe no type "
-                    "height the rules could learn it from, so the notes, a running head and a page number are "
-                    "labelled body; the speck drawn in the margin is left out of the areas, so there is none to check";
+    GTEST_SKIP() << "the other book's notes, set in three pieces, are labelled body: at the layout's resolution "
+                    "their rows are as high as its body's, so their type does not tell them, and the body rules "
+                    "come first; its running head and one of the page numbers are labelled body too";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
@@ -786,9 +786,10 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     steps.Done("root: default decision tree learnt, user added with the labels of books");
 
     // The pages of the books held out are understood, every other page is taught. Notes are
-    // taught from one book's pages, running heads from another's. A speck is drawn in the
-    // lower right corner of each page understood (a page of narrow margins takes it for the
-    // scan's border).
+    // taught from one book's pages, running heads from another's. A speck is drawn into the
+    // print of each page understood, on the line of its longest rule, right of it by half its
+    // length: the layout makes an area of it there (the areas join paragraphs with whatever
+    // lies between them, and leave out what lies in the margins).
     const QStringList understood{"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"};
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
@@ -802,13 +803,11 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         if (understood.contains(page)) {
             QImage image(books.filePath(file));
             ASSERT_FALSE(image.isNull()) << file.toStdString();
-            // In the lower right corner: right of the text and below it.
-            int lowest = 0, rightmost = 0;
-            for (const BookRegion& region : BookRegions(page)) {
-                lowest = std::max(lowest, region.rect.bottom * 4);
-                rightmost = std::max(rightmost, region.rect.right * 4);
-            }
-            const QRect speck((rightmost + image.width()) / 2 - 8, (lowest + image.height()) / 2 - 5, 16, 10);
+            Rect rule;
+            for (const BookRegion& region : BookRegions(page))
+                if (region.kind == QLatin1String("Separator") && region.rect.Width() > rule.Width()) rule = region.rect;
+            ASSERT_FALSE(rule.IsRectEmpty()) << "no rule line on " << page.toStdString();
+            const QRect speck(4 * (rule.right + rule.Width() / 2), 4 * (rule.top + rule.bottom) / 2 - 8, 24, 16);
             QPainter(&image).fillRect(speck, Qt::black);
             ASSERT_TRUE(image.save(document.path, "TIFF"));
             specks[page] =
@@ -889,6 +888,12 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         ASSERT_TRUE(Commands().Run(Cmd::Understand));
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
         const std::vector<BookRegion> regions = BookRegions(document.name);
+        bool speckIsAnArea = false;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect r = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            speckIsAnArea = speckIsAnArea || (!RegionOf(r, regions) && Rect::OverlapArea(r, specks[document.name]) > 0);
+        }
+        ASSERT_TRUE(speckIsAnArea) << "the speck drawn is no area of the layout";
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
             const QStringList answered = area.GetLabelList();
