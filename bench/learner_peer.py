@@ -63,7 +63,7 @@ def unary_facts(facts):
     blocks = [args.split(",")[1] for pred, args, value in facts
               if pred == "part_of" and args.startswith("1,") and value == "true"]
     for block, derived in page_relative(blocks, unary).items():
-        unary[block].update(derived)
+        unary.setdefault(block, {}).update(derived)
     return unary
 
 
@@ -120,7 +120,54 @@ def page_relative(blocks, unary):
         kind = unary.get(block, {}).get("type_of")
         if kind is not None:
             derived[block]["kind_of"] = "text_like" if kind in ("text", "mixed") else kind
+    derived["1"] = page_layout(boxes, unary, inked, share)
     return derived
+
+
+def page_layout(boxes, unary, inked, share):
+    """The page's arrangement as the learner derives it (its count of blocks aside): the
+    extent's height in thousandths of its width, the most blocks and the most blocks of text
+    among the print side by side, the print above and below its largest block of text (the
+    body), and, where the page gives its size, its height in thousandths of its width and the
+    print's width and height in thousandths of the page's."""
+    def most_side_by_side(of):
+        return max([sum(o[1] <= (b[1] + b[3]) / 2 <= o[3] for o in of) for b in of] or [0])
+
+    def area(o):
+        return (o[2] - o[0]) * (o[3] - o[1])
+
+    everything = list(boxes.values())
+    width = max(o[2] for o in everything) - min(o[0] for o in everything)
+    height = max(o[3] for o in everything) - min(o[1] for o in everything)
+    print_left, print_top = min(o[0] for o in inked), min(o[1] for o in inked)
+    print_x = max(o[2] for o in inked) - print_left
+    print_y = max(o[3] for o in inked) - print_top
+    every_text = [boxes[b] for b in boxes if unary.get(b, {}).get("type_of") in ("text", "mixed")]
+    text = [o for o in every_text if o in inked]
+    page = {
+        "extent_aspect": str(1000 if width <= 0 else int(1000.0 * height / width + 0.5)),
+        "side_by_side": str(most_side_by_side(everything)),
+        "columns": str(most_side_by_side(text)),
+    }
+    if every_text:
+        body = max(text or every_text, key=area)
+        page["above_body"] = str(share(body[1] - print_top, print_y, 500))
+        page["below_body"] = str(share(print_top + print_y - body[3], print_y, 500))
+    try:
+        length, width = float(unary["1"]["image_lenght"]), float(unary["1"]["image_width"])
+    except (KeyError, ValueError):
+        return page
+    if width > 0:
+        page["page_aspect"] = str(int(1000.0 * length / width + 0.5))
+        page["print_width"] = str(share(print_x, width / PIXELS_PER_UNIT, 500))
+        if length > 0:
+            page["print_height"] = str(share(print_y, length / PIXELS_PER_UNIT, 500))
+    return page
+
+
+# Image pixels per layout unit each way: the page's size is in image pixels, its blocks in
+# layout units.
+PIXELS_PER_UNIT = 4
 
 
 def examples(path, predicate):

@@ -9,7 +9,8 @@ namespace PageRelative {
 const char* const kPredicates[kCount] = {
     "x_rel_centre",   "y_rel_centre",      "rel_width", "rel_height",    "print_x_rel_centre", "print_y_rel_centre",
     "top_rank",       "bottom_rank",       "blocks",    "extent_aspect", "side_by_side",       "page_aspect",
-    "print_top_rank", "print_bottom_rank", "thickness", kKindOf};
+    "print_top_rank", "print_bottom_rank", "thickness", "print_width",   "print_height",       "above_body",
+    "below_body",     "columns",           kKindOf};
 
 namespace {
 
@@ -30,6 +31,11 @@ enum Which {
     kPrintTopRank,
     kPrintBottomRank,
     kThickness,
+    kPrintWidth,
+    kPrintHeight,
+    kAboveBody,
+    kBelowBody,
+    kColumns,
     kKind
 };
 
@@ -46,7 +52,27 @@ int PerMille(double offset, double span)
     return int(std::lround(std::clamp(1000.0 * offset / span, 0.0, 1000.0)));
 }
 
+// The most of `of` that a horizontal line through the centre of one of them meets.
+int MostSideBySide(const std::vector<const Box*>& of)
+{
+    int most = 0;
+    for (const Box* b : of) {
+        const double y = (b->top + b->bottom) / 2;
+        int met = 0;
+        for (const Box* other : of) met += other->top <= y && y <= other->bottom ? 1 : 0;
+        most = std::max(most, met);
+    }
+    return most;
+}
+
 }  // namespace
+
+bool IsPageLayout(const QString& predicate)
+{
+    for (int which = kPrintWidth; which <= kColumns; ++which)
+        if (predicate == QLatin1String(kPredicates[which])) return true;
+    return false;
+}
 
 void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& predicates)
 {
@@ -152,23 +178,43 @@ void Derive(Rules::Facts& facts, Rules::Symbols& symbols, Rules::Predicates& pre
             facts.Add(predicateOf[kKind], {b.block, b.type == text || b.type == mixed ? textLike : b.type});
     // The page's arrangement, whatever its size: how many blocks, the extent's proportions,
     // and the most blocks a horizontal line through a block's centre meets (its columns).
-    int sideBySide = 0;
-    for (const Box& b : boxes) {
-        const double y = (b.top + b.bottom) / 2;
-        int met = 0;
-        for (const Box& other : boxes) met += other.top <= y && y <= other.bottom ? 1 : 0;
-        sideBySide = std::max(sideBySide, met);
-    }
     add(kBlocks, page, qint64(boxes.size()));
     add(kExtentAspect, page, spanX <= 0 ? 1000 : qint64(std::lround(1000.0 * spanY / spanX)));
-    add(kSideBySide, page, sideBySide);
-    // The page's own proportions, where the description gives its size: the book's format.
+    add(kSideBySide, page, MostSideBySide(all));
+    // The page's layout in shares of its print, which carry to a volume scanned at another
+    // size and to areas cut finer or coarser where a count of blocks does not: the body (its
+    // largest block of text) with the print above it (a running head, a heading) and below
+    // it (notes), and its columns. How much of the print is text or pictures changes from
+    // page to page of one book.
+    const auto isText = [&](const Box& b) { return b.type != kUnbound && (b.type == text || b.type == mixed); };
+    const auto area = [](const Box& b) { return (b.right - b.left) * (b.bottom - b.top); };
+    const auto largestText = [&](const std::vector<const Box*>& of) {
+        const Box* largest = nullptr;
+        for (const Box* b : of)
+            if (isText(*b) && (!largest || area(*b) > area(*largest))) largest = b;
+        return largest;
+    };
+    std::vector<const Box*> printText;
+    for (const Box* b : printed.empty() ? all : printed)
+        if (isText(*b)) printText.push_back(b);
+    // A page whose text is all thinner than its pictures and rules has its body among them.
+    const Box* body = printText.empty() ? largestText(all) : largestText(printText);
+    add(kColumns, page, MostSideBySide(printText));
+    if (body) {
+        add(kAboveBody, page, PerMille(body->top - print.top, printY));
+        add(kBelowBody, page, PerMille(print.bottom - body->bottom, printY));
+    }
+    // The page's own proportions and the share of it the print takes, where the description
+    // gives its size: the book's format and type area.
     double pageLength = 0, pageWidth = 0;
     const Rules::Relation* imageLength = relation("image_lenght", 1);
     const Rules::Relation* imageWidth = relation("image_width", 1);
     if (imageLength && imageWidth && valueOf(imageLength, page, pageLength) && valueOf(imageWidth, page, pageWidth) &&
-        pageWidth > 0)
+        pageWidth > 0) {
         add(kPageAspect, page, qint64(std::lround(1000.0 * pageLength / pageWidth)));
+        add(kPrintWidth, page, PerMille(printX, pageWidth / kImagePixelsPerUnit));
+        if (pageLength > 0) add(kPrintHeight, page, PerMille(printY, pageLength / kImagePixelsPerUnit));
+    }
 }
 
 }  // namespace PageRelative

@@ -791,7 +791,8 @@ QString AreasOfSizes(const QList<QStringList>& pages)
             const int id = i + 2;
             targets << QStringLiteral("body(%1)=.%2").arg(id).arg(area[0] == "body" ? "true" : "false")
                     << QStringLiteral("picture(%1)=.%2").arg(id).arg(area[0] == "picture" ? "true" : "false");
-            facts << QStringLiteral("part_of(1,%1)=.true").arg(id) << QStringLiteral("width(%1)=.%2").arg(id).arg(area[1])
+            facts << QStringLiteral("part_of(1,%1)=.true").arg(id)
+                  << QStringLiteral("width(%1)=.%2").arg(id).arg(area[1])
                   << QStringLiteral("height(%1)=.%2").arg(id).arg(area[2])
                   << QStringLiteral("type_of(%1)=.%2").arg(id).arg(area[3]);
         }
@@ -812,8 +813,8 @@ TEST(LearnerEngine, ALabelGoesToNoAreaMuchNarrowerThanTheAreasItWasLearntFrom)
     // Another page: a body, a picture, a bar as tall as a picture but 4 wide, and a speck of
     // text. The pictures taught are 100 to 135 wide: the bar is narrower than half of that;
     // the bodies at least 50 high: the speck is no body, and gets no default.
-    const QString page = AreasOfSizes({{"none 330 55 text", "none 80 120 graphic", "none 4 500 graphic",
-                                        "none 9 3 text"}});
+    const QString page =
+        AreasOfSizes({{"none 330 55 text", "none 80 120 graphic", "none 4 500 graphic", "none 9 3 text"}});
     Recog::Result answers;
     ASSERT_TRUE(
         Recog::Recognise(Description::Parse(learnt.ruleText), Description::Parse(page), Recog::Limits(), answers).ok());
@@ -1043,8 +1044,10 @@ TEST(LearnerEngine, TextAndMixedAreOneKindAndAKindNoTrainingAreaHadGetsNoLabel)
 }
 
 // Pages of two volumes of a book family: one column of three blocks on 600 by 800 pages, two
-// columns of two blocks on 700 by 900, each page a little different; scaled by `scale`.
-QString OneOrTwoColumns(bool training, double scale)
+// columns of four blocks each on 700 by 900, each page a little different; scaled by
+// `scale`, and each block of the one column cut into `pieces` above each other, as another
+// analysis may cut it.
+QString OneOrTwoColumns(bool training, double scale, int pieces = 1)
 {
     QString text = "concept_list([class(_)=.one,class(_)=.two]).\n";
     const auto n = [scale](double v) { return QString::number(qRound(v * scale)); };
@@ -1053,14 +1056,17 @@ QString OneOrTwoColumns(bool training, double scale)
             const bool one = qstrcmp(kind, "one") == 0;
             QString facts =
                 QStringLiteral("image_lenght(1)=.%1,\nimage_width(1)=.%2").arg(n(one ? 800 : 900), n(one ? 600 : 700));
-            const int blocks = one ? 3 : 4;
+            const int blocks = one ? 3 * pieces : 8;
             for (int b = 0; b < blocks; ++b) {
-                const double x = one ? 300 : (b % 2 ? 500 : 200), y = one ? 150 + 220 * b + 5 * i : 250 + 350 * (b / 2);
+                const double height = one ? (180.0 + 3 * i) / pieces : 150;
+                const double x = one ? 300 : (b % 2 ? 500 : 200);
+                const double y =
+                    one ? 60 + 220 * (b / pieces) + 5 * i + height * (b % pieces + 0.5) : 150 + 180 * (b / 2);
                 facts +=
                     QStringLiteral(",\npart_of(1,%1)=.true,\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.%4,"
                                    "\ny_pos_centre(%1)=.%5")
                         .arg(b + 2)
-                        .arg(n(one ? 480 : 260), n(one ? 180 + 3 * i : 300), n(x), n(y));
+                        .arg(n(one ? 480 : 260), n(height), n(x), n(y));
             }
             text += QStringLiteral("object('%1%2',[class(1)=.%3],[%4]).\n")
                         .arg(kind)
@@ -1070,7 +1076,7 @@ QString OneOrTwoColumns(bool training, double scale)
     return text;
 }
 
-TEST(LearnerEngine, ClassesByThePagesArrangementCarryToAVolumeScannedLarger)
+TEST(LearnerEngine, ClassesByThePagesLayoutCarryToAVolumeScannedLargerOrCutFiner)
 {
     const Naxo::Result learnt = LearnText(OneOrTwoColumns(true, 1));
     EXPECT_FALSE(learnt.ruleText.contains("image_")) << learnt.ruleText.toStdString();
@@ -1082,6 +1088,13 @@ TEST(LearnerEngine, ClassesByThePagesArrangementCarryToAVolumeScannedLarger)
                     .ok());
     EXPECT_EQ(answers.answers.join(' ').count("class(1)=.one"), 4) << answers.answers.join(' ').toStdString();
     EXPECT_EQ(answers.answers.join(' ').count("class(1)=.two"), 4) << answers.answers.join(' ').toStdString();
+    // The one-column pages have fewer blocks than the two-column pages taught, and a rule of
+    // that count would class them two once their column is cut into more blocks.
+    Recog::Result cut;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText),
+                                 Description::Parse(OneOrTwoColumns(false, 1.25, 3)), Recog::Limits(), cut)
+                    .ok());
+    EXPECT_EQ(cut.answers.join(' '), answers.answers.join(' ')) << learnt.ruleText.toStdString();
 }
 
 TEST(LearnerEngine, WhatSearchesKeepForLaterOnesChangesNoRule)

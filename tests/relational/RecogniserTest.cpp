@@ -101,8 +101,8 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\ntitle(3)=.true\r\n");
     // Two by the bk clauses, ten shares and ranks (the centre within the print's extent too), a
     // thickness and a kind for each of the two blocks, and the page's count of blocks, extent's
-    // proportions and blocks side by side.
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 29 derived"));
+    // proportions, blocks side by side, columns and print above and below its body.
+    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 32 derived"));
 
     // Labels that exclude each other: block 3 gets the earlier rule's alone, the report names
     // the one left out; a rule answering false, and labels outside the clause, stay.
@@ -180,17 +180,58 @@ TEST_F(Recogniser, PrintRanksAndThicknessTellSpecksAndRulesFromPrint)
           "x_pos_centre(2)=.300,\nx_pos_centre(3)=.300,\nx_pos_centre(4)=.300,\nx_pos_centre(5)=.300,\n"
           "x_pos_centre(6)=.300,\ny_pos_centre(2)=.5,\ny_pos_centre(3)=.20,\ny_pos_centre(4)=.400,\n"
           "y_pos_centre(5)=.770,\ny_pos_centre(6)=.790]).\n\n");
-    ASSERT_EQ(Run("rule(1,[head(X)=.true],[top_rank(X)=.[2..2],print_top_rank(X)=.[1..1],print_bottom_rank(X)=.[3..3]]).\n"
-                  "rule(2,[folio(X)=.true],[bottom_rank(X)=.[1..1],print_top_rank(X)=.[3..3],"
-                  "print_bottom_rank(X)=.[1..1]]).\n"
-                  // Thickness: the narrower side in thousandths of that median, 10.
-                  "rule(3,[thin(X)=.true],[thickness(X)=.[100..100]]).\n"
-                  "rule(4,[line(X)=.true],[thickness(X)=.[1000..1000]]).\n",
-                  Path(QStringLiteral("speck.dat"))),
-              0)
+    ASSERT_EQ(
+        Run("rule(1,[head(X)=.true],[top_rank(X)=.[2..2],print_top_rank(X)=.[1..1],print_bottom_rank(X)=.[3..3]]).\n"
+            "rule(2,[folio(X)=.true],[bottom_rank(X)=.[1..1],print_top_rank(X)=.[3..3],"
+            "print_bottom_rank(X)=.[1..1]]).\n"
+            // Thickness: the narrower side in thousandths of that median, 10.
+            "rule(3,[thin(X)=.true],[thickness(X)=.[100..100]]).\n"
+            "rule(4,[line(X)=.true],[thickness(X)=.[1000..1000]]).\n",
+            Path(QStringLiteral("speck.dat"))),
+        0)
         << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "head(3)=.true\r\nfolio(6)=.true\r\nthin(2)=.true\r\nthin(5)=.true\r\nline(3)=.true\r\n"
                         "line(6)=.true\r\n");
+}
+
+// A page of 2400 by 3200 pixels (600 by 800 layout units), `scale` times as large: a running
+// head 400 by 40, two columns of body 190 wide (460 and 360 high) under it, a rule 200 by 2
+// under the columns and notes 400 by 80 under the rule.
+QString TwoColumnsAndNotes(double scale)
+{
+    const auto n = [scale](int v) { return QString::number(qRound(v * scale)); };
+    const int blocks[][5] = {{400, 40, 300, 100, 1},
+                             {190, 460, 195, 370, 1},
+                             {190, 360, 405, 320, 1},
+                             {200, 2, 200, 611, 2},
+                             {400, 80, 300, 660, 1}};
+    QString facts = QStringLiteral("image_lenght(1)=.%1,\nimage_width(1)=.%2").arg(n(3200), n(2400));
+    for (int b = 0; b < 5; ++b)
+        facts += QStringLiteral(",\npart_of(1,%1)=.true,\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.%4,"
+                                "\ny_pos_centre(%1)=.%5,\ntype_of(%1)=.%6")
+                     .arg(b + 2)
+                     .arg(n(blocks[b][0]), n(blocks[b][1]), n(blocks[b][2]), n(blocks[b][3]),
+                          blocks[b][4] == 1 ? "text" : "hor_line");
+    return "concept_list([class(_)=.notes]).\n\n\nobject('p',[class(1)=.null],[" + facts + "]).\n\n";
+}
+
+TEST_F(Recogniser, APagesLayoutIsTheSameScannedAtAnotherSize)
+{
+    // Narrower sides 40, 190, 190, 2, 80: median 80, so print reaches 40 and the rule is none.
+    // The print spans 100 to 500 across and 80 to 700 down: 400 of the page's 600 units
+    // (667 thousandths) and 620 of its 800 (775). The body, the larger column, runs from 140
+    // to 600: 60 of the print's 620 above it (97), 100 below it (161). A line through the
+    // larger column's centre meets both columns.
+    for (const double scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        Write(Path(QStringLiteral("page.dat")), TwoColumnsAndNotes(scale).toUtf8());
+        ASSERT_EQ(Run("rule(1,[class(X)=.notes],[print_width(X)=.[667..667],print_height(X)=.[775..775],"
+                      "above_body(X)=.[97..97],below_body(X)=.[161..161],columns(X)=.[2..2]]).\n",
+                      Path(QStringLiteral("page.dat"))),
+                  0)
+            << m_stderr.toStdString();
+        EXPECT_EQ(Answer(), "class(1)=.notes\r\n");
+    }
 }
 
 TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)

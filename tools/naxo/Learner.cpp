@@ -249,6 +249,10 @@ private:
             return clauses;
         }
         m_refiner.SetAreaConcept(noRole || m_training.IsLabel(c));
+        // Object 1 of a description is its page.
+        m_pageConcept = c.arity == 1 && std::all_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
+                            return m_training.symbols.IsNumber(e.args[0]) && m_training.symbols.Number(e.args[0]) == 1;
+                        });
         // A clause that covers fewer positives than this memorises rather than generalises.
         m_minPositives = std::clamp(positives / 5, 1, std::max(1, m_training.parameters.minPos));
         int left = positives;
@@ -487,6 +491,25 @@ private:
             windows += above && below ? 1 : 0;
         }
         return windows;
+    }
+
+    // Tests of a page concept that change with how the page was scanned or cut into areas: a
+    // count of blocks, a block's rank among them, a size or position in layout units. Where a
+    // share of the page's print tells the pages apart as well, it tells those of another
+    // volume of the book too.
+    int Uncarried(const std::vector<Lit>& body) const
+    {
+        static const char* const kUncarried[] = {"blocks",         "side_by_side",      "top_rank",     "bottom_rank",
+                                                 "print_top_rank", "print_bottom_rank", "width",        "height",
+                                                 "x_pos_centre",   "y_pos_centre",      "image_lenght", "image_width"};
+        if (!m_pageConcept) return 0;
+        int uncarried = 0;
+        for (const Lit& literal : body) {
+            const Predicate& predicate = m_training.predicates[size_t(literal.predicate)];
+            for (const char* name : kUncarried)
+                uncarried += predicate.arity == 1 && predicate.name == QLatin1String(name) ? 1 : 0;
+        }
+        return uncarried;
     }
 
     // Drops literals, last first, that the clause does not need to exclude the negatives it
@@ -805,8 +828,14 @@ private:
             }
         }
         if (consistent.empty() && noisy.empty()) return false;
-        for (size_t i = 0; i < consistent.size(); ++i) consistent[i].windows = Windows(c, consistentBodies[i]);
-        for (size_t i = 0; i < noisy.size(); ++i) noisy[i].windows = Windows(c, noisyBodies[i]);
+        for (size_t i = 0; i < consistent.size(); ++i) {
+            consistent[i].windows = Windows(c, consistentBodies[i]);
+            consistent[i].uncarried = Uncarried(consistentBodies[i]);
+        }
+        for (size_t i = 0; i < noisy.size(); ++i) {
+            noisy[i].windows = Windows(c, noisyBodies[i]);
+            noisy[i].uncarried = Uncarried(noisyBodies[i]);
+        }
         if (noisy.empty()) {
             std::vector<size_t> pool(consistent.size());
             for (size_t i = 0; i < pool.size(); ++i) pool[i] = i;
@@ -846,6 +875,7 @@ private:
     RuleWriter m_writer;
     int m_negatives = 0;
     int m_minPositives = 1;                   // of the concept being learnt
+    bool m_pageConcept = false;               // of the concept being learnt: its examples are pages
     const Concept* m_mostAreas = nullptr;     // the label of most positive examples
     const Concept* m_defaultLabel = nullptr;  // the one the default gives, if any
     std::vector<Concept> m_falseLabels;       // per concept, its label false

@@ -1,5 +1,7 @@
 #include "tools/naxo/Refinement.h"
 
+#include "relational/rules/PageRelative.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -17,8 +19,10 @@ void Refiner::Refinements(const State& state, int onlyVariablesFrom, const std::
     for (const int index : m_training.searchOrder) {
         const size_t pi = size_t(index);
         const Predicate& predicate = m_training.predicates[pi];
-        if (!predicate.seen || (!m_areaConcept && predicate.name.startsWith(QLatin1String("print_")) &&
-                                predicate.name.endsWith(QLatin1String("_rel_centre"))))
+        if (!predicate.seen ||
+            (!m_areaConcept && predicate.name.startsWith(QLatin1String("print_")) &&
+             predicate.name.endsWith(QLatin1String("_rel_centre"))) ||
+            (m_areaConcept && predicate.arity == 1 && PageRelative::IsPageLayout(predicate.name)))
             continue;
         std::vector<int> placement(size_t(predicate.arity), 0);
         // Each position: 0..variables-1 an old variable, `variables` a new one.

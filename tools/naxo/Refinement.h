@@ -20,8 +20,8 @@ public:
     // Every literal that refines the clause, handed to `add`.
     void Refinements(const State& state, int onlyVariablesFrom, const std::function<void(Candidate&&)>& add);
     // Whether the concept's examples are areas of pages (labels): where an area lies within the
-    // page's print says what it is; a page's class is told by its arrangement, not by where
-    // one of its blocks lies.
+    // page's print says what it is; a page's class is told by its arrangement (its layout),
+    // not by where one of its blocks lies, and an area's label not by the page's layout.
     void SetAreaConcept(bool areas) { m_areaConcept = areas; }
     // Counts the literal shapes of one clause search afresh.
     void StartSearch() { m_candidatesTried = 0; }

@@ -73,6 +73,7 @@ size_t Ranking::LefBest(const std::vector<size_t>& pool, const std::vector<Candi
                criterion.tolerance);
     if (fewerNegativesAfter) filter([](const Candidate& c) { return c.n; }, false, 0);
     if (gainAfter) {
+        filter([](const Candidate& c) { return c.uncarried; }, false, 0);
         filter([](const Candidate& c) { return c.windows; }, false, 0);
         filter([](const Candidate& c) { return c.margin; }, true, 0);
         filter([](const Candidate& c) { return c.gain; }, true, 0);

@@ -22,6 +22,9 @@ struct Candidate {
     // a window that holds for one book's layout, where a rank, a size or a neighbour says
     // what the area is.
     int windows = 0;
+    // Tests of a page's class by a count of its blocks or a measure in layout units, which
+    // change with the scan and the cuts where shares of the page's print do not.
+    int uncarried = 0;
     double gain = 0;
     double score = 0;  // the gain, or the gain one literal further for a literal that only links
     int order = 0;
