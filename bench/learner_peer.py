@@ -27,9 +27,10 @@ training or held-out file) and
   weka-score WEKA_OUTPUT TEST.arff UNIT
         accuracy and macro-F1 from the predictions of a Weka run (-p 0)
   classes-arff TRAIN.dat TEST.dat TRAIN.arff TEST.arff [nosize]
-        one row per page with page features (the page's own facts, its block count and
-        share of pictures, the least, mean and greatest of each numeric block attribute),
-        the class as the class; nosize leaves out the page's size (image_lenght, image_width)
+        one row per page with page features (the page's own facts and those the learner
+        derives of it, its layout among them, its block count and share of pictures, the
+        least, mean and greatest of each numeric block attribute), the class as the class;
+        nosize leaves out the page's size (image_lenght, image_width)
   classes-score TEST.dat RULES.rul RECOG
         the recogniser's class of each page (reject when none) against its own
 Macro-F1 is the mean F1 over the labels the held-out areas have.
