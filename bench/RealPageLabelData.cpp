@@ -11,7 +11,9 @@
 // Classes: every book of two pages or more is a class; its pages alternate between
 // classes-train.dat and classes-test.dat (first, third, ... page learnt from), so a page's
 // class is learnt from other pages of the same book. classes-scaled.dat holds the held-out
-// pages scanned at another size: page and areas scaled by 1.25.
+// pages scanned at another size: page and areas scaled by 1.25. classes-swapped-train.dat,
+// classes-swapped-test.dat and classes-swapped-scaled.dat are the same the other way round:
+// the second, fourth, ... page learnt from.
 //
 // Usage: bench_real_label_data [--boxes DIR] GT_FOLDER OUT_FOLDER TRAIN_BOOK...
 //        bench_real_label_data [--boxes DIR] GT_FOLDER OUT_FOLDER --within BOOK K
@@ -225,33 +227,37 @@ int main(int argc, char* argv[])
     QStringList books;
     for (auto it = pagesOfBook.cbegin(); it != pagesOfBook.cend(); ++it)
         if (it.value() >= 2) books << it.key();
-    QString classTrain = PageDescription::TrainingHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
-    QString classTest = PageDescription::TestHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
-    QString classScaled = classTest;
+    // The objects of each half of every book's pages (first, third, ... and second, fourth,
+    // ...), as scanned and 1.25 times as large.
+    QString halves[2][2];
     QMap<QString, int> seen;
     for (const Page& page : all) {
         if (!books.contains(page.book)) continue;
         const QString zones = gt.filePath(page.name + QStringLiteral(".zones"));
-        const bool learnt = seen[page.book]++ % 2 == 0;
-        for (const double scale : {1.0, 1.25}) {
-            if (learnt && scale != 1.0) continue;
-            auto layout = ReadPage(zones, boxesOf(page.name), page.width, page.height, scale);
+        const int half = seen[page.book]++ % 2;
+        for (const int scaled : {0, 1}) {
+            auto layout = ReadPage(zones, boxesOf(page.name), page.width, page.height, scaled ? 1.25 : 1.0);
             if (!layout) continue;
             layout->SetDocumentClass(page.book);
             PageDescription::PageObject object;
             object.name = page.name;
             object.task = &LearningTask::Classification();
             object.documentClass = ClassLabelName::FromStore(page.book);
-            (learnt         ? classTrain
-             : scale != 1.0 ? classScaled
-                            : classTest) += PageDescription::ObjectText(*layout, object);
+            halves[half][scaled] += PageDescription::ObjectText(*layout, object);
         }
     }
+    const QString classTrain =
+        PageDescription::TrainingHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
+    const QString classTest =
+        PageDescription::TestHeader(LearningTask::Classification(), ClassLabelName::FromStore(books));
     for (const auto& [text, file] :
          {std::pair{train, QStringLiteral("/labels-train.dat")}, std::pair{test, QStringLiteral("/labels-test.dat")},
-          std::pair{classTrain, QStringLiteral("/classes-train.dat")},
-          std::pair{classTest, QStringLiteral("/classes-test.dat")},
-          std::pair{classScaled, QStringLiteral("/classes-scaled.dat")}}) {
+          std::pair{classTrain + halves[0][0], QStringLiteral("/classes-train.dat")},
+          std::pair{classTest + halves[1][0], QStringLiteral("/classes-test.dat")},
+          std::pair{classTest + halves[1][1], QStringLiteral("/classes-scaled.dat")},
+          std::pair{classTrain + halves[1][0], QStringLiteral("/classes-swapped-train.dat")},
+          std::pair{classTest + halves[0][0], QStringLiteral("/classes-swapped-test.dat")},
+          std::pair{classTest + halves[0][1], QStringLiteral("/classes-swapped-scaled.dat")}}) {
         QFile f(out + file);
         QString crlf = text;
         crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

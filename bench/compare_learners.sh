@@ -11,8 +11,8 @@
 # areas of no role counted as truth "undefined", with the areas given two labels or more and
 # the areas of no role given a label; the labels within a book, its first k pages learnt
 # (k = 3, 5, 8); the classes of the pages (their books) learnt from some pages of each book and
-# applied to the others, also scaled to another size, the peers on page features with and
-# without the page's size; and
+# applied to the others, and the other way round, also scaled to another size, the peers on
+# page features with and without the page's size; and
 # the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
 # Usage: bench/compare_learners.sh BUILD_DIR [TRAIN_PAGES] [TEST_PAGES] [SEED]
 # REAL_TRAIN_BOOKS overrides the books learnt from (names up to the page number).
@@ -53,26 +53,27 @@ done
 
 echo
 # One real-page task (labels or classes): naxo and recog, then JRip and J48 on the same objects;
-# TEST (default TASK-test) names the held-out file, UNIT what the classes' scores count. Labels
+# TEST (default TASK-test) names the held-out file, UNIT what the classes' scores count, TRAIN
+# (default TASK-train) the training file. Labels
 # are scored from per-area lines (pairs-WHO.txt in the task's folder), with the areas of no role
 # both peers leave undefined that naxo labels. With nosize set, only the peers run, on page
 # features without the page's size.
 real_task() {
-  local task=$1 test=${2:-$1-test} unit=${3:-}
+  local task=$1 test=${2:-$1-test} unit=${3:-} train=${4:-$1-train}
   local start naxo_ms took learner who
   if [ -z "${nosize:-}" ]; then
     start=$(date +%s%N)
-    "$build/tools/naxo/naxo" "$real/$task-train.dat" > /dev/null
+    "$build/tools/naxo/naxo" "$real/$train.dat" > /dev/null
     naxo_ms=$(ms "$start")
     if [ "$task" = labels ]; then
-      python3 "$here/learner_peer.py" label-pairs "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog" > "$real/pairs-naxo.txt"
+      python3 "$here/learner_peer.py" label-pairs "$real/$test.dat" "$real/$train.rul" "$build/tools/recog/recog" > "$real/pairs-naxo.txt"
       printf "%-6s %s, %s ms (process start included)\n" naxo "$(python3 "$here/learner_peer.py" pairs-score "$real/pairs-naxo.txt")" "$naxo_ms"
     else
       printf "%-6s %s, %s ms (process start included)\n" naxo \
-        "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$task-train.rul" "$build/tools/recog/recog")" "$naxo_ms"
+        "$(python3 "$here/learner_peer.py" "$task-score" "$real/$test.dat" "$real/$train.rul" "$build/tools/recog/recog")" "$naxo_ms"
     fi
   fi
-  python3 "$here/learner_peer.py" "$task-arff" "$real/$task-train.dat" "$real/$test.dat" "$real/train.arff" "$real/test.arff" ${nosize:-}
+  python3 "$here/learner_peer.py" "$task-arff" "$real/$train.dat" "$real/$test.dat" "$real/train.arff" "$real/test.arff" ${nosize:-}
   for learner in weka.classifiers.rules.JRip weka.classifiers.trees.J48; do
     who=${learner##*.}
     start=$(date +%s%N)
@@ -173,6 +174,13 @@ grep "^rule" "$real/classes-train.rul"
 echo "the held-out pages scanned at another size (page and areas 1.25 times as large):"
 real_task classes classes-scaled pages
 nosize=nosize real_task classes classes-scaled pages
+echo "the other way round (the second, fourth, ... page of each book learnt), at the size scanned and 1.25 times as large:"
+for test in classes-swapped-test classes-swapped-scaled; do
+  real_task classes "$test" pages classes-swapped-train
+  nosize=nosize real_task classes "$test" pages classes-swapped-train
+done
+echo "naxo's rules:"
+grep "^rule" "$real/classes-swapped-train.rul"
 
 echo
 echo "######## time by benchmark pages (ms, process or JVM start included; peers on one concept each)"
