@@ -36,9 +36,9 @@ constexpr int kStripeWidthRows = 2;
 constexpr int kPieceGapRatio = 3;
 constexpr int kPieceMaxRowRatio = 2;
 
-bool EdgesAgreeForFrame2(const Rect& a, const Rect& b)
+bool EdgesAgreeForFrame2(const Rect& a, const Rect& b, int tolerance)
 {
-    return Within(b.left, a.left, kFrame2EdgeTolerance) || Within(b.right, a.right, kFrame2EdgeTolerance);
+    return Within(b.left, a.left, tolerance) || Within(b.right, a.right, tolerance);
 }
 
 // Whether the area's first row is indented from the rows after it by half a line's height or
@@ -388,10 +388,13 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const std::vector<SectionGutter> gutters = SectionGutters(layout, rules.gutters, sectionGutters);
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ||
-                                      rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching
+                                      rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching ||
+                                      rules.edgesWithinPageRow
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
+    const int edgeTolerance =
+        rules.edgesWithinPageRow ? std::max(kFrame2EdgeTolerance, pageRowHeight) : kFrame2EdgeTolerance;
     const std::vector<PictureCaptions::Picture> pictures =
         rules.captionsOverlappingApart ? PictureCaptions::Pictures(layout)
                                       : std::vector<PictureCaptions::Picture>{};
@@ -407,7 +410,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const auto textApart = [&](const CBlock& first, const LineGaps& ga, const Rect& a, const CBlock& second,
                                const LineGaps& gb, const Rect& b) {
         if (rules.rowsOfPageTypeSetTouching && HoldsText(first) && HoldsText(second) &&
-            RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight))
+            RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight, rules.raggedRowsSetTouching))
             return false;
         return DifferentText(ga, a, gb, b, rowsSetTouching, rules.pitchPerRow) ||
                (rules.typeSizesApart && EitherText(first, second) &&
@@ -437,11 +440,11 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 const bool below =
                     !GutterBetween(gutters, a, r) &&
                     r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
-                    EdgesAgreeForFrame2(a, r) &&
+                    EdgesAgreeForFrame2(a, r, edgeTolerance) &&
                     !textApart(area, own, a, g, theirs, r) &&
                     !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
-                    !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight) !=
-                                                 MostlyTableRows(layout, columnRect, r, pageRowHeight)) &&
+                    !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight, rules.cellsNeedPaper) !=
+                                                 MostlyTableRows(layout, columnRect, r, pageRowHeight, rules.cellsNeedPaper)) &&
                     !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
@@ -505,8 +508,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                         IsRule(*b) || textApart(*layout.GetBlock(kLevelFrame2, current), own, c, *b, theirs, r) ||
                         GutterBetween(gutters, c, r) ||
                         (c.bottom <= r.top && RuleBetween(layout, kLevelFrame2, c, r)) ||
-                        (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight) !=
-                                                    MostlyTableRows(layout, column->GetRect(), r, pageRowHeight)) ||
+                        (rules.cellRowsApart && MostlyTableRows(layout, column->GetRect(), c, pageRowHeight, rules.cellsNeedPaper) !=
+                                                    MostlyTableRows(layout, column->GetRect(), r, pageRowHeight, rules.cellsNeedPaper)) ||
                         PictureAndCaption(*layout.GetBlock(kLevelFrame2, current), own, *b, theirs,
                                           rules.captionMaxRows) ||
                         overlappingCaption(kLevelFrame2, *layout.GetBlock(kLevelFrame2, current), kLevelFrame2, *b) ||
@@ -515,7 +518,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                                          c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
-                                         EdgesAgreeForFrame2(c, r);
+                                         EdgesAgreeForFrame2(c, r, edgeTolerance);
                     const bool farOnOneRow =
                         rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
                         (FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0) ||

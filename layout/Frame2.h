@@ -23,6 +23,17 @@ struct Frame2Rules {
     // the page's rows high is rows of that text set touching, no heading, whatever the text's
     // own pitch (see RowsOfPageTypeSetTouching).
     bool rowsOfPageTypeSetTouching = false;
+    // Edges of areas agree within the height of the page's rows when that is more than the
+    // fixed tolerance: a line of justified text ends a letter or a hyphen early or late, an
+    // indented first line starts an em in.
+    bool edgesWithinPageRow = false;
+    // Pieces of a row far apart are a table's cells only with paper between them: a word the
+    // tree typed other than text fills the gap it stands in.
+    bool cellsNeedPaper = false;
+    // Rows of the page's type set touching go on with text whose right ends are ragged (a
+    // list): over text whose rows all end short of the row's right end, or under text whose
+    // rows, its last aside, end as far right as the row within the edge tolerance.
+    bool raggedRowsSetTouching = false;
     // The columns of a table's cells, whose rows line up across wide gaps, are joined.
     bool joinTableColumns = false;
     // A text block's paragraphs are one area: an indented first line parts nothing.

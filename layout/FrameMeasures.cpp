@@ -70,6 +70,8 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
         int otherLeft = rows[1].left;
         for (size_t k = 2; k < rows.size(); ++k) otherLeft = std::min(otherLeft, rows[k].left);
         gaps.firstIndent = rows[0].left - otherLeft;
+        gaps.shortestEnd = rows[0].right;
+        for (size_t k = 1; k + 1 < rows.size(); ++k) gaps.shortestEnd = std::min(gaps.shortestEnd, rows[k].right);
     }
     gaps.pitch = UpperMedian(pitches);
     if (oneRow > 0) {
@@ -98,17 +100,22 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 }
 
 bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
-                               int pageRowHeight)
+                               int pageRowHeight, bool raggedEnds)
 {
     if (pageRowHeight <= 0) return false;
-    const auto touching = [pageRowHeight](const LineGaps& row, const Rect& r, const LineGaps& text, const Rect& t) {
+    const auto touching = [pageRowHeight, raggedEnds](const LineGaps& row, const Rect& r, const LineGaps& text,
+                                                      const Rect& t) {
         if (row.rows != 1 || text.rows < 1) return false;
         const int held = (r.Height() + pageRowHeight / 2) / pageRowHeight;
         if (held < 2 || held > kMostPageRowsSetTouching) return false;
         if (Exceeds(text.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator)) return false;
         if (!Within(t.left, r.left, kFrame2EdgeTolerance)) return false;
         const bool lastLineUnder = text.rows == 1 && r.bottom <= t.top && t.right <= r.right;
-        return Within(t.right, r.right, kFrame2EdgeTolerance) || lastLineUnder;
+        if (Within(t.right, r.right, kFrame2EdgeTolerance) || lastLineUnder) return true;
+        if (!raggedEnds) return false;
+        if (r.bottom <= t.top) return t.right <= r.right;
+        return text.rows >= 2 && t.bottom <= r.top && text.shortestEnd - kFrame2EdgeTolerance <= r.right &&
+               r.right <= t.right;
     };
     return touching(a, ra, b, rb) || touching(b, rb, a, ra);
 }
@@ -201,10 +208,27 @@ std::vector<Rect> TextPieces(const CLayout& layout, const Rect& column, int page
     return pieces;
 }
 
-// Whether the pieces on `row` (sharing at least half the height of the lower of the two) hold
-// two far apart for the type (see FarApartOnOneRow): the cells of a table's row, a running
-// head and its page number.
-bool CellsOnRow(const std::vector<Rect>& pieces, const Rect& row, int pageRowHeight)
+// The lines of `column` a reader reads as words though the tree typed them other than text:
+// from half the page's row height to two of its rows high, rules and dashes left out.
+std::vector<Rect> WordsOfOtherTypes(const CLayout& layout, const Rect& column, int pageRowHeight)
+{
+    constexpr int kMostWordRows = 2;
+    const int least = std::max(1, pageRowHeight / 2);
+    std::vector<Rect> words;
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
+        const CBlock* line = layout.GetBlock(kLevelLines, i);
+        if (!line || HoldsText(*line)) continue;
+        const Rect l = line->GetRect();
+        if (l.Height() > kRuleMaxHeight && l.Height() >= least && l.Height() <= kMostWordRows * pageRowHeight &&
+            column.ContainsClosed(l))
+            words.push_back(l);
+    }
+    return words;
+}
+
+// The pieces sharing at least half the height of the lower of the two with `row`, leftmost
+// first.
+std::vector<Rect> OnRow(const std::vector<Rect>& pieces, const Rect& row)
 {
     std::vector<Rect> onRow;
     for (const Rect& l : pieces) {
@@ -212,8 +236,21 @@ bool CellsOnRow(const std::vector<Rect>& pieces, const Rect& row, int pageRowHei
         if (2 * common >= std::min(l.Height(), row.Height()) && common > 0) onRow.push_back(l);
     }
     std::sort(onRow.begin(), onRow.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+    return onRow;
+}
+
+// Whether the pieces on `row` hold two far apart for the type (see FarApartOnOneRow) with
+// paper between them: the cells of a table's row, a running head and its page number.
+// `fillers` are no cells, but a gap they stand in holds no paper.
+bool CellsOnRow(const std::vector<Rect>& pieces, const Rect& row, int pageRowHeight,
+                const std::vector<Rect>& fillers = {})
+{
+    const std::vector<Rect> onRow = OnRow(pieces, row);
+    const std::vector<Rect> filling = OnRow(fillers, row);
     int reach = onRow.empty() ? 0 : onRow.front().right;
     for (size_t k = 1; k < onRow.size(); ++k) {
+        for (const Rect& f : filling)
+            if (f.left < onRow[k].left && f.right > reach) reach = std::max(reach, f.right);
         const int height = std::max(pageRowHeight, std::min(onRow[k - 1].Height(), onRow[k].Height()));
         if (FarApartOnOneRow(onRow[k].left - reach, height, 0)) return true;
         reach = std::max(reach, onRow[k].right);
@@ -235,25 +272,29 @@ std::vector<Rect> RowsOf(const std::vector<Rect>& pieces)
 }
 
 // Whether row k of the column's rows is a table's: a row of cells next to another.
-bool TableRowAt(const std::vector<Rect>& pieces, const std::vector<Rect>& rows, size_t k, int pageRowHeight)
+bool TableRowAt(const std::vector<Rect>& pieces, const std::vector<Rect>& rows, size_t k, int pageRowHeight,
+                const std::vector<Rect>& fillers = {})
 {
-    if (!CellsOnRow(pieces, rows[k], pageRowHeight)) return false;
-    return (k > 0 && CellsOnRow(pieces, rows[k - 1], pageRowHeight)) ||
-           (k + 1 < rows.size() && CellsOnRow(pieces, rows[k + 1], pageRowHeight));
+    if (!CellsOnRow(pieces, rows[k], pageRowHeight, fillers)) return false;
+    return (k > 0 && CellsOnRow(pieces, rows[k - 1], pageRowHeight, fillers)) ||
+           (k + 1 < rows.size() && CellsOnRow(pieces, rows[k + 1], pageRowHeight, fillers));
 }
 
 }  // namespace
 
-bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight)
+bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight,
+                     bool wordsOfOtherTypesFill)
 {
     const std::vector<Rect> pieces = TextPieces(layout, column, pageRowHeight);
+    const std::vector<Rect> fillers =
+        wordsOfOtherTypesFill ? WordsOfOtherTypes(layout, column, pageRowHeight) : std::vector<Rect>{};
     const std::vector<Rect> rows = RowsOf(pieces);
     int inside = 0, ofTables = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
         const Rect& row = rows[k];
         if (row.top < area.top || row.bottom > area.bottom || !OverlapHorizontally(row, area)) continue;
         ++inside;
-        ofTables += TableRowAt(pieces, rows, k, pageRowHeight);
+        ofTables += TableRowAt(pieces, rows, k, pageRowHeight, fillers);
     }
     return inside >= 2 && 2 * ofTables > inside;
 }

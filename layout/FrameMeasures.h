@@ -46,6 +46,9 @@ struct LineGaps {
     // reduction set touching) counted as that many rows.
     int pitchPerRow = 0;
     int firstIndent = 0;  // how far the first row starts right of the area's other rows
+    // The least right end of the rows, the last aside (a paragraph's last line ends where it
+    // may); 0 with fewer than two rows.
+    int shortestEnd = 0;
 };
 
 // The text rows of the lines lying wholly inside `rect`, top first: lines that overlap
@@ -73,9 +76,11 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 // left edge and on its right one, or, where the text is a single row under it, past its
 // right end (a paragraph's last line). A line of larger type spans no text edge to edge. The
 // other's rows may be a single row too, and its pitch need not be measured: in small type set
-// close, most rows touch.
+// close, most rows touch. With `raggedEnds`, text whose right ends are ragged (a list) does
+// too: text under the row that ends short of its right end, text over it whose rows, the last
+// aside, end as far right as the row does (see LineGaps::shortestEnd).
 bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
-                               int pageRowHeight);
+                               int pageRowHeight, bool raggedEnds = false);
 
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows
@@ -121,8 +126,11 @@ Rect ColumnRect(const CLayout& layout, int columnNumber);
 // height `pageRowHeight` as the least height), next to another such row; specks, dashes,
 // rules and pictures count for no piece. A single row of cells is a running head with its page number, or a
 // note's mark set apart from its first line, not a table. A table and the text over or under
-// it are read apart, however close their rows are set and however their edges agree.
-bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight);
+// it are read apart, however close their rows are set and however their edges agree. With
+// `wordsOfOtherTypesFill`, a piece of a word's size the tree typed other than text is no cell
+// but leaves no paper in the gap it stands in.
+bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight,
+                     bool wordsOfOtherTypesFill = false);
 
 // Whether `lower`, standing away from the left edge of `upper`, starts on the last row of
 // `column`, a lone row of cells (pieces far apart for the type, no table's row: a signature

@@ -148,6 +148,15 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "eight of the page's rows high for rows of that text set touching, whatever the text's own "
                     "pitch, above a paragraph's last line too",
                     r});
+
+    r.frame2.edgesWithinPageRow = true;
+    r.frame2.cellsNeedPaper = true;
+    r.frame2.raggedRowsSetTouching = true;
+    rows.push_back({kCutsRaggedTextWhole,
+                    "the frame2 build lets edges agree within a row of the page's type, sees no table's cells in "
+                    "pieces of a row with a word between them, and takes rows of the page's type set touching for "
+                    "rows of text whose right ends are ragged",
+                    r});
     return rows;
 }
 

@@ -40,6 +40,7 @@ enum RegionCuts : int {
     kCutsMarginInkLeftOut = 17,
     kCutsCaptionsBesidePictures = 18,
     kCutsRowsOfPageTypeTouching = 19,
+    kCutsRaggedTextWhole = 20,
 };
 
 struct LayoutRules {

@@ -409,6 +409,118 @@ TEST(Frame2, RowsOfThePageTypeSetTouchingGoOnWithTheirText)
     }
 }
 
+// Text rows 8 high at a pitch of 9, and under them, one row's gap below, an area whose edges
+// stand a row of the page's type in from the text's or more: a first line indented by a
+// row's height and ending a row's height short goes on with its text under the newest mark
+// and stays apart under the mark before; one set in further, or a centred line, stays apart
+// under both.
+TEST(Frame2, EdgesAgreeWithinARowOfThePageType)
+{
+    const Rect text(0, 0, 100, 26);
+    struct Case {
+        const char* name;
+        Rect lower;
+        int rows;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"a row's height in on both sides", Rect(8, 27, 92, 44), 2, true},
+        {"further in on both sides", Rect(9, 27, 91, 44), 2, false},
+        {"a centred line", Rect(30, 27, 70, 35), 1, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching}) {
+            CLayout layout;
+            Add(layout, kLevelFrame1, text);
+            Add(layout, kLevelFrame1, c.lower);
+            for (int top = 0; top < text.bottom; top += 9) Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+            for (int k = 0; k < c.rows; ++k)
+                Add(layout, kLevelLines, Rect(c.lower.left, c.lower.top + 9 * k, c.lower.right, c.lower.top + 9 * k + 8));
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsRaggedTextWhole
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, 44)}
+                                                   : std::vector<Rect>{text, c.lower};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Three text rows 8 high over two rows whose text pieces stand 40 apart, five times the
+// type's height: a table's cells, kept apart from the text. Where a word the tree typed
+// graphic stands between them, the gap holds no paper, and under the newest mark the rows are
+// text going on with the text over them; under the mark before they stay apart.
+TEST(Frame2, PiecesOfARowWithAWordBetweenThemAreNoCells)
+{
+    const Rect above(0, 0, 100, 26), lower(0, 27, 100, 44);
+    for (const bool wordBetween : {true, false}) {
+        for (const int cuts : {kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching}) {
+            CLayout layout;
+            Add(layout, kLevelFrame1, above);
+            Add(layout, kLevelFrame1, lower, kBlockMixed);
+            for (int top = 0; top < above.bottom; top += 9) Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+            for (int top = lower.top; top < lower.bottom; top += 9) {
+                Add(layout, kLevelLines, Rect(0, top, 30, top + 8));
+                if (wordBetween) Add(layout, kLevelLines, Rect(34, top, 66, top + 8), kBlockGraphic);
+                Add(layout, kLevelLines, Rect(70, top, 100, top + 8));
+            }
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = wordBetween && cuts == kCutsRaggedTextWhole
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, 44)}
+                                                   : std::vector<Rect>{above, lower};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected)
+                << (wordBetween ? "a word between" : "paper between") << ", mark " << cuts;
+        }
+    }
+}
+
+// The page's type 8 high (most of its lines, far below), and a single row of it 16 or 24 high
+// (rows the page's reduction set touching) on the left edge of a list whose rows end ragged:
+// over rows that all end short of the row's right end, or under rows that, the last aside,
+// end as far right as the row does. Each goes on with its text under the newest mark and stays
+// apart under the mark before. A row short of the right ends of justified rows over it, and
+// one over rows reaching past its right end, are headings under both.
+TEST(Frame2, RowsOfThePageTypeSetTouchingGoOnWithARaggedList)
+{
+    struct Case {
+        const char* name;
+        bool rowFirst;
+        std::vector<int> ends;  // the right ends of the text's rows, top first
+        int rowRight;
+        int rowHeight;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"over rows ending short", true, {80, 72, 76}, 100, 24, true},
+        {"under rows ending as far", false, {100, 84, 60}, 90, 16, true},
+        {"under justified rows", false, {100, 100, 100}, 70, 16, false},
+        {"over rows reaching past it", true, {80, 72, 76}, 70, 16, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching}) {
+            CLayout layout;
+            const int textHeight = 9 * static_cast<int>(c.ends.size()) - 1;
+            const int textTop = c.rowFirst ? c.rowHeight + 1 : 0;
+            const int rowTop = c.rowFirst ? 0 : textHeight + 1;
+            const Rect text(0, textTop, *std::max_element(c.ends.begin(), c.ends.end()), textTop + textHeight);
+            const Rect row(0, rowTop, c.rowRight, rowTop + c.rowHeight);
+            Add(layout, kLevelFrame1, c.rowFirst ? row : text);
+            Add(layout, kLevelFrame1, c.rowFirst ? text : row);
+            for (size_t k = 0; k < c.ends.size(); ++k) {
+                const int top = textTop + 9 * static_cast<int>(k);
+                Add(layout, kLevelLines, Rect(0, top, c.ends[k], top + 8));
+            }
+            Add(layout, kLevelLines, row);
+            for (int top = 400; top < 400 + 12 * 20; top += 20) Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsRaggedTextWhole
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, std::max(text.bottom, row.bottom))}
+                                                   : std::vector<Rect>{c.rowFirst ? row : text,
+                                                                       c.rowFirst ? text : row};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;

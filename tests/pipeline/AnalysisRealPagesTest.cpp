@@ -880,6 +880,28 @@ TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
     EXPECT_GT(together[kCutsRowsOfPageTypeTouching], together[kCutsCaptionsBesidePictures]);
 }
 
+// The book pages whose text ends ragged or is cut into pieces of a row by the page's
+// reduction (ruempler's lexicon and lists): under the newest mark more paragraphs lie in one
+// area with the other paragraphs of their text block than under the mark before, none of
+// those that did is parted, and no region is lost.
+TEST(RealBookPages, RaggedAndBrokenRowsKeepAParagraphInItsTextBlock)
+{
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching,
+        [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            for (const Region& r : regions) {
+                if (!IsParagraph(r)) continue;
+                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
+                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
+                together[kCutsRowsOfPageTypeTouching] += was;
+                together[kCutsRaggedTextWhole] += is;
+                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
+            }
+        }));
+    EXPECT_GT(together[kCutsRaggedTextWhole], together[kCutsRowsOfPageTypeTouching]);
+}
+
 // Titles set with a space after every letter, at the head of a page: 8087_054.3B's, in type so
 // light that most of its letters are specks to the block filter, and laube 0007's. Each is one
 // area typed text, alone in its region and matching it, where the mark before left pieces.
