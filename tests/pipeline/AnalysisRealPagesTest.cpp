@@ -327,6 +327,24 @@ void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
     }
 }
 
+// The paragraphs of the book pages lying in one area with the other paragraphs of their text
+// block, counted under a newer mark and an earlier one (`together`, by mark): none that did
+// under the earlier mark is parted under the newer, and no region is lost.
+void CountParagraphsTogether(int newer, int earlier, std::map<int, int>& together)
+{
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        newer, earlier, [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            for (const Region& r : regions) {
+                if (!IsParagraph(r)) continue;
+                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
+                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
+                together[earlier] += was;
+                together[newer] += is;
+                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
+            }
+        }));
+}
+
 }  // namespace
 
 // The book pages with their regions: the frame2 areas keep apart what a reader keeps apart.
@@ -865,18 +883,8 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
 TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
 {
     std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
-        kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures,
-        [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
-            for (const Region& r : regions) {
-                if (!IsParagraph(r)) continue;
-                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
-                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
-                together[kCutsCaptionsBesidePictures] += was;
-                together[kCutsRowsOfPageTypeTouching] += is;
-                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
-            }
-        }));
+    ASSERT_NO_FATAL_FAILURE(
+        CountParagraphsTogether(kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures, together));
     EXPECT_GT(together[kCutsRowsOfPageTypeTouching], together[kCutsCaptionsBesidePictures]);
 }
 
@@ -887,18 +895,7 @@ TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
 TEST(RealBookPages, RaggedAndBrokenRowsKeepAParagraphInItsTextBlock)
 {
     std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
-        kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching,
-        [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
-            for (const Region& r : regions) {
-                if (!IsParagraph(r)) continue;
-                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
-                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
-                together[kCutsRowsOfPageTypeTouching] += was;
-                together[kCutsRaggedTextWhole] += is;
-                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
-            }
-        }));
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching, together));
     EXPECT_GT(together[kCutsRaggedTextWhole], together[kCutsRowsOfPageTypeTouching]);
 }
 
