@@ -4,10 +4,12 @@
 #include "layout/FrameMeasures.h"
 #include "layout/Layout.h"
 #include "layout/LevelLay.h"
+#include "layout/Median.h"
 #include "platform/ClassLabelName.h"
 #include "relational/DescriptionTexts.h"
 #include "relational/language/DescriptionLanguage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace PageDescription {
@@ -133,19 +135,59 @@ void AlignmentFacts(QString& out, CLevelLay& level, char kind, const std::array<
 
 // Notes and captions are set in smaller type than the body, headings in larger, in every
 // book whatever its format and resolution: an area's rows' height in thousandths of the
-// page's body type carries from book to book. Areas without rows (the layout's lines lying in
-// them) and pages without lines get none.
-void TypeHeights(QString& out, const CLevelLay& level, const CLayout& layout)
+// page's body type carries from book to book. Rows are a few layout units high, so one unit
+// is a large step; the distance from row to row (the pitch) is larger and tells the notes'
+// smaller type and closer lines where the heights of their rows and the body's meet. Areas
+// without rows (the layout's lines lying in them) and pages without lines get no height,
+// areas of one row no pitch.
+// The rows of type lying in `area`: the lines of text inside it, those that overlap vertically
+// one row, top first.
+std::vector<Rect> TypeRows(const CLayout& layout, const Rect& area)
+{
+    std::vector<Rect> lines;
+    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
+        const CBlock* line = layout.GetBlock(kLevelLines, i);
+        if (line && FrameMeasures::HoldsText(*line) && line->IsInside(area.left, area.top, area.right, area.bottom) == 1)
+            lines.push_back(line->GetRect());
+    }
+    std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    std::vector<Rect> rows;
+    for (const Rect& line : lines) {
+        if (!rows.empty() && line.top < rows.back().bottom)
+            rows.back().Union(rows.back(), line);
+        else
+            rows.push_back(line);
+    }
+    return rows;
+}
+
+void TypeSizes(QString& out, const CLevelLay& level, const CLayout& layout)
 {
     const int body = FrameMeasures::PageRowHeight(layout);
     if (body <= 0) return;
+    std::vector<int> heights, pitches, allPitches;
     for (int i = 0; i < level.GetCount(); ++i) {
-        const CBlock& block = *level.GetAt(i);
-        const FrameMeasures::LineGaps rows = FrameMeasures::LineGapsIn(layout, block.GetRect());
-        if (rows.rows == 0 || rows.rowHeight <= 0) continue;
-        const qint64 share = (1000LL * rows.rowHeight + body / 2) / body;
-        out += QStringLiteral(",\n") + Fact(QLatin1String(kTypeHeight), Identifier(block), NumberTerm(share)).ToText();
+        const std::vector<Rect> rows = TypeRows(layout, level.GetAt(i)->GetRect());
+        std::vector<int> rowHeights, rowPitches;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            rowHeights.push_back(rows[k].Height());
+            if (k > 0) rowPitches.push_back(rows[k].top - rows[k - 1].top);
+        }
+        allPitches.insert(allPitches.end(), rowPitches.begin(), rowPitches.end());
+        heights.push_back(UpperMedian(std::move(rowHeights)));
+        pitches.push_back(UpperMedian(std::move(rowPitches)));
     }
+    const int bodyPitch = UpperMedian(std::move(allPitches));
+    const auto write = [&](const char* predicate, const std::vector<int>& values, int of) {
+        for (int i = 0; i < level.GetCount(); ++i) {
+            if (values[size_t(i)] <= 0 || of <= 0) continue;
+            const qint64 share = (1000LL * values[size_t(i)] + of / 2) / of;
+            out += QStringLiteral(",\n") +
+                   Fact(QLatin1String(predicate), Identifier(*level.GetAt(i)), NumberTerm(share)).ToText();
+        }
+    };
+    write(kTypeHeight, heights, body);
+    write(kLinePitch, pitches, bodyPitch);
 }
 
 QString Description(CLevelLay& level, const CLayout& layout, const PageObject& page)
@@ -171,7 +213,7 @@ QString Description(CLevelLay& level, const CLayout& layout, const PageObject& p
     pass("type_of", [](const CBlock& b) { return AtomTerm(TypeName(b.GetType())); });
     pass("x_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterX()); });
     pass("y_pos_centre", [](const CBlock& b) { return NumberTerm(b.GetCenterY()); });
-    if (*page.task == LearningTask::Understanding()) TypeHeights(out, level, layout);
+    if (*page.task == LearningTask::Understanding()) TypeSizes(out, level, layout);
 
     const auto relation = [&](const char* predicate) {
         return [&out, predicate](const CBlock& a, const CBlock& b, int) {

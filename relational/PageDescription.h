@@ -22,6 +22,9 @@ namespace PageDescription {
 // The fact of an understanding description that gives an area's type size: the median height
 // of its rows in thousandths of the page's body type (FrameMeasures::PageRowHeight).
 inline constexpr const char* kTypeHeight = "type_height";
+// The fact that gives the distance from one of its rows to the next: the median in thousandths
+// of the median over all the page's areas.
+inline constexpr const char* kLinePitch = "line_pitch";
 
 // What the page writers answer for a task that describes no page (correct global analysis)
 // rather than write a file of the wrong task.

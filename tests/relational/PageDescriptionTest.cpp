@@ -136,29 +136,34 @@ TEST_F(PageDescriptionTest, PagePositionsAndEmptyPages)
     }
 }
 
-TEST_F(PageDescriptionTest, AnAreasTypeHeightIsItsRowsAgainstThePagesBodyType)
+TEST_F(PageDescriptionTest, AnAreasTypeIsItsRowsAgainstThePagesBodyType)
 {
-    // A paragraph of five rows 10 units high, a note of three rows 7 high, a rule one unit
-    // high and a picture holding no line. The page's body type is the median line height, the
-    // rule left out (10); the note's rows are 0.7 of it, the rule's 0.1.
+    // A paragraph of five rows 10 units high, 15 from top to top; a note of three rows 7 high,
+    // 11 apart; a rule one unit high and a picture holding no line. The page's body type is the
+    // median line height, the rule left out (10), its pitch the median distance of the areas'
+    // rows (15): the note's rows are 0.7 of the body's type and 11/15 of its pitch. A rule
+    // holds no type, nor one row a pitch.
     CLayout page;
     page.SetDocumentClass("Book");
     AddBlock(page, kLevelFrame2, {20, 20, 420, 100}, kBlockText);
     AddBlock(page, kLevelFrame2, {20, 120, 420, 160}, kBlockText);
     AddBlock(page, kLevelFrame2, {20, 110, 420, 112}, kBlockHorizontalLine);
     AddBlock(page, kLevelFrame2, {20, 200, 420, 400}, kBlockImage);
+    AddBlock(page, kLevelFrame2, {20, 420, 420, 440}, kBlockText);
     for (int row = 0; row < 5; ++row) AddBlock(page, kLevelLines, {22, 22 + 15 * row, 418, 32 + 15 * row}, kBlockText);
-    for (int row = 0; row < 3; ++row)
-        AddBlock(page, kLevelLines, {22, 122 + 11 * row, 418, 129 + 11 * row}, kBlockText);
+    for (int row = 0; row < 3; ++row) AddBlock(page, kLevelLines, {22, 122 + 11 * row, 418, 129 + 11 * row}, kBlockText);
     AddBlock(page, kLevelLines, {20, 110, 420, 111}, kBlockHorizontalLine);
+    AddBlock(page, kLevelLines, {22, 422, 418, 434}, kBlockMixed);
     PageDescription::PageObject object;
     object.name = "p";
     object.task = &LearningTask::Understanding();
     object.documentClass = ClassLabelName::FromStore("Book");
     const QString understood = PageDescription::ObjectText(page, object);
-    EXPECT_TRUE(understood.contains("type_height(2)=.1000,\ntype_height(3)=.700,\ntype_height(4)=.100,"))
+    EXPECT_TRUE(understood.contains("type_height(2)=.1000,\ntype_height(3)=.700,\ntype_height(6)=.1200,\n"
+                                    "line_pitch(2)=.1000,\nline_pitch(3)=.733,\n"))
         << understood.toStdString();
-    EXPECT_FALSE(understood.contains("type_height(5)")) << "a picture holds no row";
+    for (const char* none : {"type_height(4)", "type_height(5)", "line_pitch(4)", "line_pitch(5)", "line_pitch(6)"})
+        EXPECT_FALSE(understood.contains(none)) << none;
     object.task = &LearningTask::Classification();
     EXPECT_FALSE(PageDescription::ObjectText(page, object).contains("type_height"));
     // A page analysed into frame2 areas alone (no lines) describes none.
