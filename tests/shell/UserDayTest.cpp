@@ -770,9 +770,10 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "the other book's notes, set in three pieces, are labelled body: the notes' rule learnt from "
-                    "the taught book tests where they lie, not their type (at the layout's resolution their rows "
-                    "are as high as the body's), and body rules come first; its running head is labelled body too";
+    GTEST_SKIP() << "the notes of the first page understood, in three pieces, are labelled body (the notes' rule "
+                    "learnt from the taught book tests where they lie, not their type: at the layout's resolution "
+                    "their rows are as high as the body's), and so are the running head of the mathematics page "
+                    "and the speck beside its rule";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
