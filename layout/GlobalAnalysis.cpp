@@ -15,6 +15,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -602,6 +603,133 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     gutter.interrupted = openStretches >= 2;
 }
 
+// A channel through the word spaces of a text's lines is no wider than those spaces, and the
+// lines on both sides of it end and start where their words happen to. A gutter between
+// columns is wider than the spaces of the lines beside it, or runs along a column's straight
+// edge, or along a rule or a picture, where columns are set closer than their words.
+constexpr int kStraightEdgeTolerance = 2;
+constexpr double kStraightEdgeShare = 0.6;
+constexpr double kAlongShare = 0.5;
+constexpr double kDividedShare = 0.8;
+
+// The blocks in lines, as LinesOf joins them, each line left to right.
+std::vector<CBlockList> LinesOfBlocks(CBlockList blocks)
+{
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CBlock* a, const CBlock* b) {
+        return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
+    });
+    std::vector<CBlockList> lines;
+    std::pair<int, int> line;
+    for (CBlock* b : blocks) {
+        if (!lines.empty() && InOneLine(line, RowsOf(b))) {
+            line.second = std::max(line.second, b->GetBottom());
+            lines.back().push_back(b);
+            continue;
+        }
+        line = RowsOf(b);
+        lines.push_back({b});
+    }
+    for (CBlockList& l : lines)
+        std::stable_sort(l.begin(), l.end(),
+                         [](const CBlock* a, const CBlock* b) { return a->GetLeft() < b->GetLeft(); });
+    return lines;
+}
+
+// Whether the lines' blocks on one side of the strip mostly reach to within the tolerance of
+// it: the straight edge of a column.
+bool StraightEdge(const std::vector<CBlockList>& lines, int stripLeft, int stripRight, bool leftSide)
+{
+    int sideLines = 0;
+    int reaching = 0;
+    for (const CBlockList& l : lines) {
+        bool any = false;
+        int reach = leftSide ? INT_MIN : INT_MAX;
+        for (const CBlock* b : l) {
+            if (leftSide ? b->GetRight() >= stripLeft : b->GetLeft() <= stripRight) continue;
+            any = true;
+            reach = leftSide ? std::max(reach, b->GetRight()) : std::min(reach, b->GetLeft());
+        }
+        if (!any) continue;
+        ++sideLines;
+        const int distance = leftSide ? stripLeft - 1 - reach : reach - stripRight - 1;
+        reaching += distance <= kStraightEdgeTolerance ? 1 : 0;
+    }
+    return sideLines > 0 && reaching >= kStraightEdgeShare * sideLines;
+}
+
+// Whether most lines with blocks beside the strip have blocks on both sides of it: the
+// strip divides each of them.
+bool DividesItsLines(const std::vector<CBlockList>& lines, int stripLeft, int stripRight)
+{
+    int beside = 0;
+    int divided = 0;
+    for (const CBlockList& l : lines) {
+        const bool left = std::any_of(l.begin(), l.end(), [&](const CBlock* b) { return b->GetRight() < stripLeft; });
+        const bool right = std::any_of(l.begin(), l.end(), [&](const CBlock* b) { return b->GetLeft() > stripRight; });
+        beside += left || right ? 1 : 0;
+        divided += left && right ? 1 : 0;
+    }
+    return beside > 0 && divided >= kDividedShare * beside;
+}
+
+// Whether the empty strip [stripLeft, stripRight] between the blocks on either side of it is
+// a channel through the word spaces of their lines.
+bool IsWordSpaceChannel(const CBlockList& blocks, int stripLeft, int stripRight)
+{
+    const std::vector<CBlockList> lines = LinesOfBlocks(blocks);
+    std::vector<int> spaces;
+    for (const CBlockList& l : lines) {
+        for (size_t k = 1; k < l.size(); ++k) {
+            const int before = l[k - 1]->GetRight();
+            const int after = l[k]->GetLeft();
+            const bool acrossStrip = before < stripLeft && after > stripRight;
+            if (after - before - 1 > 0 && !acrossStrip) spaces.push_back(after - before - 1);
+        }
+    }
+    if (spaces.empty()) return false;
+    std::nth_element(spaces.begin(), spaces.begin() + static_cast<long>(spaces.size() / 2), spaces.end());
+    if (stripRight - stripLeft + 1 > spaces[spaces.size() / 2]) return false;
+    if (!DividesItsLines(lines, stripLeft, stripRight) || StraightEdge(lines, stripLeft, stripRight, true) ||
+        StraightEdge(lines, stripLeft, stripRight, false))
+        return false;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (const CBlock* b : blocks) {
+        top = std::min(top, b->GetTop());
+        bottom = std::max(bottom, b->GetBottom());
+    }
+    return std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* b) {
+        const bool along = (b->GetRight() < stripLeft && b->GetRight() >= stripLeft - 1 - kStraightEdgeTolerance) ||
+                           (b->GetLeft() > stripRight && b->GetLeft() <= stripRight + 1 + kStraightEdgeTolerance);
+        return along && b->GetBottom() - b->GetTop() + 1 >= kAlongShare * (bottom - top + 1);
+    });
+}
+
+// The intervals of a plain cut of `blocks` with every strip between two of them that is a
+// channel of word spaces taken back: the two intervals become one.
+void JoinWordSpaceChannels(CIntervalList& intervals, const CBlockList& blocks)
+{
+    const int n = intervals.GetCount();
+    if (n < 2) return;
+    const auto start = [&](int i) { return static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]); };
+    const auto end = [&](int i) { return static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]); };
+    std::vector<std::pair<int, int>> kept{{start(0), end(0)}};
+    for (int i = 1; i < n; ++i) {
+        CBlockList beside;
+        for (CBlock* b : blocks)
+            if (b->GetLeft() >= kept.back().first && b->GetRight() <= end(i)) beside.push_back(b);
+        if (IsWordSpaceChannel(beside, end(i - 1) + 1, start(i) - 1))
+            kept.back().second = end(i);
+        else
+            kept.emplace_back(start(i), end(i));
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        intervals.GetStarts()[i] = static_cast<uint32_t>(kept[i].first);
+        intervals.GetEnds()[i] = static_cast<uint32_t>(kept[i].second);
+    }
+    intervals.SetCount(static_cast<int>(kept.size()));
+}
+
 // The checks of a gutter GutterThrough found (into `scratch`, just before) that change
 // neither its open rows, its width nor its spanning blocks, and so can wait until it beats
 // the best so far: false, and no longer found, where it is no gutter after all.
@@ -619,6 +747,14 @@ bool ConfirmGutter(const GutterRules& rules, GutterScratch& scratch, Gutter& gut
             kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right))) {
         gutter.found = false;
         return false;
+    }
+    if (rules.wordSpaceChannelsNone) {
+        CBlockList sides = left;
+        sides.insert(sides.end(), right.begin(), right.end());
+        if (IsWordSpaceChannel(sides, gutter.stripLeft, gutter.stripRight)) {
+            gutter.found = false;
+            return false;
+        }
     }
     if (rules.besideInsets) JoinCaptionBands(gutter, left, right);
     return true;
@@ -640,6 +776,29 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
         rows.top = std::min(rows.top, b->GetTop());
         rows.bottom = std::max(rows.bottom, b->GetBottom());
     }
+    // The channels of word spaces among the empty strips between the blocks: no gutter lies
+    // in one, however the words reaching into it are taken.
+    std::vector<std::pair<int, int>> channels;
+    if (rules.wordSpaceChannelsNone) {
+        std::vector<char> inked(static_cast<size_t>(right - left + 1), 0);
+        for (const CBlock* b : blocks)
+            std::fill(inked.begin() + (b->GetLeft() - left),
+                      inked.begin() + (std::max(b->GetLeft(), b->GetRight()) - left + 1), 1);
+        for (int x = left; x <= right;) {
+            if (inked[static_cast<size_t>(x - left)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (!inked[static_cast<size_t>(end + 1 - left)]) ++end;
+            if (IsWordSpaceChannel(blocks, x, end)) channels.emplace_back(x, end);
+            x = end + 1;
+        }
+    }
+    const auto inChannel = [&channels](const Gutter& g) {
+        return std::any_of(channels.begin(), channels.end(),
+                           [&g](const auto& c) { return g.stripLeft <= c.second && g.stripRight >= c.first; });
+    };
     // Positions between the same blocks give the same gutter: one try for each.
     std::vector<char> edge(static_cast<size_t>(right - left + 2), 0);
     for (const CBlock* b : blocks) {
@@ -657,7 +816,7 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
         GutterThrough(byRows, x, rows, right - left + 1, rules, scratch, g);
-        if (!g.found) continue;
+        if (!g.found || inChannel(g)) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
         // that fewer blocks interrupt is the gutter.
@@ -879,6 +1038,7 @@ void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, in
     const CVerticalProjection profile(blocks, cols);
     CIntervalList intervals(cols);
     profile.GetIntervals(intervals, cols);
+    if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
     if (intervals.GetCount() > 1) cutFlag = 1;
 
     const QString regionName = RegionName(Rect(left, top, right, bottom));

@@ -18,6 +18,9 @@ struct GutterRules {
     // A gutter is open on most of its lines: a channel through the word spaces of justified
     // lines, which most of them run on across, is none.
     bool openOnMostLines = false;
+    // A strip no wider than the word spaces of the lines beside it, along no straight edge of
+    // a column, rule or picture, is a channel through those spaces and no gutter.
+    bool wordSpaceChannelsNone = false;
 
     bool operator==(const GutterRules&) const = default;
 };
@@ -30,6 +33,9 @@ struct GlobalAnalysisRules {
     // A block that the cuts across a gutter leave out of every section (a rule down the
     // gutter) gets a column and a section of its own.
     bool keepLeftOutBlocks = false;
+    // A plain cut makes no columns at a channel through the word spaces of the lines (as the
+    // gutters' `wordSpaceChannelsNone` tells one).
+    bool wordSpaceChannelsUncut = false;
 
     bool operator==(const GlobalAnalysisRules&) const = default;
 };

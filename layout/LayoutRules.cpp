@@ -157,6 +157,15 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "pieces of a row with a word between them, and takes rows of the page's type set touching for "
                     "rows of text whose right ends are ragged",
                     r});
+
+    r.global.wordSpaceChannelsUncut = true;
+    r.lines.gutters.wordSpaceChannelsNone = true;
+    r.frame2.gutters.wordSpaceChannelsNone = true;
+    rows.push_back({kCutsWordSpaceChannelsUncut,
+                    "a strip no wider than the word spaces of the lines beside it, along no straight edge of a "
+                    "column, rule or picture, is a channel through a paragraph's word spaces: no cut of the global "
+                    "analysis and no gutter of the lines and the frame2 build",
+                    r});
     return rows;
 }
 

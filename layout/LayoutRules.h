@@ -41,6 +41,7 @@ enum RegionCuts : int {
     kCutsCaptionsBesidePictures = 18,
     kCutsRowsOfPageTypeTouching = 19,
     kCutsRaggedTextWhole = 20,
+    kCutsWordSpaceChannelsUncut = 21,
 };
 
 struct LayoutRules {

@@ -673,3 +673,95 @@ TEST(InterruptedGutter, WordSpacesLinedUpInAJustifiedParagraphAreNoGutter)
     EXPECT_EQ(RegionRects(columns.GetSections()),
               (std::vector<Rect>{Rect(10, 8, 190, 17), Rect(10, 20, 99, 161), Rect(102, 20, 190, 161)}));
 }
+
+// Six lines of a paragraph (x 10-190, 12 rows apart) of four words each, five units apart
+// but for the space in the middle of each line, around x 100; every line has that space over
+// x 100-101, so the plain cut finds an empty strip two units wide there.
+struct ChannelCase {
+    const char* name;
+    std::vector<std::pair<int, int>> around;  // each line's word ends before the space, and the next word's start
+    int rightRowsOffset = 0;                   // the words right of the space lowered by these rows
+    bool ruleAlong = false;                    // a rule down the right of the strip
+    size_t columns;                            // columns the cut makes
+};
+
+class WordSpaceChannel : public ::testing::TestWithParam<ChannelCase> {};
+
+namespace {
+
+// Where each line's other space (five units) begins, left and right of the channel.
+const std::pair<int, int> kOtherSpaces[] = {{30, 130}, {45, 145}, {60, 160}, {38, 120}, {52, 138}, {25, 170}};
+
+void AddChannelParagraph(CLayout& layout, const ChannelCase& c)
+{
+    for (size_t i = 0; i < c.around.size(); ++i) {
+        const int top = 20 + 12 * static_cast<int>(i);
+        const auto [end, next] = c.around[i];
+        const int leftSpace = kOtherSpaces[i].first;
+        const int rightSpace = kOtherSpaces[i].second;
+        Add(layout, kLevelBasicBlocks, Rect(10, top, leftSpace, top + 9));
+        Add(layout, kLevelBasicBlocks, Rect(leftSpace + 6, top, end, top + 9));
+        const int lowered = top + c.rightRowsOffset;
+        Add(layout, kLevelBasicBlocks, Rect(next, lowered, rightSpace, lowered + 9));
+        Add(layout, kLevelBasicBlocks, Rect(rightSpace + 6, lowered, 190, lowered + 9));
+    }
+    if (c.ruleAlong) Add(layout, kLevelBasicBlocks, Rect(102, 20, 103, 90), kBlockVerticalLine);
+}
+
+const std::vector<std::pair<int, int>> kRaggedSpaces{{99, 105}, {96, 102}, {96, 105},
+                                                      {98, 105}, {97, 103}, {96, 105}};
+
+}  // namespace
+
+// The strip is no wider than the lines' word spaces (five units), each line has words on
+// both sides of it, and the lines end and start beside it where their words happen to: a
+// channel through the word spaces, which the cut leaves whole. A strip wider than the word
+// spaces, a column's straight edge beside it, a rule down it, or lines of the two sides on
+// rows of their own keep the cut. Without the rule every case is cut.
+TEST_P(WordSpaceChannel, ThePlainCutMakesNoColumnsAtIt)
+{
+    GlobalAnalysisRules rules;
+    rules.wordSpaceChannelsUncut = true;
+    CLayout layout;
+    AddChannelParagraph(layout, GetParam());
+    GlobalAnalysis(layout, 250, 200, rules);
+    EXPECT_EQ(layout.GetColumns().size(), GetParam().columns);
+
+    CLayout plain;
+    AddChannelParagraph(plain, GetParam());
+    GlobalAnalysis(plain, 250, 200, GlobalAnalysisRules{});
+    EXPECT_EQ(plain.GetColumns().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordSpaceChannel,
+    ::testing::Values(ChannelCase{"Channel", kRaggedSpaces, 0, false, 1},
+                      ChannelCase{"WiderThanTheWordSpaces",
+                                  {{99, 111}, {96, 108}, {96, 111}, {98, 111}, {97, 109}, {96, 111}},
+                                  0,
+                                  false,
+                                  2},
+                      ChannelCase{"StraightEdgeOnTheLeft",
+                                  {{99, 105}, {99, 105}, {98, 105}, {99, 103}, {97, 103}, {96, 105}},
+                                  0,
+                                  false,
+                                  2},
+                      ChannelCase{"RuleAlongIt", kRaggedSpaces, 0, true, 2},
+                      ChannelCase{"SidesOnRowsOfTheirOwn", kRaggedSpaces, 6, false, 2}),
+    [](const auto& info) { return info.param.name; });
+
+// The gutters the lines and the frame2 build keep their lines and areas from running across:
+// under the newest mark the channel is none, under the mark before it was one.
+TEST(WordSpaceChannel, IsNoGutterOfTheLocalAnalysis)
+{
+    CLayout layout;
+    AddChannelParagraph(layout, ChannelCase{"Channel", kRaggedSpaces, 0, false, 1});
+    CBlockList blocks;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+        blocks.push_back(layout.GetBlock(kLevelBasicBlocks, i));
+    using Strips = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(ColumnGutters(blocks, NewestRules().lines.gutters), Strips{});
+    EXPECT_EQ(ColumnGutters(blocks, NewestRules().frame2.gutters), Strips{});
+    EXPECT_EQ(ColumnGutters(blocks, StoredRules::ForMark(kCutsRaggedTextWhole).lines.gutters),
+              (Strips{{100, 101}}));
+}

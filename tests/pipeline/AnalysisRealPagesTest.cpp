@@ -899,6 +899,45 @@ TEST(RealBookPages, RaggedAndBrokenRowsKeepAParagraphInItsTextBlock)
     EXPECT_GT(together[kCutsRaggedTextWhole], together[kCutsRowsOfPageTypeTouching]);
 }
 
+namespace {
+
+// The pairs of paragraphs side by side (the one wholly left of the other) of which one frame2
+// area holds half of each: two columns in one area.
+std::set<std::pair<int, int>> ColumnsJoined(const std::vector<Region>& regions, const CLayout& layout)
+{
+    std::set<std::pair<int, int>> joined;
+    const auto holdsHalf = [](const Rect& area, const Rect& r) { return 2 * Rect::OverlapArea(area, r) >= r.Area(); };
+    for (const Rect& area : Rects(layout, kLevelFrame2))
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = 0; b < regions.size(); ++b) {
+                const bool sideBySide = IsParagraph(regions[a]) && IsParagraph(regions[b]) &&
+                                        regions[a].rect.right < regions[b].rect.left;
+                if (sideBySide && holdsHalf(area, regions[a].rect) && holdsHalf(area, regions[b].rect))
+                    joined.emplace(static_cast<int>(a), static_cast<int>(b));
+            }
+    return joined;
+}
+
+}  // namespace
+
+// The book pages where a channel of word spaces runs down a paragraph (ruempler 0120): under
+// the newest mark the paragraph is no longer cut there, so more paragraphs lie in one area
+// with the other paragraphs of their text block than under the mark before, none of those
+// that did is parted, no region is lost, and no two columns side by side come into one area.
+TEST(RealBookPages, AChannelOfWordSpacesPartsNoParagraph)
+{
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsWordSpaceChannelsUncut, kCutsRaggedTextWhole, together));
+    EXPECT_GT(together[kCutsWordSpaceChannelsUncut], together[kCutsRaggedTextWhole]);
+    ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
+        kCutsWordSpaceChannelsUncut, kCutsRaggedTextWhole,
+        [](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            const std::set<std::pair<int, int>> earlier = ColumnsJoined(regions, before);
+            for (const auto& pair : ColumnsJoined(regions, newest))
+                EXPECT_TRUE(earlier.count(pair)) << "paragraphs " << pair.first << " and " << pair.second;
+        }));
+}
+
 // Titles set with a space after every letter, at the head of a page: 8087_054.3B's, in type so
 // light that most of its letters are specks to the block filter, and laube 0007's. Each is one
 // area typed text, alone in its region and matching it, where the mark before left pieces.
