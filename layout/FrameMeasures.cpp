@@ -33,12 +33,13 @@ bool Exceeds(int larger, int smaller, int numerator, int denominator)
 
 }  // namespace
 
-std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow)
+std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow, bool typeOnly)
 {
     CAreaBitmap area(rect);
     area.CollectBlocks(*layout.GetLevel(kLevelLines), layout.GetBlockCount(kLevelLines));
     std::vector<Rect> lines;
-    for (const CBlock* line : area.GetBlocks()) lines.push_back(line->GetRect());
+    for (const CBlock* line : area.GetBlocks())
+        if (!typeOnly || HoldsText(*line)) lines.push_back(line->GetRect());
     std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
     std::vector<Rect> rows;
     for (const Rect& line : lines) {

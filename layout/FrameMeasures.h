@@ -54,8 +54,10 @@ struct LineGaps {
 // The text rows of the lines lying wholly inside `rect`, top first: lines that overlap
 // vertically are one row. With `touchingLinesOneRow`, lines that touch with no empty row
 // between them are one row too (a stroke of a figure that the page's reduction parted from
-// the rest).
-std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false);
+// the rest). With `typeOnly`, only the lines that hold text count (rules and pictures left
+// out).
+std::vector<Rect> TextRows(const CLayout& layout, const Rect& rect, bool touchingLinesOneRow = false,
+                           bool typeOnly = false);
 
 // Gap statistics of the text rows lying wholly inside `rect`. The gaps are those between
 // rows, not between lines in level order: two pieces of one row would give a negative gap

@@ -9,7 +9,6 @@
 #include "relational/DescriptionTexts.h"
 #include "relational/language/DescriptionLanguage.h"
 
-#include <algorithm>
 #include <array>
 
 namespace PageDescription {
@@ -138,36 +137,15 @@ void AlignmentFacts(QString& out, CLevelLay& level, char kind, const std::array<
 // page's body type carries from book to book. Rows are a few layout units high, so one unit
 // is a large step; the distance from row to row (the pitch) is larger and tells the notes'
 // smaller type and closer lines where the heights of their rows and the body's meet. Areas
-// without rows (the layout's lines lying in them) and pages without lines get no height,
-// areas of one row no pitch.
-// The rows of type lying in `area`: the lines of text inside it, those that overlap vertically
-// one row, top first.
-std::vector<Rect> TypeRows(const CLayout& layout, const Rect& area)
-{
-    std::vector<Rect> lines;
-    for (int i = 0; i < layout.GetBlockCount(kLevelLines); ++i) {
-        const CBlock* line = layout.GetBlock(kLevelLines, i);
-        if (line && FrameMeasures::HoldsText(*line) && line->IsInside(area.left, area.top, area.right, area.bottom) == 1)
-            lines.push_back(line->GetRect());
-    }
-    std::sort(lines.begin(), lines.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
-    std::vector<Rect> rows;
-    for (const Rect& line : lines) {
-        if (!rows.empty() && line.top < rows.back().bottom)
-            rows.back().Union(rows.back(), line);
-        else
-            rows.push_back(line);
-    }
-    return rows;
-}
-
+// without rows of type (the layout's text lines lying in them) and pages without lines get
+// no height, areas of one row no pitch.
 void TypeSizes(QString& out, const CLevelLay& level, const CLayout& layout)
 {
     const int body = FrameMeasures::PageRowHeight(layout);
     if (body <= 0) return;
     std::vector<int> heights, pitches, allPitches;
     for (int i = 0; i < level.GetCount(); ++i) {
-        const std::vector<Rect> rows = TypeRows(layout, level.GetAt(i)->GetRect());
+        const std::vector<Rect> rows = FrameMeasures::TextRows(layout, level.GetAt(i)->GetRect(), false, true);
         std::vector<int> rowHeights, rowPitches;
         for (size_t k = 0; k < rows.size(); ++k) {
             rowHeights.push_back(rows[k].Height());
