@@ -1,9 +1,11 @@
 #include "layout/BlockTyping.h"
 
 #include "layout/Block.h"
+#include "layout/FrameMeasures.h"
 #include "layout/LetterSpacedRows.h"
 #include "layout/LevelLay.h"
 #include "layout/Median.h"
+#include "layout/PictureCaptions.h"
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
 
@@ -18,6 +20,9 @@ constexpr double kInkRowShare = 0.25;
 // Lines of type stand at one pitch: this share of the pitches lie within a quarter of their
 // median.
 constexpr int kSteadyPitchesOfFour = 3;
+// A dash stands among type at most this many type heights from it: a page number's dashes
+// are set a word space or two away.
+constexpr int kDashReachTypeHeights = 4;
 
 double MeanBlackRun(const CBlock& block)
 {
@@ -99,8 +104,15 @@ bool LetterSpaced(const PixelPlane& page, const Rect& r, const BlockTypeRules& r
     return rules.letterSpacedRowsText && page.Rows() > 0 && IsLetterSpacedRow(InkPiecesOf(page, r), {});
 }
 
+// Whether the block's ink lies in strokes of the width of the text's: its mean black run is
+// short of the runs that mark a picture's strokes, a rule's or a bar's.
+bool InStrokesOfType(const CBlock& block, const TextMedians& text, const PictureMeasures& measures)
+{
+    return MeanBlackRun(block) < measures.strokeFactor * text.run;
+}
+
 void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const PixelPlane& page,
-                         const TextMedians& text)
+                         const TextMedians& text, const PictureMeasures& measures)
 {
     const auto linesOfType = [&](const Rect& r) {
         return page.Rows() > 0 && ((rules.textRows > 0 && LinesOfType(InkBandTops(page, r), rules)) ||
@@ -109,7 +121,8 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const P
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);
         if (!block || !IsPictureType(block->GetType())) continue;
-        if (const int rule = text.blocks >= 3 ? RuleTypeOf(block->GetRect(), rules, text.height) : 0) {
+        const bool rowOfType = rules.smallInkNoPicture && InStrokesOfType(*block, text, measures);
+        if (const int rule = text.blocks >= 3 && !rowOfType ? RuleTypeOf(block->GetRect(), rules, text.height) : 0) {
             block->SetType(rule);
         } else if (linesOfType(block->GetRect())) {
             block->SetType(kBlockText);
@@ -117,15 +130,62 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const P
     }
 }
 
-}  // namespace
-
-void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
-                         const PictureMeasures& measures)
+// Whether a text block stands on the row of `r`, within a few type heights of it: a dash
+// among type (a page number's), which goes on with it.
+bool TypeBeside(const CLevelLay& blocks, const Rect& r, int typeHeight)
 {
-    PixelPlane page;
-    if ((rules.textRows > 0 || rules.letterSpacedRowsText) && reduced) page = reduced->ToPlane();
-    RetypePictureShapes(blocks, rules, page, MediansOfText(blocks));
-    if (!rules.picturesBeyondText) return;
+    const int reach = kDashReachTypeHeights * typeHeight;
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        const CBlock* block = blocks.GetAt(i);
+        if (!block || block->GetType() != kBlockText) continue;
+        const Rect t = block->GetRect();
+        const int gap = std::max(t.left, r.left) - std::min(t.right, r.right);
+        if (t.top < r.bottom && r.top < t.bottom && gap <= reach) return true;
+    }
+    return false;
+}
+
+// A picture is its pieces (PictureCaptions::AtLeastPieceSize) with those within a type height
+// of one another; an image or graphic block less than a piece and not within a type height of
+// a picture is none. A stroke or bar across, of long black runs, is a dash when it is shorter
+// than a rule and type stands beside it, else a rule; ink in strokes of the text's width (a
+// speck of type, a row of it) and a short stroke down are text; a blot keeps its type.
+void RetypeInkTooSmallForAPicture(CLevelLay& blocks, const BlockTypeRules& rules, const TextMedians& text,
+                                  const PictureMeasures& measures)
+{
+    const int typeHeight = FrameMeasures::TypeHeightOf(blocks);
+    if (text.blocks < 3 || typeHeight <= 0) return;
+    std::vector<PictureCaptions::Picture> pieces;
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        const CBlock* block = blocks.GetAt(i);
+        if (block && IsPictureType(block->GetType()) && PictureCaptions::AtLeastPieceSize(block->GetRect(), typeHeight))
+            pieces.push_back({block->GetRect(), {block->GetRect()}});
+    }
+    const std::vector<PictureCaptions::Picture> pictures =
+        PictureCaptions::JoinedWithinReach(std::move(pieces), typeHeight);
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        CBlock* block = blocks.GetAt(i);
+        if (!block || !IsPictureType(block->GetType())) continue;
+        const Rect r = block->GetRect();
+        const bool inAPicture = std::any_of(pictures.begin(), pictures.end(), [&](const PictureCaptions::Picture& p) {
+            return PictureCaptions::WithinReach(p.box, r, typeHeight);
+        });
+        if (inAPicture || r.Height() > PictureCaptions::kLeastPieceTypeHeights * typeHeight) continue;
+        const bool typeStrokes = InStrokesOfType(*block, text, measures);
+        if (r.Width() >= rules.ruleLengthRatio * std::max(r.Height(), 1) && !typeStrokes)
+            block->SetType(r.Width() < rules.ruleLengthInText * typeHeight && TypeBeside(blocks, r, typeHeight)
+                               ? kBlockText
+                               : kBlockHorizontalLine);
+        else if (typeStrokes || r.Width() <= rules.ruleThickness)
+            block->SetType(kBlockText);
+    }
+}
+
+// A text or mixed block many of the page's text blocks high and wide, its strokes and long
+// white-black pairs far longer than the text's, is a picture.
+void RetypePicturesBeyondText(CLevelLay& blocks, const BlockTypeRules& rules, const PixelPlane& page,
+                              const PictureMeasures& measures)
+{
     const TextMedians text = MediansOfText(blocks);
     if (text.blocks < 3) return;
     const double height = text.height, run = text.run, pair = text.pairs;
@@ -138,4 +198,17 @@ void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const C
             !LetterSpaced(page, block->GetRect(), rules))
             block->SetType(kBlockImage);
     }
+}
+
+}  // namespace
+
+void ApplyBlockTypeRules(CLevelLay& blocks, const BlockTypeRules& rules, const CReducedBitmap* reduced,
+                         const PictureMeasures& measures)
+{
+    PixelPlane page;
+    if ((rules.textRows > 0 || rules.letterSpacedRowsText) && reduced) page = reduced->ToPlane();
+    RetypePictureShapes(blocks, rules, page, MediansOfText(blocks), measures);
+    if (rules.picturesBeyondText) RetypePicturesBeyondText(blocks, rules, page, measures);
+    // Last, so that the ink this makes text is no part of the text a picture is measured against.
+    if (rules.smallInkNoPicture) RetypeInkTooSmallForAPicture(blocks, rules, MediansOfText(blocks), measures);
 }

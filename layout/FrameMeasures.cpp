@@ -148,9 +148,15 @@ int PageRowHeight(const CLayout& layout)
 
 int PageTypeHeight(const CLayout& layout)
 {
+    const CLevelLay* blocks = layout.GetLevel(kLevelBasicBlocks);
+    return blocks ? TypeHeightOf(*blocks) : 0;
+}
+
+int TypeHeightOf(const CLevelLay& blocks)
+{
     std::vector<int> heights;
-    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
-        const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+    for (int i = 0; i < blocks.GetCount(); ++i) {
+        const CBlock* block = blocks.GetAt(i);
         if (block && block->GetType() == kBlockText && block->GetRect().Height() > kRuleMaxHeight)
             heights.push_back(block->GetRect().Height());
     }

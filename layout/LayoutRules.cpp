@@ -166,6 +166,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "column, rule or picture, is a channel through a paragraph's word spaces: no cut of the global "
                     "analysis and no gutter of the lines and the frame2 build",
                     r});
+
+    r.typing.smallInkNoPicture = true;
+    rows.push_back({kCutsPicturesOfTypeSize,
+                    "pictures are measured against the page's type: image or graphic ink less than two type "
+                    "heights high or wide, with the like ink near it, is no picture (a speck, a dash, a row of "
+                    "type)",
+                    r});
     return rows;
 }
 

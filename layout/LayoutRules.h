@@ -42,6 +42,7 @@ enum RegionCuts : int {
     kCutsRowsOfPageTypeTouching = 19,
     kCutsRaggedTextWhole = 20,
     kCutsWordSpaceChannelsUncut = 21,
+    kCutsPicturesOfTypeSize = 22,
 };
 
 struct LayoutRules {

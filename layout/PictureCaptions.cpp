@@ -8,18 +8,7 @@ namespace PictureCaptions {
 
 namespace {
 
-// A piece of a picture is at least this many of the page's type heights high and wide (no
-// word the tree took for an image, no rule down a gutter), a picture this many.
-constexpr int kLeastPieceTypeHeights = 2;
 constexpr int kLeastPictureTypeHeights = 4;
-
-// Whether two boxes come within `reach` of each other both ways.
-bool WithinReach(const Rect& a, const Rect& b, int reach)
-{
-    const int across = std::max(a.left, b.left) - std::min(a.right, b.right);
-    const int down = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
-    return across <= reach && down <= reach;
-}
 
 void CollectBasicBlocks(const CLayout& layout, int level, const CBlock& block, std::vector<const CBlock*>& out)
 {
@@ -44,17 +33,20 @@ bool IsPicture(const Ink& ink, const std::vector<Picture>& pictures)
 
 }  // namespace
 
-std::vector<Picture> Pictures(const CLayout& layout)
+bool WithinReach(const Rect& a, const Rect& b, int reach)
 {
-    const int typeHeight = std::max(FrameMeasures::PageTypeHeight(layout), 1);
-    std::vector<Picture> pictures;
-    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
-        const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
-        const Rect r = block ? block->GetRect() : Rect();
-        if (block && IsPictureType(block->GetType()) && std::min(r.Width(), r.Height()) >= kLeastPieceTypeHeights * typeHeight)
-            pictures.push_back({r, {r}});
-    }
-    const int reach = typeHeight;
+    const int across = std::max(a.left, b.left) - std::min(a.right, b.right);
+    const int down = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+    return across <= reach && down <= reach;
+}
+
+bool AtLeastPieceSize(const Rect& r, int typeHeight)
+{
+    return std::min(r.Width(), r.Height()) >= kLeastPieceTypeHeights * typeHeight;
+}
+
+std::vector<Picture> JoinedWithinReach(std::vector<Picture> pictures, int reach)
+{
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < pictures.size(); ++i)
@@ -67,6 +59,19 @@ std::vector<Picture> Pictures(const CLayout& layout)
                     joined = true;
                 }
     }
+    return pictures;
+}
+
+std::vector<Picture> Pictures(const CLayout& layout)
+{
+    const int typeHeight = std::max(FrameMeasures::PageTypeHeight(layout), 1);
+    std::vector<Picture> pieces;
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
+        const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
+        const Rect r = block ? block->GetRect() : Rect();
+        if (block && IsPictureType(block->GetType()) && AtLeastPieceSize(r, typeHeight)) pieces.push_back({r, {r}});
+    }
+    std::vector<Picture> pictures = JoinedWithinReach(std::move(pieces), typeHeight);
     std::erase_if(pictures, [typeHeight](const Picture& p) {
         return std::min(p.box.Width(), p.box.Height()) < kLeastPictureTypeHeights * typeHeight;
     });

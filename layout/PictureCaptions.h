@@ -15,6 +15,21 @@ struct Picture {
     std::vector<Rect> pieces;
 };
 
+// A piece of a picture is at least this many of the page's type heights high and wide (no
+// word the tree took for an image, no rule down a gutter), a picture four.
+inline constexpr int kLeastPieceTypeHeights = 2;
+
+// Whether a box is large enough for the page's type to be a piece of a picture: at least two
+// of its type heights high and wide. A speck, a dash, a rule or a row of type is less.
+bool AtLeastPieceSize(const Rect& r, int typeHeight);
+
+// Whether two boxes come within `reach` of each other both ways.
+bool WithinReach(const Rect& a, const Rect& b, int reach);
+
+// The pictures, each with the pieces of those lying within `reach` of it both ways (or of a
+// picture so grown) taken in.
+std::vector<Picture> JoinedWithinReach(std::vector<Picture> pictures, int reach);
+
 // The page's pictures: its image and graphic basic blocks at least two of the page's type
 // heights high and wide, those within a type height of one another (or of a picture so
 // grown) taken as one picture, at least four type heights high and wide. A word or a rule

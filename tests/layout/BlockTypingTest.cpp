@@ -242,3 +242,77 @@ TEST(BlockTypeRules, LargeSpacedCapitalsAreNoPictureBySize)
     EXPECT_EQ(typeOf(false, kCutsLetterSpacedRows), kBlockImage);
     EXPECT_EQ(typeOf(true, kCutsStripesWhole), kBlockImage);
 }
+
+namespace {
+
+// A block of the page with the measures the tree reads: its box, its type, and its mean black
+// run (the black pixels over the black-to-white transitions plus one).
+struct Piece {
+    Rect box;
+    int type;
+    double run;
+};
+
+// Five lines of text 10 units high (the page's type), strokes 1.5 units, then `pieces`; the
+// types of the pieces after the rules of `mark`.
+std::vector<int> TypesOfPieces(const std::vector<Piece>& pieces, int mark)
+{
+    CLevelLay level;
+    std::vector<Piece> all;
+    for (int k = 0; k < 5; ++k) all.push_back({Rect(0, 15 * k, 100, 15 * k + 10), kBlockText, 1.5});
+    all.insert(all.end(), pieces.begin(), pieces.end());
+    for (const Piece& p : all) {
+        const int index = level.GetCount();
+        auto block = std::make_unique<CBlock>(index, p.box.left, p.box.top, p.box.right, p.box.bottom, p.type);
+        const int transitions = 99;
+        block->SetWBTrans(transitions);
+        block->SetBlackPix(static_cast<int>(p.run * (transitions + 1)));
+        level.SetAtGrow(index, std::move(block));
+        level.SetCount(index + 1);
+    }
+    ApplyBlockTypeRules(level, StoredRules::ForMark(mark).typing);
+    std::vector<int> types;
+    for (int i = 5; i < level.GetCount(); ++i) types.push_back(level.GetAt(i)->GetType());
+    return types;
+}
+
+}  // namespace
+
+// A picture is at least two of the page's type heights each way, with the ink near it: the
+// tree's specks, dashes and rows of type typed image or graphic are no pictures, while an
+// ornament, an engraving and a small piece beside it stay pictures.
+TEST(BlockTypeRules, InkLessThanTwoTypeHeightsEachWayIsNoPicture)
+{
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;  // the last is looked at
+        int type;
+        int typeBefore;  // under the mark before
+    };
+    const Piece word{Rect(300, 200, 340, 210), kBlockText, 1.5};
+    const Piece engraving{Rect(300, 300, 500, 500), kBlockImage, 4.0};
+    const Case cases[] = {
+        {"a dash 15 x 2 beside a word on its row", {word, {Rect(360, 204, 375, 206), kBlockGraphic, 15}}, kBlockText,
+         kBlockGraphic},
+        {"a dash 15 x 2 alone", {{Rect(360, 404, 375, 406), kBlockGraphic, 15}}, kBlockHorizontalLine, kBlockGraphic},
+        {"a speck 6 x 6", {{Rect(360, 400, 366, 406), kBlockImage, 1.2}}, kBlockText, kBlockImage},
+        {"a row of type 200 x 12", {{Rect(300, 400, 500, 412), kBlockGraphic, 1.5}}, kBlockText, kBlockGraphic},
+        {"a row of small type 100 x 4", {{Rect(300, 400, 400, 404), kBlockImage, 1.5}}, kBlockText,
+         kBlockHorizontalLine},
+        {"a rule 100 x 2", {{Rect(300, 400, 400, 402), kBlockImage, 50}}, kBlockHorizontalLine, kBlockHorizontalLine},
+        {"a bar 100 x 8", {{Rect(300, 400, 400, 408), kBlockGraphic, 25}}, kBlockHorizontalLine, kBlockGraphic},
+        {"a short stroke down 2 x 15", {{Rect(360, 400, 362, 415), kBlockGraphic, 15}}, kBlockText, kBlockGraphic},
+        {"a blot 12 x 12", {{Rect(360, 400, 372, 412), kBlockImage, 6}}, kBlockImage, kBlockImage},
+        {"an ornament 150 x 25", {{Rect(300, 400, 450, 425), kBlockGraphic, 4}}, kBlockGraphic, kBlockGraphic},
+        {"a hatched engraving 200 x 200", {engraving}, kBlockImage, kBlockImage},
+        {"a speck 6 x 6 five units beside the engraving", {engraving, {Rect(505, 400, 511, 406), kBlockImage, 1.2}},
+         kBlockImage, kBlockImage},
+        {"a dash 15 x 2 under a word, not on its row", {word, {Rect(300, 225, 315, 227), kBlockGraphic, 15}},
+         kBlockHorizontalLine, kBlockGraphic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TypesOfPieces(c.pieces, kCutsPicturesOfTypeSize).back(), c.type);
+        EXPECT_EQ(TypesOfPieces(c.pieces, kCutsWordSpaceChannelsUncut).back(), c.typeBefore);
+    }
+}

@@ -1000,3 +1000,89 @@ TEST(RealBookPages, SpecksAndBarsInTheMarginMakeNoAreaAndNoRegionIsLost)
         }));
     EXPECT_GT(gone, 0);
 }
+
+// The book pages, their blocks typed by the default tree: under the newest mark the image and
+// graphic ink less than two type heights each way (specks, dashes, rows of type) is no
+// picture. Every picture region an area typed image or graphic matched under the mark before
+// is still matched so, no block whose type the mark changed lies mostly in such a picture,
+// and the areas typed image or graphic that lie mostly outside the picture regions are fewer
+// by half at least. (The pieces of laube 0007's handwritten note, word-sized and matched by no
+// area, become text.)
+TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    std::map<int, int> falsePictures;  // by mark
+    for (const QString& name : pages) {
+        SCOPED_TRACE(qPrintable(name));
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+        std::vector<Rect> pictures;
+        for (const Region& r : ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")))
+            if (r.kind.startsWith("Image") || r.kind.startsWith("Graphic")) pictures.push_back(r.rect);
+        const auto inPictures = [&pictures](const Rect& box) {
+            long long inside = 0;
+            for (const Rect& p : pictures) inside += Rect::OverlapArea(box, p);
+            return inside;
+        };
+        std::map<int, CLayout> layouts;
+        std::map<int, std::vector<Rect>> found;  // by mark, the picture regions matched
+        for (const int cuts : {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
+            CLayout& layout = layouts[cuts];
+            AnalyzeWithTree(page, cuts, work, settings, layout);
+            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+                const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
+                if (!IsPictureType(area.GetType())) continue;
+                if (2 * inPictures(area.GetRect()) < area.GetRect().Area()) ++falsePictures[cuts];
+                for (const Rect& p : pictures)
+                    if (MatchesAtHalf(area.GetRect(), p)) found[cuts].push_back(p);
+            }
+        }
+        for (const Rect& p : found[kCutsWordSpaceChannelsUncut])
+            EXPECT_NE(std::find(found[kCutsPicturesOfTypeSize].begin(), found[kCutsPicturesOfTypeSize].end(), p),
+                      found[kCutsPicturesOfTypeSize].end())
+                << "picture at " << p.left << "," << p.top;
+        const CLayout& before = layouts[kCutsWordSpaceChannelsUncut];
+        const CLayout& newest = layouts[kCutsPicturesOfTypeSize];
+        ASSERT_EQ(before.GetBlockCount(kLevelBasicBlocks), newest.GetBlockCount(kLevelBasicBlocks));
+        for (int i = 0; i < newest.GetBlockCount(kLevelBasicBlocks); ++i) {
+            const CBlock& block = *newest.GetBlock(kLevelBasicBlocks, i);
+            if (block.GetType() == before.GetBlock(kLevelBasicBlocks, i)->GetType()) continue;
+            for (const Rect& p : found[kCutsWordSpaceChannelsUncut])
+                EXPECT_LT(10 * Rect::OverlapArea(block.GetRect(), p), 6 * block.GetRect().Area())
+                    << "block at " << block.GetLeft() << "," << block.GetTop();
+        }
+    }
+    EXPECT_GT(falsePictures[kCutsWordSpaceChannelsUncut], 0);
+    EXPECT_LE(2 * falsePictures[kCutsPicturesOfTypeSize], falsePictures[kCutsWordSpaceChannelsUncut]);
+}
+
+// UNLV 8071_093.3B: the photo credit under the picture on the left ("912 2100 1344 2116" on
+// the page), a row of type four units high, is text under the newest mark; under the mark
+// before, a row as thin as a rule was a horizontal line.
+TEST(RealPages, ARowOfSmallTypeIsNoRule)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    CPageImage page;
+    ASSERT_TRUE(page.Load(TestEnvironment::SourceDir() + "/data/pages/unlv/8071_093.3B.tif").ok())
+        << "missing fixture";
+    const Rect credit(912 / 4, 2100 / 4, 1344 / 4, 2116 / 4);
+    for (const auto& [cuts, type] : {std::pair{static_cast<int>(kCutsPicturesOfTypeSize), static_cast<int>(kBlockText)},
+                                     std::pair{static_cast<int>(kCutsWordSpaceChannelsUncut),
+                                               static_cast<int>(kBlockHorizontalLine)}}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        int typed = -1;
+        for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+            if (layout.GetBlock(kLevelBasicBlocks, i)->GetRect() == credit)
+                typed = layout.GetBlock(kLevelBasicBlocks, i)->GetType();
+        EXPECT_EQ(typed, type);
+    }
+}
