@@ -23,6 +23,11 @@ constexpr int kSteadyPitchesOfFour = 3;
 // A dash stands among type at most this many type heights from it: a page number's dashes
 // are set a word space or two away.
 constexpr int kDashReachTypeHeights = 4;
+// Rows of type are read in strips this many type heights wide, stand at most this many type
+// heights apart, and at least this share of the columns across a row is paper.
+constexpr int kStripTypeHeights = 4;
+constexpr int kMostRowPitchTypeHeights = 3;
+constexpr double kLetterPaperShare = 0.1;
 
 double MeanBlackRun(const CBlock& block)
 {
@@ -60,8 +65,13 @@ int RuleTypeOf(const Rect& r, const BlockTypeRules& rules, double textHeight)
     return kBlockHorizontalLine;
 }
 
-// The top rows of the bands of rows holding ink inside `r`, paper (or nearly) between them.
-std::vector<int> InkBandTops(const PixelPlane& page, const Rect& r)
+// A band of rows holding ink, bottom exclusive.
+struct InkBand {
+    int top = 0, bottom = 0;
+};
+
+// The bands of rows holding ink inside `r`, paper (or nearly) between them.
+std::vector<InkBand> InkBands(const PixelPlane& page, const Rect& r)
 {
     const int top = std::max(r.top, 0), bottom = std::min(r.bottom, page.Rows());
     const int left = std::max(r.left, 0), right = std::min(r.right, page.Cols());
@@ -71,15 +81,24 @@ std::vector<int> InkBandTops(const PixelPlane& page, const Rect& r)
         ink.push_back(page.CountBlack(y, left, right));
         total += ink.back();
     }
-    std::vector<int> tops;
-    if (ink.empty()) return tops;
+    std::vector<InkBand> bands;
+    if (ink.empty()) return bands;
     const double least = kInkRowShare * static_cast<double>(total) / static_cast<double>(ink.size());
     bool inBand = false;
     for (size_t k = 0; k < ink.size(); ++k) {
         const bool inked = ink[k] > least;
-        if (inked && !inBand) tops.push_back(top + static_cast<int>(k));
+        if (inked && !inBand) bands.push_back({top + static_cast<int>(k), top + static_cast<int>(k) + 1});
+        if (inked) bands.back().bottom = top + static_cast<int>(k) + 1;
         inBand = inked;
     }
+    return bands;
+}
+
+// The top rows of the bands.
+std::vector<int> InkBandTops(const PixelPlane& page, const Rect& r)
+{
+    std::vector<int> tops;
+    for (const InkBand& band : InkBands(page, r)) tops.push_back(band.top);
     return tops;
 }
 
@@ -98,6 +117,65 @@ bool LinesOfType(const std::vector<int>& tops, const BlockTypeRules& rules)
     return 4 * steady >= kSteadyPitchesOfFour * static_cast<long>(pitches.size());
 }
 
+// The share of the columns of `r` across `band` that hold no ink: the paper between letters and
+// words of a row of type, none along a stroke of hatching.
+double PaperColumnShare(const PixelPlane& page, const Rect& r, const InkBand& band)
+{
+    const int left = std::max(r.left, 0), right = std::min(r.right, page.Cols());
+    if (right <= left) return 0;
+    int paper = 0;
+    for (int x = left; x < right; ++x) {
+        bool ink = false;
+        for (int y = band.top; y < band.bottom && !ink; ++y) ink = page.IsBlack(x, y);
+        paper += !ink;
+    }
+    return static_cast<double>(paper) / (right - left);
+}
+
+// Whether the ink of `r` stands in rows of type: lines at one pitch (LinesOfType), most of
+// them broken by the paper between letters. Hatching runs on unbroken.
+bool RowsOfType(const std::vector<InkBand>& bands, const PixelPlane& page, const Rect& r, const BlockTypeRules& rules)
+{
+    std::vector<int> tops;
+    int broken = 0;
+    for (const InkBand& band : bands) {
+        tops.push_back(band.top);
+        broken += PaperColumnShare(page, r, band) >= kLetterPaperShare;
+    }
+    return LinesOfType(tops, rules) && 2 * broken > static_cast<int>(bands.size());
+}
+
+// Whether the ink of `r` stands in rows of the page's type (RowsOfType): one to three type
+// heights apart, the rows a third of a type height high at least.
+bool RowsOfPageType(const PixelPlane& page, const Rect& r, const BlockTypeRules& rules, int typeHeight)
+{
+    const std::vector<InkBand> bands = InkBands(page, r);
+    if (!RowsOfType(bands, page, r, rules)) return false;
+    std::vector<int> pitches, heights;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        heights.push_back(bands[k].bottom - bands[k].top);
+        if (k > 0) pitches.push_back(bands[k].top - bands[k - 1].top);
+    }
+    const int pitch = UpperMedian(pitches);
+    return pitch >= typeHeight && pitch <= kMostRowPitchTypeHeights * typeHeight &&
+           3 * UpperMedian(heights) >= typeHeight;
+}
+
+// Whether most of the strips `kStripTypeHeights` type heights wide across `r`, two at least,
+// hold rows of the page's type: on a page scanned a little askew, the rows of a wide paragraph
+// run into one another across its width, never across a strip.
+bool RowsOfTypeInStrips(const PixelPlane& page, const Rect& r, const BlockTypeRules& rules, int typeHeight)
+{
+    const int width = kStripTypeHeights * typeHeight;
+    if (width <= 0 || r.Width() < 2 * width) return false;
+    int strips = 0, rows = 0;
+    for (int left = r.left; left + width <= r.right; left += width) {
+        ++strips;
+        rows += RowsOfPageType(page, Rect(left, r.top, left + width, r.bottom), rules, typeHeight);
+    }
+    return 2 * rows > strips;
+}
+
 // Whether the block is a letter-spaced line of type, by the rules.
 bool LetterSpaced(const PixelPlane& page, const Rect& r, const BlockTypeRules& rules)
 {
@@ -114,9 +192,13 @@ bool InStrokesOfType(const CBlock& block, const TextMedians& text, const Picture
 void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const PixelPlane& page,
                          const TextMedians& text, const PictureMeasures& measures)
 {
+    const int typeHeight = rules.rowsOfTypeInStrips ? FrameMeasures::TypeHeightOf(blocks) : 0;
     const auto linesOfType = [&](const Rect& r) {
-        return page.Rows() > 0 && ((rules.textRows > 0 && LinesOfType(InkBandTops(page, r), rules)) ||
-                                   LetterSpaced(page, r, rules));
+        if (page.Rows() <= 0) return false;
+        if (LetterSpaced(page, r, rules)) return true;
+        if (rules.textRows <= 0) return false;
+        if (!rules.rowsOfTypeInStrips) return LinesOfType(InkBandTops(page, r), rules);
+        return RowsOfType(InkBands(page, r), page, r, rules) || RowsOfTypeInStrips(page, r, rules, typeHeight);
     };
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);

@@ -41,6 +41,12 @@ struct BlockTypeRules {
     // and long enough for a rule whose ink is in strokes of the text's width is a row of small
     // type, no rule.
     bool smallInkNoPicture = false;
+    // The rows of `textRows` are rows of type, most of them broken by the paper between
+    // letters (regular hatching runs on unbroken and stays a picture), found across the block
+    // or in most of its strips four type heights wide, there one to three type heights apart
+    // and a third of one high at least: on a page scanned a little askew, the rows of a wide
+    // paragraph run into one another across its width, never across a strip.
+    bool rowsOfTypeInStrips = false;
 
     bool operator==(const BlockTypeRules&) const = default;
 };

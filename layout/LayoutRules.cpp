@@ -173,6 +173,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "heights high or wide, with the like ink near it, is no picture (a speck, a dash, a row of "
                     "type)",
                     r});
+
+    r.typing.rowsOfTypeInStrips = true;
+    rows.push_back({kCutsRowsOfTypeInStrips,
+                    "an image or graphic block whose ink stands in rows of type broken by the paper between "
+                    "letters, across it or in most of its strips four type heights wide, is lines of text, on a "
+                    "page scanned a little askew too; hatching stays a picture",
+                    r});
     return rows;
 }
 

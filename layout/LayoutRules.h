@@ -43,6 +43,7 @@ enum RegionCuts : int {
     kCutsRaggedTextWhole = 20,
     kCutsWordSpaceChannelsUncut = 21,
     kCutsPicturesOfTypeSize = 22,
+    kCutsRowsOfTypeInStrips = 23,
 };
 
 struct LayoutRules {

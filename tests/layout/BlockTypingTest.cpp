@@ -292,12 +292,16 @@ TEST(BlockTypeRules, InkLessThanTwoTypeHeightsEachWayIsNoPicture)
     const Piece word{Rect(300, 200, 340, 210), kBlockText, 1.5};
     const Piece engraving{Rect(300, 300, 500, 500), kBlockImage, 4.0};
     const Case cases[] = {
-        {"a dash 15 x 2 beside a word on its row", {word, {Rect(360, 204, 375, 206), kBlockGraphic, 15}}, kBlockText,
+        {"a dash 15 x 2 beside a word on its row",
+         {word, {Rect(360, 204, 375, 206), kBlockGraphic, 15}},
+         kBlockText,
          kBlockGraphic},
         {"a dash 15 x 2 alone", {{Rect(360, 404, 375, 406), kBlockGraphic, 15}}, kBlockHorizontalLine, kBlockGraphic},
         {"a speck 6 x 6", {{Rect(360, 400, 366, 406), kBlockImage, 1.2}}, kBlockText, kBlockImage},
         {"a row of type 200 x 12", {{Rect(300, 400, 500, 412), kBlockGraphic, 1.5}}, kBlockText, kBlockGraphic},
-        {"a row of small type 100 x 4", {{Rect(300, 400, 400, 404), kBlockImage, 1.5}}, kBlockText,
+        {"a row of small type 100 x 4",
+         {{Rect(300, 400, 400, 404), kBlockImage, 1.5}},
+         kBlockText,
          kBlockHorizontalLine},
         {"a rule 100 x 2", {{Rect(300, 400, 400, 402), kBlockImage, 50}}, kBlockHorizontalLine, kBlockHorizontalLine},
         {"a bar 100 x 8", {{Rect(300, 400, 400, 408), kBlockGraphic, 25}}, kBlockHorizontalLine, kBlockGraphic},
@@ -305,14 +309,69 @@ TEST(BlockTypeRules, InkLessThanTwoTypeHeightsEachWayIsNoPicture)
         {"a blot 12 x 12", {{Rect(360, 400, 372, 412), kBlockImage, 6}}, kBlockImage, kBlockImage},
         {"an ornament 150 x 25", {{Rect(300, 400, 450, 425), kBlockGraphic, 4}}, kBlockGraphic, kBlockGraphic},
         {"a hatched engraving 200 x 200", {engraving}, kBlockImage, kBlockImage},
-        {"a speck 6 x 6 five units beside the engraving", {engraving, {Rect(505, 400, 511, 406), kBlockImage, 1.2}},
-         kBlockImage, kBlockImage},
-        {"a dash 15 x 2 under a word, not on its row", {word, {Rect(300, 225, 315, 227), kBlockGraphic, 15}},
-         kBlockHorizontalLine, kBlockGraphic},
+        {"a speck 6 x 6 five units beside the engraving",
+         {engraving, {Rect(505, 400, 511, 406), kBlockImage, 1.2}},
+         kBlockImage,
+         kBlockImage},
+        {"a dash 15 x 2 under a word, not on its row",
+         {word, {Rect(300, 225, 315, 227), kBlockGraphic, 15}},
+         kBlockHorizontalLine,
+         kBlockGraphic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TypesOfPieces(c.pieces, kCutsPicturesOfTypeSize).back(), c.type);
         EXPECT_EQ(TypesOfPieces(c.pieces, kCutsWordSpaceChannelsUncut).back(), c.typeBefore);
+    }
+}
+
+namespace {
+
+// `count` rows of ink `height` high, `pitch` apart, across `width` units, every row falling
+// one unit every `run` units across (0: level); with `word` > 0, words `word` units long
+// with 3 units of paper between them, else unbroken strokes.
+std::vector<Rect> Rows(int width, int count, int pitch, int height, int run, int word)
+{
+    std::vector<Rect> ink;
+    for (int k = 0; k < count; ++k)
+        for (int x = 0; x < width; ++x) {
+            if (word > 0 && x % (word + 3) >= word) continue;
+            const int top = k * pitch + (run > 0 ? x / run : 0);
+            ink.emplace_back(x, top, x + 1, top + height);
+        }
+    return ink;
+}
+
+}  // namespace
+
+// Rows of type are read against the page's type (10 units here) in strips four type heights
+// wide, where a paragraph on a page scanned a little askew still shows its rows; hatching,
+// strokes at one pitch without the paper between letters, stays a picture, askew or level.
+TEST(BlockTypeRules, RowsOfTypeAreReadInStripsOfThePagesTypeAndHatchingStaysAPicture)
+{
+    struct Case {
+        const char* what;
+        std::vector<Rect> ink;
+        int type;
+        int typeBefore;  // under the mark before
+    };
+    const int width = 160;
+    const Case cases[] = {
+        {"six rows of words 7 high at a pitch of 14, falling 8 units across", Rows(width, 6, 14, 7, 20, 12), kBlockText,
+         kBlockImage},
+        {"the same rows level", Rows(width, 6, 14, 7, 0, 12), kBlockText, kBlockText},
+        {"hatching 2 high at a pitch of 14, falling 8 units across", Rows(width, 6, 14, 2, 20, 0), kBlockImage,
+         kBlockText},
+        {"hatching 2 high at a pitch of 14, level", Rows(width, 6, 14, 2, 0, 0), kBlockImage, kBlockText},
+        {"rows of words 3 high at a pitch of 6, closer than the type, falling", Rows(width, 12, 6, 3, 20, 12),
+         kBlockImage, kBlockImage},
+        {"an engraving inked all over", {Rect(0, 0, width, 80)}, kBlockImage, kBlockImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int height = 0;
+        for (const Rect& r : c.ink) height = std::max(height, r.bottom);
+        EXPECT_EQ(TypeOfInk(width, height, c.ink, kCutsRowsOfTypeInStrips), c.type);
+        EXPECT_EQ(TypeOfInk(width, height, c.ink, kCutsPicturesOfTypeSize), c.typeBefore);
     }
 }

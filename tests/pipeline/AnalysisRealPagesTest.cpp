@@ -247,6 +247,15 @@ void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work
     ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
 }
 
+// The type of the layout's basic block of exactly that box, or -1 when it has none.
+int TypeOfBasicBlock(const CLayout& layout, const Rect& box)
+{
+    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+        if (layout.GetBlock(kLevelBasicBlocks, i)->GetRect() == box)
+            return layout.GetBlock(kLevelBasicBlocks, i)->GetType();
+    return -1;
+}
+
 // Intersection over union at least one half.
 bool MatchesAtHalf(const Rect& area, const Rect& region)
 {
@@ -1031,7 +1040,8 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
         };
         std::map<int, CLayout> layouts;
         std::map<int, std::vector<Rect>> found;  // by mark, the picture regions matched
-        for (const int cuts : {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
+        for (const int cuts :
+             {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
             CLayout& layout = layouts[cuts];
             AnalyzeWithTree(page, cuts, work, settings, layout);
             for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -1070,19 +1080,48 @@ TEST(RealPages, ARowOfSmallTypeIsNoRule)
     CTrainingSetup settings;
     LearnDefaultTree(work, settings);
     CPageImage page;
-    ASSERT_TRUE(page.Load(TestEnvironment::SourceDir() + "/data/pages/unlv/8071_093.3B.tif").ok())
-        << "missing fixture";
+    ASSERT_TRUE(page.Load(TestEnvironment::SourceDir() + "/data/pages/unlv/8071_093.3B.tif").ok()) << "missing fixture";
     const Rect credit(912 / 4, 2100 / 4, 1344 / 4, 2116 / 4);
-    for (const auto& [cuts, type] : {std::pair{static_cast<int>(kCutsPicturesOfTypeSize), static_cast<int>(kBlockText)},
-                                     std::pair{static_cast<int>(kCutsWordSpaceChannelsUncut),
-                                               static_cast<int>(kBlockHorizontalLine)}}) {
+    for (const auto& [cuts, type] :
+         {std::pair{static_cast<int>(kCutsPicturesOfTypeSize), static_cast<int>(kBlockText)},
+          std::pair{static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kBlockHorizontalLine)}}) {
         SCOPED_TRACE(cuts);
         CLayout layout;
         AnalyzeWithTree(page, cuts, work, settings, layout);
-        int typed = -1;
-        for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
-            if (layout.GetBlock(kLevelBasicBlocks, i)->GetRect() == credit)
-                typed = layout.GetBlock(kLevelBasicBlocks, i)->GetType();
-        EXPECT_EQ(typed, type);
+        EXPECT_EQ(TypeOfBasicBlock(layout, credit), type);
+    }
+}
+
+// Blocks the default tree types image, read in strips of the page's type. ruempler 1012, a
+// page scanned a little askew: the paragraph of small type at 1748,2596 to 2512,2876 on the
+// page, whose rows run into one another across its width, is text under the newest mark and
+// an image under the mark before. Leptonica's pageseg2: the bands of the hatched portrait at
+// 1588,680 to 2344,920 and 1556,920 to 2344,1140 stay images.
+TEST(RealPages, AnAskewParagraphIsTextAndHatchingStaysAPicture)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    struct Case {
+        const char* page;
+        Rect block;  // page pixels
+        int type, typeBefore;
+    };
+    const Case cases[] = {
+        {"/data/structure-gt/ruempler_gartenbau_1882_1012.tif", Rect(1748, 2596, 2512, 2876), kBlockText, kBlockImage},
+        {"/data/pages/leptonica/pageseg2.tif", Rect(1588, 680, 2344, 920), kBlockImage, kBlockImage},
+        {"/data/pages/leptonica/pageseg2.tif", Rect(1556, 920, 2344, 1140), kBlockImage, kBlockImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CPageImage page;
+        ASSERT_TRUE(page.Load(TestEnvironment::SourceDir() + c.page).ok()) << "missing fixture";
+        const Rect block(c.block.left / 4, c.block.top / 4, c.block.right / 4, c.block.bottom / 4);
+        for (const auto& [cuts, type] : {std::pair{static_cast<int>(kCutsRowsOfTypeInStrips), c.type},
+                                         std::pair{static_cast<int>(kCutsPicturesOfTypeSize), c.typeBefore}}) {
+            CLayout layout;
+            AnalyzeWithTree(page, cuts, work, settings, layout);
+            EXPECT_EQ(TypeOfBasicBlock(layout, block), type) << "mark " << cuts;
+        }
     }
 }
