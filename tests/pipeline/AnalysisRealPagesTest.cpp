@@ -315,10 +315,8 @@ void ExpectNoRegionLost(const std::vector<Region>& regions, const CLayout& befor
         }
 }
 
-// Each book page with its regions, analysed under a newer mark and under an earlier one; the
-// newer loses no region, and `compare` checks the rest.
-template <typename Compare>
-void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
+// Each book page, loaded, handed to `visit` with its name and its regions.
+template <typename Visit> void ForEachBookPage(Visit visit)
 {
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
@@ -327,13 +325,21 @@ void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
         SCOPED_TRACE(qPrintable(name));
         CPageImage page;
         ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+        visit(name, page, ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")));
+    }
+}
+
+// Each book page with its regions, analysed under a newer mark and under an earlier one; the
+// newer loses no region, and `compare` checks the rest.
+template <typename Compare> void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
+{
+    ForEachBookPage([&](const QString&, const CPageImage& page, const std::vector<Region>& regions) {
         CLayout newest, before;
         AnalyzeBookPage(page, newer, newest);
         AnalyzeBookPage(page, earlier, before);
         ExpectNoRegionLost(regions, before, newest);
         compare(regions, before, newest);
-    }
+    });
 }
 
 // The paragraphs of the book pages lying in one area with the other paragraphs of their text
@@ -674,15 +680,8 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndTextTakenForAPictureIsText)
     CTrainingSetup settings;
     LearnDefaultTree(work, settings);
 
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     std::map<QString, int> textRetyped;  // by page, the blocks of text regions typed text by their ink
-    for (const QString& name : pages) {
-        SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+    ForEachBookPage([&](const QString& name, const CPageImage& page, const std::vector<Region>& regions) {
         // At least 60 % of the block in one region of the kind.
         const auto mostlyIn = [&regions](const Rect& block, auto kindIs) {
             return std::any_of(regions.begin(), regions.end(), [&](const Region& r) {
@@ -738,7 +737,7 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndTextTakenForAPictureIsText)
             }
         }
         EXPECT_EQ(plateFound, name.startsWith("gerstner"));
-    }
+    });
     EXPECT_GE(textRetyped["ruempler_gartenbau_1882_1012.tif"], 3);
     EXPECT_EQ(textRetyped["nn_lied_1515_0006.tif"], 2);
 }
@@ -1022,16 +1021,10 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
     QTemporaryDir work;
     CTrainingSetup settings;
     LearnDefaultTree(work, settings);
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     std::map<int, int> falsePictures;  // by mark
-    for (const QString& name : pages) {
-        SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
+    ForEachBookPage([&](const QString&, const CPageImage& page, const std::vector<Region>& regions) {
         std::vector<Rect> pictures;
-        for (const Region& r : ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")))
+        for (const Region& r : regions)
             if (r.kind.startsWith("Image") || r.kind.startsWith("Graphic")) pictures.push_back(r.rect);
         const auto inPictures = [&pictures](const Rect& box) {
             long long inside = 0;
@@ -1040,8 +1033,7 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
         };
         std::map<int, CLayout> layouts;
         std::map<int, std::vector<Rect>> found;  // by mark, the picture regions matched
-        for (const int cuts :
-             {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
+        for (const int cuts : {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
             CLayout& layout = layouts[cuts];
             AnalyzeWithTree(page, cuts, work, settings, layout);
             for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -1066,7 +1058,7 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
                 EXPECT_LT(10 * Rect::OverlapArea(block.GetRect(), p), 6 * block.GetRect().Area())
                     << "block at " << block.GetLeft() << "," << block.GetTop();
         }
-    }
+    });
     EXPECT_GT(falsePictures[kCutsWordSpaceChannelsUncut], 0);
     EXPECT_LE(2 * falsePictures[kCutsPicturesOfTypeSize], falsePictures[kCutsWordSpaceChannelsUncut]);
 }
