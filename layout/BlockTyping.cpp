@@ -28,6 +28,9 @@ constexpr int kDashReachTypeHeights = 4;
 constexpr int kStripTypeHeights = 4;
 constexpr int kMostRowPitchTypeHeights = 3;
 constexpr double kLetterPaperShare = 0.1;
+// A row of type is at least this fraction of a type height high (as 1 / n): a rule broken into
+// dashes has the short black runs of type, but a stroke's height.
+constexpr int kLeastRowTypeFraction = 3;
 
 double MeanBlackRun(const CBlock& block)
 {
@@ -158,7 +161,7 @@ bool RowsOfPageType(const PixelPlane& page, const Rect& r, const BlockTypeRules&
     }
     const int pitch = UpperMedian(pitches);
     return pitch >= typeHeight && pitch <= kMostRowPitchTypeHeights * typeHeight &&
-           3 * UpperMedian(heights) >= typeHeight;
+           kLeastRowTypeFraction * UpperMedian(heights) >= typeHeight;
 }
 
 // Whether most of the strips `kStripTypeHeights` type heights wide across `r`, two at least,
@@ -192,7 +195,8 @@ bool InStrokesOfType(const CBlock& block, const TextMedians& text, const Picture
 void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const PixelPlane& page,
                          const TextMedians& text, const PictureMeasures& measures)
 {
-    const int typeHeight = rules.rowsOfTypeInStrips ? FrameMeasures::TypeHeightOf(blocks) : 0;
+    const int typeHeight =
+        rules.rowsOfTypeInStrips || rules.smallInkNoPicture ? FrameMeasures::TypeHeightOf(blocks) : 0;
     const auto linesOfType = [&](const Rect& r) {
         if (page.Rows() <= 0) return false;
         if (LetterSpaced(page, r, rules)) return true;
@@ -203,7 +207,8 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const P
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);
         if (!block || !IsPictureType(block->GetType())) continue;
-        const bool rowOfType = rules.smallInkNoPicture && InStrokesOfType(*block, text, measures);
+        const bool rowOfType = rules.smallInkNoPicture && InStrokesOfType(*block, text, measures) &&
+                               kLeastRowTypeFraction * block->GetRect().Height() >= typeHeight;
         if (const int rule = text.blocks >= 3 && !rowOfType ? RuleTypeOf(block->GetRect(), rules, text.height) : 0) {
             block->SetType(rule);
         } else if (linesOfType(block->GetRect())) {
