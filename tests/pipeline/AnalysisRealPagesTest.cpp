@@ -929,7 +929,7 @@ std::set<std::pair<int, int>> ColumnsJoined(const std::vector<Region>& regions, 
 }  // namespace
 
 // The book pages where a channel of word spaces runs down a paragraph (ruempler 0120): under
-// the newest mark the paragraph is no longer cut there, so more paragraphs lie in one area
+// the newest mark the paragraph is not cut there, so more paragraphs lie in one area
 // with the other paragraphs of their text block than under the mark before, none of those
 // that did is parted, no region is lost, and no two columns side by side come into one area.
 TEST(RealBookPages, AChannelOfWordSpacesPartsNoParagraph)
