@@ -97,6 +97,24 @@ bool PiecesOfOneLine(const CBlock& first, const LineGaps& ga, const CBlock& seco
            HorizontalGap(a, b) <= kPieceGapRatio * std::max(TypeScale(a, dashesByLength), TypeScale(b, dashesByLength));
 }
 
+// Two single rows touching one over the other with no paper between them, the narrower within
+// the wider's width and the two together no higher than a row of the page's type: the pieces
+// of one line, as a reader sees them.
+bool TouchingPiecesOfARow(const CBlock& first, const LineGaps& ga, const CBlock& second, const LineGaps& gb,
+                          int pageRowHeight)
+{
+    if (pageRowHeight <= 0 || ga.rows != 1 || gb.rows != 1 || first.GetType() == kBlockImage ||
+        second.GetType() == kBlockImage)
+        return false;
+    const Rect a = first.GetRect();
+    const Rect b = second.GetRect();
+    const bool touching = a.bottom == b.top || b.bottom == a.top;
+    const Rect& narrower = a.Width() <= b.Width() ? a : b;
+    const Rect& wider = a.Width() <= b.Width() ? b : a;
+    return touching && narrower.left >= wider.left && narrower.right <= wider.right &&
+           Union(a, b).Height() <= pageRowHeight;
+}
+
 bool IsPicture(const CBlock& block)
 {
     return IsPictureType(block.GetType());
@@ -412,7 +430,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
         if (rules.rowsOfPageTypeSetTouching && HoldsText(first) && HoldsText(second) &&
             RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight, rules.raggedRowsSetTouching))
             return false;
-        return DifferentText(ga, a, gb, b, rowsSetTouching, rules.pitchPerRow) ||
+        return DifferentText(ga, a, gb, b, rowsSetTouching, rules.pitchPerRow, rules.pitchPerRowHeld) ||
                (rules.typeSizesApart && EitherText(first, second) &&
                 (SmallLineUnder(ga, a, gb, b) || LargerTypeAlone(ga, gb, pageRowHeight)));
     };
@@ -456,6 +474,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     if (!rules.dashesJoinPageNumbers) return PiecesOfOneLine(area, own, g, theirs, false);
                     if (pageRowHeight > 0 && std::max(a.Height(), r.Height()) > kPieceMaxRowRatio * pageRowHeight)
                         return false;
+                    if (rules.touchingPiecesOfARow && TouchingPiecesOfARow(area, own, g, theirs, pageRowHeight))
+                        return true;
                     return PiecesOfOneLine(area, LineGapsIn(layout, a, true), g, LineGapsIn(layout, r, true), true);
                 };
                 if (!below && !(pieces() && !GutterBetween(gutters, a, r, true))) continue;

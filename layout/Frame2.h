@@ -57,6 +57,13 @@ struct Frame2Rules {
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;
+    // With pitchPerRow, each pitch counts once for every row it spans, so that one row's odd
+    // pitch beside rows set touching parts no text block.
+    bool pitchPerRowHeld = false;
+    // Two single rows that touch with no paper between them, one within the other's width and
+    // together no higher than a row of the page's type, are pieces of one line (the top of a
+    // page number's figures that the reduction parted from their foot).
+    bool touchingPiecesOfARow = false;
     // A row of cells (pieces far apart for the type) and a row of text under or over it stay
     // apart: a table neither takes in the paragraphs around it nor runs on into them.
     bool cellRowsApart = false;

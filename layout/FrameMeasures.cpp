@@ -76,11 +76,15 @@ LineGaps LineGapsIn(const CLayout& layout, const Rect& rect, bool touchingLinesO
     }
     gaps.pitch = UpperMedian(pitches);
     if (oneRow > 0) {
-        std::vector<int> perRow;
-        for (size_t k = 1; k < rows.size(); ++k)
-            perRow.push_back((rows[k].top - rows[k - 1].top) /
-                             std::max(1, (rows[k - 1].Height() + oneRow / 2) / oneRow));
+        std::vector<int> perRow, perRowHeld;
+        for (size_t k = 1; k < rows.size(); ++k) {
+            const int held = std::max(1, (rows[k - 1].Height() + oneRow / 2) / oneRow);
+            const int pitch = (rows[k].top - rows[k - 1].top) / held;
+            perRow.push_back(pitch);
+            perRowHeld.insert(perRowHeld.end(), static_cast<size_t>(held), pitch);
+        }
         gaps.pitchPerRow = UpperMedian(std::move(perRow));
+        gaps.pitchPerRowHeld = UpperMedian(std::move(perRowHeld));
     }
     if (count == 0) return gaps;
     gaps.mean = static_cast<int>(sum / count);
@@ -122,10 +126,14 @@ bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps
 }
 
 bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
-                   bool pitchPerRow)
+                   bool pitchPerRow, bool pitchPerRowHeld)
 {
-    const int pa = pitchPerRow ? a.pitchPerRow : a.pitch;
-    const int pb = pitchPerRow ? b.pitchPerRow : b.pitch;
+    const auto pitchOf = [pitchPerRow, pitchPerRowHeld](const LineGaps& g) {
+        if (!pitchPerRow) return g.pitch;
+        return pitchPerRowHeld ? g.pitchPerRowHeld : g.pitchPerRow;
+    };
+    const int pa = pitchOf(a);
+    const int pb = pitchOf(b);
     if (a.rows >= 3 && b.rows >= 3 && pa > 0 && pb > 0)
         return Exceeds(std::max(pa, pb), std::min(pa, pb), kPitchRatioNumerator, kPitchRatioDenominator);
     if (rowsSetTouching && (RowsSetTouching(a, ra, b, rb) || RowsSetTouching(b, rb, a, ra))) return false;

@@ -45,6 +45,9 @@ struct LineGaps {
     // The pitch with each row as high as two or three of the page's rows (rows the page's
     // reduction set touching) counted as that many rows.
     int pitchPerRow = 0;
+    // The pitch per row with each pitch counted once for every row it spans: one odd pitch
+    // beside rows set touching (a row's ascenders reaching higher) outweighs none of them.
+    int pitchPerRowHeld = 0;
     int firstIndent = 0;  // how far the first row starts right of the area's other rows
     // The least right end of the rows, the last aside (a paragraph's last line ends where it
     // may); 0 with fewer than two rows.
@@ -88,9 +91,10 @@ bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps
 // that differ by more than a quarter, or one a single row much taller than the other's rows
 // (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
 // other's text set touching is no heading.
-// With `pitchPerRow`, the pitches compared are the pitches per row.
+// With `pitchPerRow`, the pitches compared are the pitches per row; with `pitchPerRowHeld`
+// too, those counted once for every row they span.
 bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
-                   bool pitchPerRow = false);
+                   bool pitchPerRow = false, bool pitchPerRowHeld = false);
 
 // The median height of the page's lines, rules and dashes left out: the height of its body
 // type.

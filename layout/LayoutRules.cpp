@@ -180,6 +180,14 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "letters, across it or in most of its strips four type heights wide, is lines of text, on a "
                     "page scanned a little askew too; hatching stays a picture",
                     r});
+
+    r.frame2.pitchPerRowHeld = true;
+    r.frame2.touchingPiecesOfARow = true;
+    rows.push_back({kCutsPitchOverRowsHeld,
+                    "the frame2 build counts each line pitch once for every row it spans, so that one row's odd "
+                    "pitch beside rows set touching parts no text block, and takes two single rows touching one "
+                    "over the other, together no higher than a row of the page's type, for pieces of one line",
+                    r});
     return rows;
 }
 

@@ -44,6 +44,7 @@ enum RegionCuts : int {
     kCutsWordSpaceChannelsUncut = 21,
     kCutsPicturesOfTypeSize = 22,
     kCutsRowsOfTypeInStrips = 23,
+    kCutsPitchOverRowsHeld = 24,
 };
 
 struct LayoutRules {

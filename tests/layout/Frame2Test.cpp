@@ -215,6 +215,40 @@ TEST(Frame2, RowsSetTouchingCountAsTheRowsTheyHoldInTheLinePitch)
     }
 }
 
+// Rows of the page's type 7 high at a pitch of 8: five over a row, then three rows the page's
+// reduction set touching (a row 23 high) whose top reaches 3 units higher, and one more row
+// (pitch 11, then 8 for each row held). One odd pitch among four parts no text block; the
+// earlier mark, counting the touching rows' pitch once, took 11 for the lower area's pitch.
+// A page number's figures whose top stroke the reduction parted from their foot, touching it,
+// are one line with it and the dashes beside it; two lines of type touching, together higher
+// than a row of the page's type, stay apart.
+TEST(Frame2, AnOddPitchOrAFiguresTopPartsNoText)
+{
+    const Rect upper(0, 0, 100, 39), lower(0, 40, 100, 82);
+    const Rect figuresTop(96, 148, 104, 150), figuresAndDashes(69, 150, 131, 154);
+    const Rect shortLine(96, 170, 104, 179), lineUnder(69, 179, 131, 188);
+    struct Case {
+        int cuts;
+        std::vector<Rect> areas;
+    };
+    for (const Case& c : {Case{kCutsPitchOverRowsHeld, {{0, 0, 100, 82}, {69, 148, 131, 154}, shortLine, lineUnder}},
+                          Case{kCutsRowsOfTypeInStrips,
+                               {upper, lower, figuresTop, figuresAndDashes, shortLine, lineUnder}}}) {
+        SCOPED_TRACE(c.cuts);
+        CLayout layout;
+        layout.SetRegionCuts(c.cuts);
+        for (const Rect& r : {upper, lower, figuresTop, figuresAndDashes, shortLine, lineUnder})
+            Add(layout, kLevelFrame1, r);
+        for (int top = 0; top <= 32; top += 8) Add(layout, kLevelLines, Rect(0, top, 100, top + 7));
+        for (const Rect& r : {Rect(0, 40, 100, 47), Rect(0, 51, 100, 74), Rect(0, 75, 100, 82), figuresTop,
+                              figuresAndDashes, shortLine, lineUnder})
+            Add(layout, kLevelLines, r);
+        ::BuildFrame2(layout, StoredRules::ForMark(c.cuts).frame2);
+        EXPECT_EQ(Rects(layout, kLevelFrame2), c.areas);
+        EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    }
+}
+
 // "— 33 —": figures 6 high, the top stroke of one a row of its own that touches the rest, between
 // two dashes 1 high and 8 long, each 19 units away: more than three times the figures'
 // height, but within three dash lengths, which is the type's size. One area; a mark 4 long

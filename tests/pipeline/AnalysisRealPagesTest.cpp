@@ -1117,3 +1117,47 @@ TEST(RealPages, AnAskewParagraphIsTextAndHatchingStaysAPicture)
         }
     }
 }
+
+// ruempler 0018's left column, whose rows of small type go on under a row whose top reaches a
+// little higher, over three rows the page's reduction set touching: its paragraphs are one
+// text block in one area, where the mark before parted it by that one row's pitch. clauren
+// 0043's page number, the top of its figures a row of its own touching their foot between two
+// dashes, has an area of its own, where the mark before left the top apart. Over all the book
+// pages no paragraph is parted from its text block and no region is lost.
+TEST(RealBookPages, AnOddPitchOrAFiguresTopPartsNothing)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const auto analysed = [&](const QString& name, int cuts, CLayout& layout) {
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture " << qPrintable(name);
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+    };
+    std::vector<Rect> leftColumn;
+    for (const Region& r : ReadRegions(books.filePath("ruempler_gartenbau_1882_0018.zones")))
+        if (IsParagraph(r) && r.rect.right < 1690) leftColumn.push_back(r.rect);
+    ASSERT_EQ(leftColumn.size(), 3u) << "missing fixture";
+    Rect pageNumber;
+    for (const Region& r : ReadRegions(books.filePath("clauren_mimil_1815_0043.zones")))
+        if (r.kind == "Text:page-number") pageNumber = r.rect;
+    ASSERT_FALSE(pageNumber.IsRectEmpty()) << "missing fixture";
+    for (const auto& [cuts, apart] : {std::pair{static_cast<int>(kCutsPitchOverRowsHeld), false},
+                                      std::pair{static_cast<int>(kCutsRowsOfTypeInStrips), true}}) {
+        SCOPED_TRACE(cuts);
+        CLayout column, number;
+        ASSERT_NO_FATAL_FAILURE(analysed("ruempler_gartenbau_1882_0018", cuts, column));
+        const std::vector<Rect> areas = Rects(column, kLevelFrame2);
+        const bool oneArea = std::any_of(areas.begin(), areas.end(), [&](const Rect& area) {
+            return std::all_of(leftColumn.begin(), leftColumn.end(),
+                               [&](const Rect& p) { return 2 * Rect::OverlapArea(area, p) >= p.Area(); });
+        });
+        EXPECT_EQ(oneArea, !apart);
+        ASSERT_NO_FATAL_FAILURE(analysed("clauren_mimil_1815_0043", cuts, number));
+        EXPECT_EQ(HasAreaOfItsOwn(number, pageNumber), !apart);
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsPitchOverRowsHeld, kCutsRowsOfTypeInStrips, together));
+    EXPECT_GE(together[kCutsPitchOverRowsHeld], together[kCutsRowsOfTypeInStrips]);
+}
