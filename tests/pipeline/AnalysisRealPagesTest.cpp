@@ -1137,7 +1137,7 @@ TEST(RealBookPages, AnOddPitchOrAFiguresTopPartsNothing)
     };
     std::vector<Rect> leftColumn;
     for (const Region& r : ReadRegions(books.filePath("ruempler_gartenbau_1882_0018.zones")))
-        if (IsParagraph(r) && r.rect.right < 1690) leftColumn.push_back(r.rect);
+        if (IsParagraph(r) && r.rect.left < 1674 / 4) leftColumn.push_back(r.rect);  // left of the rule
     ASSERT_EQ(leftColumn.size(), 3u) << "missing fixture";
     Rect pageNumber;
     for (const Region& r : ReadRegions(books.filePath("clauren_mimil_1815_0043.zones")))
