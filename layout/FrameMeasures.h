@@ -46,7 +46,7 @@ struct LineGaps {
     // reduction set touching) counted as that many rows.
     int pitchPerRow = 0;
     // The pitch per row with each pitch counted once for every row it spans: one odd pitch
-    // beside rows set touching (a row's ascenders reaching higher) outweighs none of them.
+    // (a wider gap over rows set touching) outweighs none of the rows those hold.
     int pitchPerRowHeld = 0;
     int firstIndent = 0;  // how far the first row starts right of the area's other rows
     // The least right end of the rows, the last aside (a paragraph's last line ends where it

@@ -215,9 +215,9 @@ TEST(Frame2, RowsSetTouchingCountAsTheRowsTheyHoldInTheLinePitch)
     }
 }
 
-// Rows of the page's type 7 high at a pitch of 8: five over a row, then three rows the page's
-// reduction set touching (a row 23 high) whose top reaches 3 units higher, and one more row
-// (pitch 11, then 8 for each row held). One odd pitch among four parts no text block; the
+// Rows of the page's type 7 high at a pitch of 8: five over a row, then, 4 units under it,
+// three rows the page's reduction set touching (a row 23 high), and one more row (pitch 11,
+// then 8 for each row held). One odd pitch among four parts no text block; the
 // earlier mark, counting the touching rows' pitch once, took 11 for the lower area's pitch.
 // A page number's figures whose top stroke the reduction parted from their foot, touching it,
 // are one line with it and the dashes beside it; two lines of type touching, together higher
