@@ -770,10 +770,9 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "the notes of the first page understood, in three pieces, are labelled body (the notes' rule "
-                    "learnt from the taught book tests where they lie, not their type: at the layout's resolution "
-                    "their rows are as high as the body's), and so are the running head of the mathematics page "
-                    "and the speck beside its rule";
+    GTEST_SKIP() << "on the pages of the other books the rule lines and specks stay undefined, but the page "
+                    "numbers, the running head, the headings and two of the three pieces of notes are labelled "
+                    "body: the rules learnt from the taught books test widths and places those pages do not share";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
