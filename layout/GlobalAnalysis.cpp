@@ -211,20 +211,28 @@ const std::pair<int, int>& RowsOf(const std::pair<int, int>& rows)
 // The lines of blocks or row ranges sorted by their tops: each takes the ones after it that
 // share most of its rows, so a word with a descender reaching into the next line's rows
 // stays a word of its own line.
-template <typename Sorted> int LinesOf(const Sorted& sorted)
+// `take(item, opensLine)` is called for each item in turn; the number of lines is returned.
+template <typename Sorted, typename Take> int WalkLines(const Sorted& sorted, Take take)
 {
     int lines = 0;
     std::pair<int, int> line;
     for (const auto& item : sorted) {
         const std::pair<int, int> rows = RowsOf(item);
-        if (lines > 0 && InOneLine(line, rows)) {
+        const bool opensLine = lines == 0 || !InOneLine(line, rows);
+        if (opensLine) {
+            ++lines;
+            line = rows;
+        } else {
             line.second = std::max(line.second, rows.second);
-            continue;
         }
-        ++lines;
-        line = rows;
+        take(item, opensLine);
     }
     return lines;
+}
+
+template <typename Sorted> int LinesOf(const Sorted& sorted)
+{
+    return WalkLines(sorted, [](const auto&, bool) {});
 }
 
 // The blocks of a side sorted by their tops, with the lowest bottom reached by each block and
@@ -612,23 +620,17 @@ constexpr double kStraightEdgeShare = 0.6;
 constexpr double kAlongShare = 0.5;
 constexpr double kDividedShare = 0.8;
 
-// The blocks in lines, as LinesOf joins them, each line left to right.
+// The blocks in lines, as LinesOf counts them, each line left to right.
 std::vector<CBlockList> LinesOfBlocks(CBlockList blocks)
 {
     std::stable_sort(blocks.begin(), blocks.end(), [](const CBlock* a, const CBlock* b) {
         return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
     });
     std::vector<CBlockList> lines;
-    std::pair<int, int> line;
-    for (CBlock* b : blocks) {
-        if (!lines.empty() && InOneLine(line, RowsOf(b))) {
-            line.second = std::max(line.second, b->GetBottom());
-            lines.back().push_back(b);
-            continue;
-        }
-        line = RowsOf(b);
-        lines.push_back({b});
-    }
+    WalkLines(blocks, [&lines](CBlock* b, bool opensLine) {
+        if (opensLine) lines.emplace_back();
+        lines.back().push_back(b);
+    });
     for (CBlockList& l : lines)
         std::stable_sort(l.begin(), l.end(),
                          [](const CBlock* a, const CBlock* b) { return a->GetLeft() < b->GetLeft(); });
