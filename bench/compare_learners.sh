@@ -7,7 +7,8 @@
 # the accuracy on the held-out examples and the time each takes.
 # Then the same on real book pages (data/structure-gt), on the frame2 areas of our analysis
 # (veltra_zone_score --boxes): the labels of the areas of some books learnt and applied to the
-# pages of the others, and the other way round, one table of accuracy, macro-F1 and time each,
+# pages of the others, and the other way round, and each book of two pages or more held out in
+# turn with every other book learnt, one table of accuracy, macro-F1 and time each,
 # areas of no role counted as truth "undefined", with the areas given two labels or more and
 # the areas of no role given a label; the labels within a book, its first k pages learnt
 # (k = 3, 5, 8); the classes of the pages (their books) learnt from some pages of each book and
@@ -129,6 +130,45 @@ keep_pairs swapped "$real"
 echo "naxo's rules:"
 grep -E "^(rule|default)" "$real/labels-train.rul"
 
+# One fold of labels (training and held-out files in DIR): each learner's per-area lines
+# appended to PREFIX-WHO.txt (default pairs-WHO.txt), so folds are scored together.
+fold_pairs() {
+  local learner package prefix=${2:-pairs}
+  "$build/tools/naxo/naxo" "$1/labels-train.dat" > /dev/null
+  python3 "$here/learner_peer.py" label-pairs "$1/labels-test.dat" "$1/labels-train.rul" "$build/tools/recog/recog" >> "$out/$prefix-naxo.txt"
+  python3 "$here/learner_peer.py" labels-arff "$1/labels-train.dat" "$1/labels-test.dat" "$1/train.arff" "$1/test.arff"
+  for learner in JRip J48; do
+    package=rules; [ "$learner" = J48 ] && package=trees
+    java -cp "$weka" "weka.classifiers.$package.$learner" -t "$1/train.arff" -T "$1/test.arff" -p 0 > "$out/weka.txt"
+    python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" "$1/test.arff" >> "$out/$prefix-$learner.txt"
+  done
+}
+
+echo
+echo "######## real pages: labels, each book of two pages or more held out in turn, every other"
+echo "######## book learnt (the folds' areas together, then each fold's)"
+rm -f "$out"/pairs-*.txt
+all_books=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort -u)
+held_books=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort | uniq -c |
+  awk '$1 >= 2 {print $2}')
+for book in $held_books; do
+  real="$out/held-$book"
+  # shellcheck disable=SC2046
+  label_data "$real" $(grep -vxF "$book" <<< "$all_books") > /dev/null
+  fold_pairs "$real" "fold-$book"
+done
+for who in naxo JRip J48; do
+  for book in $held_books; do cat "$out/fold-$book-$who.txt"; done > "$out/pairs-$who.txt"
+  printf "%-6s %s\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
+done
+python3 "$here/learner_peer.py" no-role "$out/pairs-naxo.txt" "$out/pairs-JRip.txt" "$out/pairs-J48.txt"
+keep_pairs held "$out"
+for book in $held_books; do
+  for who in naxo JRip J48; do
+    printf "  %-26s %-6s %s\n" "$book" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/fold-$book-$who.txt")"
+  done
+done
+
 echo
 echo "######## real pages: labels within a book, its first k pages learnt, the rest labelled"
 echo "######## (the books of more than k pages, their areas together)"
@@ -140,14 +180,7 @@ for k in 3 5 8; do
   for book in $within; do
     real="$out/within-$book-$k"
     label_data "$real" --within "$book" "$k" > /dev/null
-    "$build/tools/naxo/naxo" "$real/labels-train.dat" > /dev/null
-    python3 "$here/learner_peer.py" label-pairs "$real/labels-test.dat" "$real/labels-train.rul" "$build/tools/recog/recog" >> "$out/pairs-naxo.txt"
-    python3 "$here/learner_peer.py" labels-arff "$real/labels-train.dat" "$real/labels-test.dat" "$real/train.arff" "$real/test.arff"
-    for learner in JRip J48; do
-      package=rules; [ "$learner" = J48 ] && package=trees
-      java -cp "$weka" "weka.classifiers.$package.$learner" -t "$real/train.arff" -T "$real/test.arff" -p 0 > "$out/weka.txt"
-      python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" "$real/test.arff" >> "$out/pairs-$learner.txt"
-    done
+    fold_pairs "$real"
   done
   for who in naxo JRip J48; do
     printf "%3s %-52s %-8s %s\n" "$k" "$within" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
@@ -158,7 +191,7 @@ done
 real="$out/real"
 
 echo
-echo "######## real pages: all the label splits together (the books both ways, within a book k = 3, 5, 8)"
+echo "######## real pages: all the label splits together (the books both ways, each book held out, within a book k = 3, 5, 8)"
 for who in naxo JRip J48; do
   cat "$out"/split-*-"$who".txt > "$out/all-$who.txt"
   printf "%-6s %s\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/all-$who.txt")"
