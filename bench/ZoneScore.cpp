@@ -225,6 +225,8 @@ RoleScore ScoreRoles(const std::vector<Rect>& found, const std::vector<Rect>& te
         if (IoU(box(found, inside[i]), zones[i].rect) < 0.5) continue;
         ++score.foundTolerant[zones[i].role];
         score.piecesOfFound[zones[i].role] += static_cast<int>(inside[i].size());
+        if (inside[i].size() > 1)
+            score.foundSplit.push_back({zones[i].rect, zones[i].role, static_cast<int>(inside[i].size())});
     }
     // The regions of one role inside one found rectangle (paragraphs of one text block).
     std::map<QString, std::vector<int>> byRole;

@@ -63,6 +63,13 @@ struct RoleScore {
     // IoU >= 0.5 with it; a rectangle across two regions belongs to neither.
     std::map<QString, int> foundTolerant;
     std::map<QString, int> piecesOfFound;  // rectangles lying inside the regions so found
+    // The regions so found from more than one rectangle, in the order of the regions.
+    struct SplitRegion {
+        Rect rect;
+        QString role;
+        int pieces = 0;
+    };
+    std::vector<SplitRegion> foundSplit;
     // Of them, found where the regions are finer than the areas sought (the paragraphs of one
     // text block): the regions of the role lying inside one found rectangle (60 % of each in
     // it, under 20 % in any other) together make a box of IoU >= 0.5 with it.

@@ -3,7 +3,7 @@
 // the pages, else data/pages/peers).
 //
 //   veltra_zone_score [--tree TREE.dtr] [--level N] [--cuts N] [--all-types] [--stages]
-//                     [--png DIR] [--boxes DIR] [pages or folders...]
+//                     [--splits] [--png DIR] [--boxes DIR] [pages or folders...]
 //
 // Without --tree the default tree is learnt from data/blocks/Blocks.dat exactly as the
 // setup learns the installation's; without pages, the UNLV pages of data/pages/unlv and the
@@ -28,6 +28,9 @@
 // box of every level, in image pixels (right and bottom exclusive), kinds bb-T, line-T,
 // setline-T, frame1-T and frame2-T with T the block's type word (unclassified, text,
 // horizontal-line, image, vertical-line, graphic, mixed), then column and section.
+// --splits lists, page by page, every region of the ground truth found split-tolerantly from
+// more than one area: its role, its box in image pixels (right and bottom exclusive) and the
+// areas it is found in, so that the extra areas the role table counts can be found again.
 // --stages prints what each stage made of the page (blocks of each level by type, columns,
 // sections); --png writes a picture of each level of each page with its blocks coloured by
 // type and the text zones outlined in red, to look at where a page goes wrong. A page
@@ -260,6 +263,7 @@ int main(int argc, char** argv)
     int level = kLevelFrame2;
     int type = kBlockText;
     bool stages = false;
+    bool splits = false;
     QString png;
     QString boxes;
     int cuts = StoredRules::NewestMark();
@@ -281,6 +285,9 @@ int main(int argc, char** argv)
             arguments.remove(i, 2);
         } else if (arguments[i] == "--stages") {
             stages = true;
+            arguments.remove(i);
+        } else if (arguments[i] == "--splits") {
+            splits = true;
             arguments.remove(i);
         } else if (arguments[i] == "--all-types") {
             type = 0;
@@ -377,8 +384,14 @@ int main(int argc, char** argv)
                 RoleTotals& totals = roleTotals[set]["ours"];
                 std::vector<Rect> pictures = LevelRects(layout, level, kBlockImage);
                 for (const Rect& r : LevelRects(layout, level, kBlockGraphic)) pictures.push_back(r);
-                totals.Add(ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), pictures,
-                                      roleZones));
+                const RoleScore score =
+                    ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), pictures, roleZones);
+                totals.Add(score);
+                if (splits)
+                    for (const RoleScore::SplitRegion& split : score.foundSplit)
+                        std::printf("%-16s %-14s %s region %d,%d-%d,%d found in %d areas\n", qPrintable(stem.left(16)),
+                                    "split", qPrintable(split.role), split.rect.left, split.rect.top,
+                                    split.rect.right, split.rect.bottom, split.pieces);
                 totals.singleBlockPages += LargestBlockShare(layout, *result.reduced) > 0.5;
             }
             if (!boxes.isEmpty() && !WriteBoxes(QStringLiteral("%1/%2.boxes").arg(boxes, stem), layout))
