@@ -896,6 +896,19 @@ LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot
     return line;
 }
 
+// Whether a block reaches into `column` from outside it (a picture jutting into the text,
+// whose area a column's area would otherwise take in).
+bool Intruded(const Rect& column, const CBlockList& blocks)
+{
+    return std::any_of(blocks.begin(), blocks.end(), [&column](const CBlock* b) {
+        const bool meets = b->GetLeft() <= column.right && b->GetRight() >= column.left &&
+                           b->GetTop() <= column.bottom && b->GetBottom() >= column.top;
+        const bool inside = b->GetLeft() >= column.left && b->GetRight() <= column.right &&
+                            b->GetTop() >= column.top && b->GetBottom() <= column.bottom;
+        return meets && !inside;
+    });
+}
+
 // One section to be made: its rows, and whether its blocks lie on both sides of a gutter
 // and so are to be cut into columns.
 struct SectionRows {
@@ -904,12 +917,13 @@ struct SectionRows {
     bool acrossGutter = false;
     bool plain = false;  // a section of the plain cuts, recut as they recut
     bool flanked = false;  // a band with columns of lines beside its spanning blocks
+    bool fewLines = false;  // rows with lines on both sides of the gutter, too few to cut alone
 };
 
 // The merged runs split where blocks cross the gutter: each band of spanning blocks (grown
 // by the blocks beside it, so no block is cut) is a section of its own.
 std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const CBlockList& blocks,
-                                              const Gutter& gutter)
+                                              const Gutter& gutter, bool columnsCarryOn)
 {
     const std::vector<std::pair<int, int>>& bands = gutter.bands;
 
@@ -945,7 +959,12 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
         const int from = headApart ? head.bottom + head.gap : top;
         const int to = footApart ? foot.top - foot.gap : bottom;
         if (headApart) out.push_back({head.top, head.bottom, false});
-        if (from <= to) out.push_back({from, to, SideLines(inside, gutter, from, to) > 2});
+        if (from <= to) {
+            const bool across = SideLines(inside, gutter, from, to) > 2;
+            const bool fewLines =
+                !across && OnBothSides(inside, {from, to}, gutter.stripLeft, gutter.stripRight);
+            out.push_back({from, to, across, false, false, fewLines});
+        }
         if (footApart) out.push_back({foot.top, foot.bottom, false});
     };
 
@@ -974,6 +993,21 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
             from = bandBottom + 1;
         }
         if (from <= to) piece(from, to, false, false, sections);
+    }
+    if (!columnsCarryOn) return sections;
+    // A line or two of both columns next to rows cut into columns, at the columns' own
+    // spacing, is where those columns go on, not a line across them.
+    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
+    if (gaps.empty()) return sections;
+    const int apartGap = kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+    const auto cutIntoColumns = [](const SectionRows& s) { return s.acrossGutter || s.flanked; };
+    for (size_t k = 0; k < sections.size(); ++k) {
+        if (!sections[k].fewLines) continue;
+        const bool afterColumns = k > 0 && cutIntoColumns(sections[k - 1]) &&
+                                  sections[k].start - sections[k - 1].end <= apartGap;
+        const bool beforeColumns = k + 1 < sections.size() && cutIntoColumns(sections[k + 1]) &&
+                                   sections[k + 1].start - sections[k].end <= apartGap;
+        sections[k].acrossGutter = afterColumns || beforeColumns;
     }
     return sections;
 }
@@ -1022,6 +1056,11 @@ private:
     // sides hold blocks; sets cutFlag then.
     void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
                      int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+    // The columns made from one column cut at its gutter that stand one over another on one
+    // side of it, where that side's lines go on beside what interrupts the gutter between
+    // them, become one column: its text runs on there.
+    void JoinColumnsCarryingOn(const std::vector<const CColumn*>& before, const CBlockList& blocks,
+                               const Gutter& gutter);
     // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
     // gutter, which lies beside the columns and across none of them) gets a column and a
     // section of its own, so nothing on the page is lost to the cuts.
@@ -1093,6 +1132,8 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
     const QString columnParentName = column->GetParentName();
     const CBlockList columnBlocks = column->GetBlocks();
     const size_t sectionsBefore = m_sections.size();
+    std::vector<const CColumn*> columnsBefore;
+    for (const auto& c : m_columns) columnsBefore.push_back(c.get());
 
     const CHorizontalProjection profile(column->GetBlocks(), rows);
     CIntervalList intervals(rows);
@@ -1103,7 +1144,7 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
     const Gutter gutter =
         m_rules.acrossGutters ? FindInterruptedGutter(column->GetBlocks(), m_rules.gutters) : Gutter{};
     if (gutter.found) {
-        sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter);
+        sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter, m_rules.columnsCarryOn);
     } else {
         for (int i = 0; i <= lastInterval; ++i)
             sectionRows.push_back({static_cast<int>(intervals.GetStarts()[i]),
@@ -1154,8 +1195,69 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
             if (it != m_sections.end()) m_sections.erase(it);
         }
     }
+    if (gutter.found && m_rules.columnsCarryOn) JoinColumnsCarryingOn(columnsBefore, columnBlocks, gutter);
     if (gutter.found && m_rules.keepLeftOutBlocks)
         AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
+}
+
+void RegionCutter::JoinColumnsCarryingOn(const std::vector<const CColumn*>& before, const CBlockList& blocks,
+                                         const Gutter& gutter)
+{
+    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
+    if (gaps.empty()) return;
+    // Lines further apart than this stand apart, as at the top and the foot of a stretch.
+    const int apartGap = kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+    for (const bool leftSide : {true, false}) {
+        const auto onSide = [&](const Rect& r) {
+            return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
+                            : r.right > gutter.stripRight && r.left >= gutter.stripLeft;
+        };
+        std::vector<CColumn*> side;
+        for (const auto& c : m_columns)
+            if (std::find(before.begin(), before.end(), c.get()) == before.end() && onSide(c->GetRect()))
+                side.push_back(c.get());
+        std::stable_sort(side.begin(), side.end(),
+                         [](const CColumn* a, const CColumn* b) { return a->GetRect().top < b->GetRect().top; });
+        CBlockList sideBlocks;
+        for (CBlock* b : blocks)
+            if (leftSide ? b->GetRight() < gutter.stripLeft : b->GetLeft() > gutter.stripRight)
+                sideBlocks.push_back(b);
+        // Whether the side's lines go on from the last line of `upper` to the first of
+        // `lower` with no gap wider than its lines stand apart.
+        const auto carriesOn = [&](const Rect& upper, const Rect& lower) {
+            const auto lines = LineRows(sideBlocks, upper.top, lower.bottom);
+            bool inUpper = false;
+            bool inLower = false;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                inUpper = inUpper || lines[k].second <= upper.bottom;
+                inLower = inLower || lines[k].first >= lower.top;
+                if (k == 0 || lines[k].second <= upper.bottom || lines[k - 1].first >= lower.top) continue;
+                if (lines[k].first - lines[k - 1].second > apartGap) return false;
+            }
+            return inUpper && inLower;
+        };
+        for (size_t k = 1; k < side.size(); ++k) {
+            CColumn* upper = side[k - 1];
+            CColumn* lower = side[k];
+            const Rect u = upper->GetRect();
+            const Rect l = lower->GetRect();
+            const Rect joined(std::min(u.left, l.left), u.top, std::max(u.right, l.right), l.bottom);
+            if (u.bottom >= l.top || !carriesOn(u, l) || Intruded(joined, blocks)) continue;
+            const int lowerNumber = lower->GetNumber();
+            const int upperNumber = upper->GetNumber();
+            upper->SetRect(joined.left, joined.top, joined.right, joined.bottom);
+            upper->MakeName();
+            upper->CollectBlocks(blocks);
+            for (const auto& section : m_sections)
+                if (section->GetParentNumber() == lowerNumber || section->GetParentNumber() == upperNumber) {
+                    section->SetParentNumber(upperNumber);
+                    section->SetParentName(upper->GetName());
+                }
+            side[k] = upper;
+            m_columns.erase(std::find_if(m_columns.begin(), m_columns.end(),
+                                         [lower](const auto& c) { return c.get() == lower; }));
+        }
+    }
 }
 
 void RegionCutter::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber,

@@ -36,6 +36,10 @@ struct GlobalAnalysisRules {
     // A plain cut makes no columns at a channel through the word spaces of the lines (as the
     // gutters' `wordSpaceChannelsNone` tells one).
     bool wordSpaceChannelsUncut = false;
+    // The columns on one side of a gutter go on as one column across a stretch where blocks
+    // interrupt the gutter (a picture reaching into it, a word or two meeting across it),
+    // when the side's lines go on beside that stretch at their own spacing.
+    bool columnsCarryOn = false;
 
     bool operator==(const GlobalAnalysisRules&) const = default;
 };

@@ -188,6 +188,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "pitch beside rows set touching parts no text block, and takes two single rows touching one "
                     "over the other, together no higher than a row of the page's type, for pieces of one line",
                     r});
+
+    r.global.columnsCarryOn = true;
+    rows.push_back({kCutsColumnsCarryOn,
+                    "a column goes on as one column across a stretch where a picture or a word or two interrupt "
+                    "its gutter, when its lines go on beside that stretch at their own spacing",
+                    r});
     return rows;
 }
 

@@ -45,6 +45,7 @@ enum RegionCuts : int {
     kCutsPicturesOfTypeSize = 22,
     kCutsRowsOfTypeInStrips = 23,
     kCutsPitchOverRowsHeld = 24,
+    kCutsColumnsCarryOn = 25,
 };
 
 struct LayoutRules {
