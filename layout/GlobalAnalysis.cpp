@@ -1059,8 +1059,7 @@ private:
     // The columns made from one column cut at its gutter that stand one over another on one
     // side of it, where that side's lines go on beside what interrupts the gutter between
     // them, become one column: its text runs on there.
-    void JoinColumnsCarryingOn(const std::vector<const CColumn*>& before, const CBlockList& blocks,
-                               const Gutter& gutter);
+    void JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList& blocks, const Gutter& gutter);
     // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
     // gutter, which lies beside the columns and across none of them) gets a column and a
     // section of its own, so nothing on the page is lost to the cuts.
@@ -1132,8 +1131,9 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
     const QString columnParentName = column->GetParentName();
     const CBlockList columnBlocks = column->GetBlocks();
     const size_t sectionsBefore = m_sections.size();
-    std::vector<const CColumn*> columnsBefore;
-    for (const auto& c : m_columns) columnsBefore.push_back(c.get());
+    // The columns cut from this one are numbered after every column listed before.
+    int lastNumberBefore = 0;
+    for (const auto& c : m_columns) lastNumberBefore = std::max(lastNumberBefore, c->GetNumber());
 
     const CHorizontalProjection profile(column->GetBlocks(), rows);
     CIntervalList intervals(rows);
@@ -1195,13 +1195,12 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
             if (it != m_sections.end()) m_sections.erase(it);
         }
     }
-    if (gutter.found && m_rules.columnsCarryOn) JoinColumnsCarryingOn(columnsBefore, columnBlocks, gutter);
+    if (gutter.found && m_rules.columnsCarryOn) JoinColumnsCarryingOn(lastNumberBefore, columnBlocks, gutter);
     if (gutter.found && m_rules.keepLeftOutBlocks)
         AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
 }
 
-void RegionCutter::JoinColumnsCarryingOn(const std::vector<const CColumn*>& before, const CBlockList& blocks,
-                                         const Gutter& gutter)
+void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList& blocks, const Gutter& gutter)
 {
     const std::vector<int> gaps = SideLineGaps(blocks, gutter);
     if (gaps.empty()) return;
@@ -1214,7 +1213,7 @@ void RegionCutter::JoinColumnsCarryingOn(const std::vector<const CColumn*>& befo
         };
         std::vector<CColumn*> side;
         for (const auto& c : m_columns)
-            if (std::find(before.begin(), before.end(), c.get()) == before.end() && onSide(c->GetRect()))
+            if (c->GetNumber() > lastNumberBefore && onSide(c->GetRect()))
                 side.push_back(c.get());
         std::stable_sort(side.begin(), side.end(),
                          [](const CColumn* a, const CColumn* b) { return a->GetRect().top < b->GetRect().top; });
