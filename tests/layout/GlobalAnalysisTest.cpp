@@ -546,6 +546,93 @@ TEST(InterruptedGutter, TheLinesOfACaptionInTheGutterAreOneBandBesideTheColumns)
             << r.left << " " << r.top << " " << r.right << " " << r.bottom;
 }
 
+namespace {
+
+// The frame2 areas of a layout built by `build`, cut and analysed under the mark.
+template <typename Build>
+std::vector<Rect> Frame2UnderMark(const Build& build, int mark, std::vector<Rect>* columns = nullptr)
+{
+    CLayout layout;
+    build(layout);
+    layout.SetRegionCuts(mark);
+    GlobalAnalysis(layout, 250, 200, StoredRules::ForMark(mark).global);
+    if (columns) *columns = RegionRects(layout.GetColumns());
+    EXPECT_TRUE(LocalAnalysis(layout, StoredRules::ForMark(mark)).empty());
+    EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame2));
+    return Rects(layout, kLevelFrame2);
+}
+
+}  // namespace
+
+// Under a heading, two columns set close: lines eight rows high at a pitch of nine, the left
+// column's words reaching to x 88 and the right column's starting at x 91. Beside three lines
+// a brace of the left column (x 80-89) reaches into that narrow gutter, and one last line of
+// each column follows. The columns go on past the brace: each is one column, its text one
+// frame2 area, and no line runs across the gutter. Under the mark before, the brace's rows and
+// the last line were cut out of the columns: three areas a column, the last line one across
+// both.
+TEST(InterruptedGutter, ColumnsGoOnPastAFewWordsReachingIntoANarrowGutter)
+{
+    const auto build = [](CLayout& layout) {
+        Add(layout, kLevelBasicBlocks, Rect(10, 4, 190, 12));
+        // The word spaces of the left column's lines, no two lines alike; beside the brace the
+        // lines end where it starts, or under it.
+        const int spaces[] = {30, 50, 40};
+        const int endsBesideBrace[] = {82, 78, 79};
+        int line = 0;
+        for (int top = 22; top <= 121; top += 9, ++line) {
+            const bool besideBrace = top >= 94 && top < 121;
+            const int space = spaces[line % 3];
+            Add(layout, kLevelBasicBlocks, Rect(10, top, space, top + 8));
+            Add(layout, kLevelBasicBlocks, Rect(space + 5, top, besideBrace ? endsBesideBrace[line % 3] : 88, top + 8));
+            Add(layout, kLevelBasicBlocks, Rect(91, top, 190, top + 8));
+        }
+        Add(layout, kLevelBasicBlocks, Rect(80, 94, 89, 120));
+    };
+    const Rect leftColumn(10, 22, 89, 129);
+    const Rect rightColumn(91, 22, 190, 129);
+    for (const auto& [mark, carriedOn] : {std::pair{static_cast<int>(kCutsPitchOverRowsHeld), false},
+                                          std::pair{static_cast<int>(kCutsColumnsCarryOn), true}}) {
+        SCOPED_TRACE(mark);
+        std::vector<Rect> columns;
+        const std::vector<Rect> areas = Frame2UnderMark(build, mark, &columns);
+        for (const Rect& column : {leftColumn, rightColumn}) {
+            EXPECT_EQ(std::count(columns.begin(), columns.end(), column), carriedOn ? 1 : 0);
+            EXPECT_EQ(std::count(areas.begin(), areas.end(), column), carriedOn ? 1 : 0);
+        }
+        const bool anyAcross = std::any_of(areas.begin(), areas.end(), [](const Rect& r) {
+            return r.left <= 89 && r.right >= 91 && r.top > 12;
+        });
+        EXPECT_EQ(anyAcross, !carriedOn);
+    }
+}
+
+// Two columns (x 10-90 and 110-190) of four lines, then a picture set into the gutter (x 70-130,
+// rows 66-118) with four short lines of each column beside it, and one last line of each
+// column under it at their own spacing. That line is where the columns go on, one line of each:
+// no line or area runs across the gutter there. Under the mark before, the two were one line
+// across both columns.
+TEST(InterruptedGutter, ALastLineOfBothColumnsUnderAPictureInTheGutterIsCutAtIt)
+{
+    const auto build = [](CLayout& layout) {
+        AddTwoColumnLines(layout, {10, 24, 38, 52, 122});
+        for (int top : {66, 80, 94, 108}) {
+            Add(layout, kLevelBasicBlocks, Rect(10, top, 60, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(140, top, 190, top + 10));
+        }
+        Add(layout, kLevelBasicBlocks, Rect(70, 66, 130, 118), kBlockImage);
+    };
+    for (const auto& [mark, across] : {std::pair{static_cast<int>(kCutsPitchOverRowsHeld), true},
+                                       std::pair{static_cast<int>(kCutsColumnsCarryOn), false}}) {
+        SCOPED_TRACE(mark);
+        const std::vector<Rect> areas = Frame2UnderMark(build, mark);
+        const bool anyAcross = std::any_of(areas.begin(), areas.end(), [](const Rect& r) {
+            return r.left <= 90 && r.right >= 110 && !(r.left >= 70 && r.right <= 130);
+        });
+        EXPECT_EQ(anyAcross, across);
+    }
+}
+
 // Two columns (x 10-90 and 110-190) of four lines over and four under an element across the
 // gutter, under a heading, with a rule down the gutter: down both stretches and through a
 // picture across it, or down the upper stretch only, over a rule across the gutter, and so
