@@ -389,9 +389,9 @@ int main(int argc, char** argv)
                 totals.Add(score);
                 if (splits)
                     for (const RoleScore::SplitRegion& split : score.foundSplit)
-                        std::printf("%-16s %-14s %s region %d,%d-%d,%d found in %d areas\n", qPrintable(stem.left(16)),
-                                    "split", qPrintable(split.role), split.rect.left, split.rect.top,
-                                    split.rect.right, split.rect.bottom, split.pieces);
+                        std::printf("%-16s %-14s %s: %s region %d,%d-%d,%d found in %d areas\n",
+                                    qPrintable(stem.left(16)), "split", qPrintable(stem), qPrintable(split.role),
+                                    split.rect.left, split.rect.top, split.rect.right, split.rect.bottom, split.pieces);
                 totals.singleBlockPages += LargestBlockShare(layout, *result.reduced) > 0.5;
             }
             if (!boxes.isEmpty() && !WriteBoxes(QStringLiteral("%1/%2.boxes").arg(boxes, stem), layout))
