@@ -1161,3 +1161,57 @@ TEST(RealBookPages, AnOddPitchOrAFiguresTopPartsNothing)
     ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsPitchOverRowsHeld, kCutsRowsOfTypeInStrips, together));
     EXPECT_GE(together[kCutsPitchOverRowsHeld], together[kCutsRowsOfTypeInStrips]);
 }
+
+// ruempler 0014: two columns set close, the gutter a couple of units wide and drifting a little
+// down the page, a picture of the left column reaching into it. Below the picture a few words
+// of the left column reach into the gutter: the right column goes on past them in one area
+// down to its last line, and no area but the running head and the picture runs across the
+// gutter, where the mark before cut both columns there and made their last lines one area
+// across both. Over all the book pages no paragraph is parted from its text block and no
+// region is lost.
+TEST(RealBookPages, AColumnGoesOnPastInkReachingIntoItsGutter)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_0014";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture " << qPrintable(name);
+    Rect rightColumn;  // the right column's last paragraph, from beside the picture to the foot
+    std::vector<Rect> across;  // the running head and the picture
+    const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+    for (const Region& r : regions) {
+        if (IsParagraph(r) && r.rect.left > 1710 / 4 && r.rect.bottom > 2800 / 4) rightColumn = r.rect;
+        if (r.kind == "Text:header" || r.kind.startsWith("Graphic")) across.push_back(r.rect);
+    }
+    ASSERT_FALSE(rightColumn.IsRectEmpty()) << "missing fixture";
+    ASSERT_EQ(across.size(), 2u) << "missing fixture";
+    // The areas lying in the paragraph below the picture's foot (row 2160 of the image).
+    const auto piecesBelowPicture = [&](const CLayout& layout) {
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        return std::count_if(areas.begin(), areas.end(), [&](const Rect& a) {
+            return a.bottom > 2160 / 4 && LiesInside(a, rightColumn, {});
+        });
+    };
+    const auto acrossTheGutter = [&](const CLayout& layout) {
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        return std::count_if(areas.begin(), areas.end(), [&](const Rect& a) {
+            const bool besideEither = std::any_of(across.begin(), across.end(), [&](const Rect& r) {
+                return 2 * Rect::OverlapArea(a, r) >= a.Area();
+            });
+            return a.left < 1690 / 4 && a.right > 1730 / 4 && !besideEither;
+        });
+    };
+    CLayout newest, before;
+    AnalyzeWithTree(page, kCutsColumnsCarryOn, work, settings, newest);
+    AnalyzeWithTree(page, kCutsPitchOverRowsHeld, work, settings, before);
+    EXPECT_EQ(piecesBelowPicture(newest), 1);
+    EXPECT_EQ(piecesBelowPicture(before), 2);
+    EXPECT_EQ(acrossTheGutter(newest), 0);
+    EXPECT_EQ(acrossTheGutter(before), 1);
+
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsColumnsCarryOn, kCutsPitchOverRowsHeld, together));
+    EXPECT_GE(together[kCutsColumnsCarryOn], together[kCutsPitchOverRowsHeld]);
+}
