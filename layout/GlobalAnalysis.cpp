@@ -5,7 +5,8 @@
 // picture, a rule), the spanning blocks become sections of their own and the bands between
 // them are cut into columns. Where the spanning blocks only stand over or under the columns,
 // just the runs of rows they share with the columns' lines are cut so; the other runs are
-// cut as the plain cuts cut them.
+// cut as the plain cuts cut them. A column cut so goes on as one column past a short break
+// in its gutter where its lines go on beside the break at their own spacing.
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/Projection.h"
