@@ -861,6 +861,14 @@ std::vector<int> SideLineGaps(const CBlockList& blocks, const Gutter& gutter)
     return gaps;
 }
 
+// The gap between two lines of the sides of the gutter past which they stand apart: this many
+// times the sides' usual line gap; 0 where the sides hold fewer than two lines.
+int ApartLineGap(const CBlockList& blocks, const Gutter& gutter)
+{
+    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
+    return gaps.empty() ? 0 : kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+}
+
 // The first (or the last) line of blocks lying within [top, bottom]: the blocks that start
 // by the end of the topmost one (end after the start of the lowest one), and the gap to the
 // blocks after (before) it; no gap when a block reaches across.
@@ -998,9 +1006,8 @@ std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const
     if (!columnsCarryOn) return sections;
     // A line or two of both columns next to rows cut into columns, at the columns' own
     // spacing, is where those columns go on, not a line across them.
-    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
-    if (gaps.empty()) return sections;
-    const int apartGap = kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+    const int apartGap = ApartLineGap(blocks, gutter);
+    if (apartGap == 0) return sections;
     const auto cutIntoColumns = [](const SectionRows& s) { return s.acrossGutter || s.flanked; };
     for (size_t k = 0; k < sections.size(); ++k) {
         if (!sections[k].fewLines) continue;
@@ -1203,10 +1210,8 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
 
 void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList& blocks, const Gutter& gutter)
 {
-    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
-    if (gaps.empty()) return;
-    // Lines further apart than this stand apart, as at the top and the foot of a stretch.
-    const int apartGap = kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+    const int apartGap = ApartLineGap(blocks, gutter);
+    if (apartGap == 0) return;
     for (const bool leftSide : {true, false}) {
         const auto onSide = [&](const Rect& r) {
             return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
