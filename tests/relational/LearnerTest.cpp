@@ -973,6 +973,60 @@ TEST(LearnerEngine, NotesSetInSmallerTypeThanTheBodyAreToldInAnyBook)
     EXPECT_TRUE(mixed.ruleText.contains("type_height(X)")) << mixed.ruleText.toStdString();
 }
 
+namespace {
+
+// Pages of one book: three paragraphs of body and two notes each, in shuffled places. The
+// body's column is 157 to 170 units wide, the notes 150 to 155 (one book's measures, 2 units
+// apart); the body is set at a line pitch of 960 or more, the notes at 830 or less. One
+// paragraph of the first page is a single row, with no pitch.
+QString BodyAndNotesOfOneMeasure()
+{
+    QString text = "concept_list([note(_)=.true,body(_)=.true]).\n";
+    for (int i = 0; i < 8; ++i) {
+        QString targets, facts = "part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+                                 "part_of(1,5)=.true,\npart_of(1,6)=.true";
+        for (int area = 2; area <= 6; ++area) {
+            const bool note = area >= 5;
+            facts += QStringLiteral(",\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.300,\ny_pos_centre(%1)=.%4,"
+                                    "\ntype_of(%1)=.text")
+                         .arg(area)
+                         .arg(note ? 150 + (i + area) % 6 : 157 + (3 * i + area) % 14)
+                         .arg(40 + 13 * ((i + area) % 5))
+                         .arg(100 + 150 * ((area + i) % 5));
+            if (!(i == 0 && area == 2))
+                facts += QStringLiteral(",\nline_pitch(%1)=.%2").arg(area).arg(note ? 780 + 7 * i : 960 + 11 * i);
+            targets += QStringLiteral("%1note(%2)=.%3,body(%2)=.%4")
+                           .arg(area == 2 ? "" : ",")
+                           .arg(area)
+                           .arg(note ? "true" : "false", note ? "false" : "true");
+        }
+        text += QStringLiteral("object('p%1',[%2],\n[%3]).\n").arg(i).arg(targets, facts);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(LearnerEngine, TheBodyIsToldByWhatHoldsInAnyBookNotByOneBooksMeasure)
+{
+    const Naxo::Result learnt = LearnText(BodyAndNotesOfOneMeasure());
+    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[body\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
+        << learnt.ruleText.toStdString();
+    // A page of a book of twice the measure: its body and its notes 320 units wide.
+    const Description::File page = Description::Parse(QStringLiteral(
+        "concept_list([note(_)=.true,body(_)=.true]).\n"
+        "object('other',[note(2)=.null,body(2)=.null,note(3)=.null,body(3)=.null],\n"
+        "[part_of(1,2)=.true,\npart_of(1,3)=.true,\nwidth(2)=.320,\nheight(2)=.500,\nx_pos_centre(2)=.300,\n"
+        "y_pos_centre(2)=.400,\ntype_of(2)=.text,\nline_pitch(2)=.1000,\nwidth(3)=.320,\nheight(3)=.90,\n"
+        "x_pos_centre(3)=.300,\ny_pos_centre(3)=.800,\ntype_of(3)=.text,\nline_pitch(3)=.800]).\n"));
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText), page, Recog::Limits(), answers).ok());
+    QStringList labels;
+    for (const QString& answer : answers.answers)
+        if (answer.endsWith("=.true")) labels << answer;
+    EXPECT_EQ(labels, QStringList({"body(2)=.true", "note(3)=.true"})) << answers.report.join('\n').toStdString();
+}
+
 TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
 {
     // Where a head lies tells it; the rule says so in shares or ranks of the page.

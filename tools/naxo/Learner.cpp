@@ -20,6 +20,12 @@ namespace Naxo {
 
 namespace {
 
+// The gap the tests of a clause of the label of most areas leave, where some clause found
+// leaves it: a threshold between values a tenth apart or closer (one book's column measure
+// and its notes, 2 units narrower) separates the areas of the books learnt from, and the
+// label of most areas, the body of every book, is told by what holds in any book.
+constexpr double kLeastCommonestGap = 0.1;
+
 // Learns the concepts one after the other by sequential covering, and writes the rules and
 // the report.
 class Learner {
@@ -53,6 +59,7 @@ public:
     {
         Prepare();
         WriteHeaderReport();
+        m_commonest = CommonestLabel();
         int number = 0;
         std::vector<LearntClause> learnt;
         for (size_t c = 0; c < m_training.concepts.size(); ++c) {
@@ -191,6 +198,26 @@ private:
     }
 
     // ---- learning ----
+
+    // The label true for the most areas of the training pages (the first of the list on a
+    // tie), or none where the list holds fewer than two labels.
+    const Concept* CommonestLabel()
+    {
+        std::map<const Concept*, int> areas;
+        for (const auto& [world, target] : m_training.targets)
+            for (const Concept& c : m_training.concepts)
+                if (m_training.IsLabel(c) && m_training.symbols.OfName(target.predicate) == c.predicateName &&
+                    int(target.arguments.size()) == c.arity && m_training.symbols.Of(target.value) == c.value)
+                    ++areas[&c];
+        const Concept* commonest = nullptr;
+        int labels = 0;
+        for (const Concept& c : m_training.concepts) {
+            if (!m_training.IsLabel(c)) continue;
+            ++labels;
+            if (!commonest || areas[&c] > areas[commonest]) commonest = &c;
+        }
+        return labels >= 2 ? commonest : nullptr;
+    }
 
     // The clauses of a concept. With noRole, the concept's examples are the areas of its
     // targets and the positives those no label is true for.
@@ -712,7 +739,7 @@ private:
     bool FindClause(const Concept& c, std::vector<Lit>& body)
     {
         m_refiner.StartSearch();
-        const Ranking ranking(m_training.predicates, m_negatives);
+        const Ranking ranking(m_training.predicates, m_negatives, &c == m_commonest ? kLeastCommonestGap : 0);
         std::vector<StatePtr> beam{m_states.StartState(c)};
         std::vector<char> endsInLink{0};  // per clause of the beam: its last literal only links
         if (beam[0]->n == 0) {
@@ -877,6 +904,7 @@ private:
     int m_minPositives = 1;                   // of the concept being learnt
     bool m_pageConcept = false;               // of the concept being learnt: its examples are pages
     const Concept* m_mostAreas = nullptr;     // the label of most positive examples
+    const Concept* m_commonest = nullptr;     // the same, known before learning
     const Concept* m_defaultLabel = nullptr;  // the one the default gives, if any
     std::vector<Concept> m_falseLabels;       // per concept, its label false
     int m_defaultPositives = 0;

@@ -68,6 +68,12 @@ size_t Ranking::LefBest(const std::vector<size_t>& pool, const std::vector<Candi
         kept = std::move(next);
     };
     if (scoreFirst) filter([](const Candidate& c) { return c.score; }, true, 0);
+    if (gainAfter && m_leastGap > 0) {
+        std::vector<size_t> wide;
+        for (size_t k : kept)
+            if (candidates[k].margin >= m_leastGap) wide.push_back(k);
+        if (!wide.empty()) kept = std::move(wide);
+    }
     for (const Criterion& criterion : lef)
         filter([&](const Candidate& c) { return CriterionValue(criterion.name, c); }, criterion.maximise,
                criterion.tolerance);

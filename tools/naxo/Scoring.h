@@ -36,7 +36,10 @@ double Gain(int p, int n, int p0, int n0);
 // Ranks candidates by the criteria of an evaluation function.
 class Ranking {
 public:
-    Ranking(const std::vector<Predicate>& predicates, int negatives) : m_predicates(predicates), m_negatives(negatives)
+    // leastGap: where some candidate's tests all leave at least that gap, the final choice
+    // is among those (0: no such preference).
+    Ranking(const std::vector<Predicate>& predicates, int negatives, double leastGap = 0)
+        : m_predicates(predicates), m_negatives(negatives), m_leastGap(leastGap)
     {
     }
 
@@ -50,6 +53,7 @@ private:
 
     const std::vector<Predicate>& m_predicates;
     int m_negatives;  // of the concept being learnt
+    double m_leastGap;
 };
 
 }  // namespace Naxo
