@@ -546,6 +546,18 @@ Naxo::Result LearnText(const QString& text)
     return result;
 }
 
+// The answers =.true the rules give the areas of the page, and the recogniser's report (a
+// failed run is a failure of the test).
+std::pair<QStringList, std::string> TrueLabels(const Description::File& rules, const Description::File& page)
+{
+    Recog::Result answers;
+    EXPECT_TRUE(Recog::Recognise(rules, page, Recog::Limits(), answers).ok());
+    QStringList labels;
+    for (const QString& answer : answers.answers)
+        if (answer.endsWith("=.true")) labels << answer;
+    return {labels, answers.report.join('\n').toStdString()};
+}
+
 // Two blocks on every page, an image and a text of the same sizes; on the pages of class a
 // the text lies on top of the image, on those of class b beside it. Only the relation tells.
 QString StackedOrBeside()
@@ -882,13 +894,8 @@ TEST(LearnerEngine, LabelsLearnFromEachOthersAreasAndAnAreaGetsTheOneLabelTaught
         "[part_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\nband(2)=.top,\nband(3)=.top,\n"
         "band(4)=.middle,\nwidth(2)=.280,\nwidth(3)=.40,\nwidth(4)=.290,\nheight(2)=.12,\nheight(3)=.12,\n"
         "height(4)=.380]).\n"));
-    Recog::Result answered;
-    ASSERT_TRUE(Recog::Recognise(rules, held, Recog::Limits(), answered).ok());
-    QStringList labels;
-    for (const QString& answer : answered.answers)
-        if (answer.endsWith("=.true")) labels << answer;
-    EXPECT_EQ(labels, QStringList({"header(2)=.true", "page_number(3)=.true", "body(4)=.true"}))
-        << answered.report.join('\n').toStdString();
+    const auto [labels, recognised] = TrueLabels(rules, held);
+    EXPECT_EQ(labels, QStringList({"header(2)=.true", "page_number(3)=.true", "body(4)=.true"})) << recognised;
 
     // Where the user gave an area two labels, an area may get two: no such clause.
     EXPECT_TRUE(Description::Parse(LearnText(HeadsAndNumbers(true)).ruleText).exclusive.empty());
@@ -958,13 +965,8 @@ TEST(LearnerEngine, NotesSetInSmallerTypeThanTheBodyAreToldInAnyBook)
         "height(3)=.900,\nx_pos_centre(3)=.600,\ny_pos_centre(3)=.700,\ntype_of(3)=.text,\ntype_height(3)=.1000,\n"
         "width(4)=.800,\nheight(4)=.150,\nx_pos_centre(4)=.600,\ny_pos_centre(4)=.1300,\ntype_of(4)=.text,\n"
         "type_height(4)=.760]).\n"));
-    Recog::Result answers;
-    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText), page, Recog::Limits(), answers).ok());
-    QStringList labels;
-    for (const QString& answer : answers.answers)
-        if (answer.endsWith("=.true")) labels << answer;
-    EXPECT_EQ(labels, QStringList({"note(2)=.true", "body(3)=.true", "note(4)=.true"}))
-        << answers.report.join('\n').toStdString();
+    const auto [labels, report] = TrueLabels(Description::Parse(learnt.ruleText), page);
+    EXPECT_EQ(labels, QStringList({"note(2)=.true", "body(3)=.true", "note(4)=.true"})) << report;
 
     // A training file written without the fact reads and learns, and so does one whose later
     // examples carry it (LearnText fails the test on a failed run).
@@ -1019,12 +1021,8 @@ TEST(LearnerEngine, TheBodyIsToldByWhatHoldsInAnyBookNotByOneBooksMeasure)
         "[part_of(1,2)=.true,\npart_of(1,3)=.true,\nwidth(2)=.320,\nheight(2)=.500,\nx_pos_centre(2)=.300,\n"
         "y_pos_centre(2)=.400,\ntype_of(2)=.text,\nline_pitch(2)=.1000,\nwidth(3)=.320,\nheight(3)=.90,\n"
         "x_pos_centre(3)=.300,\ny_pos_centre(3)=.800,\ntype_of(3)=.text,\nline_pitch(3)=.800]).\n"));
-    Recog::Result answers;
-    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText), page, Recog::Limits(), answers).ok());
-    QStringList labels;
-    for (const QString& answer : answers.answers)
-        if (answer.endsWith("=.true")) labels << answer;
-    EXPECT_EQ(labels, QStringList({"body(2)=.true", "note(3)=.true"})) << answers.report.join('\n').toStdString();
+    const auto [labels, report] = TrueLabels(Description::Parse(learnt.ruleText), page);
+    EXPECT_EQ(labels, QStringList({"body(2)=.true", "note(3)=.true"})) << report;
 }
 
 TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
