@@ -27,6 +27,9 @@ constexpr int kRuleMinLengthRatio = 8;
 // lines after it starts a paragraph.
 constexpr int kLeastParagraphIndent = 2;
 
+// Between text of the body's pitch and type, a table's rows hold at least this many cells.
+constexpr int kLeastCellsAcrossAnEmptyRow = 3;
+
 // A strip of pieces joined as one (a rule, a book's edge) is at most this many of the page's
 // rows wide.
 constexpr int kStripeWidthRows = 2;
@@ -67,6 +70,27 @@ bool RuleBetween(const CLayout& layout, int level, const Rect& upper, const Rect
         if (upper.bottom <= r.top && r.bottom <= lower.top && OverlapHorizontally(r, upper) &&
             OverlapHorizontally(r, lower))
             return true;
+    }
+    return false;
+}
+
+// Whether a rule of the level stands over `area` and across it with text of two rows or more
+// over the rule: the rule between a page's body and its notes (the rule under a running head
+// has a single row over it). The notes under it are set apart from the body, not from each
+// other.
+bool UnderTheRuleOverNotes(const CLayout& layout, int level, const Rect& area)
+{
+    for (int i = 0; i < layout.GetBlockCount(level); ++i) {
+        const CBlock* rule = layout.GetBlock(level, i);
+        if (!rule || !IsRule(*rule)) continue;
+        const Rect r = rule->GetRect();
+        if (r.bottom > area.top || !OverlapHorizontally(r, area)) continue;
+        for (int k = 0; k < layout.GetBlockCount(level); ++k) {
+            const CBlock* text = layout.GetBlock(level, k);
+            if (!text || !HoldsText(*text)) continue;
+            const Rect t = text->GetRect();
+            if (t.bottom <= r.top && OverlapHorizontally(t, r) && TextRows(layout, t).size() >= 2) return true;
+        }
     }
     return false;
 }
@@ -407,7 +431,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ||
                                       rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching ||
-                                      rules.edgesWithinPageRow
+                                      rules.edgesWithinPageRow || rules.rowsInBandsSetTouching
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
@@ -429,6 +453,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                                const LineGaps& gb, const Rect& b) {
         if (rules.rowsOfPageTypeSetTouching && HoldsText(first) && HoldsText(second) &&
             RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight, rules.raggedRowsSetTouching))
+            return false;
+        if (rules.rowsInBandsSetTouching && HoldsText(first) && HoldsText(second) &&
+            RowsInBandsSetTouching(layout, ga, a, gb, b, pageRowHeight))
             return false;
         return DifferentText(ga, a, gb, b, rowsSetTouching, rules.pitchPerRow, rules.pitchPerRowHeld) ||
                (rules.typeSizesApart && EitherText(first, second) &&
@@ -455,14 +482,34 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 if (IsRule(area) || IsRule(g) || PictureAndCaption(area, own, g, theirs, rules.captionMaxRows) ||
                     overlappingCaption(kLevelFrame2, area, kLevelFrame1, g))
                     continue;
+                const bool bothText = HoldsText(area) && HoldsText(g);
+                const bool nearByGaps = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance;
+                // Text of the body's pitch and type with no more than an empty row between.
+                const bool emptyRowApart = rules.oneEmptyRowApartJoins && bothText &&
+                                           OneEmptyRowApart(own, a, theirs, r, pageRowHeight) &&
+                                           !UnderTheRuleOverNotes(layout, kLevelFrame1, a);
+                const bool aligned =
+                    EdgesAgreeForFrame2(a, r, edgeTolerance) ||
+                    (rules.centredLinesAgree && area.GetType() == kBlockText && g.GetType() == kBlockText &&
+                     CentredLinesOfOneType(layout, own, a, theirs, r, edgeTolerance));
+                // Between text of the body's pitch and type, a table is told by the rows of each
+                // area alone, three cells at least: a column's rows run on across a gutter of its
+                // section, and the lines of an index (a text and its page number far right) are
+                // no table's.
+                const auto tableApart = [&] {
+                    if (!rules.cellRowsApart) return false;
+                    if (emptyRowApart)
+                        return MostlyTableRows(layout, a, a, pageRowHeight, rules.cellsNeedPaper,
+                                               kLeastCellsAcrossAnEmptyRow) !=
+                               MostlyTableRows(layout, r, r, pageRowHeight, rules.cellsNeedPaper,
+                                               kLeastCellsAcrossAnEmptyRow);
+                    return MostlyTableRows(layout, columnRect, a, pageRowHeight, rules.cellsNeedPaper) !=
+                           MostlyTableRows(layout, columnRect, r, pageRowHeight, rules.cellsNeedPaper);
+                };
                 const bool below =
-                    !GutterBetween(gutters, a, r) &&
-                    r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance && a.bottom <= r.top &&
-                    EdgesAgreeForFrame2(a, r, edgeTolerance) &&
-                    !textApart(area, own, a, g, theirs, r) &&
-                    !RuleBetween(layout, kLevelFrame1, a, r) && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
-                    !(rules.cellRowsApart && MostlyTableRows(layout, columnRect, a, pageRowHeight, rules.cellsNeedPaper) !=
-                                                 MostlyTableRows(layout, columnRect, r, pageRowHeight, rules.cellsNeedPaper)) &&
+                    !GutterBetween(gutters, a, r) && (nearByGaps || emptyRowApart) && a.bottom <= r.top && aligned &&
+                    !textApart(area, own, a, g, theirs, r) && !RuleBetween(layout, kLevelFrame1, a, r) &&
+                    (rules.paragraphsWhole || !StartsParagraph(theirs)) && !tableApart() &&
                     !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text

@@ -23,6 +23,19 @@ struct Frame2Rules {
     // the page's rows high is rows of that text set touching, no heading, whatever the text's
     // own pitch (see RowsOfPageTypeSetTouching).
     bool rowsOfPageTypeSetTouching = false;
+    // A single row two to eight of the page's rows high whose words stand in bands of the
+    // page's type, one over another, is rows of that type set touching (an indented first
+    // line touching the line under it), no heading of larger type (see
+    // RowsInBandsSetTouching).
+    bool rowsInBandsSetTouching = false;
+    // Text of the page's body type at one line pitch over text of the same, with no more than
+    // one empty row at that pitch between them, is one text block (the letter groups of an
+    // index, paragraphs set an empty row apart; see OneEmptyRowApart); a rule, another pitch
+    // or type size, a heading, the rule over the notes or a table still parts them.
+    bool oneEmptyRowApartJoins = false;
+    // Lines of one type size centred on one axis, one under the other, agree by their
+    // centres where their edges do not (a title's imprint, a paragraph set centred).
+    bool centredLinesAgree = false;
     // Edges of areas agree within the height of the page's rows when that is more than the
     // fixed tolerance: a line of justified text ends a letter or a hyphen early or late, an
     // indented first line starts an em in.

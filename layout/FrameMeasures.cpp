@@ -25,6 +25,16 @@ constexpr int kMostRowsSetTouching = 3;
 // Rows of the page's type set touching, counted in the page's rows: at least two, and at most
 // this many, beyond which a single row is rather a table's or a picture's.
 constexpr int kMostPageRowsSetTouching = 8;
+// A band of rows set touching is at most a row of the page's type and a quarter high.
+constexpr int kBandRatioNumerator = 5;
+constexpr int kBandRatioDenominator = 4;
+// Text of the page's body type at one pitch: pitches within a tenth, row heights within a
+// quarter of the page's rows, three rows at least to measure them.
+constexpr int kSamePitchNumerator = 11;
+constexpr int kSamePitchDenominator = 10;
+constexpr int kSameRowHeightNumerator = 5;
+constexpr int kSameRowHeightDenominator = 4;
+constexpr int kLeastRowsOfAPitch = 3;
 
 bool Exceeds(int larger, int smaller, int numerator, int denominator)
 {
@@ -123,6 +133,90 @@ bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps
                r.right <= t.right;
     };
     return touching(a, ra, b, rb) || touching(b, rb, a, ra);
+}
+
+namespace {
+
+// See RowsInBandsSetTouching.
+bool RowOfTouchingBands(const CLayout& layout, const Rect& row, int pageRowHeight)
+{
+    const int held = (row.Height() + pageRowHeight / 2) / pageRowHeight;
+    if (held < 2 || held > kMostPageRowsSetTouching) return false;
+    CAreaBitmap area(row);
+    area.CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+    std::vector<Rect> words;
+    for (const CBlock* block : area.GetBlocks()) {
+        const Rect r = block->GetRect();
+        if (block->GetType() == kBlockText && 2 * r.Height() >= pageRowHeight && r.Width() >= pageRowHeight &&
+            !Exceeds(r.Height(), pageRowHeight, kBandRatioNumerator, kBandRatioDenominator))
+            words.push_back(r);
+    }
+    for (const Rect& upper : words)
+        for (const Rect& lower : words)
+            if (upper.bottom <= lower.top) return true;
+    return false;
+}
+
+int PitchHeld(const LineGaps& g)
+{
+    return g.pitchPerRowHeld > 0 ? g.pitchPerRowHeld : g.pitch;
+}
+
+}  // namespace
+
+bool RowsInBandsSetTouching(const CLayout& layout, const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                            int pageRowHeight)
+{
+    if (pageRowHeight <= 0) return false;
+    const auto touching = [&](const LineGaps& row, const Rect& r, const LineGaps& text) {
+        return row.rows == 1 && text.rows >= 1 &&
+               !Exceeds(text.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator) &&
+               RowOfTouchingBands(layout, r, pageRowHeight);
+    };
+    return touching(a, ra, b) || touching(b, rb, a);
+}
+
+bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                           int tolerance)
+{
+    if (a.rowHeight <= 0 || b.rowHeight <= 0 ||
+        Exceeds(std::max(a.rowHeight, b.rowHeight), std::min(a.rowHeight, b.rowHeight), kHeadingRatioNumerator,
+                kHeadingRatioDenominator))
+        return false;
+    // Centres doubled, so that they stay whole numbers.
+    const int axis = ra.left + ra.right;
+    if (!Within(rb.left + rb.right, axis, 2 * tolerance)) return false;
+    // An area of centred lines: a single row, or rows of different widths all centred on the
+    // axis (rows as wide as one another are a block of justified text).
+    const auto centredLines = [axis, tolerance](const std::vector<Rect>& rows) {
+        if (rows.empty()) return false;
+        int narrowest = std::numeric_limits<int>::max(), widest = 0;
+        for (const Rect& row : rows) {
+            if (!Within(row.left + row.right, axis, 2 * tolerance)) return false;
+            narrowest = std::min(narrowest, row.Width());
+            widest = std::max(widest, row.Width());
+        }
+        return rows.size() == 1 || widest - narrowest > 2 * tolerance;
+    };
+    return centredLines(TextRows(layout, ra)) && centredLines(TextRows(layout, rb)) &&
+           !Within(ra.Width(), rb.Width(), 2 * tolerance);
+}
+
+bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight)
+{
+    const int pu = PitchHeld(upper);
+    const int pl = PitchHeld(lower);
+    if (pageRowHeight <= 0 || upper.rows < kLeastRowsOfAPitch || lower.rows < kLeastRowsOfAPitch || pu <= 0 ||
+        pl <= 0 || u.bottom > l.top)
+        return false;
+    const auto bodyType = [pageRowHeight](int rowHeight) {
+        return !Exceeds(std::max(rowHeight, pageRowHeight), std::min(rowHeight, pageRowHeight), kSameRowHeightNumerator,
+                        kSameRowHeightDenominator);
+    };
+    if (Exceeds(std::max(pu, pl), std::min(pu, pl), kSamePitchNumerator, kSamePitchDenominator) ||
+        !bodyType(upper.rowHeight) || !bodyType(lower.rowHeight))
+        return false;
+    return l.top - u.bottom < 2 * std::max(pu, pl);
 }
 
 bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb, bool rowsSetTouching,
@@ -258,16 +352,17 @@ std::vector<Rect> OnRow(const std::vector<Rect>& pieces, const Rect& row)
 // paper between them: the cells of a table's row, a running head and its page number.
 // `fillers` are no cells, but a gap they stand in holds no paper.
 bool CellsOnRow(const std::vector<Rect>& pieces, const Rect& row, int pageRowHeight,
-                const std::vector<Rect>& fillers = {})
+                const std::vector<Rect>& fillers = {}, int leastCells = 2)
 {
     const std::vector<Rect> onRow = OnRow(pieces, row);
     const std::vector<Rect> filling = OnRow(fillers, row);
     int reach = onRow.empty() ? 0 : onRow.front().right;
+    int cells = 1;
     for (size_t k = 1; k < onRow.size(); ++k) {
         for (const Rect& f : filling)
             if (f.left < onRow[k].left && f.right > reach) reach = std::max(reach, f.right);
         const int height = std::max(pageRowHeight, std::min(onRow[k - 1].Height(), onRow[k].Height()));
-        if (FarApartOnOneRow(onRow[k].left - reach, height, 0)) return true;
+        if (FarApartOnOneRow(onRow[k].left - reach, height, 0) && ++cells >= leastCells) return true;
         reach = std::max(reach, onRow[k].right);
     }
     return false;
@@ -288,17 +383,17 @@ std::vector<Rect> RowsOf(const std::vector<Rect>& pieces)
 
 // Whether row k of the column's rows is a table's: a row of cells next to another.
 bool TableRowAt(const std::vector<Rect>& pieces, const std::vector<Rect>& rows, size_t k, int pageRowHeight,
-                const std::vector<Rect>& fillers = {})
+                const std::vector<Rect>& fillers = {}, int leastCells = 2)
 {
-    if (!CellsOnRow(pieces, rows[k], pageRowHeight, fillers)) return false;
-    return (k > 0 && CellsOnRow(pieces, rows[k - 1], pageRowHeight, fillers)) ||
-           (k + 1 < rows.size() && CellsOnRow(pieces, rows[k + 1], pageRowHeight, fillers));
+    if (!CellsOnRow(pieces, rows[k], pageRowHeight, fillers, leastCells)) return false;
+    return (k > 0 && CellsOnRow(pieces, rows[k - 1], pageRowHeight, fillers, leastCells)) ||
+           (k + 1 < rows.size() && CellsOnRow(pieces, rows[k + 1], pageRowHeight, fillers, leastCells));
 }
 
 }  // namespace
 
 bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight,
-                     bool wordsOfOtherTypesFill)
+                     bool wordsOfOtherTypesFill, int leastCells)
 {
     const std::vector<Rect> pieces = TextPieces(layout, column, pageRowHeight);
     const std::vector<Rect> fillers =
@@ -309,7 +404,7 @@ bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area
         const Rect& row = rows[k];
         if (row.top < area.top || row.bottom > area.bottom || !OverlapHorizontally(row, area)) continue;
         ++inside;
-        ofTables += TableRowAt(pieces, rows, k, pageRowHeight, fillers);
+        ofTables += TableRowAt(pieces, rows, k, pageRowHeight, fillers, leastCells);
     }
     return inside >= 2 && 2 * ofTables > inside;
 }

@@ -87,6 +87,31 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
                                int pageRowHeight, bool raggedEnds = false);
 
+// Whether of two areas one is a single row from two to eight of the page's rows high
+// (`pageRowHeight`) whose words (text blocks of level 0 at least half a page's row high and a
+// row wide, no higher than a row of the page's type and a quarter) stand one wholly over
+// another, beside the other's text of the page's type: rows of that type the reduction set
+// touching (an indented first line touching the line under it). A heading's larger type
+// stands in one band: its words share their height.
+bool RowsInBandsSetTouching(const CLayout& layout, const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                            int pageRowHeight);
+
+// Whether two areas of text are lines of one type size centred on one axis: the centres of
+// the two areas and of each of their rows within `tolerance` of each other, each area a single
+// row or rows of different widths (rows as wide as one another are a block of justified
+// text), the two areas' widths more than twice the tolerance apart (else their edges agree),
+// and neither area's rows half again as high as the other's. So stand the lines of a title's
+// imprint, or of a paragraph set centred.
+bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
+                           int tolerance);
+
+// Whether `lower`, under `upper`, is text of the page's body type (rows as high as the page's
+// rows `pageRowHeight`, within a quarter) at one line pitch (within a tenth), both of three
+// rows or more, with no more than one empty row at that pitch between them: a gap of less
+// than two pitches. So stand the letter groups of an index, or paragraphs set an empty row
+// apart; notes are set in smaller type. The pitch is the pitch per row held where measured.
+bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight);
+
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows
 // (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the
@@ -136,9 +161,10 @@ Rect ColumnRect(const CLayout& layout, int columnNumber);
 // note's mark set apart from its first line, not a table. A table and the text over or under
 // it are read apart, however close their rows are set and however their edges agree. With
 // `wordsOfOtherTypesFill`, a piece of a word's size the tree typed other than text is no cell
-// but leaves no paper in the gap it stands in.
+// but leaves no paper in the gap it stands in. A row of cells holds at least `leastCells`
+// pieces far apart.
 bool MostlyTableRows(const CLayout& layout, const Rect& column, const Rect& area, int pageRowHeight,
-                     bool wordsOfOtherTypesFill = false);
+                     bool wordsOfOtherTypesFill = false, int leastCells = 2);
 
 // Whether `lower`, standing away from the left edge of `upper`, starts on the last row of
 // `column`, a lone row of cells (pieces far apart for the type, no table's row: a signature

@@ -194,6 +194,15 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "a column goes on as one column across a stretch where a picture or a word or two interrupt "
                     "its gutter, when its lines go on beside that stretch at their own spacing",
                     r});
+
+    r.frame2.rowsInBandsSetTouching = true;
+    r.frame2.oneEmptyRowApartJoins = true;
+    r.frame2.centredLinesAgree = true;
+    rows.push_back({kCutsTextBlockJoinsInAColumn,
+                    "the frame2 build takes a single row whose words stand in bands of the page's type one over "
+                    "another for rows set touching, no heading; joins text of one pitch and type with no more than "
+                    "one empty row between; and lets lines of one type size centred on one axis agree",
+                    r});
     return rows;
 }
 

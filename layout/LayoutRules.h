@@ -46,6 +46,7 @@ enum RegionCuts : int {
     kCutsRowsOfTypeInStrips = 23,
     kCutsPitchOverRowsHeld = 24,
     kCutsColumnsCarryOn = 25,
+    kCutsTextBlockJoinsInAColumn = 26,
 };
 
 struct LayoutRules {
