@@ -555,6 +555,153 @@ TEST(Frame2, RowsOfThePageTypeSetTouchingGoOnWithARaggedList)
     }
 }
 
+namespace {
+
+// Twelve lines 8 high far below the areas, so that the page's rows are 8 high.
+void AddPageRows(CLayout& layout)
+{
+    for (int top = 400; top < 400 + 12 * 20; top += 20) Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+}
+
+// An area of `rows` text rows 8 high at `pitch` from `top`, as wide as `left` to `right`: a
+// frame1 area and its lines.
+Rect AddText(CLayout& layout, int left, int top, int right, int rows, int pitch)
+{
+    const Rect area(left, top, right, top + (rows - 1) * pitch + 8);
+    Add(layout, kLevelFrame1, area);
+    for (int k = 0; k < rows; ++k) Add(layout, kLevelLines, Rect(left, top + k * pitch, right, top + k * pitch + 8));
+    return area;
+}
+
+// The box of both.
+Rect Around(const Rect& a, const Rect& b)
+{
+    Rect box;
+    box.Union(a, b);
+    return box;
+}
+
+}  // namespace
+
+// Three rows 8 high at a pitch of 9, under them a single row 16 high set in by 10 (a first
+// line indented past the edge tolerance, touching the line under it), then three rows more.
+// Where the row's words stand in two bands of the page's type, one over the other, it is
+// two rows set touching: one area under the newest mark. A heading's larger type stands in one
+// band and stays apart; the mark before keeps either apart.
+TEST(Frame2, AnIndentedFirstLineTouchingTheLineUnderItIsNoHeading)
+{
+    const Rect row(10, 27, 100, 43);
+    struct Case {
+        const char* name;
+        std::vector<Rect> words;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"two bands", {Rect(10, 27, 50, 43), Rect(55, 27, 90, 34), Rect(55, 36, 80, 43)}, true},
+        {"one band of larger type", {Rect(10, 27, 50, 43), Rect(55, 27, 100, 43)}, false},
+        {"a comma under a word", {Rect(10, 27, 90, 35), Rect(92, 37, 94, 43)}, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
+            CLayout layout;
+            const Rect over = AddText(layout, 0, 0, 100, 3, 9);
+            Add(layout, kLevelFrame1, row);
+            Add(layout, kLevelLines, row);
+            const Rect under = AddText(layout, 0, 44, 100, 3, 9);
+            for (const Rect& word : c.words) Add(layout, kLevelBasicBlocks, word);
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsTextBlockJoinsInAColumn
+                                                   ? std::vector<Rect>{Rect(0, 0, 100, 70)}
+                                                   : std::vector<Rect>{over, row, under};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Four rows 8 high at a pitch of 10 over rows of the same pitch and type 14 below (one empty
+// row): the letter groups of an index, one text block under the newest mark. Text of another
+// pitch, two empty rows apart, or the notes under the rule that closes a body stay apart; the
+// mark before keeps every pair apart.
+TEST(Frame2, TextOfTheBodysPitchAnEmptyRowApartIsOneTextBlock)
+{
+    struct Case {
+        const char* name;
+        int gap;
+        int lowerPitch;
+        bool underTheNotesRule;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"one empty row", 14, 10, false, true},
+        {"another pitch", 14, 13, false, false},
+        {"two empty rows", 22, 10, false, false},
+        {"notes under the rule", 14, 10, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
+            CLayout layout;
+            std::vector<Rect> expected;
+            int top = 0;
+            if (c.underTheNotesRule) {
+                expected.push_back(AddText(layout, 0, 0, 100, 3, 10));
+                const Rect rule(0, 34, 40, 35);
+                Add(layout, kLevelFrame1, rule, kBlockHorizontalLine);
+                Add(layout, kLevelLines, rule, kBlockHorizontalLine);
+                expected.push_back(rule);
+                top = 44;
+            }
+            const Rect upper = AddText(layout, 0, top, 100, 4, 10);
+            const Rect lower = AddText(layout, 0, upper.bottom + c.gap, 100, 4, c.lowerPitch);
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            if (c.joins && cuts == kCutsTextBlockJoinsInAColumn) {
+                expected.push_back(Around(upper, lower));
+            } else {
+                expected.push_back(upper);
+                expected.push_back(lower);
+            }
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Two single rows 9 high centred on one axis, 4 apart, their edges far apart (a title's
+// imprint): one area under the newest mark. A row of larger type, a row off the axis, or a
+// centred row under a block of justified rows stays apart; the mark before keeps them apart.
+TEST(Frame2, CentredLinesOfOneTypeAgreeByTheirCentres)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> upperRows;
+        Rect lower;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"centred lines", {Rect(30, 0, 70, 9)}, Rect(10, 13, 90, 22), true},
+        {"larger type over", {Rect(30, 0, 70, 16)}, Rect(10, 20, 90, 29), false},
+        {"off the axis", {Rect(20, 0, 50, 9)}, Rect(10, 13, 90, 22), false},
+        {"under justified rows", {Rect(0, 0, 100, 9), Rect(0, 10, 100, 19)}, Rect(30, 23, 70, 32), false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
+            CLayout layout;
+            Rect upper = c.upperRows.front();
+            for (const Rect& r : c.upperRows) upper = Around(upper, r);
+            Add(layout, kLevelFrame1, upper);
+            for (const Rect& r : c.upperRows) Add(layout, kLevelLines, r);
+            Add(layout, kLevelFrame1, c.lower);
+            Add(layout, kLevelLines, c.lower);
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsTextBlockJoinsInAColumn
+                                                   ? std::vector<Rect>{Around(upper, c.lower)}
+                                                   : std::vector<Rect>{upper, c.lower};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
 struct SecondPassCase {
     const char* name;
     int columns;

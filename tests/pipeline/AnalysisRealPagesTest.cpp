@@ -1215,3 +1215,75 @@ TEST(RealBookPages, AColumnGoesOnPastInkReachingIntoItsGutter)
     ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsColumnsCarryOn, kCutsPitchOverRowsHeld, together));
     EXPECT_GE(together[kCutsColumnsCarryOn], together[kCutsPitchOverRowsHeld]);
 }
+
+// Joins inside one column, the blocks typed by the default tree. hilbert 0386's index, whose
+// letter groups stand an empty row apart at the index's own pitch and type: one area lying in
+// the left column's region covers four fifths of its height (its first two groups). ruempler
+// 0014's right column, where an indented first line touching the line under it makes a row two
+// rows high: one area holds half of each of the five paragraphs over the picture. The imprint
+// of laube 0006 ("Mannheim." over "Verlag von Heinrich Hoff.") and ruempler 1012's centred
+// heading ("II. Endogenae ... / ledonen). / A. Phanerogomae."), lines of one type centred on one
+// axis: each region has an area of its own. The mark before does none of these. Over all the
+// book pages no paragraph is parted from its text block and no region is lost.
+TEST(RealBookPages, TextOfOneColumnJoinsAcrossTouchingBandsEmptyRowsAndCentredLines)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const auto regionsOf = [&](const QString& name) { return ReadRegions(books.filePath(name + ".zones")); };
+    // The paragraph whose region starts at (x, y) on the page, in layout units.
+    const auto paragraphAt = [&](const QString& name, int x, int y) {
+        for (const Region& r : regionsOf(name))
+            if (IsParagraph(r) && r.rect.left == x / 4 && r.rect.top == y / 4) return r.rect;
+        return Rect();
+    };
+    const QString index = "hilbert_zahlkoerper_1897_0386", lexicon = "ruempler_gartenbau_1882_0014",
+                  title = "laube_europa0202_1837_0006", list = "ruempler_gartenbau_1882_1012";
+    const Rect leftColumn = paragraphAt(index, 118, 1039);
+    const Rect imprint = paragraphAt(title, 253, 1228);
+    const Rect heading = paragraphAt(list, 954, 1704);
+    std::vector<Rect> overThePicture;
+    for (const Region& r : regionsOf(lexicon))
+        if (IsParagraph(r) && r.rect.left >= 1712 / 4 && r.rect.bottom <= 1528 / 4) overThePicture.push_back(r.rect);
+    ASSERT_FALSE(leftColumn.IsRectEmpty() || imprint.IsRectEmpty() || heading.IsRectEmpty()) << "missing fixture";
+    ASSERT_EQ(overThePicture.size(), 5u) << "missing fixture";
+    std::vector<Rect> indexRegions;
+    for (const Region& r : regionsOf(index)) indexRegions.push_back(r.rect);
+    for (const auto& [cuts, joined] : {std::pair{static_cast<int>(kCutsTextBlockJoinsInAColumn), true},
+                                       std::pair{static_cast<int>(kCutsColumnsCarryOn), false}}) {
+        SCOPED_TRACE(cuts);
+        std::map<QString, std::vector<Rect>> areas;
+        for (const QString& name : {index, lexicon, title, list}) {
+            CPageImage page;
+            ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture " << qPrintable(name);
+            CLayout layout;
+            AnalyzeWithTree(page, cuts, work, settings, layout);
+            areas[name] = Rects(layout, kLevelFrame2);
+        }
+        const auto& indexAreas = areas[index];
+        EXPECT_EQ(std::any_of(indexAreas.begin(), indexAreas.end(),
+                              [&](const Rect& a) {
+                                  return LiesInside(a, leftColumn, indexRegions) &&
+                                         5 * a.Height() >= 4 * leftColumn.Height();
+                              }),
+                  joined);
+        const auto& lexiconAreas = areas[lexicon];
+        EXPECT_EQ(std::any_of(lexiconAreas.begin(), lexiconAreas.end(),
+                              [&](const Rect& a) {
+                                  return std::all_of(overThePicture.begin(), overThePicture.end(), [&](const Rect& p) {
+                                      return 2 * Rect::OverlapArea(a, p) >= p.Area();
+                                  });
+                              }),
+                  joined);
+        const auto matched = [](const std::vector<Rect>& candidates, const Rect& region) {
+            return std::any_of(candidates.begin(), candidates.end(),
+                               [&](const Rect& a) { return MatchesAtHalf(a, region); });
+        };
+        EXPECT_EQ(matched(areas[title], imprint), joined);
+        EXPECT_EQ(matched(areas[list], heading), joined);
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn, together));
+    EXPECT_GE(together[kCutsTextBlockJoinsInAColumn], together[kCutsColumnsCarryOn]);
+}
