@@ -33,8 +33,8 @@
 // areas it is found in, so that the extra areas the role table counts can be found again.
 // --stages prints what each stage made of the page (blocks of each level by type, columns,
 // sections); --png writes a picture of each level of each page with its blocks coloured by
-// type and the text zones outlined in red, to look at where a page goes wrong. A page
-// without a .uzn file is analysed and drawn but not scored.
+// type and the text zones (else the regions) outlined in red, to look at where a page goes
+// wrong. A page without a .uzn file is analysed and drawn but not scored.
 #include "BlockPicture.h"
 #include "ZoneScore.h"
 #include "classifier/BlockClassifier.h"
@@ -425,10 +425,15 @@ int main(int argc, char** argv)
                 std::printf("%-16s %-14s %zu columns (x: %s), %zu sections (%s)\n", "", "", layout.GetColumns().size(),
                             qPrintable(columns.join(' ')), layout.GetSections().size(), qPrintable(sections.join(' ')));
             }
-            if (!png.isEmpty())
+            if (!png.isEmpty()) {
+                // A page without text zones shows its regions.
+                std::vector<Rect> outlined = zones;
+                if (outlined.empty())
+                    for (const RoleZone& z : roleZones) outlined.push_back(z.rect);
                 for (int l = kLevelBasicBlocks; l <= kLevelFrame2; ++l)
                     WriteLevelPicture(QStringLiteral("%1/%2-level%3.png").arg(png, stem).arg(l), *result.reduced,
-                                      layout, l, zones);
+                                      layout, l, outlined);
+            }
         } catch (const std::exception& e) {
             std::printf("%-16s ours FAILED: %s\n", qPrintable(stem), e.what());
             ++failures;
