@@ -733,6 +733,92 @@ void JoinWordSpaceChannels(CIntervalList& intervals, const CBlockList& blocks)
     intervals.SetCount(static_cast<int>(kept.size()));
 }
 
+// A strip of labels (the hanging numbers of a list, the line numbers of a text) is no wider
+// than this many of its neighbour's rows, stands no further from them than that, and beside
+// at least kMinLinesBesideGutter of their lines.
+constexpr int kLabelStripRows = 2;
+
+// The middle height of the lines of `blocks`.
+int MiddleLineHeight(const std::vector<CBlockList>& lines)
+{
+    std::vector<int> heights;
+    for (const CBlockList& l : lines) {
+        int top = INT_MAX;
+        int bottom = INT_MIN;
+        for (const CBlock* b : l) {
+            top = std::min(top, b->GetTop());
+            bottom = std::max(bottom, b->GetBottom());
+        }
+        heights.push_back(bottom - top + 1);
+    }
+    if (heights.empty()) return 0;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Whether the text blocks of `strip` are labels of the lines of `beside`: the strip is narrow
+// and close for their type, and every block of it stands in one line with one of theirs.
+bool LabelsOfLines(const CBlockList& strip, const CBlockList& beside, int stripWidth, int distance)
+{
+    if (strip.empty() || beside.empty()) return false;
+    if (std::any_of(strip.begin(), strip.end(), [](const CBlock* b) { return b->GetType() != kBlockText; }))
+        return false;
+    const std::vector<CBlockList> lines = LinesOfBlocks(beside);
+    if (static_cast<int>(lines.size()) < kMinLinesBesideGutter) return false;
+    const int lineHeight = MiddleLineHeight(lines);
+    if (stripWidth > kLabelStripRows * lineHeight || distance > kLabelStripRows * lineHeight) return false;
+    std::vector<std::pair<int, int>> lineRows;
+    for (const CBlockList& l : lines) {
+        std::pair<int, int> rows = RowsOf(l.front());
+        for (const CBlock* b : l) rows = {std::min(rows.first, b->GetTop()), std::max(rows.second, b->GetBottom())};
+        lineRows.push_back(rows);
+    }
+    return std::all_of(strip.begin(), strip.end(), [&](const CBlock* b) {
+        return std::any_of(lineRows.begin(), lineRows.end(),
+                           [&](const std::pair<int, int>& rows) { return InOneLine(rows, RowsOf(b)); });
+    });
+}
+
+// The intervals of a plain cut with each strip of labels taken into the column whose lines
+// they label, the one after it first: a list's hanging numbers are no column of their own.
+void JoinLineLabels(CIntervalList& intervals, const CBlockList& blocks)
+{
+    const int n = intervals.GetCount();
+    if (n < 2) return;
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < n; ++i)
+        spans.emplace_back(static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]),
+                           static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]));
+    const auto within = [&](const std::pair<int, int>& span) {
+        CBlockList inside;
+        for (CBlock* b : blocks)
+            if (b->GetLeft() >= span.first && b->GetRight() <= span.second) inside.push_back(b);
+        return inside;
+    };
+    for (size_t i = 0; i < spans.size() && spans.size() > 1;) {
+        const CBlockList strip = within(spans[i]);
+        const int width = spans[i].second - spans[i].first + 1;
+        const bool intoNext = i + 1 < spans.size() &&
+                              LabelsOfLines(strip, within(spans[i + 1]), width, spans[i + 1].first - spans[i].second - 1);
+        const bool intoPrevious = !intoNext && i > 0 &&
+                                  LabelsOfLines(strip, within(spans[i - 1]), width, spans[i].first - spans[i - 1].second - 1);
+        if (intoNext) {
+            spans[i + 1].first = spans[i].first;
+            spans.erase(spans.begin() + static_cast<long>(i));
+        } else if (intoPrevious) {
+            spans[i - 1].second = spans[i].second;
+            spans.erase(spans.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (size_t i = 0; i < spans.size(); ++i) {
+        intervals.GetStarts()[i] = static_cast<uint32_t>(spans[i].first);
+        intervals.GetEnds()[i] = static_cast<uint32_t>(spans[i].second);
+    }
+    intervals.SetCount(static_cast<int>(spans.size()));
+}
+
 // The checks of a gutter GutterThrough found (into `scratch`, just before) that change
 // neither its open rows, its width nor its spanning blocks, and so can wait until it beats
 // the best so far: false, and no longer found, where it is no gutter after all.
@@ -1087,6 +1173,7 @@ void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, in
     CIntervalList intervals(cols);
     profile.GetIntervals(intervals, cols);
     if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
+    if (m_rules.lineLabelsInTheirColumn) JoinLineLabels(intervals, blocks);
     if (intervals.GetCount() > 1) cutFlag = 1;
 
     const QString regionName = RegionName(Rect(left, top, right, bottom));

@@ -203,6 +203,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "another for rows set touching, no heading; joins text of one pitch and type with no more than "
                     "one empty row between; and lets lines of one type size centred on one axis agree",
                     r});
+
+    r.global.lineLabelsInTheirColumn = true;
+    rows.push_back({kCutsLineLabelsInTheirColumn,
+                    "the global analysis makes no column of a strip of labels a type height or two wide whose "
+                    "blocks each stand in one line with the lines beside them (a list's hanging numbers)",
+                    r});
     return rows;
 }
 

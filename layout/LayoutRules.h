@@ -47,6 +47,7 @@ enum RegionCuts : int {
     kCutsPitchOverRowsHeld = 24,
     kCutsColumnsCarryOn = 25,
     kCutsTextBlockJoinsInAColumn = 26,
+    kCutsLineLabelsInTheirColumn = 27,
 };
 
 struct LayoutRules {
