@@ -1144,7 +1144,8 @@ public:
 
 private:
     void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
-                    const QString& regionName, int& topLevel, int rows, int cols, int& replace);
+                    const QString& regionName, int& topLevel, int rows, int cols, int& replace,
+                    bool labelledColumn = false);
     void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
     // Cuts a region's blocks into the columns on either side of an empty strip, when both
     // sides hold blocks; sets cutFlag then.
@@ -1173,19 +1174,23 @@ void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, in
     CIntervalList intervals(cols);
     profile.GetIntervals(intervals, cols);
     if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
+    const int cutAt = intervals.GetCount();
     if (m_rules.lineLabelsInTheirColumn) JoinLineLabels(intervals, blocks);
-    if (intervals.GetCount() > 1) cutFlag = 1;
+    // Labels taken into their column leave the cut round that column standing.
+    const bool labelledColumn = cutAt > 1 && intervals.GetCount() == 1;
+    if (intervals.GetCount() > 1 || labelledColumn) cutFlag = 1;
 
     const QString regionName = RegionName(Rect(left, top, right, bottom));
-    AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols, replace);
+    AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols, replace,
+               labelledColumn);
 }
 
 void RegionCutter::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom,
                               int regionNumber, const QString& regionName, int& topLevel, int rows, int cols,
-                              int& replace)
+                              int& replace, bool labelledColumn)
 {
     const int n = intervals.GetCount();
-    if (n <= 1 && topLevel == 0) return;
+    if (n <= 1 && topLevel == 0 && !labelledColumn) return;
 
     // The last column is the one whose section is being recut: its sub-columns replace it,
     // and its number is not given again.
@@ -1210,7 +1215,7 @@ void RegionCutter::AddColumns(const CIntervalList& intervals, const CBlockList& 
         CColumn* added = column.get();
         m_columns.push_back(std::move(column));
 
-        if (n > 1 || topLevel == 1) CutHorizontally(added, added->GetName(), topLevel, rows, cols, replace);
+        if (n > 1 || topLevel == 1 || labelledColumn) CutHorizontally(added, added->GetName(), topLevel, rows, cols, replace);
     }
     replace = 0;
 }
