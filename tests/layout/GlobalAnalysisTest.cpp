@@ -852,3 +852,69 @@ TEST(WordSpaceChannel, IsNoGutterOfTheLocalAnalysis)
     EXPECT_EQ(ColumnGutters(blocks, StoredRules::ForMark(kCutsRaggedTextWhole).lines.gutters),
               (Strips{{100, 101}}));
 }
+
+// A column of a heading, a list and a footer far apart (three sections); the list's eight
+// lines (x 60-300, ten rows high at a pitch of 12) have a label beside the first, the fourth
+// and the seventh. The list's section is large and complex, so it is cut again: the plain
+// cut makes the labels a column of their own; a strip of labels, narrow and close for the
+// lines' type and each label in one line with one of them, is taken into the lines' column.
+struct LabelCase {
+    const char* name;
+    Rect label;  // the first label; the others stand 36 and 72 rows lower
+    int type;
+    std::vector<Rect> columns;  // under the newest mark
+};
+
+class LabelStrip : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelStrip, TheLabelsOfAListsLinesAreNoColumnOfTheirOwn)
+{
+    const LabelCase& c = GetParam();
+    const auto build = [&](CLayout& layout) {
+        Add(layout, kLevelBasicBlocks, Rect(c.label.left, 10, 300, 20));
+        for (int line = 0; line < 8; ++line) {
+            const int top = 70 + 12 * line;
+            Add(layout, kLevelBasicBlocks, Rect(std::max(60, c.label.right + 10), top, 300, top + 9));
+        }
+        for (int shift : {0, 36, 72})
+            Add(layout, kLevelBasicBlocks,
+                Rect(c.label.left, c.label.top + shift, c.label.right, c.label.bottom + shift), c.type);
+        Add(layout, kLevelBasicBlocks, Rect(c.label.left, 300, 300, 310));
+    };
+    CLayout layout;
+    build(layout);
+    GlobalAnalysis(layout, 400, 400, StoredRules::ForMark(kCutsLineLabelsInTheirColumn).global);
+    EXPECT_EQ(RegionRects(layout.GetColumns()), c.columns);
+    size_t held = 0;
+    for (const auto& s : layout.GetSections()) held += s->GetBlocks().size();
+    EXPECT_EQ(held, static_cast<size_t>(layout.GetBlockCount(kLevelBasicBlocks)));
+
+    CLayout earlier;
+    build(earlier);
+    GlobalAnalysis(earlier, 400, 400, StoredRules::ForMark(kCutsTextBlockJoinsInAColumn).global);
+    EXPECT_EQ(earlier.GetColumns().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelStrip,
+    ::testing::Values(LabelCase{"Labels", Rect(40, 70, 47, 79), kBlockText, {Rect(40, 70, 300, 163)}},
+                      // wider than two of the lines' rows
+                      LabelCase{"WiderThanTwoRows",
+                                Rect(20, 70, 45, 79),
+                                kBlockText,
+                                {Rect(20, 70, 45, 163), Rect(60, 70, 300, 163)}},
+                      // further from the lines than two rows
+                      LabelCase{"FarFromTheLines",
+                                Rect(10, 70, 17, 79),
+                                kBlockText,
+                                {Rect(10, 70, 17, 163), Rect(60, 70, 300, 163)}},
+                      // sharing less than half its rows with any line
+                      LabelCase{"BetweenTheLines",
+                                Rect(40, 76, 47, 85),
+                                kBlockText,
+                                {Rect(40, 70, 47, 163), Rect(60, 70, 300, 163)}},
+                      LabelCase{"NoText",
+                                Rect(40, 70, 47, 79),
+                                kBlockImage,
+                                {Rect(40, 70, 47, 163), Rect(60, 70, 300, 163)}}),
+    [](const auto& info) { return info.param.name; });

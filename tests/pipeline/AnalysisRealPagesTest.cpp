@@ -1287,3 +1287,41 @@ TEST(RealBookPages, TextOfOneColumnJoinsAcrossTouchingBandsEmptyRowsAndCentredLi
     ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn, together));
     EXPECT_GE(together[kCutsTextBlockJoinsInAColumn], together[kCutsColumnsCarryOn]);
 }
+
+// bebel 0146: a paragraph ending in a list whose numbers hang left of its lines. The list's
+// section is cut again into columns; the plain cut made the numbers a column of their own,
+// and so an area of their own inside the paragraph. Taken into the list's column, they lie
+// in the list's area, and no paragraph of the book pages is lost or parted.
+TEST(RealBookPages, AListsHangingNumbersLieInTheListsArea)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "bebel_frau_1879_0146";
+    const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+    Rect list;
+    std::vector<Rect> others;
+    for (const Region& r : regions) {
+        others.push_back(r.rect);
+        if (IsParagraph(r) && r.rect.top == 986 / 4) list = r.rect;
+    }
+    ASSERT_FALSE(list.IsRectEmpty()) << "missing fixture";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture";
+    for (const auto& [cuts, areasInside] : {std::pair{static_cast<int>(kCutsLineLabelsInTheirColumn), 1},
+                                            std::pair{static_cast<int>(kCutsTextBlockJoinsInAColumn), 2}}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        EXPECT_EQ(std::count_if(areas.begin(), areas.end(),
+                                [&](const Rect& a) { return LiesInside(a, list, others); }),
+                  areasInside);
+        EXPECT_TRUE(HasAreaOfItsOwn(layout, list));
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(
+        CountParagraphsTogether(kCutsLineLabelsInTheirColumn, kCutsTextBlockJoinsInAColumn, together));
+    EXPECT_GE(together[kCutsLineLabelsInTheirColumn], together[kCutsTextBlockJoinsInAColumn]);
+}
