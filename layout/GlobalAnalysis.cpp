@@ -6,7 +6,8 @@
 // them are cut into columns. Where the spanning blocks only stand over or under the columns,
 // just the runs of rows they share with the columns' lines are cut so; the other runs are
 // cut as the plain cuts cut them. A column cut so goes on as one column past a short break
-// in its gutter where its lines go on beside the break at their own spacing.
+// in its gutter where its lines go on beside the break at their own spacing. A strip of
+// labels beside the lines of a column (a list's hanging numbers) is part of that column.
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/Projection.h"
@@ -738,19 +739,11 @@ void JoinWordSpaceChannels(CIntervalList& intervals, const CBlockList& blocks)
 // at least kMinLinesBesideGutter of their lines.
 constexpr int kLabelStripRows = 2;
 
-// The middle height of the lines of `blocks`.
-int MiddleLineHeight(const std::vector<CBlockList>& lines)
+// The middle height of lines, given by their rows.
+int MiddleHeight(const std::vector<std::pair<int, int>>& lineRows)
 {
     std::vector<int> heights;
-    for (const CBlockList& l : lines) {
-        int top = INT_MAX;
-        int bottom = INT_MIN;
-        for (const CBlock* b : l) {
-            top = std::min(top, b->GetTop());
-            bottom = std::max(bottom, b->GetBottom());
-        }
-        heights.push_back(bottom - top + 1);
-    }
+    for (const auto& [top, bottom] : lineRows) heights.push_back(bottom - top + 1);
     if (heights.empty()) return 0;
     std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
     return heights[heights.size() / 2];
@@ -763,16 +756,15 @@ bool LabelsOfLines(const CBlockList& strip, const CBlockList& beside, int stripW
     if (strip.empty() || beside.empty()) return false;
     if (std::any_of(strip.begin(), strip.end(), [](const CBlock* b) { return b->GetType() != kBlockText; }))
         return false;
-    const std::vector<CBlockList> lines = LinesOfBlocks(beside);
-    if (static_cast<int>(lines.size()) < kMinLinesBesideGutter) return false;
-    const int lineHeight = MiddleLineHeight(lines);
-    if (stripWidth > kLabelStripRows * lineHeight || distance > kLabelStripRows * lineHeight) return false;
     std::vector<std::pair<int, int>> lineRows;
-    for (const CBlockList& l : lines) {
+    for (const CBlockList& l : LinesOfBlocks(beside)) {
         std::pair<int, int> rows = RowsOf(l.front());
         for (const CBlock* b : l) rows = {std::min(rows.first, b->GetTop()), std::max(rows.second, b->GetBottom())};
         lineRows.push_back(rows);
     }
+    if (static_cast<int>(lineRows.size()) < kMinLinesBesideGutter) return false;
+    const int lineHeight = MiddleHeight(lineRows);
+    if (stripWidth > kLabelStripRows * lineHeight || distance > kLabelStripRows * lineHeight) return false;
     return std::all_of(strip.begin(), strip.end(), [&](const CBlock* b) {
         return std::any_of(lineRows.begin(), lineRows.end(),
                            [&](const std::pair<int, int>& rows) { return InOneLine(rows, RowsOf(b)); });
@@ -798,10 +790,12 @@ void JoinLineLabels(CIntervalList& intervals, const CBlockList& blocks)
     for (size_t i = 0; i < spans.size() && spans.size() > 1;) {
         const CBlockList strip = within(spans[i]);
         const int width = spans[i].second - spans[i].first + 1;
-        const bool intoNext = i + 1 < spans.size() &&
-                              LabelsOfLines(strip, within(spans[i + 1]), width, spans[i + 1].first - spans[i].second - 1);
-        const bool intoPrevious = !intoNext && i > 0 &&
-                                  LabelsOfLines(strip, within(spans[i - 1]), width, spans[i].first - spans[i - 1].second - 1);
+        const bool intoNext =
+            i + 1 < spans.size() &&
+            LabelsOfLines(strip, within(spans[i + 1]), width, spans[i + 1].first - spans[i].second - 1);
+        const bool intoPrevious =
+            !intoNext && i > 0 &&
+            LabelsOfLines(strip, within(spans[i - 1]), width, spans[i].first - spans[i - 1].second - 1);
         if (intoNext) {
             spans[i + 1].first = spans[i].first;
             spans.erase(spans.begin() + static_cast<long>(i));
@@ -1215,7 +1209,8 @@ void RegionCutter::AddColumns(const CIntervalList& intervals, const CBlockList& 
         CColumn* added = column.get();
         m_columns.push_back(std::move(column));
 
-        if (n > 1 || topLevel == 1 || labelledColumn) CutHorizontally(added, added->GetName(), topLevel, rows, cols, replace);
+        if (n > 1 || topLevel == 1 || labelledColumn)
+            CutHorizontally(added, added->GetName(), topLevel, rows, cols, replace);
     }
     replace = 0;
 }

@@ -42,7 +42,8 @@ struct GlobalAnalysisRules {
     bool columnsCarryOn = false;
     // A plain cut makes no column of a strip of labels a type height or two wide, each of its
     // text blocks in one line with the lines of the column beside it (a list's hanging
-    // numbers): the strip belongs to that column.
+    // numbers): the strip belongs to that column, and a recut that finds that column alone
+    // still makes it.
     bool lineLabelsInTheirColumn = false;
 
     bool operator==(const GlobalAnalysisRules&) const = default;

@@ -207,7 +207,8 @@ std::vector<StoredRulesVersion> BuildVersions()
     r.global.lineLabelsInTheirColumn = true;
     rows.push_back({kCutsLineLabelsInTheirColumn,
                     "the global analysis makes no column of a strip of labels a type height or two wide whose "
-                    "blocks each stand in one line with the lines beside them (a list's hanging numbers)",
+                    "blocks each stand in one line with the lines beside them (a list's hanging numbers): they "
+                    "belong to the column of those lines, and the cut round that column stands",
                     r});
     return rows;
 }
