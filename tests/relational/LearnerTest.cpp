@@ -1025,6 +1025,61 @@ TEST(LearnerEngine, TheBodyIsToldByWhatHoldsInAnyBookNotByOneBooksMeasure)
     EXPECT_EQ(labels, QStringList({"body(2)=.true", "note(3)=.true"})) << report;
 }
 
+namespace {
+
+// Pages of one book, all areas of one height: two to four paragraphs of body, set at a line
+// pitch of 960 or more, from 300 to at most 1170 units down, and one to three notes under
+// them, at a pitch of 830 or less, from 1210 down. The first note of three pages is a single
+// row, with no pitch, so only where the notes lie holds for all of them, and that by the one
+// book's margin of 40 units.
+QString NotesBelowTheBodyOfOneBook()
+{
+    QString text = "concept_list([note(_)=.true,body(_)=.true]).\n";
+    for (int i = 0; i < 8; ++i) {
+        const int paragraphs = 2 + i % 3, notes = 1 + (i + 1) % 3;
+        QString targets, facts = "image_lenght(1)=.1400,\nimage_width(1)=.1000";
+        for (int k = 0; k < paragraphs + notes; ++k) {
+            const int area = k + 2;
+            const bool note = k >= paragraphs;
+            facts += QStringLiteral(",\npart_of(1,%1)=.true,\nwidth(%1)=.%2,\nheight(%1)=.80,\nx_pos_centre(%1)=.300,"
+                                    "\ny_pos_centre(%1)=.%3,\ntype_of(%1)=.text")
+                         .arg(area)
+                         .arg(300 + 5 * ((i + k) % 4))
+                         .arg(note ? 1330 - 60 * (paragraphs + notes - 1 - k)
+                                   : 300 + (850 + 5 * (i % 5)) * k / (paragraphs - 1));
+            if (!(k == paragraphs && i < 3))
+                facts += QStringLiteral(",\nline_pitch(%1)=.%2").arg(area).arg(note ? 780 + 7 * i : 960 + 11 * i);
+            targets += QStringLiteral("%1note(%2)=.%3,body(%2)=.%4")
+                           .arg(k == 0 ? "" : ",")
+                           .arg(area)
+                           .arg(note ? "true" : "false", note ? "false" : "true");
+        }
+        text += QStringLiteral("object('p%1',[%2],\n[%3]).\n").arg(i).arg(targets, facts);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(LearnerEngine, NotesAreToldByTheirTypeRatherThanByOneBooksMargin)
+{
+    const Naxo::Result learnt = LearnText(NotesBelowTheBodyOfOneBook());
+    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[note\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
+        << learnt.ruleText.toStdString();
+    // A page of another book in two columns: the left one's note ends above the foot of the
+    // right one's body, higher than the notes of the book learnt from.
+    const Description::File page = Description::Parse(QStringLiteral(
+        "concept_list([note(_)=.true,body(_)=.true]).\n"
+        "object('other',[note(2)=.null,body(2)=.null,note(3)=.null,body(3)=.null,note(4)=.null,body(4)=.null],\n"
+        "[image_lenght(1)=.1800,\nimage_width(1)=.1000,\npart_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+        "width(2)=.300,\nheight(2)=.900,\nx_pos_centre(2)=.300,\ny_pos_centre(2)=.750,\ntype_of(2)=.text,\n"
+        "line_pitch(2)=.1000,\nwidth(3)=.300,\nheight(3)=.80,\nx_pos_centre(3)=.300,\ny_pos_centre(3)=.1400,\n"
+        "type_of(3)=.text,\nline_pitch(3)=.800,\nwidth(4)=.300,\nheight(4)=.1400,\nx_pos_centre(4)=.700,\n"
+        "y_pos_centre(4)=.1000,\ntype_of(4)=.text,\nline_pitch(4)=.1000]).\n"));
+    const auto [labels, report] = TrueLabels(Description::Parse(learnt.ruleText), page);
+    EXPECT_EQ(labels, QStringList({"body(2)=.true", "note(3)=.true", "body(4)=.true"})) << report;
+}
+
 TEST(LearnerEngine, PageRulesTestSharesOfThePageNotLayoutUnits)
 {
     // Where a head lies tells it; the rule says so in shares or ranks of the page.

@@ -26,6 +26,11 @@ namespace {
 // label of most areas, the body of every book, is told by what holds in any book.
 constexpr double kLeastCommonestGap = 0.1;
 
+// The gap a clause of another label must leave where it tests where the area lies, where some
+// clause found leaves it or tests no such place: notes below one book's body by a margin of
+// a few units lie within the body of another book, where their type and pitch still tell them.
+constexpr double kLeastPlaceGap = kLeastCommonestGap;
+
 // Learns the concepts one after the other by sequential covering, and writes the rules and
 // the report.
 class Learner {
@@ -276,6 +281,7 @@ private:
             return clauses;
         }
         m_refiner.SetAreaConcept(noRole || m_training.IsLabel(c));
+        m_learningNoRole = noRole;
         // Object 1 of a description is its page.
         m_pageConcept = c.arity == 1 && std::all_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
                             return m_training.symbols.IsNumber(e.args[0]) && m_training.symbols.Number(e.args[0]) == 1;
@@ -496,13 +502,11 @@ private:
     // (small, near the top), a window picks out the areas of one book's layout.
     int Windows(const Concept& c, const std::vector<Lit>& body) const
     {
-        int windows = 0;
+        int windows = Places(c, body);
         for (size_t i = 0; i < body.size(); ++i) {
             const Lit& literal = body[i];
             if (literal.value.kind != Slot::Kind::Interval) continue;
             const Predicate& predicate = m_training.predicates[size_t(literal.predicate)];
-            const Slot& block = literal.args.front();
-            windows += block.kind == Slot::Kind::Variable && block.id < c.arity && IsPosition(predicate.name) ? 1 : 0;
             // Each value's bounds counted at its last test.
             const auto sameValue = [&](const Lit& other) {
                 return other.predicate == literal.predicate && other.args == literal.args &&
@@ -518,6 +522,16 @@ private:
             windows += above && below ? 1 : 0;
         }
         return windows;
+    }
+
+    // Tests of where the head's own blocks lie.
+    int Places(const Concept& c, const std::vector<Lit>& body) const
+    {
+        return int(std::count_if(body.begin(), body.end(), [&](const Lit& literal) {
+            const Slot& block = literal.args.front();
+            return literal.value.kind == Slot::Kind::Interval && block.kind == Slot::Kind::Variable &&
+                   block.id < c.arity && IsPosition(m_training.predicates[size_t(literal.predicate)].name);
+        }));
     }
 
     // Tests of a page concept that change with how the page was scanned or cut into areas: a
@@ -739,7 +753,9 @@ private:
     bool FindClause(const Concept& c, std::vector<Lit>& body)
     {
         m_refiner.StartSearch();
-        const Ranking ranking(m_training.predicates, m_negatives, &c == m_commonest ? kLeastCommonestGap : 0);
+        const bool otherLabel = m_training.IsLabel(c) && !m_learningNoRole && &c != m_commonest;
+        const Ranking ranking(m_training.predicates, m_negatives, &c == m_commonest ? kLeastCommonestGap : 0,
+                              otherLabel ? kLeastPlaceGap : 0);
         std::vector<StatePtr> beam{m_states.StartState(c)};
         std::vector<char> endsInLink{0};  // per clause of the beam: its last literal only links
         if (beam[0]->n == 0) {
@@ -857,10 +873,12 @@ private:
         if (consistent.empty() && noisy.empty()) return false;
         for (size_t i = 0; i < consistent.size(); ++i) {
             consistent[i].windows = Windows(c, consistentBodies[i]);
+            consistent[i].places = Places(c, consistentBodies[i]);
             consistent[i].uncarried = Uncarried(consistentBodies[i]);
         }
         for (size_t i = 0; i < noisy.size(); ++i) {
             noisy[i].windows = Windows(c, noisyBodies[i]);
+            noisy[i].places = Places(c, noisyBodies[i]);
             noisy[i].uncarried = Uncarried(noisyBodies[i]);
         }
         if (noisy.empty()) {
@@ -903,6 +921,7 @@ private:
     int m_negatives = 0;
     int m_minPositives = 1;                   // of the concept being learnt
     bool m_pageConcept = false;               // of the concept being learnt: its examples are pages
+    bool m_learningNoRole = false;            // the concept being learnt is that of the areas of no label
     const Concept* m_mostAreas = nullptr;     // the label of most positive examples
     const Concept* m_commonest = nullptr;     // the same, known before learning
     const Concept* m_defaultLabel = nullptr;  // the one the default gives, if any

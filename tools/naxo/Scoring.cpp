@@ -68,12 +68,16 @@ size_t Ranking::LefBest(const std::vector<size_t>& pool, const std::vector<Candi
         kept = std::move(next);
     };
     if (scoreFirst) filter([](const Candidate& c) { return c.score; }, true, 0);
-    if (gainAfter && m_leastGap > 0) {
-        std::vector<size_t> wide;
+    // The candidates that pass the test, where some do.
+    auto prefer = [&](const std::function<bool(const Candidate&)>& passes) {
+        std::vector<size_t> passing;
         for (size_t k : kept)
-            if (candidates[k].margin >= m_leastGap) wide.push_back(k);
-        if (!wide.empty()) kept = std::move(wide);
-    }
+            if (passes(candidates[k])) passing.push_back(k);
+        if (!passing.empty()) kept = std::move(passing);
+    };
+    if (gainAfter && m_leastGap > 0) prefer([&](const Candidate& c) { return c.margin >= m_leastGap; });
+    if (gainAfter && m_leastPlaceGap > 0)
+        prefer([&](const Candidate& c) { return c.places == 0 || c.margin >= m_leastPlaceGap; });
     for (const Criterion& criterion : lef)
         filter([&](const Candidate& c) { return CriterionValue(criterion.name, c); }, criterion.maximise,
                criterion.tolerance);

@@ -22,6 +22,8 @@ struct Candidate {
     // a window that holds for one book's layout, where a rank, a size or a neighbour says
     // what the area is.
     int windows = 0;
+    // Of those, the tests of where the head's own block lies.
+    int places = 0;
     // Tests of a page's class by a count of its blocks or a measure in layout units, which
     // change with the scan and the cuts where shares of the page's print do not.
     int uncarried = 0;
@@ -37,9 +39,11 @@ double Gain(int p, int n, int p0, int n0);
 class Ranking {
 public:
     // leastGap: where some candidate's tests all leave at least that gap, the final choice
-    // is among those (0: no such preference).
-    Ranking(const std::vector<Predicate>& predicates, int negatives, double leastGap = 0)
-        : m_predicates(predicates), m_negatives(negatives), m_leastGap(leastGap)
+    // is among those (0: no such preference). leastPlaceGap: the final choice leaves out the
+    // candidates that test where the area lies and leave less than that gap, where others
+    // remain (0: none left out).
+    Ranking(const std::vector<Predicate>& predicates, int negatives, double leastGap = 0, double leastPlaceGap = 0)
+        : m_predicates(predicates), m_negatives(negatives), m_leastGap(leastGap), m_leastPlaceGap(leastPlaceGap)
     {
     }
 
@@ -54,6 +58,7 @@ private:
     const std::vector<Predicate>& m_predicates;
     int m_negatives;  // of the concept being learnt
     double m_leastGap;
+    double m_leastPlaceGap;
 };
 
 }  // namespace Naxo
