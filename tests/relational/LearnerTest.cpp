@@ -977,6 +977,23 @@ TEST(LearnerEngine, NotesSetInSmallerTypeThanTheBodyAreToldInAnyBook)
 
 namespace {
 
+// Adds a text area of notes or body to a page's targets and facts: its size, its centre (300
+// across, y down) and its line pitch (none where 0).
+void AddNoteOrBody(QString& targets, QString& facts, int area, bool note, int width, int height, int y, int pitch)
+{
+    facts += QStringLiteral(",\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.300,\ny_pos_centre(%1)=.%4,"
+                            "\ntype_of(%1)=.text")
+                 .arg(area)
+                 .arg(width)
+                 .arg(height)
+                 .arg(y);
+    if (pitch > 0) facts += QStringLiteral(",\nline_pitch(%1)=.%2").arg(area).arg(pitch);
+    targets += QStringLiteral("%1note(%2)=.%3,body(%2)=.%4")
+                   .arg(targets.isEmpty() ? "" : ",")
+                   .arg(area)
+                   .arg(note ? "true" : "false", note ? "false" : "true");
+}
+
 // Pages of one book: three paragraphs of body and two notes each, in shuffled places. The
 // body's column is 157 to 170 units wide, the notes 150 to 155 (one book's measures, 2 units
 // apart); the body is set at a line pitch of 960 or more, the notes at 830 or less. One
@@ -989,18 +1006,11 @@ QString BodyAndNotesOfOneMeasure()
                                  "part_of(1,5)=.true,\npart_of(1,6)=.true";
         for (int area = 2; area <= 6; ++area) {
             const bool note = area >= 5;
-            facts += QStringLiteral(",\nwidth(%1)=.%2,\nheight(%1)=.%3,\nx_pos_centre(%1)=.300,\ny_pos_centre(%1)=.%4,"
-                                    "\ntype_of(%1)=.text")
-                         .arg(area)
-                         .arg(note ? 150 + (i + area) % 6 : 157 + (3 * i + area) % 14)
-                         .arg(40 + 13 * ((i + area) % 5))
-                         .arg(100 + 150 * ((area + i) % 5));
-            if (!(i == 0 && area == 2))
-                facts += QStringLiteral(",\nline_pitch(%1)=.%2").arg(area).arg(note ? 780 + 7 * i : 960 + 11 * i);
-            targets += QStringLiteral("%1note(%2)=.%3,body(%2)=.%4")
-                           .arg(area == 2 ? "" : ",")
-                           .arg(area)
-                           .arg(note ? "true" : "false", note ? "false" : "true");
+            AddNoteOrBody(targets, facts, area, note, note ? 150 + (i + area) % 6 : 157 + (3 * i + area) % 14,
+                          40 + 13 * ((i + area) % 5), 100 + 150 * ((area + i) % 5),
+                          i == 0 && area == 2 ? 0
+                          : note              ? 780 + 7 * i
+                                              : 960 + 11 * i);
         }
         text += QStringLiteral("object('p%1',[%2],\n[%3]).\n").arg(i).arg(targets, facts);
     }
@@ -1012,7 +1022,8 @@ QString BodyAndNotesOfOneMeasure()
 TEST(LearnerEngine, TheBodyIsToldByWhatHoldsInAnyBookNotByOneBooksMeasure)
 {
     const Naxo::Result learnt = LearnText(BodyAndNotesOfOneMeasure());
-    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[body\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
+    EXPECT_TRUE(
+        learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[body\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
         << learnt.ruleText.toStdString();
     // A page of a book of twice the measure: its body and its notes 320 units wide.
     const Description::File page = Description::Parse(QStringLiteral(
@@ -1041,18 +1052,13 @@ QString NotesBelowTheBodyOfOneBook()
         for (int k = 0; k < paragraphs + notes; ++k) {
             const int area = k + 2;
             const bool note = k >= paragraphs;
-            facts += QStringLiteral(",\npart_of(1,%1)=.true,\nwidth(%1)=.%2,\nheight(%1)=.80,\nx_pos_centre(%1)=.300,"
-                                    "\ny_pos_centre(%1)=.%3,\ntype_of(%1)=.text")
-                         .arg(area)
-                         .arg(300 + 5 * ((i + k) % 4))
-                         .arg(note ? 1330 - 60 * (paragraphs + notes - 1 - k)
-                                   : 300 + (850 + 5 * (i % 5)) * k / (paragraphs - 1));
-            if (!(k == paragraphs && i < 3))
-                facts += QStringLiteral(",\nline_pitch(%1)=.%2").arg(area).arg(note ? 780 + 7 * i : 960 + 11 * i);
-            targets += QStringLiteral("%1note(%2)=.%3,body(%2)=.%4")
-                           .arg(k == 0 ? "" : ",")
-                           .arg(area)
-                           .arg(note ? "true" : "false", note ? "false" : "true");
+            facts += QStringLiteral(",\npart_of(1,%1)=.true").arg(area);
+            AddNoteOrBody(targets, facts, area, note, 300 + 5 * ((i + k) % 4), 80,
+                          note ? 1330 - 60 * (paragraphs + notes - 1 - k)
+                               : 300 + (850 + 5 * (i % 5)) * k / (paragraphs - 1),
+                          k == paragraphs && i < 3 ? 0
+                          : note                   ? 780 + 7 * i
+                                                   : 960 + 11 * i);
         }
         text += QStringLiteral("object('p%1',[%2],\n[%3]).\n").arg(i).arg(targets, facts);
     }
@@ -1064,14 +1070,16 @@ QString NotesBelowTheBodyOfOneBook()
 TEST(LearnerEngine, NotesAreToldByTheirTypeRatherThanByOneBooksMargin)
 {
     const Naxo::Result learnt = LearnText(NotesBelowTheBodyOfOneBook());
-    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[note\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
+    EXPECT_TRUE(
+        learnt.ruleText.contains(QRegularExpression(R"(rule\(\d+,\[note\(X\)=\.true\],\[[^\n]*line_pitch\(X\))")))
         << learnt.ruleText.toStdString();
     // A page of another book in two columns: the left one's note ends above the foot of the
     // right one's body, higher than the notes of the book learnt from.
     const Description::File page = Description::Parse(QStringLiteral(
         "concept_list([note(_)=.true,body(_)=.true]).\n"
         "object('other',[note(2)=.null,body(2)=.null,note(3)=.null,body(3)=.null,note(4)=.null,body(4)=.null],\n"
-        "[image_lenght(1)=.1800,\nimage_width(1)=.1000,\npart_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,\n"
+        "[image_lenght(1)=.1800,\nimage_width(1)=.1000,\npart_of(1,2)=.true,\npart_of(1,3)=.true,\npart_of(1,4)=.true,"
+        "\n"
         "width(2)=.300,\nheight(2)=.900,\nx_pos_centre(2)=.300,\ny_pos_centre(2)=.750,\ntype_of(2)=.text,\n"
         "line_pitch(2)=.1000,\nwidth(3)=.300,\nheight(3)=.80,\nx_pos_centre(3)=.300,\ny_pos_centre(3)=.1400,\n"
         "type_of(3)=.text,\nline_pitch(3)=.800,\nwidth(4)=.300,\nheight(4)=.1400,\nx_pos_centre(4)=.700,\n"

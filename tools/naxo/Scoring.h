@@ -43,7 +43,10 @@ public:
     // candidates that test where the area lies and leave less than that gap, where others
     // remain (0: none left out).
     Ranking(const std::vector<Predicate>& predicates, int negatives, double leastGap = 0, double leastPlaceGap = 0)
-        : m_predicates(predicates), m_negatives(negatives), m_leastGap(leastGap), m_leastPlaceGap(leastPlaceGap)
+        : m_predicates(predicates),
+          m_negatives(negatives),
+          m_leastGap(leastGap),
+          m_leastPlaceGap(leastPlaceGap)
     {
     }
 
