@@ -770,15 +770,11 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "on the pages of the other books the rule lines and specks stay undefined and the body is "
-                    "body, but the page numbers, the running head and the notes are not labelled so: the page "
-                    "number rule learnt asks for rows under 0.88 of the body's (the mathematics book's are 0.89) "
-                    "and a centre 0.0075 of the blocks' extent or more below its top (the other book's is at "
-                    "0.006), the running head rule for a centre in the top 0.009 of the print (it lies at 0.012), "
-                    "the notes rule for a centre below 0.737 of the extent among the first three pieces of print, "
-                    "which one piece of notes of three meets and a body rule of tall areas in the body's type "
-                    "(rows 0.95 of the body's or more) takes first; the piece under the notes' rule line goes to a "
-                    "body rule of areas under a thin block, the last piece, one short row, gets no label";
+    GTEST_SKIP() << "on the pages of the other books the rule lines and specks stay undefined, the body is body "
+                    "and one of the two page numbers is found; the other page number, the running head and the "
+                    "three pieces of notes are labelled body: the notes and the running heads are each taught "
+                    "from one book's pages, and the rules learnt from them test the notes' place on the page and "
+                    "the running head's type, size and rank as that book has them, which these pages do not share";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
