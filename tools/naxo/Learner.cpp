@@ -64,7 +64,7 @@ public:
     {
         Prepare();
         WriteHeaderReport();
-        m_commonest = CommonestLabel();
+        m_mostAreas = CommonestLabel();
         int number = 0;
         std::vector<LearntClause> learnt;
         for (size_t c = 0; c < m_training.concepts.size(); ++c) {
@@ -205,7 +205,7 @@ private:
     // ---- learning ----
 
     // The label true for the most areas of the training pages (the first of the list on a
-    // tie), or none where the list holds fewer than two labels.
+    // tie), or none where the list holds fewer than two labels or no area has one.
     const Concept* CommonestLabel()
     {
         std::map<const Concept*, int> areas;
@@ -221,7 +221,7 @@ private:
             ++labels;
             if (!commonest || areas[&c] > areas[commonest]) commonest = &c;
         }
-        return labels >= 2 ? commonest : nullptr;
+        return labels >= 2 && areas[commonest] > 0 ? commonest : nullptr;
     }
 
     // The clauses of a concept. With noRole, the concept's examples are the areas of its
@@ -260,12 +260,11 @@ private:
         for (const Example& e : m_examples) positives += e.positive ? 1 : 0;
         m_negatives = int(m_examples.size()) - positives;
         if (m_training.IsLabel(c)) {
-            if (positives > m_defaultPositives) {
-                m_mostAreas = &c;
-                m_defaultPositives = positives;
-            }
             for (const Example& e : m_examples) m_areaLabelled[{e.world, e.args[0]}] += e.positive ? 1 : 0;
-            if (m_mostAreas == &c) m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
+            if (m_mostAreas == &c) {
+                m_defaultPositives = positives;
+                m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
+            }
         }
         m_report << QString()
                  << QStringLiteral("concept %1: %2 positive, %3 negative examples")
@@ -753,8 +752,8 @@ private:
     bool FindClause(const Concept& c, std::vector<Lit>& body)
     {
         m_refiner.StartSearch();
-        const bool otherLabel = m_training.IsLabel(c) && !m_learningNoRole && &c != m_commonest;
-        const Ranking ranking(m_training.predicates, m_negatives, &c == m_commonest ? kLeastCommonestGap : 0,
+        const bool otherLabel = m_training.IsLabel(c) && !m_learningNoRole && &c != m_mostAreas;
+        const Ranking ranking(m_training.predicates, m_negatives, &c == m_mostAreas ? kLeastCommonestGap : 0,
                               otherLabel ? kLeastPlaceGap : 0);
         std::vector<StatePtr> beam{m_states.StartState(c)};
         std::vector<char> endsInLink{0};  // per clause of the beam: its last literal only links
@@ -922,8 +921,7 @@ private:
     int m_minPositives = 1;                   // of the concept being learnt
     bool m_pageConcept = false;               // of the concept being learnt: its examples are pages
     bool m_learningNoRole = false;            // the concept being learnt is that of the areas of no label
-    const Concept* m_mostAreas = nullptr;     // the label of most positive examples
-    const Concept* m_commonest = nullptr;     // the same, known before learning
+    const Concept* m_mostAreas = nullptr;     // the label of most positive examples, of two labels or more
     const Concept* m_defaultLabel = nullptr;  // the one the default gives, if any
     std::vector<Concept> m_falseLabels;       // per concept, its label false
     int m_defaultPositives = 0;
