@@ -10,6 +10,7 @@
 // labels beside the lines of a column (a list's hanging numbers) is part of that column.
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
+#include "layout/Median.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -691,8 +692,7 @@ bool IsWordSpaceChannel(const CBlockList& blocks, int stripLeft, int stripRight)
         }
     }
     if (spaces.empty()) return false;
-    std::nth_element(spaces.begin(), spaces.begin() + static_cast<long>(spaces.size() / 2), spaces.end());
-    if (stripRight - stripLeft + 1 > spaces[spaces.size() / 2]) return false;
+    if (stripRight - stripLeft + 1 > UpperMedian(spaces)) return false;
     if (!DividesItsLines(lines, stripLeft, stripRight) || StraightEdge(lines, stripLeft, stripRight, true) ||
         StraightEdge(lines, stripLeft, stripRight, false))
         return false;
@@ -709,29 +709,49 @@ bool IsWordSpaceChannel(const CBlockList& blocks, int stripLeft, int stripRight)
     });
 }
 
+// The columns [first, last] of a plain cut's intervals.
+std::vector<std::pair<int, int>> Spans(const CIntervalList& intervals)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < intervals.GetCount(); ++i)
+        spans.emplace_back(static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]),
+                           static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]));
+    return spans;
+}
+
+void SetSpans(CIntervalList& intervals, const std::vector<std::pair<int, int>>& spans)
+{
+    for (size_t i = 0; i < spans.size(); ++i) {
+        intervals.GetStarts()[i] = static_cast<uint32_t>(spans[i].first);
+        intervals.GetEnds()[i] = static_cast<uint32_t>(spans[i].second);
+    }
+    intervals.SetCount(static_cast<int>(spans.size()));
+}
+
+// The blocks lying wholly within columns [first, last].
+CBlockList BlocksWithin(const CBlockList& blocks, int first, int last)
+{
+    CBlockList inside;
+    for (CBlock* b : blocks)
+        if (b->GetLeft() >= first && b->GetRight() <= last) inside.push_back(b);
+    return inside;
+}
+
 // The intervals of a plain cut of `blocks` with every strip between two of them that is a
 // channel of word spaces taken back: the two intervals become one.
 void JoinWordSpaceChannels(CIntervalList& intervals, const CBlockList& blocks)
 {
-    const int n = intervals.GetCount();
-    if (n < 2) return;
-    const auto start = [&](int i) { return static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]); };
-    const auto end = [&](int i) { return static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]); };
-    std::vector<std::pair<int, int>> kept{{start(0), end(0)}};
-    for (int i = 1; i < n; ++i) {
-        CBlockList beside;
-        for (CBlock* b : blocks)
-            if (b->GetLeft() >= kept.back().first && b->GetRight() <= end(i)) beside.push_back(b);
-        if (IsWordSpaceChannel(beside, end(i - 1) + 1, start(i) - 1))
-            kept.back().second = end(i);
+    if (intervals.GetCount() < 2) return;
+    const std::vector<std::pair<int, int>> spans = Spans(intervals);
+    std::vector<std::pair<int, int>> kept{spans.front()};
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const CBlockList beside = BlocksWithin(blocks, kept.back().first, spans[i].second);
+        if (IsWordSpaceChannel(beside, spans[i - 1].second + 1, spans[i].first - 1))
+            kept.back().second = spans[i].second;
         else
-            kept.emplace_back(start(i), end(i));
+            kept.push_back(spans[i]);
     }
-    for (size_t i = 0; i < kept.size(); ++i) {
-        intervals.GetStarts()[i] = static_cast<uint32_t>(kept[i].first);
-        intervals.GetEnds()[i] = static_cast<uint32_t>(kept[i].second);
-    }
-    intervals.SetCount(static_cast<int>(kept.size()));
+    SetSpans(intervals, kept);
 }
 
 // A strip of labels (the hanging numbers of a list, the line numbers of a text) is no wider
@@ -744,9 +764,7 @@ int MiddleHeight(const std::vector<std::pair<int, int>>& lineRows)
 {
     std::vector<int> heights;
     for (const auto& [top, bottom] : lineRows) heights.push_back(bottom - top + 1);
-    if (heights.empty()) return 0;
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return UpperMedian(heights);
 }
 
 // Whether the text blocks of `strip` are labels of the lines of `beside`: the strip is narrow
@@ -775,18 +793,9 @@ bool LabelsOfLines(const CBlockList& strip, const CBlockList& beside, int stripW
 // they label, the one after it first: a list's hanging numbers are no column of their own.
 void JoinLineLabels(CIntervalList& intervals, const CBlockList& blocks)
 {
-    const int n = intervals.GetCount();
-    if (n < 2) return;
-    std::vector<std::pair<int, int>> spans;
-    for (int i = 0; i < n; ++i)
-        spans.emplace_back(static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]),
-                           static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]));
-    const auto within = [&](const std::pair<int, int>& span) {
-        CBlockList inside;
-        for (CBlock* b : blocks)
-            if (b->GetLeft() >= span.first && b->GetRight() <= span.second) inside.push_back(b);
-        return inside;
-    };
+    if (intervals.GetCount() < 2) return;
+    std::vector<std::pair<int, int>> spans = Spans(intervals);
+    const auto within = [&](const std::pair<int, int>& span) { return BlocksWithin(blocks, span.first, span.second); };
     for (size_t i = 0; i < spans.size() && spans.size() > 1;) {
         const CBlockList strip = within(spans[i]);
         const int width = spans[i].second - spans[i].first + 1;
@@ -806,11 +815,7 @@ void JoinLineLabels(CIntervalList& intervals, const CBlockList& blocks)
             ++i;
         }
     }
-    for (size_t i = 0; i < spans.size(); ++i) {
-        intervals.GetStarts()[i] = static_cast<uint32_t>(spans[i].first);
-        intervals.GetEnds()[i] = static_cast<uint32_t>(spans[i].second);
-    }
-    intervals.SetCount(static_cast<int>(spans.size()));
+    SetSpans(intervals, spans);
 }
 
 // The checks of a gutter GutterThrough found (into `scratch`, just before) that change
