@@ -196,6 +196,6 @@ Problems BuildFrame1(CLayout& layout, const Frame1Rules& rules)
         ReportOutOfMemory(problems);
         n = StoredBlocks(layout, kLevelFrame1);
     }
-    CloseLevel(layout, kLevelFrame1, n, rules.captionMaxRows);
+    CloseLevel(layout, kLevelFrame1, n, {rules.captionMaxRows, rules.textRoundPicturesApart});
     return problems;
 }

@@ -282,7 +282,7 @@ bool PaperBetweenAndAround(const CLayout& layout, int a, int b, const Rect& rect
 // Joins two areas of the level into their union whenever `joinable(i, j, union)` holds for
 // their indexes, a pair at a time, until none does: each join may make another pair joinable.
 template <typename Joinable>
-void JoinPairsUntilNone(CLayout& layout, int captionMaxRows, Joinable joinable)
+void JoinPairsUntilNone(CLayout& layout, const PictureCaptions::MergeApart& apart, Joinable joinable)
 {
     for (bool joined = true; joined;) {
         joined = false;
@@ -294,17 +294,17 @@ void JoinPairsUntilNone(CLayout& layout, int captionMaxRows, Joinable joinable)
                 if (!joinable(i, j, grown)) continue;
                 JoinFrame2(layout, i, grown, b.GetType(), b.GetSubBlocks());
                 layout.RemoveBlock(kLevelFrame2, j);
-                layout.SetBlockCount(kLevelFrame2,
-                                     PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, captionMaxRows));
+                layout.SetBlockCount(kLevelFrame2, PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, apart));
                 joined = true;
             }
         }
     }
 }
 
-void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters, int captionMaxRows)
+void JoinColumnsOfTables(CLayout& layout, const std::vector<SectionGutter>& gutters,
+                         const PictureCaptions::MergeApart& apart)
 {
-    JoinPairsUntilNone(layout, captionMaxRows, [&](int i, int j, const Rect& grown) {
+    JoinPairsUntilNone(layout, apart, [&](int i, int j, const Rect& grown) {
         const CBlock& a = *layout.GetBlock(kLevelFrame2, i);
         const CBlock& b = *layout.GetBlock(kLevelFrame2, j);
         return ColumnsOfOneTable(layout, a, b) &&
@@ -326,10 +326,10 @@ bool NothingElseIn(const CLayout& layout, int a, int b, const Rect& rect)
 // Narrow areas one over another down one strip of the page, with nothing between them (a rule
 // or the shadow of a book's edge broken into pieces by the scan, specks along it): one area. A
 // strip is at most two of the page's rows wide, so no column of text is taken for one.
-void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight, int captionMaxRows)
+void JoinPiecesOfAStripe(CLayout& layout, int pageRowHeight, const PictureCaptions::MergeApart& apart)
 {
     const int widest = kStripeWidthRows * std::max(pageRowHeight, 1);
-    JoinPairsUntilNone(layout, captionMaxRows, [&](int i, int j, const Rect& grown) {
+    JoinPairsUntilNone(layout, apart, [&](int i, int j, const Rect& grown) {
         return grown.Width() <= widest &&
                OverlapHorizontally(layout.GetBlock(kLevelFrame2, i)->GetRect(),
                                    layout.GetBlock(kLevelFrame2, j)->GetRect()) &&
@@ -406,18 +406,18 @@ bool IsMarginBar(const CBlock& area, const Rect& extent, int typeHeight)
     return across && (r.bottom + margin <= extent.top || r.top >= extent.bottom + margin);
 }
 
-// The most rows of a caption the merges of overlapping areas keep apart from its picture.
-int MergedCaptionMaxRows(const Frame2Rules& rules)
+// What the merges of overlapping areas keep apart.
+PictureCaptions::MergeApart MergedApart(const Frame2Rules& rules)
 {
-    return rules.captionsOverlappingApart ? rules.captionMaxRows : 0;
+    return {rules.captionsOverlappingApart ? rules.captionMaxRows : 0, rules.textRoundPicturesApart};
 }
 
 // The joins over the whole level once the columns are built.
 void JoinAcrossTheLevel(CLayout& layout, const Frame2Rules& rules, const std::vector<SectionGutter>& gutters,
                         int pageRowHeight)
 {
-    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters, MergedCaptionMaxRows(rules));
-    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight, MergedCaptionMaxRows(rules));
+    if (rules.joinTableColumns) JoinColumnsOfTables(layout, gutters, MergedApart(rules));
+    if (rules.stripesWhole) JoinPiecesOfAStripe(layout, pageRowHeight, MergedApart(rules));
 }
 
 }  // namespace
@@ -537,7 +537,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
         ReportOutOfMemory(problems);
         n = StoredBlocks(layout, kLevelFrame2);
     }
-    CloseLevel(layout, kLevelFrame2, n, MergedCaptionMaxRows(rules));
+    CloseLevel(layout, kLevelFrame2, n, MergedApart(rules));
 
     if (layout.GetColumns().size() <= 1) {
         JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
@@ -611,8 +611,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
         for (const auto& column : layout.GetColumns())
             column->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     }
-    layout.SetBlockCount(kLevelFrame2,
-                         PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, MergedCaptionMaxRows(rules)));
+    layout.SetBlockCount(kLevelFrame2, PictureCaptions::MergeKeepingCaptions(layout, kLevelFrame2, MergedApart(rules)));
     JoinAcrossTheLevel(layout, rules, gutters, pageRowHeight);
     return problems;
 }

@@ -88,6 +88,10 @@ struct Frame2Rules {
     // below or beside them, stays apart too, in the joins and in every merge of overlapping
     // areas; lettering inside the picture does not (see PictureCaptions::PictureAndCaption).
     bool captionsOverlappingApart = false;
+    // A picture and text set round it, whose basic blocks keep clear of the picture's box,
+    // stay apart when the level's overlapping blocks are merged (see
+    // PictureCaptions::TextRoundPicture).
+    bool textRoundPicturesApart = false;
 
     bool operator==(const Frame2Rules&) const = default;
 };

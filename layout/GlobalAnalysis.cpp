@@ -11,6 +11,7 @@
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/Median.h"
+#include "layout/PictureCaptions.h"
 #include "layout/Projection.h"
 #include "platform/Errors.h"
 
@@ -990,16 +991,32 @@ LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot
     return line;
 }
 
-// Whether a block reaches into `column` from outside it (a picture jutting into the text,
-// whose area a column's area would otherwise take in).
-bool Intruded(const Rect& column, const CBlockList& blocks)
+bool InsideClosed(const Rect& outer, const CBlock& b)
 {
-    return std::any_of(blocks.begin(), blocks.end(), [&column](const CBlock* b) {
+    return b.GetLeft() >= outer.left && b.GetRight() <= outer.right && b.GetTop() >= outer.top &&
+           b.GetBottom() <= outer.bottom;
+}
+
+// Whether a block reaches into `column` from outside it (a picture jutting into the text,
+// whose area a column's area would otherwise take in). A piece of one of `passable` (pictures
+// the local analysis keeps apart from text set round them) does not, when the column takes in
+// less than half of that picture's box and every block inside the column keeps clear of it.
+bool Intruded(const Rect& column, const CBlockList& blocks, const std::vector<PictureCaptions::Picture>& passable = {})
+{
+    const auto setRound = [&](const CBlock* b) {
+        const Rect r = b->GetRect();
+        return std::any_of(passable.begin(), passable.end(), [&](const PictureCaptions::Picture& p) {
+            const bool piece = std::find(p.pieces.begin(), p.pieces.end(), r) != p.pieces.end();
+            return piece && 2 * Rect::OverlapArea(p.box, column) < p.box.Area() &&
+                   std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* other) {
+                       return InsideClosed(column, *other) && Rect::OverlapArea(other->GetRect(), p.box) > 0;
+                   });
+        });
+    };
+    return std::any_of(blocks.begin(), blocks.end(), [&](const CBlock* b) {
         const bool meets = b->GetLeft() <= column.right && b->GetRight() >= column.left &&
                            b->GetTop() <= column.bottom && b->GetBottom() >= column.top;
-        const bool inside = b->GetLeft() >= column.left && b->GetRight() <= column.right &&
-                            b->GetTop() >= column.top && b->GetBottom() <= column.bottom;
-        return meets && !inside;
+        return meets && !InsideClosed(column, *b) && !setRound(b);
     });
 }
 
@@ -1304,6 +1321,9 @@ void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList&
 {
     const int apartGap = ApartLineGap(blocks, gutter);
     if (apartGap == 0) return;
+    const std::vector<PictureCaptions::Picture> passable = m_rules.columnsCarryPastPictures
+                                                               ? PictureCaptions::Pictures(m_layout)
+                                                               : std::vector<PictureCaptions::Picture>{};
     for (const bool leftSide : {true, false}) {
         const auto onSide = [&](const Rect& r) {
             return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
@@ -1333,13 +1353,23 @@ void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList&
             }
             return inUpper && inLower;
         };
+        // The pictures the upper column was carried past: each stood in the stretch between
+        // two of its columns, where it interrupts the gutter, with the side's text set round it.
+        std::vector<PictureCaptions::Picture> carriedPast;
         for (size_t k = 1; k < side.size(); ++k) {
             CColumn* upper = side[k - 1];
             CColumn* lower = side[k];
             const Rect u = upper->GetRect();
             const Rect l = lower->GetRect();
             const Rect joined(std::min(u.left, l.left), u.top, std::max(u.right, l.right), l.bottom);
-            if (u.bottom >= l.top || !carriesOn(u, l) || Intruded(joined, blocks)) continue;
+            std::vector<PictureCaptions::Picture> past = carriedPast;
+            for (const auto& picture : passable)
+                if (picture.box.top >= u.bottom && picture.box.bottom <= l.top) past.push_back(picture);
+            if (u.bottom >= l.top || !carriesOn(u, l) || Intruded(joined, blocks, past)) {
+                carriedPast.clear();
+                continue;
+            }
+            carriedPast = std::move(past);
             const int lowerNumber = lower->GetNumber();
             const int upperNumber = upper->GetNumber();
             upper->SetRect(joined.left, joined.top, joined.right, joined.bottom);

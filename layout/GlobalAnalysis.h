@@ -40,6 +40,10 @@ struct GlobalAnalysisRules {
     // interrupt the gutter (a picture reaching into it, a word or two meeting across it),
     // when the side's lines go on beside that stretch at their own spacing.
     bool columnsCarryOn = false;
+    // With columnsCarryOn, a picture reaching into the joined column stops no join where the
+    // column's own blocks all keep clear of the picture's box: text set round a picture, which
+    // the local analysis keeps apart from it (see the local builds' `textRoundPicturesApart`).
+    bool columnsCarryPastPictures = false;
     // A plain cut makes no column of a strip of labels a type height or two wide, each of its
     // text blocks in one line with the lines of the column beside it (a list's hanging
     // numbers): the strip belongs to that column, and a recut that finds that column alone

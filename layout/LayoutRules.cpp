@@ -210,6 +210,16 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "blocks each stand in one line with the lines beside them (a list's hanging numbers): they "
                     "belong to the column of those lines, and the cut round that column stands",
                     r});
+
+    r.global.columnsCarryPastPictures = true;
+    r.lines.textRoundPicturesApart = true;
+    r.setsOfLines.textRoundPicturesApart = true;
+    r.frame1.textRoundPicturesApart = true;
+    r.frame2.textRoundPicturesApart = true;
+    rows.push_back({kCutsTextRoundPictures,
+                    "a column goes on past a picture that juts into it when its text keeps clear of the picture's "
+                    "box, and every merge of the local analysis keeps a picture apart from text set round it",
+                    r});
     return rows;
 }
 

@@ -48,6 +48,7 @@ enum RegionCuts : int {
     kCutsColumnsCarryOn = 25,
     kCutsTextBlockJoinsInAColumn = 26,
     kCutsLineLabelsInTheirColumn = 27,
+    kCutsTextRoundPictures = 28,
 };
 
 struct LayoutRules {

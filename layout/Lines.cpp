@@ -122,6 +122,6 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
         ReportOutOfMemory(problems);
         n = StoredBlocks(layout, kLevelLines);
     }
-    CloseLevel(layout, kLevelLines, n, rules.captionMaxRows);
+    CloseLevel(layout, kLevelLines, n, {rules.captionMaxRows, rules.textRoundPicturesApart});
     return problems;
 }

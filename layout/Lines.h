@@ -21,6 +21,10 @@ struct LineRules {
     // text of at most this many rows below or beside the picture's pieces, not its lettering
     // (see PictureCaptions::PictureAndCaption); 0: they merge as any overlapping blocks do.
     int captionMaxRows = 0;
+    // A picture and text set round it, whose basic blocks keep clear of the picture's box,
+    // stay apart when the level's overlapping blocks are merged (see
+    // PictureCaptions::TextRoundPicture).
+    bool textRoundPicturesApart = false;
 
     bool operator==(const LineRules&) const = default;
 };

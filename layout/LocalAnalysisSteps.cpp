@@ -64,10 +64,10 @@ CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int t
     return stored;
 }
 
-void CloseLevel(CLayout& layout, int level, int n, int captionMaxRows)
+void CloseLevel(CLayout& layout, int level, int n, const PictureCaptions::MergeApart& apart)
 {
     layout.SetBlockCount(level, n);
-    layout.SetBlockCount(level, PictureCaptions::MergeKeepingCaptions(layout, level, captionMaxRows));
+    layout.SetBlockCount(level, PictureCaptions::MergeKeepingCaptions(layout, level, apart));
 }
 
 int StoredBlocks(const CLayout& layout, int level)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "layout/Layout.h"
+#include "layout/PictureCaptions.h"
 
 namespace LocalAnalysisSteps {
 
@@ -37,10 +38,9 @@ CBlock* StartComposite(CLayout& layout, int level, int n, const CBlock& first);
 CBlock* JoinComposite(CLayout& layout, int level, int n, const Rect& rect, int type,
                       const std::vector<int>& memberSubBlocks);
 
-// Count n, then the merge that joins sub-block lists and marks differing types mixed; a
-// picture and a caption of at most `captionMaxRows` rows stay apart in it (0: every overlap
-// merges; see PictureCaptions::MergeKeepingCaptions).
-void CloseLevel(CLayout& layout, int level, int n, int captionMaxRows);
+// Count n, then the merge that joins sub-block lists and marks differing types mixed; what
+// `apart` names stays apart in it (see PictureCaptions::MergeKeepingCaptions).
+void CloseLevel(CLayout& layout, int level, int n, const PictureCaptions::MergeApart& apart);
 
 // After a build was abandoned: the count covers the blocks stored from index 0 on.
 int StoredBlocks(const CLayout& layout, int level);

@@ -22,13 +22,20 @@ void CollectBasicBlocks(const CLayout& layout, int level, const CBlock& block, s
     }
 }
 
-// Mostly image or graphic ink, at least half of it in the box of one of the page's pictures.
+// The page's picture that an area of mostly image or graphic ink is (at least half of its box
+// in the picture's), or null.
+const Picture* PictureOf(const Ink& ink, const std::vector<Picture>& pictures)
+{
+    if (ink.pictureArea <= 0 || ink.pictureArea < ink.otherArea) return nullptr;
+    const auto it = std::find_if(pictures.begin(), pictures.end(), [&ink](const Picture& p) {
+        return 2 * Rect::OverlapArea(p.box, ink.box) >= ink.box.Area();
+    });
+    return it == pictures.end() ? nullptr : &*it;
+}
+
 bool IsPicture(const Ink& ink, const std::vector<Picture>& pictures)
 {
-    return ink.pictureArea > 0 && ink.pictureArea >= ink.otherArea &&
-           std::any_of(pictures.begin(), pictures.end(), [&ink](const Picture& p) {
-               return 2 * Rect::OverlapArea(p.box, ink.box) >= ink.box.Area();
-           });
+    return PictureOf(ink, pictures) != nullptr;
 }
 
 }  // namespace
@@ -111,6 +118,7 @@ Ink InkOf(const CLayout& layout, int level, const CBlock& block)
     ink.allText = !basic.empty();
     for (const CBlock* b : basic) {
         (IsPictureType(b->GetType()) ? ink.pictureArea : ink.otherArea) += b->GetRect().Area();
+        ink.parts.push_back(b->GetRect());
         ink.allText = ink.allText && b->GetType() == kBlockText;
     }
     std::sort(basic.begin(), basic.end(), [](const CBlock* a, const CBlock* b) { return a->GetTop() < b->GetTop(); });
@@ -138,13 +146,28 @@ bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& p
     return caption(a, b) || caption(b, a);
 }
 
-int MergeKeepingCaptions(CLayout& layout, int level, int maxRows)
+bool TextRoundPicture(const Ink& a, const Ink& b, const std::vector<Picture>& pictures)
 {
-    const std::vector<Picture> pictures = maxRows > 0 ? Pictures(layout) : std::vector<Picture>{};
-    // A page without pictures has no caption of one.
+    const auto round = [&](const Ink& picture, const Ink& text) {
+        const Picture* p = PictureOf(picture, pictures);
+        return p && text.pictureArea < text.otherArea && 2 * Rect::OverlapArea(p->box, text.box) < p->box.Area() &&
+               std::none_of(text.parts.begin(), text.parts.end(),
+                            [p](const Rect& part) { return Rect::OverlapArea(part, p->box) > 0; });
+    };
+    return round(a, b) || round(b, a);
+}
+
+int MergeKeepingCaptions(CLayout& layout, int level, const MergeApart& apart)
+{
+    const bool any = apart.captionMaxRows > 0 || apart.textRoundPictures;
+    const std::vector<Picture> pictures = any ? Pictures(layout) : std::vector<Picture>{};
+    // A page without pictures has no caption of one, nor text round one.
     if (pictures.empty()) return layout.GetLevel(level)->MergeOverlapping(1);
     return layout.GetLevel(level)->MergeOverlapping(1, [&](const CBlock& a, const CBlock& b) {
-        return PictureAndCaption(InkOf(layout, level, a), InkOf(layout, level, b), pictures, maxRows);
+        const Ink first = InkOf(layout, level, a);
+        const Ink second = InkOf(layout, level, b);
+        return PictureAndCaption(first, second, pictures, apart.captionMaxRows) ||
+               (apart.textRoundPictures && TextRoundPicture(first, second, pictures));
     });
 }
 

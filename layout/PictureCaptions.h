@@ -49,6 +49,7 @@ struct Ink {
     long long otherArea = 0;    // of the others
     bool allText = false;       // it has basic blocks, all typed text
     int rows = 0;               // its basic blocks' rows: blocks overlapping vertically are one
+    std::vector<Rect> parts;    // its basic blocks' boxes
 };
 Ink InkOf(const CLayout& layout, int level, const CBlock& block);
 
@@ -58,9 +59,24 @@ Ink InkOf(const CLayout& layout, int level, const CBlock& block);
 // of the picture's box it lies in). 0 rows: never.
 bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& pictures, int maxRows);
 
-// Merges the overlapping blocks of the level, as closing a level does, but leaves a picture and
-// its caption (see PictureAndCaption) apart; with `maxRows` 0 every overlap merges. Returns the
-// new count, which the caller stores.
-int MergeKeepingCaptions(CLayout& layout, int level, int maxRows);
+// Whether one of two blocks is a picture (as PictureAndCaption reads it) and the other text set
+// round it: mostly ink other than a picture's (text, with a dash or a rule in it), none of its
+// basic blocks meeting the box of the page's picture, and its
+// own box taking in less than half of the picture's, a corner of it (a paragraph run round a
+// picture that juts into its column). Lettering inside the picture meets that box; an initial
+// set into a paragraph lies in the paragraph's box.
+bool TextRoundPicture(const Ink& a, const Ink& b, const std::vector<Picture>& pictures);
+
+// What the merges of overlapping blocks leave apart: a picture and its caption of at most
+// `captionMaxRows` rows (0: none), and with `textRoundPictures` a picture and text set round it.
+struct MergeApart {
+    int captionMaxRows = 0;
+    bool textRoundPictures = false;
+};
+
+// Merges the overlapping blocks of the level, as closing a level does, but leaves apart what
+// `apart` names; with nothing named every overlap merges. Returns the new count, which the
+// caller stores.
+int MergeKeepingCaptions(CLayout& layout, int level, const MergeApart& apart);
 
 }  // namespace PictureCaptions

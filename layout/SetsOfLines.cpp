@@ -44,6 +44,6 @@ Problems BuildSetsOfLines(CLayout& layout, const SetsOfLinesRules& rules)
         for (const auto& section : layout.GetSections())
             section->CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
     }
-    CloseLevel(layout, kLevelSetsOfLines, n, rules.captionMaxRows);
+    CloseLevel(layout, kLevelSetsOfLines, n, {rules.captionMaxRows, rules.textRoundPicturesApart});
     return problems;
 }
