@@ -633,6 +633,37 @@ TEST(InterruptedGutter, ALastLineOfBothColumnsUnderAPictureInTheGutterIsCutAtIt)
     }
 }
 
+// Two columns (x 10-90 and 110-190) of four lines over and four under a picture of the left
+// column (x 20-125, rows 66-118) whose right part juts into the right column's box, with four
+// lines of the right column beside it set back from its box. The right column's lines under
+// the picture start inside the picture's box, under it. Where the lines beside the picture keep
+// clear of its box, the right column goes on past the picture: its text is one column and one
+// frame2 area, and the picture an area of its own, though the text's box takes in a corner of
+// the picture's. Lines beside it that reach into its box (x 120) are lettering or text the
+// picture stands in: that column stays cut at the picture, as under the mark before, which cut
+// it either way.
+TEST(InterruptedGutter, AColumnGoesOnPastAPictureJuttingIntoItWithTheTextSetRoundIt)
+{
+    const Rect picture(20, 66, 125, 118);
+    const Rect rightColumn(110, 10, 190, 174);
+    for (const auto& [besideLeft, clear] : {std::pair{140, true}, std::pair{120, false}}) {
+        const auto build = [besideLeft](CLayout& layout) {
+            AddTwoColumnLines(layout, {10, 24, 38, 52, 122, 136, 150, 164});
+            for (int top : {66, 80, 94, 108}) Add(layout, kLevelBasicBlocks, Rect(besideLeft, top, 190, top + 10));
+            Add(layout, kLevelBasicBlocks, Rect(20, 66, 125, 118), kBlockImage);
+        };
+        for (const auto& [mark, carriedOn] : {std::pair{static_cast<int>(kCutsLineLabelsInTheirColumn), false},
+                                              std::pair{static_cast<int>(kCutsTextRoundPictures), clear}}) {
+            SCOPED_TRACE(testing::Message() << "lines beside from x " << besideLeft << ", mark " << mark);
+            std::vector<Rect> columns;
+            const std::vector<Rect> areas = Frame2UnderMark(build, mark, &columns);
+            EXPECT_EQ(std::count(columns.begin(), columns.end(), rightColumn), carriedOn ? 1 : 0);
+            EXPECT_EQ(std::count(areas.begin(), areas.end(), rightColumn), carriedOn ? 1 : 0);
+            if (clear) EXPECT_EQ(std::count(areas.begin(), areas.end(), picture), 1);
+        }
+    }
+}
+
 // Two columns (x 10-90 and 110-190) of four lines over and four under an element across the
 // gutter, under a heading, with a rule down the gutter: down both stretches and through a
 // picture across it, or down the upper stretch only, over a rule across the gutter, and so

@@ -204,21 +204,25 @@ TEST(LocalAnalysis, ACaptionBesideOrInsideItsPicturesBoxIsAnAreaOfItsOwn)
     }
 }
 
-// An initial set into the first rows of a paragraph, its box reaching into theirs: the rows
-// beside it are of the paragraph, no caption of the initial, under every mark.
+// An initial set into the first rows of a paragraph, its box reaching into theirs or the rows
+// beside it set clear of it: the rows beside it are of the paragraph, no caption of the
+// initial nor text set round a picture (the initial lies in the paragraph's box), under every
+// mark.
 TEST(LocalAnalysis, TheRowsBesideAnInitialStayWithTheirParagraph)
 {
     for (const int mark : {static_cast<int>(kCutsMarginInkLeftOut), StoredRules::NewestMark()}) {
-        SCOPED_TRACE(mark);
-        CLayout layout;
-        Add(layout, kLevelBasicBlocks, Rect(10, 18, 34, 46), kBlockImage);
-        for (int top = 20; top < 50; top += 10) Add(layout, kLevelBasicBlocks, Rect(32, top, 200, top + 6));
-        for (int top = 50; top < 120; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 200, top + 6));
-        const LayoutRules& rules = StoredRules::ForMark(mark);
-        GlobalAnalysis(layout, 140, 220, rules.global);
-        EXPECT_TRUE(LocalAnalysis(layout, rules).empty());
-        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
-        EXPECT_NE(std::find(areas.begin(), areas.end(), Rect(10, 18, 200, 116)), areas.end());
+        for (const int besideLeft : {32, 37}) {
+            SCOPED_TRACE(testing::Message() << "mark " << mark << ", rows beside from x " << besideLeft);
+            CLayout layout;
+            Add(layout, kLevelBasicBlocks, Rect(10, 18, 34, 46), kBlockImage);
+            for (int top = 20; top < 50; top += 10) Add(layout, kLevelBasicBlocks, Rect(besideLeft, top, 200, top + 6));
+            for (int top = 50; top < 120; top += 10) Add(layout, kLevelBasicBlocks, Rect(10, top, 200, top + 6));
+            const LayoutRules& rules = StoredRules::ForMark(mark);
+            GlobalAnalysis(layout, 140, 220, rules.global);
+            EXPECT_TRUE(LocalAnalysis(layout, rules).empty());
+            const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+            EXPECT_NE(std::find(areas.begin(), areas.end(), Rect(10, 18, 200, 116)), areas.end());
+        }
     }
 }
 

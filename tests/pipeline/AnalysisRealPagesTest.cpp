@@ -1325,3 +1325,50 @@ TEST(RealBookPages, AListsHangingNumbersLieInTheListsArea)
         CountParagraphsTogether(kCutsLineLabelsInTheirColumn, kCutsTextBlockJoinsInAColumn, together));
     EXPECT_GE(together[kCutsLineLabelsInTheirColumn], together[kCutsTextBlockJoinsInAColumn]);
 }
+
+// ruempler 0014: a picture of the left column juts into the right column's box, and the right
+// column's last paragraph runs round it: its lines beside the picture start right of the
+// picture's box, those under it inside the box's width. The column goes on past the picture:
+// the paragraph lies in one area with the text of its column over it, and the picture keeps an
+// area of its own, of image or graphic type, though the text's box takes in a corner of the
+// picture's. Under the mark before, the paragraph lay in three areas (over the picture, beside
+// it, under it). No paragraph of the book pages is parted and no region lost.
+TEST(RealBookPages, AColumnGoesOnPastAPictureJuttingIntoItsText)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "ruempler_gartenbau_1882_0014";
+    const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+    Rect paragraph, picture;
+    for (const Region& r : regions) {
+        if (IsParagraph(r) && r.rect.left > 1710 / 4 && r.rect.bottom > 2800 / 4) paragraph = r.rect;
+        if (r.kind.startsWith("Graphic")) picture = r.rect;
+    }
+    ASSERT_FALSE(paragraph.IsRectEmpty() || picture.IsRectEmpty()) << "missing fixture";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture";
+    for (const auto& [cuts, carriedOn] : {std::pair{static_cast<int>(kCutsTextRoundPictures), true},
+                                          std::pair{static_cast<int>(kCutsLineLabelsInTheirColumn), false}}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        int textPieces = 0;
+        bool pictureApart = false;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
+            if (IsPictureType(area.GetType())) {
+                pictureApart = pictureApart || MatchesAtHalf(area.GetRect(), picture);
+            } else if (Rect::OverlapArea(area.GetRect(), paragraph) > 0) {
+                ++textPieces;
+            }
+        }
+        EXPECT_EQ(textPieces, carriedOn ? 1 : 3);
+        EXPECT_TRUE(pictureApart);
+        EXPECT_EQ(InOneAreaWithItsBlock(layout, regions, paragraph), carriedOn);
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextRoundPictures, kCutsLineLabelsInTheirColumn, together));
+    EXPECT_GT(together[kCutsTextRoundPictures], together[kCutsLineLabelsInTheirColumn]);
+}
