@@ -792,25 +792,39 @@ TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLi
 }
 
 // Pages of two bodies, a picture (typed graphic) and an area of no label: a bar typed graphic
-// on even pages, a speck of text on odd ones. Each area is "label width height type".
-QString AreasOfSizes(const QList<QStringList>& pages)
+// on even pages, a speck of text on odd ones. Each area is "label width height type", and
+// where it has two rows or more its line pitch after them; the labels are those of `labels`.
+QString AreasOfSizes(const QList<QStringList>& pages, const QStringList& labels = {"body", "picture"})
 {
-    QString text = "concept_list([body(_)=.true,picture(_)=.true]).\n";
+    QString text = "concept_list([" + labels.join("(_)=.true,") + "(_)=.true]).\n";
     for (int p = 0; p < pages.size(); ++p) {
         QStringList targets, facts;
         for (int i = 0; i < pages[p].size(); ++i) {
             const QStringList area = pages[p][i].split(' ');
             const int id = i + 2;
-            targets << QStringLiteral("body(%1)=.%2").arg(id).arg(area[0] == "body" ? "true" : "false")
-                    << QStringLiteral("picture(%1)=.%2").arg(id).arg(area[0] == "picture" ? "true" : "false");
+            for (const QString& label : labels)
+                targets << QStringLiteral("%1(%2)=.%3").arg(label).arg(id).arg(area[0] == label ? "true" : "false");
             facts << QStringLiteral("part_of(1,%1)=.true").arg(id)
                   << QStringLiteral("width(%1)=.%2").arg(id).arg(area[1])
                   << QStringLiteral("height(%1)=.%2").arg(id).arg(area[2])
                   << QStringLiteral("type_of(%1)=.%2").arg(id).arg(area[3]);
+            if (area.size() > 4) facts << QStringLiteral("line_pitch(%1)=.%2").arg(id).arg(area[4]);
         }
         text += QStringLiteral("object('p%1',[%2],[%3]).\n").arg(p).arg(targets.join(','), facts.join(",\n"));
     }
     return text;
+}
+
+// The labels the rules give the areas of the page.
+QStringList LabelsOfAreas(const Naxo::Result& learnt, const QString& page)
+{
+    Recog::Result answers;
+    EXPECT_TRUE(
+        Recog::Recognise(Description::Parse(learnt.ruleText), Description::Parse(page), Recog::Limits(), answers).ok());
+    QStringList labelled;
+    for (const QString& answer : answers.answers)
+        if (answer.endsWith("=.true")) labelled << answer;
+    return labelled;
 }
 
 TEST(LearnerEngine, ALabelGoesToNoAreaMuchNarrowerThanTheAreasItWasLearntFrom)
@@ -827,13 +841,30 @@ TEST(LearnerEngine, ALabelGoesToNoAreaMuchNarrowerThanTheAreasItWasLearntFrom)
     // the bodies at least 50 high: the speck is no body, and gets no default.
     const QString page =
         AreasOfSizes({{"none 330 55 text", "none 80 120 graphic", "none 4 500 graphic", "none 9 3 text"}});
-    Recog::Result answers;
-    ASSERT_TRUE(
-        Recog::Recognise(Description::Parse(learnt.ruleText), Description::Parse(page), Recog::Limits(), answers).ok());
-    QStringList labelled;
-    for (const QString& answer : answers.answers)
-        if (answer.endsWith("=.true")) labelled << answer;
-    EXPECT_EQ(labelled, QStringList({"body(2)=.true", "picture(3)=.true"})) << learnt.ruleText.toStdString();
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"body(2)=.true", "picture(3)=.true"}))
+        << learnt.ruleText.toStdString();
+}
+
+TEST(LearnerEngine, ALabelOfSingleRowsGoesToNoAreaMuchLargerThanTheRowsItWasLearntFrom)
+{
+    // Marks are single rows 8 to 10 wide and 5 to 6 high, notes rows of text 150 to 185 wide
+    // and 20 to 34 high, pictures 100 to 135 square; bodies 300 wide and more.
+    const QStringList labels{"body", "picture", "mark", "note"};
+    QList<QStringList> pages;
+    for (int i = 0; i < 8; ++i)
+        pages << QStringList{QStringLiteral("body %1 %2 text 100").arg(300 + 10 * i).arg(50 + i),
+                             QStringLiteral("picture %1 %1 graphic").arg(100 + 5 * i),
+                             QStringLiteral("mark %1 %2 text").arg(8 + i % 3).arg(5 + i % 2),
+                             QStringLiteral("note %1 %2 text 80").arg(150 + 5 * i).arg(20 + 2 * i),
+                             QStringLiteral("none 6 2 text")};
+    const Naxo::Result learnt = LearnText(AreasOfSizes(pages, labels));
+    // Another page: a mark as small as those taught; a row of text 25 wide (more than twice
+    // the widest mark), no mark; a picture four times as wide as the widest taught and a note
+    // of twice as many rows as the highest, both still what they are.
+    const QString page = AreasOfSizes(
+        {{"none 9 5 text", "none 25 6 text", "none 540 400 graphic", "none 170 70 text 80"}}, labels);
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"mark(2)=.true", "picture(4)=.true", "note(5)=.true"}))
+        << learnt.ruleText.toStdString();
 }
 
 // Pages of a running head and a page number in the top band, the head wide and the number

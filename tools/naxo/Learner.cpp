@@ -31,6 +31,10 @@ constexpr double kLeastCommonestGap = 0.1;
 // a few units lie within the body of another book, where their type and pitch still tell them.
 constexpr double kLeastPlaceGap = kLeastCommonestGap;
 
+// The fact a page description gives an area of two rows of type or more: the distance from
+// one row to the next.
+constexpr const char* kLinePitch = "line_pitch";
+
 // Learns the concepts one after the other by sequential covering, and writes the rules and
 // the report.
 class Learner {
@@ -54,6 +58,13 @@ public:
             if (predicate.arity != 1 || !predicate.numeric || !predicate.seen) continue;
             if (predicate.name == QLatin1String("width")) m_widthPredicate = int(pi);
             if (predicate.name == QLatin1String("height")) m_heightPredicate = int(pi);
+            if (predicate.name == QLatin1String(kLinePitch)) m_linePitchPredicate = int(pi);
+        }
+        for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
+            const Predicate& predicate = m_training.predicates[pi];
+            if (predicate.arity != 1 || predicate.numeric || !predicate.seen) continue;
+            if (predicate.name == QLatin1String(PageRelative::kKindOf)) m_kindPredicate = int(pi);
+            if (predicate.name == QLatin1String("type_of")) m_typePredicate = int(pi);
         }
         std::size_t factBytes = 0;
         for (const World& world : m_training.worlds) factBytes += world.facts.Bytes();
@@ -305,7 +316,10 @@ private:
             }
             Prune(c, body);
             Characterise(c, body);
-            if (m_training.IsLabel(c) && !noRole) KeepToSize(c, body);
+            if (m_training.IsLabel(c) && !noRole) {
+                KeepToSize(c, body);
+                KeepToRowsOfTheirSize(c, body);
+            }
             int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
             std::vector<int> covered;
             for (Example& e : m_examples) {
@@ -659,6 +673,55 @@ private:
         }
     }
 
+    // Whether the area is a row of type or a rule at most: print (text or a rule, no picture)
+    // of fewer than two rows. Where the pages give no line pitch (a description written
+    // without it), no kind nor type, it is not known to be.
+    bool OneRowOfPrint(const Example& e) const
+    {
+        if (m_linePitchPredicate == kNone || NominalValue(e, m_linePitchPredicate, 0) != kNone) return false;
+        const int predicate = m_kindPredicate != kNone ? m_kindPredicate : m_typePredicate;
+        const int kind = predicate == kNone ? kNone : NominalValue(e, predicate, 0);
+        if (kind == kNone || m_training.symbols.IsNumber(kind)) return false;
+        static const QStringList print{QString::fromLatin1(PageRelative::kKinds[0]), QStringLiteral("text"),
+                                       QStringLiteral("mixed"), QStringLiteral("hor_line"),
+                                       QStringLiteral("ver_line")};
+        return print.contains(m_training.symbols.Text(kind));
+    }
+
+    // A row of type is as wide and as high as its type and its words make it, a rule as its
+    // rows: a clause learnt from such areas alone (a signature mark, a speck of a figure)
+    // holds for no area more than twice as wide or as high as the widest and the highest it
+    // covers, where a paragraph or a note of a few rows of another book, the same type in
+    // another place, would otherwise be taken for one. Pictures come in every size, and an
+    // area of rows is as high as its rows are many: their clauses stay open above.
+    void KeepToRowsOfTheirSize(const Concept& c, std::vector<Lit>& body)
+    {
+        constexpr double kLargest = 2;
+        double most[2] = {0, 0};
+        const int predicates[2] = {m_widthPredicate, m_heightPredicate};
+        for (const Example& e : m_examples) {
+            if (!e.positive || !Covers(c, body, e, true)) continue;
+            if (!OneRowOfPrint(e)) return;
+            for (int d = 0; d < 2; ++d) {
+                const int value = predicates[d] == kNone ? kNone : NominalValue(e, predicates[d], 0);
+                if (value == kNone || !m_training.symbols.IsNumber(value)) return;
+                most[d] = std::max(most[d], m_training.symbols.Number(value));
+            }
+        }
+        for (int d = 0; d < 2; ++d) {
+            if (most[d] <= 0) return;
+            const double bound = kLargest * most[d];
+            bool tightened = false;
+            for (Lit& literal : body)
+                if (literal.predicate == predicates[d] && literal.value.kind == Slot::Kind::Interval &&
+                    literal.args.front() == Rules::VariableSlot(0)) {
+                    literal.value.high = std::min(literal.value.high, bound);
+                    tightened = true;
+                }
+            if (!tightened) body.push_back(SizeTest(predicates[d], -std::numeric_limits<double>::infinity(), bound));
+        }
+    }
+
     // The default label's answer false for areas narrower than half the narrowest of its areas,
     // as its clauses keep to the areas they cover.
     void AddSizeRules(std::vector<std::pair<const Concept*, LearntClause>>& rules)
@@ -930,6 +993,8 @@ private:
     std::map<std::vector<int>, int> m_targetKey;
     std::multimap<int, int> m_positiveConcepts;               // target -> concept
     int m_widthPredicate = kNone, m_heightPredicate = kNone;  // of the areas' sizes, where seen
+    int m_linePitchPredicate = kNone;                        // an area's rows' pitch: two rows or more
+    int m_kindPredicate = kNone, m_typePredicate = kNone;     // an area's kind and block type, where seen
     double m_defaultHalfSide = 0;  // half the narrowest side of the default label's areas (0: none)
     QStringList m_report;
 };
