@@ -611,11 +611,13 @@ QString WideWithTwoOddOnes(const QString& settings, bool kinds = false)
 TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
 {
     // One clause for the 20 wide areas, the threshold halfway between the narrowest of them
-    // (300) and the widest narrow one (290); it covers the odd wide area (1 of 21 covered).
+    // (300) and the widest narrow one (290), 295, half a unit towards the wide ones (an area
+    // 295 wide is as near the one side as the other); it covers the odd wide area (1 of 21
+    // covered).
     // The odd narrow one stays uncovered: a clause for it alone would memorise it.
     const Naxo::Result tolerant = LearnText(WideWithTwoOddOnes(QString()));
     EXPECT_EQ(tolerant.rules, 1) << tolerant.ruleText.toStdString();
-    EXPECT_TRUE(tolerant.ruleText.contains("width(Y)=.[295..")) << tolerant.ruleText.toStdString();
+    EXPECT_TRUE(tolerant.ruleText.contains("width(Y)=.[295.5..")) << tolerant.ruleText.toStdString();
     EXPECT_TRUE(tolerant.report.join("\n").contains("no clause covers 4 or more of the 1 positive examples left"))
         << tolerant.report.join("\n").toStdString();
 
@@ -631,9 +633,9 @@ TEST(LearnerEngine, AFewOddExamplesAreToleratedNotMemorised)
 
     // The rule that covers no negative comes first, though its concept is listed second.
     const Naxo::Result ordered = LearnText(WideWithTwoOddOnes(QString(), true));
-    EXPECT_TRUE(ordered.ruleText.contains("rule(1,[kind(X)=.x],[part_of(X,Y)=.true,height(Y)=.[50.."))
+    EXPECT_TRUE(ordered.ruleText.contains("rule(1,[kind(X)=.x],[part_of(X,Y)=.true,height(Y)=.[50.5.."))
         << ordered.ruleText.toStdString();
-    EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295.."))
+    EXPECT_TRUE(ordered.ruleText.contains("rule(2,[class(X)=.a],[part_of(X,Y)=.true,width(Y)=.[295.5.."))
         << ordered.ruleText.toStdString();
 }
 
@@ -724,10 +726,11 @@ TEST(LearnerEngine, WhereRulesCompeteTheBestSupportedComesFirst)
     ASSERT_EQ(heads.size(), 4) << result.ruleText.toStdString();
     // Ahead of the label rules: each text label's answer false for pictures, a kind none of
     // its areas is; and the body's for areas as narrow as the ten of no label (100 to 190
-    // wide against bodies of 300 and more: halfway, 245), a clause of what the area is that
-    // holds for no body. The mark (150 wide) and the picture (120, 130) keep their rules.
+    // wide against bodies of 300 and more: halfway, 245, taken in by the areas of no label),
+    // a clause of what the area is that holds for no body. The mark (150 wide) and the
+    // picture (120, 130) keep their rules.
     EXPECT_EQ(ahead, QStringList({"body:type_of(X)=.image", "note:type_of(X)=.image", "mark:type_of(X)=.image",
-                                  "body:width(X)=.[0..245]"}))
+                                  "body:width(X)=.[0..245.5]"}))
         << result.ruleText.toStdString();
     // After them, for the default alone: no area narrower than half the narrowest body (50
     // high) is one.
@@ -792,8 +795,8 @@ TEST(LearnerEngine, AreasLikeThoseOfNoLabelGetNoDefaultWhateverOtherLabelsLookLi
 }
 
 // Pages of two bodies, a picture (typed graphic) and an area of no label: a bar typed graphic
-// on even pages, a speck of text on odd ones. Each area is "label width height type", and
-// where it has two rows or more its line pitch after them; the labels are those of `labels`.
+// on even pages, a speck of text on odd ones. Each area is "label width height type", then
+// any other facts of it as "predicate=value"; the labels are those of `labels`.
 QString AreasOfSizes(const QList<QStringList>& pages, const QStringList& labels = {"body", "picture"})
 {
     QString text = "concept_list([" + labels.join("(_)=.true,") + "(_)=.true]).\n";
@@ -808,7 +811,8 @@ QString AreasOfSizes(const QList<QStringList>& pages, const QStringList& labels 
                   << QStringLiteral("width(%1)=.%2").arg(id).arg(area[1])
                   << QStringLiteral("height(%1)=.%2").arg(id).arg(area[2])
                   << QStringLiteral("type_of(%1)=.%2").arg(id).arg(area[3]);
-            if (area.size() > 4) facts << QStringLiteral("line_pitch(%1)=.%2").arg(id).arg(area[4]);
+            for (const QString& fact : area.mid(4))
+                facts << QStringLiteral("%1(%2)=.%3").arg(fact.section('=', 0, 0)).arg(id).arg(fact.section('=', 1));
         }
         text += QStringLiteral("object('p%1',[%2],[%3]).\n").arg(p).arg(targets.join(','), facts.join(",\n"));
     }
@@ -852,19 +856,39 @@ TEST(LearnerEngine, ALabelOfSingleRowsGoesToNoAreaMuchLargerThanTheRowsItWasLear
     const QStringList labels{"body", "picture", "mark", "note"};
     QList<QStringList> pages;
     for (int i = 0; i < 8; ++i)
-        pages << QStringList{QStringLiteral("body %1 %2 text 100").arg(300 + 10 * i).arg(50 + i),
+        pages << QStringList{QStringLiteral("body %1 %2 text line_pitch=100").arg(300 + 10 * i).arg(50 + i),
                              QStringLiteral("picture %1 %1 graphic").arg(100 + 5 * i),
                              QStringLiteral("mark %1 %2 text").arg(8 + i % 3).arg(5 + i % 2),
-                             QStringLiteral("note %1 %2 text 80").arg(150 + 5 * i).arg(20 + 2 * i),
+                             QStringLiteral("note %1 %2 text line_pitch=80").arg(150 + 5 * i).arg(20 + 2 * i),
                              QStringLiteral("none 6 2 text")};
     const Naxo::Result learnt = LearnText(AreasOfSizes(pages, labels));
     // Another page: a mark as small as those taught; a row of text 25 wide (more than twice
     // the widest mark), no mark; a picture four times as wide as the widest taught and a note
     // of twice as many rows as the highest, both still what they are.
     const QString page = AreasOfSizes(
-        {{"none 9 5 text", "none 25 6 text", "none 540 400 graphic", "none 170 70 text 80"}}, labels);
+        {{"none 9 5 text", "none 25 6 text", "none 540 400 graphic", "none 170 70 text line_pitch=80"}}, labels);
     EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"mark(2)=.true", "picture(4)=.true", "note(5)=.true"}))
         << learnt.ruleText.toStdString();
+}
+
+TEST(LearnerEngine, AnAreaHalfwayBetweenWhatALabelWasAndWhatItWasNotGetsNoLabel)
+{
+    // Marks and specks of the same size, told apart by their type alone: the marks' rows are
+    // 875 thousandths of the body type, the specks' 375; halfway between lies 625.
+    const QStringList labels{"body", "mark"};
+    QList<QStringList> pages;
+    for (int i = 0; i < 8; ++i)
+        pages << QStringList{QStringLiteral("body %1 %2 text type_height=1000").arg(300 + 10 * i).arg(50 + i),
+                             QStringLiteral("body %1 %2 text type_height=1000").arg(320 + 10 * i).arg(80 + i),
+                             QStringLiteral("mark %1 6 text type_height=875").arg(10 + i % 3),
+                             QStringLiteral("none %1 6 text type_height=375").arg(10 + (i + 1) % 3)};
+    const Naxo::Result learnt = LearnText(AreasOfSizes(pages, labels));
+    // Another page: areas of the marks' size with rows of 625 (as far from the marks as from
+    // the specks), 700 and 550; only the one nearer the marks is a mark.
+    const QString page = AreasOfSizes(
+        {{"none 11 6 text type_height=625", "none 11 6 text type_height=700", "none 11 6 text type_height=550"}},
+        labels);
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"mark(3)=.true"})) << learnt.ruleText.toStdString();
 }
 
 // Pages of a running head and a page number in the top band, the head wide and the number

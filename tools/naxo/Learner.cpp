@@ -291,6 +291,7 @@ private:
             return clauses;
         }
         m_refiner.SetAreaConcept(noRole || m_training.IsLabel(c));
+        m_refiner.SetNoRoleConcept(noRole);
         m_learningNoRole = noRole;
         // Object 1 of a description is its page.
         m_pageConcept = c.arity == 1 && std::all_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {

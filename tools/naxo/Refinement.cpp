@@ -8,6 +8,14 @@
 
 namespace Naxo {
 
+double ThresholdBetween(double admitted, double left, bool admitHalfway)
+{
+    const double halfway = (admitted + left) / 2;
+    const auto whole = [](double v) { return v == std::floor(v); };
+    if (!whole(admitted) || !whole(left) || !whole(halfway)) return halfway;
+    return halfway + ((admitted > left) != admitHalfway ? 0.5 : -0.5);
+}
+
 // Every literal that refines the clause: each predicate with each way of placing the
 // clause's variables and new ones among its arguments (at least one old variable, a new
 // one only where the predicate is nominal), with each value seen for a nominal
@@ -142,7 +150,7 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
             double threshold, gap = 1;
             if (size_t(end) + 1 < order.size()) {
                 const double next = side == 0 ? order[size_t(end) + 1].first : -order[size_t(end) + 1].first;
-                threshold = (here + next) / 2;
+                threshold = ThresholdBetween(here, next, m_noRoleConcept);
                 gap = std::fabs(next - here) / std::max({std::fabs(here), std::fabs(next), 1.0});
             } else {
                 threshold = side == 0 ? predicate.DomainHigh() : predicate.DomainLow();

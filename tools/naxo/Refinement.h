@@ -8,6 +8,14 @@
 
 namespace Naxo {
 
+// The threshold of a numeric test between the value `admitted`, the last the test admits,
+// and `left`, the nearest it leaves out: halfway between them. Facts are whole numbers (layout
+// units, thousandths), so where halfway is itself a whole number an area of another page may
+// have it, as far from the one side as from the other. Such an area is given no label on the
+// strength of the test: the threshold lies half a unit towards `admitted`, or, with
+// `admitHalfway` (a test of the areas that get no label), towards `left`.
+double ThresholdBetween(double admitted, double left, bool admitHalfway = false);
+
 class Refiner {
 public:
     Refiner(const Training& training, ClauseStates& states, const std::vector<Example>& examples)
@@ -23,6 +31,9 @@ public:
     // page's print says what it is; a page's class is told by its arrangement (its layout),
     // not by where one of its blocks lies, and an area's label not by the page's layout.
     void SetAreaConcept(bool areas) { m_areaConcept = areas; }
+    // Whether the concept's examples are the areas of no label: its tests take in an area
+    // halfway (see ThresholdBetween).
+    void SetNoRoleConcept(bool noRole) { m_noRoleConcept = noRole; }
     // Counts the literal shapes of one clause search afresh.
     void StartSearch() { m_candidatesTried = 0; }
     bool Exhausted() const { return m_candidatesTried > m_training.limits.maxCandidatesPerSearch; }
@@ -39,6 +50,7 @@ private:
     const std::vector<Example>& m_examples;
     int m_candidatesTried = 0;
     bool m_areaConcept = true;
+    bool m_noRoleConcept = false;
 };
 
 }  // namespace Naxo
