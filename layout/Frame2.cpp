@@ -484,10 +484,11 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     continue;
                 const bool bothText = HoldsText(area) && HoldsText(g);
                 const bool nearByGaps = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance;
-                // Text of the body's pitch and type with no more than an empty row between.
-                const bool emptyRowApart = rules.oneEmptyRowApartJoins && bothText &&
-                                           OneEmptyRowApart(own, a, theirs, r, pageRowHeight) &&
-                                           !UnderTheRuleOverNotes(layout, kLevelFrame1, a);
+                // Text of one pitch and type (the body's, or any) with no more than an empty row between.
+                const bool emptyRowApart =
+                    rules.oneEmptyRowApartJoins && bothText &&
+                    OneEmptyRowApart(own, a, theirs, r, pageRowHeight, rules.emptyRowApartInAnyType) &&
+                    !UnderTheRuleOverNotes(layout, kLevelFrame1, a);
                 const bool aligned =
                     EdgesAgreeForFrame2(a, r, edgeTolerance) ||
                     (rules.centredLinesAgree && area.GetType() == kBlockText && g.GetType() == kBlockText &&

@@ -33,6 +33,9 @@ struct Frame2Rules {
     // index, paragraphs set an empty row apart; see OneEmptyRowApart); a rule, another pitch
     // or type size, a heading, the rule over the notes or a table still parts them.
     bool oneEmptyRowApartJoins = false;
+    // With oneEmptyRowApartJoins, text of any one type size, the body's or not, joins so: the
+    // notes of a block of notes in smaller type, set a little apart, are one area.
+    bool emptyRowApartInAnyType = false;
     // Lines of one type size centred on one axis, one under the other, agree by their
     // centres where their edges do not (a title's imprint, a paragraph set centred).
     bool centredLinesAgree = false;

@@ -35,6 +35,8 @@ constexpr int kSamePitchDenominator = 10;
 constexpr int kSameRowHeightNumerator = 5;
 constexpr int kSameRowHeightDenominator = 4;
 constexpr int kLeastRowsOfAPitch = 3;
+// Rows of words are at least this many of their own heights wide.
+constexpr int kLeastWordsRowRatio = 4;
 
 bool Exceeds(int larger, int smaller, int numerator, int denominator)
 {
@@ -202,19 +204,26 @@ bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect&
            !Within(ra.Width(), rb.Width(), 2 * tolerance);
 }
 
-bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight)
+bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight,
+                      bool anyTypeSize)
 {
     const int pu = PitchHeld(upper);
     const int pl = PitchHeld(lower);
     if (pageRowHeight <= 0 || upper.rows < kLeastRowsOfAPitch || lower.rows < kLeastRowsOfAPitch || pu <= 0 ||
         pl <= 0 || u.bottom > l.top)
         return false;
-    const auto bodyType = [pageRowHeight](int rowHeight) {
-        return !Exceeds(std::max(rowHeight, pageRowHeight), std::min(rowHeight, pageRowHeight), kSameRowHeightNumerator,
-                        kSameRowHeightDenominator);
+    const auto sameType = [](int a, int b) {
+        return !Exceeds(std::max(a, b), std::min(a, b), kSameRowHeightNumerator, kSameRowHeightDenominator);
     };
-    if (Exceeds(std::max(pu, pl), std::min(pu, pl), kSamePitchNumerator, kSamePitchDenominator) ||
-        !bodyType(upper.rowHeight) || !bodyType(lower.rowHeight))
+    // Rows of words run on for several type heights; a strip of letters the scan cut off at the
+    // page's edge is no text block, whatever its rows' pitch.
+    const auto ofWords = [](const LineGaps& g, const Rect& r) {
+        return r.Width() >= kLeastWordsRowRatio * g.rowHeight;
+    };
+    const bool oneType = anyTypeSize
+                             ? sameType(upper.rowHeight, lower.rowHeight) && ofWords(upper, u) && ofWords(lower, l)
+                             : sameType(upper.rowHeight, pageRowHeight) && sameType(lower.rowHeight, pageRowHeight);
+    if (Exceeds(std::max(pu, pl), std::min(pu, pl), kSamePitchNumerator, kSamePitchDenominator) || !oneType)
         return false;
     return l.top - u.bottom < 2 * std::max(pu, pl);
 }

@@ -110,7 +110,10 @@ bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect&
 // rows or more, with no more than one empty row at that pitch between them: a gap of less
 // than two pitches. So stand the letter groups of an index, or paragraphs set an empty row
 // apart; notes are set in smaller type. The pitch is the pitch per row held where measured.
-bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight);
+// With `anyTypeSize`, the two areas' rows need only be as high as each other's, within a
+// quarter: notes in smaller type than the body, set a little apart, are one block of notes too.
+bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight,
+                      bool anyTypeSize = false);
 
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows

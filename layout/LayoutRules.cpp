@@ -220,6 +220,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "a column goes on past a picture that juts into it when its text keeps clear of the picture's "
                     "box, and every merge of the local analysis keeps a picture apart from text set round it",
                     r});
+
+    r.frame2.emptyRowApartInAnyType = true;
+    rows.push_back({kCutsNotesTogether,
+                    "the frame2 build joins text of one pitch and one type size, the body's or smaller, with no more "
+                    "than one empty row between: the notes of a block of notes set a little apart",
+                    r});
     return rows;
 }
 

@@ -49,6 +49,7 @@ enum RegionCuts : int {
     kCutsTextBlockJoinsInAColumn = 26,
     kCutsLineLabelsInTheirColumn = 27,
     kCutsTextRoundPictures = 28,
+    kCutsNotesTogether = 29,
 };
 
 struct LayoutRules {
