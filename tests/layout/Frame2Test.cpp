@@ -666,6 +666,48 @@ TEST(Frame2, TextOfTheBodysPitchAnEmptyRowApartIsOneTextBlock)
     }
 }
 
+// Two notes in smaller type than the page's rows (8 high): four rows 6 high at a pitch of 8,
+// then three more rows 10 below the first note (under two pitches, more than its own line
+// gaps admit). One block of notes under the newest mark; a note of another type size (rows 4
+// high) or two empty rows apart stays apart, and so do rows of letters no wider than three of
+// their heights (a column cut off by the scan's edge); the mark before keeps every pair apart,
+// as it keeps apart text of another size than the page's.
+TEST(Frame2, NotesOfOneTypeALittleApartAreOneBlock)
+{
+    struct Case {
+        const char* name;
+        int gap;
+        int lowerRowHeight;
+        int width;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"a little apart", 10, 6, 100, true},
+        {"another type size", 10, 4, 100, false},
+        {"two empty rows", 17, 6, 100, false},
+        {"rows of letters", 10, 6, 18, false},
+    };
+    const auto addNote = [](CLayout& layout, int top, int rows, int rowHeight, int width) {
+        const Rect area(0, top, width, top + (rows - 1) * 8 + rowHeight);
+        Add(layout, kLevelFrame1, area);
+        for (int k = 0; k < rows; ++k) Add(layout, kLevelLines, Rect(0, top + k * 8, width, top + k * 8 + rowHeight));
+        return area;
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsNotesTogether, kCutsTextRoundPictures}) {
+            CLayout layout;
+            const Rect upper = addNote(layout, 0, 4, 6, c.width);
+            const Rect lower = addNote(layout, upper.bottom + c.gap, 3, c.lowerRowHeight, c.width);
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsNotesTogether
+                                                   ? std::vector<Rect>{Around(upper, lower)}
+                                                   : std::vector<Rect>{upper, lower};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
 // Two single rows 9 high centred on one axis, 4 apart, their edges far apart (a title's
 // imprint): one area under the newest mark. A row of larger type, a row off the axis, or a
 // centred row under a block of justified rows stays apart; the mark before keeps them apart.

@@ -1372,3 +1372,36 @@ TEST(RealBookPages, AColumnGoesOnPastAPictureJuttingIntoItsText)
     ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextRoundPictures, kCutsLineLabelsInTheirColumn, together));
     EXPECT_GT(together[kCutsTextRoundPictures], together[kCutsLineLabelsInTheirColumn]);
 }
+
+// clauren 0040: two notes in smaller type than the body, with no rule over them, the second
+// set a little further below the first than its rows stand apart. The footnote region, both
+// notes, is one area; under the mark before, each note was an area. No paragraph of the book
+// pages is parted and no region lost.
+TEST(RealBookPages, NotesSetALittleApartAreOneArea)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QString name = "clauren_mimil_1815_0040";
+    Rect notes;
+    for (const Region& r : ReadRegions(books.filePath(name + ".zones")))
+        if (r.kind == "Text:footnote") notes = r.rect;
+    ASSERT_FALSE(notes.IsRectEmpty()) << "missing fixture";
+    CPageImage page;
+    ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture";
+    for (const auto& [cuts, together] : {std::pair{static_cast<int>(kCutsNotesTogether), true},
+                                         std::pair{static_cast<int>(kCutsTextRoundPictures), false}}) {
+        SCOPED_TRACE(cuts);
+        CLayout layout;
+        AnalyzeWithTree(page, cuts, work, settings, layout);
+        const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+        EXPECT_EQ(HasAreaOfItsOwn(layout, notes), together);
+        EXPECT_EQ(
+            std::count_if(areas.begin(), areas.end(), [&](const Rect& a) { return Rect::OverlapArea(a, notes) > 0; }),
+            together ? 1 : 2);
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsNotesTogether, kCutsTextRoundPictures, together));
+    EXPECT_GE(together[kCutsNotesTogether], together[kCutsTextRoundPictures]);
+}
