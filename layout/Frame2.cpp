@@ -431,7 +431,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const bool rowsSetTouching = rules.rowsSetTouching;
     const int pageRowHeight = rules.typeSizesApart || rules.dashesJoinPageNumbers || rules.cellRowsApart ||
                                       rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching ||
-                                      rules.edgesWithinPageRow || rules.rowsInBandsSetTouching
+                                      rules.edgesWithinPageRow || rules.rowsInBandsSetTouching ||
+                                      rules.centredRowsSetOff || rules.fullRowAnEmptyRowUnder ||
+                                      rules.touchingRowsEndWithinAWord
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
@@ -452,7 +454,8 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const auto textApart = [&](const CBlock& first, const LineGaps& ga, const Rect& a, const CBlock& second,
                                const LineGaps& gb, const Rect& b) {
         if (rules.rowsOfPageTypeSetTouching && HoldsText(first) && HoldsText(second) &&
-            RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight, rules.raggedRowsSetTouching))
+            RowsOfPageTypeSetTouching(ga, a, gb, b, pageRowHeight, rules.raggedRowsSetTouching,
+                                      rules.touchingRowsEndWithinAWord))
             return false;
         if (rules.rowsInBandsSetTouching && HoldsText(first) && HoldsText(second) &&
             RowsInBandsSetTouching(layout, ga, a, gb, b, pageRowHeight))
@@ -468,7 +471,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
             StartComposite(layout, kLevelFrame2, n, *layout.GetBlock(kLevelFrame1, i))->SetLabel(kUndefinedLabel);
             frames.free[i] = 0;
             const int column = frames.column[i];
-            const Rect columnRect = rules.cellRowsApart || rules.footLinesApart ? ColumnRect(layout, column) : Rect();
+            const Rect columnRect = rules.cellRowsApart || rules.footLinesApart || rules.centredRowsSetOff
+                                        ? ColumnRect(layout, column)
+                                        : Rect();
             LineGaps own = LineGapsIn(layout, layout.GetBlock(kLevelFrame2, n)->GetRect(), false, oneRow);
 
             for (int j = i + 1; j < frames.Count(); ++j) {
@@ -487,12 +492,20 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 // Text of one pitch and type (the body's, or any) with no more than an empty row between.
                 const bool emptyRowApart =
                     rules.oneEmptyRowApartJoins && bothText &&
-                    OneEmptyRowApart(own, a, theirs, r, pageRowHeight, rules.emptyRowApartInAnyType) &&
+                    (OneEmptyRowApart(own, a, theirs, r, pageRowHeight, rules.emptyRowApartInAnyType) ||
+                     (rules.fullRowAnEmptyRowUnder &&
+                      FullRowAnEmptyRowUnder(layout, own, a, theirs, r, pageRowHeight, edgeTolerance))) &&
                     !UnderTheRuleOverNotes(layout, kLevelFrame1, a);
-                const bool aligned =
-                    EdgesAgreeForFrame2(a, r, edgeTolerance) ||
-                    (rules.centredLinesAgree && area.GetType() == kBlockText && g.GetType() == kBlockText &&
-                     CentredLinesOfOneType(layout, own, a, theirs, r, edgeTolerance));
+                const bool typedText = area.GetType() == kBlockText && g.GetType() == kBlockText;
+                const bool centred = rules.centredLinesAgree && typedText && !EdgesAgreeForFrame2(a, r, edgeTolerance) &&
+                                     CentredLinesOfOneType(layout, own, a, theirs, r, edgeTolerance);
+                // Single rows, which have no pitch, by the paper around them.
+                const bool centredSetOff = centred && rules.centredRowsSetOff &&
+                                           CentredRowsSetOff(layout, columnRect, own, a, theirs, r, pageRowHeight,
+                                                             edgeTolerance);
+                const bool underCentredLines = rules.rowUnderCentredLines && typedText &&
+                                               RowUnderCentredLines(layout, own, a, theirs, r, edgeTolerance);
+                const bool aligned = EdgesAgreeForFrame2(a, r, edgeTolerance) || centred || underCentredLines;
                 // Between text of the body's pitch and type, a table is told by the rows of each
                 // area alone, three cells at least: a column's rows run on across a gutter of its
                 // section, and the lines of an index (a text and its page number far right) are
@@ -508,8 +521,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                            MostlyTableRows(layout, columnRect, r, pageRowHeight, rules.cellsNeedPaper);
                 };
                 const bool below =
-                    !GutterBetween(gutters, a, r) && (nearByGaps || emptyRowApart) && a.bottom <= r.top && aligned &&
-                    !textApart(area, own, a, g, theirs, r) && !RuleBetween(layout, kLevelFrame1, a, r) &&
+                    !GutterBetween(gutters, a, r) && (nearByGaps || emptyRowApart || centredSetOff) &&
+                    a.bottom <= r.top && aligned && (underCentredLines || !textApart(area, own, a, g, theirs, r)) &&
+                    !RuleBetween(layout, kLevelFrame1, a, r) &&
                     (rules.paragraphsWhole || !StartsParagraph(theirs)) && !tableApart() &&
                     !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight));
                 // Taking touching lines for one row, an area of many lines set close (a

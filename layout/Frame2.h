@@ -39,6 +39,21 @@ struct Frame2Rules {
     // Lines of one type size centred on one axis, one under the other, agree by their
     // centres where their edges do not (a title's imprint, a paragraph set centred).
     bool centredLinesAgree = false;
+    // Single rows have no pitch of their own; a reader groups them by the paper around them.
+    // Two single rows centred on one axis, of one type size, join across a gap no higher than
+    // either row and less than half the paper that sets them off from the text above and
+    // below (see CentredRowsSetOff).
+    bool centredRowsSetOff = false;
+    // A single row centred under centred lines, at no more than the gap between those lines,
+    // goes on with them, however high it stands: figures and capitals have no ascenders or
+    // descenders (the year under an imprint; see RowUnderCentredLines).
+    bool rowUnderCentredLines = false;
+    // A single row of the body's type across the measure, an empty row under text of the
+    // body's pitch and type, is the text's next line (see FullRowAnEmptyRowUnder).
+    bool fullRowAnEmptyRowUnder = false;
+    // Rows of the page's type set touching may end short of the text's right edge by a word
+    // (two of the page's rows): the segmentation can lose a short last word or a dash.
+    bool touchingRowsEndWithinAWord = false;
     // Edges of areas agree within the height of the page's rows when that is more than the
     // fixed tolerance: a line of justified text ends a letter or a hyphen early or late, an
     // indented first line starts an em in.

@@ -37,10 +37,33 @@ constexpr int kSameRowHeightDenominator = 4;
 constexpr int kLeastRowsOfAPitch = 3;
 // Rows of words are at least this many of their own heights wide.
 constexpr int kLeastWordsRowRatio = 4;
+// A short word at a line's end (or a dash) is about this many of the page's rows long.
+constexpr int kWordRows = 2;
 
 bool Exceeds(int larger, int smaller, int numerator, int denominator)
 {
     return static_cast<long long>(larger) * denominator > static_cast<long long>(smaller) * numerator;
+}
+
+// Whether rows `a` and `b` high are of one type size: within a quarter of each other.
+bool SameTypeSize(int a, int b)
+{
+    return !Exceeds(std::max(a, b), std::min(a, b), kSameRowHeightNumerator, kSameRowHeightDenominator);
+}
+
+// Whether `rows` are centred lines on `axis` (a centre doubled): every row's centre within
+// `tolerance` of it, and a single row or rows of different widths (rows as wide as one another
+// are a block of justified text).
+bool CentredOnAxis(const std::vector<Rect>& rows, int axis, int tolerance)
+{
+    if (rows.empty()) return false;
+    int narrowest = std::numeric_limits<int>::max(), widest = 0;
+    for (const Rect& row : rows) {
+        if (!Within(row.left + row.right, axis, 2 * tolerance)) return false;
+        narrowest = std::min(narrowest, row.Width());
+        widest = std::max(widest, row.Width());
+    }
+    return rows.size() == 1 || widest - narrowest > 2 * tolerance;
 }
 
 }  // namespace
@@ -117,18 +140,19 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 }
 
 bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
-                               int pageRowHeight, bool raggedEnds)
+                               int pageRowHeight, bool raggedEnds, bool endsWithinAWord)
 {
     if (pageRowHeight <= 0) return false;
-    const auto touching = [pageRowHeight, raggedEnds](const LineGaps& row, const Rect& r, const LineGaps& text,
-                                                      const Rect& t) {
+    const auto touching = [pageRowHeight, raggedEnds, endsWithinAWord](const LineGaps& row, const Rect& r,
+                                                                       const LineGaps& text, const Rect& t) {
         if (row.rows != 1 || text.rows < 1) return false;
         const int held = (r.Height() + pageRowHeight / 2) / pageRowHeight;
         if (held < 2 || held > kMostPageRowsSetTouching) return false;
         if (Exceeds(text.rowHeight, pageRowHeight, kHeadingRatioNumerator, kHeadingRatioDenominator)) return false;
         if (!Within(t.left, r.left, kFrame2EdgeTolerance)) return false;
         const bool lastLineUnder = text.rows == 1 && r.bottom <= t.top && t.right <= r.right;
-        if (Within(t.right, r.right, kFrame2EdgeTolerance) || lastLineUnder) return true;
+        const bool aWordShort = endsWithinAWord && r.right < t.right && t.right - r.right <= kWordRows * pageRowHeight;
+        if (Within(t.right, r.right, kFrame2EdgeTolerance) || lastLineUnder || aWordShort) return true;
         if (!raggedEnds) return false;
         if (r.bottom <= t.top) return t.right <= r.right;
         return text.rows >= 2 && t.bottom <= r.top && text.shortestEnd - kFrame2EdgeTolerance <= r.right &&
@@ -188,19 +212,7 @@ bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect&
     // Centres doubled, so that they stay whole numbers.
     const int axis = ra.left + ra.right;
     if (!Within(rb.left + rb.right, axis, 2 * tolerance)) return false;
-    // An area of centred lines: a single row, or rows of different widths all centred on the
-    // axis (rows as wide as one another are a block of justified text).
-    const auto centredLines = [axis, tolerance](const std::vector<Rect>& rows) {
-        if (rows.empty()) return false;
-        int narrowest = std::numeric_limits<int>::max(), widest = 0;
-        for (const Rect& row : rows) {
-            if (!Within(row.left + row.right, axis, 2 * tolerance)) return false;
-            narrowest = std::min(narrowest, row.Width());
-            widest = std::max(widest, row.Width());
-        }
-        return rows.size() == 1 || widest - narrowest > 2 * tolerance;
-    };
-    return centredLines(TextRows(layout, ra)) && centredLines(TextRows(layout, rb)) &&
+    return CentredOnAxis(TextRows(layout, ra), axis, tolerance) && CentredOnAxis(TextRows(layout, rb), axis, tolerance) &&
            !Within(ra.Width(), rb.Width(), 2 * tolerance);
 }
 
@@ -212,17 +224,14 @@ bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lowe
     if (pageRowHeight <= 0 || upper.rows < kLeastRowsOfAPitch || lower.rows < kLeastRowsOfAPitch || pu <= 0 ||
         pl <= 0 || u.bottom > l.top)
         return false;
-    const auto sameType = [](int a, int b) {
-        return !Exceeds(std::max(a, b), std::min(a, b), kSameRowHeightNumerator, kSameRowHeightDenominator);
-    };
     // Rows of words run on for several type heights; a strip of letters the scan cut off at the
     // page's edge is no text block, whatever its rows' pitch.
     const auto ofWords = [](const LineGaps& g, const Rect& r) {
         return r.Width() >= kLeastWordsRowRatio * g.rowHeight;
     };
     const bool oneType = anyTypeSize
-                             ? sameType(upper.rowHeight, lower.rowHeight) && ofWords(upper, u) && ofWords(lower, l)
-                             : sameType(upper.rowHeight, pageRowHeight) && sameType(lower.rowHeight, pageRowHeight);
+                             ? SameTypeSize(upper.rowHeight, lower.rowHeight) && ofWords(upper, u) && ofWords(lower, l)
+                             : SameTypeSize(upper.rowHeight, pageRowHeight) && SameTypeSize(lower.rowHeight, pageRowHeight);
     if (Exceeds(std::max(pu, pl), std::min(pu, pl), kSamePitchNumerator, kSamePitchDenominator) || !oneType)
         return false;
     return l.top - u.bottom < 2 * std::max(pu, pl);
@@ -430,6 +439,54 @@ bool FootLineUnderText(const CLayout& layout, const Rect& column, const Rect& up
     const std::vector<Rect> rows = RowsOf(pieces);
     if (rows.empty() || !OverlapVertically(rows.back(), below.front())) return false;
     return CellsOnRow(pieces, rows.back(), pageRowHeight) && !TableRowAt(pieces, rows, rows.size() - 1, pageRowHeight);
+}
+
+bool CentredRowsSetOff(const CLayout& layout, const Rect& column, const LineGaps& a, const Rect& ra, const LineGaps& b,
+                       const Rect& rb, int pageRowHeight, int tolerance)
+{
+    if (a.rows != 1 || b.rows != 1 || ra.bottom > rb.top) return false;
+    const int gap = rb.top - ra.bottom;
+    if (gap > std::min(ra.Height(), rb.Height()) || !CentredLinesOfOneType(layout, a, ra, b, rb, tolerance))
+        return false;
+    const Rect both = Union(ra, rb);
+    for (const Rect& l : TextPieces(layout, column, pageRowHeight)) {
+        if (!OverlapHorizontally(l, both)) continue;
+        if (l.bottom <= ra.top && 2 * gap >= ra.top - l.bottom) return false;
+        if (l.top >= rb.bottom && 2 * gap >= l.top - rb.bottom) return false;
+    }
+    return true;
+}
+
+bool RowUnderCentredLines(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                          const Rect& l, int tolerance)
+{
+    if (upper.rows < 2 || lower.rows != 1 || u.bottom > l.top || lower.rowHeight > upper.rowHeight ||
+        2 * lower.rowHeight < upper.rowHeight)
+        return false;
+    const int axis = u.left + u.right;
+    const std::vector<Rect> rows = TextRows(layout, u);
+    if (!Within(l.left + l.right, axis, 2 * tolerance) || !CentredOnAxis(rows, axis, tolerance)) return false;
+    int widestGap = 0;
+    for (size_t k = 1; k < rows.size(); ++k) widestGap = std::max(widestGap, rows[k].top - rows[k - 1].bottom);
+    return l.top - u.bottom <= widestGap;
+}
+
+bool FullRowAnEmptyRowUnder(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                            const Rect& l, int pageRowHeight, int tolerance)
+{
+    const int pitch = PitchHeld(upper);
+    if (pageRowHeight <= 0 || upper.rows < kLeastRowsOfAPitch || pitch <= 0 || lower.rows != 1 || u.bottom > l.top ||
+        !SameTypeSize(upper.rowHeight, pageRowHeight) || !SameTypeSize(lower.rowHeight, pageRowHeight) ||
+        !Within(l.left, u.left, tolerance) || 2 * l.Width() < u.Width())
+        return false;
+    // Counted from the top of the text's last row, as a reader counts rows: a last row
+    // without descenders ends higher than the text's rows do.
+    const std::vector<Rect> rows = TextRows(layout, u);
+    if (rows.empty() || l.top - rows.back().top >= 2 * pitch + upper.rowHeight) return false;
+    const Rect around(u.left - tolerance, l.top - l.Height(), u.right + tolerance, l.bottom + l.Height());
+    int end = l.right;
+    for (const Rect& piece : OnRow(TextPieces(layout, around, pageRowHeight), l)) end = std::max(end, piece.right);
+    return Within(end, u.right, tolerance);
 }
 
 }  // namespace FrameMeasures

@@ -84,8 +84,10 @@ bool RowsSetTouching(const LineGaps& row, const Rect& r, const LineGaps& text, c
 // close, most rows touch. With `raggedEnds`, text whose right ends are ragged (a list) does
 // too: text under the row that ends short of its right end, text over it whose rows, the last
 // aside, end as far right as the row does (see LineGaps::shortestEnd).
+// With `endsWithinAWord`, the row may end short of the text's right edge by two of the page's
+// rows (a short last word or a dash the segmentation lost).
 bool RowsOfPageTypeSetTouching(const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
-                               int pageRowHeight, bool raggedEnds = false);
+                               int pageRowHeight, bool raggedEnds = false, bool endsWithinAWord = false);
 
 // Whether of two areas one is a single row from two to eight of the page's rows high
 // (`pageRowHeight`) whose words (text blocks of level 0 at least half a page's row high and a
@@ -104,6 +106,33 @@ bool RowsInBandsSetTouching(const CLayout& layout, const LineGaps& a, const Rect
 // imprint, or of a paragraph set centred.
 bool CentredLinesOfOneType(const CLayout& layout, const LineGaps& a, const Rect& ra, const LineGaps& b, const Rect& rb,
                            int tolerance);
+
+// Whether two single rows `ra` over `rb`, centred lines of one type size (see
+// CentredLinesOfOneType), stand closer to each other than to the text around them: the gap
+// between them no higher than either row, and less than half the paper between them and the
+// nearest text of `column` above `ra` and below `rb` (rules, pictures and specks left out;
+// none counts as paper enough). Single rows have no pitch to compare; a reader groups them by their
+// spacing (an imprint's place over its publisher).
+bool CentredRowsSetOff(const CLayout& layout, const Rect& column, const LineGaps& a, const Rect& ra, const LineGaps& b,
+                       const Rect& rb, int pageRowHeight, int tolerance);
+
+// Whether `lower`, a single row under `upper`, goes on with the centred lines of `upper`: two
+// rows or more, of different widths, all centred on one axis (within `tolerance`), the row
+// centred on it too, no higher than their rows and at least half as high, and no farther under
+// them than the widest gap between them. Figures and capitals stand without the ascenders and
+// descenders that make a row of letters high: the year under an imprint is of its type.
+bool RowUnderCentredLines(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                          const Rect& l, int tolerance);
+
+// Whether `lower`, a single row under `upper`, is a line of its text an empty row down: `upper`
+// text of the page's body type at one pitch (see OneEmptyRowApart), three rows or more; the
+// row of that type too, its top less than two pitches and a row under the top of the text's
+// last row (one empty row between), starting on its left edge (within `tolerance`), at least
+// half as wide, and with the pieces on its row (a page number set far right) ending on its
+// right edge. A heading is set in or centred, a note or a signature mark is short or of
+// smaller type.
+bool FullRowAnEmptyRowUnder(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                            const Rect& l, int pageRowHeight, int tolerance);
 
 // Whether `lower`, under `upper`, is text of the page's body type (rows as high as the page's
 // rows `pageRowHeight`, within a quarter) at one line pitch (within a tenth), both of three

@@ -226,6 +226,17 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the frame2 build joins text of one pitch and one type size, the body's or smaller, with no more "
                     "than one empty row between: the notes of a block of notes set a little apart",
                     r});
+
+    r.frame2.centredRowsSetOff = true;
+    r.frame2.rowUnderCentredLines = true;
+    r.frame2.fullRowAnEmptyRowUnder = true;
+    r.frame2.touchingRowsEndWithinAWord = true;
+    rows.push_back({kCutsSingleRowsBySpacing,
+                    "the frame2 build reads single rows by the paper around them: centred rows of one type set "
+                    "closer to each other than to the text around, a row centred under centred lines at their "
+                    "own gap, and a row of the body's type across the measure an empty row under its text join; "
+                    "rows of the page's type set touching may end a word short of the text's edge",
+                    r});
     return rows;
 }
 

@@ -50,6 +50,7 @@ enum RegionCuts : int {
     kCutsLineLabelsInTheirColumn = 27,
     kCutsTextRoundPictures = 28,
     kCutsNotesTogether = 29,
+    kCutsSingleRowsBySpacing = 30,
 };
 
 struct LayoutRules {
