@@ -581,6 +581,22 @@ Rect Around(const Rect& a, const Rect& b)
     return box;
 }
 
+// The frame2 areas, under the mark, of a frame1 area of the rows `upperRows` (its lines) over
+// a single row `lower`, the page's rows 8 high.
+std::vector<Rect> AreasOfRowsOverARow(const std::vector<Rect>& upperRows, const Rect& lower, int cuts)
+{
+    CLayout layout;
+    Rect upper = upperRows.front();
+    for (const Rect& r : upperRows) upper = Around(upper, r);
+    Add(layout, kLevelFrame1, upper);
+    for (const Rect& r : upperRows) Add(layout, kLevelLines, r);
+    Add(layout, kLevelFrame1, lower);
+    Add(layout, kLevelLines, lower);
+    AddPageRows(layout);
+    ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+    return Rects(layout, kLevelFrame2);
+}
+
 }  // namespace
 
 // Three rows 8 high at a pitch of 9, under them a single row 16 high set in by 10 (a first
@@ -727,19 +743,154 @@ TEST(Frame2, CentredLinesOfOneTypeAgreeByTheirCentres)
     };
     for (const Case& c : cases) {
         for (const int cuts : {kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
-            CLayout layout;
             Rect upper = c.upperRows.front();
             for (const Rect& r : c.upperRows) upper = Around(upper, r);
-            Add(layout, kLevelFrame1, upper);
-            for (const Rect& r : c.upperRows) Add(layout, kLevelLines, r);
-            Add(layout, kLevelFrame1, c.lower);
-            Add(layout, kLevelLines, c.lower);
-            AddPageRows(layout);
-            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
             const std::vector<Rect> expected = c.joins && cuts == kCutsTextBlockJoinsInAColumn
                                                    ? std::vector<Rect>{Around(upper, c.lower)}
                                                    : std::vector<Rect>{upper, c.lower};
+            EXPECT_EQ(AreasOfRowsOverARow(c.upperRows, c.lower, cuts), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Two single rows 9 high centred on one axis, 6 apart (more than the 5 the build allows rows
+// with no pitch of their own), with text 13 above and 14 below: set closer to each other than
+// to the text around them, one area under the newest mark (an imprint's place over its
+// publisher). Less paper above, a gap higher than the rows or a row off the axis keeps them
+// apart; the mark before keeps every pair apart.
+TEST(Frame2, CentredSingleRowsSetOffByPaperAreOneArea)
+{
+    struct Case {
+        const char* name;
+        Rect above;
+        Rect upper;
+        Rect lower;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"set off", Rect(0, 0, 150, 7), Rect(40, 20, 80, 29), Rect(20, 35, 100, 44), true},
+        {"less paper above", Rect(0, 2, 150, 9), Rect(40, 20, 80, 29), Rect(20, 35, 100, 44), false},
+        {"a gap higher than the rows", Rect(0, 0, 150, 7), Rect(40, 20, 80, 25), Rect(20, 31, 100, 36), false},
+        {"off the axis", Rect(0, 0, 150, 7), Rect(40, 20, 80, 29), Rect(40, 35, 120, 44), false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsSingleRowsBySpacing, kCutsNotesTogether}) {
+            CLayout layout;
+            const Rect below(0, c.lower.bottom + 14, 150, c.lower.bottom + 20);
+            for (const Rect& r : {c.above, c.upper, c.lower, below}) {
+                Add(layout, kLevelFrame1, r);
+                Add(layout, kLevelLines, r);
+            }
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsSingleRowsBySpacing
+                                                   ? std::vector<Rect>{c.above, Around(c.upper, c.lower), below}
+                                                   : std::vector<Rect>{c.above, c.upper, c.lower, below};
             EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Two centred lines 13 and 15 high, 4 apart, and under them a row 9 high centred on their
+// axis (a year's figures, which have no ascenders or descenders), 4 under them: the lines go
+// on with it under the newest mark, though it is less than two thirds their height. A row
+// farther down than the lines' own gap, less than half as high, or under rows as wide as one
+// another stays apart; the mark before keeps it apart.
+TEST(Frame2, ARowCentredUnderCentredLinesAtTheirGapGoesOnWithThem)
+{
+    struct Case {
+        const char* name;
+        Rect first;
+        Rect row;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"at the lines' gap", Rect(72, 0, 156, 13), Rect(98, 36, 133, 45), true},
+        {"farther than their gap", Rect(72, 0, 156, 13), Rect(98, 38, 133, 47), false},
+        {"less than half as high", Rect(72, 0, 156, 13), Rect(98, 36, 133, 42), false},
+        {"under rows as wide", Rect(0, 0, 227, 13), Rect(98, 36, 133, 45), false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsSingleRowsBySpacing, kCutsNotesTogether}) {
+            const Rect second(0, 17, 227, 32);
+            const Rect lines = Around(c.first, second);
+            const std::vector<Rect> expected = c.joins && cuts == kCutsSingleRowsBySpacing
+                                                   ? std::vector<Rect>{Around(lines, c.row)}
+                                                   : std::vector<Rect>{lines, c.row};
+            EXPECT_EQ(AreasOfRowsOverARow({c.first, second}, c.row, cuts), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Four rows 8 high at a pitch of 10, and a single row one empty row under them: a text 60
+// wide on the left edge and a page number far right on the right edge (an index's last entry,
+// its leader dots lost). The row is the text's next line under the newest mark: one area. A
+// row that ends short, a row set in, a row two empty rows down or a row of smaller type stays
+// apart; the mark before keeps every row apart.
+TEST(Frame2, AFullRowAnEmptyRowUnderItsTextIsItsNextLine)
+{
+    struct Case {
+        const char* name;
+        Rect text;
+        bool number;
+        bool joins;
+    };
+    const std::vector<Case> cases{
+        {"a row across the measure", Rect(0, 54, 60, 62), true, true},
+        {"a row ending short", Rect(0, 54, 60, 62), false, false},
+        {"a row set in", Rect(12, 54, 62, 62), true, false},
+        {"two empty rows down", Rect(0, 64, 60, 72), true, false},
+        {"smaller type", Rect(0, 54, 60, 59), true, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsSingleRowsBySpacing, kCutsNotesTogether}) {
+            CLayout layout;
+            const Rect upper = AddText(layout, 0, 0, 100, 4, 10);
+            Add(layout, kLevelFrame1, c.text);
+            Add(layout, kLevelLines, c.text);
+            const Rect number(90, c.text.top, 100, c.text.bottom);
+            if (c.number) {
+                Add(layout, kLevelFrame1, number);
+                Add(layout, kLevelLines, number);
+            }
+            AddPageRows(layout);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            std::vector<Rect> expected{upper, c.text};
+            if (c.number) expected.push_back(number);
+            if (c.joins && cuts == kCutsSingleRowsBySpacing) expected = {Around(upper, number)};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// A single row 16 high (two rows of the page's type set touching) on the left edge of three
+// rows 8 high at a pitch of 9, over or under them, ending 14 short of their right edge (a last
+// word the segmentation lost): rows of that text under the newest mark, one area. Ending 20
+// short, more than two of the page's rows, it stays apart, as under the mark before.
+TEST(Frame2, RowsOfThePageTypeSetTouchingMayEndAWordShort)
+{
+    for (const int shortBy : {14, 20}) {
+        for (const bool rowFirst : {true, false}) {
+            for (const int cuts : {kCutsSingleRowsBySpacing, kCutsNotesTogether}) {
+                CLayout layout;
+                const int rowTop = rowFirst ? 0 : 26;
+                const int textTop = rowFirst ? 17 : 0;
+                const Rect row(0, rowTop, 100 - shortBy, rowTop + 16);
+                const Rect text(0, textTop, 100, textTop + 26);
+                Add(layout, kLevelFrame1, rowFirst ? row : text);
+                Add(layout, kLevelFrame1, rowFirst ? text : row);
+                for (int top = text.top; top < text.bottom; top += 9)
+                    Add(layout, kLevelLines, Rect(0, top, 100, top + 8));
+                Add(layout, kLevelLines, row);
+                AddPageRows(layout);
+                ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+                const bool joins = shortBy == 14 && cuts == kCutsSingleRowsBySpacing;
+                const std::vector<Rect> expected = joins ? std::vector<Rect>{Around(row, text)}
+                                                   : rowFirst ? std::vector<Rect>{row, text}
+                                                              : std::vector<Rect>{text, row};
+                EXPECT_EQ(Rects(layout, kLevelFrame2), expected)
+                    << shortBy << (rowFirst ? " short, row first, mark " : " short, text first, mark ") << cuts;
+            }
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace AnalysisFixtures;
 
@@ -1404,4 +1405,54 @@ TEST(RealBookPages, NotesSetALittleApartAreOneArea)
     std::map<int, int> together;
     ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsNotesTogether, kCutsTextRoundPictures, together));
     EXPECT_GE(together[kCutsNotesTogether], together[kCutsTextRoundPictures]);
+}
+
+// Single rows read by the paper around them, the blocks typed by the default tree: herder
+// 0007's imprint with its year under it ("Riga und Leipzig, / bei Johann Friedrich Hartknoch.
+// / 1787."), laube 0007's imprint ("Mannheim." over "Verlag von Heinrich Hoff.", 6 units
+// apart), hilbert 0386's left column with its last entry an empty row under the others, and
+// ruempler 0120's right column under its first two rows set touching: each region is one area.
+// The mark before leaves each in two areas or more. Over all the book pages no paragraph is
+// parted from its text block and no region is lost.
+TEST(RealBookPages, SingleRowsJoinTheTextTheyAreSetWith)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
+    // The page's paragraph whose region starts at (x, y) in image pixels.
+    const std::vector<std::tuple<QString, int, int>> paragraphs{
+        {"herder_geschichte03_1787_0007", 544, 1990},
+        {"laube_europa0202_1837_0007", 230, 1224},
+        {"hilbert_zahlkoerper_1897_0386", 118, 1039},
+        {"ruempler_gartenbau_1882_0120", 1752, 468},
+    };
+    for (const auto& [name, x, y] : paragraphs) {
+        SCOPED_TRACE(qPrintable(name));
+        std::vector<Rect> regions;
+        Rect paragraph;
+        for (const Region& r : ReadRegions(books.filePath(name + ".zones"))) {
+            regions.push_back(r.rect);
+            if (IsParagraph(r) && r.rect.left == x / 4 && r.rect.top == y / 4) paragraph = r.rect;
+        }
+        ASSERT_FALSE(paragraph.IsRectEmpty()) << "missing fixture";
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(name + ".tif")).ok()) << "missing fixture";
+        for (const int cuts : {kCutsSingleRowsBySpacing, kCutsNotesTogether}) {
+            CLayout layout;
+            AnalyzeWithTree(page, cuts, work, settings, layout);
+            const std::vector<Rect> areas = Rects(layout, kLevelFrame2);
+            const auto inside = std::count_if(areas.begin(), areas.end(),
+                                              [&](const Rect& a) { return LiesInside(a, paragraph, regions); });
+            if (cuts == kCutsSingleRowsBySpacing) {
+                EXPECT_EQ(inside, 1);
+                EXPECT_TRUE(HasAreaOfItsOwn(layout, paragraph));
+            } else {
+                EXPECT_GE(inside, 2) << "mark " << cuts;
+            }
+        }
+    }
+    std::map<int, int> together;
+    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsSingleRowsBySpacing, kCutsNotesTogether, together));
+    EXPECT_GE(together[kCutsSingleRowsBySpacing], together[kCutsNotesTogether]);
 }
