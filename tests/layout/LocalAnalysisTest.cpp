@@ -197,7 +197,9 @@ TEST(LocalAnalysis, ACaptionBesideOrInsideItsPicturesBoxIsAnAreaOfItsOwn)
         EXPECT_NE(std::find(areas.begin(), areas.end(), picture), areas.end());
         for (const Rect& letters : c.lettering)
             for (const Rect& area : areas)
-                if (Rect::Intersects(area, letters)) EXPECT_EQ(area, picture);
+                if (Rect::Intersects(area, letters)) {
+                    EXPECT_EQ(area, picture);
+                }
 
         const std::vector<Rect> before = PictureAndCaptionAreas(c, kCutsMarginInkLeftOut);
         EXPECT_EQ(std::find(before.begin(), before.end(), c.caption), before.end());
