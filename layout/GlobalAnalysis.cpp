@@ -991,12 +991,6 @@ LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot
     return line;
 }
 
-bool InsideClosed(const Rect& outer, const CBlock& b)
-{
-    return b.GetLeft() >= outer.left && b.GetRight() <= outer.right && b.GetTop() >= outer.top &&
-           b.GetBottom() <= outer.bottom;
-}
-
 // Whether a block reaches into `column` from outside it (a picture jutting into the text,
 // whose area a column's area would otherwise take in). A piece of one of `passable` (pictures
 // the local analysis keeps apart from text set round them) does not, when the column takes in
@@ -1009,14 +1003,14 @@ bool Intruded(const Rect& column, const CBlockList& blocks, const std::vector<Pi
             const bool piece = std::find(p.pieces.begin(), p.pieces.end(), r) != p.pieces.end();
             return piece && 2 * Rect::OverlapArea(p.box, column) < p.box.Area() &&
                    std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* other) {
-                       return InsideClosed(column, *other) && Rect::OverlapArea(other->GetRect(), p.box) > 0;
+                       return column.ContainsClosed(other->GetRect()) && Rect::OverlapArea(other->GetRect(), p.box) > 0;
                    });
         });
     };
     return std::any_of(blocks.begin(), blocks.end(), [&](const CBlock* b) {
         const bool meets = b->GetLeft() <= column.right && b->GetRight() >= column.left &&
                            b->GetTop() <= column.bottom && b->GetBottom() >= column.top;
-        return meets && !InsideClosed(column, *b) && !setRound(b);
+        return meets && !column.ContainsClosed(b->GetRect()) && !setRound(b);
     });
 }
 

@@ -662,16 +662,24 @@ private:
     {
         const double bound = HalfLeastSide([&](const Example& e) { return Covers(c, body, e, true); });
         if (bound <= 0) return;
-        for (const int predicate : {m_widthPredicate, m_heightPredicate}) {
-            bool tightened = false;
-            for (Lit& literal : body)
-                if (literal.predicate == predicate && literal.value.kind == Slot::Kind::Interval &&
-                    literal.args.front() == Rules::VariableSlot(0) && literal.value.high >= bound) {
-                    literal.value.low = std::max(literal.value.low, bound);
-                    tightened = true;
-                }
-            if (!tightened) body.push_back(SizeTest(predicate, bound, std::numeric_limits<double>::infinity()));
-        }
+        for (const int predicate : {m_widthPredicate, m_heightPredicate})
+            NarrowSize(body, predicate, bound, std::numeric_limits<double>::infinity());
+    }
+
+    // Narrows the clause's tests of the area's size by `predicate` that meet [low, high] to
+    // it, or adds that test where the clause has none.
+    void NarrowSize(std::vector<Lit>& body, int predicate, double low, double high) const
+    {
+        bool narrowed = false;
+        for (Lit& literal : body)
+            if (literal.predicate == predicate && literal.value.kind == Slot::Kind::Interval &&
+                literal.args.front() == Rules::VariableSlot(0) && literal.value.high >= low &&
+                literal.value.low <= high) {
+                literal.value.low = std::max(literal.value.low, low);
+                literal.value.high = std::min(literal.value.high, high);
+                narrowed = true;
+            }
+        if (!narrowed) body.push_back(SizeTest(predicate, low, high));
     }
 
     // Whether the area is a row of type or a rule at most: print (text or a rule, no picture)
@@ -711,15 +719,7 @@ private:
         }
         for (int d = 0; d < 2; ++d) {
             if (most[d] <= 0) return;
-            const double bound = kLargest * most[d];
-            bool tightened = false;
-            for (Lit& literal : body)
-                if (literal.predicate == predicates[d] && literal.value.kind == Slot::Kind::Interval &&
-                    literal.args.front() == Rules::VariableSlot(0)) {
-                    literal.value.high = std::min(literal.value.high, bound);
-                    tightened = true;
-                }
-            if (!tightened) body.push_back(SizeTest(predicates[d], -std::numeric_limits<double>::infinity(), bound));
+            NarrowSize(body, predicates[d], -std::numeric_limits<double>::infinity(), kLargest * most[d]);
         }
     }
 
