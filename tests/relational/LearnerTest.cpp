@@ -891,6 +891,32 @@ TEST(LearnerEngine, AnAreaHalfwayBetweenWhatALabelWasAndWhatItWasNotGetsNoLabel)
     EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"mark(3)=.true"})) << learnt.ruleText.toStdString();
 }
 
+TEST(LearnerEngine, ALabelAndTheDefaultGoToNoAreaSetInTypeMuchSmallerThanTheirAreas)
+{
+    // Bodies 300 wide and more in the page's body type (1000), notes 28 wide of one row or a
+    // few in type of 700 to 770, and on three pages a row 60 wide of tiny type (300): the
+    // lettering of a figure. The widths alone tell the three apart.
+    const QStringList labels{"body", "note"};
+    QList<QStringList> pages;
+    for (int i = 0; i < 8; ++i) {
+        pages << QStringList{QStringLiteral("body %1 %2 text type_height=1000").arg(300 + 10 * i).arg(50 + i),
+                             QStringLiteral("note 28 %1 text type_height=%2").arg(i % 2 ? 7 : 30 + i).arg(700 + 10 * i)};
+        if (i < 3) pages.back() << QStringLiteral("none 60 7 text type_height=300");
+    }
+    const Naxo::Result learnt = LearnText(AreasOfSizes(pages, labels));
+    // Another page: a body and a note as taught; a row of a note's size in type of 450, less
+    // than the notes' but more than half of it, still a note; the same row in type of 300, no
+    // note; a block 100 wide, which only the default labels: a body in the body type, none in
+    // type of 300.
+    const QString page = AreasOfSizes({{"none 320 60 text type_height=1000", "none 28 30 text type_height=750",
+                                        "none 28 7 text type_height=450", "none 28 7 text type_height=300",
+                                        "none 100 40 text type_height=300", "none 100 40 text type_height=1000"}},
+                                      labels);
+    EXPECT_EQ(LabelsOfAreas(learnt, page),
+              QStringList({"body(2)=.true", "note(3)=.true", "note(4)=.true", "body(7)=.true"}))
+        << learnt.ruleText.toStdString();
+}
+
 // Pages of a running head and a page number in the top band, the head wide and the number
 // narrow, over a body. With `bothOnOne`, the last page's head holds its page number and the
 // user gave that area both labels.

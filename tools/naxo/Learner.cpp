@@ -34,6 +34,7 @@ constexpr double kLeastPlaceGap = kLeastCommonestGap;
 // The fact a page description gives an area of two rows of type or more: the distance from
 // one row to the next.
 constexpr const char* kLinePitch = "line_pitch";
+constexpr const char* kTypeHeight = "type_height";
 
 // Learns the concepts one after the other by sequential covering, and writes the rules and
 // the report.
@@ -59,6 +60,7 @@ public:
             if (predicate.name == QLatin1String("width")) m_widthPredicate = int(pi);
             if (predicate.name == QLatin1String("height")) m_heightPredicate = int(pi);
             if (predicate.name == QLatin1String(kLinePitch)) m_linePitchPredicate = int(pi);
+            if (predicate.name == QLatin1String(kTypeHeight)) m_typeHeightPredicate = int(pi);
         }
         for (size_t pi = 0; pi < m_training.predicates.size(); ++pi) {
             const Predicate& predicate = m_training.predicates[pi];
@@ -275,6 +277,7 @@ private:
             if (m_mostAreas == &c) {
                 m_defaultPositives = positives;
                 m_defaultHalfSide = HalfLeastSide([](const Example&) { return true; });
+                m_defaultHalfType = HalfMedianType();
             }
         }
         m_report << QString()
@@ -320,6 +323,7 @@ private:
             if (m_training.IsLabel(c) && !noRole) {
                 KeepToSize(c, body);
                 KeepToRowsOfTheirSize(c, body);
+                KeepToTypeOfTheirSize(c, body);
             }
             int newlyCovered = 0, allCovered = 0, negativesCovered = 0;
             std::vector<int> covered;
@@ -723,12 +727,67 @@ private:
         }
     }
 
+    // Type is as large as a book sets a kind of text, in any book: a label learnt from lines of
+    // type holds for no area set in type less than half the smallest it covers (dots, a line
+    // of tiny figures, broken specks read as rows), where the training pages show type that
+    // small. Areas without rows of type keep the clause, as they do the other tests of type.
+    void KeepToTypeOfTheirSize(const Concept& c, std::vector<Lit>& body)
+    {
+        if (m_typeHeightPredicate == kNone) return;
+        double least = std::numeric_limits<double>::infinity();
+        for (const Example& e : m_examples) {
+            if (!e.positive || !Covers(c, body, e, true)) continue;
+            const double type = TypeOf(e);
+            if (type < 0) return;
+            least = std::min(least, type);
+        }
+        if (!std::isfinite(least)) return;
+        const double half = least / 2;
+        const bool smaller = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
+            const double type = e.positive ? -1 : TypeOf(e);
+            return type >= 0 && type < half;
+        });
+        if (smaller) NarrowSize(body, m_typeHeightPredicate, half, std::numeric_limits<double>::infinity());
+    }
+
+    // An area's type in thousandths of the page's body type, or a negative number where it has
+    // no rows of type.
+    double TypeOf(const Example& e) const
+    {
+        const int value = m_typeHeightPredicate == kNone ? kNone : NominalValue(e, m_typeHeightPredicate, 0);
+        return value == kNone || !m_training.symbols.IsNumber(value) ? -1.0 : m_training.symbols.Number(value);
+    }
+
+    // Half the median type of the positive examples, where some negative example is set in
+    // type smaller than that; 0 otherwise.
+    double HalfMedianType() const
+    {
+        std::vector<double> types;
+        for (const Example& e : m_examples)
+            if (e.positive && TypeOf(e) >= 0) types.push_back(TypeOf(e));
+        if (types.empty()) return 0;
+        std::nth_element(types.begin(), types.begin() + long(types.size() / 2), types.end());
+        const double half = types[types.size() / 2] / 2;
+        const bool smaller = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
+            return !e.positive && TypeOf(e) >= 0 && TypeOf(e) < half;
+        });
+        return smaller ? half : 0;
+    }
+
     // The default label's answer false for areas narrower than half the narrowest of its areas,
-    // as its clauses keep to the areas they cover.
+    // as its clauses keep to the areas they cover, and for areas set in type less than half
+    // its areas' type: dots, tiny figures, the lettering of a plate are no paragraph.
     void AddSizeRules(std::vector<std::pair<const Concept*, LearntClause>>& rules)
     {
-        if (m_defaultHalfSide <= 0) return;
         const size_t c = size_t(m_defaultLabel - m_training.concepts.data());
+        if (m_defaultHalfType > 0) {
+            m_report << QStringLiteral("the default goes to no area set in type smaller than %1, half its areas' type")
+                            .arg(NumberText(m_defaultHalfType));
+            LearntClause clause;
+            clause.body = {SizeTest(m_typeHeightPredicate, -std::numeric_limits<double>::infinity(), m_defaultHalfType)};
+            rules.emplace_back(&m_falseLabels[c], std::move(clause));
+        }
+        if (m_defaultHalfSide <= 0) return;
         m_report << QStringLiteral("the default goes to no area narrower than %1, half the narrowest of its areas")
                         .arg(NumberText(m_defaultHalfSide));
         for (const int predicate : {m_widthPredicate, m_heightPredicate}) {
@@ -995,8 +1054,10 @@ private:
     std::multimap<int, int> m_positiveConcepts;               // target -> concept
     int m_widthPredicate = kNone, m_heightPredicate = kNone;  // of the areas' sizes, where seen
     int m_linePitchPredicate = kNone;                        // an area's rows' pitch: two rows or more
+    int m_typeHeightPredicate = kNone;                       // its rows' type, where it has rows
     int m_kindPredicate = kNone, m_typePredicate = kNone;     // an area's kind and block type, where seen
     double m_defaultHalfSide = 0;  // half the narrowest side of the default label's areas (0: none)
+    double m_defaultHalfType = 0;  // half the median type of the default label's areas (0: none)
     QStringList m_report;
 };
 
