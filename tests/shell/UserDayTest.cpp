@@ -771,10 +771,10 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
     GTEST_SKIP() << "on the pages of the other books the rule lines and specks stay undefined, the body is body "
-                    "and one of the two page numbers is found; the other page number, the running head and the "
-                    "three pieces of notes are labelled body: the notes and the running heads are each taught "
-                    "from one book's pages, and the rules learnt from them test the notes' place on the page and "
-                    "the running head's type, size and rank as that book has them, which these pages do not share";
+                    "and both page numbers are found; the running head and the three pieces of notes are "
+                    "labelled body: the notes and the running heads are each taught from one book's pages, and "
+                    "the rules learnt from them test the notes' place on the page and the running head's type, "
+                    "size and rank as that book has them, which these pages do not share";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
