@@ -729,8 +729,9 @@ private:
 
     // Type is as large as a book sets a kind of text, in any book: a label learnt from lines of
     // type holds for no area set in type less than half the smallest it covers (dots, a line
-    // of tiny figures, broken specks read as rows), where the training pages show type that
-    // small. Areas without rows of type keep the clause, as they do the other tests of type.
+    // of tiny figures, the lettering of a plate), where the training pages show type that
+    // small. Like every test of type, the bound asks for rows of type, as all the areas the
+    // clause was learnt from had.
     void KeepToTypeOfTheirSize(const Concept& c, std::vector<Lit>& body)
     {
         if (m_typeHeightPredicate == kNone) return;
