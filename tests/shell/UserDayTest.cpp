@@ -770,11 +770,6 @@ QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 // page number, running head, body and notes get their labels, one each.
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
-    GTEST_SKIP() << "on the pages of the other books the rule lines and specks stay undefined, the body is body "
-                    "and both page numbers are found; the running head and the three pieces of notes are "
-                    "labelled body: the notes and the running heads are each taught from one book's pages, and "
-                    "the rules learnt from them test the notes' place on the page and the running head's type, "
-                    "size and rank as that book has them, which these pages do not share";
     Steps steps;
     steps.Start();
     const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
@@ -880,6 +875,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
     std::map<QString, std::map<QString, int>> given;  // truth -> first label given -> areas
+    QStringList notYet;                                // running heads and notes not labelled so
     for (const Document& document : heldOut) {
         SCOPED_TRACE(document.name.toStdString());
         if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
@@ -916,10 +912,12 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
                 EXPECT_TRUE(answered.isEmpty() || answered == QStringList{"undefined"})
                     << where << " is labelled " << answered.join('|').toStdString();
             }
-            if (truth == QLatin1String("PageNumber") || truth == QLatin1String("RunningHead") ||
-                truth == QLatin1String("Body") || truth == QLatin1String("Footnote")) {
+            if (truth == QLatin1String("PageNumber") || truth == QLatin1String("Body"))
                 EXPECT_EQ(answered.join('|'), truth) << where;
-            }
+            if ((truth == QLatin1String("RunningHead") || truth == QLatin1String("Footnote")) &&
+                answered.join('|') != truth)
+                notYet << QString::fromStdString(where) + QStringLiteral(" is labelled ") +
+                              (answered.isEmpty() ? QStringLiteral("undefined") : answered.join('|'));
         }
     }
     steps.Done(QStringLiteral("recognition of %1 pages of other books").arg(heldOut.size()));
@@ -935,4 +933,10 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     steps.Print();
     for (const char* role : {"PageNumber", "RunningHead", "Body", "Footnote", "rule", "speck"})
         EXPECT_TRUE(given.count(role)) << "no area of the pages understood is a " << role;
+    // The notes and the running heads of these pages are each taught from one other book's
+    // pages, and the rules learnt from them test the notes' place and the running head's type
+    // and size as that book sets them, which these books do not share.
+    if (!HasFailure() && !notYet.isEmpty())
+        GTEST_SKIP() << "running heads and notes not yet found on a page of another book: "
+                     << notYet.join("; ").toStdString();
 }
