@@ -912,8 +912,9 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
                 EXPECT_TRUE(answered.isEmpty() || answered == QStringList{"undefined"})
                     << where << " is labelled " << answered.join('|').toStdString();
             }
-            if (truth == QLatin1String("PageNumber") || truth == QLatin1String("Body"))
+            if (truth == QLatin1String("PageNumber") || truth == QLatin1String("Body")) {
                 EXPECT_EQ(answered.join('|'), truth) << where;
+            }
             if ((truth == QLatin1String("RunningHead") || truth == QLatin1String("Footnote")) &&
                 answered.join('|') != truth)
                 notYet << QString::fromStdString(where) + QStringLiteral(" is labelled ") +
