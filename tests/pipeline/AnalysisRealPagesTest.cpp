@@ -346,19 +346,29 @@ template <typename Compare> void CompareMarksOnBookPages(int newer, int earlier,
 // The paragraphs of the book pages lying in one area with the other paragraphs of their text
 // block, counted under a newer mark and an earlier one (`together`, by mark): none that did
 // under the earlier mark is parted under the newer, and no region is lost.
-void CountParagraphsTogether(int newer, int earlier, std::map<int, int>& together)
+enum class Together { AsMany, More };
+
+// Over all the book pages, no paragraph the earlier mark keeps in one area with its text block
+// is parted from it under the newer, which keeps as many paragraphs so, or more.
+void ExpectNoParagraphParted(int newer, int earlier, Together together)
 {
+    int was = 0, is = 0;
     ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
         newer, earlier, [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
             for (const Region& r : regions) {
                 if (!IsParagraph(r)) continue;
-                const bool was = InOneAreaWithItsBlock(before, regions, r.rect);
-                const bool is = InOneAreaWithItsBlock(newest, regions, r.rect);
-                together[earlier] += was;
-                together[newer] += is;
-                EXPECT_TRUE(is || !was) << "paragraph at " << r.rect.left << "," << r.rect.top;
+                const bool wasTogether = InOneAreaWithItsBlock(before, regions, r.rect);
+                const bool isTogether = InOneAreaWithItsBlock(newest, regions, r.rect);
+                was += wasTogether;
+                is += isTogether;
+                EXPECT_TRUE(isTogether || !wasTogether) << "paragraph at " << r.rect.left << "," << r.rect.top;
             }
         }));
+    if (together == Together::More) {
+        EXPECT_GT(is, was);
+    } else {
+        EXPECT_GE(is, was);
+    }
 }
 
 }  // namespace
@@ -891,10 +901,7 @@ TEST(RealBookPages, PiecesOfAStripDownTheMarginAreOneAreaAndNoRegionIsLost)
 // mark before, none of those that did is parted, and no region is lost.
 TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
 {
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(
-        CountParagraphsTogether(kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures, together));
-    EXPECT_GT(together[kCutsRowsOfPageTypeTouching], together[kCutsCaptionsBesidePictures]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsRowsOfPageTypeTouching, kCutsCaptionsBesidePictures, Together::More));
 }
 
 // The book pages whose text ends ragged or is cut into pieces of a row by the page's
@@ -903,9 +910,7 @@ TEST(RealBookPages, RowsOfThePageTypeSetTouchingKeepAParagraphInItsTextBlock)
 // those that did is parted, and no region is lost.
 TEST(RealBookPages, RaggedAndBrokenRowsKeepAParagraphInItsTextBlock)
 {
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching, together));
-    EXPECT_GT(together[kCutsRaggedTextWhole], together[kCutsRowsOfPageTypeTouching]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsRaggedTextWhole, kCutsRowsOfPageTypeTouching, Together::More));
 }
 
 namespace {
@@ -935,9 +940,7 @@ std::set<std::pair<int, int>> ColumnsJoined(const std::vector<Region>& regions, 
 // that did is parted, no region is lost, and no two columns side by side come into one area.
 TEST(RealBookPages, AChannelOfWordSpacesPartsNoParagraph)
 {
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsWordSpaceChannelsUncut, kCutsRaggedTextWhole, together));
-    EXPECT_GT(together[kCutsWordSpaceChannelsUncut], together[kCutsRaggedTextWhole]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsWordSpaceChannelsUncut, kCutsRaggedTextWhole, Together::More));
     ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
         kCutsWordSpaceChannelsUncut, kCutsRaggedTextWhole,
         [](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
@@ -1158,9 +1161,7 @@ TEST(RealBookPages, AnOddPitchOrAFiguresTopPartsNothing)
         ASSERT_NO_FATAL_FAILURE(analysed("clauren_mimil_1815_0043", cuts, number));
         EXPECT_EQ(HasAreaOfItsOwn(number, pageNumber), !apart);
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsPitchOverRowsHeld, kCutsRowsOfTypeInStrips, together));
-    EXPECT_GE(together[kCutsPitchOverRowsHeld], together[kCutsRowsOfTypeInStrips]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsPitchOverRowsHeld, kCutsRowsOfTypeInStrips, Together::AsMany));
 }
 
 // ruempler 0014: two columns set close, the gutter a couple of units wide and drifting a little
@@ -1212,9 +1213,7 @@ TEST(RealBookPages, AColumnGoesOnPastInkReachingIntoItsGutter)
     EXPECT_EQ(acrossTheGutter(newest), 0);
     EXPECT_EQ(acrossTheGutter(before), 1);
 
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsColumnsCarryOn, kCutsPitchOverRowsHeld, together));
-    EXPECT_GE(together[kCutsColumnsCarryOn], together[kCutsPitchOverRowsHeld]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsColumnsCarryOn, kCutsPitchOverRowsHeld, Together::AsMany));
 }
 
 // Joins inside one column, the blocks typed by the default tree. hilbert 0386's index, whose
@@ -1284,9 +1283,7 @@ TEST(RealBookPages, TextOfOneColumnJoinsAcrossTouchingBandsEmptyRowsAndCentredLi
         EXPECT_EQ(matched(areas[title], imprint), joined);
         EXPECT_EQ(matched(areas[list], heading), joined);
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn, together));
-    EXPECT_GE(together[kCutsTextBlockJoinsInAColumn], together[kCutsColumnsCarryOn]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn, Together::AsMany));
 }
 
 // bebel 0146: a paragraph ending in a list whose numbers hang left of its lines. The list's
@@ -1321,10 +1318,7 @@ TEST(RealBookPages, AListsHangingNumbersLieInTheListsArea)
                   areasInside);
         EXPECT_TRUE(HasAreaOfItsOwn(layout, list));
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(
-        CountParagraphsTogether(kCutsLineLabelsInTheirColumn, kCutsTextBlockJoinsInAColumn, together));
-    EXPECT_GE(together[kCutsLineLabelsInTheirColumn], together[kCutsTextBlockJoinsInAColumn]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsLineLabelsInTheirColumn, kCutsTextBlockJoinsInAColumn, Together::AsMany));
 }
 
 // ruempler 0014: a picture of the left column juts into the right column's box, and the right
@@ -1369,9 +1363,7 @@ TEST(RealBookPages, AColumnGoesOnPastAPictureJuttingIntoItsText)
         EXPECT_TRUE(pictureApart);
         EXPECT_EQ(InOneAreaWithItsBlock(layout, regions, paragraph), carriedOn);
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsTextRoundPictures, kCutsLineLabelsInTheirColumn, together));
-    EXPECT_GT(together[kCutsTextRoundPictures], together[kCutsLineLabelsInTheirColumn]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsTextRoundPictures, kCutsLineLabelsInTheirColumn, Together::More));
 }
 
 // clauren 0040: two notes in smaller type than the body, with no rule over them, the second
@@ -1402,9 +1394,7 @@ TEST(RealBookPages, NotesSetALittleApartAreOneArea)
             std::count_if(areas.begin(), areas.end(), [&](const Rect& a) { return Rect::OverlapArea(a, notes) > 0; }),
             together ? 1 : 2);
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsNotesTogether, kCutsTextRoundPictures, together));
-    EXPECT_GE(together[kCutsNotesTogether], together[kCutsTextRoundPictures]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsNotesTogether, kCutsTextRoundPictures, Together::AsMany));
 }
 
 // Single rows read by the paper around them, the blocks typed by the default tree: herder
@@ -1452,7 +1442,5 @@ TEST(RealBookPages, SingleRowsJoinTheTextTheyAreSetWith)
             }
         }
     }
-    std::map<int, int> together;
-    ASSERT_NO_FATAL_FAILURE(CountParagraphsTogether(kCutsSingleRowsBySpacing, kCutsNotesTogether, together));
-    EXPECT_GE(together[kCutsSingleRowsBySpacing], together[kCutsNotesTogether]);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsSingleRowsBySpacing, kCutsNotesTogether, Together::AsMany));
 }
