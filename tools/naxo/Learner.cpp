@@ -744,11 +744,8 @@ private:
         }
         if (!std::isfinite(least)) return;
         const double half = least / 2;
-        const bool smaller = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
-            const double type = e.positive ? -1 : TypeOf(e);
-            return type >= 0 && type < half;
-        });
-        if (smaller) NarrowSize(body, m_typeHeightPredicate, half, std::numeric_limits<double>::infinity());
+        if (SomeNegativeSetSmallerThan(half))
+            NarrowSize(body, m_typeHeightPredicate, half, std::numeric_limits<double>::infinity());
     }
 
     // An area's type in thousandths of the page's body type, or a negative number where it has
@@ -769,10 +766,16 @@ private:
         if (types.empty()) return 0;
         std::nth_element(types.begin(), types.begin() + long(types.size() / 2), types.end());
         const double half = types[types.size() / 2] / 2;
-        const bool smaller = std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
-            return !e.positive && TypeOf(e) >= 0 && TypeOf(e) < half;
+        return SomeNegativeSetSmallerThan(half) ? half : 0;
+    }
+
+    // Whether the training pages show an area of another label or of none set in type smaller
+    // than `type`.
+    bool SomeNegativeSetSmallerThan(double type) const
+    {
+        return std::any_of(m_examples.begin(), m_examples.end(), [&](const Example& e) {
+            return !e.positive && TypeOf(e) >= 0 && TypeOf(e) < type;
         });
-        return smaller ? half : 0;
     }
 
     // The default label's answer false for areas narrower than half the narrowest of its areas,
