@@ -14,8 +14,9 @@ launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 
 # Bounded runs of libFuzzer over the image decoders, the description language's reader and
-# the readers of layout, correction, document list, tree, names and block description files,
-# and the markup escapes of the page text.
+# the readers of layout, correction, document list, tree, names and block description files
+# (a tree read takes one more instance, a block description read builds a tree), and the
+# markup escapes of the page text.
 fuzz_seconds="${VELTRA_FUZZ_SECONDS:-60}"
 description_fuzz_seconds="${VELTRA_DESCRIPTION_FUZZ_SECONDS:-30}"
 reader_fuzz_seconds="${VELTRA_READER_FUZZ_SECONDS:-20}"
@@ -37,6 +38,9 @@ fuzz_gate="$(mktemp -u)"
 start_fuzzer() {
   local name="$1" seconds="$2" seeds="$3"
   mkdir -p "$fuzz/corpus-$name"
+  # Every fuzzer is built with the undefined-behaviour checks, which stop a run at the first
+  # report; the stack says where it came from.
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   "$fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=30 \
     -artifact_prefix="$fuzz/$name-" -print_final_stats=1 "$fuzz/corpus-$name" "$seeds" \
     > "$fuzz/$name.log" 2>&1 &

@@ -286,3 +286,49 @@ TEST_F(ClassCountsTest, SubtractingValuesRemovesEmptiedValuesAndKeepsTheOthersIn
     EXPECT_STREQ(s->symbol, "blue");
     EXPECT_EQ(CValueCounts::Count_Nodes(s), 1);
 }
+
+// The slack array against std::vector over seeded random edits, starting empty each time as
+// the kept cuts of a new node do.
+TEST(SlackVector, EditsGiveWhatAStandardVectorGives)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 40; ++round) {
+        Slack_Vector<int> slack;
+        std::vector<int> peer;
+        if (round % 4 == 1) {
+            slack.resize(3, 7);
+            peer.resize(3, 7);
+        } else if (round % 4 == 2) {
+            slack.assign(1, 0);
+            peer.assign(1, 0);
+        } else if (round % 4 == 3) {
+            slack.reserve(5);
+        }
+        for (int step = 0; step < 300; ++step) {
+            const int value = static_cast<int>(random() % 1000);
+            const size_t at = peer.empty() ? 0 : random() % (peer.size() + 1);
+            switch (random() % 6) {
+            case 0: slack.push_back(value); peer.push_back(value); break;
+            case 1:
+            case 2:
+                EXPECT_EQ(*slack.insert(slack.begin() + at, value), value);
+                peer.insert(peer.begin() + static_cast<std::ptrdiff_t>(at), value);
+                break;
+            case 3:
+                if (at < peer.size()) {
+                    slack.erase(slack.begin() + at);
+                    peer.erase(peer.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                break;
+            case 4: slack.resize(at + 1, value); peer.resize(at + 1, value); break;
+            default: {
+                const Slack_Vector<int> copied(slack);
+                Slack_Vector<int> moved = std::move(slack);
+                slack = copied;
+                EXPECT_TRUE(moved == copied);
+            }
+            }
+            ASSERT_EQ(std::vector<int>(slack.begin(), slack.end()), peer) << "round " << round << " step " << step;
+        }
+    }
+}

@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the block classifier's readers: the first byte picks the names
 // file reader or the block description (".dat") reader, the rest is the file. A description
-// is read against the installed names file; whatever it refuses names its row.
+// is read against the installed names file; whatever it refuses names its row, and a tree
+// is built from whatever it accepts.
 #include "FuzzSupport.h"
 #include "classifier/BlockClassifier.h"
+#include "classifier/DecisionTree.h"
+#include "platform/Errors.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -30,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int count = 0;
     if (classifier.ParseInstances(bytes, list, count)) {
         fuzz::Require(Instance_List_Length(list) == count, "every instance read is counted");
-        Delete_Instance_List(list);
+        CDecisionTree tree;
+        try {
+            tree.Build_Tree(list);
+        } catch (const VeltraError&) {
+        }
     } else {
         fuzz::Require(list == nullptr && count == 0, "a refused file gives nothing");
         fuzz::Require(classifier.GetReadError().startsWith(QLatin1String("Row ")), "a refusal names its row");
