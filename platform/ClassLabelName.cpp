@@ -11,9 +11,7 @@ bool IsLatin1Letter(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
 }
 
-}  // namespace
-
-bool ClassLabelName::IsValid(const QString& text)
+bool HasNameCharacters(const QString& text)
 {
     if (!Paths::IsValidNamePart(text)) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -23,6 +21,74 @@ bool ClassLabelName::IsValid(const QString& text)
         return false;
     }
     return true;
+}
+
+// The spelling the learner cannot tell apart from others: no accents, lower case.
+QString Folded(const QString& text)
+{
+    QString folded;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) folded.append(c);
+    return folded.toLower();
+}
+
+QString Subject(ClassLabelName::Kind kind)
+{
+    switch (kind) {
+    case ClassLabelName::Kind::Class: return QStringLiteral("A class name");
+    case ClassLabelName::Kind::Label: return QStringLiteral("A label name");
+    case ClassLabelName::Kind::Name: break;
+    }
+    return QStringLiteral("A name");
+}
+
+}  // namespace
+
+const QStringList& ClassLabelName::ReservedWords()
+{
+    static const QStringList words{
+        // clauses and header lines of the description and rule languages, and the learner's
+        // parameters
+        "object", "concept_list", "descriptor", "bk", "rule", "default", "exclusive", "best_lef", "ps_lef", "maxstar",
+        "consistent", "max_ps", "verbosity", "noise", "min_pos", "default_label", "page_measures", "real",
+        // facts of page descriptions
+        "class", "page", "part_of", "width", "height", "type_of", "x_pos_centre", "y_pos_centre", "type_height",
+        "line_pitch", "on_top", "to_right", "alignment", "image_lenght", "image_width", "at_page",
+        // facts the learner and the recogniser derive from a page
+        "x_rel_centre", "y_rel_centre", "rel_width", "rel_height", "print_x_rel_centre", "print_y_rel_centre",
+        "top_rank", "bottom_rank", "print_top_rank", "print_bottom_rank", "thickness", "kind_of", "blocks",
+        "extent_aspect", "side_by_side", "page_aspect", "print_width", "print_height", "above_body", "below_body",
+        "columns",
+        // facts of correct global analysis, in both vocabularies
+        "group", "split", "type", "no_blocks", "per_text", "image_format", "strip_offset", "resolution", "width_s",
+        "width_c", "height_s", "height_c", "x_pos_centre_s", "x_pos_centre_c", "y_pos_centre_s", "y_pos_centre_c",
+        "s_on_top_s", "c_on_top_c", "s_to_right_s", "c_to_right_c", "no_blocks_s", "no_blocks_c", "per_text_s",
+        "per_text_c",
+        // values with a meaning of their own, and the names the program gives itself
+        "true", "false", "null", "reject", "undefined", "root"};
+    return words;
+}
+
+QString ClassLabelName::Refusal(const QString& text, Kind kind)
+{
+    if (!HasNameCharacters(text))
+        return Subject(kind) + QStringLiteral(" can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
+                                              "control characters or any of , ( ) [ ] = .");
+    if (text.size() > kMaxLength)
+        return Subject(kind) + QStringLiteral(" can't be longer than %1 characters; this one has %2.")
+                                   .arg(kMaxLength)
+                                   .arg(text.size());
+    const QString folded = Folded(text);
+    if (ReservedWords().contains(folded))
+        return Subject(kind) + QStringLiteral(" can't be \"%1\": the learner's files give the word \"%2\" a "
+                                              "meaning of its own. Choose another name.")
+                                   .arg(text, folded);
+    return QString();
+}
+
+bool ClassLabelName::IsValid(const QString& text)
+{
+    return Refusal(text, Kind::Name).isEmpty();
 }
 
 std::optional<ClassLabelName> ClassLabelName::From(const QString& text)
@@ -89,6 +155,24 @@ bool ClassLabelName::IsUndefined() const
 bool ClassLabelName::CanHaveExamples() const
 {
     return !SameAs(Reject()) && !SameAs(Undefined());
+}
+
+std::optional<ClassLabelName> ClassLabelName::TwinIn(const QList<ClassLabelName>& names) const
+{
+    const QString folded = Folded(m_stored);
+    for (const ClassLabelName& other : names)
+        if (other != *this && Folded(other.m_stored) == folded) return other;
+    return std::nullopt;
+}
+
+QString ClassLabelName::TwinRefusal(const ClassLabelName& other, Kind kind) const
+{
+    const QString what = kind == Kind::Class   ? QStringLiteral("class ")
+                         : kind == Kind::Label ? QStringLiteral("label ")
+                                               : QStringLiteral("name ");
+    return QStringLiteral("The %1\"%2\" is the %1\"%3\" to the learner, which tells no capitals or accents apart. "
+                          "Choose another name.")
+        .arg(what, m_stored, other.m_stored);
 }
 
 std::optional<ClassLabelName> ClassLabelName::FoundIn(const QList<ClassLabelName>& names) const

@@ -22,12 +22,25 @@
 
 class ClassLabelName {
 public:
-    // A class or label name: not empty, not "ROOT" or "NULL", a Latin-1 letter first, then
-    // Latin-1 letters, digits, "-" and "_" (so also a path part, a bare atom of the
-    // description language and an XML element name).
+    // What a refusal calls the name: "A class name", "A label name", "A name".
+    enum class Kind { Class, Label, Name };
+    // The longest name: a class's folder and files carry it (behind it "NaxoTrain.dat" and a
+    // save's temporary suffix, each letter up to two bytes, within a file name's 255 bytes).
+    static constexpr qsizetype kMaxLength = 100;
+
+    // Why the text cannot be a class or label name, "" when it can. A name is not empty, not
+    // "ROOT" or "NULL", a Latin-1 letter first, then Latin-1 letters, digits, "-" and "_" (so
+    // also a path part, a bare atom of the description language and an XML element name); at
+    // most kMaxLength letters; and, up to case and accents, no word of the description and
+    // rule languages (ReservedWords).
+    static QString Refusal(const QString& text, Kind kind);
     static bool IsValid(const QString& text);
     // Nothing when the text is not a valid name.
     static std::optional<ClassLabelName> From(const QString& text);
+    // The words the learner's and recogniser's files give a meaning of their own, lower-case:
+    // clause and header keywords, the predicates written and derived, the values true,
+    // false and null, the class "reject", the label "undefined" and the trees' root.
+    static const QStringList& ReservedWords();
     // A name as the store or a stored layout holds it. It was checked when it was typed; one
     // stored before a rule refused it keeps its spelling.
     static ClassLabelName FromStore(const QString& stored);
@@ -57,6 +70,13 @@ public:
     bool CanHaveExamples() const;
     bool IsUndefined() const;
     bool SameAs(const ClassLabelName& other) const { return Atom() == other.Atom(); }
+    // The first of `names` that is this name to the learner, spelt otherwise: equal up to case
+    // and accents ("Title" and "title", "Écrit" and "Ecrit"). Nothing when none; a name
+    // spelt exactly as this one is no twin.
+    std::optional<ClassLabelName> TwinIn(const QList<ClassLabelName>& names) const;
+    // Why this name cannot stand beside its twin `other`: "The class "title" is the class
+    // "Title" to the learner, ...".
+    QString TwinRefusal(const ClassLabelName& other, Kind kind) const;
     // The same spelling.
     friend bool operator==(const ClassLabelName&, const ClassLabelName&) = default;
 

@@ -232,9 +232,14 @@ bool CanBeQuoted(const QString& text)
 
 QString BareAtomRefused(const QString& name)
 {
-    return QStringLiteral("The name \"%1\" cannot be written to a learner file: names there can't be ROOT or NULL, "
-                          "nor hold blanks, path separators, quotes, control characters or any of , ( ) [ ] = .")
-        .arg(name);
+    return QStringLiteral("The name \"%1\" cannot be written to a learner file. ").arg(name) +
+           ClassLabelName::Refusal(name, ClassLabelName::Kind::Name);
+}
+
+QString TwinsRefused(const ClassLabelName& name, const ClassLabelName& twin)
+{
+    return QStringLiteral("The name \"%1\" cannot be written to a learner file. ").arg(name.Stored()) +
+           name.TwinRefusal(twin, ClassLabelName::Kind::Name);
 }
 
 QString QuotedRefused(const QString& text)

@@ -7,6 +7,7 @@
 // (UTF-8, every line end CR LF).
 #pragma once
 
+#include "platform/ClassLabelName.h"
 #include "relational/language/DescriptionLanguage.h"
 
 #include <QByteArray>
@@ -56,6 +57,8 @@ bool CanBeBareAtom(const QString& name);
 bool CanBeQuoted(const QString& text);
 // The messages of names refused at write time.
 QString BareAtomRefused(const QString& name);
+// The message of a name stored beside another the learner cannot tell it from.
+QString TwinsRefused(const ClassLabelName& name, const ClassLabelName& twin);
 QString QuotedRefused(const QString& text);
 
 // UTF-8 with every "\n" written as CR LF.

@@ -272,23 +272,33 @@ QString TrainingHeader(const LearningTask& task, const QList<ClassLabelName>& na
     return header;
 }
 
+namespace {
+// Names stored before the rule refused them are written by none: a concept the learner
+// would read twice or as a word of its own would make the whole file wrong.
+WriteResult CheckConceptNames(const QList<ClassLabelName>& names)
+{
+    for (const ClassLabelName& name : names) {
+        if (!name.CanHaveExamples()) continue;
+        if (!DL::CanBeBareAtom(name.Stored())) return WriteResult::Failed(DL::BareAtomRefused(name.Stored()));
+        if (const std::optional<ClassLabelName> twin = name.TwinIn(names))
+            return WriteResult::Failed(DL::TwinsRefused(name, *twin));
+    }
+    return WriteResult::Ok();
+}
+}  // namespace
+
 WriteResult CheckNames(const CLayout& layout, const PageObject& page, const QList<ClassLabelName>& conceptNames)
 {
     if (!DL::CanBeQuoted(page.name)) return WriteResult::Failed(DL::QuotedRefused(page.name));
     const bool classWritten = *page.task == LearningTask::Understanding() || !page.unknownTargets;
     if (classWritten && !page.documentClass)
         return WriteResult::Failed(NoDocumentClass());
-    if (classWritten && !DL::CanBeBareAtom(page.documentClass->Stored()))
+    // "reject" is the program's own class, written as it is.
+    if (classWritten && page.documentClass->CanHaveExamples() && !DL::CanBeBareAtom(page.documentClass->Stored()))
         return WriteResult::Failed(DL::BareAtomRefused(page.documentClass->Stored()));
-    for (const ClassLabelName& name : conceptNames) {
-        if (name.CanHaveExamples() && !DL::CanBeBareAtom(name.Stored()))
-            return WriteResult::Failed(DL::BareAtomRefused(name.Stored()));
-    }
+    if (const WriteResult names = CheckConceptNames(conceptNames); !names) return names;
     if (*page.task != LearningTask::Understanding()) return WriteResult::Ok();
-    for (const ClassLabelName& label : page.classLabels) {
-        if (!label.IsUndefined() && !DL::CanBeBareAtom(label.Stored()))
-            return WriteResult::Failed(DL::BareAtomRefused(label.Stored()));
-    }
+    if (const WriteResult labels = CheckConceptNames(page.classLabels); !labels) return labels;
     if (page.unknownTargets) return WriteResult::Ok();
     const CLevelLay* level = layout.GetLevel(kLevelFrame2);
     for (int i = 0; level && i < level->GetCount(); ++i) {

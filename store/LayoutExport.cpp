@@ -196,9 +196,10 @@ int CImportLayout::ImportPages()
         ReadOpFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".op")));
         ReplayCorrections(layout);
         if (!layout.GetDocumentClass().isEmpty()) {
-            // The imported file's class, checked here, then found among the user's.
-            const std::optional<ClassLabelName> inFile = ClassLabelName::From(layout.GetDocumentClass());
-            const std::optional<ClassLabelName> stored = inFile ? UserClass(m_userLogin, *inFile) : std::nullopt;
+            // The imported file's class is one of the user's, as the store spells it: a class
+            // stored before a rule refused its name imports as well.
+            const std::optional<ClassLabelName> stored =
+                UserClass(m_userLogin, ClassLabelName::FromStore(layout.GetDocumentClass()));
             if (i == 0 && !stored) {
                 m_problems.push_back(
                     Problem{QStringLiteral("Document class is not a user's class.\nImport Layout will abort."),

@@ -245,18 +245,21 @@ void CClassesAndLabelsDlg::OnAddClass()
     const ClassLabelName superclass = item ? ClassLabelName::FromStore(item->text(0)) : kRoot;
     const std::optional<QString> name = AskClassName();
     if (!name) return;
-    const std::optional<ClassLabelName> typed = ClassLabelName::From(*name);
     const ClassLabelName asTyped = ClassLabelName::FromStore(*name);
+    QList<ClassLabelName> classes;
+    for (int i = 0; i < m_hierarchy.GetClassCount(); ++i) classes.append(m_hierarchy.ClassName(i));
+    const std::optional<ClassLabelName> twin = asTyped.TwinIn(classes);
     if (m_hierarchy.FindClass(asTyped) >= 0 || m_hierarchy.FindSuperClass(asTyped) >= 0) {
         Refuse(QStringLiteral("The introduced class already exists"));
-    } else if (!typed) {
-        Refuse(QStringLiteral("A class name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
-                              "control characters or any of , ( ) [ ] = ."));
-    } else if (const QString clash = typed->ClassMarkupClash(); !clash.isEmpty()) {
+    } else if (const QString why = ClassLabelName::Refusal(*name, ClassLabelName::Kind::Class); !why.isEmpty()) {
+        Refuse(why);
+    } else if (twin) {
+        Refuse(asTyped.TwinRefusal(*twin, ClassLabelName::Kind::Class));
+    } else if (const QString clash = asTyped.ClassMarkupClash(); !clash.isEmpty()) {
         Refuse(clash);
     } else {
         const int first = m_hierarchy.FindSuperClass(superclass);
-        m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, *typed);
+        m_hierarchy.InsertClass(first < 0 ? m_hierarchy.GetClassCount() : first, superclass, asTyped);
         FillClassTree();
     }
     m_labelTree->clear();
@@ -299,10 +302,13 @@ void CClassesAndLabelsDlg::OnAddLabel()
         Refuse(QStringLiteral("The introduced label alredy exists"));
         return;
     }
+    if (const QString why = ClassLabelName::Refusal(*name, ClassLabelName::Kind::Label); !why.isEmpty()) {
+        Refuse(why);
+        return;
+    }
     const std::optional<ClassLabelName> typed = ClassLabelName::From(*name);
-    if (!typed) {
-        Refuse(QStringLiteral("A label name can't be ROOT or NULL, nor hold blanks, path separators, quotes, "
-                              "control characters or any of , ( ) [ ] = ."));
+    if (const std::optional<ClassLabelName> twin = typed->TwinIn(m_hierarchy.LabelNames(c))) {
+        Refuse(typed->TwinRefusal(*twin, ClassLabelName::Kind::Label));
         return;
     }
     if (const QString clash = typed->LabelMarkupClash(m_hierarchy.ClassName(c), m_hierarchy.LabelNames(c));

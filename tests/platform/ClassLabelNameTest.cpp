@@ -10,8 +10,76 @@ TEST(ClassLabelName, OnlyNamesThatAreAlsoAtomsFoldersAndElementsAreValid)
         EXPECT_FALSE(ClassLabelName::IsValid(QString::fromUtf8(bad))) << bad;
         EXPECT_FALSE(ClassLabelName::From(QString::fromUtf8(bad))) << bad;
     }
-    for (const char* good : {"letter", "Fattura", "due_date", "fattura-2024", "città", "Root"})
+    for (const char* good : {"letter", "Fattura", "due_date", "fattura-2024", "città"})
         EXPECT_TRUE(ClassLabelName::IsValid(QString::fromUtf8(good))) << good;
+}
+
+TEST(ClassLabelName, TwinsReservedWordsAndOverlongNamesAreRefusedAndOthersAccepted)
+{
+    enum Outcome { Accepted, Twin, Reserved, TooLong };
+    const QList<ClassLabelName> stored = ClassLabelName::FromStore(
+        QStringList{"Title", QString::fromUtf8("\u00c9crit"), "memo", QString(ClassLabelName::kMaxLength, u'x')});
+    const struct {
+        QString text;
+        Outcome outcome;
+        const char* twinOf;
+    } cases[] = {
+        {"title", Twin, "Title"},
+        {"TITLE", Twin, "Title"},
+        {QString::fromUtf8("\u00e9crit"), Twin, "\u00c9crit"},
+        {"ecrit", Twin, "\u00c9crit"},
+        {"Memo", Twin, "memo"},
+        {QString(ClassLabelName::kMaxLength, u'X'), Twin, nullptr},
+        {"null", Reserved, nullptr},
+        {"Null", Reserved, nullptr},
+        {"reject", Reserved, nullptr},
+        {"undefined", Reserved, nullptr},
+        {"Undefined", Reserved, nullptr},
+        {"Root", Reserved, nullptr},
+        {"root", Reserved, nullptr},
+        {"width", Reserved, nullptr},
+        {"Height", Reserved, nullptr},
+        {"class", Reserved, nullptr},
+        {"part_of", Reserved, nullptr},
+        {"type_of", Reserved, nullptr},
+        {"true", Reserved, nullptr},
+        {"FALSE", Reserved, nullptr},
+        {QString::fromUtf8("w\u00eddth"), Reserved, nullptr},
+        {"concept_list", Reserved, nullptr},
+        {"x_rel_centre", Reserved, nullptr},
+        {QString(ClassLabelName::kMaxLength + 1, u'a'), TooLong, nullptr},
+        {QString(300, u'a'), TooLong, nullptr},
+        {QString(5000, u'a'), TooLong, nullptr},
+        {"Title", Accepted, nullptr},  // the stored name itself is no twin of itself
+        {"Titles", Accepted, nullptr},
+        {"widths", Accepted, nullptr},
+        {"nullable", Accepted, nullptr},
+        {"undefined_x", Accepted, nullptr},
+        {QString::fromUtf8("citt\u00e0"), Accepted, nullptr},
+        {QString(ClassLabelName::kMaxLength, u'a'), Accepted, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text.left(40).toStdString();
+        const QString refusal = ClassLabelName::Refusal(c.text, ClassLabelName::Kind::Label);
+        const std::optional<ClassLabelName> twin = ClassLabelName::FromStore(c.text).TwinIn(stored);
+        EXPECT_EQ(refusal.isEmpty(), c.outcome == Accepted || c.outcome == Twin) << text;
+        EXPECT_EQ(ClassLabelName::IsValid(c.text), refusal.isEmpty()) << text;
+        EXPECT_EQ(twin.has_value(), c.outcome == Twin) << text;
+        if (c.outcome == Reserved) {
+            EXPECT_TRUE(refusal.startsWith("A label name can't be \"" + c.text + "\"")) << text;
+        }
+        if (c.outcome == TooLong) {
+            EXPECT_EQ(refusal, QString("A label name can't be longer than 100 characters; this one has %1.")
+                                   .arg(c.text.size()));
+        }
+        if (c.twinOf) {
+            ASSERT_TRUE(twin) << text;
+            EXPECT_EQ(twin->Stored(), QString::fromUtf8(c.twinOf));
+            EXPECT_EQ(ClassLabelName::FromStore(c.text).TwinRefusal(*twin, ClassLabelName::Kind::Class),
+                      "The class \"" + c.text + "\" is the class \"" + QString::fromUtf8(c.twinOf) +
+                          "\" to the learner, which tells no capitals or accents apart. Choose another name.");
+        }
+    }
 }
 
 TEST(ClassLabelName, EachPlaceHasItsSpelling)
@@ -39,7 +107,7 @@ TEST(ClassLabelName, EachPlaceHasItsSpelling)
 TEST(ClassLabelName, RejectAndUndefinedNeverHaveExamplesInAnyCase)
 {
     for (const char* never : {"reject", "Reject", "UNDEFINED", "undefined"})
-        EXPECT_FALSE(ClassLabelName::From(never)->CanHaveExamples()) << never;
+        EXPECT_FALSE(ClassLabelName::FromStore(never).CanHaveExamples()) << never;
     for (const char* usual : {"rejected", "undefined_x", "title"})
         EXPECT_TRUE(ClassLabelName::From(usual)->CanHaveExamples()) << usual;
 }

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"
+#include "relational/DescriptionTexts.h"
 #include "relational/PageDescription.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelRecords.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace DescriptionFixtures;
 
@@ -248,6 +250,54 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
               "\"Correct Global Analysis\" is no learning task of a page.");
     EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Training, kUser)));
     EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Test, kUser)));
+}
+
+TEST_F(PageDescriptionTest, StoredNamesTheLearnerWouldMisreadAreNamedAndNothingIsWritten)
+{
+    // Stored before the rule refused them: a label that is a predicate of the page's facts,
+    // a label beside its twin, a class beside its twin.
+    CLabelSet labels;
+    for (const auto& [className, label] : {std::pair{"Letter", "width"}, std::pair{"Invoice", "sender"}})
+        CGerarchiaLabelSet().AddLink(labels.GetLabelId(kUser, StoredName(className), StoredName("ROOT")),
+                                     labels.AddLabel(kUser, StoredName(className), StoredName(label)));
+    CGerarchiaClassiSet().AddClass(kUser, StoredName("MEMO"), StoredName("ROOT"));
+    const struct {
+        const char* pageClass;
+        const LearningTask& task;
+        QStringList named;
+    } cases[] = {
+        {"Letter", LearningTask::Understanding(), {"\"width\""}},
+        {"Invoice", LearningTask::Understanding(), {"\"Sender\"", "\"sender\""}},
+        {"memo", LearningTask::Classification(), {"\"memo\"", "\"MEMO\""}},
+    };
+    for (const auto& c : cases) {
+        auto page = FourBlockPage(c.pageClass);
+        CLearnExampleWriter writer;
+        writer.SetUser(kUser);
+        const WriteResult written = writer.WriteExample("p", *page, c.task, 1, 1);
+        EXPECT_FALSE(written.ok()) << c.pageClass;
+        for (const QString& name : c.named) EXPECT_TRUE(written.error().contains(name)) << written.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Paths::TaskFilePath(c.task, TaskFile::Training, kUser, Chain(c.pageClass))));
+    }
+}
+
+// Every predicate and keyword the writers put in a file, and the values of their own, is a
+// word no class or label may be.
+TEST(DescriptionTexts, NoNameIsAWordTheWritersWrite)
+{
+    namespace DL = DescriptionTexts;
+    const QString headers = DL::UnderstandingDescriptors() + DL::ClassificationDescriptors() + DL::PageDescriptor() +
+                            DL::CorrectGlobalDescriptors() + DL::PageBackgroundClauses() +
+                            DL::PageLearnerParameters() + DL::CorrectGlobalLearnerParameters() +
+                            DL::CorrectGlobalConceptList();
+    QSet<QString> words{"true", "false", "null", "reject", "undefined"};
+    for (const QRegularExpressionMatch& m : QRegularExpression("([a-z_]+)\\(").globalMatch(headers))
+        words.insert(m.captured(1));
+    ASSERT_TRUE(words.contains("x_pos_centre_s") && words.contains("verbosity") && words.contains("at_page"));
+    for (const QString& word : words) {
+        EXPECT_FALSE(ClassLabelName::IsValid(word)) << word.toStdString();
+        EXPECT_FALSE(ClassLabelName::IsValid(word.toUpper())) << word.toStdString();
+    }
 }
 
 TEST_F(PageDescriptionTest, FailedWritesAreReportedAndAppendsAreWhole)

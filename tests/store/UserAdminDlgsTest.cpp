@@ -366,6 +366,65 @@ TEST_F(UserAdminDlgsTest, NamesTheFirstPageXmlWouldHoldTwiceAreRefusedNamingTheC
                            "Choose another name."}));
 }
 
+TEST_F(UserAdminDlgsTest, NamesTheLearnerCannotKeepApartAreRefusedAndStoredOnesStillShow)
+{
+    // Stored before names were checked this way: a reserved word, a twin and an over-long name.
+    const QString longName(300, u'L');
+    CGerarchiaClassiSet classes;
+    for (const QString& name : {QStringLiteral("Letter"), QStringLiteral("width"), QStringLiteral("letter"), longName})
+        classes.AddClass("anna", StoredName(name), StoredName("ROOT"));
+    CLabelSet labels;
+    const qint64 root = labels.AddLabel("anna", StoredName("Letter"), StoredName("ROOT"));
+    CGerarchiaLabelSet().AddLink(root, labels.AddLabel("anna", StoredName("Letter"), StoredName("Title")));
+
+    ScopedScriptedPrompt prompt;
+    ScriptedClassesDlg dialog("anna");
+    dialog.show();
+    EXPECT_EQ(TreeText(dialog.Classes()), (QStringList{"ROOT", " Letter", " width", " letter", " " + longName}));
+    const auto addClass = [&](const QString& name) {
+        dialog.Select(dialog.Classes(), "ROOT");
+        dialog.names = {name};
+        dialog.OnAddClass();
+    };
+    addClass("LETTER");
+    addClass("Null");
+    addClass("Width");
+    addClass(QString(5000, u'a'));
+    addClass(QString::fromUtf8("\u00c9crit"));
+    addClass("ecrit");
+    addClass("Memo");
+    dialog.Select(dialog.Classes(), "Letter");
+    const auto addLabel = [&](const QString& name) {
+        dialog.Select(dialog.Labels(), "ROOT");
+        dialog.names = {name};
+        dialog.OnAddLabel();
+    };
+    addLabel("title");
+    addLabel("Undefined");
+    addLabel("type_of");
+    addLabel("heading");
+    EXPECT_EQ(dialog.ClassNames(), (QStringList{"ROOT>Memo", QString::fromUtf8("ROOT>\u00c9crit"), "ROOT>Letter",
+                                                "ROOT>width", "ROOT>letter", "ROOT>" + longName}));
+    EXPECT_EQ(dialog.LabelNames("Letter"), (QStringList{"ROOT>heading", "ROOT>Title"}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{
+                  "The class \"LETTER\" is the class \"Letter\" to the learner, which tells no capitals or accents "
+                  "apart. Choose another name.",
+                  "A class name can't be \"Null\": the learner's files give the word \"null\" a meaning of its own. "
+                  "Choose another name.",
+                  "A class name can't be \"Width\": the learner's files give the word \"width\" a meaning of its "
+                  "own. Choose another name.",
+                  "A class name can't be longer than 100 characters; this one has 5000.",
+                  QString::fromUtf8("The class \"ecrit\" is the class \"\u00c9crit\" to the learner, which tells no "
+                                    "capitals or accents apart. Choose another name."),
+                  "The label \"title\" is the label \"Title\" to the learner, which tells no capitals or accents "
+                  "apart. Choose another name.",
+                  "A label name can't be \"Undefined\": the learner's files give the word \"undefined\" a meaning of "
+                  "its own. Choose another name.",
+                  "A label name can't be \"type_of\": the learner's files give the word \"type_of\" a meaning of its "
+                  "own. Choose another name."}));
+}
+
 TEST_F(UserAdminDlgsTest, LabelsAreEditedPerClassAndOkGivesEveryClassUndefined)
 {
     CGerarchiaClassiSet classes;
