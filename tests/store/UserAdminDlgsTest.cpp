@@ -94,6 +94,23 @@ public:
         ASSERT_FALSE(found.isEmpty()) << text.toStdString();
         tree->setCurrentItem(found.first());
     }
+    // Adds the names, each typed into the new-class (new-label) dialog with `under` selected.
+    void AddClasses(const QString& under, const QStringList& typed)
+    {
+        for (const QString& name : typed) {
+            Select(Classes(), under);
+            names = {name};
+            OnAddClass();
+        }
+    }
+    void AddLabels(const QString& under, const QStringList& typed)
+    {
+        for (const QString& name : typed) {
+            Select(Labels(), under);
+            names = {name};
+            OnAddLabel();
+        }
+    }
     bool LabelButtonsEnabled()
     {
         return findChild<QPushButton*>(kIdAddLabel)->isEnabled() &&
@@ -381,28 +398,10 @@ TEST_F(UserAdminDlgsTest, NamesTheLearnerCannotKeepApartAreRefusedAndStoredOnesS
     ScriptedClassesDlg dialog("anna");
     dialog.show();
     EXPECT_EQ(TreeText(dialog.Classes()), (QStringList{"ROOT", " Letter", " width", " letter", " " + longName}));
-    const auto addClass = [&](const QString& name) {
-        dialog.Select(dialog.Classes(), "ROOT");
-        dialog.names = {name};
-        dialog.OnAddClass();
-    };
-    addClass("LETTER");
-    addClass("Null");
-    addClass("Width");
-    addClass(QString(5000, u'a'));
-    addClass(QString::fromUtf8("\u00c9crit"));
-    addClass("ecrit");
-    addClass("Memo");
+    dialog.AddClasses("ROOT", {"LETTER", "Null", "Width", QString(5000, u'a'), QString::fromUtf8("\u00c9crit"), "ecrit",
+                               "Memo"});
     dialog.Select(dialog.Classes(), "Letter");
-    const auto addLabel = [&](const QString& name) {
-        dialog.Select(dialog.Labels(), "ROOT");
-        dialog.names = {name};
-        dialog.OnAddLabel();
-    };
-    addLabel("title");
-    addLabel("Undefined");
-    addLabel("type_of");
-    addLabel("heading");
+    dialog.AddLabels("ROOT", {"title", "Undefined", "type_of", "heading"});
     EXPECT_EQ(dialog.ClassNames(), (QStringList{"ROOT>Memo", QString::fromUtf8("ROOT>\u00c9crit"), "ROOT>Letter",
                                                 "ROOT>width", "ROOT>letter", "ROOT>" + longName}));
     EXPECT_EQ(dialog.LabelNames("Letter"), (QStringList{"ROOT>heading", "ROOT>Title"}));
