@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -315,4 +316,15 @@ TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
     CLayout none;
     EXPECT_EQ(ReadOpFile(none, m_dir.filePath("absent.op")), 1);
     EXPECT_TRUE(none.GetCorrections().isEmpty());
+}
+
+// A page whose blocks lie outside the span of their column: the reader's analysis keeps within
+// what it measured.
+TEST_F(LayoutFilesTest, APageWithABlockInsideOutReadsWithoutHarm)
+{
+    const QString path = TestEnvironment::TestDataDir() + QStringLiteral("/layout/damaged/inside-out.lay");
+    ASSERT_TRUE(QFile::exists(path)) << "missing fixture " << qPrintable(path);
+    CLayout layout;
+    EXPECT_EQ(ReadLayFile(layout, path), 1);
+    EXPECT_FALSE(layout.GetColumns().empty());
 }
