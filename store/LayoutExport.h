@@ -69,7 +69,8 @@ public:
     void CreateDocument();
     // Imports each page; a page whose layout or correction file is refused is reported
     // ("Bad layout information!" with the file and line) and left out, and the document
-    // counts only the pages imported. Answers 0 when the first page's class is not one of the user's.
+    // counts only the pages imported. Answers 0 when the first page's class is not one of
+    // the user's.
     int ImportPages();
     // The user's document class that `className` names, spelt as stored (a layout file may
     // spell it in another case); nothing when the user has no such class.

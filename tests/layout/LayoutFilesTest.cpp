@@ -305,7 +305,8 @@ TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
         EXPECT_EQ(asked, QStringList{QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?")});
         if (!goOn) {
             FileFault fault;
-            ReadLayFile(layout, Write(bytes), [](const QString&) { return false; }, &fault);
+            ReadLayFile(
+                layout, Write(bytes), [](const QString&) { return false; }, &fault);
             EXPECT_EQ(fault.line, 3);
         }
     }
@@ -327,11 +328,10 @@ TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
 
     const QStringList operations = {"split(c_0_0_10_10) =. vertical", "split(s_1_2_3_4) =. horizontal",
                                     "group(c_0_0_5_5,c_5_0_10_5) =. true"};
-    for (const QByteArray& bytes :
-         {QByteArray("split(c_0_0_10_10) =. vertical\r\n  split(s_1_2_3_4) =. horizontal\r\n"
-                     "group(c_0_0_5_5,c_5_0_10_5) =. true"),
-          QByteArray("split(c_0_0_10_10) =. vertical\n  split(s_1_2_3_4) =. horizontal\n"
-                     "group(c_0_0_5_5,c_5_0_10_5) =. true\n\nlost\n")}) {
+    for (const QByteArray& bytes : {QByteArray("split(c_0_0_10_10) =. vertical\r\n  split(s_1_2_3_4) =. horizontal\r\n"
+                                               "group(c_0_0_5_5,c_5_0_10_5) =. true"),
+                                    QByteArray("split(c_0_0_10_10) =. vertical\n  split(s_1_2_3_4) =. horizontal\n"
+                                               "group(c_0_0_5_5,c_5_0_10_5) =. true\n\nlost\n")}) {
         CLayout read;
         EXPECT_EQ(ReadOpFile(read, Write(bytes, QStringLiteral("x.op"))), 1);
         EXPECT_EQ(read.GetCorrections(), operations);
@@ -362,8 +362,9 @@ TEST_F(LayoutFilesTest, APageWithABlockInsideOutIsRefusedBeforeAnyAnalysis)
 TEST_F(LayoutFilesTest, BlocksOffTheirPageAreRefusedAtTheirLine)
 {
     const auto page = [](const QByteArray& size, const QByteArray& second) {
-        return size + "page 1\r\nframeLevel 2\r\nblock 1\r\n 0 40 40 80 400 1\r\n()\r\n<<<\r\n>>>\r\n"
-                      "line 1\r\n" +
+        return size +
+               "page 1\r\nframeLevel 2\r\nblock 1\r\n 0 40 40 80 400 1\r\n()\r\n<<<\r\n>>>\r\n"
+               "line 1\r\n" +
                second + "\r\n(0 )\r\n<<<\r\n>>>\r\n";
     };
     const QByteArray size = "imageLenght 400\r\nimageWidth 800\r\n";
