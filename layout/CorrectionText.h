@@ -6,8 +6,12 @@
 // ("_left_top_right_bottom"), so the order of operations is part of their meaning.
 #pragma once
 
+#include "platform/Rect.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 // kind is kRegionColumns or kRegionSections (any other kind writes the section form).
 QString SplitCorrectionText(int kind, const QString& name, bool vertical);
@@ -30,3 +34,8 @@ struct CorrectionNames {
 };
 CorrectionNames ReadGroupNames(const QString& operation);
 QString ReadSplitName(const QString& operation);
+
+// The rectangles of the regions an operation names, when its text is exactly one of the six
+// forms above with names of whole numbers from 0 (both areas of one kind); nothing for any
+// other text.
+std::optional<std::vector<Rect>> CorrectionTextRegions(const QString& operation);

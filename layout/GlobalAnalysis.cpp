@@ -859,9 +859,10 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
     int left = blocks.front()->GetLeft();
     int right = blocks.front()->GetRight();
     RowSpan rows{blocks.front()->GetTop(), blocks.front()->GetBottom()};
+    // Both edges of every block, so that the tables below hold a block inside out too.
     for (const CBlock* b : blocks) {
-        left = std::min(left, b->GetLeft());
-        right = std::max(right, b->GetRight());
+        left = std::min({left, b->GetLeft(), b->GetRight()});
+        right = std::max({right, b->GetLeft(), b->GetRight()});
         rows.top = std::min(rows.top, b->GetTop());
         rows.bottom = std::max(rows.bottom, b->GetBottom());
     }

@@ -105,7 +105,8 @@ public:
 
     // Image lengths and widths read from files or the database must pass this before they
     // size anything: 1 to 32767 image pixels.
-    static bool IsValidImageExtent(qint64 value) { return value >= 1 && value <= 32767; }
+    static constexpr int kMaxImageExtent = 32767;
+    static bool IsValidImageExtent(qint64 value) { return value >= 1 && value <= kMaxImageExtent; }
     // The page region global analysis cuts: image length / 4 + 1 rows, width / 4 + 1 columns.
     int GetRegionRows() const { return m_imageLength / 4 + 1; }
     int GetRegionCols() const { return m_imageWidth / 4 + 1; }

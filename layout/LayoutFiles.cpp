@@ -1,13 +1,16 @@
 #include "layout/LayoutFiles.h"
 
+#include "layout/CorrectionText.h"
 #include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -104,14 +107,55 @@ void AppendBlock(QByteArray& out, const CBlock& block, int level, int position)
     out += block.GetText().toUtf8() + ">>>" + kCrLf;
 }
 
-// Reads one layout file's statements into the layout; answers 1 for a well-formed page.
+// The page a file's blocks and regions lie on, in layout units: the page region of the
+// image's size when the file gives it, else of the largest image a file can give.
+Rect FilePage(const CLayout& layout)
+{
+    const auto units = [](qint64 pixels) {
+        return static_cast<int>((CLayout::IsValidImageExtent(pixels) ? pixels : CLayout::kMaxImageExtent) / 4 + 1);
+    };
+    return Rect(0, 0, units(layout.GetImageWidth()), units(layout.GetImageLength()));
+}
+
+bool LiesOnPage(const Rect& r, const Rect& page)
+{
+    return r.left <= r.right && r.top <= r.bottom && page.ContainsClosed(r);
+}
+
+// Line numbers of positions in a file read forward from its start.
+class LineCounter {
+public:
+    explicit LineCounter(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    // The line (from 1) of the last byte read before `pos`, a line end ending it counted
+    // with its own line.
+    int LineBefore(qint64 pos)
+    {
+        const qint64 end = std::max<qint64>(pos - 1, 0);
+        for (; m_counted < end && m_counted < m_bytes.size(); ++m_counted)
+            if (m_bytes[m_counted] == '\n') ++m_lines;
+        return m_lines;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_counted = 0;
+    int m_lines = 1;
+};
+
+// Reads one layout file's statements into the layout; answers 1 for a well-formed page whose
+// blocks lie on the page and whose mark of region cuts the rules know.
 class LayoutFileReader {
 public:
-    LayoutFileReader(CLayout& layout, QFile& file, const AskToContinue& ask)
+    LayoutFileReader(CLayout& layout, const QByteArray& bytes, const QString& path, const AskToContinue& ask)
         : m_layout(layout),
-          m_file(file),
-          m_ask(ask)
+          m_bytes(bytes),
+          m_path(path),
+          m_ask(ask),
+          m_lines(m_bytes)
     {
+        m_file.setData(m_bytes);
+        m_file.open(QIODevice::ReadOnly);
     }
 
     int Read()
@@ -121,7 +165,7 @@ public:
         for (QString token = Next(); token != kEndLayout; token = Next()) {
             if (token == QLatin1String("#header") || token == QLatin1String("documentLayout")) continue;
             if (token == QLatin1String("fileName")) {
-                m_layout.SetFileName(ReadLine(m_file, m_file.fileName()));
+                m_layout.SetFileName(ReadLine(m_file, m_path));
             } else if (token == QLatin1String("imageFormat")) {
                 m_layout.SetImageFormat(Next());
             } else if (token == QLatin1String("imageLenght")) {
@@ -131,29 +175,52 @@ public:
             } else if (token == QLatin1String("resolution")) {
                 m_layout.SetResolution(static_cast<int>(TokenNumber(Next())));
             } else if (token == QLatin1String("documentClass")) {
-                m_layout.SetDocumentClass(ReadLine(m_file, m_file.fileName()));
+                m_layout.SetDocumentClass(ReadLine(m_file, m_path));
             } else if (token == QLatin1String("regionCuts")) {
-                m_layout.SetRegionCuts(StoredRules::MarkOfStored(TokenNumber(Next())));
+                ReadMark(Next());
             } else if (token == QLatin1String("stripOffset") || token == QLatin1String("complexity") ||
                        token == QLatin1String("pageSet")) {
                 Next();
             } else if (token == QLatin1String("page")) {
+                m_pageFault = 0;
                 result = ReadPage();
                 if (m_malformed) break;
             } else {
                 const QString question = QStringLiteral("PARSER ERROR!\nUnknown Statement: @") + token +
                                          QStringLiteral("@\nTry to continue?");
                 if (m_ask && !m_ask(question)) {
-                    result = 0;
+                    Malformed();
                     break;
                 }
             }
         }
+        CheckBlocksOnPage();
+        if (result == 0 && m_pageFault == 0) m_pageFault = Line();
         return m_malformed ? 0 : result;
     }
 
+    // False when what was read must not be analysed: a block off its page or a mark of cuts
+    // the rules do not know.
+    bool Analysable() const { return !m_offPage && !m_unknownMark; }
+
+    FileFault Fault() const { return FileFault{m_faultLine ? m_faultLine : m_pageFault, m_laterVersion}; }
+
 private:
     QString Next() { return ReadLayoutToken(m_file); }
+    int Line() { return m_lines.LineBefore(m_file.pos()); }
+
+    // A fault that spoils the whole file, at the line just read.
+    void Malformed(int line = 0)
+    {
+        m_malformed = true;
+        if (m_faultLine == 0) m_faultLine = line ? line : Line();
+    }
+    // A fault of the page statement being read, which a later page statement reads anew.
+    int PageFault()
+    {
+        if (m_pageFault == 0) m_pageFault = Line();
+        return 0;
+    }
 
     // Image lengths and widths outside 1..32767 spoil the file; 0 is kept in their place so
     // nothing is sized from them.
@@ -161,33 +228,46 @@ private:
     {
         const qint64 value = TokenNumber(token);
         if (!CLayout::IsValidImageExtent(value)) {
-            m_malformed = true;
+            Malformed();
             return 0;
         }
         return static_cast<short>(value);
+    }
+
+    // A file of a mark above the newest was cut by rules this program does not have.
+    void ReadMark(const QString& token)
+    {
+        const qint64 mark = TokenNumber(token);
+        if (StoredRules::IsKnownMark(mark)) {
+            m_layout.SetRegionCuts(static_cast<int>(mark));
+            return;
+        }
+        m_unknownMark = true;
+        m_laterVersion = mark > StoredRules::NewestMark();
+        Malformed();
     }
 
     int ReadPage()
     {
         int result = 1;
         Next();  // the page number
-        if (Next() != QLatin1String("frameLevel")) result = 0;
+        if (Next() != QLatin1String("frameLevel")) result = PageFault();
         const qint64 levels = TokenNumber(Next());
         if (levels < 0 || levels > kLevelCount) {
-            m_malformed = true;
+            Malformed();
             return 0;
         }
         for (int p = 0; p < levels; ++p) {
-            if (Next() == kEndLayout) return 0;  // the level word, read for its place only
+            if (Next() == kEndLayout) return PageFault();  // the level word, read for its place only
             const QString countToken = Next();
-            if (countToken == kEndLayout) return 0;
+            if (countToken == kEndLayout) return PageFault();
             const qint64 count = TokenNumber(countToken);
             if (count < 0) {
-                m_malformed = true;
+                Malformed();
                 return 0;
             }
             for (qint64 j = 0; j < count; ++j) {
-                if (!ReadBlock(p, static_cast<int>(j), result)) return 0;
+                if (!ReadBlock(p, static_cast<int>(j), result)) return PageFault();
             }
         }
         return result;
@@ -203,7 +283,10 @@ private:
             value = TokenNumber(token);
         }
         const int id = static_cast<int>(values[0]);
-        if (id != position) result = 0;
+        if (id != position) result = PageFault();
+        std::vector<int>& lines = m_blockLines[static_cast<size_t>(level)];
+        if (lines.size() <= static_cast<size_t>(position)) lines.resize(static_cast<size_t>(position) + 1);
+        lines[static_cast<size_t>(position)] = Line();
         auto block = std::make_unique<CBlock>(id, static_cast<int>(values[2] / 4), static_cast<int>(values[1] / 4),
                                               static_cast<int>(values[4] / 4), static_cast<int>(values[3] / 4),
                                               static_cast<int>(values[5]));
@@ -219,7 +302,7 @@ private:
         if (token == kEndLayout) return false;
         token = Next();
         if (token == kEndLayout) return false;
-        if (token != QLatin1String("<<<")) result = 0;
+        if (token != QLatin1String("<<<")) result = PageFault();
         const std::optional<QString> text = ReadText(m_file);
         block->SetText(text.value_or(QStringLiteral("Error")));
         m_layout.SetBlock(level, position, std::move(block));
@@ -227,10 +310,36 @@ private:
         return text.has_value();
     }
 
+    // Every block the levels hold, against the page the header gives, wherever in the file
+    // the header's lines stand.
+    void CheckBlocksOnPage()
+    {
+        const Rect page = FilePage(m_layout);
+        for (int level = 0; level < kLevelCount; ++level) {
+            const std::vector<int>& lines = m_blockLines[static_cast<size_t>(level)];
+            for (int j = 0; j < m_layout.GetBlockCount(level); ++j) {
+                const CBlock* block = m_layout.GetBlock(level, j);
+                if (!block || LiesOnPage(block->GetRect(), page)) continue;
+                m_offPage = true;
+                Malformed(static_cast<size_t>(j) < lines.size() ? lines[static_cast<size_t>(j)] : 0);
+                return;
+            }
+        }
+    }
+
     CLayout& m_layout;
-    QFile& m_file;
+    QByteArray m_bytes;
+    QBuffer m_file;
+    const QString& m_path;
     const AskToContinue& m_ask;
+    LineCounter m_lines;
     bool m_malformed = false;
+    bool m_offPage = false;
+    bool m_unknownMark = false;
+    bool m_laterVersion = false;
+    int m_faultLine = 0;
+    int m_pageFault = 0;
+    std::array<std::vector<int>, kLevelCount> m_blockLines;
 };
 
 }  // namespace
@@ -342,14 +451,20 @@ QByteArray FormatOpFile(const CLayout& layout)
 
 // ---- Reading and writing whole files --------------------------------------------------
 
-int ReadLayFile(CLayout& layout, const QString& path, const AskToContinue& ask)
+int ReadLayFile(CLayout& layout, const QString& path, const AskToContinue& ask, FileFault* fault)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    LayoutFileReader reader(layout, file, ask);
-    const int result = reader.Read();
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (fault) *fault = FileFault{};
+        return 0;
+    }
+    const QByteArray bytes = file.readAll();
     file.close();
-    GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
+    LayoutFileReader reader(layout, bytes, path, ask);
+    const int result = reader.Read();
+    if (fault) *fault = result ? FileFault{} : reader.Fault();
+    if (reader.Analysable())
+        GlobalAnalysis(layout, layout.GetRegionRows(), layout.GetRegionCols(), StoredRules::OfLayout(layout).global);
     return result;
 }
 
@@ -365,10 +480,32 @@ int WriteOpFile(const CLayout& layout, const QString& path)
     return 1;
 }
 
-int ReadOpFile(CLayout& layout, const QString& path)
+int ReadOpFile(CLayout& layout, const QString& path, FileFault* fault)
 {
+    if (fault) *fault = FileFault{};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 1;
-    for (QString line = ReadOpLine(file); !line.isEmpty(); line = ReadOpLine(file)) layout.AddCorrection(line);
+    const Rect page = FilePage(layout);
+    QStringList operations;
+    int line = 1;
+    for (QString operation = ReadOpLine(file); !operation.isEmpty(); operation = ReadOpLine(file), ++line) {
+        const std::optional<std::vector<Rect>> regions = CorrectionTextRegions(operation);
+        const bool onPage = regions && std::all_of(regions->begin(), regions->end(),
+                                                   [&page](const Rect& r) { return LiesOnPage(r, page); });
+        if (!onPage) {
+            if (fault) *fault = FileFault{line, false};
+            return 0;
+        }
+        operations << operation;
+    }
+    for (const QString& operation : operations) layout.AddCorrection(operation);
     return 1;
+}
+
+QString FileFaultText(const QString& fileName, const FileFault& fault)
+{
+    QString text = kBadLayoutInformation + QLatin1Char('\n') + fileName;
+    if (fault.line > 0) text += QStringLiteral(", line %1").arg(fault.line);
+    if (fault.laterVersion) text += QStringLiteral("\nThe layout was made by a later version of the program.");
+    return text;
 }

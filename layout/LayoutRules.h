@@ -84,8 +84,9 @@ bool IsKnownMark(qint64 mark);
 const LayoutRules& ForMark(int mark);
 // The rules of the layout's own mark, by which it is analysed again.
 const LayoutRules& OfLayout(const CLayout& layout);
-// The mark of a layout read from a file or the database: a value the table knows stays;
-// anything else (none stored, a value from a damaged or a later store) is the plain cuts'.
+// The mark of a layout read from the database: a value the table knows stays; anything else
+// (none stored, a value from a damaged or a later store) is the plain cuts'. A layout file's
+// reader refuses a mark the table does not know.
 int MarkOfStored(qint64 value);
 
 }  // namespace StoredRules

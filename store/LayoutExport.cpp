@@ -184,16 +184,21 @@ int CImportLayout::ImportPages()
         }
         const QString name = m_pageNames[i];
         const bool bareName = Paths::IsValidNamePart(name, false);
+        const QString layoutFile = name + QStringLiteral(".lay");
+        const QString correctionFile = name + QStringLiteral(".op");
         CLayout layout;
+        FileFault fault;
         std::optional<QString> imagePath;
-        if (bareName &&
-            ReadLayFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".lay")), m_askToContinue) != 0)
+        if (bareName && ReadLayFile(layout, QDir(m_folder).filePath(layoutFile), m_askToContinue, &fault) != 0)
             imagePath = ImagePathFor(layout.GetFileName());
         if (!imagePath) {
-            m_problems.push_back(Problem{QStringLiteral("Bad layout information!"), PromptIcon::None});
+            m_problems.push_back(Problem{FileFaultText(layoutFile, fault), PromptIcon::None});
             continue;
         }
-        ReadOpFile(layout, QDir(m_folder).filePath(name + QStringLiteral(".op")));
+        if (ReadOpFile(layout, QDir(m_folder).filePath(correctionFile), &fault) == 0) {
+            m_problems.push_back(Problem{FileFaultText(correctionFile, fault), PromptIcon::None});
+            continue;
+        }
         ReplayCorrections(layout);
         if (!layout.GetDocumentClass().isEmpty()) {
             // The imported file's class is one of the user's, as the store spells it: a class

@@ -67,8 +67,10 @@ public:
     // The new document's row. A document of the same name is removed first, pages, page
     // images no other page uses and layouts included.
     void CreateDocument();
-    // Imports each page; a bad page is reported and left out, and the document counts only
-    // the pages imported. Answers 0 when the first page's class is not one of the user's.
+    // Imports each page; a page whose layout or correction file is refused is reported
+    // ("Bad layout information!" with the file and line) and left out, and the document
+    // counts only the pages imported. Answers 0 when the first page's class is not one of
+    // the user's.
     int ImportPages();
     // The user's document class that `className` names, spelt as stored (a layout file may
     // spell it in another case); nothing when the user has no such class.
@@ -86,7 +88,7 @@ public:
     std::optional<QString> ImagePathFor(const QString& fileName) const;
 
     int ImportedPageCount() const { return m_importedPages; }
-    // The messages the import gathered ("Bad layout information!" per page left out, the
+    // The messages the import gathered ("Bad layout information!" per file refused, the
     // abort for a class that is not the user's), oldest first.
     Problems TakeProblems();
 

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the layout file reader. A page it accepts must write a file
+// Feeds arbitrary bytes to the layout file reader, from seeds that include real stored pages
+// (their global analysis is where damaged blocks reach). A page it accepts must write a file
 // that reads back as accepted (or be refused by the writer with its error, for a label or
 // text the file cannot carry).
 #include "FuzzSupport.h"

@@ -949,3 +949,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 kBlockImage,
                                 {Rect(40, 70, 47, 163), Rect(60, 70, 300, 163)}}),
     [](const auto& info) { return info.param.name; });
+
+// A block inside out (a damaged stored layout), its right edge left of every left edge or its
+// left edge right of every right edge, among two columns of lines: the gutter search stays
+// within what it measured and finds the gutter between the columns all the same.
+TEST(InterruptedGutter, ABlockInsideOutStaysWithinTheSearch)
+{
+    for (const Rect& insideOut : {Rect(150, 120, 2, 125), Rect(198, 120, 60, 125)}) {
+        CLayout layout;
+        Add(layout, kLevelBasicBlocks, Rect(10, 10, 190, 25));
+        AddTwoColumnLines(layout, {40, 54, 68, 82, 96, 110});
+        Add(layout, kLevelBasicBlocks, insideOut);
+        CBlockList blocks;
+        for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i)
+            blocks.push_back(layout.GetBlock(kLevelBasicBlocks, i));
+        using Strips = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(ColumnGutters(blocks, NewestRules().global.gutters), (Strips{{91, 109}})) << insideOut.left;
+        GlobalAnalysis(layout, 250, 200, NewestRules().global);
+        EXPECT_FALSE(layout.GetColumns().empty());
+    }
+}

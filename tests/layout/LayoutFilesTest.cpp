@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -224,27 +225,33 @@ TEST_F(LayoutFilesTest, MalformedFilesAnswerZeroWithoutCrashing)
         QByteArray body;
         int result;
         int blocks;  // level 0 count afterwards
+        int line;    // of the fault; the header takes lines 1 to 5
     };
     const Case cases[] = {
-        {"well formed", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 1, 1},
-        {"no page statement", "", 0, 0},
-        {"level count 0", "page 1\r\nframeLevel 0\r\n", 1, 0},
-        {"level count above 5", "page 1\r\nframeLevel 6\r\n", 0, 0},
-        {"negative level count", "page 1\r\nframeLevel -1\r\n", 0, 0},
-        {"negative block count", "page 1\r\nframeLevel 1\r\nblock -3\r\n", 0, 0},
+        {"well formed", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 1, 1, 0},
+        {"no page statement", "", 0, 0, 5},
+        {"level count 0", "page 1\r\nframeLevel 0\r\n", 1, 0, 0},
+        {"level count above 5", "page 1\r\nframeLevel 6\r\n", 0, 0, 7},
+        {"negative level count", "page 1\r\nframeLevel -1\r\n", 0, 0, 7},
+        {"negative block count", "page 1\r\nframeLevel 1\r\nblock -3\r\n", 0, 0, 8},
         {"huge block count, file ends",
-         "page 1\r\nframeLevel 1\r\nblock 2000000000\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
-        {"id is not the position", "page 1\r\nframeLevel 1\r\nblock 1\r\n 7 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
-        {"missing <<<", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\nx\r\n>>>\r\n", 0, 1},
-        {"ends inside a block", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8", 0, 0},
-        {"text without >>>", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\nopen", 0, 1},
-        {"no frameLevel word", "page 1\r\nlevels 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1},
+         "page 1\r\nframeLevel 1\r\nblock 2000000000\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1, 12},
+        {"id is not the position", "page 1\r\nframeLevel 1\r\nblock 1\r\n 7 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1,
+         9},
+        {"missing <<<", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\nx\r\n>>>\r\n", 0, 1, 11},
+        {"ends inside a block", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8", 0, 0, 9},
+        {"text without >>>", "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\nopen", 0, 1, 12},
+        {"no frameLevel word", "page 1\r\nlevels 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n", 0, 1, 7},
+        {"LF line ends", "page 1\nframeLevel 1\nblock 1\n 7 0 0 8 8 1\n()\n<<<\n>>>\n", 0, 1, 9},
     };
     for (const Case& c : cases) {
         CLayout layout;
-        EXPECT_EQ(ReadLayFile(layout, Write(header + c.body)), c.result) << c.name;
+        FileFault fault{-1, true};
+        EXPECT_EQ(ReadLayFile(layout, Write(header + c.body), {}, &fault), c.result) << c.name;
         EXPECT_EQ(layout.GetBlockCount(0), c.blocks) << c.name;
         EXPECT_EQ(layout.GetImageLength(), 400) << c.name;
+        EXPECT_EQ(fault.line, c.line) << c.name;
+        EXPECT_FALSE(fault.laterVersion) << c.name;
     }
 
     CLayout idMismatch;
@@ -256,10 +263,16 @@ TEST_F(LayoutFilesTest, MalformedFilesAnswerZeroWithoutCrashing)
 
     for (const char* size : {"imageLenght 0", "imageLenght 40000", "imageWidth -4"}) {
         CLayout layout;
-        EXPECT_EQ(ReadLayFile(layout, Write(QByteArray(size) + "\r\npage 1\r\nframeLevel 0\r\n")), 0) << size;
+        FileFault fault;
+        EXPECT_EQ(ReadLayFile(layout, Write(QByteArray(size) + "\r\npage 1\r\nframeLevel 0\r\n"), {}, &fault), 0)
+            << size;
+        EXPECT_EQ(fault.line, 1) << size;
     }
     CLayout missing;
-    EXPECT_EQ(ReadLayFile(missing, m_dir.filePath("absent.lay")), 0);
+    FileFault fault{7, true};
+    EXPECT_EQ(ReadLayFile(missing, m_dir.filePath("absent.lay"), {}, &fault), 0);
+    EXPECT_EQ(fault.line, 0);
+    EXPECT_FALSE(fault.laterVersion);
 }
 
 TEST_F(LayoutFilesTest, CoordinatesLoseTheirRemainderAndSubBlocksAreKeptOnce)
@@ -290,6 +303,12 @@ TEST_F(LayoutFilesTest, UnknownStatementAsksWhetherToContinue)
                               }),
                   goOn ? 1 : 0);
         EXPECT_EQ(asked, QStringList{QStringLiteral("PARSER ERROR!\nUnknown Statement: @bogus@\nTry to continue?")});
+        if (!goOn) {
+            FileFault fault;
+            ReadLayFile(
+                layout, Write(bytes), [](const QString&) { return false; }, &fault);
+            EXPECT_EQ(fault.line, 3);
+        }
     }
 }
 
@@ -307,12 +326,141 @@ TEST_F(LayoutFilesTest, CorrectionFilesUseLfAndReadEitherLineEnd)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("split(c_0_0_10_10) =. true\ngroup(s_0_0_5_5,s_5_0_10_5) =. true\n"));
 
-    for (const QByteArray& bytes : {QByteArray("one\r\n  two\r\nthree"), QByteArray("one\n  two\nthree\n\nlost\n")}) {
+    const QStringList operations = {"split(c_0_0_10_10) =. vertical", "split(s_1_2_3_4) =. horizontal",
+                                    "group(c_0_0_5_5,c_5_0_10_5) =. true"};
+    for (const QByteArray& bytes : {QByteArray("split(c_0_0_10_10) =. vertical\r\n  split(s_1_2_3_4) =. horizontal\r\n"
+                                               "group(c_0_0_5_5,c_5_0_10_5) =. true"),
+                                    QByteArray("split(c_0_0_10_10) =. vertical\n  split(s_1_2_3_4) =. horizontal\n"
+                                               "group(c_0_0_5_5,c_5_0_10_5) =. true\n\nlost\n")}) {
         CLayout read;
         EXPECT_EQ(ReadOpFile(read, Write(bytes, QStringLiteral("x.op"))), 1);
-        EXPECT_EQ(read.GetCorrections(), (QStringList{"one", "two", "three"}));
+        EXPECT_EQ(read.GetCorrections(), operations);
     }
     CLayout none;
     EXPECT_EQ(ReadOpFile(none, m_dir.filePath("absent.op")), 1);
     EXPECT_TRUE(none.GetCorrections().isEmpty());
+}
+
+// A page with a block inside out, whose edges fell outside its column's span in the
+// analysis, is refused at the block's line before any analysis runs.
+TEST_F(LayoutFilesTest, APageWithABlockInsideOutIsRefusedBeforeAnyAnalysis)
+{
+    const QString path = TestEnvironment::TestDataDir() + QStringLiteral("/layout/damaged/inside-out.lay");
+    ASSERT_TRUE(QFile::exists(path)) << "missing fixture " << qPrintable(path);
+    CLayout layout;
+    FileFault fault;
+    EXPECT_EQ(ReadLayFile(layout, path, {}, &fault), 0);
+    EXPECT_EQ(fault.line, 68);
+    EXPECT_TRUE(layout.GetColumns().empty());
+    EXPECT_EQ(FileFaultText(QStringLiteral("inside-out.lay"), fault),
+              QStringLiteral("Bad layout information!\ninside-out.lay, line 68"));
+}
+
+// Blocks are checked against the page the header gives (800 x 400 pixels: 201 columns and
+// 101 rows of layout units), wherever its lines stand; a file without the image's size
+// against the largest image a file can give (32767 pixels: 8192 units).
+TEST_F(LayoutFilesTest, BlocksOffTheirPageAreRefusedAtTheirLine)
+{
+    const auto page = [](const QByteArray& size, const QByteArray& second) {
+        return size +
+               "page 1\r\nframeLevel 2\r\nblock 1\r\n 0 40 40 80 400 1\r\n()\r\n<<<\r\n>>>\r\n"
+               "line 1\r\n" +
+               second + "\r\n(0 )\r\n<<<\r\n>>>\r\n";
+    };
+    const QByteArray size = "imageLenght 400\r\nimageWidth 800\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        int result;
+    } cases[] = {
+        {"on the page", page(size, " 0 40 40 80 400 1"), 1},
+        {"right and bottom on the page's last unit", page(size, " 0 0 0 404 804 1"), 1},
+        {"inside out across", page(size, " 0 40 400 80 40 1"), 0},
+        {"inside out down", page(size, " 0 80 40 40 400 1"), 0},
+        {"negative", page(size, " 0 40 -8 80 400 1"), 0},
+        {"99,999,999 wide", page(size, " 0 40 40 80 99999999 1"), 0},
+        {"a unit beyond the page's right", page(size, " 0 40 40 80 808 1"), 0},
+        {"a unit below the page", page(size, " 0 40 40 408 400 1"), 0},
+        {"the size given after the blocks", page({}, " 0 40 40 80 808 1") + size, 0},
+        {"no size, within the largest image", page({}, " 0 40 40 80 32767 1"), 1},
+        {"no size, beyond the largest image", page({}, " 0 40 40 80 32772 1"), 0},
+    };
+    for (const auto& c : cases) {
+        CLayout layout;
+        FileFault fault;
+        EXPECT_EQ(ReadLayFile(layout, Write(c.file), {}, &fault), c.result) << c.name;
+        // The second block's line, after the two lines of the size where they come first.
+        EXPECT_EQ(fault.line, c.result ? 0 : (c.file.startsWith("image") ? 11 : 9)) << c.name;
+        if (c.result == 0) {
+            EXPECT_TRUE(layout.GetColumns().empty()) << c.name;
+        }
+    }
+}
+
+// A mark of region cuts that no version of the rules has refuses the file; one above the
+// newest says the layout comes from a later version.
+TEST_F(LayoutFilesTest, AMarkTheRulesDoNotKnowIsRefused)
+{
+    const QByteArray body = "page 1\r\nframeLevel 1\r\nblock 1\r\n 0 0 0 8 8 1\r\n()\r\n<<<\r\n>>>\r\n";
+    const struct {
+        QByteArray mark;
+        int result;
+        bool later;
+    } cases[] = {
+        {QByteArray::number(StoredRules::NewestMark()), 1, false},
+        {"1", 1, false},
+        {QByteArray::number(StoredRules::NewestMark() + 1), 0, true},
+        {"99999999999", 0, true},
+        {"0", 0, false},
+        {"-3", 0, false},
+        {"many", 0, false},
+    };
+    for (const auto& c : cases) {
+        CLayout layout;
+        FileFault fault;
+        const QString path = Write("imageLenght 400\r\nimageWidth 400\r\nregionCuts " + c.mark + "\r\n" + body);
+        EXPECT_EQ(ReadLayFile(layout, path, {}, &fault), c.result) << c.mark.constData();
+        EXPECT_EQ(fault.line, c.result ? 0 : 3) << c.mark.constData();
+        EXPECT_EQ(fault.laterVersion, c.later) << c.mark.constData();
+        if (c.result) {
+            EXPECT_EQ(layout.GetRegionCuts(), c.mark.toInt());
+        }
+    }
+    FileFault later{3, true};
+    EXPECT_EQ(FileFaultText(QStringLiteral("memo.lay"), later),
+              QStringLiteral("Bad layout information!\nmemo.lay, line 3\n"
+                             "The layout was made by a later version of the program."));
+}
+
+// A correction file holding anything but operations' texts naming regions of the page, a line
+// cut short included, is refused at that line, and none of its operations is kept.
+TEST_F(LayoutFilesTest, CorrectionFilesOfOtherTextsOrRegionsOffThePageAreRefused)
+{
+    const QByteArray first = "split(c_0_0_201_101) =. vertical\n";
+    const struct {
+        const char* name;
+        QByteArray second;
+        int result;
+    } cases[] = {
+        {"every form", "split(s_0_0_10_10) =. horizontal\ngroup(s_0_0_5_5,s_5_0_10_5) =. true\n", 1},
+        {"cut short", "group(c_0_0_5_5,c_5_0_10_5) =. tr", 0},
+        {"cut in a name", "split(c_0_0_10", 0},
+        {"garbage", "\x01\xff(c_0_0_1_1) =. vertical\n", 0},
+        {"a value of another operation", "split(c_0_0_10_10) =. true\n", 0},
+        {"a group of two kinds", "group(c_0_0_5_5,s_5_0_10_5) =. true\n", 0},
+        {"blanks inside", "split( c_0_0_10_10) =. vertical\n", 0},
+        {"a negative number", "split(c_0_-4_10_10) =. vertical\n", 0},
+        {"a region inside out", "split(s_10_0_0_10) =. vertical\n", 0},
+        {"a region beyond the page", "split(s_0_0_202_10) =. vertical\n", 0},
+        {"99,999,999 wide", "split(s_0_0_99999999_10) =. vertical\n", 0},
+    };
+    for (const auto& c : cases) {
+        CLayout layout;
+        layout.SetImageLength(400);
+        layout.SetImageWidth(800);
+        FileFault fault;
+        EXPECT_EQ(ReadOpFile(layout, Write(first + c.second, QStringLiteral("x.op")), &fault), c.result) << c.name;
+        EXPECT_EQ(fault.line, c.result ? 0 : 2) << c.name;
+        EXPECT_EQ(layout.GetCorrections().size(), c.result ? 3 : 0) << c.name;
+    }
 }

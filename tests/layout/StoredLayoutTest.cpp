@@ -88,8 +88,7 @@ TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
 }
 
 // A layout analysed afresh carries the cuts it was made with into its file, and a file
-// without that mark, as every file written before it, reads as cut by the plain cuts; so does
-// a file whose mark no version of the rules has.
+// without that mark, as every file written before it, reads as cut by the plain cuts.
 TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
 {
     const QString base = TestEnvironment::TestDataDir() + kStored;
@@ -121,13 +120,7 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
         EXPECT_EQ(read->GetRegionCuts(), version.mark);
         EXPECT_EQ(Levels(FormatLayoutFile(*read, 1)), Levels(FormatLayoutFile(stored, 1)));
 
-        const QString markLine = QStringLiteral("regionCuts %1").arg(version.mark);
-        ASSERT_TRUE(text.contains(markLine));
-        for (const int unknown : {0, -3, StoredRules::NewestMark() + 1, 100000})
-            EXPECT_EQ(writeAndRead(QString(text).replace(markLine, QStringLiteral("regionCuts %1").arg(unknown)))
-                          ->GetRegionCuts(),
-                      kCutsPlain)
-                << unknown;
+        EXPECT_TRUE(text.contains(QStringLiteral("regionCuts %1").arg(version.mark)));
     }
 }
 

@@ -1348,6 +1348,10 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         {"concept_list([class(_)=.a]).\nbk(1,[p(X)=.true],[q(Y)=.true]).\nobject('p',[class(1)=.a],[]).\n",
          "the variable X of the head"},
         {"concept_list([class(1)=.a]).\nobject('p',[class(1)=.a],[]).\n", "must be \"_\""},
+        // A value that is no number where the descriptor gives a numeric range.
+        {"concept_list([class(_)=.a]).\ndescriptor(height(block)=.height,real(1,875),0).\n"
+         "object('p',[class(1)=.a],\n[height(2)=.4]).\nobject('q',[class(1)=.b],\n[height(2)=.nan]).\n",
+         "line 6: the value of height(2)=.nan is not a number"},
     };
     for (const auto& c : refused) {
         Naxo::Result result;

@@ -154,7 +154,7 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
     const qint64 pageId = CPaginaSet().AddPage(kUser, QStringLiteral("single"), image, 1);
     auto layout = Load(kDoc, 1);
     layout->SetDocumentName(QStringLiteral("single"));
-    layout->AddCorrection(QStringLiteral("noop"));
+    layout->AddCorrection(QStringLiteral("split(c_0_0_10_10) =. vertical"));
     CLayoutStore(db()).Save(*layout, pageId);
 
     ScopedScriptedPrompt prompt;
@@ -166,14 +166,14 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
     exporter.WriteMultipageList();
     exporter.ExportPages();
     EXPECT_FALSE(QFile::exists(m_folder + "/single.mpd"));
-    EXPECT_EQ(Bytes(m_folder + "/single.op"), QByteArray("noop\n"));
+    EXPECT_EQ(Bytes(m_folder + "/single.op"), QByteArray("split(c_0_0_10_10) =. vertical\n"));
 
     QFile::copy(m_folder + "/single.lay", m_folder + "/copy.lay");
     QFile::copy(m_folder + "/single.op", m_folder + "/copy.op");
     prompt.Queue(m_folder + "/copy.lay");
     RunImportLayout(kUser);
     auto imported = Load(QStringLiteral("copy"), 1);
-    EXPECT_EQ(imported->GetCorrections(), QStringList{QStringLiteral("noop")});
+    EXPECT_EQ(imported->GetCorrections(), QStringList{QStringLiteral("split(c_0_0_10_10) =. vertical")});
     ExpectSameLevels(*Load(kDoc, 1), *imported);
 }
 
@@ -186,7 +186,8 @@ TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
                    QStringLiteral("memo_1-3\r\n../memo_2-3\r\nmissing\r\nmemo_3-3\r\n\r\nmemo_2-3\r\n"));
     prompt.Queue(m_folder + "/partial.mpd");
     RunImportLayout(kUser);
-    EXPECT_EQ(prompt.texts(), (QStringList{"Bad layout information!", "Bad layout information!"}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"Bad layout information!\n../memo_2-3.lay", "Bad layout information!\nmissing.lay"}));
     EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("partial")), 2);
     const QList<StoredPage> pages = ListStoredPages(db(), kUser, QStringLiteral("partial"));
     ASSERT_EQ(pages.size(), 2);
@@ -196,6 +197,46 @@ TEST_F(LayoutExportTest, BadPagesAreLeftOutAndOnlyImportedPagesCount)
     prompt.Queue(m_folder + "/notes.txt");
     RunImportLayout(kUser);
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Unsupported Type")});
+}
+
+// Pages whose files are damaged or come from a later version are refused, each with the file
+// and line, and nothing of them is stored; the page left whole is imported.
+TEST_F(LayoutExportTest, DamagedFilesAreRefusedWithTheirFileAndLine)
+{
+    StoreDocument();
+    Export();
+    const QByteArray page = Bytes(m_folder + "/memo_1-3.lay");
+    const qsizetype firstBlock = page.indexOf("\r\n 0 ") + 2;
+    ASSERT_GT(firstBlock, 2);
+    const int blockLine = static_cast<int>(page.left(firstBlock).count('\n')) + 1;
+    const qsizetype blockEnd = page.indexOf("\r\n", firstBlock);
+    const qsizetype markAt = page.indexOf("regionCuts ");
+    ASSERT_GT(markAt, 0);
+    const int markLine = static_cast<int>(page.left(markAt).count('\n')) + 1;
+    const qsizetype markEnd = page.indexOf("\r\n", markAt);
+
+    QByteArray wide = page;
+    wide.replace(firstBlock, blockEnd - firstBlock, " 0 40 40 72 99999999 1");
+    WriteWholeFileBytes(m_folder + "/wide.lay", wide);
+    QByteArray later = page;
+    later.replace(markAt, markEnd - markAt, "regionCuts 999");
+    WriteWholeFileBytes(m_folder + "/later.lay", later);
+    WriteWholeFileBytes(m_folder + "/cut.lay", page);
+    WriteWholeFileBytes(m_folder + "/cut.op", "split(c_0_0_10_10) =. vertical\nsplit(c_0_0_10_10) =. verti");
+    WriteWholeFileBytes(m_folder + "/whole.lay", page);
+    WriteWholeFile(m_folder + "/damaged.mpd", QStringLiteral("wide\r\nlater\r\ncut\r\nwhole\r\n"));
+
+    ScopedScriptedPrompt prompt;
+    prompt.Queue(m_folder + "/damaged.mpd");
+    RunImportLayout(kUser);
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{QStringLiteral("Bad layout information!\nwide.lay, line %1").arg(blockLine),
+                           QStringLiteral("Bad layout information!\nlater.lay, line %1\n"
+                                          "The layout was made by a later version of the program.")
+                               .arg(markLine),
+                           QStringLiteral("Bad layout information!\ncut.op, line 2")}));
+    EXPECT_EQ(CDocumentoSet().GetPageCount(kUser, QStringLiteral("damaged")), 1);
+    ExpectSameLevels(*Load(kDoc, 1), *Load(QStringLiteral("damaged"), 1));
 }
 
 TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)

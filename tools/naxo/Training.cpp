@@ -127,6 +127,14 @@ void Training::ReadObjects(const ObjectSource& objects)
         World world;
         world.name = object.name;
         world.line = object.line;
+        // A predicate with a numeric range takes numbers only: a name among its values ("nan",
+        // "inf", a word) would make it a symbolic one for every object.
+        for (const Literal& fact : object.facts) {
+            if (fact.value.kind == Term::Kind::Number) continue;
+            const int p = table.Find(fact.predicate, int(fact.arguments.size()));
+            if (p != kNone && size_t(p) < predicates.size() && predicates[size_t(p)].declared)
+                Fail(fact.line, QStringLiteral("the value of %1 is not a number").arg(fact.ToText()));
+        }
         Rules::AddObjectFacts(object, symbols, table, world.facts, warnings);
         SyncPredicates();
         world.given = world.facts.Count();
