@@ -59,35 +59,45 @@ struct KeptValues {
 std::mutex g_keptMutex;
 KeptValues g_kept;
 
+// The answers of a file that cannot be read are those of no file: every value its default.
 std::vector<FoundValue> Read(const QStringList& keys)
 {
     const QString path = Settings::FilePath();
-    QByteArray bytes;
-    // A file that cannot be read whole here is read by QSettings every time.
-    const bool readable = FileReplace::ReadWhole(path, bytes);
     std::vector<FoundValue> answers(static_cast<std::size_t>(keys.size()));
-    std::vector<qsizetype> missing;
-    {
-        std::lock_guard lock(g_keptMutex);
-        const bool same = readable && g_kept.path == path && g_kept.bytes == bytes;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const auto kept = same ? g_kept.values.constFind(keys[i]) : g_kept.values.constEnd();
-            if (kept != g_kept.values.constEnd())
-                answers[static_cast<std::size_t>(i)] = *kept;
-            else
-                missing.push_back(i);
+    // QSettings parses the file itself: the bytes checked must be the bytes it parsed, so a
+    // file rewritten meanwhile is looked at again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answers.assign(answers.size(), FoundValue{});
+        QByteArray bytes;
+        if (!FileReplace::ReadWhole(path, bytes)) return answers;
+        std::vector<qsizetype> missing;
+        {
+            std::lock_guard lock(g_keptMutex);
+            const bool same = g_kept.path == path && g_kept.bytes == bytes;
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                const auto kept = same ? g_kept.values.constFind(keys[i]) : g_kept.values.constEnd();
+                if (kept != g_kept.values.constEnd())
+                    answers[static_cast<std::size_t>(i)] = *kept;
+                else
+                    missing.push_back(i);
+            }
         }
+        if (missing.empty()) return answers;
+        if (LooksLikeIni(bytes)) {
+            QSettings s(path, QSettings::IniFormat);
+            const bool parsed = s.status() == QSettings::NoError;
+            for (qsizetype i : missing)
+                answers[static_cast<std::size_t>(i)] =
+                    parsed ? FoundValue{s.contains(keys[i]), s.value(keys[i])} : FoundValue{};
+            QByteArray after;
+            if (!FileReplace::ReadWhole(path, after) || after != bytes) continue;
+        }
+        std::lock_guard lock(g_keptMutex);
+        if (g_kept.path != path || g_kept.bytes != bytes) g_kept = KeptValues{path, bytes, {}};
+        for (qsizetype i : missing) g_kept.values.insert(keys[i], answers[static_cast<std::size_t>(i)]);
+        return answers;
     }
-    if (missing.empty()) return answers;
-    QSettings s(path, QSettings::IniFormat);
-    for (qsizetype i : missing) answers[static_cast<std::size_t>(i)] = {s.contains(keys[i]), s.value(keys[i])};
-    // Kept only when the file still holds the bytes looked at: one written meanwhile may be
-    // what QSettings read.
-    QByteArray after;
-    if (!readable || !FileReplace::ReadWhole(path, after) || after != bytes) return answers;
-    std::lock_guard lock(g_keptMutex);
-    if (g_kept.path != path || g_kept.bytes != bytes) g_kept = KeptValues{path, bytes, {}};
-    for (qsizetype i : missing) g_kept.values.insert(keys[i], answers[static_cast<std::size_t>(i)]);
+    answers.assign(answers.size(), FoundValue{});
     return answers;
 }
 }  // namespace
@@ -163,8 +173,7 @@ bool SetValue(const QString& key, const QVariant& value)
 
 bool Contains(const QString& key)
 {
-    QSettings s(FilePath(), QSettings::IniFormat);
-    return s.contains(key);
+    return Read({key}).front().found;
 }
 
 void Remove(const QString& key)

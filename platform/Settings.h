@@ -34,6 +34,8 @@ QString FilePath();
 // Points every later read and write at another file (tests, setup); "" restores the default.
 void SetFile(const QString& path);
 
+// A file that exists but cannot be read (see ReadProblem) is not read at all: every key
+// then answers its fallback, as when there is no file.
 QVariant Value(const QString& key, const QVariant& fallback = {});
 // The values of `keys` (invalid where absent), in their order, from one reading of the file.
 QVariantList Values(const QStringList& keys);

@@ -2,6 +2,7 @@
 // and the paths of the project's fixtures and the shared real pages.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,6 +27,20 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Sets an environment variable for a scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
 };
 
 QString SourceDir();     // the project's source folder

@@ -1,3 +1,5 @@
+#include "platform/Database.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -8,12 +10,19 @@
 namespace {
 
 using SettingsTest = TestEnvironment::FreshInstall;
+using TestEnvironment::ScopedEnv;
 
 void WriteText(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(text), text.size());
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -47,4 +56,50 @@ TEST_F(SettingsTest, AnEditOfTheFileIsSeenByTheNextRead)
     // Gone, the file gives no values.
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(Settings::Text(SettingsKey::DriveRoot, QStringLiteral("none")), "none");
+}
+
+// A file the program calls unreadable is not read: the drive root and the database driver are
+// the defaults, and nothing the program does writes to the file.
+TEST_F(SettingsTest, AFileThatCannotBeReadGivesTheDefaultsAndIsLeftAsItIs)
+{
+    const QString defaultRoot = QDir(driveRoot()).filePath(QStringLiteral("default-root"));
+    const QString brokenRoot = QDir(driveRoot()).filePath(QStringLiteral("broken-root"));
+    ASSERT_TRUE(QDir().mkpath(defaultRoot + QStringLiteral("/Veltra")));
+    ASSERT_TRUE(QDir().mkpath(brokenRoot));
+    const ScopedEnv environmentRoot("VELTRA_DRIVE_ROOT", QFile::encodeName(defaultRoot));
+    const QByteArray head = "[Paths]\nDriveRoot=" + QFile::encodeName(brokenRoot) + "\n";
+    const QByteArray tail = "[Database]\nDriver=QODBC\nDataSource=Elsewhere\n";
+    const struct {
+        const char* what;
+        QByteArray line;
+    } cases[] = {
+        {"control character", QByteArray("; saved by \x1b[1mhand\n")},
+        {"Latin-1", QByteArray("; caf\xe9 notes\n")},
+        {"NUL line", QByteArray("\0\0\0\n", 4)},
+    };
+    const QString path = QDir(driveRoot()).filePath(QStringLiteral("broken.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = head + c.line + tail;
+        WriteText(path, bytes);
+        Settings::SetFile(path);
+        ASSERT_FALSE(Settings::ReadProblem().isEmpty());
+
+        EXPECT_EQ(Paths::DriveRoot().toStdString(), defaultRoot.toStdString());
+        EXPECT_EQ(Paths::InstallRoot().toStdString(), (defaultRoot + QStringLiteral("/Veltra")).toStdString());
+        EXPECT_FALSE(Settings::Contains(SettingsKey::DbDriver));
+        for (const QVariant& value : Settings::Values({SettingsKey::DbDriver, SettingsKey::DriveRoot}))
+            EXPECT_FALSE(value.isValid()) << value.toString().toStdString();
+        try {
+            const Db::Connection connection;
+            EXPECT_EQ(connection.db().driverName().toStdString(), "QSQLITE");
+            EXPECT_EQ(connection.db().databaseName().toStdString(), Paths::DatabaseFile().toStdString());
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+
+        EXPECT_FALSE(Settings::SetValue(SettingsKey::DriveRoot, QStringLiteral("/written")));
+        Settings::Remove(SettingsKey::DbDriver);
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
 }
