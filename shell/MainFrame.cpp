@@ -147,6 +147,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     AddProgramCommands(*m_commands, app, document);
     AddHelpCommands();
     m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });
+    connect(m_commands, &CCommandTable::CommandRan, this, &CMainFrame::TakeBackKeyboard);
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -696,6 +697,20 @@ void CMainFrame::OpenRecentFile(int index)
     if (index >= m_recentFiles.size() || IsLongOperationRunning()) return;
     if (!m_document.SaveModified()) return;
     m_document.OnOpenDocument(m_recentFiles[index]);
+}
+
+void CMainFrame::TakeBackKeyboard()
+{
+    // The dialogs and progress windows of a command hand the focus to no one as they close;
+    // a window the command opened beside this one keeps it.
+    if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    if (const QWidget* active = QApplication::activeWindow(); !active)
+        activateWindow();
+    else if (active != this)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (QWidget* view = centralWidget(); view && (!focus || focus->window() != this))
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
