@@ -351,4 +351,24 @@ TEST_F(LearnerTest, TheRealLearnerEndsWithItsRulesRecordedTerminated)
     EXPECT_FALSE(QFile::exists(folder + "/Titles.psm"));
 }
 
+TEST_F(LearnerTest, ARunTheLearnerRefusesKeepsTheCauseItsReportGives)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerExecutable()));
+    WriteWholeFile(Paths::LearnerStartFile(), QString());
+    const QString folder = Paths::UserClassifDir("root");
+    WriteWholeFile(folder + "/Titles.dat",
+                   "concept_list([title(_)=.true]).\r\nmaxstar(-5).\r\n\r\n"
+                   "object('p1',[title(2)=.true],\r\n[page(1)=.first,\r\npart_of(1,2)=.true]).\r\n\r\n");
+    std::unique_ptr<CNaxoProcess> run = NewRun();
+    run->SetTrainingSet(folder + "/Titles.dat");
+    run->SetRuleFile(folder + "/Titles.rul");
+    run->SetReportFile(folder + "/Report.out");
+    EXPECT_TRUE(StartRun(std::move(run)).empty());
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "INTERRUPTED");
+    EXPECT_EQ(m_host->EndCauses(), QStringList{"line 2: maxstar cannot be negative"});
+    EXPECT_TRUE(QFile::exists(folder + "/Report.out"));
+}
+
 }  // namespace
