@@ -49,6 +49,13 @@ bool ReadDouble(QLineEdit* edit, double& value)
     return true;
 }
 
+bool CheckDoubleRange(QLineEdit* edit, double value, double min, double max)
+{
+    if (value >= min && value <= max) return true;
+    Refuse(edit, QStringLiteral("Please enter a number between %1 and %2.").arg(min).arg(max));
+    return false;
+}
+
 double LeadingNumber(const QString& text)
 {
     static const QRegularExpression decimal(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
