@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -477,9 +478,25 @@ void CSelectBackgroundKnowledgeDlg::ShowBackgroundFile()
 void CSelectBackgroundKnowledgeDlg::OnBrowse()
 {
     if (const std::optional<QString> chosen = Prompt().OpenFileName(
-            QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
-        m_backgroundFile = *chosen;
+            QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)"))) {
+        if (BackgroundFileIsThere(*chosen)) m_backgroundFile = *chosen;
+    }
     ShowBackgroundFile();
+}
+
+bool CSelectBackgroundKnowledgeDlg::BackgroundFileIsThere(const QString& path)
+{
+    if (QFileInfo(path).isFile()) return true;
+    ShowMessage(
+        QStringLiteral("ERROR: The background knowledge file %1 does not exist").arg(QDir::toNativeSeparators(path)),
+        PromptIcon::Stop);
+    return false;
+}
+
+void CSelectBackgroundKnowledgeDlg::OnNext()
+{
+    if (!m_backgroundFile.isEmpty() && !BackgroundFileIsThere(m_backgroundFile)) return;
+    GoOn(1);
 }
 
 void CSelectBackgroundKnowledgeDlg::OnView()
