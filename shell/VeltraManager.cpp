@@ -56,7 +56,8 @@ CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
 {
     if (!m_acquisitionCommands)
         m_acquisitionCommands =
-            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(m_user.Login()); });
+            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(m_user.Login()); },
+                                                   [this](const QString& text) { m_window.ShowStatusMessage(text); });
     return *m_acquisitionCommands;
 }
 
