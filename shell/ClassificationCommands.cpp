@@ -335,10 +335,15 @@ QString CClassificationCommands::UnderstoodText(const CLayout& layout)
     QStringList labels;
     for (int i = 0; i < areas; ++i) {
         const CBlock* block = layout.GetBlock(kLevelFrame2, i);
-        if (!block || block->GetLabelList().isEmpty()) continue;
-        ++labelled;
-        for (const QString& label : block->GetLabelList())
+        if (!block) continue;
+        // "undefined" is what an area no rule labelled carries.
+        bool anyLabel = false;
+        for (const QString& label : block->GetLabelList()) {
+            if (ClassLabelName::FromStore(label).IsUndefined()) continue;
+            anyLabel = true;
             if (!labels.contains(label)) labels.append(label);
+        }
+        labelled += anyLabel ? 1 : 0;
     }
     if (labelled == 0)
         return QStringLiteral("Understand: the rules of %1 labelled none of the %2 areas.")

@@ -347,6 +347,26 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
     }
 }
 
+TEST_F(Classification, AnAreaNoRuleLabelledIsNotCountedAmongTheLabelled)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "rule.\n");
+    FakeRecognizer({QString(), StoredNames({"Sender"})}, [](CLayout& layout) {
+        layout.GetBlock(kLevelFrame2, 0)->SetLabels({"Sender"});
+        layout.GetBlock(kLevelFrame2, 1)->SetLabels({"undefined"});
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_EQ(Frame().StatusMessage(), "Understand: 1 of 2 areas labelled (Sender).");
+    FakeRecognizer({QString(), {}}, [](CLayout& layout) {
+        layout.GetBlock(kLevelFrame2, 0)->SetLabels({"undefined"});
+        layout.GetBlock(kLevelFrame2, 1)->SetLabels({"undefined"});
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_EQ(Frame().StatusMessage(), "Understand: the rules of Letter labelled none of the 2 areas.");
+}
+
 TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
 {
     Start("user1");
