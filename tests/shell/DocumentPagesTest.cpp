@@ -685,7 +685,9 @@ TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
     m_prompt.Queue(PromptAnswer::Yes);
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
     ASSERT_EQ(m_prompt.texts().size(), 1);
-    EXPECT_TRUE(m_prompt.texts()[0].startsWith(QStringLiteral("Save changes to %1?").arg(QDir::toNativeSeparators(scan))))
+    // Named as the document's page, with the file the document keeps it in.
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith(
+        QStringLiteral("Save changes to page 1 of duo (%1)?").arg(QDir::toNativeSeparators(scan))))
         << m_prompt.texts()[0].toStdString();
     EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
     EXPECT_EQ(ReadAll(scan), scanBytes);
