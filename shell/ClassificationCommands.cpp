@@ -109,7 +109,12 @@ void CClassificationCommands::Register(CCommandTable& table)
                           HasRules(std::nullopt);
                }});
     table.SetGreyedReason(Cmd::Classify, [this, recognisable]() -> QString {
-        if (!recognisable() || HasRules(std::nullopt)) return {};
+        if (!recognisable()) return {};
+        if (m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() > 0)
+            return QStringLiteral("Classify classifies a document by its first page: go to page 1 (First Page) "
+                                  "to classify %1.")
+                .arg(m_navigation.GetDocumentName());
+        if (HasRules(std::nullopt)) return {};
         return QStringLiteral("Classify needs classification rules, and %1 has none. ").arg(m_user.Login()) + kRulesHint;
     });
     auto understandableClass = [this]() -> std::optional<ClassLabelName> {

@@ -340,6 +340,8 @@ QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer
         const QString topic = MenuTopic(entry);
         ShowHelp(topic.isEmpty() ? QStringLiteral("menus.html") : topic);
     });
+    // A greyed entry's reason is its tool tip.
+    menu->setToolTipsVisible(true);
     if (parent)
         parent->addMenu(menu);
     else

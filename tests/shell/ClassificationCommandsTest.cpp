@@ -288,6 +288,22 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
 }
 
+TEST_F(Classification, ClassifyGreyedOnALaterPageSaysWhyInItsToolTip)
+{
+    Start("user1");
+    StoreDocument("post", 2);
+    OpenDocument();
+    CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
+    ASSERT_TRUE(Enabled(Cmd::Classify));
+    EXPECT_EQ(Commands().Action(Cmd::Classify)->toolTip(), "Classify");
+    ASSERT_TRUE(Commands().Run(Cmd::NextPage));
+    EXPECT_FALSE(Enabled(Cmd::Classify));
+    const QString reason =
+        "Classify classifies a document by its first page: go to page 1 (First Page) to classify post.";
+    EXPECT_EQ(Commands().GreyedReason(Cmd::Classify), reason);
+    EXPECT_EQ(Commands().Action(Cmd::Classify)->toolTip(), reason);
+}
+
 TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
 {
     Start("user1");
