@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/HelpBook.h"
 #include "shell/HelpWindow.h"
+#include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
@@ -555,6 +556,8 @@ void CMainFrame::ReplaceView(ViewMode mode)
                 [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
+        // Its toolbar goes with it now, not once the command that replaced it has ended.
+        if (auto* layoutView = qobject_cast<CLayoutView*>(old)) layoutView->SetToolBarVisible(false);
         old->hide();
         old->deleteLater();
     }
