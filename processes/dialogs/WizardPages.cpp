@@ -348,10 +348,10 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
         parents.append(m_hierarchy.SuperClassName(i).Stored());
         names.append(m_hierarchy.ClassName(i).Stored());
     }
-    // Shown again, every branch is open and the class chosen before is selected.
-    const bool again = m_documentClass.has_value();
-    FillConceptTree(*m_tree, parents, names, again);
-    if (!again) return;
+    // Every branch is open, so each class is in sight; shown again, the class chosen before is
+    // selected.
+    FillConceptTree(*m_tree, parents, names, true);
+    if (!m_documentClass) return;
     const QList<QTreeWidgetItem*> found =
         m_tree->findItems(m_documentClass->Stored(), Qt::MatchExactly | Qt::MatchRecursive);
     if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
