@@ -141,6 +141,8 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     // Learner runs of a workbench that was killed get their rows now.
     RecordAbandonedRuns();
     emit SessionChanged();
+    // The login window hands the focus to no one as it closes: the keys go to the workbench.
+    m_mainFrame->activateWindow();
     return true;
 }
 
