@@ -40,6 +40,21 @@ QByteArray ProcessStartTime(qint64 pid)
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
+// The learner ends its report with "error: " and the cause when it stops without rules; ""
+// when the report says nothing of it.
+QString FailureInReport(const QString& path)
+{
+    QFile report(path);
+    if (!report.open(QIODevice::ReadOnly)) return {};
+    const QByteArray mark = "error: ";
+    QString cause;
+    while (!report.atEnd()) {
+        const QByteArray line = report.readLine().trimmed();
+        if (line.startsWith(mark)) cause = QString::fromUtf8(line.mid(mark.size()));
+    }
+    return cause;
+}
+
 Problem StartProblem()
 {
     return Problem{QStringLiteral("Problem encuntred during process start"), PromptIcon::None};
@@ -237,10 +252,12 @@ int CNaxoProcess::Run(CNaxoProcess* process)
         process->m_state = kTerminated;
     }
     QFile::remove(statusFile);
+    QString reportOfRun;
     if (pid > 0) {
         const FileStamp report = FileStamp::Of(learnerReport);
-        if (moveReport && report.exists && !report.SameVersionAs(learnerReportBefore))
-            FileReplace::RenameOver(learnerReport, reportFile);
+        if (report.exists && !report.SameVersionAs(learnerReportBefore)) reportOfRun = learnerReport;
+        if (moveReport && !reportOfRun.isEmpty() && FileReplace::RenameOver(learnerReport, reportFile))
+            reportOfRun = reportFile;
         const FileStamp rules = FileStamp::Of(learnerRules);
         if (moveRules && rules.exists && !rules.SameVersionAs(learnerRulesBefore))
             FileReplace::RenameOver(learnerRules, ruleFile);
@@ -248,11 +265,15 @@ int CNaxoProcess::Run(CNaxoProcess* process)
     // Rules count only when this run's learner wrote them: a file left by an earlier run, or
     // a learner killed at exit, makes the run interrupted.
     const FileStamp rulesAfter = FileStamp::Of(ruleFile);
+    bool learnerStopped = false;
     {
         std::lock_guard lock(mutex);
-        if (process->m_killed || pid == 0 || !rulesAfter.exists || rulesAfter.SameVersionAs(rulesBefore))
+        if (process->m_killed || pid == 0 || !rulesAfter.exists || rulesAfter.SameVersionAs(rulesBefore)) {
             process->m_state = kInterrupted;
+            learnerStopped = !process->m_killed;
+        }
     }
+    if (learnerStopped && !reportOfRun.isEmpty()) process->m_endCause = FailureInReport(reportOfRun);
     host->RecordProcessEnd(process);
     return 0;
 }

@@ -35,6 +35,8 @@ public:
     QString GetProblem() const { return m_problem; }
     QString GetReportFile() const { return m_reportFile; }
     QString GetPriority() const { return m_priority; }
+    // Why an interrupted run's learner stopped, in its report's words; "" when it did not say.
+    QString GetEndCause() const { return m_endCause; }
 
     // The learner's process id while it runs or waits to be reaped, 0 otherwise.
     qint64 GetProcessId() const { return m_pid; }
@@ -84,6 +86,7 @@ private:
     QString m_state;
     QString m_processType;
     QString m_problem;
+    QString m_endCause;
     QString m_reportFile;
     QString m_priority;
     // Shared with the interface thread; read and written under the application's mutex.

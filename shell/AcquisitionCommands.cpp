@@ -22,10 +22,12 @@ const QString kSaveFilter = QStringLiteral("Tif files(*.tif)");
 
 }  // namespace
 
-CAcquisitionCommands::CAcquisitionCommands(std::function<QString()> startFolder, QObject* parent)
+CAcquisitionCommands::CAcquisitionCommands(std::function<QString()> startFolder,
+                                           std::function<void(const QString&)> tell, QObject* parent)
     : QObject(parent),
       m_acquisition(std::make_unique<CAcquisition>(this, [this] { OnAcquisitionDone(); })),
-      m_startFolder(std::move(startFolder))
+      m_startFolder(std::move(startFolder)),
+      m_tell(std::move(tell))
 {
 }
 
@@ -57,14 +59,24 @@ const QString kLookingForScanners = QStringLiteral("Looking for scanners...");
 
 }  // namespace
 
+void CAcquisitionCommands::LookForScanners(const QString& command, const QString& kept,
+                                           const std::function<void()>& work)
+{
+    const WorkEnd end = RunLongWork(kLookingForScanners, [&](IProgress&) { work(); });
+    if (end == WorkEnd::Cancelled && m_tell)
+        m_tell(QStringLiteral("%1 cancelled while looking for scanners: %2").arg(command, kept));
+}
+
 void CAcquisitionCommands::OnAcquire()
 {
-    RunLongWork(kLookingForScanners, [this](IProgress&) { m_acquisition->Acquire(); });
+    LookForScanners(QStringLiteral("Acquire"), QStringLiteral("nothing was scanned."),
+                    [this] { m_acquisition->Acquire(); });
 }
 
 void CAcquisitionCommands::OnSelectSource()
 {
-    RunLongWork(kLookingForScanners, [this](IProgress&) { m_acquisition->SelectSource(); });
+    LookForScanners(QStringLiteral("Select Source"), QStringLiteral("the scanner chosen before stays chosen."),
+                    [this] { m_acquisition->SelectSource(); });
 }
 
 void CAcquisitionCommands::OnAcquisitionSetup()

@@ -18,8 +18,10 @@ class IDocumentEvents;
 class CAcquisitionCommands : public QObject {
     Q_OBJECT
 public:
-    // `startFolder` names the folder the chooser of a scanned page's file starts in.
-    explicit CAcquisitionCommands(std::function<QString()> startFolder = {}, QObject* parent = nullptr);
+    // `startFolder` names the folder the chooser of a scanned page's file starts in; `tell`
+    // shows a line in the status bar.
+    explicit CAcquisitionCommands(std::function<QString()> startFolder = {},
+                                  std::function<void(const QString&)> tell = {}, QObject* parent = nullptr);
     ~CAcquisitionCommands() override;
 
     // Acquire, Select Source and Acquisition Setup, refused while the layout is corrected.
@@ -35,8 +37,13 @@ public:
     CAcquisition& Acquisition() { return *m_acquisition; }
 
 private:
+    // Runs `work` while the scanners are looked for; a Cancel ends with a line saying what
+    // `command` leaves as it was (`kept`).
+    void LookForScanners(const QString& command, const QString& kept, const std::function<void()>& work);
+
     std::unique_ptr<CAcquisition> m_acquisition;  // the document's scanner object
     std::function<QString()> m_startFolder;
+    std::function<void(const QString&)> m_tell;
 };
 
 // Create & Modify Document's scanner: a short-lived acquisition object for each call.

@@ -109,7 +109,12 @@ void CClassificationCommands::Register(CCommandTable& table)
                           HasRules(std::nullopt);
                }});
     table.SetGreyedReason(Cmd::Classify, [this, recognisable]() -> QString {
-        if (!recognisable() || HasRules(std::nullopt)) return {};
+        if (!recognisable()) return {};
+        if (m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() > 0)
+            return QStringLiteral("Classify classifies a document by its first page: go to page 1 (First Page) "
+                                  "to classify %1.")
+                .arg(m_navigation.GetDocumentName());
+        if (HasRules(std::nullopt)) return {};
         return QStringLiteral("Classify needs classification rules, and %1 has none. ").arg(m_user.Login()) + kRulesHint;
     });
     auto understandableClass = [this]() -> std::optional<ClassLabelName> {
@@ -335,10 +340,15 @@ QString CClassificationCommands::UnderstoodText(const CLayout& layout)
     QStringList labels;
     for (int i = 0; i < areas; ++i) {
         const CBlock* block = layout.GetBlock(kLevelFrame2, i);
-        if (!block || block->GetLabelList().isEmpty()) continue;
-        ++labelled;
-        for (const QString& label : block->GetLabelList())
+        if (!block) continue;
+        // "undefined" is what an area no rule labelled carries.
+        bool anyLabel = false;
+        for (const QString& label : block->GetLabelList()) {
+            if (ClassLabelName::FromStore(label).IsUndefined()) continue;
+            anyLabel = true;
             if (!labels.contains(label)) labels.append(label);
+        }
+        labelled += anyLabel ? 1 : 0;
     }
     if (labelled == 0)
         return QStringLiteral("Understand: the rules of %1 labelled none of the %2 areas.")

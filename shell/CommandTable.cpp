@@ -63,6 +63,9 @@ void CCommandTable::Update()
         const CommandState state = State(it.key());
         QAction* action = it->action;
         action->setEnabled(state.enabled);
+        // A greyed entry says why where the pointer rests on it.
+        const auto reason = m_greyedReasons.constFind(it.key());
+        if (reason != m_greyedReasons.cend() && *reason) action->setToolTip(state.enabled ? QString() : (*reason)());
         action->setCheckable(state.checkable);
         if (state.checkable) action->setChecked(state.checked);
     }

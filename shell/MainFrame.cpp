@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/HelpBook.h"
 #include "shell/HelpWindow.h"
+#include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
@@ -147,6 +148,7 @@ CMainFrame::CMainFrame(CVeltraApp& app, CVeltraManager& document)
     AddProgramCommands(*m_commands, app, document);
     AddHelpCommands();
     m_commands->SetViewProvider([this] { return dynamic_cast<IViewCommands*>(centralWidget()); });
+    connect(m_commands, &CCommandTable::CommandRan, this, &CMainFrame::TakeBackKeyboard);
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -339,6 +341,8 @@ QMenu* CMainFrame::AddMenu(QMenu* parent, const QString& title, std::initializer
         const QString topic = MenuTopic(entry);
         ShowHelp(topic.isEmpty() ? QStringLiteral("menus.html") : topic);
     });
+    // A greyed entry's reason is its tool tip.
+    menu->setToolTipsVisible(true);
     if (parent)
         parent->addMenu(menu);
     else
@@ -552,6 +556,8 @@ void CMainFrame::ReplaceView(ViewMode mode)
                 [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
+        // Its toolbar goes with it now, not once the command that replaced it has ended.
+        if (auto* layoutView = qobject_cast<CLayoutView*>(old)) layoutView->SetToolBarVisible(false);
         old->hide();
         old->deleteLater();
     }
@@ -696,6 +702,20 @@ void CMainFrame::OpenRecentFile(int index)
     if (index >= m_recentFiles.size() || IsLongOperationRunning()) return;
     if (!m_document.SaveModified()) return;
     m_document.OnOpenDocument(m_recentFiles[index]);
+}
+
+void CMainFrame::TakeBackKeyboard()
+{
+    // The dialogs and progress windows of a command hand the focus to no one as they close;
+    // a window the command opened beside this one keeps it.
+    if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    if (const QWidget* active = QApplication::activeWindow(); !active)
+        activateWindow();
+    else if (active != this)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (QWidget* view = centralWidget(); view && (!focus || focus->window() != this))
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -80,6 +80,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ReplaceView(ViewMode mode);
+    void TakeBackKeyboard();
     void UpdatePanes();
     void UpdateLockPanes();
     QString MenuTopic(QAction* action) const;

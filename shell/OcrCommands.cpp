@@ -125,6 +125,7 @@ void COcrCommands::OnOcr()
     if (end == WorkEnd::Cancelled) {
         PutTexts(*layout, 4, before);
         m_driver->TakeProblems();
+        m_window.ShowStatusMessage(QStringLiteral("OCR cancelled: the areas keep the texts they had."));
         return;
     }
     ShowDriverProblems();
@@ -184,6 +185,7 @@ void COcrCommands::OcrBlock(int level, int index)
     if (end == WorkEnd::Cancelled) {
         block->SetText(before);
         m_driver->TakeProblems();
+        m_window.ShowStatusMessage(QStringLiteral("OCR cancelled: the area keeps the text it had."));
         return;
     }
     ShowDriverProblems();

@@ -104,7 +104,14 @@ void CProgressWindow::SetRange(int lower, int upper, int step)
     m_lower = lower;
     m_upper = upper;
     m_step = step;
+    m_busy = false;
     m_bar->setRange(lower, std::max(lower, upper));
+}
+
+void CProgressWindow::ShowBusy()
+{
+    m_busy = true;
+    m_bar->setRange(0, 0);
 }
 
 void CProgressWindow::StepIt()
@@ -114,6 +121,7 @@ void CProgressWindow::StepIt()
 
 int CProgressWindow::SetPos(int position)
 {
+    if (m_busy) SetRange(m_lower, m_upper, m_step);
     m_position = position;
     const int percent =
         m_upper > m_lower ? static_cast<int>((qint64(position - m_lower) * 100) / (m_upper - m_lower)) : 0;
@@ -251,6 +259,8 @@ WorkEnd RunLongWork(const QString& text, const std::function<void(IProgress&)>& 
     CProgressWindow window;
     if (cancellable) window.AllowCancel();
     window.SetText(text);
+    // A work that reports no steps still shows that it goes on.
+    window.ShowBusy();
     StillView still;
     // The interface thread paints the window as soon as the event loop below turns.
     window.show();

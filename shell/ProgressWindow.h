@@ -49,6 +49,10 @@ public:
     void AllowCancel();
     bool CancelRequested() const override { return m_cancelRequested.load(); }
 
+    // The bar moves to and fro, saying only that work goes on, until a range or position is
+    // set.
+    void ShowBusy();
+
     QString Text() const;
     int BarValue() const;
 
@@ -69,6 +73,7 @@ private:
     int m_step = 1;
     int m_upper = 100;
     int m_lower = 0;
+    bool m_busy = false;
     QString m_title;
 };
 

@@ -10,13 +10,18 @@
 #include "shell/CommandRules.h"
 #include "shell/CommandTable.h"
 #include "shell/DocumentFile.h"
+#include "shell/DocumentWindow.h"
 #include "shell/ProgressWindow.h"
 #include "shell/SkewDialogs.h"
 
-CSkewCommands::CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events)
+#include <QLocale>
+
+CSkewCommands::CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events,
+                             CDocumentWindowLink& window)
     : m_page(page),
       m_file(file),
-      m_events(events)
+      m_events(events),
+      m_window(window)
 {
 }
 
@@ -152,6 +157,7 @@ void CSkewCommands::OnRotate()
     if (end == WorkEnd::Cancelled) return;
     if (!rotated) {
         // The page is as it was, so its skew still holds.
+        m_window.ShowStatusMessage(QString());
         ShowMessage(QStringLiteral("The page image could not be rotated."), PromptIcon::Exclamation);
         return;
     }
@@ -168,6 +174,8 @@ void CSkewCommands::OnRotate()
     m_page.SetSpreadFactor(spread);
     m_page.SetSkew(0);
     m_events.StateChanged();
+    m_window.ShowStatusMessage(
+        QStringLiteral("Rotate: the page was turned by %1 degrees.").arg(QLocale::c().toString(dialog.GetSkew())));
     ShowMessage(QStringLiteral("Image spread factor = ") + QString::asprintf("%2.10g", m_page.SpreadFactor()) +
                     QStringLiteral("       "),
                 PromptIcon::Information);

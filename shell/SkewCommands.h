@@ -4,13 +4,14 @@
 #pragma once
 
 class CCommandTable;
+class CDocumentWindowLink;
 class CPageState;
 class IDocumentEvents;
 class IDocumentFile;
 
 class CSkewCommands {
 public:
-    CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events);
+    CSkewCommands(CPageState& page, IDocumentFile& file, IDocumentEvents& events, CDocumentWindowLink& window);
 
     // Evaluate Skew, Rotate, Skew Info, Accept Values, System Default and Document's columns
     // (the skew view's Evaluate Region), with their rules.
@@ -29,4 +30,5 @@ private:
     CPageState& m_page;
     IDocumentFile& m_file;
     IDocumentEvents& m_events;
+    CDocumentWindowLink& m_window;
 };

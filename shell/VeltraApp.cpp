@@ -141,6 +141,8 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
     // Learner runs of a workbench that was killed get their rows now.
     RecordAbandonedRuns();
     emit SessionChanged();
+    // The login window hands the focus to no one as it closes: the keys go to the workbench.
+    m_mainFrame->activateWindow();
     return true;
 }
 
@@ -199,6 +201,13 @@ void CVeltraApp::RecordProcessEnd(CNaxoProcess* process)
     const QString state = process->GetState() == QLatin1String("TERMINATED") ? QStringLiteral("TERMINATED")
                                                                              : QStringLiteral("INTERRUPTED");
     m_guard.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
+    // The table says only that the run was interrupted; the learner's report says why.
+    if (const QString cause = process->GetEndCause(); state == QLatin1String("INTERRUPTED") && !cause.isEmpty()) {
+        const QString text =
+            QStringLiteral("The learning process of %1 was interrupted: %2.").arg(process->GetUserName(), cause);
+        QMetaObject::invokeMethod(
+            this, [text] { ShowMessage(text, PromptIcon::Exclamation); }, Qt::QueuedConnection);
+    }
     m_activeProcesses.Remove(process);
 }
 

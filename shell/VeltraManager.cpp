@@ -56,7 +56,8 @@ CAcquisitionCommands& CVeltraManager::AcquisitionCommands()
 {
     if (!m_acquisitionCommands)
         m_acquisitionCommands =
-            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(m_user.Login()); });
+            std::make_unique<CAcquisitionCommands>([this] { return Paths::UserDocDir(m_user.Login()); },
+                                                   [this](const QString& text) { m_window.ShowStatusMessage(text); });
     return *m_acquisitionCommands;
 }
 
@@ -291,7 +292,12 @@ bool CVeltraManager::AskToSaveImage()
     const QString name = m_pathName.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(m_pathName);
     // A page of a stored document is kept beside the file it came from, never over it.
     const bool storedPage = m_page.Image() && m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() >= 0;
-    QString question = QStringLiteral("Save changes to %1?").arg(name);
+    // A page of a document is named as the document's page, whose file the document keeps in
+    // its own folder: not taken for the scan it was made from.
+    QString question = storedPage ? QStringLiteral("Save changes to page %1 of %2 (%3)?")
+                                        .arg(m_navigation.GetCurrentPageIndex() + 1)
+                                        .arg(m_navigation.GetDocumentName(), name)
+                                  : QStringLiteral("Save changes to %1?").arg(name);
     if (storedPage)
         question += QStringLiteral("\n\nYes keeps the changed page in a new file of your Doc folder; %1 stays as it is.")
                         .arg(QFileInfo(m_pathName).fileName());

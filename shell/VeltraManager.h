@@ -224,7 +224,7 @@ private:
     int m_blockTypeFilter = 7;
     CDocumentNavigation m_navigation{m_page, m_user, *this, *this};
     CCorrectionSession m_correction{m_page, m_navigation, *this, m_window};
-    CSkewCommands m_skewCommands{m_page, *this, *this};
+    CSkewCommands m_skewCommands{m_page, *this, *this, m_window};
     CAnalysisCommands m_analysisCommands{m_page, m_navigation, m_user, m_training, *this, *this};
     CDocumentCommands m_documentCommands{m_page, m_navigation, m_user, m_documentDialogs, *this, *this, m_window};
 

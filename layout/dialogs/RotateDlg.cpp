@@ -36,7 +36,12 @@ CRotateDlg::CRotateDlg(double degrees, QWidget* parent) : QDialog(parent), m_ske
 
 bool CRotateDlg::DoDataExchange()
 {
-    return DataExchange::ReadDouble(m_edit, m_skew);
+    // A skew is the angle of a line across the page, so it lies within a quarter turn.
+    double typed = 0.0;
+    if (!DataExchange::ReadDouble(m_edit, typed) || !DataExchange::CheckDoubleRange(m_edit, typed, -90.0, 90.0))
+        return false;
+    m_skew = typed;
+    return true;
 }
 
 void CRotateDlg::accept()

@@ -21,7 +21,8 @@ public:
 
     int DoModal() { return exec(); }
 
-    // Reads the edit into the skew; false after "Please enter a number.".
+    // Reads the edit into the skew, a number from -90 to 90; false after the message that
+    // refuses the text, the skew as it was.
     bool DoDataExchange();
 
     void accept() override;

@@ -12,6 +12,8 @@ namespace DataExchange {
 void Refuse(QLineEdit* edit, const QString& message)
 {
     ShowMessage(message, PromptIcon::Exclamation);
+    // The message box hands the focus to no one as it closes: the keys go back to the edit.
+    edit->activateWindow();
     edit->setFocus();
     edit->selectAll();
 }
@@ -47,6 +49,13 @@ bool ReadDouble(QLineEdit* edit, double& value)
     }
     value = read;
     return true;
+}
+
+bool CheckDoubleRange(QLineEdit* edit, double value, double min, double max)
+{
+    if (value >= min && value <= max) return true;
+    Refuse(edit, QStringLiteral("Please enter a number between %1 and %2.").arg(min).arg(max));
+    return false;
 }
 
 double LeadingNumber(const QString& text)

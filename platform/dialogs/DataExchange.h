@@ -16,6 +16,9 @@ bool CheckIntRange(QLineEdit* edit, int value, int min, int max);
 // The edit's text as a finite decimal number; else "Please enter a number.".
 bool ReadDouble(QLineEdit* edit, double& value);
 
+// min <= value <= max; else "Please enter a number between <min> and <max>.".
+bool CheckDoubleRange(QLineEdit* edit, double value, double min, double max);
+
 // The longest leading decimal number of the text (after blanks) as C's atof reads it; 0 when
 // the text does not start with one.
 double LeadingNumber(const QString& text);

@@ -403,8 +403,11 @@ void CLearnParametersDlg::NumberEdited(Number& number)
 void CLearnParametersDlg::accept()
 {
     int values[3] = {};
+    // The learner refuses a negative number; the step buttons never make one.
     for (int i = 0; i < 3; ++i)
-        if (!DataExchange::ReadInt(m_numbers[i].edit, values[i])) return;
+        if (!DataExchange::ReadInt(m_numbers[i].edit, values[i]) ||
+            !DataExchange::CheckIntRange(m_numbers[i].edit, values[i], 0, INT_MAX))
+            return;
     for (int i = 0; i < 3; ++i) *m_numbers[i].value = values[i];
     QDialog::accept();
 }

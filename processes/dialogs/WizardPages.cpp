@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -347,10 +348,10 @@ CSpecifyDocumentClassDlg::CSpecifyDocumentClassDlg(const WizardContext& context,
         parents.append(m_hierarchy.SuperClassName(i).Stored());
         names.append(m_hierarchy.ClassName(i).Stored());
     }
-    // Shown again, every branch is open and the class chosen before is selected.
-    const bool again = m_documentClass.has_value();
-    FillConceptTree(*m_tree, parents, names, again);
-    if (!again) return;
+    // Every branch is open, so each class is in sight; shown again, the class chosen before is
+    // selected.
+    FillConceptTree(*m_tree, parents, names, true);
+    if (!m_documentClass) return;
     const QList<QTreeWidgetItem*> found =
         m_tree->findItems(m_documentClass->Stored(), Qt::MatchExactly | Qt::MatchRecursive);
     if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
@@ -477,9 +478,25 @@ void CSelectBackgroundKnowledgeDlg::ShowBackgroundFile()
 void CSelectBackgroundKnowledgeDlg::OnBrowse()
 {
     if (const std::optional<QString> chosen = Prompt().OpenFileName(
-            QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)")))
-        m_backgroundFile = *chosen;
+            QStringLiteral("Open"), m_folder, QStringLiteral("BK Files (*.bk);;Training Data Files (*.dat)"))) {
+        if (BackgroundFileIsThere(*chosen)) m_backgroundFile = *chosen;
+    }
     ShowBackgroundFile();
+}
+
+bool CSelectBackgroundKnowledgeDlg::BackgroundFileIsThere(const QString& path)
+{
+    if (QFileInfo(path).isFile()) return true;
+    ShowMessage(
+        QStringLiteral("ERROR: The background knowledge file %1 does not exist").arg(QDir::toNativeSeparators(path)),
+        PromptIcon::Stop);
+    return false;
+}
+
+void CSelectBackgroundKnowledgeDlg::OnNext()
+{
+    if (!m_backgroundFile.isEmpty() && !BackgroundFileIsThere(m_backgroundFile)) return;
+    GoOn(1);
 }
 
 void CSelectBackgroundKnowledgeDlg::OnView()

@@ -195,9 +195,13 @@ public:
 
     void OnBrowse();
     void OnView();
+    // A file chosen that has gone since is refused with a message; none chosen goes on.
+    void OnNext() override;
 
 private:
     void ShowBackgroundFile();
+    // Shows the refusal when `path` names no file.
+    static bool BackgroundFileIsThere(const QString& path);
 
     QString m_backgroundFile;
     const QString m_folder;

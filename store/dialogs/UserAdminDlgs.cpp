@@ -31,9 +31,27 @@ QLineEdit* Edit(const char* id, int maxLength, QWidget* parent)
     return edit;
 }
 
+// A password edit takes whatever is typed: a longer password is refused on OK, never cut
+// where it cannot be seen.
+QLineEdit* PasswordEdit(const char* id, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(id));
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
 void Refuse(const QString& text)
 {
     ShowMessage(text, PromptIcon::Stop);
+}
+
+// A new password within its length; else false after the refusal.
+bool PasswordFits(const QString& password)
+{
+    if (password.size() <= kMaxPassword) return true;
+    Refuse(QStringLiteral("Please enter no more than %1 characters in the password.").arg(kMaxPassword));
+    return false;
 }
 
 }  // namespace
@@ -49,9 +67,8 @@ CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString&
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - Update Users"));
     m_loginEdit = Edit(kIdLogin, kMaxLogin, this);
-    m_password = Edit(kIdPassword, kMaxPassword, this);
-    m_password->setEchoMode(QLineEdit::Password);
-    m_passwordAgain = Edit(kIdPasswordAgain, kMaxPassword, this);
+    m_password = PasswordEdit(kIdPassword, this);
+    m_passwordAgain = PasswordEdit(kIdPasswordAgain, this);
     m_passwordAgain->setEchoMode(QLineEdit::Password);
     m_home = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
     m_home->setReadOnly(true);
@@ -112,6 +129,7 @@ void CUpdateUsersDlg::accept()
     }
     // A password that stays as it was needs no second typing; a new one does.
     const bool newPassword = m_mode == Mode::Add || !PasswordHash::Matches(password, m_storedPassword);
+    if (newPassword && !PasswordFits(password)) return;
     if (newPassword && password != m_passwordAgain->text()) {
         Refuse(QStringLiteral("The two passwords differ: type the same password twice."));
         return;
@@ -196,10 +214,8 @@ CNewPasswordDlg::CNewPasswordDlg(const QString& login, const QString& current, Q
 {
     setObjectName(QLatin1String(kIdDialog));
     setWindowTitle(QStringLiteral("Veltra++ - New Password"));
-    m_password = Edit(kIdPassword, kMaxPassword, this);
-    m_password->setEchoMode(QLineEdit::Password);
-    m_again = Edit(kIdAgain, kMaxPassword, this);
-    m_again->setEchoMode(QLineEdit::Password);
+    m_password = PasswordEdit(kIdPassword, this);
+    m_again = PasswordEdit(kIdAgain, this);
     auto* text = new QLabel(QStringLiteral("The user %1 still has the installation's default password, which "
                                            "others may know.\nChoose a new password (at most %2 characters).")
                                 .arg(login)
@@ -228,6 +244,7 @@ void CNewPasswordDlg::accept()
         Refuse(QStringLiteral("Please enter a value in empty fields."));
         return;
     }
+    if (!PasswordFits(m_password->text())) return;
     if (m_password->text() != m_again->text()) {
         Refuse(QStringLiteral("The two passwords differ: type the same password twice."));
         return;

@@ -189,11 +189,18 @@ TEST(RotateDlg, ShowsTheSkewAndReadsItBack)
     EXPECT_EQ(edit->text(), "-1.234");
     EXPECT_EQ(edit->selectedText(), "-1.234");  // typing replaces the angle offered
 
-    edit->setText("abc");
-    Click(dialog, 1);
-    EXPECT_EQ(prompt.texts(), QStringList{"Please enter a number."});
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.GetSkew(), -1.234);
+    // Not a number, or more than the quarter turn a skew can be (400 would turn the page 40°).
+    const QString outOfRange = "Please enter a number between -90 and 90.";
+    for (const auto& [typed, refusal] : {std::pair<const char*, QString>{"abc", "Please enter a number."},
+                                         {"400", outOfRange},
+                                         {"-90.5", outOfRange}}) {
+        prompt.Clear();
+        edit->setText(typed);
+        Click(dialog, 1);
+        EXPECT_EQ(prompt.texts(), QStringList{refusal}) << typed;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.GetSkew(), -1.234);
+    }
 
     edit->setText(" 2.5 ");
     PressEnter(edit);  // Enter is OK here

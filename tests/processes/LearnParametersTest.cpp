@@ -160,6 +160,11 @@ TEST(LearnParametersDlg, NumbersStepAndFollowTheirEdits)
     dialog.findChild<QPushButton*>(kOkButtonId)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompt.texts(), QStringList({"Please enter an integer."}));
+    // Nor a negative number, which the learner refuses once the run has begun.
+    edit->setText("-5");
+    dialog.findChild<QPushButton*>(kOkButtonId)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompt.texts().last(), "Please enter an integer between 0 and 2147483647.");
     edit->setText("12");
     dialog.findChild<QCheckBox*>(CLearnParametersDlg::kIdExamples)->click();
     dialog.findChild<QPushButton*>(kOkButtonId)->click();

@@ -61,6 +61,10 @@ public:
         const QString state = process->GetState() == QLatin1String("TERMINATED") ? QStringLiteral("TERMINATED")
                                                                                  : QStringLiteral("INTERRUPTED");
         m_guard.AddProcessRow(process->GetUserName(), process->GetProcessType(), state, process->GetProblem());
+        {
+            std::lock_guard rows(m_rowsMutex);
+            m_endCauses.append(process->GetEndCause());
+        }
         m_list.Remove(process);
     }
     void Beep() override { ++m_beeps; }
@@ -71,6 +75,12 @@ public:
         return m_rows;
     }
     int beeps() const { return m_beeps; }
+    // Each recorded run's end cause, in the order of the rows.
+    QStringList EndCauses()
+    {
+        std::lock_guard lock(m_rowsMutex);
+        return m_endCauses;
+    }
 
 private:
     std::recursive_mutex m_mutex;
@@ -79,6 +89,7 @@ private:
     CLearnerWorkers m_workers;
     std::mutex m_rowsMutex;
     std::vector<ProcessRow> m_rows;
+    QStringList m_endCauses;
     std::atomic<int> m_beeps{0};
 };
 

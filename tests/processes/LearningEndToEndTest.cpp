@@ -234,6 +234,13 @@ TEST_F(LearningEndToEnd, TheClassPageRebuildsTheChosenClasssFile)
     ModalScript script;
     script
         .Then(Page([](QDialog& d) {
+            // The first showing opens every branch too: no class is hidden under a closed one.
+            for (const QString& name : {"ROOT", "Letter"}) {
+                auto* tree = d.findChild<QTreeWidget*>(CSpecifyDocumentClassDlg::kIdTree);
+                const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_EQ(found.size(), 1) << name.toStdString();
+                EXPECT_TRUE(found.first()->isExpanded()) << name.toStdString();
+            }
             Pick(d, CSpecifyDocumentClassDlg::kIdTree, "ROOT");
             Press(d, CWizardPage::kIdNext);
             Pick(d, CSpecifyDocumentClassDlg::kIdTree, "Invoice");

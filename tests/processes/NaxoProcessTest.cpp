@@ -330,18 +330,26 @@ TEST_F(LearnerTest, AWorkerStartsAtTheRunsPriority)
 
 namespace {
 
+// The real learner where the workbench starts it, and the training file Titles.dat of root's
+// classification folder with `text`; answers the training file's path.
+QString InstallRealLearnerWith(const QString& text)
+{
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerExecutable()));
+    WriteWholeFile(Paths::LearnerStartFile(), QString());
+    const QString training = Paths::UserClassifDir("root") + "/Titles.dat";
+    WriteWholeFile(training, text);
+    return training;
+}
+
 // The real learner, started as the workbench starts it: its rules make the run terminated.
 TEST_F(LearnerTest, TheRealLearnerEndsWithItsRulesRecordedTerminated)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_NAXO_EXECUTABLE), Paths::LearnerExecutable()));
-    WriteWholeFile(Paths::LearnerStartFile(), QString());
     const QString folder = Paths::UserClassifDir("root");
-    WriteWholeFile(folder + "/Titles.dat",
-                   "concept_list([title(_)=.true]).\r\n\r\n"
-                   "object('p1',[title(2)=.true],\r\n[page(1)=.first,\r\npart_of(1,2)=.true]).\r\n\r\n"
-                   "object('p2',[title(2)=.false],\r\n[page(1)=.last,\r\npart_of(1,2)=.true]).\r\n\r\n");
     std::unique_ptr<CNaxoProcess> run = NewRun();
-    run->SetTrainingSet(folder + "/Titles.dat");
+    run->SetTrainingSet(InstallRealLearnerWith(
+        "concept_list([title(_)=.true]).\r\n\r\n"
+        "object('p1',[title(2)=.true],\r\n[page(1)=.first,\r\npart_of(1,2)=.true]).\r\n\r\n"
+        "object('p2',[title(2)=.false],\r\n[page(1)=.last,\r\npart_of(1,2)=.true]).\r\n\r\n"));
     run->SetRuleFile(folder + "/Titles.rul");
     EXPECT_TRUE(StartRun(std::move(run)).empty());
     ASSERT_TRUE(AllEnded());
@@ -349,6 +357,23 @@ TEST_F(LearnerTest, TheRealLearnerEndsWithItsRulesRecordedTerminated)
     EXPECT_EQ(m_host->Rows()[0].state, "TERMINATED");
     EXPECT_TRUE(ReadWholeFile(folder + "/Titles.rul").startsWith("concept_list([title(_)=.true])."));
     EXPECT_FALSE(QFile::exists(folder + "/Titles.psm"));
+}
+
+TEST_F(LearnerTest, ARunTheLearnerRefusesKeepsTheCauseItsReportGives)
+{
+    const QString folder = Paths::UserClassifDir("root");
+    std::unique_ptr<CNaxoProcess> run = NewRun();
+    run->SetTrainingSet(InstallRealLearnerWith(
+        "concept_list([title(_)=.true]).\r\nmaxstar(-5).\r\n\r\n"
+        "object('p1',[title(2)=.true],\r\n[page(1)=.first,\r\npart_of(1,2)=.true]).\r\n\r\n"));
+    run->SetRuleFile(folder + "/Titles.rul");
+    run->SetReportFile(folder + "/Report.out");
+    EXPECT_TRUE(StartRun(std::move(run)).empty());
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(m_host->Rows().size(), 1u);
+    EXPECT_EQ(m_host->Rows()[0].state, "INTERRUPTED");
+    EXPECT_EQ(m_host->EndCauses(), QStringList{"line 2: maxstar cannot be negative"});
+    EXPECT_TRUE(QFile::exists(folder + "/Report.out"));
 }
 
 }  // namespace

@@ -151,6 +151,32 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
     EXPECT_EQ(m_host->Rows()[0].problem, "LEARNING");
 }
 
+TEST_F(WizardsTest, ABackgroundKnowledgeFileThatIsNotThereIsRefusedOnThePage)
+{
+    const QString folder = Paths::UserClassifDir("root");
+    const QString missing = folder + "/Missing.bk";
+    const QString present = folder + "/Shapes.bk";
+    WriteWholeFile(present, "shape(a).\r\n");
+    CSelectBackgroundKnowledgeDlg page(folder, QString());
+    page.show();
+    m_prompt.Queue(missing);
+    Press(page, CSelectBackgroundKnowledgeDlg::kIdBrowse);
+    EXPECT_EQ(Edit(page, CSelectBackgroundKnowledgeDlg::kIdPath), "");
+    m_prompt.Queue(present);
+    Press(page, CSelectBackgroundKnowledgeDlg::kIdBrowse);
+    EXPECT_EQ(page.GetBackgroundFile(), present);
+    // Gone before Next: the page stays.
+    ASSERT_TRUE(QFile::remove(present));
+    Press(page, CWizardPage::kIdNext);
+    EXPECT_TRUE(page.isVisible());
+    const QString refusal = "ERROR: The background knowledge file %1 does not exist";
+    EXPECT_EQ(m_prompt.texts(), QStringList({refusal.arg(missing), refusal.arg(present)}));
+    WriteWholeFile(present, "shape(a).\r\n");
+    Press(page, CWizardPage::kIdNext);
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_EQ(page.GetDirection(), 1);
+}
+
 TEST_F(WizardsTest, AFileARunningLearnerUsesIsNeitherEmptiedNorStartedAgain)
 {
     auto running = NewRun();

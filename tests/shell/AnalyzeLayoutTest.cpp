@@ -107,6 +107,27 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(script.unexpected(), 0);
 }
 
+// The progress windows and the thresholds dialog close one after another: the keys are the
+// main window's again afterwards, with the view holding the focus.
+TEST_F(AnalyzeLayout, TheKeysReachTheWindowAgainAfterTheThresholdsDialog)
+{
+    OpenTextPage();
+    Frame().activateWindow();
+    QCoreApplication::processEvents();
+    ModalScript script;
+    script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
+    ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
+    ASSERT_EQ(Doc().GetViewMode(), ViewMode::Layout);
+    // The window system reports the activation as the event loop turns.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &Frame());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), &Frame());
+    EXPECT_TRUE(Frame().centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == Frame().centralWidget());
+    EXPECT_EQ(script.unexpected(), 0);
+}
+
 TEST_F(AnalyzeLayout, ASecondAnalysisOffersTheLastValuesAndEstimatedRestoresThem)
 {
     OpenTextPage();

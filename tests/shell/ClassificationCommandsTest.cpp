@@ -288,6 +288,22 @@ TEST_F(Classification, ClassifyWithoutRulesOrWithAFailedRunChangesNothing)
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
 }
 
+TEST_F(Classification, ClassifyGreyedOnALaterPageSaysWhyInItsToolTip)
+{
+    Start("user1");
+    StoreDocument("post", 2);
+    OpenDocument();
+    CUtenteSet(db()).SetClassifRules("user1", "rule.\n");
+    ASSERT_TRUE(Enabled(Cmd::Classify));
+    EXPECT_EQ(Commands().Action(Cmd::Classify)->toolTip(), "Classify");
+    ASSERT_TRUE(Commands().Run(Cmd::NextPage));
+    EXPECT_FALSE(Enabled(Cmd::Classify));
+    const QString reason =
+        "Classify classifies a document by its first page: go to page 1 (First Page) to classify post.";
+    EXPECT_EQ(Commands().GreyedReason(Cmd::Classify), reason);
+    EXPECT_EQ(Commands().Action(Cmd::Classify)->toolTip(), reason);
+}
+
 TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
 {
     Start("user1");
@@ -345,6 +361,26 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
         EXPECT_FALSE(
             QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Rules, "user1", {"Letter"})));
     }
+}
+
+TEST_F(Classification, AnAreaNoRuleLabelledIsNotCountedAmongTheLabelled)
+{
+    Start("user1");
+    StoreDocument("post", 1, "Letter");
+    OpenDocument();
+    CClassesSet(db()).SetUnderRules("user1", StoredName("Letter"), "rule.\n");
+    FakeRecognizer({QString(), StoredNames({"Sender"})}, [](CLayout& layout) {
+        layout.GetBlock(kLevelFrame2, 0)->SetLabels({"Sender"});
+        layout.GetBlock(kLevelFrame2, 1)->SetLabels({"undefined"});
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_EQ(Frame().StatusMessage(), "Understand: 1 of 2 areas labelled (Sender).");
+    FakeRecognizer({QString(), {}}, [](CLayout& layout) {
+        layout.GetBlock(kLevelFrame2, 0)->SetLabels({"undefined"});
+        layout.GetBlock(kLevelFrame2, 1)->SetLabels({"undefined"});
+    });
+    EXPECT_TRUE(Commands().Run(Cmd::Understand));
+    EXPECT_EQ(Frame().StatusMessage(), "Understand: the rules of Letter labelled none of the 2 areas.");
 }
 
 TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)

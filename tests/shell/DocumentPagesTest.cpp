@@ -27,12 +27,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +264,41 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_TRUE(Commands().Run(Cmd::PreviousPage));
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+}
+
+// Pages turned inside one command (as Generate XML turns them before its last message) leave
+// one level toolbar on the window, however long the command goes on.
+TEST_F(DocumentPages, ATurnedPageTakesItsViewsLevelToolbarAlongAtOnce)
+{
+    Start("user1");
+    StoreDocument("user1", "trio", 3, {2});
+    EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
+    const auto shownToolbars = [this] {
+        int shown = 0;
+        for (const QToolBar* bar :
+             m_app->GetMainFrame()->findChildren<QToolBar*>(QString::number(CLayoutView::kToolBarResource)))
+            shown += bar->isVisible() ? 1 : 0;
+        return shown;
+    };
+    // As a command run from the event loop: the pages are turned, then a message box's own
+    // loop runs, which shows the new view while the old one waits for the command's end.
+    QEventLoop commandLoop;
+    QTimer::singleShot(0, &commandLoop, [&] {
+        for (const int page : {1, 0, 1, 0}) {
+            if (page == 1)
+                Doc().Navigation().NextPage();
+            else
+                Doc().Navigation().FirstPage();
+            Doc().SetViewMode(page == 1 ? ViewMode::LayoutOverImage : ViewMode::Image);
+            QEventLoop messageBox;
+            QTimer::singleShot(0, &messageBox, &QEventLoop::quit);
+            messageBox.exec();
+            EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), page);
+            EXPECT_EQ(shownToolbars(), page == 1 ? 1 : 0) << "page " << page + 1;
+        }
+        commandLoop.quit();
+    });
+    commandLoop.exec();
 }
 
 TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheModifiedMark)
@@ -685,7 +723,9 @@ TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
     m_prompt.Queue(PromptAnswer::Yes);
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
     ASSERT_EQ(m_prompt.texts().size(), 1);
-    EXPECT_TRUE(m_prompt.texts()[0].startsWith(QStringLiteral("Save changes to %1?").arg(QDir::toNativeSeparators(scan))))
+    // Named as the document's page, with the file the document keeps it in.
+    EXPECT_TRUE(m_prompt.texts()[0].startsWith(
+        QStringLiteral("Save changes to page 1 of duo (%1)?").arg(QDir::toNativeSeparators(scan))))
         << m_prompt.texts()[0].toStdString();
     EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
     EXPECT_EQ(ReadAll(scan), scanBytes);

@@ -202,4 +202,33 @@ TEST_F(Help, F1OpensTheActiveViewsPageAndContextHelpThePageOfWhatIsClicked)
     EXPECT_TRUE(screen.contains(Window()->frameGeometry())) << Window()->frameGeometry().y();
 }
 
+// The help names the commands an ordinary user finds greyed for want of the administrator
+// type: each of them is reserved so in the command table, and no other is named.
+TEST_F(Help, TheCommandsTheHelpSaysAreForAdministratorsAreReservedToThem)
+{
+    ASSERT_TRUE(Start("user1", "pw1"));
+    const QString html = CHelpBook::Html("learning.html");
+    const qsizetype from = html.indexOf("name=\"administrators\"");
+    ASSERT_GE(from, 0);
+    const QString paragraph = html.mid(from, html.indexOf("</p>", from) - from);
+    static const QRegularExpression bold(QStringLiteral("<b>([^<]*)</b>"));
+    QStringList named;
+    for (const QRegularExpressionMatch& m : bold.globalMatch(paragraph)) named.append(m.captured(1).simplified());
+    named.removeAll("The learning commands are for administrators.");
+    QStringList reserved;
+    for (QAction* action : Commands().findChildren<QAction*>()) {
+        const int id = action->data().toInt();
+        if (!Commands().Contains(id) || !Commands().IsAdministratorOnly(id)) continue;
+        QString text = action->text().remove('&');
+        // The four Blocks Learning entries ("1: Batch", ...) are named together, as their menu.
+        if (QRegularExpression(QStringLiteral("^\\d: ")).match(text).hasMatch()) text = "Blocks Learning";
+        if (!reserved.contains(text)) reserved.append(text);
+    }
+    for (const QString& name : named) EXPECT_TRUE(reserved.contains(name)) << name.toStdString();
+    // The user commands have a page of their own (Management).
+    for (const QString& name : reserved)
+        EXPECT_TRUE(named.contains(name) || name == "Add" || name == "Delete" || name == "Modify")
+            << name.toStdString();
+}
+
 }  // namespace

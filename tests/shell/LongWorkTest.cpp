@@ -9,6 +9,7 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -81,7 +82,7 @@ TEST(LongWork, AFailureOfTheWorkComesBackToTheCommand)
 
 // Select Source and Acquire over the scanner manager with a helper that never answers, as a
 // machine whose scanner search hangs: the window keeps handling its events (a timer fires),
-// says what it is doing, and Cancel stops the search without a word after it.
+// says what it is doing, and Cancel stops the search with a line in the status bar.
 class ScannerDiscovery : public ShellFixture {};
 
 TEST_F(ScannerDiscovery, KeepsTheWindowLiveSaysSoAndStopsOnCancel)
@@ -98,10 +99,17 @@ TEST_F(ScannerDiscovery, KeepsTheWindowLiveSaysSoAndStopsOnCancel)
         m_prompt.Clear();
         int ticks = 0;
         QString said;
+        bool busy = false;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             if (++ticks == 3) {
                 said = longwork::Window() ? longwork::Window()->Text() : QString();
+                // The search reports no steps: its bar moves to and fro rather than sit empty.
+                const QProgressBar* bar =
+                    longwork::Window()
+                        ? longwork::Window()->findChild<QProgressBar*>(QString::number(CProgressWindow::kIdBar))
+                        : nullptr;
+                busy = bar && bar->minimum() == 0 && bar->maximum() == 0;
                 EXPECT_TRUE(longwork::PressCancel());
             }
         });
@@ -110,7 +118,12 @@ TEST_F(ScannerDiscovery, KeepsTheWindowLiveSaysSoAndStopsOnCancel)
         timer.stop();
         EXPECT_GE(ticks, 3);
         EXPECT_EQ(said, "Looking for scanners...");
+        EXPECT_TRUE(busy);
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
+        EXPECT_EQ(Frame().StatusMessage(),
+                  command == int(Cmd::Acquire)
+                      ? "Acquire cancelled while looking for scanners: nothing was scanned."
+                      : "Select Source cancelled while looking for scanners: the scanner chosen before stays chosen.");
         EXPECT_FALSE(IsLongOperationRunning());
     }
     SetScanSourceManager(previous);

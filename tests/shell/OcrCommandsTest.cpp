@@ -130,6 +130,9 @@ TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
         EXPECT_EQ(Text(1), QString());
         EXPECT_FALSE(Doc().Page().LayoutModified());
         EXPECT_TRUE(m_prompt.texts().isEmpty());
+        // The status bar says what was cancelled and what was kept.
+        EXPECT_EQ(Frame().StatusMessage(), wholePage ? "OCR cancelled: the areas keep the texts they had."
+                                                     : "OCR cancelled: the area keeps the text it had.");
         EXPECT_FALSE(IsLongOperationRunning());
     }
     m_fake->onRecognize = nullptr;

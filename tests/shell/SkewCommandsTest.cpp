@@ -198,12 +198,15 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
     Doc().Page().SetLayout(std::make_unique<CLayout>());
     const std::vector<std::uint8_t> before(Doc().GetImageBits(),
                                            Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
+    Frame().ShowStatusMessage("Understand: 2 of 2 areas labelled (Date, Sender).");
     ModalScript script;
     script.Then([](QDialog& d) {
         ModalScript::SetText(d, CRotateDlg::kIdSkew, "0");
         ModalScript::Ok(d);
     });
     Commands().Run(Cmd::Rotate);
+    // The status bar tells of the rotation, not of the command before it.
+    EXPECT_EQ(Frame().StatusMessage(), "Rotate: the page was turned by 0 degrees.");
     ASSERT_EQ(script.seen(), QStringList({CRotateDlg::kIdDialog}));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().GetImageBits()));
     EXPECT_TRUE(Doc().IsModified());

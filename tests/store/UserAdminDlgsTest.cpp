@@ -172,6 +172,8 @@ TEST_F(UserAdminDlgsTest, UpdateUsersAddChecksEmptyFieldsUsableAndExistingLogins
         {{"..", "pw", 1}, "The login '..' can't name a folder."},
         {{"a/b", "pw", 1}, "The login 'a/b' can't name a folder."},
         {{"anna", "pw", 1}, "Login already exists"},
+        // Refused whole: cut to ten, two passwords differing only after the tenth would be one.
+        {{"carla", "abcdefghijk1", 1}, "Please enter no more than 10 characters in the password."},
     };
     for (const auto& refusal : refusals) {
         EXPECT_EQ(PressOk("Add", {}, refusal.typed, &accepted), QStringList{refusal.message});
@@ -184,7 +186,6 @@ TEST_F(UserAdminDlgsTest, UpdateUsersAddChecksEmptyFieldsUsableAndExistingLogins
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Veltra++ - Update Users");
     EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdLogin)->maxLength(), 20);
-    EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->maxLength(), 10);
     EXPECT_EQ(EditOf(dialog, CUpdateUsersDlg::kIdPassword)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(EditOf(dialog, CUpdateUsersDlg::kIdHomeDirectory)->isReadOnly());
 }
@@ -254,6 +255,8 @@ TEST_F(UserAdminDlgsTest, NewPasswordDialogWantsTheSameNewPasswordTwice)
     } cases[] = {
         {"", "", "Please enter a value in empty fields."},
         {"n3w", "n3W", "The two passwords differ: type the same password twice."},
+        {"abcdefghijk1", "abcdefghijk2", "Please enter no more than 10 characters in the password."},
+        {"abcdefghijk1", "abcdefghijk1", "Please enter no more than 10 characters in the password."},
         {"kvat", "kvat", "The new password must differ from the default one."},
         {"n3w", "n3w", ""},
     };
@@ -263,7 +266,6 @@ TEST_F(UserAdminDlgsTest, NewPasswordDialogWantsTheSameNewPasswordTwice)
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Veltra++ - New Password");
         EXPECT_EQ(EditOf(dialog, CNewPasswordDlg::kIdPassword)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(EditOf(dialog, CNewPasswordDlg::kIdPassword)->maxLength(), 10);
         EditOf(dialog, CNewPasswordDlg::kIdPassword)->setText(QLatin1String(c.password));
         EditOf(dialog, CNewPasswordDlg::kIdAgain)->setText(QLatin1String(c.again));
         dialog.findChild<QPushButton*>(kOkButtonId)->click();
