@@ -178,9 +178,17 @@ private:
 QString UnderscoreToHyphen(QString text);
 // The integer part of length * 100 / width + 0.5; 0 for a width of 0.
 int Percent(int length, int width);
-// The text of a CSS skeleton for a chosen font and the labels of a class.
+// The size a label's cells get in a CSS skeleton unless its own is given.
+inline constexpr int kSkeletonLabelPoints = 10;
+// The text of a CSS skeleton for a chosen font and the labels of a class; `labelPoints`
+// gives the size of a label's cells by its stored name.
 QString CssSkeleton(int pointSize, const QString& face, bool bold, const QList<ClassLabelName>& labels,
-                    const std::optional<ClassLabelName>& documentClass = std::nullopt);
+                    const std::optional<ClassLabelName>& documentClass = std::nullopt,
+                    const QHash<QString, int>& labelPoints = {});
+// The size of each label's text on the pages, by its stored name: the label's typical line
+// height against the pages' body text (their median line), which gets `bodyPoints`. Labels
+// without measured lines have none.
+QHash<QString, int> LabelPointSizes(const std::vector<const CLayout*>& pages, int bodyPoints);
 
 // Markup escapes for each place a text goes.
 namespace Markup {

@@ -6,6 +6,8 @@
 #include "platform/ClassLabelName.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -102,15 +104,57 @@ int Percent(int length, int width)
 }
 
 QString CssSkeleton(int pointSize, const QString& face, bool bold, const QList<ClassLabelName>& labels,
-                    const std::optional<ClassLabelName>& documentClass)
+                    const std::optional<ClassLabelName>& documentClass, const QHash<QString, int>& labelPoints)
 {
     QString css = QStringLiteral("TD {font: ") + QString::number(pointSize) + QStringLiteral("pt ") + face;
     css += bold ? QStringLiteral(";font-weight: bold;text-align:justify;}\r\n")
                 : QStringLiteral(";text-align:justify;}\r\n");
-    for (const QString& element : ClassLabelName::LabelElements(documentClass, labels))
-        css += QStringLiteral("TD.") + element + QStringLiteral(" {font-size: 10pt;}\r\n");
+    const QStringList elements = ClassLabelName::LabelElements(documentClass, labels);
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        css += QStringLiteral("TD.") + elements[i] + QStringLiteral(" {font-size: ") +
+               QString::number(labelPoints.value(labels[i].Stored(), kSkeletonLabelPoints)) +
+               QStringLiteral("pt;}\r\n");
     css += QStringLiteral("BR {font-size: 10pt;}\r\n");
     return css;
+}
+
+namespace {
+
+unsigned Median(std::vector<unsigned> values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+}  // namespace
+
+QHash<QString, int> LabelPointSizes(const std::vector<const CLayout*>& pages, int bodyPoints)
+{
+    const CHtmlXmlGenerator measure;
+    QHash<QString, std::vector<unsigned>> heightsOf;
+    std::vector<unsigned> all;
+    for (const CLayout* page : pages) {
+        if (!page) continue;
+        for (int i = 0; i < page->GetBlockCount(4); ++i) {
+            const CBlock* area = page->GetBlock(4, i);
+            const std::optional<ClassLabelName> label = area ? CHtmlXmlGenerator::LabelOf(*area) : std::nullopt;
+            if (!label) continue;
+            std::vector<unsigned> left, right, height;
+            measure.MeasureLines(*area, page, left, right, height);
+            std::vector<unsigned>& own = heightsOf[label->Stored()];
+            own.insert(own.end(), height.begin(), height.end());
+            all.insert(all.end(), height.begin(), height.end());
+        }
+    }
+    QHash<QString, int> points;
+    if (all.empty()) return points;
+    // Most lines of the pages are body text, so the median line is the body's.
+    const double body = Median(all);
+    for (auto it = heightsOf.cbegin(); it != heightsOf.cend(); ++it)
+        if (!it->empty())
+            points.insert(it.key(), std::max(1, static_cast<int>(std::lround(bodyPoints * Median(*it) / body))));
+    return points;
 }
 
 namespace Markup {

@@ -11,6 +11,22 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kXslNamespace = QStringLiteral("http://www.w3.org/1999/XSL/Transform");
 const QString kTooComplex = QStringLiteral("Layout too complex!\nOutput may be bad!");
+// A paragraph's lines as the page has them: HTML would run them together (an index's
+// entries into one line), so every line but the last ends with a break.
+const QString kLinesTemplate =
+    QStringLiteral("<xsl:template name='lines'>\r\n"
+                   "<xsl:param name='text'/>\r\n"
+                   "<xsl:choose>\r\n"
+                   "<xsl:when test=\"contains($text, '&#10;')\">\r\n"
+                   "<xsl:value-of select=\"substring-before($text, '&#10;')\"/>\r\n"
+                   "<xsl:if test=\"normalize-space(substring-after($text, '&#10;'))\"><BR/></xsl:if>\r\n"
+                   "<xsl:call-template name='lines'>\r\n"
+                   "<xsl:with-param name='text' select=\"substring-after($text, '&#10;')\"/>\r\n"
+                   "</xsl:call-template>\r\n"
+                   "</xsl:when>\r\n"
+                   "<xsl:otherwise><xsl:value-of select='$text'/></xsl:otherwise>\r\n"
+                   "</xsl:choose>\r\n"
+                   "</xsl:template>\r\n");
 
 QString GapCell(int percent)
 {
@@ -50,7 +66,8 @@ QString CHtmlXmlGenerator::ForEachFragment(const CBlock& block, const CClassLabe
         QStringLiteral("\r\n<xsl:for-each select=\"") + Markup::Escape(select) + QStringLiteral("\">\r\n");
     fragment += QStringLiteral("<xsl:if test='TAB'>\r\n") + QStringLiteral("&#160;").repeated(m_settings.tabSpaces) +
                 kCrLf + QStringLiteral("</xsl:if>\r\n");
-    fragment += QStringLiteral("<xsl:value-of select='.'/>\r\n");
+    fragment += QStringLiteral(
+        "<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/></xsl:call-template>\r\n");
     fragment += QStringLiteral("<BR/>\r\n");
     fragment += QStringLiteral("</xsl:for-each>\r\n");
     return fragment;
@@ -92,6 +109,7 @@ QString CHtmlXmlGenerator::StylesheetText(const QString& documentName, int pageC
     xsl += BodyTables(Rect(0, 0, m_pageWidth, pageLength));
     xsl += QStringLiteral("</BODY>\r\n</HTML>\r\n");
     xsl += QStringLiteral("</xsl:template>\r\n");
+    xsl += kLinesTemplate;
     xsl += QStringLiteral("</xsl:stylesheet>\r\n");
     return xsl;
 }

@@ -10,6 +10,9 @@
 #include "shell/DocumentWindow.h"
 #include "shell/LayoutView.h"
 
+#include <QScreen>
+#include <algorithm>
+
 CCorrectionSession::CCorrectionSession(CPageState& page, CDocumentNavigation& navigation, IDocumentEvents& events,
                                        CDocumentWindowLink& window)
     : m_page(page),
@@ -52,6 +55,12 @@ void CCorrectionSession::Start()
     if (QWidget* parent = m_window.ToolWindowParent()) dialog->setParent(parent, dialog->windowFlags());
     m_dialog = dialog;
     dialog->Create(view, this);
+    // Off the page's columns, which the user double-clicks to choose.
+    if (const QScreen* screen = view->screen()) {
+        const QRect page = view->PageOnScreen();
+        if (!page.isEmpty())
+            dialog->move(ToolWindowPlace(page, dialog->frameGeometry().size(), screen->availableGeometry()));
+    }
     m_window.Activate();
     m_events.SetViewMode(ViewMode::CorrectGlobalAnalysis);
     if (view->GetAreaDisplay() == CLayoutView::kAreasNone) view->SetAreaDisplay(CLayoutView::kAreasColumns);
@@ -126,4 +135,15 @@ void CCorrectionSession::ShowLayoutOverPage()
     m_events.SetViewModeKeepingView(ViewMode::LayoutOverImage);
     m_events.UpdateAllViews();
     m_events.StateChanged();
+}
+
+QPoint CCorrectionSession::ToolWindowPlace(const QRect& page, const QSize& size, const QRect& room)
+{
+    constexpr int kGap = 8;
+    const int top = std::max(room.top(), std::min(page.top(), room.bottom() + 1 - size.height()));
+    if (page.right() + 1 + kGap + size.width() <= room.right() + 1) return {page.right() + 1 + kGap, top};
+    if (page.left() - kGap - size.width() >= room.left()) return {page.left() - kGap - size.width(), top};
+    const auto covered = [&](int x) { return QRect(QPoint(x, top), size).intersected(page).width(); };
+    const int right = room.right() + 1 - size.width();
+    return covered(right) <= covered(room.left()) ? QPoint(right, top) : QPoint(room.left(), top);
 }

@@ -7,6 +7,7 @@
 #include "layout/CorrectionHost.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,10 @@ public:
     void SetDialog(QWidget* dialog) { m_dialog = dialog; }
     // Deletes the tool window at once (the page it worked on goes).
     void DestroyDialog();
+    // Where a tool window of `size` (its frame) stands on the screen's `room` so that it covers
+    // none of the page shown at `page` (screen coordinates): to the page's right, else to its
+    // left, else on the side of the screen where it covers the least of the page.
+    static QPoint ToolWindowPlace(const QRect& page, const QSize& size, const QRect& room);
 
 private:
     // Called from the tool window's own button: it goes once its handler has returned.

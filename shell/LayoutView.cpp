@@ -14,11 +14,13 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -46,32 +48,50 @@ void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text)
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
 }
 
-// Adds the name of the area `r` (as drawn), unless it would cover a name
-// added before. The name stands just above the area, off the print inside it, where that
-// covers no print (`print`, the basic blocks as drawn); else at the area's top, over its own
-// first line rather than another area's last one.
-void Place(QList<CLayoutView::PlacedName>& names, const QFontMetrics& metrics, const Rect& r, const QString& text,
-           const QList<QRect>& print)
+// Places the name of the area `r` (as drawn) where it covers no print (`print`, the basic
+// blocks as drawn), no name placed before, and nothing outside the page: above the area, else
+// beside it at its top, else below it, else inside it where it holds no print. A name with
+// room nowhere goes to `dropped`, with the area's box, for the view's tooltip.
+void Place(CLayoutView::PlacedNames& names, const QFontMetrics& metrics, const Rect& r, const QString& text,
+           const QList<QRect>& print, const QRect& page)
 {
-    const int x = r.left;
-    const int top = r.top;
     const QRect area(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-    // Free: over no name placed before and no print but the area's own (`own`).
-    const auto free = [&](const QRect& box, const QRect& own) {
+    const int width = metrics.horizontalAdvance(text);
+    const int height = metrics.height();
+    const auto free = [&](const QRect& box) {
+        if (!page.contains(box)) return false;
         const auto over = [&box](const QRect& other) { return other.intersects(box); };
-        if (std::any_of(print.cbegin(), print.cend(),
-                        [&](const QRect& p) { return over(p) && !own.contains(p); }))
-            return false;
-        return std::none_of(names.cbegin(), names.cend(),
+        if (std::any_of(print.cbegin(), print.cend(), over)) return false;
+        return std::none_of(names.placed.cbegin(), names.placed.cend(),
                             [&](const CLayoutView::PlacedName& placed) { return over(placed.box); });
     };
-    const int width = metrics.horizontalAdvance(text);
-    const QRect above(x, top - metrics.height() - 1, width, metrics.height());
-    const QRect inside(x + 1, std::max(top, 0) + 1, width, metrics.height());
-    if (above.top() >= 0 && free(above, QRect()))
-        names.append({above, text});
-    else if (free(inside, area))
-        names.append({inside, text});
+    // A name keeps to the page: one that would spill over its edge slides back onto it.
+    const auto at = [&](int x, int y) {
+        if (page.width() >= width) x = std::clamp(x, page.left(), page.right() + 1 - width);
+        return QRect(x, y, width, height);
+    };
+    const int above = r.top - height - 1;
+    const int below = r.bottom + 2;
+    // Along a row the name starts at the area's left edge, then further right, up to its
+    // right edge, so a short name over a heading finds the room the heading leaves.
+    std::vector<int> row{r.left};
+    const int step = std::max(height, width / 2);
+    for (int x = r.left + step; x < r.right - width; x += step) row.push_back(x);
+    if (r.right - width > r.left) row.push_back(r.right - width);
+    std::vector<QRect> candidates;
+    for (int x : row) candidates.push_back(at(x, above));
+    candidates.push_back(at(r.left - width - 2, r.top));
+    candidates.push_back(at(r.right + 2, r.top));
+    for (int x : row) candidates.push_back(at(x, below));
+    candidates.push_back(QRect(r.right - width, r.top + 1, width, height));
+    candidates.push_back(QRect(r.left + 1, r.top + 1, width, height));
+    for (const QRect& box : candidates) {
+        if (free(box)) {
+            names.placed.append({box, text});
+            return;
+        }
+    }
+    names.dropped.append({area, text});
 }
 
 }  // namespace
@@ -448,13 +468,14 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
     DrawNames(painter, BlockLabels());
 }
 
-QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
+CLayoutView::PlacedNames CLayoutView::PlaceBlockLabels() const
 {
-    QList<PlacedName> names;
+    PlacedNames names;
     const CLayout* layout = m_doc.GetLayout();
     if (!layout || !m_doc.GetShowLabels() || m_level != 4) return names;
     const QFontMetrics metrics(LabelFont());
     const QList<QRect> print = PrintRects(*layout);
+    const QRect page = PageRect();
     for (int i = 0; i < layout->GetBlockCount(m_level); ++i) {
         const CBlock* block = layout->GetBlock(m_level, i);
         if (!block) continue;
@@ -462,9 +483,33 @@ QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
         for (const QString& label : block->GetLabelList()) text += label + QLatin1Char(' ');
         if (text.isEmpty()) continue;
         const Rect r = TestRect(block->GetRect());
-        Place(names, metrics, r, text, print);
+        Place(names, metrics, r, text, print, page);
     }
     return names;
+}
+
+QRect CLayoutView::PageOnScreen() const
+{
+    const QRect shown = PageRect().intersected(QRect(GetScrollPosition(), viewport()->size()));
+    if (shown.isEmpty()) return {};
+    return QRect(viewport()->mapToGlobal(shown.topLeft() - GetScrollPosition()), shown.size());
+}
+
+QList<CLayoutView::PlacedName> CLayoutView::BlockLabels() const
+{
+    return PlaceBlockLabels().placed;
+}
+
+QList<CLayoutView::PlacedName> CLayoutView::NameTips() const
+{
+    return PlaceBlockLabels().dropped + PlaceAreaNames().dropped;
+}
+
+QRect CLayoutView::PageRect() const
+{
+    Rect page(0, 0, Document().GetPageWidth(), Document().GetPageHeight());
+    ScaleRectToZoom(page);
+    return QRect(page.left, page.top, page.Width(), page.Height());
 }
 
 QList<QRect> CLayoutView::PrintRects(const CLayout& layout) const
@@ -510,17 +555,18 @@ void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
     DrawNames(painter, AreaNames());
 }
 
-QList<CLayoutView::PlacedName> CLayoutView::AreaNames() const
+CLayoutView::PlacedNames CLayoutView::PlaceAreaNames() const
 {
-    QList<PlacedName> names;
+    PlacedNames names;
     const CLayout* layout = m_doc.GetLayout();
     if (!layout || m_areaDisplay == kAreasNone || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return names;
     const QFontMetrics metrics(LabelFont());
     const QList<QRect> print = PrintRects(*layout);
+    const QRect page = PageRect();
     auto place = [&](const auto& areas, const QString& prefix) {
         for (const auto& area : areas) {
             const Rect r = TestRect(area->GetRect());
-            Place(names, metrics, r, prefix + area->GetName(), print);
+            Place(names, metrics, r, prefix + area->GetName(), print, page);
         }
     };
     if (m_areaDisplay == kAreasSections)
@@ -528,6 +574,29 @@ QList<CLayoutView::PlacedName> CLayoutView::AreaNames() const
     else
         place(layout->GetColumns(), QStringLiteral("c"));
     return names;
+}
+
+QList<CLayoutView::PlacedName> CLayoutView::AreaNames() const
+{
+    return PlaceAreaNames().placed;
+}
+
+bool CLayoutView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) return CTiffView::viewportEvent(event);
+    // The names that found no room on the page show over their areas.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint point = ToViewPoint(help->pos());
+    QStringList texts;
+    for (const PlacedName& name : NameTips())
+        if (name.box.contains(point)) texts << name.text.trimmed();
+    if (texts.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), texts.join(QLatin1Char('\n')), viewport());
+    }
+    return true;
 }
 
 void CLayoutView::DrawMarks(QPainter& painter)

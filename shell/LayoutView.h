@@ -110,19 +110,29 @@ public:
 
     static int LabelsDiffer(const QStringList& a, const QStringList& b);
 
-    // A text written over the page and the box it covers (content coordinates). Thin or
-    // narrow areas and blocks side by side would get texts printed over one another and none
-    // readable: a text that would cover one placed before it is left out.
+    // A text written over the page and the box it covers (content coordinates).
     struct PlacedName {
         QRect box;
         QString text;
     };
-    // The names of the shown areas that the correction mode writes, each at the top-left
-    // corner of its area, in list order. Empty outside the correction mode.
+    // Names placed where they cover no print, no other name and nothing off the page, and
+    // those that found no such room, each with its area's box.
+    struct PlacedNames {
+        QList<PlacedName> placed;
+        QList<PlacedName> dropped;
+    };
+    // The names of the shown areas that the correction mode writes, in list order. Empty
+    // outside the correction mode.
     QList<PlacedName> AreaNames() const;
-    // The labels written over the frame2 blocks while labels are shown, each block's labels
-    // from 4 pixels above its top-left corner, in block order. Empty at the other levels.
+    // The labels written beside the frame2 blocks while labels are shown, in block order.
+    // Empty at the other levels.
     QList<PlacedName> BlockLabels() const;
+    // The labels and names that found no room: the tooltip over their areas shows them.
+    QList<PlacedName> NameTips() const;
+    // The page as drawn (content coordinates), and the part of it the window shows, in screen
+    // coordinates.
+    QRect PageRect() const;
+    QRect PageOnScreen() const;
     // The basic blocks as drawn: where the print is.
     QList<QRect> PrintRects(const CLayout& layout) const;
 
@@ -133,6 +143,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void CreateLayoutToolBar();
@@ -141,6 +152,8 @@ private:
     void SetLevelCommand(int level);
     void SetFilterCommand(int filter);
     QFont LabelFont() const;
+    PlacedNames PlaceBlockLabels() const;
+    PlacedNames PlaceAreaNames() const;
     void UpdateStatusPanes(const QString& levelName, const QString& typeName);
     void DrawBlocks(QPainter& painter, const CLayout& layout);
     void DrawAreas(QPainter& painter, const CLayout& layout);

@@ -142,9 +142,13 @@ void CXmlCommands::OnGenerateXml()
     const ClassLabelName& documentClass = checked->inLayout;
     const QString cssPath = CssPathFor(login, documentClass);
     if (!cssPath.isEmpty() && !QFileInfo::exists(cssPath)) {
-        const QString skeleton = CssSkeleton(
-            kSkeletonPointSize, kSkeletonFace, false,
-            labels.GetClassCount() > 0 ? labels.LabelNames(0) : QList<ClassLabelName>(), documentClass);
+        // Each label's cells at the size its text has on the pages, a heading above the body.
+        std::vector<const CLayout*> layouts;
+        for (int number = 1; number <= pageCount; ++number) layouts.push_back(m_navigation.FindPageLayout(number));
+        const QString skeleton =
+            CssSkeleton(kSkeletonPointSize, kSkeletonFace, false,
+                        labels.GetClassCount() > 0 ? labels.LabelNames(0) : QList<ClassLabelName>(), documentClass,
+                        LabelPointSizes(layouts, kSkeletonLabelPoints));
         files.Put(cssPath, skeleton.toUtf8());
         m_generator.SetCssText(skeleton);
     } else {

@@ -84,7 +84,8 @@ TEST(Stylesheet, ForEachSelectsTheLabelPathAndTheBlockWhenTheLabelIsShared)
                          Kept(5, Rect(0, 0, 1, 1), "net_total")});
     EXPECT_EQ(generator.ForEachFragment(generator.GetBlocks()[0], &labels),
               "\r\n<xsl:for-each select=\"invoice//total/paragraph\">\r\n<xsl:if test='TAB'>\r\n&#160;&#160;&#160;\r\n"
-              "</xsl:if>\r\n<xsl:value-of select='.'/>\r\n<BR/>\r\n</xsl:for-each>\r\n");
+              "</xsl:if>\r\n<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/>"
+              "</xsl:call-template>\r\n<BR/>\r\n</xsl:for-each>\r\n");
     EXPECT_TRUE(generator.ForEachFragment(generator.GetBlocks()[1], &labels)
                     .contains("select=\"invoice//head/net-total[@ID='id4']/paragraph\""));
 }

@@ -8,6 +8,7 @@
 #include "tests/output/OutputFixtures.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace OutputFixtures;
@@ -104,6 +105,22 @@ TEST_F(XmlRendition, ThePageIsValidAgainstItsDtdAndTheStylesheetRendersItsTexts)
     EXPECT_EQ(page.count("T2"), 1);
     EXPECT_TRUE(page.contains("<IMG SRC=\"scan_1-1j1.JPG\">")) << page.toStdString();
     EXPECT_TRUE(page.contains("<HR>"));
+}
+
+// An area's lines stay lines in the rendered page: entries of an index never run together,
+// and a paragraph's last line ends with the paragraph's own break only.
+TEST_F(XmlRendition, TheLinesOfAnAreaStayApartInTheRenderedPage)
+{
+    layout.GetBlock(4, 3)->SetText("Aachen, 12\r\nAbbe, 45\r\nBach, 7");
+    ASSERT_EQ(generator.GeneratePage("scan", 1, &layout, nullptr, Doc("scan.tif"), "NULL", "NULL",
+                                     StoredName("invoice"), &labels),
+              1);
+    const ToolRun html = RunTool("xsltproc", {Doc("scan.XSL"), Doc("scan.XML")});
+    ASSERT_EQ(html.exitCode, 0) << html.err.toStdString();
+    const QString page = QString::fromUtf8(html.out);
+    EXPECT_TRUE(page.contains(QRegularExpression("Aachen, 12<BR>\\s*Abbe, 45<BR>\\s*Bach, 7\\s*<BR>\\s*</TD>")))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QRegularExpression("Bach, 7\\s*<BR>\\s*<BR>"))) << page.toStdString();
 }
 
 TEST_F(XmlRendition, LabelsOutsideTheAsciiRangeAndQuotesInPathsStayWellFormed)

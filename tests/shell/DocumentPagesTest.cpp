@@ -8,6 +8,7 @@
 #include "platform/PromptService.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/CorrectionSession.h"
 #include "shell/LayoutView.h"
 #include "shell/MainFrame.h"
 #include "shell/VeltraApp.h"
@@ -481,9 +482,11 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasColumns);
     EXPECT_FALSE(Enabled(Cmd::CorrectGlobalAnalysis));
-    // The correction window keeps to the main window's right edge, off the page at its left.
+    // The correction window covers none of the columns it edits.
     ASSERT_NE(Doc().Correction().Dialog(), nullptr);
-    EXPECT_GT(Doc().Correction().Dialog()->frameGeometry().left(), m_app->GetMainFrame()->frameGeometry().center().x());
+    EXPECT_FALSE(View()->PageOnScreen().isEmpty());
+    EXPECT_FALSE(Doc().Correction().Dialog()->frameGeometry().intersects(View()->PageOnScreen()))
+        << "the page shown at " << View()->PageOnScreen().x() << "+" << View()->PageOnScreen().width();
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
     DoubleClickColumn(1);
@@ -522,6 +525,26 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     ASSERT_NE(Doc().GetLayout(), nullptr);
     EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
     EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
+}
+
+// The correction window stands beside the page where the screen has room, else on the side
+// of the screen where it covers the least of it.
+TEST(CorrectionWindowPlace, BesideThePageElseWhereItCoversTheLeast)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize window(200, 300);
+    const struct {
+        QRect page;
+        QPoint place;
+    } cases[] = {
+        {QRect(100, 100, 700, 1000), QPoint(808, 100)},  // right of the page
+        {QRect(1000, 50, 900, 1000), QPoint(792, 50)},   // no room at the right: left of it
+        {QRect(0, 0, 1900, 1080), QPoint(1720, 0)},      // no room beside: 180 pixels covered, not 200
+        {QRect(100, 1000, 700, 80), QPoint(808, 780)},   // kept on the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCorrectionSession::ToolWindowPlace(c.page, window, screen), c.place)
+            << c.page.x() << "," << c.page.y();
 }
 
 TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickShowsTheImage)

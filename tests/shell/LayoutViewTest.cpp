@@ -8,12 +8,14 @@
 #include "shell/ViewMapping.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,20 +355,23 @@ TEST_F(LayoutViewTest, ShownAreasAreMarkedAndNamedInTheCorrectionMode)
     EXPECT_EQ(Render(*view).pixelColor(inside.x(), inside.y()), QColor(155, 255, 255))
         << "white inverted with dark red";
 
-    // In the correction mode each column is named "c" + its name, in red, at its corner: just
-    // above it where there is room, so the print at the column's top stays readable, else
-    // just inside it.
+    // In the correction mode each column is named "c" + its name, in red, by its corner where
+    // the name covers no print, so the print at the column's top stays readable.
     doc.viewMode = ViewMode::CorrectGlobalAnalysis;
     doc.imageLoaded = 1;
     const QImage named = Render(*view);
     const QList<CLayoutView::PlacedName> names = view->AreaNames();
     ASSERT_FALSE(names.isEmpty());
-    const int nameTop =
-        column.top > names[0].box.height() ? column.top - names[0].box.height() - 1 : column.top + 1;
-    EXPECT_EQ(names[0].box.top(), nameTop);
+    const QRect box = names[0].box;
+    for (const QRect& print : view->PrintRects(*doc.layout)) EXPECT_FALSE(box.intersects(print));
+    EXPECT_TRUE(view->PageRect().contains(box));
+    // Beside its column: within a name's size of it.
+    const QRect near = QRect(QPoint(column.left, column.top), QPoint(column.right, column.bottom))
+                           .adjusted(-box.width(), -box.height() - 2, box.width(), box.height() + 2);
+    EXPECT_TRUE(near.contains(box));
     int red = 0;
-    for (int y = nameTop; y < nameTop + names[0].box.height(); ++y)
-        for (int x = column.left; x < column.left + 60; ++x)
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x < box.left() + 60; ++x)
             if (named.pixelColor(x, y).red() > 200 && named.pixelColor(x, y).green() < 80) ++red;
     EXPECT_GT(red, 0);
 }
@@ -384,7 +389,7 @@ TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOut
     const QList<CLayoutView::PlacedName> names = view->BlockLabels();
     QStringList texts;
     for (const auto& name : names) texts << name.text;
-    // A row's label that would cover the label above stands inside its row instead.
+    // A row's label that would cover the label above it moves along the row instead.
     EXPECT_EQ(texts, (QStringList{"total ", "amount date ", "body "}));
     ASSERT_EQ(names.size(), 3);
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -407,9 +412,9 @@ TEST_F(LayoutViewTest, FrameLabelsAreNeverWrittenOverOneAnotherAndReadOverTheOut
     EXPECT_TRUE(view->BlockLabels().isEmpty()) << "labels belong to frame2";
 }
 
-// A label never covers the print of the block above its own: with no room between the two it
-// goes inside its own block, at its top-left corner.
-TEST_F(LayoutViewTest, ALabelWithNoRoomAboveItsBlockStandsInsideIt)
+// A label covers no print, its own area's included: with no room between two blocks the
+// lower one's label stands beside it, in the page's margin.
+TEST_F(LayoutViewTest, ALabelWithNoRoomAboveItsBlockStandsBesideIt)
 {
     for (const Rect& r : {Rect(100, 100, 400, 150), Rect(100, 152, 400, 200)}) {
         doc.AddBlock(0, r);
@@ -422,10 +427,58 @@ TEST_F(LayoutViewTest, ALabelWithNoRoomAboveItsBlockStandsInsideIt)
     const Rect lower = ScaleLayoutRectToZoom(Rect(100, 152, 400, 200), view->GetZoomedSize());
     const QList<CLayoutView::PlacedName> names = view->BlockLabels();
     ASSERT_EQ(names.size(), 2);
-    EXPECT_EQ(names[1].box.top(), lower.top + 1);
-    EXPECT_FALSE(names[1].box.intersects(QRect(QPoint(upper.left, upper.top), QPoint(upper.right, upper.bottom))));
-    // The upper block has the page's margin above it: its label stands there, off its print.
+    // The upper block has the page's margin above it: its label stands there.
     EXPECT_EQ(names[0].box.bottom(), upper.top - 2);
+    EXPECT_EQ(names[1].box.top(), lower.top);
+    EXPECT_LT(names[1].box.right(), lower.left);
+}
+
+// Four columns of print, each a heading right over its body, the last at the page's right
+// edge, as a page with no room above its areas has them: no label covers any print or
+// leaves the page, and a label with room nowhere shows as the tooltip over its area.
+TEST_F(LayoutViewTest, LabelsCoverNoPrintStayOnThePageOrShowAsTooltips)
+{
+    QList<Rect> print;
+    for (int column = 0; column < 4; ++column) {
+        const int left = 10 + 140 * column;
+        const int right = column == 3 ? 575 : left + 130;
+        const Rect heading(left, 12, right, 40);
+        print << heading;
+        doc.AddBlock(0, heading);
+        doc.AddBlock(4, heading, kBlockText, {"heading"});
+        for (int top = 41; top < 800; top += 20) {
+            print << Rect(left, top, right, top + 19);
+            doc.AddBlock(0, print.last());
+        }
+        doc.AddBlock(4, Rect(left, 41, right, 800), kBlockText, {column == 3 ? "marginal_note" : "body"});
+    }
+    doc.level = 4;
+    doc.showLabels = 1;
+    auto view = MakeView();
+    const QRect page = view->PageRect();
+    const QList<CLayoutView::PlacedName> names = view->BlockLabels();
+    const QList<CLayoutView::PlacedName> tips = view->NameTips();
+    EXPECT_EQ(names.size() + tips.size(), 8) << "every label is drawn or a tooltip";
+    EXPECT_FALSE(names.isEmpty());
+    EXPECT_FALSE(tips.isEmpty());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QRect box = names[i].box;
+        EXPECT_TRUE(page.contains(box)) << names[i].text.toStdString() << " leaves the page";
+        for (const Rect& r : print) {
+            const Rect shown = ScaleLayoutRectToZoom(r, view->GetZoomedSize());
+            EXPECT_FALSE(box.intersects(QRect(QPoint(shown.left, shown.top), QPoint(shown.right, shown.bottom))))
+                << names[i].text.toStdString() << " covers print at " << r.top;
+        }
+        for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(box.intersects(names[j].box)) << i << " over " << j;
+    }
+    // The headings have neither margin nor gutter to spare: the mouse over one shows its label.
+    const CLayoutView::PlacedName& tip = tips.first();
+    EXPECT_EQ(tip.text, "heading ");
+    const QPoint over = tip.box.center() - view->GetScrollPosition();
+    QHelpEvent help(QEvent::ToolTip, over, view->viewport()->mapToGlobal(over));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "heading");
+    QToolTip::hideText();
 }
 
 TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
@@ -451,8 +504,8 @@ TEST_F(LayoutViewTest, AreaNamesAreNeverWrittenOverOneAnother)
         texts << names[i].text;
         for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(names[i].box.intersects(names[j].box)) << i << " over " << j;
     }
-    // The first of the specks keeps its name above it; a name that would cover it goes
-    // inside its own area, and one that has room nowhere is left out.
+    // The first of the specks keeps its name above it; the others' names stand where they
+    // cover no print and no other name, or show as the tooltip over their areas.
     EXPECT_EQ(texts.first(), "s_20_20_550_780");
     EXPECT_TRUE(texts.contains("s_5_800_13_807"));
     EXPECT_TRUE(texts.contains("s_47_800_135_806"));

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,8 +65,10 @@ protected:
     }
 
     // A stored document of `count` pages; the listed pages get a layout of one basic block
-    // and one labelled frame2 area with text, page 1 carrying the class.
-    void StoreDocument(const QString& name, int count, const QList<int>& withLayout, const QString& cls)
+    // and one labelled frame2 area with text, page 1 carrying the class, or the blocks `fill`
+    // adds.
+    void StoreDocument(const QString& name, int count, const QList<int>& withLayout, const QString& cls,
+                       const std::function<void(CLayout&)>& fill = {})
     {
         CDocumentoSet(db()).AddDocument(kUser, name, count);
         QStringList pages;
@@ -83,7 +86,9 @@ protected:
             layout.SetImageWidth(160);
             layout.SetImageLength(120);
             layout.SetDocumentClass(cls);
+            if (fill) fill(layout);
             for (int level : {0, 1, 2, 3, 4}) {
+                if (fill) break;
                 auto block = std::make_unique<CBlock>(0, 2, 5, 25, 10, kBlockText);
                 if (level == 4) {
                     block->AddLabel("title");
@@ -160,6 +165,37 @@ TEST_F(XmlCommands, EveryPageIsRenderedFromItsStoredLayoutAndTheFirstPageOpens)
     ASSERT_EQ(m_prompt.texts().size(), 1);
     EXPECT_TRUE(m_prompt.texts().first().contains(QDir::toNativeSeparators(DocFile("memo.XML"))))
         << m_prompt.texts().first().toStdString();
+}
+
+// A class's first style sheet sets each label's cells at the size its text has on the
+// pages: a heading whose lines are twice as tall as the body's gets twice the body's size.
+TEST_F(XmlCommands, ANewClassSheetSizesEachLabelAsItsLinesAreOnThePages)
+{
+    StoreClass("book", {"heading", "body", "footer"});
+    StoreDocument("chapter", 1, {1}, "book", [](CLayout& layout) {
+        const auto add = [&layout](int level, int left, int top, int right, int bottom, const QString& label = {}) {
+            auto block = std::make_unique<CBlock>(0, left, top, right, bottom, kBlockText);
+            if (!label.isEmpty()) {
+                block->AddLabel(label);
+                block->SetText(label);
+            }
+            const int n = layout.GetBlockCount(level);
+            layout.SetBlock(level, n, std::move(block));
+            layout.SetBlockCount(level, n + 1);
+        };
+        add(0, 2, 4, 38, 12);
+        add(1, 2, 4, 38, 12);                                      // the heading's line: 8 high
+        for (int top : {40, 46, 52}) add(1, 2, top, 38, top + 4);  // the body's lines: 4 high
+        add(4, 2, 2, 38, 14, "heading");
+        add(4, 2, 38, 38, 58, "body");
+    });
+    Xml().OnGenerateXml();
+    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join("|").toStdString();
+    const QString css = ReadWholeFile(Paths::UserXmlHtmlDir(kUser) + "/book.css");
+    EXPECT_TRUE(css.contains("TD.heading {font-size: 20pt;}")) << css.toStdString();
+    EXPECT_TRUE(css.contains("TD.body {font-size: 10pt;}")) << css.toStdString();
+    // A label no area of the pages has keeps the skeleton's size.
+    EXPECT_TRUE(css.contains("TD.footer {font-size: 10pt;}")) << css.toStdString();
 }
 
 TEST_F(XmlCommands, ACancelOnAnyPageLeavesEveryFileAsTheEarlierRenditionLeftIt)

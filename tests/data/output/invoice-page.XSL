@@ -15,7 +15,7 @@
 <xsl:if test='TAB'>
 &#160;&#160;&#160;
 </xsl:if>
-<xsl:value-of select='.'/>
+<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/></xsl:call-template>
 <BR/>
 </xsl:for-each>
 </TD>
@@ -37,7 +37,7 @@
 <xsl:if test='TAB'>
 &#160;&#160;&#160;
 </xsl:if>
-<xsl:value-of select='.'/>
+<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/></xsl:call-template>
 <BR/>
 </xsl:for-each>
 </TD>
@@ -51,7 +51,7 @@
 <xsl:if test='TAB'>
 &#160;&#160;&#160;
 </xsl:if>
-<xsl:value-of select='.'/>
+<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/></xsl:call-template>
 <BR/>
 </xsl:for-each>
 </TD>
@@ -78,7 +78,7 @@
 <xsl:if test='TAB'>
 &#160;&#160;&#160;
 </xsl:if>
-<xsl:value-of select='.'/>
+<xsl:call-template name='lines'><xsl:with-param name='text' select='.'/></xsl:call-template>
 <BR/>
 </xsl:for-each>
 </TD>
@@ -96,5 +96,18 @@
 </TABLE>
 </BODY>
 </HTML>
+</xsl:template>
+<xsl:template name='lines'>
+<xsl:param name='text'/>
+<xsl:choose>
+<xsl:when test="contains($text, '&#10;')">
+<xsl:value-of select="substring-before($text, '&#10;')"/>
+<xsl:if test="normalize-space(substring-after($text, '&#10;'))"><BR/></xsl:if>
+<xsl:call-template name='lines'>
+<xsl:with-param name='text' select="substring-after($text, '&#10;')"/>
+</xsl:call-template>
+</xsl:when>
+<xsl:otherwise><xsl:value-of select='$text'/></xsl:otherwise>
+</xsl:choose>
 </xsl:template>
 </xsl:stylesheet>
