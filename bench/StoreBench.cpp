@@ -11,7 +11,9 @@
 // two builds whose dumps are equal load layouts alike.
 #include "bench/SyntheticLayout.h"
 #include "layout/Block.h"
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -376,7 +378,7 @@ int Dump(const QString& file)
 }
 
 struct BackendFigures {
-    Figures save, insert, load, select;
+    Figures save, insert, load, sections, select;
 };
 
 // Points the settings at the backend's database, made fresh with the schema when `fresh`;
@@ -453,6 +455,11 @@ void Round(const CLayout& layout, const Pages& pages, BackendFigures& f, std::si
     std::unique_ptr<CLayout> loaded;
     f.load.Add(Time([&] { loaded = LoadPage(1); }));
     if (loaded->GetBlockCount(0) != layout.GetBlockCount(0)) throw DbError(QStringLiteral("the load lost blocks"));
+    // The sections and columns the load ends with, made again alone: what of the load is not
+    // the rows and their blocks.
+    f.sections.Add(Time([&] {
+        GlobalAnalysis(*loaded, loaded->GetRegionRows(), loaded->GetRegionCols(), StoredRules::OfLayout(*loaded).global);
+    }));
     f.select.Add(Time([&] { rows = PlainSelect(pages.stored); }));
 }
 
@@ -509,10 +516,11 @@ int main(int argc, char** argv)
                     ConfigureBackend(backends[b], dir, /*fresh=*/false);
                     Round(layout, pages[b], figures[b], rows);
                 }
-            std::printf("%d basic blocks, %d blocks in all, %zu rows read per load; %d rounds; ms min/median/max\n",
+            std::printf("%d basic blocks, %d blocks in all, %zu rows read per load; %d rounds; ms min/median/max; "
+                        "sections: the sections and columns the load ends with, made again alone\n",
                         layout.GetBlockCount(0), allBlocks, rows, rounds);
             const auto line = [](const char* what, const Figures& f, const char* peer, const Figures& p) {
-                std::printf("  %-5s cpu %-22s wall %-22s | %-12s cpu %-20s wall %-20s | x%.2f cpu, x%.2f wall\n", what,
+                std::printf("  %-8s cpu %-22s wall %-22s | %-12s cpu %-20s wall %-20s | x%.2f cpu, x%.2f wall\n", what,
                             qPrintable(Range(f.cpu)), qPrintable(Range(f.wall)), peer, qPrintable(Range(p.cpu)),
                             qPrintable(Range(p.wall)), Median(f.cpu) / Median(p.cpu), Median(f.wall) / Median(p.wall));
             };
@@ -520,6 +528,7 @@ int main(int argc, char** argv)
                 std::printf("%s\n", qPrintable(backends[b]));
                 line("save", figures[b].save, "plain insert", figures[b].insert);
                 line("load", figures[b].load, "plain select", figures[b].select);
+                line("sections", figures[b].sections, "plain select", figures[b].select);
             }
             for (qsizetype b = 1; b < backends.size(); ++b)
                 std::printf("save on %s: x%.2f wall of %s's save (x%.2f cpu)\n", qPrintable(backends[b]),
