@@ -75,6 +75,20 @@ private:
     std::vector<std::unique_ptr<CBlockClassifier>> m_runs;
 };
 
+// Spoils the version of the tree file at `path`, its size and modification time kept.
+void SpoilVersionKeepingStamp(const QString& path)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
 }  // namespace
 
 TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
@@ -245,15 +259,7 @@ TEST_F(BlockRunsTest, APreloadedTreeIsTheOneTheRunsFind)
     ForgetCachedTrees();
     PreloadTree(tree);
     QThreadPool::globalInstance()->waitForDone();
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(tree).constData(), &before), 0);
-    {
-        QFile file(tree);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
-    }
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree).constData(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(SpoilVersionKeepingStamp(tree));
     auto layout = ThreeBlocks();
     ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
@@ -318,15 +324,7 @@ TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTr
 
     // With the compact file of the tree file as it is, the tree file is not read: a version
     // spoilt under the same size and time goes unseen.
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(tree).constData(), &before), 0);
-    {
-        QFile file(tree);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
-    }
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree).constData(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(SpoilVersionKeepingStamp(tree));
     EXPECT_EQ(types(), textTypes);
     ASSERT_TRUE(QFile::remove(compactFile));
     ForgetCachedTrees();
