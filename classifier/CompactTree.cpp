@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -42,7 +43,9 @@ std::optional<CTreeFileStamp> TreeFileStampOf(const QString& path)
 
 QString CompactTreeFilePath(const QString& treeFilePath)
 {
-    return Paths::WithExtension(treeFilePath, QStringLiteral(".dtc"));
+    const QString compact = Paths::WithExtension(treeFilePath, QStringLiteral(".dtc"));
+    // A tree file that itself ends in ".dtc" has no compact file: it would be written over.
+    return QFileInfo(compact).absoluteFilePath() == QFileInfo(treeFilePath).absoluteFilePath() ? QString() : compact;
 }
 
 CCompactTree CCompactTree::FromTree(CDecisionTree& tree)

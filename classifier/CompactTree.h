@@ -27,7 +27,8 @@ struct CTreeFileStamp {
 // The stamp of the regular file at `path`; none when there is none.
 std::optional<CTreeFileStamp> TreeFileStampOf(const QString& path);
 
-// The compact file of the tree file at `treeFilePath`: the same name ending in ".dtc".
+// The compact file of the tree file at `treeFilePath`: the same name ending in ".dtc"; "" for
+// a tree file of that name.
 QString CompactTreeFilePath(const QString& treeFilePath);
 
 class CCompactTree {

@@ -80,7 +80,9 @@ const QString kCannotOpen = QStringLiteral("Decision tree file could not be open
 
 void WriteCompact(const QString& path, const CCompactTree& compact, const CTreeFileStamp& stamp)
 {
-    QSaveFile file(CompactTreeFilePath(path));
+    const QString compactPath = CompactTreeFilePath(path);
+    if (compactPath.isEmpty()) return;
+    QSaveFile file(compactPath);
     const QByteArray bytes = compact.Bytes(stamp);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) file.commit();
 }
@@ -92,7 +94,7 @@ void WriteCompact(const QString& path, const CCompactTree& compact, const CTreeF
 std::shared_ptr<const CCompactTree> ReadTree(const QString& path, const FileState& state, QString& refusal)
 {
     QFile compactFile(CompactTreeFilePath(path));
-    if (compactFile.open(QIODevice::ReadOnly)) {
+    if (!compactFile.fileName().isEmpty() && compactFile.open(QIODevice::ReadOnly)) {
         std::optional<CCompactTree> compact = CCompactTree::FromBytes(compactFile.readAll(), state.Stamp());
         if (compact && compactFile.error() == QFileDevice::NoError)
             return std::make_shared<const CCompactTree>(std::move(*compact));

@@ -321,6 +321,13 @@ TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTr
     EXPECT_EQ(types(), textTypes);
     EXPECT_EQ(ReadFile(compactFile), textCompact);
     EXPECT_EQ(ReadFile(tree), textTree);
+    // A tree file named as a compact file has none.
+    ASSERT_TRUE(QFile::copy(tree, Path("named.dtc")));
+    EXPECT_EQ(CompactTreeFilePath(Path("named.dtc")), QString());
+    ForgetCachedTrees();
+    auto named = ThreeBlocks();
+    EXPECT_EQ(On("page.tif")->Classify(*named, Settings(Path("named.dtc"))), 1) << Shown().join("|").toStdString();
+    EXPECT_EQ(ReadFile(Path("named.dtc")), textTree);
 
     // With the compact file of the tree file as it is, the tree file is not read: a version
     // spoilt under the same size and time goes unseen.
