@@ -22,6 +22,8 @@
 // Without pages it runs on the repository's real pages (data/pages). Blocks are typed with
 // the default tree: the one given, else the tree the setup learns from data/blocks/Blocks.dat,
 // learnt here the same way; like the program, the classification keeps the tree it read.
+// "first chain" is the chain as the first analysis of a session runs it, the trees kept by
+// the process forgotten before it (untimed), so that the tree is read again from its files.
 // The sections and columns are corrected by rules as Analyze Layout corrects them, through
 // the real recogniser (tools/recog, run from an installation made in a temporary folder):
 // with `--rules`, by the correct-global-analysis rules of that file; without, as for a user
@@ -31,6 +33,7 @@
 // column times the whole analysis of a loaded page at once (PageAnalysis::AnalyzePage).
 #include "LeptonicaPage.h"
 #include "classifier/BlockClassifier.h"
+#include "classifier/TreeCache.h"
 #include "layout/Block.h"
 #include "layout/Histogram.h"
 #include "layout/Layout.h"
@@ -184,11 +187,25 @@ PageAnalysis::CDecisionTreeTyper Typer(const PageRun& run)
 struct Stage {
     const char* name;
     std::function<void(PageRun&)> run;  // throws std::runtime_error when the page fails
+    std::function<void()> prepare = {};  // untimed, before each run
 };
 
 void Require(bool ok, const char* what)
 {
     if (!ok) throw std::runtime_error(what);
+}
+
+// The whole analysis of the loaded page in one go, as the pipeline runs it.
+void Chain(PageRun& run)
+{
+    CLayout layout;
+    layout.SetRegionCuts(Cuts());
+    PageAnalysis::CDecisionTreeTyper typer = Typer(run);
+    PageAnalysis::PageAnalysisResult result;
+    Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, *Correction(), result, run.messages).ok(),
+            "the page does not analyse");
+    run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
+    run.chainCorrections = layout.GetCorrections().size();
 }
 
 std::vector<Stage> Stages()
@@ -247,18 +264,8 @@ std::vector<Stage> Stages()
          [](PageRun& run) {
              Require(PageAnalysis::RunLocalAnalysis(*run.layout, run.messages).ok(), "no local analysis");
          }},
-        // The whole analysis of the loaded page in one go, as the pipeline runs it.
-        {"chain",
-         [](PageRun& run) {
-             CLayout layout;
-             layout.SetRegionCuts(Cuts());
-             PageAnalysis::CDecisionTreeTyper typer = Typer(run);
-             PageAnalysis::PageAnalysisResult result;
-             Require(PageAnalysis::AnalyzePage(*run.page, layout, typer, *Correction(), result, run.messages).ok(),
-                     "the page does not analyse");
-             run.chainBlocks = layout.GetBlockCount(kLevelFrame2);
-             run.chainCorrections = layout.GetCorrections().size();
-         }},
+        {"chain", Chain},
+        {"first chain", Chain, [] { ForgetCachedTrees(); }},
         // Leptonica on the same bits: its halftone, text-line and text-block masks.
         {"lept regions",
          [](PageRun& run) {
@@ -509,6 +516,7 @@ int main(int argc, char** argv)
                     run.pix = PixOfPage(*run.page);
                     Require(run.pix != nullptr, "no Leptonica image of the page");
                 }
+                if (stage.prepare) stage.prepare();
                 const double start = now();
                 stage.run(run);
                 times[stage.name].push_back(now() - start);
@@ -541,9 +549,12 @@ int main(int argc, char** argv)
             std::printf("%20s chain: %lld corrections by rules, %d frame2\n", "",
                         static_cast<long long>(run.chainCorrections), run.chainBlocks);
             std::printf("%20s Leptonica: %d text regions, skew %.3f deg; chain / pixGetRegionsBinary %.2f,"
+                        " first chain / pixGetRegionsBinary %.2f, first chain / chain %.2f,"
                         " skew / pixFindSkew %.2f\n",
                         "", run.leptonicaTextRegions, run.leptonicaSkew,
                         medians["chain"] / std::max(medians["lept regions"], 1e-9),
+                        medians["first chain"] / std::max(medians["lept regions"], 1e-9),
+                        medians["first chain"] / std::max(medians["chain"], 1e-9),
                         medians["skew"] / std::max(medians["lept skew"], 1e-9));
         } catch (const std::exception& error) {
             ++failures;

@@ -8,10 +8,13 @@
 // create databases (scripts/test-postgres.sh starts a throw-away one); the bench makes its own
 // database there and drops it again. `--dump FILE` loads a few small layouts full of edge cases
 // (equal rectangles, stray rows, labels of no class) and writes everything the load gave:
-// two builds whose dumps are equal load layouts alike.
+// two builds whose dumps are equal load layouts alike. With `--blocks N` given, the dump
+// ends with the bench's page of N basic blocks.
 #include "bench/SyntheticLayout.h"
 #include "layout/Block.h"
+#include "layout/GlobalAnalysis.h"
 #include "layout/Layout.h"
+#include "layout/LayoutRules.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -302,10 +305,18 @@ QString DumpLayout(const CLayout& layout)
                        .arg(b->GetText(), b->GetLabelList().join(QLatin1Char(',')), subs.join(QLatin1Char(',')));
         }
     }
-    for (const auto& s : layout.GetSections())
-        out += QStringLiteral("  section [%1] %2 blocks\n").arg(rect(s->GetRect())).arg(s->GetBlocks().size());
-    for (const auto& c : layout.GetColumns())
-        out += QStringLiteral("  column [%1] %2 blocks\n").arg(rect(c->GetRect())).arg(c->GetBlocks().size());
+    const auto area = [&](const char* kind, const CRegionArea& a) {
+        QStringList numbers;
+        for (const CBlock* b : a.GetBlocks()) numbers << QString::number(b->GetNumber());
+        return QStringLiteral("  %1 %2 %3 [%4] in %5 %6: blocks (%7)\n")
+            .arg(QString::fromLatin1(kind))
+            .arg(a.GetNumber())
+            .arg(a.GetName(), rect(a.GetRect()))
+            .arg(a.GetParentNumber())
+            .arg(a.GetParentName(), numbers.join(QLatin1Char(',')));
+    };
+    for (const auto& s : layout.GetSections()) out += area("section", *s);
+    for (const auto& c : layout.GetColumns()) out += area("column", *c);
     return out;
 }
 
@@ -349,17 +360,24 @@ void AddStrayRows(qint64 pageId, qint64 otherPageId)
     Db::Exec(db, QStringLiteral("INSERT INTO \"Blocco\" (PAGINA, TIPOBLOCCO) VALUES (?, ?)"), {pageId, QStringLiteral("BB")});
 }
 
-int Dump(const QString& file)
+int Dump(const QString& file, int benchBlocks)
 {
-    CDocumentoSet().AddDocument(kUser, kDoc, 4);
-    std::vector<qint64> pageIds(5, 0);
-    for (int page = 1; page <= 4; ++page) AddPageRows(page, pageIds[page]);
+    const int pages = benchBlocks > 0 ? 5 : 4;
+    CDocumentoSet().AddDocument(kUser, kDoc, pages);
+    std::vector<qint64> pageIds(pages + 1, 0);
+    for (int page = 1; page <= pages; ++page) AddPageRows(page, pageIds[page]);
     for (const char* label : {"title", "body", "undefined"})
         CLabelSet().AddLabel(kUser, ClassLabelName::FromStore(kClass),
                              ClassLabelName::FromStore(QString::fromLatin1(label)));
     for (int page = 1; page <= 3; ++page) {
         CLayout layout;
         BuildLayout(layout, page, page == 3 ? 0 : 120 * page + 7, 17u * page);
+        const Status saved = CLayoutStore(Db::ThreadConnection()).Resave(layout);
+        if (!saved.ok()) throw DbError(saved.text());
+    }
+    if (benchBlocks > 0) {
+        CLayout layout;
+        BuildLayout(layout, 5, benchBlocks, 7u);
         const Status saved = CLayoutStore(Db::ThreadConnection()).Resave(layout);
         if (!saved.ok()) throw DbError(saved.text());
     }
@@ -370,13 +388,14 @@ int Dump(const QString& file)
     CClassificazioneSet().DeleteDocumentClass(kUser, kDoc);
     CDocumentoSet().SetNotClassified(kUser, kDoc);
     out += DumpLayout(*LoadPage(2));
+    if (benchBlocks > 0) out += DumpLayout(*LoadPage(5));
     WriteWholeFile(file, out);
-    std::printf("dump of %d pages written to %s\n", 5, qPrintable(file));
+    std::printf("dump of %d pages written to %s\n", pages + 1, qPrintable(file));
     return 0;
 }
 
 struct BackendFigures {
-    Figures save, insert, load, select;
+    Figures save, insert, load, sections, select;
 };
 
 // Points the settings at the backend's database, made fresh with the schema when `fresh`;
@@ -453,6 +472,11 @@ void Round(const CLayout& layout, const Pages& pages, BackendFigures& f, std::si
     std::unique_ptr<CLayout> loaded;
     f.load.Add(Time([&] { loaded = LoadPage(1); }));
     if (loaded->GetBlockCount(0) != layout.GetBlockCount(0)) throw DbError(QStringLiteral("the load lost blocks"));
+    // The sections and columns the load ends with, made again alone: what of the load is not
+    // the rows and their blocks.
+    f.sections.Add(Time([&] {
+        GlobalAnalysis(*loaded, loaded->GetRegionRows(), loaded->GetRegionCols(), StoredRules::OfLayout(*loaded).global);
+    }));
     f.select.Add(Time([&] { rows = PlainSelect(pages.stored); }));
 }
 
@@ -464,6 +488,7 @@ int main(int argc, char** argv)
     QStringList backends{QStringLiteral("sqlite")};
     QString dump;
     int blocks = 70000;
+    bool blocksGiven = false;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -471,7 +496,7 @@ int main(int argc, char** argv)
         if (arg == QLatin1String("--backend") && hasValue)
             backends = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (arg == QLatin1String("--blocks") && hasValue)
-            blocks = std::max(10, atoi(argv[++i]));
+            blocks = std::max(10, atoi(argv[++i])), blocksGiven = true;
         else if (arg == QLatin1String("--rounds") && hasValue)
             rounds = std::max(1, atoi(argv[++i]));
         else if (arg == QLatin1String("--dump") && hasValue)
@@ -490,7 +515,7 @@ int main(int argc, char** argv)
     try {
         if (!dump.isEmpty()) {
             pgDatabases[0] = ConfigureBackend(backends.front(), dir);
-            status = Dump(dump);
+            status = Dump(dump, blocksGiven ? blocks : 0);
         } else {
             CLayout layout;
             BuildLayout(layout, 1, blocks, 7u);
@@ -509,10 +534,11 @@ int main(int argc, char** argv)
                     ConfigureBackend(backends[b], dir, /*fresh=*/false);
                     Round(layout, pages[b], figures[b], rows);
                 }
-            std::printf("%d basic blocks, %d blocks in all, %zu rows read per load; %d rounds; ms min/median/max\n",
+            std::printf("%d basic blocks, %d blocks in all, %zu rows read per load; %d rounds; ms min/median/max; "
+                        "sections: the sections and columns the load ends with, made again alone\n",
                         layout.GetBlockCount(0), allBlocks, rows, rounds);
             const auto line = [](const char* what, const Figures& f, const char* peer, const Figures& p) {
-                std::printf("  %-5s cpu %-22s wall %-22s | %-12s cpu %-20s wall %-20s | x%.2f cpu, x%.2f wall\n", what,
+                std::printf("  %-8s cpu %-22s wall %-22s | %-12s cpu %-20s wall %-20s | x%.2f cpu, x%.2f wall\n", what,
                             qPrintable(Range(f.cpu)), qPrintable(Range(f.wall)), peer, qPrintable(Range(p.cpu)),
                             qPrintable(Range(p.wall)), Median(f.cpu) / Median(p.cpu), Median(f.wall) / Median(p.wall));
             };
@@ -520,6 +546,7 @@ int main(int argc, char** argv)
                 std::printf("%s\n", qPrintable(backends[b]));
                 line("save", figures[b].save, "plain insert", figures[b].insert);
                 line("load", figures[b].load, "plain select", figures[b].select);
+                line("sections", figures[b].sections, "plain select", figures[b].select);
             }
             for (qsizetype b = 1; b < backends.size(); ++b)
                 std::printf("save on %s: x%.2f wall of %s's save (x%.2f cpu)\n", qPrintable(backends[b]),

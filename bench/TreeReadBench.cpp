@@ -1,14 +1,17 @@
 // Reading a decision tree file: the reader alone, and a classifier's tree load through the
-// cache that keeps a read tree while its file is unchanged: read at the run, or read ahead
-// at the login (PreloadTree) with the run coming after it, as the first analysis does.
+// cache that keeps a read tree while its file is unchanged: read at the run from the compact
+// file beside the tree file, or from the tree file when there is none (which makes it), or
+// read ahead at the login (PreloadTree) with the run coming after it.
 //
 // Usage: bench_tree_read TREE.dtr [REPEAT]
+#include "classifier/CompactTree.h"
 #include "classifier/DecisionTree.h"
 #include "classifier/SymbolTable.h"
 #include "classifier/TreeCache.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -63,7 +66,7 @@ int main(int argc, char** argv)
     }
     const QByteArray bytes = file.readAll();
 
-    std::vector<double> parse, cold, warm, preloaded;
+    std::vector<double> parse, whole, cold, warm, preloaded;
     for (int i = 0; i < repeat; ++i) {
         const double start = Now();
         {
@@ -77,12 +80,18 @@ int main(int argc, char** argv)
         parse.push_back(Milliseconds(start));
 
         ForgetCachedTrees();
+        QFile::remove(CompactTreeFilePath(path));
         QString refusal;
         double begin = Now();
         if (!CachedTree(path, refusal)) {
             std::fprintf(stderr, "%s\n", qPrintable(refusal));
             return 1;
         }
+        whole.push_back(Milliseconds(begin));
+
+        ForgetCachedTrees();
+        begin = Now();
+        CachedTree(path, refusal);
         cold.push_back(Milliseconds(begin));
         begin = Now();
         CachedTree(path, refusal);
@@ -97,9 +106,11 @@ int main(int argc, char** argv)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %lld bytes; median of %d, thread CPU: read and free %.1f ms, first load %.1f ms, load while unchanged %.3f "
-                "ms, first load after a preload %.3f ms; peak memory %.1f MB\n",
-                argv[1], static_cast<long long>(bytes.size()), repeat, Median(parse), Median(cold), Median(warm),
-                Median(preloaded), static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("%s: %lld bytes, compact file %lld bytes; median of %d, thread CPU: read and free %.1f ms, first load "
+                "without the compact file %.1f ms, first load %.3f ms, load while unchanged %.3f ms, first load after a "
+                "preload %.3f ms; peak memory %.1f MB\n",
+                argv[1], static_cast<long long>(bytes.size()),
+                static_cast<long long>(QFileInfo(CompactTreeFilePath(path)).size()), repeat, Median(parse),
+                Median(whole), Median(cold), Median(warm), Median(preloaded), static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

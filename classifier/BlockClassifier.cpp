@@ -383,11 +383,11 @@ int CBlockClassifier::Set_Instances(CLayout& layout)
     return m_instanceCount;
 }
 
-void CBlockClassifier::ClassifyInstances(CLayout& layout)
+void CBlockClassifier::ClassifyInstances(CLayout& layout, const CCompactTree& tree)
 {
     int block = m_instanceCount - 1;
     for (Instance_Node* instance = m_instances; instance && block >= 0; instance = instance->next, --block) {
-        const char* label = m_tree->Classify_Instance(instance);
+        const char* label = tree.Classify(*instance, m_problems);
         int type = 0;
         if (label) std::from_chars(label, label + std::char_traits<char>::length(label), type);
         m_features[static_cast<size_t>(block)]->SetClass(type);
@@ -433,10 +433,9 @@ int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
 {
     try {
         if (!m_namesOk) return Refuse(QStringLiteral("Names file could not be opened or the features are not correct"));
-        // The tree is read once and kept while its file is unchanged; the run borrows it and
-        // gives it back however it ends.
+        // The tree is read once and kept while its file is unchanged; runs share it.
         QString refusal;
-        std::shared_ptr<CKeptTree> kept = CachedTree(settings.treeFilePath, refusal);
+        std::shared_ptr<const CCompactTree> kept = CachedTree(settings.treeFilePath, refusal);
         if (!kept) {
             // A missing tree may come back from its update or its previous version.
             const QString recovered = RecoverTree(settings.treeFilePath);
@@ -446,21 +445,11 @@ int CBlockClassifier::Classify(CLayout& layout, CTrainingSetup settings)
             }
         }
         if (!kept) return Refuse(refusal);
-        std::lock_guard lock(kept->use);
-        struct GiveBack {
-            CBlockClassifier& classifier;
-            std::shared_ptr<CSymbolTable> symbols;
-            std::shared_ptr<CDecisionTree> tree;
-            ~GiveBack() { classifier.UseTree(std::move(symbols), std::move(tree)); }
-        } giveBack{*this, m_symbols, m_tree};
-        m_keptTree = kept;
-        UseTree(std::shared_ptr<CSymbolTable>(kept, kept->symbols.get()),
-                std::shared_ptr<CDecisionTree>(kept, kept->tree.get()));
         m_instanceCount = layout.GetBlockCount(0);
         if (m_instanceCount <= 0) return Refuse(QStringLiteral("There are not testing instances"));
         m_noFeatures = 0;
         Set_Instances(layout);
-        ClassifyInstances(layout);
+        ClassifyInstances(layout, *kept);
         return 1;
     } catch (const VeltraError& e) {
         return Refuse(e.text());
@@ -503,6 +492,7 @@ int CBlockClassifier::UpdateClassifier(CLayout& layout, CTrainingSetup settings)
         FaultPoint::Reach("tree-update:old-kept");
         if (!FileReplace::RenameOver(updated, treeFile))
             return Refuse(QStringLiteral("Blocks file could not be saved"));
+        WriteCompactTree(treeFile, *m_tree);
         ShowTreeReport(m_basePath, settings, QString());
         return 1;
     } catch (const VeltraError& e) {

@@ -9,7 +9,8 @@
 // a cancelled run answers 0 with nothing to tell, its files as they were.
 //
 // Files: the names file (declares the eleven features), "<base>.dat" (one line per block),
-// the tree file (".dtr", written whole through a temporary file) and its listing (".rul").
+// the tree file (".dtr", written whole through a temporary file) with the compact form that
+// Classify reads beside it (".dtc", CompactTree.h), and its listing (".rul").
 #pragma once
 
 #include "classifier/DecisionTree.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CCompactTree;
 class CLayout;
 struct ParsedNames;
 
@@ -96,7 +98,7 @@ public:
     // lists; a last row that the end of the text cuts off before its full stop is refused.
     bool ParseInstances(const QByteArray& text, Instance_Node*& list, int& count);
     int Set_Instances(CLayout& layout);
-    void ClassifyInstances(CLayout& layout);
+    void ClassifyInstances(CLayout& layout, const CCompactTree& tree);
     // False when the progress asked to cancel (the tree in memory is then half updated).
     bool ErrorCorrection(int pruning);
     void WriteDescription();
@@ -158,17 +160,14 @@ private:
     std::vector<const char*> m_variableNames;
     std::vector<std::string> m_classNames;  // the first entry of the names file
     QString m_readError;
-    // The tree refers to interned strings: the table outlives it. Both are the classifier's
-    // own (the table made at its first use), or for the length of a classification those of
-    // a kept tree (TreeCache.h).
+    // The tree refers to interned strings: the table outlives it; the table is made at its
+    // first use.
     std::shared_ptr<CSymbolTable> m_symbols;
     int m_instanceCount = 0;
     std::vector<std::unique_ptr<CFeatures>> m_features;
     Instance_Node* m_instances = nullptr;
     QString m_trace;
     std::shared_ptr<CDecisionTree> m_tree;
-    // Whose strings the instances of the last classification name.
-    std::shared_ptr<const void> m_keptTree;
     int m_noFeatures = 0;
     int m_listGivenAway = 0;
     QByteArray m_dataText;  // the description file the run read

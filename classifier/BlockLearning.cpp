@@ -1,6 +1,7 @@
 // The learning and test runs of the block classifier over "<base>.dat": batch building,
 // error correction, incremental learning and testing of the decision tree.
 #include "classifier/BlockClassifier.h"
+#include "classifier/TreeCache.h"
 
 #include "platform/Errors.h"
 
@@ -52,6 +53,7 @@ int CBlockClassifier::SaveTreeAndReport(const CTrainingSetup& settings, const QS
     if (Cancelled()) return Stop();
     if (builtAnew) m_tree->mode_label = Symbols().Symbol_Address(kNormalModeLabel);
     if (!WriteTreeFile(file)) return Refuse(kNotSaved);
+    WriteCompactTree(treeFilePath, *m_tree);
     WriteRules(treeFilePath);
     Step(QStringLiteral("Decision tree saved"));
     m_progress->Hide();

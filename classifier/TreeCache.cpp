@@ -1,7 +1,11 @@
 #include "classifier/TreeCache.h"
 
+#include "classifier/DecisionTree.h"
+#include "classifier/SymbolTable.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -23,6 +27,7 @@ struct FileState {
     long long modifiedSeconds = 0;
     long long modifiedNanoseconds = 0;
     friend bool operator==(const FileState&, const FileState&) = default;
+    CTreeFileStamp Stamp() const { return {size, modifiedSeconds, modifiedNanoseconds}; }
 };
 
 bool StateOf(const QString& path, FileState& state)
@@ -37,7 +42,7 @@ bool StateOf(const QString& path, FileState& state)
 struct Entry {
     QString path;
     FileState state;
-    std::shared_ptr<CKeptTree> tree;
+    std::shared_ptr<const CCompactTree> tree;
 };
 
 std::mutex& CacheMutex()
@@ -53,7 +58,7 @@ std::list<Entry>& Entries()
 }
 
 struct ReadResult {
-    std::shared_ptr<CKeptTree> tree;
+    std::shared_ptr<const CCompactTree> tree;
     QString refusal;
 };
 
@@ -73,11 +78,27 @@ std::list<Reading>& Readings()
 
 const QString kCannotOpen = QStringLiteral("Decision tree file could not be opened");
 
-// Reads the file; null with the refusal when it cannot be read. A file replaced between the
-// look at its state and the read is kept under the earlier state, so the next run reads it
-// again.
-std::shared_ptr<CKeptTree> ReadTree(const QString& path, QString& refusal)
+void WriteCompact(const QString& path, const CCompactTree& compact, const CTreeFileStamp& stamp)
 {
+    const QString compactPath = CompactTreeFilePath(path);
+    if (compactPath.isEmpty()) return;
+    QSaveFile file(compactPath);
+    const QByteArray bytes = compact.Bytes(stamp);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) file.commit();
+}
+
+// The tree of the file in the state given: from the compact file beside it when that was made
+// from this state, else read from the tree file (and the compact file made again). Null with
+// the refusal when it cannot be read. A file replaced between the look at its state and the
+// read is kept under the earlier state, so the next run reads it again.
+std::shared_ptr<const CCompactTree> ReadTree(const QString& path, const FileState& state, QString& refusal)
+{
+    QFile compactFile(CompactTreeFilePath(path));
+    if (!compactFile.fileName().isEmpty() && compactFile.open(QIODevice::ReadOnly)) {
+        std::optional<CCompactTree> compact = CCompactTree::FromBytes(compactFile.readAll(), state.Stamp());
+        if (compact && compactFile.error() == QFileDevice::NoError)
+            return std::make_shared<const CCompactTree>(std::move(*compact));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         refusal = kCannotOpen;
@@ -88,17 +109,25 @@ std::shared_ptr<CKeptTree> ReadTree(const QString& path, QString& refusal)
         refusal = kCannotOpen;
         return nullptr;
     }
-    auto kept = std::make_shared<CKeptTree>();
-    if (!kept->tree->Read_Tree(data, *kept->symbols)) {
-        refusal = QStringLiteral("Old/Incorrect version of the decision tree");
-        return nullptr;
+    auto compact = std::make_shared<CCompactTree>();
+    {
+        // The tree refers to the table's strings: the table goes last.
+        CSymbolTable symbols;
+        CDecisionTree tree;
+        if (!tree.Read_Tree(data, symbols)) {
+            refusal = QStringLiteral("Old/Incorrect version of the decision tree");
+            return nullptr;
+        }
+        *compact = CCompactTree::FromTree(tree);
     }
-    return kept;
+    FileState after;
+    if (StateOf(path, after) && after == state) WriteCompact(path, *compact, state.Stamp());
+    return compact;
 }
 
 }  // namespace
 
-std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
+std::shared_ptr<const CCompactTree> CachedTree(const QString& path, QString& refusal)
 {
     refusal.clear();
     const QString key = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
@@ -140,7 +169,7 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
     // Read outside the lock: another file's runs need not wait for this one.
     ReadResult result;
     try {
-        result.tree = ReadTree(key, result.refusal);
+        result.tree = ReadTree(key, state, result.refusal);
     } catch (...) {
         promise.set_exception(std::current_exception());
         std::lock_guard lock(CacheMutex());
@@ -157,6 +186,12 @@ std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal)
     entries.push_front(Entry{key, state, result.tree});
     while (entries.size() > kMaxKeptTrees) entries.pop_back();
     return result.tree;
+}
+
+void WriteCompactTree(const QString& path, CDecisionTree& tree)
+{
+    const std::optional<CTreeFileStamp> stamp = TreeFileStampOf(path);
+    if (stamp) WriteCompact(path, CCompactTree::FromTree(tree), *stamp);
 }
 
 void PreloadTree(const QString& path)

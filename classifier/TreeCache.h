@@ -1,28 +1,27 @@
-// Decision trees kept while the program runs: a tree file is read once and read again only
-// when it changed (another modification time, size or file). Classification runs share a
-// kept tree, one at a time: classifying writes the tree's scratch counts.
+// Decision trees kept while the program runs, in the compact form classification reads: a
+// tree file is read once and read again only when it changed (another modification time,
+// size or file). The compact form comes from its own file beside the tree file when that was
+// made from the tree file as it is; otherwise the tree file is read whole and the compact file
+// made again for the next time. Classification runs share a kept tree: it is never written.
 #pragma once
 
-#include "classifier/DecisionTree.h"
-#include "classifier/SymbolTable.h"
+#include "classifier/CompactTree.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <mutex>
 
-struct CKeptTree {
-    // The tree refers to the table's strings: the table is made first and goes last.
-    std::unique_ptr<CSymbolTable> symbols = std::make_unique<CSymbolTable>();
-    std::unique_ptr<CDecisionTree> tree = std::make_unique<CDecisionTree>();
-    std::mutex use;  // held by the run that classifies with the tree
-};
+class CDecisionTree;
 
 // The kept tree of the file at `path`, read now when none is kept for it or its file
 // changed since. Null when the file cannot be read, with `refusal` set to "Decision tree
 // file could not be opened" or "Old/Incorrect version of the decision tree"; a kept tree
 // of an earlier state of the file is then dropped. Safe to call from several threads.
-std::shared_ptr<CKeptTree> CachedTree(const QString& path, QString& refusal);
+std::shared_ptr<const CCompactTree> CachedTree(const QString& path, QString& refusal);
+
+// Writes the compact file of `tree`, just written to the tree file at `path`, beside it.
+// A compact file that cannot be written is left out: the tree file is read instead.
+void WriteCompactTree(const QString& path, CDecisionTree& tree);
 
 // Starts reading the tree of the file at `path` on a thread of its own, unless it is kept
 // already, so that the first run using it finds it read or waits only for the rest of the

@@ -19,6 +19,13 @@ public:
 class CTreeOutStream {
 public:
     void Int16(int16_t v) { Bytes(static_cast<uint16_t>(v), 2); }
+    void Int32(int32_t v) { Bytes(static_cast<uint32_t>(v), 4); }
+    void Int64(int64_t v) { Bytes(static_cast<uint64_t>(v), 8); }
+    void Raw(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty()) return;
+        std::memcpy(Room(static_cast<size_t>(bytes.size())), bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
     void Float(float v)
     {
         uint32_t bits;
@@ -70,6 +77,16 @@ public:
     explicit CTreeInStream(QByteArray data) : m_data(std::move(data)) {}
 
     int16_t Int16() { return static_cast<int16_t>(Bytes(2)); }
+    int32_t Int32() { return static_cast<int32_t>(static_cast<uint32_t>(Bytes(4))); }
+    int64_t Int64() { return static_cast<int64_t>(Bytes(8)); }
+    // The next n bytes.
+    QByteArray Raw(qsizetype n)
+    {
+        if (n < 0 || remaining() < n) throw CTreeFileError("short file");
+        const QByteArray bytes = m_data.mid(m_pos, n);
+        m_pos += n;
+        return bytes;
+    }
     float Float()
     {
         uint32_t bits = static_cast<uint32_t>(Bytes(4));

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1138,6 +1139,46 @@ std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const G
 
 namespace {
 
+// The basic blocks of a page by their tops, so that an area looks only at the blocks whose
+// tops lie in its rows (and at any whose top lies below its bottom) for those lying in it;
+// they come in level order, as a look at every block finds them.
+class BlocksByRows {
+public:
+    BlocksByRows(const CLevelLay& level, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const CBlock* b = level.GetAt(i);
+            if (!b) continue;
+            if (b->GetTop() > b->GetBottom())
+                m_upsideDown.push_back(i);
+            else
+                m_byTop.emplace_back(b->GetTop(), i);
+        }
+        std::sort(m_byTop.begin(), m_byTop.end());
+        m_level = &level;
+    }
+
+    // The blocks of `area` lying in its rectangle.
+    void Collect(CAreaBitmap& area) const
+    {
+        const Rect r = area.GetRect();
+        std::vector<int> indices = m_upsideDown;
+        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), std::pair{r.top, INT_MIN});
+             it != m_byTop.end() && it->first <= r.bottom; ++it)
+            indices.push_back(it->second);
+        std::sort(indices.begin(), indices.end());
+        CBlockList candidates;
+        candidates.reserve(indices.size());
+        for (int i : indices) candidates.push_back(m_level->GetAt(i));
+        area.CollectBlocks(std::move(candidates));
+    }
+
+private:
+    const CLevelLay* m_level = nullptr;
+    std::vector<std::pair<int, int>> m_byTop;  // top and level index
+    std::vector<int> m_upsideDown;
+};
+
 // One run of the cuts over a layout's basic blocks, appending to its columns and sections.
 // `topLevel` starts 1 and `replace` 0, and both are shared by the whole run.
 class RegionCutter {
@@ -1146,7 +1187,8 @@ public:
         : m_layout(layout),
           m_rules(rules),
           m_columns(layout.GetColumns()),
-          m_sections(layout.GetSections())
+          m_sections(layout.GetSections()),
+          m_basicBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks))
     {
     }
 
@@ -1171,11 +1213,22 @@ private:
     // section of its own, so nothing on the page is lost to the cuts.
     void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
 
+    // The page's pictures, found at the first need: the cuts leave the basic blocks as they are.
+    const std::vector<PictureCaptions::Picture>& PagePictures();
+
     CLayout& m_layout;
     const GlobalAnalysisRules m_rules;
     CColumnList& m_columns;
     CSectionList& m_sections;
+    const BlocksByRows m_basicBlocks;
+    std::optional<std::vector<PictureCaptions::Picture>> m_pictures;
 };
+
+const std::vector<PictureCaptions::Picture>& RegionCutter::PagePictures()
+{
+    if (!m_pictures) m_pictures = PictureCaptions::Pictures(m_layout);
+    return *m_pictures;
+}
 
 void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
                                  int& topLevel, int rows, int cols, int& cutFlag, int& replace)
@@ -1271,7 +1324,7 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
         section->SetParentName(columnName);
         const bool columnStillListed = !m_columns.empty() && m_columns.back()->GetNumber() == columnNumber;
         section->SetParentNumber(columnStillListed ? columnNumber : 0);
-        section->CollectBlocks(*m_layout.GetLevel(kLevelBasicBlocks), m_layout.GetBlockCount(kLevelBasicBlocks));
+        m_basicBlocks.Collect(*section);
         CSection* added = section.get();
         m_sections.push_back(std::move(section));
 
@@ -1316,9 +1369,8 @@ void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList&
 {
     const int apartGap = ApartLineGap(blocks, gutter);
     if (apartGap == 0) return;
-    const std::vector<PictureCaptions::Picture> passable = m_rules.columnsCarryPastPictures
-                                                               ? PictureCaptions::Pictures(m_layout)
-                                                               : std::vector<PictureCaptions::Picture>{};
+    static const std::vector<PictureCaptions::Picture> kNone;
+    const std::vector<PictureCaptions::Picture>& passable = m_rules.columnsCarryPastPictures ? PagePictures() : kNone;
     for (const bool leftSide : {true, false}) {
         const auto onSide = [&](const Rect& r) {
             return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
@@ -1403,7 +1455,7 @@ void RegionCutter::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSectio
         section->MakeName();
         section->SetParentNumber(column->GetNumber());
         section->SetParentName(column->GetName());
-        section->CollectBlocks(*m_layout.GetLevel(kLevelBasicBlocks), m_layout.GetBlockCount(kLevelBasicBlocks));
+        m_basicBlocks.Collect(*section);
         for (const CBlock* inside : section->GetBlocks()) held.insert(std::upper_bound(held.begin(), held.end(), inside), inside);
         m_columns.push_back(std::move(column));
         m_sections.push_back(std::move(section));

@@ -75,6 +75,20 @@ private:
     std::vector<std::unique_ptr<CBlockClassifier>> m_runs;
 };
 
+// Spoils the version of the tree file at `path`, its size and modification time kept.
+void SpoilVersionKeepingStamp(const QString& path)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
 }  // namespace
 
 TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
@@ -186,7 +200,7 @@ TEST_F(BlockRunsTest, ClassifyKeepsTheTreeUntilItsFileChanges)
 {
     const QString tree = LearnTree("train");
     QString refusal;
-    const std::shared_ptr<CKeptTree> first = CachedTree(tree, refusal);
+    const auto first = CachedTree(tree, refusal);
     ASSERT_TRUE(first) << refusal.toStdString();
     EXPECT_EQ(CachedTree(tree, refusal), first);
 
@@ -208,7 +222,7 @@ TEST_F(BlockRunsTest, ClassifyKeepsTheTreeUntilItsFileChanges)
     auto layout = ThreeBlocks();
     ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(layout->GetBlock(0, i)->GetType(), 1) << "block " << i;
-    const std::shared_ptr<CKeptTree> second = CachedTree(tree, refusal);
+    const auto second = CachedTree(tree, refusal);
     EXPECT_NE(second, first);
 
     // A damaged or vanished file is refused, and no tree of it stays kept.
@@ -227,7 +241,7 @@ TEST_F(BlockRunsTest, APreloadedTreeIsTheOneTheRunsFind)
     ForgetCachedTrees();
     // Runs that start while the preload reads wait for its tree instead of reading their own.
     PreloadTree(tree);
-    std::shared_ptr<CKeptTree> found[2];
+    std::shared_ptr<const CCompactTree> found[2];
     std::thread other([&] {
         QString refusal;
         found[1] = CachedTree(tree, refusal);
@@ -245,15 +259,7 @@ TEST_F(BlockRunsTest, APreloadedTreeIsTheOneTheRunsFind)
     ForgetCachedTrees();
     PreloadTree(tree);
     QThreadPool::globalInstance()->waitForDone();
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(tree).constData(), &before), 0);
-    {
-        QFile file(tree);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.write(QByteArray(4, '\x7f')) == 4);
-    }
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree).constData(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(SpoilVersionKeepingStamp(tree));
     auto layout = ThreeBlocks();
     ASSERT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
@@ -265,6 +271,73 @@ TEST_F(BlockRunsTest, APreloadedTreeIsTheOneTheRunsFind)
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(Path("absent.dtr"))), 0);
     EXPECT_EQ(Shown(), QStringList({"Decision tree file could not be opened"}));
+}
+
+TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTreeFile)
+{
+    const QString tree = LearnTree("train");
+    const QString compactFile = CompactTreeFilePath(tree);
+    ASSERT_EQ(compactFile, Path("train.dtc"));
+    const auto types = [&] {
+        ForgetCachedTrees();
+        auto layout = ThreeBlocks();
+        EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
+        return std::vector<int>{layout->GetBlock(0, 0)->GetType(), layout->GetBlock(0, 1)->GetType(),
+                                layout->GetBlock(0, 2)->GetType()};
+    };
+    // The tree decides by F2; learnt again into the same file, it knows only text.
+    EXPECT_EQ(types(), std::vector<int>({1, 2, 3}));
+    const QByteArray byF2 = ReadFile(compactFile);
+    ASSERT_FALSE(byF2.isEmpty());
+    std::mt19937 random(3);
+    QByteArray textOnly;
+    for (int i = 0; i < 30; ++i) textOnly += DescriptionLine(1, random);
+    WriteFile(Path("train.dat"), textOnly);
+    ASSERT_EQ(CBlockClassifier(Path("train.dat"), InstalledNamesFile()).LearnBatch({}), 1);
+    const QByteArray textTree = ReadFile(tree);
+    const QByteArray textCompact = ReadFile(compactFile);
+    const std::vector<int> textTypes{1, 1, 1};
+    EXPECT_EQ(types(), textTypes);
+
+    // A compact file made from another state of the tree file, or damaged, gives way to the
+    // tree file, which makes it again.
+    QByteArray restamped = byF2;
+    restamped.replace(8, 24, textCompact.mid(8, 24));  // the tree file's size and time, the check left
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } faults[] = {
+        {"another state", byF2},
+        {"a stamp not its own", restamped},
+        {"cut short", textCompact.left(textCompact.size() - 1)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& fault : faults) {
+        WriteFile(compactFile, fault.bytes);
+        EXPECT_EQ(types(), textTypes) << fault.what;
+        EXPECT_EQ(ReadFile(compactFile), textCompact) << fault.what;
+    }
+    ASSERT_TRUE(QFile::remove(compactFile));
+    EXPECT_EQ(types(), textTypes);
+    EXPECT_EQ(ReadFile(compactFile), textCompact);
+    EXPECT_EQ(ReadFile(tree), textTree);
+    // A tree file named as a compact file has none.
+    ASSERT_TRUE(QFile::copy(tree, Path("named.dtc")));
+    EXPECT_EQ(CompactTreeFilePath(Path("named.dtc")), QString());
+    ForgetCachedTrees();
+    auto named = ThreeBlocks();
+    EXPECT_EQ(On("page.tif")->Classify(*named, Settings(Path("named.dtc"))), 1) << Shown().join("|").toStdString();
+    EXPECT_EQ(ReadFile(Path("named.dtc")), textTree);
+
+    // With the compact file of the tree file as it is, the tree file is not read: a version
+    // spoilt under the same size and time goes unseen.
+    ASSERT_NO_FATAL_FAILURE(SpoilVersionKeepingStamp(tree));
+    EXPECT_EQ(types(), textTypes);
+    ASSERT_TRUE(QFile::remove(compactFile));
+    ForgetCachedTrees();
+    auto layout = ThreeBlocks();
+    EXPECT_EQ(On("page.tif")->Classify(*layout, Settings(tree)), 0);
+    EXPECT_EQ(Shown(), QStringList({"Old/Incorrect version of the decision tree"}));
 }
 
 TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)

@@ -297,11 +297,12 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
     EXPECT_EQ(Types(), corrected);
 }
 
-// The tree, listing and description files below the drive root, each with its bytes.
+// The tree (with its compact file), listing and description files below the drive root, each
+// with its bytes.
 QStringList ClassifierFiles(const QString& root)
 {
     QStringList files;
-    QDirIterator it(root, {"*.dtr", "*.rul", "*.dat", "*.old", "*.dtr.*"}, QDir::Files | QDir::Hidden,
+    QDirIterator it(root, {"*.dtr", "*.dtc", "*.rul", "*.dat", "*.old", "*.dtr.*"}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
