@@ -177,8 +177,8 @@ private:
                         .arg(NumberText(p.noise))
                         .arg(p.minPos);
         m_report << QStringLiteral("page_measures %1: %2")
-                        .arg(p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
-                             p.absoluteMeasures
+                        .arg(*p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
+                             *p.absoluteMeasures
                                  ? QStringLiteral("clauses may test the blocks' positions in layout units")
                                  : QStringLiteral("where pages have the shares and ranks of their blocks, clauses test "
                                                   "those, not the blocks' positions in layout units"));
