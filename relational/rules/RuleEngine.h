@@ -86,6 +86,24 @@ public:
 
     // The rows whose argument `position` holds `value`, in the order they were added.
     std::span<const int> RowsWith(int position, int value) const;
+    // RowsWith for each of `values` (ascending, each once) in turn, in one pass over the
+    // index: onRows(i, rows) for every value i that some row holds.
+    template <class OnRows>
+    void RowsWithEach(int position, std::span<const int> values, OnRows&& onRows) const
+    {
+        if (values.empty() || !Indexed()) return;
+        const int* block = m_index.data() + m_index[size_t(position)];
+        const int distinct = block[0];
+        const int* held = block + 1;
+        const int* starts = held + distinct;
+        const int* rows = starts + distinct + 1;
+        int at = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            while (at < distinct && held[at] < values[i]) ++at;
+            if (at == distinct) return;
+            if (held[at] == values[i]) onRows(i, std::span<const int>(rows + starts[at], rows + starts[at + 1]));
+        }
+    }
     // Gives back what adding rows needed and left unused, for facts kept a long time.
     void Compact();
     // Bytes held, for the accounts of a run.
@@ -96,6 +114,8 @@ private:
     size_t FindRow(const int* row) const;
     void GrowRows();
     void BuildIndex() const;
+    // Makes the index where rows were added since; false without rows.
+    bool Indexed() const;
 
     int m_width = 0;
     std::vector<int> m_data;

@@ -72,6 +72,8 @@ struct ShapeValues {
         int low;
         int high;
     };
+    // By the smallest value, ties in the order of the covers: every search's thresholds walk
+    // them in that order.
     std::vector<Extremes> extremes;
 
     std::size_t Bytes() const
@@ -80,6 +82,9 @@ struct ShapeValues {
                extremes.capacity() * sizeof(Extremes);
     }
 };
+
+// Appends the literal's bytes to a key: equal keys, equal literals.
+void AppendKey(std::string& key, const Lit& literal);
 
 struct Counts {
     int p = 0, n = 0, pAll = 0;
