@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,11 +98,17 @@ public:
         const int* held = block + 1;
         const int* starts = held + distinct;
         const int* rows = starts + distinct + 1;
-        int at = 0;
+        const int* at = held;
+        const int* const end = held + distinct;
         for (size_t i = 0; i < values.size(); ++i) {
-            while (at < distinct && held[at] < values[i]) ++at;
-            if (at == distinct) return;
-            if (held[at] == values[i]) onRows(i, std::span<const int>(rows + starts[at], rows + starts[at + 1]));
+            // A few steps where the values lie close, else a search.
+            for (int step = 0; step < 4 && at != end && *at < values[i]; ++step) ++at;
+            if (at != end && *at < values[i]) at = std::lower_bound(at, end, values[i]);
+            if (at == end) return;
+            if (*at == values[i]) {
+                const ptrdiff_t group = at - held;
+                onRows(i, std::span<const int>(rows + starts[group], rows + starts[group + 1]));
+            }
         }
     }
     // Gives back what adding rows needed and left unused, for facts kept a long time.

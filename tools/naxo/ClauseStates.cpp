@@ -115,16 +115,25 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
         const int example = parent.examples[ci];
         const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
         const std::span<const int> bindings = parent.tuples.Run(ci);
-        std::set<std::vector<int>> tuples;
+        // The distinct bindings found, side by side, and their indexes by value.
+        const size_t newWidth = size_t(state.variables);
+        std::vector<int>& found = m_scratchFound;
+        found.clear();
+        const auto less = [&](int a, int b) {
+            const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
+            return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
+        };
+        std::set<int, decltype(less)> tuples(less);
         bool full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
-            std::vector<int> binding;
+            std::vector<int>& binding = m_scratchBinding;
             for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
                 binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
-                binding.resize(size_t(state.variables), kNone);
+                binding.resize(newWidth, kNone);
                 m_training.matcher.Solve(world.facts, body, binding, [&] {
-                    tuples.insert(binding);
+                    found.insert(found.end(), binding.begin(), binding.end());
+                    if (!tuples.insert(int(tuples.size())).second) found.resize(found.size() - newWidth);
                     full = int(tuples.size()) >= m_training.limits.maxTuples;
                     return full;
                 });
@@ -135,8 +144,9 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
         if (full) state.truncated = true;
         if (tuples.empty()) continue;
         state.examples.push_back(example);
-        for (const std::vector<int>& tuple : tuples)
-            state.tuples.numbers.insert(state.tuples.numbers.end(), tuple.begin(), tuple.end());
+        for (const int i : tuples)
+            state.tuples.numbers.insert(state.tuples.numbers.end(), found.begin() + std::ptrdiff_t(size_t(i) * newWidth),
+                                        found.begin() + std::ptrdiff_t(size_t(i + 1) * newWidth));
         state.tuples.EndRun();
     }
     state.examples.shrink_to_fit();

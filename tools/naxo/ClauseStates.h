@@ -123,7 +123,7 @@ private:
     std::size_t m_cacheBound = 0;
     // Buffers reused by every shape evaluated.
     std::vector<std::pair<int, int>> m_scratchBound;
-    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys;
+    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
 };
 
