@@ -78,6 +78,12 @@ QString CLearnParameters::GetDefaultLabelLine() const
     return Line(CompoundTerm(QStringLiteral("default_label"), {OnOff(defaultLabel)}));
 }
 
+QString CLearnParameters::GetPageMeasuresLine(bool classes) const
+{
+    return Line(CompoundTerm(QStringLiteral("page_measures"),
+                             {AtomTerm(PageMeasuresAll(classes) ? QStringLiteral("all") : QStringLiteral("relative"))}));
+}
+
 QString CLearnParameters::MakeItem(const QString& criterion, const QString& mode, const QString& tolerance)
 {
     Term number = AtomTerm(tolerance);

@@ -1,7 +1,8 @@
 // The learner's search parameters as the learning wizard sets them, and the directive lines
 // they become at the head of the training file: the two lexicographic evaluation functions
 // best_lef and ps_lef (ordered criteria, each maximised or minimised within a tolerance),
-// maxstar, consistent, max_ps, five verbosity switches and the default label's switch.
+// maxstar, consistent, max_ps, five verbosity switches, the default label's switch and the
+// page measures classes may test.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,11 @@ struct CLearnParameters {
     // Areas no label rule labels get the label of most training areas, never those of a kind
     // no area of that label is nor those like the areas left without a label.
     int defaultLabel = 1;
+    // 1: clauses may test where blocks lie in layout units and the page's size ("all"); 0:
+    // only shares and ranks of the page ("relative"), which carry to volumes scanned at
+    // another size; -1: the task's own, all for classes (a format may tell a class) and
+    // relative for labels.
+    int pageMeasures = -1;
     // Criteria not yet chosen, and the chosen items "[criterion,mode,tolerance]" in order.
     QStringList bestLefFree{"domain", "numlet", "perneg", "posiniz", "range", "negcov"};
     QStringList bestLefItems{"[poscov,max,0.0]", "[cost,min,0.0]"};
@@ -33,6 +39,9 @@ struct CLearnParameters {
     QString GetMaxPsLine() const;         // "max_ps(%d).\n"
     QString GetVerbosityLine() const;     // "verbosity(on,off,on,on,on).\n" with the defaults
     QString GetDefaultLabelLine() const;  // "default_label(on).\n"
+    // Whether clauses may test page measures, for a run of classes or of another task.
+    bool PageMeasuresAll(bool classes) const { return pageMeasures < 0 ? classes : pageMeasures != 0; }
+    QString GetPageMeasuresLine(bool classes) const;  // "page_measures(all).\n" or "page_measures(relative).\n"
 
     // "[criterion,mode,tolerance]".
     static QString MakeItem(const QString& criterion, const QString& mode, const QString& tolerance);

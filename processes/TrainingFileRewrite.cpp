@@ -9,8 +9,9 @@ namespace TrainingFileRewrite {
 
 namespace {
 
-const char* const kDirectiveWords[] = {"descriptor", "bk",         "concept_list", "best_lef",  "ps_lef",
-                                       "maxstar",    "consistent", "max_ps",       "verbosity", "default_label"};
+const char* const kDirectiveWords[] = {"descriptor", "bk",        "concept_list",  "best_lef",     "ps_lef",
+                                       "maxstar",    "consistent", "max_ps",       "verbosity", "default_label",
+                                       "page_measures"};
 
 bool IsDirective(const QString& name)
 {
@@ -43,7 +44,7 @@ QString Rewrite(const QStringList& trainingLines, const QStringList& backgroundL
     text += QLatin1Char('\n');
     text += head.bestLefLine + head.psLefLine + QLatin1Char('\n');
     text += head.maxStarLine + head.consistentLine + head.maxPsLine + head.verbosityLine + head.defaultLabelLine +
-            QLatin1Char('\n');
+            head.pageMeasuresLine + QLatin1Char('\n');
 
     // The rest: the head without its directive clauses (its comments stay), then everything
     // from the first object on as it is written, without leading empty lines and with runs of

@@ -20,6 +20,7 @@ struct TrainingHead {
     QString maxPsLine;
     QString verbosityLine;
     QString defaultLabelLine;  // "" when there is none
+    QString pageMeasuresLine;  // "" when there is none
 };
 
 namespace TrainingFileRewrite {

@@ -206,6 +206,13 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
     }
     m_defaultLabel = DefaultLabelBox(m_params, general);
     generalGrid->addWidget(m_defaultLabel, 3, 0, 1, 4);
+    m_pageMeasures = new QCheckBox(QStringLiteral("Page measures"), general);
+    m_pageMeasures->setObjectName(QLatin1String(kIdPageMeasures));
+    m_pageMeasures->setToolTip(QStringLiteral("Rules may test where areas lie in layout units and the page's size; "
+                                              "without, only shares of the page, which carry to volumes scanned "
+                                              "at another size"));
+    connect(m_pageMeasures, &QCheckBox::clicked, this, [this](bool on) { m_params.pageMeasures = on ? 1 : 0; });
+    generalGrid->addWidget(m_pageMeasures, 4, 0, 1, 4);
 
     // Verbosity
     auto* verbosity = new QGroupBox(QStringLiteral("Verbosity"), this);
@@ -280,6 +287,7 @@ CLearnParametersDlg::CLearnParametersDlg(const CLearnParameters& params, QWidget
                           m_params.verbosityGeneratedClauses, m_params.verbosityConsistentClauses};
     for (int i = 0; i < 5; ++i) m_verbosity[i]->setChecked(flags[i] != 0);
     m_defaultLabel->setChecked(m_params.defaultLabel != 0);
+    m_pageMeasures->setChecked(m_params.pageMeasures > 0);
     auto fill = [](QListWidget* list, const QStringList& texts) { list->addItems(texts); };
     auto names = [](const QStringList& items) {
         QStringList criteria;

@@ -78,6 +78,7 @@ public:
     static constexpr char kIdGeneratedClauses[] = "1025";
     static constexpr char kIdConsistentClauses[] = "1026";
     static constexpr char kIdDefaultLabel[] = "1052";
+    static constexpr char kIdPageMeasures[] = "1053";
     static constexpr char kIdBestLefFree[] = "1045";
     static constexpr char kIdBestLef[] = "1015";
     static constexpr char kIdPsLefFree[] = "1017";
@@ -136,6 +137,7 @@ private:
     Number m_numbers[3];
     QCheckBox* m_verbosity[5];
     QCheckBox* m_defaultLabel = nullptr;
+    QCheckBox* m_pageMeasures = nullptr;
     QListWidget* m_bestLefFree;
     QListWidget* m_bestLefItems;
     QListWidget* m_psLefFree;

@@ -151,7 +151,8 @@ bool RunLearningWizard(const WizardContext& context, const UserPage& userPage)
 
     const QString conceptListLine = concepts ? concepts->ConceptListLine() : QString();
     const Status rewritten = TrainingFileRewrite::RewriteFile(
-        trainingSet, backgroundFile, CLearningSummaryDlg::HeadLines(parameters, conceptListLine));
+        trainingSet, backgroundFile, CLearningSummaryDlg::HeadLines(parameters, conceptListLine,
+                                                            chosenTask && *chosenTask == LearningTask::Classification()));
     if (!ShowIfFailed(rewritten)) return false;
 
     auto run = std::make_unique<CNaxoProcess>();

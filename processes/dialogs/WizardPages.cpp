@@ -707,7 +707,8 @@ CLearningSummaryDlg::CLearningSummaryDlg(const LearningChoices& choices, CActive
     m_list->addItem(concepts);
 }
 
-TrainingHead CLearningSummaryDlg::HeadLines(const CLearnParameters& parameters, const QString& conceptListLine)
+TrainingHead CLearningSummaryDlg::HeadLines(const CLearnParameters& parameters, const QString& conceptListLine,
+                                            bool classes)
 {
     TrainingHead head;
     head.conceptListLine = conceptListLine;
@@ -718,6 +719,7 @@ TrainingHead CLearningSummaryDlg::HeadLines(const CLearnParameters& parameters, 
     head.maxPsLine = parameters.GetMaxPsLine();
     head.verbosityLine = parameters.GetVerbosityLine();
     head.defaultLabelLine = parameters.GetDefaultLabelLine();
+    head.pageMeasuresLine = parameters.GetPageMeasuresLine(classes);
     return head;
 }
 
@@ -748,7 +750,10 @@ void CLearningSummaryDlg::OnPriority()
 
 void CLearningSummaryDlg::OnLearnParameters()
 {
-    CLearnParametersDlg dialog(m_parameters, this);
+    // The dialog shows the page measures this task learns with.
+    CLearnParameters shown = m_parameters;
+    shown.pageMeasures = shown.PageMeasuresAll(m_choices.task && *m_choices.task == LearningTask::Classification());
+    CLearnParametersDlg dialog(shown, this);
     dialog.exec();
     m_parameters = dialog.Parameters();
     if (m_defaultLabel) m_defaultLabel->setChecked(m_parameters.defaultLabel != 0);

@@ -330,8 +330,9 @@ public:
     // What the parameters dialog answered last.
     const CLearnParameters& Parameters() const { return m_parameters; }
     QListWidget* List() const { return m_list; }
-    // The learner's head lines from the `parameters` and the concept list line given.
-    static TrainingHead HeadLines(const CLearnParameters& parameters, const QString& conceptListLine);
+    // The learner's head lines from the `parameters` and the concept list line given, for a
+    // run of classes or of another task.
+    static TrainingHead HeadLines(const CLearnParameters& parameters, const QString& conceptListLine, bool classes);
 
     void OnStartProcess();
     void OnPriority();

@@ -152,12 +152,18 @@ void Relation::BuildIndex() const
     m_indexedRows = rows;
 }
 
-std::span<const int> Relation::RowsWith(int position, int value) const
+bool Relation::Indexed() const
 {
     if (m_indexedRows != Rows() || m_index.empty()) {
-        if (Rows() == 0) return {};
+        if (Rows() == 0) return false;
         BuildIndex();
     }
+    return true;
+}
+
+std::span<const int> Relation::RowsWith(int position, int value) const
+{
+    if (!Indexed()) return {};
     const int* block = m_index.data() + m_index[size_t(position)];
     const int distinct = block[0];
     const int* values = block + 1;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -86,6 +87,30 @@ public:
 
     // The rows whose argument `position` holds `value`, in the order they were added.
     std::span<const int> RowsWith(int position, int value) const;
+    // RowsWith for each of `values` (ascending, each once) in turn, in one pass over the
+    // index: onRows(i, rows) for every value i that some row holds.
+    template <class OnRows>
+    void RowsWithEach(int position, std::span<const int> values, OnRows&& onRows) const
+    {
+        if (values.empty() || !Indexed()) return;
+        const int* block = m_index.data() + m_index[size_t(position)];
+        const int distinct = block[0];
+        const int* held = block + 1;
+        const int* starts = held + distinct;
+        const int* rows = starts + distinct + 1;
+        const int* at = held;
+        const int* const end = held + distinct;
+        for (size_t i = 0; i < values.size(); ++i) {
+            // A few steps where the values lie close, else a search.
+            for (int step = 0; step < 4 && at != end && *at < values[i]; ++step) ++at;
+            if (at != end && *at < values[i]) at = std::lower_bound(at, end, values[i]);
+            if (at == end) return;
+            if (*at == values[i]) {
+                const ptrdiff_t group = at - held;
+                onRows(i, std::span<const int>(rows + starts[group], rows + starts[group + 1]));
+            }
+        }
+    }
     // Gives back what adding rows needed and left unused, for facts kept a long time.
     void Compact();
     // Bytes held, for the accounts of a run.
@@ -96,6 +121,8 @@ private:
     size_t FindRow(const int* row) const;
     void GrowRows();
     void BuildIndex() const;
+    // Makes the index where rows were added since; false without rows.
+    bool Indexed() const;
 
     int m_width = 0;
     std::vector<int> m_data;

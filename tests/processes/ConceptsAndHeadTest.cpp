@@ -139,7 +139,8 @@ TrainingHead Head()
             "consistent(50).\n",
             "max_ps(10).\n",
             "verbosity(on,off,on,on,on).\n",
-            "default_label(off).\n"};
+            "default_label(off).\n",
+            "page_measures(all).\n"};
 }
 
 TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
@@ -154,6 +155,7 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
                                "maxstar(15).",
                                "consistent(50).",
                                "default_label(on).",
+                               "page_measures(relative).",
                                "% kept comment",
                                "",
                                "",
@@ -184,6 +186,7 @@ TEST(TrainingHeadRewrite, TheHeadIsReplacedAndTheObjectsKept)
                              "max_ps(10).\n"
                              "verbosity(on,off,on,on,on).\n"
                              "default_label(off).\n"
+                             "page_measures(all).\n"
                              "\n"
                              "% kept comment\n"
                              "\n"
@@ -228,6 +231,7 @@ TEST(TrainingHeadRewrite, ClausesWrittenOverSeveralLinesMoveWhole)
                              "max_ps(10).\n"
                              "verbosity(on,off,on,on,on).\n"
                              "default_label(off).\n"
+                             "page_measures(all).\n"
                              "\n"
                              "object('o1',[class(1)=.memo],\n"
                              "[width(2)=.30]).\n"

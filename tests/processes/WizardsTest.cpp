@@ -145,6 +145,8 @@ TEST_F(WizardsTest, ALearningRunIsCollectedPageByPageAndStartedOnItsRewrittenTra
 
     EXPECT_TRUE(ReadWholeFile(training).startsWith("concept_list([split(_)=.vertical,group(_,_)=.true]). \r\n\r\n"
                                                    "descriptor(split(block)=.split,nominal,0).\r\n"));
+    // The run says what it learns with, as Learn Parameters showed it.
+    EXPECT_TRUE(ReadWholeFile(training).contains("default_label(on).\r\npage_measures(relative).\r\n"));
     ASSERT_TRUE(AllEnded());
     ASSERT_EQ(m_host->Rows().size(), 1u);
     EXPECT_EQ(m_host->Rows()[0].type, "CorrectGlobalAnalysis Problem");
@@ -219,7 +221,7 @@ TEST_F(WizardsTest, TheSummaryOfALabelsRunOffersTheDefaultLabelThatLearnParamete
     EXPECT_EQ(box->text(), "Default label");
     EXPECT_TRUE(box->isChecked());
     box->click();
-    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString()).defaultLabelLine,
+    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString(), false).defaultLabelLine,
               "default_label(off).\n");
 
     ModalScript script;
@@ -233,7 +235,7 @@ TEST_F(WizardsTest, TheSummaryOfALabelsRunOffersTheDefaultLabelThatLearnParamete
     Press(summary, CLearningSummaryDlg::kIdLearnParameters);
     EXPECT_EQ(Joined(script.seen()), CLearnParametersDlg::kIdDialog);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString()).defaultLabelLine,
+    EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString(), false).defaultLabelLine,
               "default_label(on).\n");
 
     // Classes and corrections learn no labels: nothing to offer.
@@ -241,6 +243,37 @@ TEST_F(WizardsTest, TheSummaryOfALabelsRunOffersTheDefaultLabelThatLearnParamete
         choices.task = task;
         CLearningSummaryDlg other(choices, m_context.processes);
         EXPECT_EQ(other.findChild<QCheckBox*>(QLatin1String(CLearnParametersDlg::kIdDefaultLabel)), nullptr);
+    }
+}
+
+// Learn Parameters shows the page measures the run's task learns with, classes the page's
+// own facts and labels shares of the page, and the head says what it showed.
+TEST_F(WizardsTest, LearnParametersOffersThePageMeasuresTheTaskLearnsWith)
+{
+    const struct {
+        const LearningTask* task;
+        bool shown;
+        const char* afterClick;
+    } cases[] = {{&LearningTask::Classification(), true, "page_measures(relative).\n"},
+                 {&LearningTask::Understanding(), false, "page_measures(all).\n"}};
+    for (const auto& c : cases) {
+        LearningChoices choices;
+        choices.task = c.task;
+        CLearningSummaryDlg summary(choices, m_context.processes);
+        const bool classes = c.task == &LearningTask::Classification();
+        EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString(), classes).pageMeasuresLine,
+                  c.shown ? "page_measures(all).\n" : "page_measures(relative).\n");
+        ModalScript script;
+        script.Then([&c](QDialog& parameters) {
+            auto* box = parameters.findChild<QCheckBox*>(QLatin1String(CLearnParametersDlg::kIdPageMeasures));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), c.shown);
+            box->click();
+            ModalScript::Ok(parameters);
+        });
+        Press(summary, CLearningSummaryDlg::kIdLearnParameters);
+        EXPECT_EQ(CLearningSummaryDlg::HeadLines(summary.Parameters(), QString(), classes).pageMeasuresLine,
+                  c.afterClick);
     }
 }
 

@@ -1274,7 +1274,8 @@ QString OneOrTwoColumns(bool training, double scale, int pieces = 1)
 
 TEST(LearnerEngine, ClassesByThePagesLayoutCarryToAVolumeScannedLargerOrCutFiner)
 {
-    const Naxo::Result learnt = LearnText(OneOrTwoColumns(true, 1));
+    // Told to test shares of the page, not the Part's page size.
+    const Naxo::Result learnt = LearnText(OneOrTwoColumns(true, 1) + "page_measures(relative).\n");
     EXPECT_FALSE(learnt.ruleText.contains("image_")) << learnt.ruleText.toStdString();
     // Scanned 1.25 times as large, the one-column pages are larger than the two-column
     // pages taught: a rule of the page's size would class them two.
@@ -1291,6 +1292,47 @@ TEST(LearnerEngine, ClassesByThePagesLayoutCarryToAVolumeScannedLargerOrCutFiner
                                  Description::Parse(OneOrTwoColumns(false, 1.25, 3)), Recog::Limits(), cut)
                     .ok());
     EXPECT_EQ(cut.answers.join(' '), answers.answers.join(' ')) << learnt.ruleText.toStdString();
+}
+
+// Pages of two formats, 2400 by 3200 image pixels (600 by 800 layout units) and 3000 by 4000,
+// each with one block of text covering the share `shares[i]` of the page each way: the shares
+// are alike in both formats and the blocks' sizes overlap, so only the page's size tells them.
+QString TwoFormats(bool training, const std::vector<double>& shares)
+{
+    QString text = "concept_list([class(_)=.octavo,class(_)=.quarto]).\n";
+    for (size_t i = 0; i < shares.size(); ++i)
+        for (const char* kind : {"octavo", "quarto"}) {
+            const bool small = qstrcmp(kind, "octavo") == 0;
+            const int width = small ? 600 : 750, length = small ? 800 : 1000;
+            text += QStringLiteral("object('%1%2',[class(1)=.%3],[image_lenght(1)=.%4,\nimage_width(1)=.%5,\n"
+                                   "part_of(1,2)=.true,\nwidth(2)=.%6,\nheight(2)=.%7,\nx_pos_centre(2)=.%8,\n"
+                                   "y_pos_centre(2)=.%9,\ntype_of(2)=.text]).\n")
+                        .arg(kind)
+                        .arg(i)
+                        .arg(training ? kind : "null")
+                        .arg(length * 4)
+                        .arg(width * 4)
+                        .arg(qRound(width * shares[i]))
+                        .arg(qRound(length * shares[i]))
+                        .arg(width / 2)
+                        .arg(length / 2);
+        }
+    return text;
+}
+
+TEST(LearnerEngine, ClassesOfAFileWithoutPageMeasuresAreToldByThePagesSize)
+{
+    const Naxo::Result learnt = LearnText(TwoFormats(true, {0.5, 0.9, 0.6, 0.8, 0.7, 0.55, 0.85, 0.65}));
+    EXPECT_TRUE(learnt.report.join("\n").contains("page_measures all")) << learnt.report.join("\n").toStdString();
+    EXPECT_TRUE(learnt.ruleText.contains(QRegularExpression(R"(class\(X\)=\.\w+\],\[image_(lenght|width)\(X\))")))
+        << learnt.ruleText.toStdString();
+    Recog::Result answers;
+    ASSERT_TRUE(Recog::Recognise(Description::Parse(learnt.ruleText),
+                                 Description::Parse(TwoFormats(false, {0.52, 0.88, 0.75})), Recog::Limits(), answers)
+                    .ok());
+    EXPECT_EQ(answers.answers.join(' '),
+              "class(1)=.octavo class(1)=.quarto class(1)=.octavo class(1)=.quarto class(1)=.octavo class(1)=.quarto")
+        << learnt.ruleText.toStdString();
 }
 
 TEST(LearnerEngine, WhatSearchesKeepForLaterOnesChangesNoRule)

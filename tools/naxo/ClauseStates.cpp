@@ -25,6 +25,8 @@ void AppendKey(std::string& key, const Slot& slot)
     }
 }
 
+}  // namespace
+
 void AppendKey(std::string& key, const Lit& literal)
 {
     key.append(reinterpret_cast<const char*>(&literal.predicate), sizeof literal.predicate);
@@ -32,8 +34,6 @@ void AppendKey(std::string& key, const Lit& literal)
     for (const Slot& slot : literal.args) AppendKey(key, slot);
     AppendKey(key, literal.value);
 }
-
-}  // namespace
 
 ClauseStates::ClauseStates(Training& training, const std::vector<Example>& examples)
     : m_training(training),
@@ -115,16 +115,25 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
         const int example = parent.examples[ci];
         const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
         const std::span<const int> bindings = parent.tuples.Run(ci);
-        std::set<std::vector<int>> tuples;
+        // The distinct bindings found, side by side, and their indexes by value.
+        const size_t newWidth = size_t(state.variables);
+        std::vector<int>& found = m_scratchFound;
+        found.clear();
+        const auto less = [&](int a, int b) {
+            const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
+            return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
+        };
+        std::set<int, decltype(less)> tuples(less);
         bool full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
-            std::vector<int> binding;
+            std::vector<int>& binding = m_scratchBinding;
             for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
                 binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
-                binding.resize(size_t(state.variables), kNone);
+                binding.resize(newWidth, kNone);
                 m_training.matcher.Solve(world.facts, body, binding, [&] {
-                    tuples.insert(binding);
+                    found.insert(found.end(), binding.begin(), binding.end());
+                    if (!tuples.insert(int(tuples.size())).second) found.resize(found.size() - newWidth);
                     full = int(tuples.size()) >= m_training.limits.maxTuples;
                     return full;
                 });
@@ -135,8 +144,9 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
         if (full) state.truncated = true;
         if (tuples.empty()) continue;
         state.examples.push_back(example);
-        for (const std::vector<int>& tuple : tuples)
-            state.tuples.numbers.insert(state.tuples.numbers.end(), tuple.begin(), tuple.end());
+        for (const int i : tuples)
+            state.tuples.numbers.insert(state.tuples.numbers.end(), found.begin() + std::ptrdiff_t(size_t(i) * newWidth),
+                                        found.begin() + std::ptrdiff_t(size_t(i + 1) * newWidth));
         state.tuples.EndRun();
     }
     state.examples.shrink_to_fit();
@@ -230,40 +240,53 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
         int lowId = kNone, highId = kNone;
         seen.clear();
         m_training.budget.Reset(m_training.limits.maxSteps);
-        try {
-            for (size_t at = 0; at < keys.size(); at += k) {
-                const int* key = keys.data() + at;
-                // The fewest rows among those of the bound arguments.
-                std::span<const int> candidates;
-                bool none = false;
-                for (size_t b = 0; b < k; ++b) {
-                    const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
-                    if (rows.empty()) {
-                        none = true;
-                        break;
-                    }
-                    if (b == 0 || rows.size() < candidates.size()) candidates = rows;
+        const auto visit = [&](int r) {
+            m_training.budget.Step();
+            const int value = relation->Row(r)[shape.args.size()];
+            if (numeric) {
+                const double n = m_training.symbols.Number(value);
+                if (n < low) {
+                    low = n;
+                    lowId = value;
                 }
-                if (none) continue;
-                for (const int r : candidates) {
-                    m_training.budget.Step();
-                    const int* row = relation->Row(r);
-                    bool match = true;
-                    for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
-                    if (!match) continue;
-                    const int value = row[shape.args.size()];
-                    if (numeric) {
-                        const double n = m_training.symbols.Number(value);
-                        if (n < low) {
-                            low = n;
-                            lowId = value;
+                if (n > high) {
+                    high = n;
+                    highId = value;
+                }
+            } else {
+                seen.push_back(value);
+            }
+        };
+        try {
+            if (k == 1) {
+                // One bound argument: its keys come ascending, and one pass finds them all.
+                relation->RowsWithEach(bound[0].second, keys, [&](size_t, std::span<const int> rows) {
+                    for (const int r : rows) visit(r);
+                });
+            } else {
+                for (size_t at = 0; at < keys.size(); at += k) {
+                    const int* key = keys.data() + at;
+                    // The fewest rows among those of the bound arguments.
+                    std::span<const int> candidates;
+                    bool none = false;
+                    for (size_t b = 0; b < k; ++b) {
+                        const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                        if (rows.empty()) {
+                            none = true;
+                            break;
                         }
-                        if (n > high) {
-                            high = n;
-                            highId = value;
+                        if (b == 0 || rows.size() < candidates.size()) candidates = rows;
+                    }
+                    if (none) continue;
+                    for (const int r : candidates) {
+                        const int* row = relation->Row(r);
+                        bool match = true;
+                        for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
+                        if (match) {
+                            visit(r);
+                        } else {
+                            m_training.budget.Step();
                         }
-                    } else {
-                        seen.push_back(value);
                     }
                 }
             }
@@ -275,9 +298,12 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
         for (int value : seen) valueCovers.emplace_back(value, int(ci));
     }
     values.extremes.shrink_to_fit();
-    // Covers came in ascending order, so each value's covers stay in that order.
-    std::stable_sort(valueCovers.begin(), valueCovers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Covers came in ascending order.
+    std::stable_sort(values.extremes.begin(), values.extremes.end(), [&](const auto& a, const auto& b) {
+        return m_training.symbols.Number(a.low) < m_training.symbols.Number(b.low);
+    });
+    // Covers came in ascending order, and each value's covers stay in that order.
+    std::sort(valueCovers.begin(), valueCovers.end());
     for (size_t i = 0; i < valueCovers.size(); ++i) {
         if (i > 0 && valueCovers[i].first != valueCovers[i - 1].first) values.coversByValue.EndRun();
         if (i == 0 || valueCovers[i].first != valueCovers[i - 1].first) values.values.push_back(valueCovers[i].first);

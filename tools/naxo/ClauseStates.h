@@ -72,6 +72,8 @@ struct ShapeValues {
         int low;
         int high;
     };
+    // By the smallest value, ties in the order of the covers: every search's thresholds walk
+    // them in that order.
     std::vector<Extremes> extremes;
 
     std::size_t Bytes() const
@@ -80,6 +82,9 @@ struct ShapeValues {
                extremes.capacity() * sizeof(Extremes);
     }
 };
+
+// Appends the literal's bytes to a key: equal keys, equal literals.
+void AppendKey(std::string& key, const Lit& literal);
 
 struct Counts {
     int p = 0, n = 0, pAll = 0;
@@ -118,7 +123,7 @@ private:
     std::size_t m_cacheBound = 0;
     // Buffers reused by every shape evaluated.
     std::vector<std::pair<int, int>> m_scratchBound;
-    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys;
+    std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
 };
 

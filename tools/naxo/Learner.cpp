@@ -177,8 +177,8 @@ private:
                         .arg(NumberText(p.noise))
                         .arg(p.minPos);
         m_report << QStringLiteral("page_measures %1: %2")
-                        .arg(p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
-                             p.absoluteMeasures
+                        .arg(*p.absoluteMeasures ? QStringLiteral("all") : QStringLiteral("relative"),
+                             *p.absoluteMeasures
                                  ? QStringLiteral("clauses may test the blocks' positions in layout units")
                                  : QStringLiteral("where pages have the shares and ranks of their blocks, clauses test "
                                                   "those, not the blocks' positions in layout units"));
@@ -896,16 +896,17 @@ private:
         int order = 0;
         for (int depth = 1; depth <= m_training.parameters.maxPs; ++depth) {
             std::vector<Candidate> candidates;
-            std::set<QString> seen;
+            std::set<std::vector<std::string>> seen;
+            std::vector<std::string> keys;
             for (size_t b = 0; b < beam.size(); ++b) {
                 m_refiner.Refinements(*beam[b], 0, [&](Candidate&& candidate) {
                     std::vector<Lit> whole = beam[b]->body;
                     whole.push_back(candidate.literal);
                     // The same clause reached through another order of its literals.
-                    QStringList texts;
-                    for (const Lit& literal : whole) texts << m_writer.LiteralText(literal);
-                    texts.sort();
-                    if (!seen.insert(texts.join(QLatin1Char(';'))).second) return;
+                    keys.assign(whole.size(), std::string());
+                    for (size_t i = 0; i < whole.size(); ++i) AppendKey(keys[i], whole[i]);
+                    std::sort(keys.begin(), keys.end());
+                    if (!seen.insert(keys).second) return;
                     candidate.parent = int(b);
                     candidate.order = order++;
                     candidate.literals = int(whole.size());

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Naxo {
@@ -45,10 +46,12 @@ struct Parameters {
     // Areas no label rule answers for get the label of most training areas (a default rule
     // after the others) when the concepts are two or more labels.
     bool defaultLabel = true;
-    // Whether clauses may test where a page's blocks lie in layout units (page_measures(all))
-    // or, where pages have them, only their shares and ranks of the page
+    // Whether clauses may test where a page's blocks lie in layout units and the page's size
+    // (page_measures(all)) or, where pages have them, only their shares and ranks of the page
     // (page_measures(relative)): positions differ between books of other formats and margins.
-    bool absoluteMeasures = false;
+    // Without the clause, classes keep the page's own facts (classes told apart by format) and
+    // labels test shares.
+    std::optional<bool> absoluteMeasures;
     // Objects, examples, clause selection, generated clauses, consistent clauses.
     bool verbosity[5] = {true, false, true, true, true};
 };

@@ -111,19 +111,19 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
                          const std::function<void(Candidate&&)>& add)
 {
     const Predicate& predicate = m_training.predicates[size_t(shape.predicate)];
+    std::vector<std::pair<double, int>>& order = m_scratchOrder;
     for (int side = 0; side < 2; ++side) {
         // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
-        std::vector<std::pair<double, int>> order;
+        // The extremes come by their smallest value, ties by cover.
+        order.clear();
         for (const ShapeValues::Extremes& e : values.extremes)
             order.emplace_back(side == 0 ? m_training.symbols.Number(e.low) : -m_training.symbols.Number(e.high),
                                e.cover);
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Counts counts;
-        std::set<std::pair<double, double>> emitted;
+        if (side == 1) std::sort(order.begin(), order.end());
+        Counts counts, bestCounts, pureCounts;
         double bestGain = -1;
         int bestEnd = -1;
         int pureEnd = -1;
-        std::vector<Counts> prefix;
         for (size_t i = 0; i < order.size(); ++i) {
             const Example& e = m_examples[size_t(state.examples[size_t(order[i].second)])];
             if (!e.positive) {
@@ -132,19 +132,25 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
                 ++counts.pAll;
                 if (e.remaining) ++counts.p;
             }
-            prefix.push_back(counts);
             const bool cut = i + 1 == order.size() || order[i + 1].first > order[i].first;
             if (!cut || counts.p == 0) continue;
             const double gain = Gain(counts.p, counts.n, state.p, state.n);
             if (gain > bestGain + 1e-12) {
                 bestGain = gain;
                 bestEnd = int(i);
+                bestCounts = counts;
             }
-            if (counts.n == 0) pureEnd = int(i);
+            if (counts.n == 0) {
+                pureEnd = int(i);
+                pureCounts = counts;
+            }
         }
-        for (int end : {bestEnd, pureEnd}) {
+        // The two thresholds of a side are one literal where they meet.
+        const std::pair<int, const Counts*> ends[] = {{bestEnd, &bestCounts},
+                                                      {pureEnd == bestEnd ? -1 : pureEnd, &pureCounts}};
+        for (const auto& [end, counted] : ends) {
             if (end < 0) continue;
-            const Counts& c = prefix[size_t(end)];
+            const Counts& c = *counted;
             if (c.p == state.p && c.n == state.n) continue;
             const double here = side == 0 ? order[size_t(end)].first : -order[size_t(end)].first;
             double threshold, gap = 1;
@@ -160,7 +166,6 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
             literal.value.kind = Slot::Kind::Interval;
             literal.value.low = side == 0 ? predicate.DomainLow() : threshold;
             literal.value.high = side == 0 ? threshold : predicate.DomainHigh();
-            if (!emitted.insert({literal.value.low, literal.value.high}).second) continue;
             if (TooNarrow(state.body, literal)) continue;
             if (std::find(state.body.begin(), state.body.end(), literal) != state.body.end()) continue;
             Candidate candidate;

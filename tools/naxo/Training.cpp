@@ -18,6 +18,13 @@ void Training::Read(const ObjectSource& objects)
 {
     parameters = ReadParameters(file);
     ReadConcepts();
+    if (!parameters.absoluteMeasures) {
+        // A page's class may be told by its format, as the description gives it.
+        const bool classes = std::any_of(concepts.begin(), concepts.end(), [](const Concept& c) {
+            return c.arity == 1 && c.item.predicate == QLatin1String("class");
+        });
+        parameters.absoluteMeasures = classes;
+    }
     ReadDescriptors();
     CompileBackground();
     ReadObjects(objects);
@@ -185,12 +192,12 @@ void Training::ReadObjects(const ObjectSource& objects)
     // book's type and paper: where pages derive the kind, the kinds a label keeps to are the
     // kind's. Clauses may still test the type (a form's blocks of boxes and text are mixed).
     for (Predicate& predicate : predicates)
-        predicate.shownByKind = kinds && !parameters.absoluteMeasures && predicate.arity == 1 &&
+        predicate.shownByKind = kinds && !*parameters.absoluteMeasures && predicate.arity == 1 &&
                                 predicate.name == QLatin1String("type_of");
     for (int pass = 0; pass < 2; ++pass)
         for (size_t p = 0; p < predicates.size(); ++p) {
             if (IsPageRelative(predicates[p]) != (pass == 0)) continue;
-            if (relative && !parameters.absoluteMeasures && IsPageMeasure(predicates[p])) continue;
+            if (relative && !*parameters.absoluteMeasures && IsPageMeasure(predicates[p])) continue;
             searchOrder.push_back(int(p));
         }
 }
