@@ -614,6 +614,11 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
             const bool perpendicular = (a.side == kLeft || a.side == kRight) != (b.side == kLeft || b.side == kRight);
             if (perpendicular && meets(a, b) && meets(b, a)) a.frame = b.frame = true;
         }
+    // Frame lines on all four sides close a box: the print's own border (a plate's mark, a
+    // rule round the type), not a scan's.
+    bool sides[kSides] = {};
+    for (const FrameLine& line : lines) sides[line.side] = sides[line.side] || line.frame;
+    if (sides[kLeft] && sides[kRight] && sides[kTop] && sides[kBottom]) return 0;
 
     // Where the line runs, the black across it goes, and the black that goes on from it up to
     // the edge band (a ragged or askew edge, the ticks of a ruler).
