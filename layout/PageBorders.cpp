@@ -509,18 +509,37 @@ std::uint8_t& EdgePixel(PixelPlane& plane, Side side, int d, int l)
     }
 }
 
-// Calls `run(from, to)` for each run along the edge, at least `least` long, of positions
-// with black at a depth within `wander` of d from `side`: a line that wanders across its
-// course by up to twice that is one run.
-template <typename Run>
-void LongRuns(PixelPlane& plane, Side side, int d, int wander, int length, int least, Run run)
+// The outer `depth` lines along `side`, by depth, each position black where the plane has
+// black at a depth within `wander` of it: a line that wanders across its course by up to twice
+// that is one run along its depth.
+std::vector<std::uint8_t> WanderBand(PixelPlane& plane, Side side, int depth, int wander, int length)
 {
     const int across = side == kLeft || side == kRight ? plane.Cols() : plane.Rows();
-    const int nearest = std::max(d - wander, 0), farthest = std::min(d + wander + 1, across);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(depth) * length, 0);
+    const auto mark = [&](int d, int l) {
+        for (int k = std::max(d - wander, 0); k < std::min(d + wander + 1, depth); ++k)
+            band[static_cast<std::size_t>(k) * length + l] = 1;
+    };
+    const int reach = std::min(depth + wander, across);
+    // Each in the order of the plane's rows.
+    if (side == kLeft || side == kRight) {
+        for (int l = 0; l < length; ++l)
+            for (int d = 0; d < reach; ++d)
+                if (EdgePixel(plane, side, d, l)) mark(d, l);
+    } else {
+        for (int d = 0; d < reach; ++d)
+            for (int l = 0; l < length; ++l)
+                if (EdgePixel(plane, side, d, l)) mark(d, l);
+    }
+    return band;
+}
+
+// Calls `run(from, to)` for each run of black in `line` (of `length`) at least `least` long.
+template <typename Run> void LongRuns(const std::uint8_t* line, int length, int least, Run run)
+{
     int begin = -1;
     for (int l = 0; l <= length; ++l) {
-        bool black = false;
-        for (int k = nearest; k < farthest && l < length && !black; ++k) black = EdgePixel(plane, side, k, l);
+        const bool black = l < length && line[l];
         if (black && begin < 0) begin = l;
         if (!black && begin >= 0) {
             if (l - begin >= least) run(begin, l);
@@ -536,11 +555,14 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
     const int rows = plane.Rows(), cols = plane.Cols();
     if (rows == 0 || cols == 0 || s.frameZoneDivisor <= 0) return 0;
     std::vector<FrameLine> lines;
+    std::vector<std::uint8_t> bands[kSides];
     for (int side = 0; side < kSides; ++side) {
         const bool down = side == kLeft || side == kRight;
         const int length = down ? rows : cols;
         const int across = down ? cols : rows;
         const int least = std::max(length / s.framePieceDivisor, 2);
+        const int zone = across / s.frameZoneDivisor;
+        bands[side] = WanderBand(plane, static_cast<Side>(side), zone, std::max(s.frameWander, 0), length);
         FrameLine line{static_cast<Side>(side)};
         bool open = false;
         const auto close = [&] {
@@ -550,9 +572,9 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
                 lines.push_back(line);
             open = false;
         };
-        for (int d = 0; d < across / s.frameZoneDivisor; ++d) {
+        for (int d = 0; d < zone; ++d) {
             int total = 0, first = length, last = 0, longest = 0;
-            LongRuns(plane, line.side, d, s.frameWander, length, least, [&](int from, int to) {
+            LongRuns(bands[side].data() + static_cast<std::size_t>(d) * length, length, least, [&](int from, int to) {
                 total += to - from;
                 longest = std::max(longest, to - from);
                 first = std::min(first, from);
@@ -631,7 +653,8 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
         const int slack = across / s.edgeBandDivisor;
         std::vector<char> crossed(static_cast<std::size_t>(length), 0);
         for (int d = line.from; d < line.to; ++d)
-            LongRuns(plane, line.side, d, s.frameWander, length, std::max(length / s.framePieceDivisor, 2),
+            LongRuns(bands[line.side].data() + static_cast<std::size_t>(d) * length, length,
+                     std::max(length / s.framePieceDivisor, 2),
                      [&](int from, int to) { std::fill(crossed.begin() + from, crossed.begin() + to, 1); });
         for (int l = 0; l < length; ++l) {
             if (!crossed[l]) continue;
