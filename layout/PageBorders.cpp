@@ -554,6 +554,7 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
 {
     const int rows = plane.Rows(), cols = plane.Cols();
     if (rows == 0 || cols == 0 || s.frameZoneDivisor <= 0) return 0;
+    const int wander = std::max(s.frameWander, 0);
     std::vector<FrameLine> lines;
     std::vector<std::uint8_t> bands[kSides];
     for (int side = 0; side < kSides; ++side) {
@@ -562,12 +563,12 @@ long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
         const int across = down ? cols : rows;
         const int least = std::max(length / s.framePieceDivisor, 2);
         const int zone = across / s.frameZoneDivisor;
-        bands[side] = WanderBand(plane, static_cast<Side>(side), zone, std::max(s.frameWander, 0), length);
+        bands[side] = WanderBand(plane, static_cast<Side>(side), zone, wander, length);
         FrameLine line{static_cast<Side>(side)};
         bool open = false;
         const auto close = [&] {
             // Letters set touching make runs as long as a word: a line's longest is far longer.
-            if (open && line.to - line.from - 2 * s.frameWander <= across / s.frameThicknessDivisor &&
+            if (open && line.to - line.from - 2 * wander <= across / s.frameThicknessDivisor &&
                 static_cast<long long>(line.longest) * s.frameLongestDivisor >= length)
                 lines.push_back(line);
             open = false;

@@ -13,7 +13,9 @@
 //   - frame lines: thin dark lines in the outer part of the page, whole or broken, that
 //     need not touch its edge (a book's edge or a scanner's border with paper or a ruler
 //     beyond it): long runs of black along the edge, nearly as long as the page or meeting
-//     another such line at a corner. A rule of the print is shorter and meets no other.
+//     another such line at a corner, with the margin's paper inside them. A rule of the
+//     print is shorter and meets no other or has print close inside it; lines closing a box
+//     on all four sides are the print's own border.
 // All lengths are pixels of the plane (layout units on the reduced page).
 #pragma once
 
