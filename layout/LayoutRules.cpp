@@ -12,6 +12,7 @@ std::vector<StoredRulesVersion> BuildVersions()
 {
     std::vector<StoredRulesVersion> rows;
     LayoutRules r;
+    r.borders.frameLines = false;
     r.letterSpacedRows.joined = false;
     // The local analysis keeps lines and frame2 areas from running across a gutter between
     // columns that share a section, under every mark.
@@ -236,6 +237,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "closer to each other than to the text around, a row centred under centred lines at their "
                     "own gap, and a row of the body's type across the measure an empty row under its text join; "
                     "rows of the page's type set touching may end a word short of the text's edge",
+                    r});
+
+    r.borders.frameLines = true;
+    rows.push_back({kCutsPrintInsideFrames,
+                    "the segmentation makes paper of thin dark lines in the outer part of the page, whole or "
+                    "broken and touching its edge or not, that run nearly its length or meet at a corner (a "
+                    "book's edge, a scanner's border or ruler): no block joins the print to them",
                     r});
     return rows;
 }

@@ -12,6 +12,7 @@
 #include "layout/GlobalAnalysis.h"
 #include "layout/LetterSpacedRows.h"
 #include "layout/Lines.h"
+#include "layout/PageBorders.h"
 #include "layout/SetsOfLines.h"
 
 #include <QtGlobal>
@@ -51,9 +52,12 @@ enum RegionCuts : int {
     kCutsTextRoundPictures = 28,
     kCutsNotesTogether = 29,
     kCutsSingleRowsBySpacing = 30,
+    kCutsPrintInsideFrames = 31,
 };
 
 struct LayoutRules {
+    // The page's dark borders, made paper before the segmentation.
+    PageBorderSettings borders;
     LetterSpacedRowSettings letterSpacedRows;
     BlockTypeRules typing;
     GlobalAnalysisRules global;

@@ -486,10 +486,201 @@ long long ClearEdgeDarkRegions(PixelPlane& plane, const PageBorderSettings& s)
     return whitened;
 }
 
+namespace {
+
+// A candidate frame line along one edge: the lines at depths [from, to) from the edge that
+// hold long runs of black, which together reach from `first` to `last` along it.
+struct FrameLine {
+    Side side;
+    int from = 0, to = 0;
+    int first = 0, last = 0;
+    int longest = 0;  // the longest run
+    bool frame = false;
+};
+
+// The pixel at depth d from `side` and position l along it.
+std::uint8_t& EdgePixel(PixelPlane& plane, Side side, int d, int l)
+{
+    switch (side) {
+    case kLeft: return plane.Row(l)[d];
+    case kRight: return plane.Row(l)[plane.Cols() - 1 - d];
+    case kTop: return plane.Row(d)[l];
+    default: return plane.Row(plane.Rows() - 1 - d)[l];
+    }
+}
+
+// The outer `depth` lines along `side`, by depth, each position black where the plane has
+// black at a depth within `wander` of it: a line that wanders across its course by up to twice
+// that is one run along its depth.
+std::vector<std::uint8_t> WanderBand(PixelPlane& plane, Side side, int depth, int wander, int length)
+{
+    const int across = side == kLeft || side == kRight ? plane.Cols() : plane.Rows();
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(depth) * length, 0);
+    const auto mark = [&](int d, int l) {
+        for (int k = std::max(d - wander, 0); k < std::min(d + wander + 1, depth); ++k)
+            band[static_cast<std::size_t>(k) * length + l] = 1;
+    };
+    const int reach = std::min(depth + wander, across);
+    // Each in the order of the plane's rows.
+    if (side == kLeft || side == kRight) {
+        for (int l = 0; l < length; ++l)
+            for (int d = 0; d < reach; ++d)
+                if (EdgePixel(plane, side, d, l)) mark(d, l);
+    } else {
+        for (int d = 0; d < reach; ++d)
+            for (int l = 0; l < length; ++l)
+                if (EdgePixel(plane, side, d, l)) mark(d, l);
+    }
+    return band;
+}
+
+// Calls `run(from, to)` for each run of black in `line` (of `length`) at least `least` long.
+template <typename Run> void LongRuns(const std::uint8_t* line, int length, int least, Run run)
+{
+    int begin = -1;
+    for (int l = 0; l <= length; ++l) {
+        const bool black = l < length && line[l];
+        if (black && begin < 0) begin = l;
+        if (!black && begin >= 0) {
+            if (l - begin >= least) run(begin, l);
+            begin = -1;
+        }
+    }
+}
+
+}  // namespace
+
+long long ClearFrameLines(PixelPlane& plane, const PageBorderSettings& s)
+{
+    const int rows = plane.Rows(), cols = plane.Cols();
+    if (rows == 0 || cols == 0 || s.frameZoneDivisor <= 0) return 0;
+    const int wander = std::max(s.frameWander, 0);
+    std::vector<FrameLine> lines;
+    std::vector<std::uint8_t> bands[kSides];
+    for (int side = 0; side < kSides; ++side) {
+        const bool down = side == kLeft || side == kRight;
+        const int length = down ? rows : cols;
+        const int across = down ? cols : rows;
+        const int least = std::max(length / s.framePieceDivisor, 2);
+        const int zone = across / s.frameZoneDivisor;
+        bands[side] = WanderBand(plane, static_cast<Side>(side), zone, wander, length);
+        FrameLine line{static_cast<Side>(side)};
+        bool open = false;
+        const auto close = [&] {
+            // Letters set touching make runs as long as a word: a line's longest is far longer.
+            if (open && line.to - line.from - 2 * wander <= across / s.frameThicknessDivisor &&
+                static_cast<long long>(line.longest) * s.frameLongestDivisor >= length)
+                lines.push_back(line);
+            open = false;
+        };
+        for (int d = 0; d < zone; ++d) {
+            int total = 0, first = length, last = 0, longest = 0;
+            LongRuns(bands[side].data() + static_cast<std::size_t>(d) * length, length, least, [&](int from, int to) {
+                total += to - from;
+                longest = std::max(longest, to - from);
+                first = std::min(first, from);
+                last = std::max(last, to);
+            });
+            if (static_cast<long long>(total) * s.frameTotalDivisor < length) {
+                close();
+                continue;
+            }
+            if (!open) line = FrameLine{static_cast<Side>(side), d, d, first, last};
+            open = true;
+            line.to = d + 1;
+            line.first = std::min(line.first, first);
+            line.last = std::max(line.last, last);
+            line.longest = std::max(line.longest, longest);
+        }
+        close();
+    }
+    // A line nearly as long as its edge is a frame; so are lines whose ends meet at a corner,
+    // each end within the edge band of the other line.
+    const auto position = [rows, cols](const FrameLine& line, int d) {
+        switch (line.side) {
+        case kLeft:
+        case kTop: return d;
+        case kRight: return cols - 1 - d;
+        default: return rows - 1 - d;
+        }
+    };
+    const auto meets = [&](const FrameLine& a, const FrameLine& b) {
+        const int slack = (a.side == kLeft || a.side == kRight ? cols : rows) / s.edgeBandDivisor;
+        const int lo = std::min(position(b, b.from), position(b, b.to - 1));
+        const int hi = std::max(position(b, b.from), position(b, b.to - 1));
+        return (a.first <= hi + slack && a.first >= lo - slack) || (a.last - 1 <= hi + slack && a.last - 1 >= lo - slack);
+    };
+    // A rule or a bar of the print (a title's, a chart's) has print close inside it, as
+    // dark as type or darker; a frame has the page's margin there, with the specks and faint
+    // stripes of a book's edge and print reaching it only here and there.
+    const auto paperBeside = [&](const FrameLine& line) {
+        const int across = line.side == kLeft || line.side == kRight ? cols : rows;
+        const int reach = std::min(line.to + across / s.edgeBandDivisor, across);
+        long long area = 0, ink = 0;
+        for (int l = line.first; l < line.last; ++l) {
+            bool onLine = false;
+            for (int d = line.from; d < line.to && !onLine; ++d) onLine = EdgePixel(plane, line.side, d, l);
+            if (!onLine) continue;
+            area += reach - line.to;
+            for (int d = line.to; d < reach; ++d) ink += EdgePixel(plane, line.side, d, l);
+        }
+        return ink * s.frameInsideInkDivisor < area;
+    };
+    std::erase_if(lines, [&](const FrameLine& line) { return !paperBeside(line); });
+    for (FrameLine& line : lines) {
+        const int length = line.side == kLeft || line.side == kRight ? rows : cols;
+        line.frame = static_cast<long long>(line.last - line.first) * s.frameSpanDenominator >=
+                     static_cast<long long>(length) * s.frameSpanNumerator;
+    }
+    for (FrameLine& a : lines)
+        for (FrameLine& b : lines) {
+            const bool perpendicular = (a.side == kLeft || a.side == kRight) != (b.side == kLeft || b.side == kRight);
+            if (perpendicular && meets(a, b) && meets(b, a)) a.frame = b.frame = true;
+        }
+    // Frame lines on all four sides close a box: the print's own border (a plate's mark, a
+    // rule round the type), not a scan's.
+    bool sides[kSides] = {};
+    for (const FrameLine& line : lines) sides[line.side] = sides[line.side] || line.frame;
+    if (sides[kLeft] && sides[kRight] && sides[kTop] && sides[kBottom]) return 0;
+
+    // Where the line runs, the black across it goes, and the black that goes on from it up to
+    // the edge band (a ragged or askew edge, the ticks of a ruler).
+    long long whitened = 0;
+    for (const FrameLine& line : lines) {
+        if (!line.frame) continue;
+        const bool down = line.side == kLeft || line.side == kRight;
+        const int length = down ? rows : cols;
+        const int across = down ? cols : rows;
+        const int slack = across / s.edgeBandDivisor;
+        std::vector<char> crossed(static_cast<std::size_t>(length), 0);
+        for (int d = line.from; d < line.to; ++d)
+            LongRuns(bands[line.side].data() + static_cast<std::size_t>(d) * length, length,
+                     std::max(length / s.framePieceDivisor, 2),
+                     [&](int from, int to) { std::fill(crossed.begin() + from, crossed.begin() + to, 1); });
+        for (int l = 0; l < length; ++l) {
+            if (!crossed[l]) continue;
+            for (int d = line.from; d < line.to; ++d) {
+                whitened += EdgePixel(plane, line.side, d, l);
+                EdgePixel(plane, line.side, d, l) = 0;
+            }
+            for (int d = line.from - 1; d >= std::max(line.from - slack, 0) && EdgePixel(plane, line.side, d, l); --d) {
+                EdgePixel(plane, line.side, d, l) = 0;
+                ++whitened;
+            }
+            for (int d = line.to; d < std::min(line.to + slack, across) && EdgePixel(plane, line.side, d, l); ++d) {
+                EdgePixel(plane, line.side, d, l) = 0;
+                ++whitened;
+            }
+        }
+    }
+    return whitened;
+}
+
 long long ClearPageBorders(PixelPlane& plane, const PageBorderSettings& settings)
 {
     const long long margins = ClearDarkMargins(plane, settings);
-    return margins + ClearEdgeDarkRegions(plane, settings);
+    const long long regions = ClearEdgeDarkRegions(plane, settings);
+    return margins + regions + (settings.frameLines ? ClearFrameLines(plane, settings) : 0);
 }
 
 bool IsEdgeStrip(const Rect& rect, int rows, int cols, const PageBorderSettings& s)

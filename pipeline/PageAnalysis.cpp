@@ -290,7 +290,7 @@ namespace {
 // ClearPageBorders on `reduced`, the reduction of `page`, and the spread factor of the page
 // without the borders it cleared, told apart from the reduced page as it was.
 Status ClearBordersAndMeasureSpread(const CPageImage& page, const CHistogram& rows, CReducedBitmap& reduced,
-                                    long long& cleared, double& spread)
+                                    long long& cleared, double& spread, const PageBorderSettings& borders = {})
 {
     std::vector<std::uint8_t> uncleared;
     try {
@@ -298,7 +298,7 @@ Status ClearBordersAndMeasureSpread(const CPageImage& page, const CHistogram& ro
     } catch (const std::bad_alloc&) {
         return Status::Failed(kNotEnoughMemory, PromptIcon::Stop);
     }
-    if (Status borders = ClearPageBorders(reduced, cleared); !borders) return borders;
+    if (Status status = ClearPageBorders(reduced, cleared, borders); !status) return status;
     spread = SpreadWithoutBorders(page, rows, [&]() -> std::vector<std::uint32_t> {
         if (cleared == 0) return {};
         return CountsWithoutBorders(page, UnclearedBits{uncleared.data(), reduced.GetBytesPerRow()}, reduced, rows);
@@ -467,7 +467,8 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
     if (Status skew = SkewOf(page, rows, result.skew); !skew) problems.push_back(skew.problem());
     if (Status reduced = ReducePage(page, result.reduced); !reduced) return reduced;
     if (Status borders =
-            ClearBordersAndMeasureSpread(page, rows, *result.reduced, result.borderPixels, result.spreadFactor);
+            ClearBordersAndMeasureSpread(page, rows, *result.reduced, result.borderPixels, result.spreadFactor,
+                                         StoredRules::OfLayout(layout).borders);
         !borders)
         return borders;
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);

@@ -63,8 +63,9 @@ Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduc
 
 // Makes the dark borders of the reduced page paper (layout/PageBorders.h: the scanner's
 // background, a book's edges or gutter shadow touching the page edge), so that neither the
-// thresholds measured on it nor the segmentation see them. `cleared` gets the black pixels
-// that became paper. Fails with "Not enough memory to analyse the layout." (the page is
+// thresholds measured on it nor the segmentation see them, by `settings` (by default those of
+// the newest region cuts mark, frame lines included). `cleared` gets the black pixels that
+// became paper. Fails with "Not enough memory to analyse the layout." (the page is
 // then as it was).
 Status ClearPageBorders(CReducedBitmap& reduced, long long& cleared, const PageBorderSettings& settings = {});
 

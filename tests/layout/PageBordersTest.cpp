@@ -195,3 +195,31 @@ TEST(PageBorders, ARegionStartsOnlyWithinTheContactDepth)
         }
     }
 }
+
+// Rules of the print in the outer part of the page look like a frame's lines but for what
+// lies beside them: a rule down the margin beside the text, only as long as the text and
+// meeting no other line; a rule under a running head; a rule over a title bar across the
+// page, with the bar close inside it; rules closing a box round the type on all four sides.
+// None of them is a frame.
+TEST(PageBorders, RulesOfThePrintAreNoFrameLines)
+{
+    const struct {
+        const char* name;
+        std::vector<Rect> ink;
+    } cases[] = {
+        {"a rule down the margin", {Rect(14, 20, 16, 180)}},
+        {"a rule under a running head", {Rect(24, 8, 136, 12), Rect(24, 14, 136, 15)}},
+        {"a rule over a title bar across the page", {Rect(4, 4, 156, 5), Rect(4, 7, 156, 17)}},
+        {"a box round the type",
+         {Rect(14, 10, 16, 190), Rect(144, 10, 146, 190), Rect(14, 10, 146, 12), Rect(14, 188, 146, 190)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelPlane plane = TextPage();
+        for (const Rect& r : c.ink)
+            for (int y = r.top; y < r.bottom; ++y) plane.Fill(y, r.left, r.right, true);
+        const PixelPlane before = plane;
+        EXPECT_EQ(ClearFrameLines(plane), 0);
+        EXPECT_EQ(plane, before);
+    }
+}

@@ -8,6 +8,7 @@
 #include "layout/PageBorders.h"
 #include "platform/PromptService.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -292,6 +293,98 @@ TEST(Segmentation, ASurroundOnPartOfAnEdgeFromACornerIsPaper)
     CLevelLay level;
     ASSERT_TRUE(SegmentPage(cleared, SegmentationRules::WithThresholds({2, 1, 1}), level).ok());
     EXPECT_EQ(BlockRects(level), (std::vector<Rect>{Rect(16, 60, 90, 68), Rect(16, 72, 90, 80)}));
+}
+
+// Dark frames round the print of a scan, drawn on a page of 256 x 320 reduced pixels with
+// three paragraphs of text (lines 6 high at a pitch of 10, words 12 wide 3 apart) from
+// column 40 to 217: a book's or scanner's edge solid or broken, thin or wide, whole or
+// meeting another at a corner, on one to three sides, touching the page's edge or not, with
+// a ruler or a grey strip beside it. Left in, a frame whose sides meet is one block whose
+// rectangle lies over the text, and the merge of overlapping blocks takes every line into it.
+// The blocks that meet the text are its lines, each a block of its own.
+TEST(Segmentation, ThePrintInsideADarkFrameKeepsItsOwnBlocks)
+{
+    constexpr int kCols = 256, kRows = 320;
+    std::vector<Rect> lines;  // each a block of its own: the smoothing joins words, not lines
+    for (const int top : {40, 116, 192})
+        for (int y = top; y < top + 56; y += 10) lines.emplace_back(40, y, 217, y + 6);
+    const auto drawText = [&lines](Page& page) {
+        for (const Rect& line : lines)
+            for (int x = line.left; x < line.right; x += 15) page.FillReduced(x, line.top, x + 12, line.bottom);
+    };
+    // A line along `side` about `depth` pixels in from the page's edge, `width` thick, from
+    // `from` to `to` along the edge, drawn in pieces of `piece` with `gap` between (none:
+    // whole). As a book's edge does, it wanders: a seeded walk moves it by a pixel now and
+    // then, up to two either way.
+    struct Line {
+        char side;
+        int depth, width, from, to, piece = 0, gap = 0;
+    };
+    const auto drawLine = [](Page& page, const Line& l) {
+        std::minstd_rand walk(static_cast<unsigned>(l.depth * 31 + l.from));
+        int shift = 0;
+        for (int a = l.from; a < l.to; ++a) {
+            if (a % 6 == 0) shift = std::clamp(shift + static_cast<int>(walk() % 3) - 1, -2, 2);
+            if (l.piece && (a - l.from) % (l.piece + l.gap) >= l.piece) continue;
+            const int d = l.depth + shift;
+            switch (l.side) {
+            case 'l': page.FillReduced(d, a, d + l.width, a + 1); break;
+            case 'r': page.FillReduced(kCols - d - l.width, a, kCols - d, a + 1); break;
+            case 't': page.FillReduced(a, d, a + 1, d + l.width); break;
+            default: page.FillReduced(a, kRows - d - l.width, a + 1, kRows - d); break;
+            }
+        }
+    };
+    const struct {
+        const char* name;
+        std::vector<Line> lines;
+        bool ruler;  // ticks every 8 rows out from a line at column 22, a grey strip beyond
+        bool onlyFrameLines = true;  // no earlier step of the border clearing parts it
+    } frames[] = {
+        {"solid thin, one side and the top", {{'l', 20, 2, 12, 308}, {'t', 30, 2, 12, 244}}, false},
+        {"solid wide, off the page's edge", {{'l', 4, 16, 0, kRows}, {'t', 4, 14, 0, kCols}}, false, false},
+        {"broken, on two sides", {{'l', 20, 3, 0, kRows, 100, 6}, {'t', 30, 3, 0, kCols, 100, 6}}, false},
+        {"two sides meeting at a corner short of the page's ends",
+         {{'l', 20, 2, 24, 272}, {'b', 48, 2, 20, 200}},
+         false},
+        {"three sides meeting at corners",
+         {{'l', 20, 2, 24, 290}, {'t', 24, 2, 20, 236}, {'r', 20, 2, 24, 290}},
+         false},
+        {"a ruler and a grey strip beside it", {{'l', 22, 2, 0, kRows}, {'t', 30, 2, 0, kCols}}, true},
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        Page page(4 * kRows, kCols / 8);
+        drawText(page);
+        for (const Line& line : frame.lines) drawLine(page, line);
+        if (frame.ruler)
+            for (int y = 0; y < kRows; ++y) {
+                if (y % 8 < 2) page.FillReduced(16, y, 22, y + 1);
+                for (int x = 2; x < 12; ++x)
+                    if ((x + y) % 2 == 0) page.SetReduced(x, y);
+            }
+        const auto segmented = [&page](bool frameLines) {
+            CReducedBitmap reduced = page.Reduce();
+            PixelPlane plane = reduced.ToPlane();
+            PageBorderSettings borders;
+            borders.frameLines = frameLines;
+            ClearPageBorders(plane, borders);
+            reduced.SetPixels(plane);
+            CLevelLay level;
+            EXPECT_TRUE(SegmentPage(reduced, SegmentationRules::WithThresholds({20, 8, 4}), level).ok());
+            return BlockRects(level);
+        };
+        const auto onText = [&](bool frameLines) {
+            std::vector<Rect> blocks;
+            for (const Rect& block : segmented(frameLines))
+                if (std::any_of(lines.begin(), lines.end(),
+                                [&block](const Rect& line) { return Rect::Intersects(block, line); }))
+                    blocks.push_back(block);
+            return blocks;
+        };
+        EXPECT_EQ(onText(true), lines);
+        if (frame.onlyFrameLines) EXPECT_NE(onText(false), lines);
+    }
 }
 
 TEST(Segmentation, StripsAlongAnEdgeAreTheSheetsEdge)

@@ -16,7 +16,9 @@
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -145,5 +147,88 @@ TEST(RealPagesWithBorders, TheBorderBecomesPaperAndThePageKeepsItsBlocks)
             EXPECT_LT(own.largestShare, reference.largestShare + 0.05);
             EXPECT_GT(own.blocks, reference.blocks / 3);
         }
+    }
+}
+
+namespace {
+
+// The regions of a development page (NAME.zones: "left top width height KIND" a line, an
+// inclusive box in page pixels), as rectangles of the reduced page.
+std::vector<Rect> ReducedRegions(const QString& path)
+{
+    std::vector<Rect> regions;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return regions;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(' ', Qt::SkipEmptyParts);
+        if (fields.size() < 4) continue;
+        const int left = fields[0].toInt(), top = fields[1].toInt();
+        regions.emplace_back(left / 4, top / 4, (left + fields[2].toInt()) / 4 + 1, (top + fields[3].toInt()) / 4 + 1);
+    }
+    return regions;
+}
+
+// The basic blocks of a page as the pipeline makes them, with frame lines made paper or not.
+std::vector<Rect> BasicBlocks(const CPageImage& page, bool frameLines, int& rows, int& cols)
+{
+    std::unique_ptr<CReducedBitmap> reduced;
+    EXPECT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
+    if (!reduced) return {};
+    PageBorderSettings borders;
+    borders.frameLines = frameLines;
+    long long cleared = 0;
+    EXPECT_TRUE(PageAnalysis::ClearPageBorders(*reduced, cleared, borders).ok());
+    const SmoothingThresholds thresholds =
+        PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced)).proposed;
+    std::unique_ptr<CLevelLay> blocks;
+    EXPECT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, thresholds, blocks).ok());
+    rows = reduced->GetRows();
+    cols = reduced->GetCols();
+    std::vector<Rect> rects;
+    for (int i = 0; blocks && i < blocks->GetCount(); ++i) rects.push_back(blocks->GetAt(i)->GetRect());
+    return rects;
+}
+
+}  // namespace
+
+// Development pages scanned with the book's edge round them: thin dark lines in the margins,
+// off the page's edge, broken, with the leaves' stripes beside them, on two or three sides.
+// Each line is within the smoothing's reach of the print. Every basic block that holds print
+// (meets a region of the page's ground truth) lies within the box of those regions, widened
+// by the page's edge band: no block holds print and frame together, and none covers half
+// the page. Left in, the frame joins print into a block that reaches out to it.
+TEST(RealPagesWithBorders, ThePrintInsideABooksEdgeKeepsClearOfIt)
+{
+    for (const char* name : {"herbdulc_715370375_0056", "herbdulc_715370375_0057", "herbdulc_715370375_0058",
+                             "herbdulc_715370375_0059", "glauanno_66072944X_Erster_Teil_I_0029"}) {
+        SCOPED_TRACE(name);
+        const QString base = TestEnvironment::SourceDir() + "/data/book-roles/" + name;
+        CPageImage page;
+        ASSERT_TRUE(page.Load(base + ".tif").ok()) << "missing fixture " << qPrintable(base);
+        const std::vector<Rect> regions = ReducedRegions(base + ".zones");
+        ASSERT_FALSE(regions.empty()) << "missing fixture " << qPrintable(base) << ".zones";
+        Rect print = regions.front();
+        for (const Rect& r : regions) print.Union(print, r);
+        const auto outOfPrint = [&](bool frameLines) {
+            int rows = 0, cols = 0;
+            const std::vector<Rect> blocks = BasicBlocks(page, frameLines, rows, cols);
+            EXPECT_FALSE(blocks.empty());
+            const Rect within(print.left - cols / 40, print.top - rows / 40, print.right + cols / 40,
+                              print.bottom + rows / 40);
+            std::vector<Rect> out;
+            for (const Rect& block : blocks) {
+                const bool holdsPrint = std::any_of(regions.begin(), regions.end(),
+                                                    [&block](const Rect& r) { return Rect::Intersects(block, r); });
+                const bool inside = block.left >= within.left && block.top >= within.top &&
+                                    block.right <= within.right && block.bottom <= within.bottom;
+                if (holdsPrint && !inside) out.push_back(block);
+                if (frameLines) EXPECT_LT(2 * block.Area(), static_cast<long long>(rows) * cols);
+            }
+            return out;
+        };
+        const std::vector<Rect> out = outOfPrint(true);
+        for (const Rect& block : out) ADD_FAILURE() << block.left << "," << block.top << "-" << block.right << "," << block.bottom;
+        EXPECT_FALSE(outOfPrint(false).empty());
     }
 }
