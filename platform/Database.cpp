@@ -91,6 +91,26 @@ bool IsReadOnlyOrUnopenable(const QSqlError& error)
            error.databaseText().contains(QLatin1String("unable to open database file"), Qt::CaseInsensitive);
 }
 
+// The driver manager's "Data source name not found" (SQLSTATE IM002).
+bool IsUnknownDataSource(const QSqlError& error)
+{
+    return error.nativeErrorCode().contains(QLatin1String("IM002")) ||
+           error.databaseText().contains(QLatin1String("Data source name not found"), Qt::CaseInsensitive) ||
+           error.driverText().contains(QLatin1String("Data source name not found"), Qt::CaseInsensitive);
+}
+
+// An ODBC data source the driver manager does not know, named with what to do about it;
+// any other error as the driver gives it.
+[[noreturn]] void FailOpeningDataSource(const QSqlError& error, const QString& source)
+{
+    if (IsUnknownDataSource(error))
+        throw DbError(QStringLiteral("The ODBC data source %1 is not defined. Define it among the ODBC data sources "
+                                     "(odbc.ini), or name the right one as DataSource under [Database] in the "
+                                     "settings file %2.")
+                          .arg(WithoutCredentials(source), QDir::toNativeSeparators(Settings::FilePath())));
+    Fail(error);
+}
+
 // A database file that cannot be opened, named with what to do about it; any other error
 // as the driver gives it.
 [[noreturn]] void FailOpeningFile(const QSqlError& error, const QString& file)
@@ -178,10 +198,11 @@ void OpenNamed(const QString& name)
             }
         }
         const QSqlError error = db.lastError();
-        const QString file = driver == kSqliteDriver ? db.databaseName() : QString();
+        const QString databaseName = db.databaseName();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        FailOpeningFile(error, file);
+        if (driver != kSqliteDriver) FailOpeningDataSource(error, databaseName);
+        FailOpeningFile(error, databaseName);
     }
 }
 

@@ -64,8 +64,8 @@ std::vector<FoundValue> Read(const QStringList& keys)
 {
     const QString path = Settings::FilePath();
     std::vector<FoundValue> answers(static_cast<std::size_t>(keys.size()));
-    // QSettings parses the file itself: the bytes checked must be the bytes it parsed, so a
-    // file rewritten meanwhile is looked at again.
+    // QSettings parses the file itself, which a writer may have replaced (whole) since its bytes
+    // were checked: its answers stand when the file then holds checked bytes too.
     for (int attempt = 0; attempt < 3; ++attempt) {
         answers.assign(answers.size(), FoundValue{});
         QByteArray bytes;
@@ -90,7 +90,11 @@ std::vector<FoundValue> Read(const QStringList& keys)
                 answers[static_cast<std::size_t>(i)] =
                     parsed ? FoundValue{s.contains(keys[i]), s.value(keys[i])} : FoundValue{};
             QByteArray after;
-            if (!FileReplace::ReadWhole(path, after) || after != bytes) continue;
+            if (!FileReplace::ReadWhole(path, after)) continue;
+            if (after != bytes) {
+                if (LooksLikeIni(after)) return answers;
+                continue;
+            }
         }
         std::lock_guard lock(g_keptMutex);
         if (g_kept.path != path || g_kept.bytes != bytes) g_kept = KeptValues{path, bytes, {}};

@@ -79,6 +79,7 @@ QString CVeltraApp::GetInstallPath()
 
 bool CVeltraApp::InitInstance(const QStringList& arguments)
 {
+    m_loginCancelled = false;
     // Settings that cannot be read leave every value at its default: the user is told which
     // file it is before anything runs on them.
     if (const QString problem = Settings::ReadProblem(); !problem.isEmpty())
@@ -128,7 +129,10 @@ bool CVeltraApp::InitInstance(const QStringList& arguments)
         CLoginDlg login(m_mainFrame.get());
         if (login.exec() == QDialog::Accepted) answer = LoginAnswer{login.GetLogin(), login.GetPassword()};
     }
-    if (!answer) return false;
+    if (!answer) {
+        m_loginCancelled = true;
+        return false;
+    }
 
     m_login = answer->login;
     m_document->SetLogin(m_login);
@@ -158,7 +162,10 @@ bool CVeltraApp::CheckLoginAndFolder(const QString& password)
     QString type;
     QString home;
     const UserCheck& check = m_hooks.checkUser ? m_hooks.checkUser : DefaultUserCheck();
-    if (check(password, m_login, type, home) == 0) {
+    const int answer = check(password, m_login, type, home);
+    // Without the users there is no folder to look for: the check has said why.
+    if (answer == kUsersUnreadable) return false;
+    if (answer == 0) {
         if (type == QLatin1String("A") || type == QLatin1String("a")) SetAdministrator(1);
         // A login is a folder name: one that could leave the users' folder has none.
         if (Paths::IsValidNamePart(m_login, false)) m_userFolder = UserFolder(home, m_login);

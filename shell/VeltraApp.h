@@ -30,7 +30,9 @@ public:
         QString password;
     };
     // 0 when the login exists and the password matches its stored salted hash; then
-    // `type` and `home` are filled. Otherwise 1, after the check showed its message.
+    // `type` and `home` are filled. Otherwise 1, after the check showed its message, or
+    // kUsersUnreadable when the users could not be read (also after its message).
+    static constexpr int kUsersUnreadable = 2;
     using UserCheck = std::function<int(const QString& password, const QString& login, QString& type, QString& home)>;
     // The steps of the start-up that talk to the user, replaceable by tests.
     struct StartupHooks {
@@ -49,6 +51,9 @@ public:
     // Start-up; false when the program is to end (after the message that says why).
     // `arguments` are the command-line arguments without the program name.
     bool InitInstance(const QStringList& arguments);
+    // The status a program whose start-up answered false ends with: 0 after the login's
+    // Cancel, 1 after a message.
+    int StartupExitStatus() const { return m_loginCancelled ? 0 : 1; }
 
     QString GetLogin() const override { return m_login; }
     bool IsAdministrator() const override { return m_administrator; }
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<CScannerConnection> m_scanner;
     std::unique_ptr<CVeltraManager> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    bool m_loginCancelled = false;
     int m_exitWaitMs = 10000;
     bool m_quitRequested = false;
 };

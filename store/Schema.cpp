@@ -1,18 +1,24 @@
 #include "store/Schema.h"
 
 #include "platform/Database.h"
+#include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
 namespace {
 
+bool HasTable(const QStringList& tables, QLatin1String name)
+{
+    for (const QString& t : tables)
+        if (t.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool HasVersionTable(const QSqlDatabase& db)
 {
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString& t : tables)
-        if (t.compare(QLatin1String("SchemaVersion"), Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return HasTable(db.tables(QSql::Tables), QLatin1String("SchemaVersion"));
 }
 
 QString SchemaText(Db::Dialect dialect)
@@ -58,6 +64,23 @@ void EnsureSchema(const QSqlDatabase& db)
     Db::Transaction transaction(db);
     for (const QString& statement : statements) Db::Exec(db, statement);
     transaction.Commit();
+}
+
+QString MissingSchemaText(const QSqlDatabase& db)
+{
+    if (!db.isOpen()) return QString();
+    const QStringList tables = db.tables(QSql::Tables);
+    if (HasTable(tables, QLatin1String("SchemaVersion")) || HasTable(tables, QLatin1String("Utente"))) return QString();
+    const QString settings = QDir::toNativeSeparators(Settings::FilePath());
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return QStringLiteral("The database file %1 holds none of this program's tables. Run veltra-setup to make "
+                              "them there, or name the program's database as File under [Database] in the settings "
+                              "file %2.")
+            .arg(QDir::toNativeSeparators(db.databaseName()), settings);
+    return QStringLiteral("The ODBC data source %1 holds none of this program's tables. Run veltra-setup to make them "
+                          "there, or name the program's data source as DataSource under [Database] in the settings "
+                          "file %2.")
+        .arg(db.databaseName(), settings);
 }
 
 int SchemaVersionOf(const QSqlDatabase& db)

@@ -19,5 +19,9 @@ void UpgradeSchema(const QSqlDatabase& db);
 // Whether the page table has the REGIONCUTS column (a database not yet upgraded has not).
 bool HasRegionCutsColumn(const QSqlDatabase& db);
 
+// What to tell the user of an open database that holds none of the program's tables (no
+// setup made them there), naming it; "" when it holds them.
+QString MissingSchemaText(const QSqlDatabase& db);
+
 // The version a database records, or 0 when it has no schema yet. Throws DbError.
 int SchemaVersionOf(const QSqlDatabase& db);

@@ -9,6 +9,7 @@
 #include "store/DocumentRecords.h"
 #include "store/PasswordHash.h"
 #include "store/ProcessTable.h"
+#include "store/Schema.h"
 #include "store/SessionContext.h"
 #include "store/StopWordSet.h"
 #include "store/UtenteSet.h"
@@ -134,7 +135,16 @@ QSqlDatabase CUserManager::Database() const
 int CUserManager::CheckUser(const QString& password, const QString& login, QString& type, QString& home)
 {
     QString typed = password;
-    if (CUtenteSet().FindUser(login, typed, type, home, false) != 0) {
+    const QSqlDatabase db = Db::ThreadConnection();
+    int answer = -1;
+    try {
+        answer = CUtenteSet(db).FindUser(login, typed, type, home, false);
+    } catch (const DbError&) {
+        // A database no setup has prepared fails on its first table: it is named as such.
+        if (QString text = MissingSchemaText(db); !text.isEmpty()) throw DbError(text);
+        throw;
+    }
+    if (answer != 0) {
         Report(kUserNotFound);
         return 1;
     }

@@ -39,7 +39,8 @@ public:
 
     // 0 when the login exists and the password matches; then type and home are filled and,
     // for an administrator ("A" or "a"), the session's administrator flag is set (never
-    // cleared). Otherwise shows "User not found. ERROR! \t   " and answers 1.
+    // cleared). Otherwise shows "User not found. ERROR! \t   " and answers 1. Throws DbError when
+    // the users cannot be read, naming a database that holds none of the program's tables.
     int CheckUser(const QString& password, const QString& login, QString& type, QString& home);
 
     // ---- Commands (with dialogs) ----

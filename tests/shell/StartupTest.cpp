@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlQuery>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,7 @@ TEST_F(Startup, WrongPasswordEndsWithBothMessages)
     EXPECT_EQ(m_prompt.texts(), QStringList({"User not found. ERROR! \t   ", "User's directory not found.ERROR!"}));
     EXPECT_EQ(m_prompt.shown().back().icon, PromptIcon::Stop);
     EXPECT_EQ(m_app->IsAdministrator(), 0);
+    EXPECT_EQ(m_app->StartupExitStatus(), 1);
 }
 
 TEST_F(Startup, CancelledLoginEndsWithoutAMessage)
@@ -29,6 +32,7 @@ TEST_F(Startup, CancelledLoginEndsWithoutAMessage)
     m_cancelLogin = true;
     EXPECT_FALSE(Start("root", "s3cret"));
     EXPECT_TRUE(m_prompt.texts().isEmpty());
+    EXPECT_EQ(m_app->StartupExitStatus(), 0);
 }
 
 TEST_F(Startup, ASettingsFileThatCannotBeReadIsNamedFirstAndLeftAsItIs)
@@ -181,6 +185,76 @@ TEST_F(Startup, TheRootUserStillOnTheDefaultPasswordChoosesANewOneBeforeWorking)
     m_prompt.Clear();
     ASSERT_TRUE(StartWith("root", "n3w", {}, false));
     EXPECT_EQ(m_newPasswordRequests, 2);
+}
+
+// Each database setting that cannot work: the one message that says why, then the end with a
+// failure status, nothing thrown.
+TEST_F(Startup, ABadDatabaseSettingEndsWithItsMessageAndAFailureStatus)
+{
+    const QDir folder(driveRoot());
+    const QString notes = folder.filePath("notes.txt");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("These are my notes, not a database.\n").repeated(200));
+    file.close();
+    const QString gone = folder.filePath("gone/veltra.sqlite");
+    const QString empty = folder.filePath("empty.sqlite");
+    // The driver manager knows the drivers and data sources of the test's folder only: none.
+    ASSERT_TRUE(folder.mkpath("odbc"));
+    for (const char* name : {"odbc/odbc.ini", "odbc/odbcinst.ini"}) {
+        QFile ini(folder.filePath(name));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    const TestEnvironment::ScopedEnv drivers("ODBCSYSINI", QFile::encodeName(folder.filePath("odbc")));
+    const TestEnvironment::ScopedEnv sources("ODBCINI", QFile::encodeName(folder.filePath("odbc/odbc.ini")));
+
+    struct Case {
+        const char* what;
+        QString driver;
+        QString file;  // the SQLite file, or the ODBC data source
+        QStringList says;
+    };
+    std::vector<Case> cases = {
+        {"unknown driver", "QNOSUCH", "", {"The database driver QNOSUCH is not available."}},
+        {"missing folder",
+         "QSQLITE",
+         gone,
+         {QDir::toNativeSeparators(gone), QDir::toNativeSeparators(folder.filePath("gone")) + " does not exist"}},
+        {"not a database", "QSQLITE", notes, {QDir::toNativeSeparators(notes), "is not a database of this program"}},
+        {"missing data source", "QODBC", "NoSuchSource", {"The ODBC data source NoSuchSource is not defined."}},
+        {"no schema",
+         "QSQLITE",
+         empty,
+         {"The database file " + QDir::toNativeSeparators(empty) + " holds none of this program's tables.",
+          "veltra-setup"}},
+    };
+    // Only a user other than root meets a folder it cannot write.
+    const QString locked = folder.filePath("locked");
+    if (geteuid() != 0) {
+        ASSERT_TRUE(folder.mkpath("locked"));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        cases.push_back({"read-only folder",
+                         "QSQLITE",
+                         locked + "/veltra.sqlite",
+                         {QDir::toNativeSeparators(locked), "read-only for this user"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::SetValue(SettingsKey::DbDriver, c.driver);
+        Settings::SetValue(c.driver == "QODBC" ? SettingsKey::DbDataSource : SettingsKey::DbFile, c.file);
+        Db::CloseThreadConnection();
+        m_prompt.Clear();
+        bool started = true;
+        EXPECT_NO_THROW(started = StartWith("root", "s3cret", {}, false));
+        EXPECT_FALSE(started);
+        EXPECT_EQ(m_app->StartupExitStatus(), 1);
+        ASSERT_EQ(m_prompt.texts().size(), 1) << m_prompt.texts().join(" | ").toStdString();
+        const QString shown = m_prompt.texts().front();
+        for (const QString& part : c.says) EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("[unixODBC]")) << shown.toStdString();
+    }
+    Db::CloseThreadConnection();
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(Startup, InstallPathComesFromTheSettingsEachTime)
