@@ -4,8 +4,9 @@
 # these would otherwise start in folder order, the longest of them last, and keep the run
 # waiting. A name that no longer exists is passed over, so the list only needs to follow the
 # tests that get much slower or faster.
-set_tests_properties(UserDay.PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOutDocuments PROPERTIES COST 118)
-set_tests_properties(RealPageRendition.AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped PROPERTIES COST 42)
+set_tests_properties(UserDay.PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOutDocuments PROPERTIES COST 60)
+set_tests_properties(UserDay.RealPagesLabelledByHandAreReadAndRenderedAsXml PROPERTIES COST 35)
+set_tests_properties(RealPageRendition.AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped PROPERTIES COST 25)
 set_tests_properties(RecognitionRun.ACancelledWaitStopsAHangingRecogniser PROPERTIES COST 21)
 set_tests_properties(RuleOutputs.LearnerAndRecogniserWriteWhatTheyWroteBefore PROPERTIES COST 21)
 set_tests_properties(TestMetricRuns.TheVectorKernelGivesThePlainScorersScores PROPERTIES COST 20)

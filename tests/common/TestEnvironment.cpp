@@ -3,7 +3,12 @@
 #include "platform/Database.h"
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace TestEnvironment {
 
@@ -69,6 +74,29 @@ QString TestDataDir()
 QString RealPagesDir()
 {
     return SourceDir() + QStringLiteral("/data/pages");
+}
+
+QString SharedFile(const QString& name, const QByteArray& inputs, const std::function<bool(const QString&)>& make)
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(inputs);
+    key.addData(program.canonicalFilePath().toUtf8());
+    key.addData(QByteArray::number(program.size()));
+    key.addData(QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+    const QString folder = program.absolutePath() + QStringLiteral("/shared-test-files");
+    const QString path = folder + u'/' + name + u'-' + QString::fromLatin1(key.result().toHex().left(16));
+    if (QFileInfo::exists(path)) return path;
+    if (!QDir().mkpath(folder)) return {};
+    // Made beside it and renamed whole, so no test ever reads half a file; where two tests
+    // make it at once, the first rename stands and the other's copy goes.
+    const QString part = path + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid());
+    if (!make(part)) {
+        QFile::remove(part);
+        return {};
+    }
+    if (!QFile::rename(part, path)) QFile::remove(part);
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 }  // namespace TestEnvironment

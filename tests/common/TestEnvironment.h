@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,5 +47,12 @@ private:
 QString SourceDir();     // the project's source folder
 QString TestDataDir();   // tests/data
 QString RealPagesDir();  // data/pages of the repository: real scans with their licences
+
+// A file that costs seconds to make, made once for every run of this test program's build
+// and shared by its tests, each run by ctest in a process of its own: the path of the file
+// `make` writes to the path it is given, keyed on `inputs` and on the test program itself
+// (whose code makes it). Made anew while missing; empty when `make` fails. Callers copy it,
+// never change it.
+QString SharedFile(const QString& name, const QByteArray& inputs, const std::function<bool(const QString&)>& make);
 
 }  // namespace TestEnvironment

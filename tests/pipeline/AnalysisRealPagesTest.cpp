@@ -9,6 +9,7 @@
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
 #include "pipeline/PageAnalysis.h"
+#include "tests/common/SharedDefaultTree.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/layout/AnalysisFixtures.h"
 
@@ -225,12 +226,12 @@ void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
 // `settings` then name it.
 void LearnDefaultTree(const QTemporaryDir& work, CTrainingSetup& settings)
 {
-    const QString blocks = TestEnvironment::SourceDir() + "/data/blocks/";
-    const QString data = work.filePath("Blocks.dat");
-    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", data)) << "missing fixture " << qPrintable(blocks);
-    CTrainingSetup learnt;
-    learnt.none = 1;
-    ASSERT_EQ(CBlockClassifier(data, blocks + "Names").LearnBatch(learnt), 1);
+    const QString blocks = TestEnvironment::BlockDefaultsDir() + "/";
+    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", work.filePath("Blocks.dat")))
+        << "missing fixture " << qPrintable(blocks);
+    const QString tree = TestEnvironment::SharedDefaultTree();
+    ASSERT_FALSE(tree.isEmpty());
+    ASSERT_TRUE(QFile::copy(tree, work.filePath("Blocks.dtr")));
     settings.treeFilePath = work.filePath("Blocks.dtr");
     settings.none = 1;
 }

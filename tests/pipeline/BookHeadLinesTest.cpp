@@ -8,6 +8,7 @@
 #include "layout/LayoutRules.h"
 #include "layout/PageImage.h"
 #include "pipeline/PageAnalysis.h"
+#include "tests/common/SharedDefaultTree.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,19 +127,18 @@ bool MatchesAtHalf(const Rect& area, const Rect& piece)
     return 2 * common >= area.Area() + piece.Area() - common;
 }
 
-class BookHeadLines : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+// The default tree, learnt once for the test program's build, and the analysis under a mark.
+class BookHeadLinesBase {
+public:
+    static void LearnTree()
     {
+        if (s_work) return;
         s_work = new QTemporaryDir;
-        const QString blocks = TestEnvironment::SourceDir() + "/data/blocks/";
-        const QString data = s_work->filePath("Blocks.dat");
-        ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", data)) << "missing fixture " << qPrintable(blocks);
-        CTrainingSetup learnt;
-        learnt.none = 1;
-        ASSERT_EQ(CBlockClassifier(data, blocks + "Names").LearnBatch(learnt), 1);
+        const QString tree = TestEnvironment::SharedDefaultTree();
+        ASSERT_FALSE(tree.isEmpty()) << "missing fixture " << qPrintable(TestEnvironment::BlockDefaultsDir());
+        ASSERT_TRUE(QFile::copy(tree, s_work->filePath("Blocks.dtr")));
     }
-    static void TearDownTestSuite()
+    static void Forget()
     {
         delete s_work;
         s_work = nullptr;
@@ -162,57 +163,100 @@ protected:
         ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
     }
 
+    // The areas holding half of two pieces or more.
+    static int JoinedAreas(const CLayout& layout, const Drawn& drawn)
+    {
+        int joined = 0;
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            int held = 0;
+            for (const auto& [piece, rect] : drawn.pieces) held += 2 * Rect::OverlapArea(area, rect) >= rect.Area();
+            joined += held > 1;
+        }
+        return joined;
+    }
+
     static QTemporaryDir* s_work;
 };
 
-QTemporaryDir* BookHeadLines::s_work = nullptr;
+QTemporaryDir* BookHeadLinesBase::s_work = nullptr;
+
+// Each head line at one scan resolution, in three type sizes.
+struct HeadLinePages {
+    HeadLine kind;
+    int dpi;
+};
+
+std::string KindName(HeadLine kind)
+{
+    switch (kind) {
+    case HeadLine::kNumberAtOuterMargin: return "NumberAtOuterMargin";
+    case HeadLine::kNumberCloseBeside: return "NumberCloseBeside";
+    case HeadLine::kRuleUnder: return "RuleUnder";
+    case HeadLine::kFootLine: return "FootLine";
+    }
+    return {};
+}
+
+class BookHeadLines : public ::testing::TestWithParam<HeadLinePages>, public BookHeadLinesBase {
+protected:
+    static void SetUpTestSuite() { LearnTree(); }
+    static void TearDownTestSuite() { Forget(); }
+};
+
+class BookHeadLinesEarlierMark : public ::testing::Test, public BookHeadLinesBase {
+protected:
+    static void SetUpTestSuite() { LearnTree(); }
+    static void TearDownTestSuite() { Forget(); }
+};
 
 }  // namespace
 
 // Every piece of a head or foot line has a frame2 area of its own (IoU at least 0.5), and no
-// area holds half of two pieces. Layouts cut under the earlier mark join pieces on some of
-// these pages: the page number to its head, the foot line to the text.
-TEST_F(BookHeadLines, EachPieceOfAHeadOrFootLineIsAnAreaOfItsOwn)
+// area holds half of two pieces.
+TEST_P(BookHeadLines, EachPieceOfAHeadOrFootLineIsAnAreaOfItsOwn)
 {
-    int joinedEarlier = 0;
-    const std::map<HeadLine, const char*> names{{HeadLine::kNumberAtOuterMargin, "number at the outer margin"},
-                                                {HeadLine::kNumberCloseBeside, "number close beside the head"},
-                                                {HeadLine::kRuleUnder, "a rule under the head line"},
-                                                {HeadLine::kFootLine, "signature mark and catchword"}};
-    for (const auto& [kind, name] : names) {
-        for (const int dpi : {200, 300}) {
-            for (const int points : {9, 11, 14}) {
-                SCOPED_TRACE(testing::Message() << name << ", " << dpi << " dpi, " << points << " pt");
-                const Drawn drawn = DrawPage(kind, dpi, points);
-                CLayout layout;
-                Analyze(drawn.image, StoredRules::NewestMark(), layout);
-                for (const auto& [piece, rect] : drawn.pieces) {
-                    if (piece == "body") continue;
-                    bool own = false;
-                    for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
-                        own = own || MatchesAtHalf(layout.GetBlock(kLevelFrame2, i)->GetRect(), rect);
-                    EXPECT_TRUE(own) << piece.toStdString();
-                }
-                for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
-                    const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
-                    QStringList held;
-                    for (const auto& [piece, rect] : drawn.pieces)
-                        if (2 * Rect::OverlapArea(area, rect) >= rect.Area()) held << piece;
-                    EXPECT_LE(held.size(), 1) << held.join(" + ").toStdString() << " in one area";
-                }
-                CLayout earlier;
-                Analyze(drawn.image, kCutsCaptionsApart, earlier);
-                bool joined = false;
-                for (int i = 0; i < earlier.GetBlockCount(kLevelFrame2); ++i) {
-                    const Rect area = earlier.GetBlock(kLevelFrame2, i)->GetRect();
-                    int held = 0;
-                    for (const auto& [piece, rect] : drawn.pieces)
-                        held += 2 * Rect::OverlapArea(area, rect) >= rect.Area();
-                    joined = joined || held > 1;
-                }
-                joinedEarlier += joined;
-            }
+    for (const int points : {9, 11, 14}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        const Drawn drawn = DrawPage(GetParam().kind, GetParam().dpi, points);
+        CLayout layout;
+        Analyze(drawn.image, StoredRules::NewestMark(), layout);
+        for (const auto& [piece, rect] : drawn.pieces) {
+            if (piece == "body") continue;
+            bool own = false;
+            for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i)
+                own = own || MatchesAtHalf(layout.GetBlock(kLevelFrame2, i)->GetRect(), rect);
+            EXPECT_TRUE(own) << piece.toStdString();
+        }
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
+            QStringList held;
+            for (const auto& [piece, rect] : drawn.pieces)
+                if (2 * Rect::OverlapArea(area, rect) >= rect.Area()) held << piece;
+            EXPECT_LE(held.size(), 1) << held.join(" + ").toStdString() << " in one area";
         }
     }
-    EXPECT_GT(joinedEarlier, 0) << "of 24 pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BookHeadLines,
+    ::testing::Values(HeadLinePages{HeadLine::kNumberAtOuterMargin, 200},
+                      HeadLinePages{HeadLine::kNumberAtOuterMargin, 300},
+                      HeadLinePages{HeadLine::kNumberCloseBeside, 200},
+                      HeadLinePages{HeadLine::kNumberCloseBeside, 300}, HeadLinePages{HeadLine::kRuleUnder, 200},
+                      HeadLinePages{HeadLine::kRuleUnder, 300}, HeadLinePages{HeadLine::kFootLine, 200},
+                      HeadLinePages{HeadLine::kFootLine, 300}),
+    [](const auto& info) { return KindName(info.param.kind) + "_" + std::to_string(info.param.dpi) + "dpi"; });
+
+// Layouts cut under the earlier mark join pieces of these head and foot lines: the page
+// number set close beside its head to the head, the foot line to the text.
+TEST_F(BookHeadLinesEarlierMark, JoinsPiecesTheNewestMarkKeepsApart)
+{
+    for (const HeadLine kind : {HeadLine::kNumberCloseBeside, HeadLine::kFootLine}) {
+        SCOPED_TRACE(KindName(kind));
+        const Drawn drawn = DrawPage(kind, 200, 11);
+        CLayout earlier;
+        Analyze(drawn.image, kCutsCaptionsApart, earlier);
+        EXPECT_GT(JoinedAreas(earlier, drawn), 0);
+    }
 }

@@ -15,6 +15,7 @@
 #include "shell/CommandIds.h"
 #include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
+#include "tests/common/SharedDefaultTree.h"
 #include "tests/common/StoredNames.h"
 
 #include <QFile>
@@ -38,9 +39,7 @@ protected:
     // user's tree.
     void InstallClassifier(const QString& login)
     {
-        Installation::Report report;
-        Installation::LearnDefaultTree(TestEnvironment::SourceDir() + "/data/blocks", report);
-        ASSERT_TRUE(QFile::exists(Paths::DefaultTreeFile())) << report.created.join("\n").toStdString();
+        ASSERT_TRUE(TestEnvironment::InstallSharedDefaultTree());
         ASSERT_TRUE(QDir().mkpath(Paths::UserRulesDir(login)));
         ASSERT_TRUE(QFile::copy(Paths::DefaultTreeFile(), Paths::UserTreeFile(login)));
     }

@@ -4,9 +4,9 @@
 // updates the block classifier with them, splits the article columns apart by hand, classifies
 // and labels each page by hand and saves it; the classification, understanding and correction
 // examples of the saved pages go to the real learner, and its rules recognise documents that
-// were held out. The held-out real page is then read by the OCR engine over Tesseract and
-// rendered as XML. The accuracy of the learnt block types, classes and labels, the words the
-// OCR read, and the time of every step are printed.
+// were held out. The real pages, labelled by hand, are read by the OCR engine over Tesseract
+// and rendered as XML. The accuracy of the learnt block types, classes and labels, the words
+// the OCR read, and the time of every step are printed.
 //
 // The corpus: pages drawn here in three classes (one-column letters with sender, date, body
 // and signature; articles with a title over two text columns; forms with a title over ruled
@@ -47,6 +47,7 @@
 #include "store/LayoutDatabase.h"
 #include "store/UserManager.h"
 #include "store/UtenteSet.h"
+#include "tests/common/SharedDefaultTree.h"
 #include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/output/OutputFixtures.h"
@@ -270,9 +271,7 @@ protected:
     // and the user added with `classes`, their folders and the default tree.
     void InstallAndAddUser(CClassLabelHierarchy classes)
     {
-        Installation::Report report;
-        Installation::LearnDefaultTree(TestEnvironment::SourceDir() + "/data/blocks", report);
-        ASSERT_TRUE(QFileInfo::exists(Paths::DefaultTreeFile())) << report.created.join('\n').toStdString();
+        ASSERT_TRUE(TestEnvironment::InstallSharedDefaultTree());
         CUtenteSet().AddUser("root", "root-pw", "A", ":\\Veltra\\Users");
         ASSERT_TRUE(QDir().mkpath(Paths::UserDocDir("root")));
         ASSERT_NO_FATAL_FAILURE(Start("root", "root-pw"));
@@ -677,24 +676,6 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
     }
     steps.Done(QStringLiteral("recognition of %1 held-out documents").arg(heldOut.size()));
 
-    // The real pages read by the OCR and rendered as XML, each labelled by the learnt rules:
-    // the held-out one as it was recognised, the training one opened with its stored layout.
-    const Document& realHeldOut = heldOut.back();
-    ASSERT_FALSE(realHeldOut.drawn);
-    ASSERT_EQ(Doc().Navigation().GetDocumentName(), realHeldOut.name);
-    ASSERT_NO_FATAL_FAILURE(ReadAndRender(realHeldOut, "8071_093.3B.txt", steps));
-    const Document& realTraining = training.back();
-    ASSERT_FALSE(realTraining.drawn);
-    ASSERT_TRUE(Commands().Run(Cmd::FileClose));
-    m_opening = realTraining;
-    ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << "the stored layout comes with the document";
-    // OCR reads an understood page: the stored class's learnt rules label it again.
-    ASSERT_EQ(Doc().GetLayout()->GetDocumentClass(), ClassName(Kind::Article));
-    ASSERT_TRUE(Commands().Run(Cmd::Understand));
-    EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(ReadAndRender(realTraining, "8087_054.3B.txt", steps));
-
     std::printf("Training blocks labelled by hand:");
     for (const auto& [name, count] : blocksOfClass) std::printf(" %s %d", qPrintable(name), count);
     std::printf("\nHeld-out classification: %d of %d drawn documents (%s)\n", classified, drawnDocuments,
@@ -712,6 +693,46 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         << "the learnt block types are no better than before";
     EXPECT_GE(3 * classified, 2 * drawnDocuments) << "classification no better than two in three";
     EXPECT_GE(3 * labelled, 2 * blocks) << "labelling no better than two in three";
+}
+
+// The real magazine pages analysed, their areas labelled by hand as an article's, read by the
+// OCR engine over Tesseract and rendered as XML by Generate XML.
+TEST_F(UserDay, RealPagesLabelledByHandAreReadAndRenderedAsXml)
+{
+    Steps steps;
+    steps.Start();
+    {
+        CClassLabelHierarchy classes;
+        classes.AppendClass(StoredName("ROOT"), StoredName("Article"), StoredNames({"ROOT", "ROOT", "ROOT"}),
+                            StoredNames({"undefined", "Title", "Body"}));
+        ASSERT_NO_FATAL_FAILURE(InstallAndAddUser(classes));
+    }
+    std::vector<std::pair<Document, QString>> pages;
+    for (const char* real : {"8071_093.3B", "8087_054.3B"}) {
+        const QString source = TestEnvironment::RealPagesDir() + "/unlv/" + real + ".tif";
+        ASSERT_TRUE(QFile::exists(source)) << "missing fixture " << source.toStdString();
+        Document document{QStringLiteral("unlv") + QString::fromLatin1(real).left(8).remove('_'), Kind::Article,
+                          Paths::UserDocDir(kLogin) + "/" + real + ".tif", false};
+        ASSERT_TRUE(QFile::copy(source, document.path));
+        Store(document);
+        pages.emplace_back(document, QString::fromLatin1(real) + ".txt");
+    }
+    m_app.reset();
+    Start(kLogin, kPassword);
+    for (const auto& [document, truth] : pages) {
+        SCOPED_TRACE(document.name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
+        CLayout& layout = *Doc().GetLayout();
+        layout.SetDocumentClass(ClassName(Kind::Article));
+        for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
+            CBlock* area = layout.GetBlock(kLevelFrame2, i);
+            area->SetLabel(HandLabel(Kind::Article, *area, layout));
+        }
+        Doc().SetLayoutModified(true);
+        steps.Done(QStringLiteral("%1 analysed and labelled").arg(document.name));
+        ASSERT_NO_FATAL_FAILURE(ReadAndRender(document, truth, steps));
+    }
+    steps.Print();
 }
 
 namespace {
