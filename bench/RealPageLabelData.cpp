@@ -44,8 +44,12 @@ QString LabelOf(const QString& kind)
     if (type == QLatin1String("header")) return QStringLiteral("running_head");
     if (type == QLatin1String("page-number")) return QStringLiteral("page_number");
     if (type == QLatin1String("paragraph")) return QStringLiteral("body");
-    if (type == QLatin1String("footnote") || type == QLatin1String("footnote-continued"))
+    if (type == QLatin1String("footnote") || type == QLatin1String("footnote-continued") ||
+        type == QLatin1String("apparatus"))
         return QStringLiteral("footnote");
+    if (type == QLatin1String("catch-word")) return QStringLiteral("catchword");
+    if (type == QLatin1String("line-number")) return QStringLiteral("line_number");
+    if (type == QLatin1String("title-page")) return QStringLiteral("heading");
     if (type == QLatin1String("signature-mark")) return QStringLiteral("signature_mark");
     if (type == QLatin1String("caption")) return QStringLiteral("caption");
     if (type == QLatin1String("heading")) return QStringLiteral("heading");
@@ -56,7 +60,8 @@ QString LabelOf(const QString& kind)
 const QStringList kLabels{
     QStringLiteral("running_head"), QStringLiteral("page_number"),    QStringLiteral("body"),
     QStringLiteral("footnote"),     QStringLiteral("signature_mark"), QStringLiteral("caption"),
-    QStringLiteral("picture"),      QStringLiteral("heading"),        QStringLiteral("marginal_note")};
+    QStringLiteral("picture"),      QStringLiteral("heading"),        QStringLiteral("marginal_note"),
+    QStringLiteral("catchword"),    QStringLiteral("line_number")};
 
 struct Region {
     int left = 0, top = 0, right = 0, bottom = 0;  // image pixels, right and bottom exclusive

@@ -5,18 +5,18 @@
 # per example and the attributes the description gives its own areas, with the shares and ranks
 # the learner and the recogniser derive from a page's blocks. Prints both rule sets,
 # the accuracy on the held-out examples and the time each takes.
-# Then the same on real book pages (data/structure-gt), on the frame2 areas of our analysis
-# (veltra_zone_score --boxes): the labels of the areas of some books learnt and applied to the
-# pages of the others, and the other way round, and each book of two pages or more held out in
-# turn with every other book learnt, one table of accuracy, macro-F1 and time each,
-# areas of no role counted as truth "undefined", with the areas given two labels or more and
-# the areas of no role given a label; the labels within a book, its first k pages learnt
-# (k = 3, 5, 8); the classes of the pages (their books) learnt from some pages of each book and
-# applied to the others, and the other way round, also scaled to another size, the peers on
-# page features with and without the page's size; and
-# the learner's time at 10 to 160 benchmark pages next to the peers' on the same examples.
+# Then the same on the development books' pages (data/structure-gt and data/book-roles), on
+# the frame2 areas of our analysis (veltra_zone_score --boxes): each book held out in turn with
+# every other book learnt, and within each book of 12 pages or more its first k pages learnt
+# and the rest labelled (k = 3, 5, 10); the peers learn one model per label, as the learner's
+# rules are, and pooled, one model over all labels (PeerPredictions.java, one JVM for all);
+# per split and together: accuracy, macro-F1, F1 per label, areas of no role (truth
+# "undefined") given a label and areas given two labels. Then the classes of the pages (their
+# books) learnt from some pages of each book and applied to the others, and the other way
+# round, also scaled to another size, the peers on page features with and without the page's
+# size; and the learner's time at 10 to 160 benchmark pages next to the peers' on the same
+# examples.
 # Usage: bench/compare_learners.sh BUILD_DIR [TRAIN_PAGES] [TEST_PAGES] [SEED]
-# REAL_TRAIN_BOOKS overrides the books learnt from (names up to the page number).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -94,109 +94,115 @@ real_task() {
 }
 
 # Keeps a split's per-area lines (pairs-WHO.txt in DIR) for the figures of all splits together.
-keep_pairs() {
-  local who
-  for who in naxo JRip J48; do cp "$2/pairs-$who.txt" "$out/split-$1-$who.txt"; done
-}
-
+# The development books with labelled regions (data/structure-gt and data/book-roles) in one
+# folder, with one table of the pages' sizes as the label data reads it.
+gt="$out/gt"
+mkdir -p "$gt"
+for dir in structure-gt book-roles; do
+  for page in "$here/../data/$dir"/*.zones; do
+    ln -s "$page" "${page%.zones}.tif" "$gt/"
+  done
+done
+{
+  grep -E '^\| \S+ \|.*\| [0-9]+x[0-9]+ \|$' "$here/../data/structure-gt/README.md"
+  awk -F' *[|] *' '/^[|] [^ ]+_[0-9]+ [|] [0-9]+x[0-9]+ [|]/ {print "| " $2 " | - | " $8 " |"}' "$here/../data/book-roles/README.md"
+} > "$gt/README.md"
 # The areas of our analysis (frame2) of the real book pages, as the workbench learns from them.
-gt="$here/../data/structure-gt"
 "$build/bench/veltra_zone_score" --boxes "$out/boxes" "$gt" > /dev/null
 label_data() { "$build/bench/bench_real_label_data" --boxes "$out/boxes" "$gt" "$@"; }
+javac -cp "$weka" -d "$out" "$here/PeerPredictions.java"
 
-echo "######## real pages: labels of the frame2 areas of data/structure-gt (truth: the role of the"
-echo "######## ground-truth region holding most of an area; \"undefined\", an area of no role, when"
-echo "######## none holds a tenth of it or its region has no role: rules, specks, tables)"
-books=${REAL_TRAIN_BOOKS:-"clauren_mimil_1815 hilbert_zahlkoerper_1897 bebel_frau_1879 aepinus_bekentnis_1548 nn_besuch_1780"}
-echo "learnt from: $books; applied to the other books' pages"
-# shellcheck disable=SC2086
-label_data "$out/real" $books
-real="$out/real"
-real_task labels
-keep_pairs other "$real"
-echo "naxo's rules:"
-grep -E "^(rule|default)" "$real/labels-train.rul"
-
-# The other way round: the books applied to above are learnt from, the others are applied to.
-swapped=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done |
-  sort -u | grep -vxF -f <(tr ' ' '\n' <<< "$books") | tr '\n' ' ')
-echo
-echo "######## real pages: labels, the books swapped: learnt from $swapped"
-# shellcheck disable=SC2086
-label_data "$out/swapped" $swapped
-real="$out/swapped"
-real_task labels
-keep_pairs swapped "$real"
-echo "naxo's rules:"
-grep -E "^(rule|default)" "$real/labels-train.rul"
-
-# One fold of labels (training and held-out files in DIR): each learner's per-area lines
-# appended to PREFIX-WHO.txt (default pairs-WHO.txt), so folds are scored together.
-fold_pairs() {
-  local learner package prefix=${2:-pairs}
-  "$build/tools/naxo/naxo" "$1/labels-train.dat" > /dev/null
-  python3 "$here/learner_peer.py" label-pairs "$1/labels-test.dat" "$1/labels-train.rul" "$build/tools/recog/recog" >> "$out/$prefix-naxo.txt"
-  python3 "$here/learner_peer.py" labels-arff "$1/labels-train.dat" "$1/labels-test.dat" "$1/train.arff" "$1/test.arff"
+# One split of labels (training and held-out files in DIR): naxo's rules applied by recog, and
+# the peers' files per label and pooled, listed for one run of the peers afterwards.
+split_files() {
+  local dir=$1 label learner
+  "$build/tools/naxo/naxo" "$dir/labels-train.dat" > /dev/null
+  python3 "$here/learner_peer.py" label-pairs "$dir/labels-test.dat" "$dir/labels-train.rul" "$build/tools/recog/recog" > "$dir/pairs-naxo.txt"
+  python3 "$here/learner_peer.py" labels-arff "$dir/labels-train.dat" "$dir/labels-test.dat" "$dir/train.arff" "$dir/test.arff"
+  mkdir -p "$dir/per-label"
+  python3 "$here/learner_peer.py" label-class-arffs "$dir/labels-train.dat" "$dir/labels-test.dat" "$dir/per-label" > "$dir/labels.txt"
   for learner in JRip J48; do
-    package=rules; [ "$learner" = J48 ] && package=trees
-    java -cp "$weka" "weka.classifiers.$package.$learner" -t "$1/train.arff" -T "$1/test.arff" -p 0 > "$out/weka.txt"
-    python3 "$here/learner_peer.py" weka-pairs "$out/weka.txt" "$1/test.arff" >> "$out/$prefix-$learner.txt"
+    echo "$learner $dir/train.arff $dir/test.arff $dir/pooled-$learner.txt"
+    for label in $(cat "$dir/labels.txt"); do
+      echo "$learner $dir/per-label/$label-train.arff $dir/per-label/$label-test.arff $dir/per-label/$label-$learner.txt"
+    done
+  done >> "$out/peer-runs.txt"
+}
+# The peers' per-area lines of a split, once the peers have run.
+split_pairs() {
+  local dir=$1 learner
+  for learner in JRip J48; do
+    # shellcheck disable=SC2046
+    python3 "$here/learner_peer.py" driver-class-pairs "$dir/test.arff" "$dir/per-label" "$learner" $(cat "$dir/labels.txt") > "$dir/pairs-$learner.txt"
+    python3 "$here/learner_peer.py" driver-pairs "$dir/test.arff" "$dir/pooled-$learner.txt" > "$dir/pairs-$learner-pooled.txt"
   done
 }
+learners="naxo JRip J48 JRip-pooled J48-pooled"
+# The figures of each learner over the splits (folders) given, their areas together.
+score_splits() {
+  local title=$1 who dir
+  shift
+  for who in $learners; do
+    for dir in "$@"; do cat "$dir/pairs-$who.txt"; done > "$out/together-$who.txt"
+    printf "  %-28s %-12s %s\n" "$title" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/together-$who.txt")"
+  done
+  python3 "$here/learner_peer.py" no-role "$out/together-naxo.txt" "$out/together-JRip.txt" "$out/together-J48.txt" | sed 's/^/    /'
+}
 
-echo
-echo "######## real pages: labels, each book of two pages or more held out in turn, every other"
-echo "######## book learnt (the folds' areas together, then each fold's)"
-rm -f "$out"/pairs-*.txt
-all_books=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort -u)
-held_books=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort | uniq -c |
-  awk '$1 >= 2 {print $2}')
-for book in $held_books; do
-  real="$out/held-$book"
+echo "######## real pages: labels of the frame2 areas of every development book (data/structure-gt and"
+echo "######## data/book-roles; truth: the role of the ground-truth region holding most of an area;"
+echo "######## \"undefined\", an area of no role, when none holds a tenth of it or its region has no role:"
+echo "######## rules, specks, tables). JRip and J48 learn one model per label as naxo's rules are, and"
+echo "######## pooled, one model over all labels (the reach)."
+books=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort | uniq -c)
+rm -f "$out/peer-runs.txt"
+held=()
+for book in $(awk '{print $2}' <<< "$books"); do
+  dir="$out/held-$book"
   # shellcheck disable=SC2046
-  label_data "$real" $(grep -vxF "$book" <<< "$all_books") > /dev/null
-  fold_pairs "$real" "fold-$book"
+  label_data "$dir" $(awk '{print $2}' <<< "$books" | grep -vxF "$book") > /dev/null
+  split_files "$dir"
+  held+=("$dir")
 done
-for who in naxo JRip J48; do
-  for book in $held_books; do cat "$out/fold-$book-$who.txt"; done > "$out/pairs-$who.txt"
-  printf "%-6s %s\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
-done
-python3 "$here/learner_peer.py" no-role "$out/pairs-naxo.txt" "$out/pairs-JRip.txt" "$out/pairs-J48.txt"
-keep_pairs held "$out"
-for book in $held_books; do
-  for who in naxo JRip J48; do
-    printf "  %-26s %-6s %s\n" "$book" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/fold-$book-$who.txt")"
+within=()
+for k in 3 5 10; do
+  for book in $(awk '$1 >= 12 {print $2}' <<< "$books"); do
+    dir="$out/within-$book-$k"
+    label_data "$dir" --within "$book" "$k" > /dev/null
+    split_files "$dir"
+    within+=("$dir")
   done
+done
+# Three JVMs share the peers' runs.
+split -n l/3 -d "$out/peer-runs.txt" "$out/peer-runs-"
+for runs in "$out"/peer-runs-*; do java -cp "$weka:$out" PeerPredictions "$runs" & done
+wait
+for dir in "${held[@]}" "${within[@]}"; do split_pairs "$dir"; done
+
+echo
+echo "######## each book held out in turn, every other book learnt (accuracy, macro-F1, areas, areas"
+echo "######## given two labels, areas of no role labelled, F1 per label)"
+for dir in "${held[@]}"; do score_splits "${dir##*/held-}" "$dir"; done
+echo "all books held out, their areas together:"
+score_splits "every book held out" "${held[@]}"
+
+echo
+echo "######## within a book of 12 pages or more, its first k pages learnt, the rest labelled"
+for k in 3 5 10; do
+  for dir in "${within[@]}"; do
+    [ "${dir##*-}" = "$k" ] && score_splits "$(basename "$dir" | sed 's/^within-//')" "$dir"
+  done
+  # shellcheck disable=SC2046
+  score_splits "k = $k, the books together" $(printf "%s\n" "${within[@]}" | grep -- "-$k\$")
 done
 
 echo
-echo "######## real pages: labels within a book, its first k pages learnt, the rest labelled"
-echo "######## (the books of more than k pages, their areas together)"
-printf "%3s %-52s %-8s %s\n" k books who "figures"
-for k in 3 5 8; do
-  within=$(for zones in "$gt"/*.zones; do basename "$zones" | sed 's/_[0-9]*\.zones$//'; done | sort | uniq -c |
-    awk -v k="$k" '$1 > k {print $2}' | tr '\n' ' ')
-  rm -f "$out"/pairs-*.txt
-  for book in $within; do
-    real="$out/within-$book-$k"
-    label_data "$real" --within "$book" "$k" > /dev/null
-    fold_pairs "$real"
-  done
-  for who in naxo JRip J48; do
-    printf "%3s %-52s %-8s %s\n" "$k" "$within" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/pairs-$who.txt")"
-  done
-  python3 "$here/learner_peer.py" no-role "$out/pairs-naxo.txt" "$out/pairs-JRip.txt" "$out/pairs-J48.txt"
-  keep_pairs "within$k" "$out"
-done
+echo "######## all the label splits together (each book held out, within a book k = 3, 5, 10)"
+score_splits "all splits" "${held[@]}" "${within[@]}"
+
+# The classes of the pages of every book of two pages or more.
+label_data "$out/real" none > /dev/null
 real="$out/real"
-
-echo
-echo "######## real pages: all the label splits together (the books both ways, each book held out, within a book k = 3, 5, 8)"
-for who in naxo JRip J48; do
-  cat "$out"/split-*-"$who".txt > "$out/all-$who.txt"
-  printf "%-6s %s\n" "$who" "$(python3 "$here/learner_peer.py" pairs-score "$out/all-$who.txt")"
-done
-python3 "$here/learner_peer.py" no-role "$out/all-naxo.txt" "$out/all-JRip.txt" "$out/all-J48.txt"
 
 echo
 echo "######## real pages: classes (one per book of two pages or more; its pages alternate between learnt and held out)"

@@ -17,6 +17,16 @@ training or held-out file) and
   weka-pairs WEKA_OUTPUT TEST.arff
         the same lines from the predictions of a Weka run on a test set (-p 0); a peer gives
         one label
+  label-class-arffs TRAIN.dat TEST.dat DIR
+        per label of the training areas (not "undefined") DIR/LABEL-train.arff and
+        DIR/LABEL-test.arff, the same rows as labels-arff with the class yes or no: one model
+        per label, as the learner's rules are; prints the labels
+  driver-pairs TEST.arff PREDICTIONS
+        the lines of weka-pairs from the predictions PeerPredictions.java writes
+  driver-class-pairs TEST.arff DIR LEARNER LABEL...
+        the same from the models per label (DIR/LABEL-LEARNER.txt of PeerPredictions on
+        DIR/LABEL-test.arff): an area gets the labels whose models answer yes, the likeliest
+        first, "undefined" where none does
   pairs-score FILE...
         over the lines of the files together: accuracy, macro-F1, the areas given two labels
         or more (and those rules of two labels or more held for, of which the recogniser gave
@@ -273,24 +283,71 @@ def labelled_areas(path):
             yield name, area, label, unary.get(area, {})
 
 
+def attribute_lines(rows):
+    """The attributes of the areas of the lists of rows: their names, and the ARFF lines that
+    declare them."""
+    everything = [a for areas in rows for _, _, _, a in areas]
+    names = sorted({key for a in everything for key in a})
+    lines = ""
+    for n in names:
+        if all(number(a[n]) is not None for a in everything if n in a):
+            lines += "@attribute %s numeric\n" % n
+        else:
+            lines += "@attribute %s {%s}\n" % (n, ",".join(sorted({a[n] for a in everything if n in a})))
+    return names, lines
+
+
 def write_label_arffs(pairs):
     data = [(list(labelled_areas(path)), out) for path, out in pairs]
-    everything = [a for rows, _ in data for _, _, _, a in rows]
-    names = sorted({key for a in everything for key in a})
-    numeric = {n: all(number(a[n]) is not None for a in everything if n in a) for n in names}
+    names, lines = attribute_lines([rows for rows, _ in data])
     labels = sorted({label for rows, _ in data for _, _, label, _ in rows})
-    header = "@relation labels\n\n"
-    for n in names:
-        if numeric[n]:
-            header += "@attribute %s numeric\n" % n
-        else:
-            header += "@attribute %s {%s}\n" % (n, ",".join(sorted({a[n] for a in everything if n in a})))
+    header = "@relation labels\n\n" + lines
     header += "@attribute label {%s}\n\n@data\n" % ",".join(labels)
     for rows, out in data:
         with open(out, "w") as f:
             f.write(header)
             for _, _, label, attributes in rows:
                 f.write(",".join([attributes.get(n, "?") for n in names] + [label]) + "\n")
+
+
+def write_label_class_arffs(train, test, folder):
+    """One pair of ARFF files per label of the training areas, the class yes or no."""
+    data = [list(labelled_areas(path)) for path in (train, test)]
+    names, lines = attribute_lines(data)
+    labels = sorted({label for _, _, label, _ in data[0]} - {"undefined"})
+    for label in labels:
+        header = "@relation %s\n\n%s@attribute is {no,yes}\n\n@data\n" % (label, lines)
+        for rows, kind in zip(data, ("train", "test")):
+            with open(os.path.join(folder, "%s-%s.arff" % (label, kind)), "w") as f:
+                f.write(header)
+                for _, _, truth, attributes in rows:
+                    f.write(",".join([attributes.get(n, "?") for n in names] +
+                                     ["yes" if truth == label else "no"]) + "\n")
+    print(" ".join(labels))
+
+
+def arff_truths(path):
+    """The class value of every instance of an ARFF file, in order."""
+    return [line.strip().rsplit(",", 1)[1] for line in open(path)
+            if line.strip() and not line.startswith("@") and not line.startswith("%")]
+
+
+def driver_triples(test_arff, predictions):
+    """(truth, prediction, 1, 1) per area from a PeerPredictions file of one model over all
+    labels."""
+    for truth, line in zip(arff_truths(test_arff), open(predictions)):
+        yield truth, line.split()[0], 1, 1
+
+
+def driver_class_triples(test_arff, folder, learner, labels):
+    """(truth, first label, labels given, labels given) per area from the models per label
+    (PeerPredictions files FOLDER/LABEL-LEARNER.txt): an area gets the labels whose model
+    answers yes, the likeliest first, and "undefined" where none does."""
+    chances = {label: [float(line.split()[2]) for line in open(os.path.join(folder, "%s-%s.txt" % (label, learner)))]
+               for label in labels}
+    for i, truth in enumerate(arff_truths(test_arff)):
+        given = sorted((-chances[label][i], label) for label in labels if chances[label][i] > 0.5)
+        yield truth, given[0][1] if given else "undefined", len(given), len(given)
 
 
 def label_f1s(pairs):
@@ -453,6 +510,14 @@ def main():
     elif sys.argv[1] == "weka-pairs":
         for t, p in weka_pairs(sys.argv[2], sys.argv[3]):
             print("%s %s 1 1" % (t, p))
+    elif sys.argv[1] == "label-class-arffs":
+        write_label_class_arffs(*sys.argv[2:5])
+    elif sys.argv[1] == "driver-pairs":
+        for quadruple in driver_triples(sys.argv[2], sys.argv[3]):
+            print("%s %s %d %d" % quadruple)
+    elif sys.argv[1] == "driver-class-pairs":
+        for quadruple in driver_class_triples(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]):
+            print("%s %s %d %d" % quadruple)
     elif sys.argv[1] == "pairs-score":
         print_triple_score([triple for path in sys.argv[2:] for triple in triples_of(path)])
     elif sys.argv[1] == "no-role":
