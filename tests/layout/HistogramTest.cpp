@@ -358,7 +358,8 @@ TEST(Histogram, ShearScoreOfADrawnBandIsTheSharpnessOfItsShearedLines)
 {
     constexpr int kBytes = 3;
     Rows page(14, kBytes);
-    const std::uint8_t band[4][kBytes] = {{0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0x0F, 0x0F, 0xFF}};
+    const std::uint8_t band[4][kBytes] = {
+        {0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0x0F, 0x0F, 0xFF}};
     for (int r = 0; r < 4; ++r) std::copy(band[r], band[r] + kBytes, page.bits.begin() + (r + 1) * kBytes);
     page.Band(6, 8, 8 * kBytes);
     const CHistogram histogram = page.Histogram();
@@ -368,9 +369,9 @@ TEST(Histogram, ShearScoreOfADrawnBandIsTheSharpnessOfItsShearedLines)
         int shear, first, last;
         std::int32_t score;
     };
-    for (const Case& c : {Case{0, 1, 4, 256}, Case{1, 1, 4, 256}, Case{-1, 1, 4, 256}, Case{3, 1, 4, 576},
-                          Case{-3, 1, 4, 272}, Case{2, 1, 4, 384}, Case{0, -5, 4, 256}, Case{3, 3, 3, 64},
-                          Case{0, 20, 30, 0}}) {
+    for (const Case& c :
+         {Case{0, 1, 4, 256}, Case{1, 1, 4, 256}, Case{-1, 1, 4, 256}, Case{3, 1, 4, 576}, Case{-3, 1, 4, 272},
+          Case{2, 1, 4, 384}, Case{0, -5, 4, 256}, Case{3, 3, 3, 64}, Case{0, 20, 30, 0}}) {
         SCOPED_TRACE(testing::Message() << "shear " << c.shear << ", rows " << c.first << ".." << c.last);
         EXPECT_EQ(histogram.ShearScore(page.bits.data(), c.shear, c.first, c.last), c.score);
     }

@@ -182,9 +182,9 @@ TEST(StoredLayout, LayoutsOfTheNewerMarksReplayTheirCorrectionsAsStored)
         const char* name;
         int mark;
     };
-    for (const Case& c : {Case{"bebel_0168_mark8", kCutsTextBlocks}, Case{"aepinus_0006_mark17", kCutsMarginInkLeftOut},
-                          Case{"pageseg3_mark18", kCutsCaptionsBesidePictures},
-                          Case{"herder_0007_mark30", kCutsSingleRowsBySpacing}}) {
+    for (const Case& c :
+         {Case{"bebel_0168_mark8", kCutsTextBlocks}, Case{"aepinus_0006_mark17", kCutsMarginInkLeftOut},
+          Case{"pageseg3_mark18", kCutsCaptionsBesidePictures}, Case{"herder_0007_mark30", kCutsSingleRowsBySpacing}}) {
         SCOPED_TRACE(c.name);
         CLayout layout;
         QByteArray stored;

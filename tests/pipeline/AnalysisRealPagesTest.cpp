@@ -198,9 +198,9 @@ TEST(RealPageSkew, ADrawnBandIsMeasuredByTheSharpnessOfItsRows)
         double skew;            // expected: the turn plus the page's own skew (pixFindSkew)
     };
     const Case cases[] = {
-        {"unlv/8087_054.3B.tif", 3.0, 400, 700, 3.047},      {"unlv/8087_054.3B.tif", 3.0, 2500, 2800, 3.047},
-        {"unlv/8087_054.3B.tif", 3.0, 1600, 1900, 0.0},      {"unlv/8071_093.3B.tif", -3.0, 400, 700, -2.578},
-        {"leptonica/feyn.tif", -2.0, 700, 1000, -1.047},     {"leptonica/pageseg1.tif", 2.0, 1000, 1300, 2.125},
+        {"unlv/8087_054.3B.tif", 3.0, 400, 700, 3.047},  {"unlv/8087_054.3B.tif", 3.0, 2500, 2800, 3.047},
+        {"unlv/8087_054.3B.tif", 3.0, 1600, 1900, 0.0},  {"unlv/8071_093.3B.tif", -3.0, 400, 700, -2.578},
+        {"leptonica/feyn.tif", -2.0, 700, 1000, -1.047}, {"leptonica/pageseg1.tif", 2.0, 1000, 1300, 2.125},
     };
     QString loaded;
     double loadedTurn = 0;
