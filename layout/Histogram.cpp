@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -190,13 +191,56 @@ Status CHistogram::FindPageSkew(const CTextSkew& text, float scale, SkewRegion& 
 
 int CHistogram::EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const
 {
-    return CTextSkew(bits, GetRows(), m_bytesPerRow).Measure(firstRow, lastRow, 1.0f).shear;
+    // The search asks for a shear's score several times.
+    std::map<int, std::int64_t> scores;
+    return SearchShearPeak(m_bytesPerRow, [&](int shear) {
+        const auto [at, fresh] = scores.try_emplace(shear, 0);
+        if (fresh) at->second = Sharpness(bits, shear, firstRow, lastRow);
+        return at->second;
+    });
 }
 
 std::int32_t CHistogram::ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const
 {
-    const std::int64_t score = CTextSkew(bits, GetRows(), m_bytesPerRow).Score(firstRow, lastRow, shear, 1.0f);
+    const std::int64_t score = Sharpness(bits, shear, firstRow, lastRow);
     return static_cast<std::int32_t>(std::min<std::int64_t>(score, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t CHistogram::Sharpness(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, GetRows() - 1);
+    if (firstRow > lastRow) return 0;
+
+    std::int64_t score = 0;
+    if (shear >= -1 && shear <= 1) {
+        for (int r = firstRow; r <= lastRow; ++r) score += std::int64_t{m_counts[r]} * m_counts[r];
+        return score;
+    }
+
+    // Lines that descend (or rise) one row at each byte where j x |shear| reaches the next
+    // multiple of the row width; only their bytes within the band count.
+    const int d = m_bytesPerRow;
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(shear));
+    const int direction = shear > 0 ? 1 : -1;
+    const std::int64_t threshold = m_mean / 4;
+    const std::int64_t startFirst = shear > 0 ? std::int64_t{firstRow} - magnitude : firstRow;
+    const std::int64_t startLast = shear > 0 ? std::int64_t{lastRow} : std::int64_t{lastRow} + magnitude;
+    for (std::int64_t start = startFirst; start <= startLast; ++start) {
+        std::int64_t row = start;
+        std::int64_t nextStep = d;
+        std::int64_t count = 0;
+        for (int j = 0; j < d; ++j) {
+            if (j * magnitude >= nextStep) {
+                row += direction;
+                nextStep += d;
+            }
+            if (row >= firstRow && row <= lastRow)
+                count += kBlackPixelsOfByte[bits[static_cast<std::size_t>(row) * static_cast<std::size_t>(d) + j]];
+        }
+        if (count > threshold) score += count * count;
+    }
+    return score;
 }
 
 int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score)

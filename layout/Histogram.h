@@ -58,10 +58,14 @@ public:
     // the rows hold and the region and the status are FindSkewRegion's.
     Status FindPageSkew(const CTextSkew& text, float scale, SkewRegion& region, TextSkewResult& skew) const;
 
-    // The shear of the text lines on rows first..last of `bits` (the bitmap this histogram
-    // counted), measured as the page skew is; 0 when they hold no lines of text.
+    // The shear of rows first..last of `bits` (the bitmap this histogram counted) whose
+    // sheared row histogram is sharpest, as SearchShearPeak finds it over -W..W (W the bytes
+    // per row); 0 when no shear scores above 0. A band the user draws is measured so.
     int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
-    // The page skew's score of rows first..last of `bits` at `shear`, capped to 32 bits.
+    // The sharpness of rows first..last at `shear` (rows outside the bitmap clipped), capped
+    // to 32 bits: for shears -1, 0 and 1 the sum of the rows' squared counts; otherwise the
+    // sum of the squared counts of the lines sheared across the row width, each line holding
+    // more than mean / 4 black pixels of the band.
     std::int32_t ShearScore(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
 
     // Mean gap between text lines divided by the mean line height, truncated to 6 decimals;
@@ -79,6 +83,8 @@ private:
     std::vector<Band> FindBands(int margin, int thin) const;
     // A tall image band narrowed to its densest window of W + 1 rows.
     SkewRegion NarrowImage(SkewRegion region, int large) const;
+    // ShearScore in 64 bits: the squared counts of a large band overflow 32.
+    std::int64_t Sharpness(const std::uint8_t* bits, int shear, int firstRow, int lastRow) const;
 
     std::vector<std::uint32_t> m_counts;
     int m_bytesPerRow = 0;

@@ -359,15 +359,6 @@ CTextSkew::Runs CTextSkew::CountRuns(const std::vector<std::uint16_t>& all, int 
     return runs;
 }
 
-std::int64_t CTextSkew::Score(int firstRow, int lastRow, int shear, float scale) const
-{
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, m_rows - 1);
-    if (firstRow > lastRow || m_bytesPerRow == 0) return 0;
-    Band band(*this, firstRow, lastRow);
-    return band.Score(std::clamp(shear, -m_bytesPerRow, m_bytesPerRow), RowsAtScale(kLagRows, scale));
-}
-
 TextSkewResult CTextSkew::Measure(int firstRow, int lastRow, float scale) const
 {
     firstRow = std::max(firstRow, 0);

@@ -38,8 +38,6 @@ public:
     // height above and below it. Line heights are given for a resolution scale of 1 and
     // divided by `scale`.
     TextSkewResult Measure(int firstRow, int lastRow, float scale) const;
-    // The score Measure searches: the lines' squared differences at `shear`.
-    std::int64_t Score(int firstRow, int lastRow, int shear, float scale) const;
 
 private:
     // The strips of the rows one measurement reads, and the lines' counts at a shear.

@@ -1,6 +1,7 @@
 #include "layout/Histogram.h"
 #include "platform/PromptService.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -340,6 +341,40 @@ TEST(Histogram, EstimateSkewAndShearScoreOfABandOfRows)
     EXPECT_EQ(blank.EstimateSkew(paper.bits.data(), 0, 399), 0);
     EXPECT_EQ(blank.ShearScore(paper.bits.data(), 10, 0, 399), 0);
     EXPECT_EQ(blank.EstimateSkew(paper.bits.data(), 500, 900), 0);
+}
+
+// A band drawn over rows 1..4 of a bitmap three bytes wide (bytes as ink: 00 eight black
+// pixels, 0F four, FF none), with eight solid rows below it that raise the page mean to 16,
+// so a sheared line counts only with more than 4 black pixels:
+//   row 1: 00 FF FF   row 2: FF 00 FF   row 3: FF FF 00   row 4: 0F 0F FF
+// Scores worked by hand: shears -1, 0 and 1 sum the squared row counts (4 x 8^2 = 256). At
+// shear 3 byte j lies j rows below the line's start: the line from row 1 meets 8 + 8 + 8
+// (576), those from rows 3 and 4 only 4 (left out). At shear -3 byte j lies j rows above:
+// lines from rows 1, 3, 5 meet 8, 8, 4 + 8 (64 + 64 + 144), the one from row 4 only 4. At
+// shear 2 bytes 0 and 1 lie on the start row, byte 2 one below: lines from rows 1, 2 and 4
+// meet 8, 16 and 8 (64 + 256 + 64). A band of row 3 alone still meets the line from row 1
+// (64); rows asked for outside the bitmap are clipped.
+TEST(Histogram, ShearScoreOfADrawnBandIsTheSharpnessOfItsShearedLines)
+{
+    constexpr int kBytes = 3;
+    Rows page(14, kBytes);
+    const std::uint8_t band[4][kBytes] = {
+        {0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0x0F, 0x0F, 0xFF}};
+    for (int r = 0; r < 4; ++r) std::copy(band[r], band[r] + kBytes, page.bits.begin() + (r + 1) * kBytes);
+    page.Band(6, 8, 8 * kBytes);
+    const CHistogram histogram = page.Histogram();
+    ASSERT_EQ(histogram.GetMean(), 16);
+
+    struct Case {
+        int shear, first, last;
+        std::int32_t score;
+    };
+    for (const Case& c :
+         {Case{0, 1, 4, 256}, Case{1, 1, 4, 256}, Case{-1, 1, 4, 256}, Case{3, 1, 4, 576}, Case{-3, 1, 4, 272},
+          Case{2, 1, 4, 384}, Case{0, -5, 4, 256}, Case{3, 3, 3, 64}, Case{0, 20, 30, 0}}) {
+        SCOPED_TRACE(testing::Message() << "shear " << c.shear << ", rows " << c.first << ".." << c.last);
+        EXPECT_EQ(histogram.ShearScore(page.bits.data(), c.shear, c.first, c.last), c.score);
+    }
 }
 
 TEST(TextSkew, PicturesRulesSingleLinesAndPaperGiveNoSkew)

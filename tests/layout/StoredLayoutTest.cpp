@@ -46,6 +46,29 @@ QStringList ExpectedRegions(const QString& heading)
     return names;
 }
 
+// The stored layout `name` of the stored folder read back with its corrections, and the
+// levels its file holds.
+::testing::AssertionResult ReadStored(const QString& name, CLayout& layout, QByteArray& levels)
+{
+    const QString base = TestEnvironment::TestDataDir() + QStringLiteral("/layout/stored/") + name;
+    QFile lay(base + ".lay");
+    if (!lay.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "missing fixture " << qPrintable(base);
+    levels = Levels(lay.readAll());
+    if (ReadLayFile(layout, base + ".lay") != 1 || ReadOpFile(layout, base + ".op") != 1)
+        return ::testing::AssertionFailure() << "unreadable fixture " << qPrintable(base);
+    return ::testing::AssertionSuccess();
+}
+
+// Replays the layout's corrections with a new local analysis, as loading a document does;
+// each must still name regions the layout has.
+void ReplayCorrections(CLayout& layout)
+{
+    for (const QString& operation : layout.GetCorrections()) {
+        ASSERT_EQ(layout.CanApplyCorrection(operation), 1) << qPrintable(operation);
+        EXPECT_TRUE(layout.ApplyCorrection(1, operation, layout.GetRegionRows(), layout.GetRegionCols()).empty());
+    }
+}
+
 }  // namespace
 
 TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
@@ -130,26 +153,42 @@ TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
 // stored with. The newest mark's rules would join that footnote's paragraphs.
 TEST(StoredLayout, ALayoutOfAnEarlierMarkReplaysWithThatMarksRules)
 {
-    const QString base = TestEnvironment::TestDataDir() + QStringLiteral("/layout/stored/bebel_0168");
-    QFile lay(base + ".lay");
-    ASSERT_TRUE(lay.open(QIODevice::ReadOnly)) << "missing fixture " << qPrintable(base);
-    const QByteArray stored = Levels(lay.readAll());
-
     CLayout layout;
-    ASSERT_EQ(ReadLayFile(layout, base + ".lay"), 1);
+    QByteArray stored;
+    ASSERT_TRUE(ReadStored(QStringLiteral("bebel_0168"), layout, stored));
     EXPECT_EQ(layout.GetRegionCuts(), kCutsJoiningTouchingRows);
-    ASSERT_EQ(ReadOpFile(layout, base + ".op"), 1);
-    const QStringList operations = layout.GetCorrections();
-    ASSERT_EQ(operations.size(), 1);
+    ASSERT_EQ(layout.GetCorrections().size(), 1);
     CLayout newest;
     newest.CopyFrom(layout);
     newest.SetRegionCuts(StoredRules::NewestMark());
-    for (CLayout* replayed : {&layout, &newest})
-        for (const QString& operation : operations) {
-            ASSERT_EQ(replayed->CanApplyCorrection(operation), 1) << qPrintable(operation);
-            EXPECT_TRUE(
-                replayed->ApplyCorrection(1, operation, replayed->GetRegionRows(), replayed->GetRegionCols()).empty());
-        }
+    for (CLayout* replayed : {&layout, &newest}) ASSERT_NO_FATAL_FAILURE(ReplayCorrections(*replayed));
     EXPECT_EQ(Levels(FormatLayoutFile(layout, 1)), stored);
     EXPECT_LT(newest.GetBlockCount(kLevelFrame2), layout.GetBlockCount(kLevelFrame2));
+}
+
+// Layouts of real pages analysed under the marks that change what a correction names, each
+// with two corrections a user made, replay to the levels they were stored with; under the mark before
+// they give other levels, so a change to what a mark's rules cut shows here.
+TEST(StoredLayout, LayoutsOfTheNewerMarksReplayTheirCorrectionsAsStored)
+{
+    struct Case {
+        const char* name;
+        int mark;
+    };
+    for (const Case& c :
+         {Case{"bebel_0168_mark8", kCutsTextBlocks}, Case{"aepinus_0006_mark17", kCutsMarginInkLeftOut},
+          Case{"pageseg3_mark18", kCutsCaptionsBesidePictures}, Case{"herder_0007_mark30", kCutsSingleRowsBySpacing}}) {
+        SCOPED_TRACE(c.name);
+        CLayout layout;
+        QByteArray stored;
+        ASSERT_TRUE(ReadStored(QString::fromLatin1(c.name), layout, stored));
+        EXPECT_EQ(layout.GetRegionCuts(), c.mark);
+        EXPECT_EQ(layout.GetCorrections().size(), 2);
+        CLayout before;
+        before.CopyFrom(layout);
+        before.SetRegionCuts(c.mark - 1);
+        for (CLayout* replayed : {&layout, &before}) ASSERT_NO_FATAL_FAILURE(ReplayCorrections(*replayed));
+        EXPECT_EQ(Levels(FormatLayoutFile(layout, 1)), stored);
+        EXPECT_NE(Levels(FormatLayoutFile(before, 1)), stored);
+    }
 }

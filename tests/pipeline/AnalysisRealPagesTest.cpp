@@ -186,6 +186,41 @@ TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
     EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), 3.047, 0.15);
 }
 
+// Evaluate Region: a band of text lines the user draws on a turned page is measured by the
+// sharpness of its sheared rows, and gives the turn plus the page's own skew. A band drawn
+// over 8087_054.3B's photo scores sharpest unsheared: the photo's rows, not lines, are what
+// it measures, so it gives no turn (Evaluate Skew, which picks its own rows, passes over it).
+TEST(RealPageSkew, ADrawnBandIsMeasuredByTheSharpnessOfItsRows)
+{
+    struct Case {
+        const char* path;
+        double turned;
+        int firstRow, lastRow;  // of the turned page
+        double skew;            // expected: the turn plus the page's own skew (pixFindSkew)
+    };
+    const Case cases[] = {
+        {"unlv/8087_054.3B.tif", 3.0, 400, 700, 3.047},  {"unlv/8087_054.3B.tif", 3.0, 2500, 2800, 3.047},
+        {"unlv/8087_054.3B.tif", 3.0, 1600, 1900, 0.0},  {"unlv/8071_093.3B.tif", -3.0, 400, 700, -2.578},
+        {"leptonica/feyn.tif", -2.0, 700, 1000, -1.047}, {"leptonica/pageseg1.tif", 2.0, 1000, 1300, 2.125},
+    };
+    QString loaded;
+    double loadedTurn = 0;
+    CPageImage page;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " rows " + std::to_string(c.firstRow));
+        if (loaded != c.path || loadedTurn != c.turned) {
+            const QString path = TestEnvironment::RealPagesDir() + "/" + c.path;
+            ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << path.toStdString();
+            ASSERT_EQ(page.Rotate(DegreesToRadians(-c.turned)), 1);
+            loaded = c.path;
+            loadedTurn = c.turned;
+        }
+        const TextSkewResult skew = PageAnalysis::EstimateSkewOfRows(page, c.firstRow, c.lastRow);
+        EXPECT_EQ(skew.verdict, TextSkewVerdict::kText);
+        EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), c.skew, 0.15);
+    }
+}
+
 namespace {
 
 struct Region {
