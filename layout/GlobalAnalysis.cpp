@@ -443,6 +443,123 @@ std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right
     return {stripLeft, stripRight};
 }
 
+// The blocks wholly left of each position, wholly right of it and over it, kept as the
+// positions go right instead of sorted out again at each, as ranks in the order by rows of
+// the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
+// out lies on one side at every position, as GutterThrough takes it.
+class SweptSides {
+public:
+    explicit SweptSides(const CBlockList& byRows) : m_blocks(byRows)
+    {
+        const int n = static_cast<int>(byRows.size());
+        for (int i = 0; i < n; ++i) {
+            const CBlock* b = byRows[static_cast<std::size_t>(i)];
+            m_right.push_back(i);
+            m_toLeft.emplace_back(b->GetRight() + 1, i);
+            m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
+            if (b->GetLeft() <= b->GetRight()) {
+                m_onOver.emplace_back(b->GetLeft(), i);
+                m_offOver.emplace_back(b->GetRight() + 1, i);
+            }
+        }
+        for (auto* events : {&m_toLeft, &m_offRight, &m_onOver, &m_offOver}) std::sort(events->begin(), events->end());
+        // The leftmost left of the blocks joining the left up to each event, and the leftmost
+        // left and rightmost right of those still right from each event on.
+        const auto block = [&byRows](int i) { return byRows[static_cast<std::size_t>(i)]; };
+        m_leftmostJoined.resize(m_toLeft.size() + 1, INT_MAX);
+        for (std::size_t k = 0; k < m_toLeft.size(); ++k)
+            m_leftmostJoined[k + 1] = std::min(m_leftmostJoined[k], block(m_toLeft[k].second)->GetLeft());
+        m_leftmostStaying.resize(m_offRight.size() + 1, INT_MAX);
+        m_rightmostStaying.resize(m_offRight.size() + 1, INT_MIN);
+        for (std::size_t k = m_offRight.size(); k-- > 0;) {
+            m_leftmostStaying[k] = std::min(m_leftmostStaying[k + 1], block(m_offRight[k].second)->GetLeft());
+            m_rightmostStaying[k] = std::max(m_rightmostStaying[k + 1], block(m_offRight[k].second)->GetRight());
+        }
+        for (int i = 0; i < n;) {
+            int bottom = byRows[static_cast<std::size_t>(i)]->GetBottom();
+            int j = i + 1;
+            for (; j < n && byRows[static_cast<std::size_t>(j)]->GetTop() <= bottom; ++j)
+                bottom = std::max(bottom, byRows[static_cast<std::size_t>(j)]->GetBottom());
+            m_runs.emplace_back(byRows[static_cast<std::size_t>(i)]->GetTop(), bottom);
+            i = j;
+        }
+    }
+
+    // Positions only go right.
+    void MoveTo(int x)
+    {
+        const auto due = [x](const std::vector<std::pair<int, int>>& events, std::size_t& next, auto apply) {
+            for (; next < events.size() && events[next].first <= x; ++next) apply(events[next].second);
+        };
+        const auto insert = [](std::vector<int>& ranks, int i) {
+            ranks.insert(std::lower_bound(ranks.begin(), ranks.end(), i), i);
+        };
+        const auto erase = [](std::vector<int>& ranks, int i) {
+            ranks.erase(std::lower_bound(ranks.begin(), ranks.end(), i));
+        };
+        due(m_toLeft, m_nextToLeft, [&](int i) { insert(m_left, i); });
+        due(m_offRight, m_nextOffRight, [&](int i) { erase(m_right, i); });
+        due(m_onOver, m_nextOnOver, [&](int i) { insert(m_over, i); });
+        due(m_offOver, m_nextOffOver, [&](int i) { erase(m_over, i); });
+    }
+
+    std::size_t LeftCount() const { return m_left.size(); }
+    std::size_t RightCount() const { return m_right.size(); }
+    // The first column right of the left side, and its leftmost left; valid with a left side.
+    int StripLeft() const { return m_toLeft[m_nextToLeft - 1].first; }
+    int Leftmost() const { return m_leftmostJoined[m_nextToLeft]; }
+    // The last column left of the right side, and its rightmost right; valid with a right side.
+    int StripRight() const { return m_leftmostStaying[m_nextOffRight] - 1; }
+    int Rightmost() const { return m_rightmostStaying[m_nextOffRight]; }
+
+    void Sides(CBlockList& left, CBlockList& right, CBlockList& over) const
+    {
+        const auto gather = [this](const std::vector<int>& ranks, CBlockList& out) {
+            out.clear();
+            for (int i : ranks) out.push_back(m_blocks[static_cast<std::size_t>(i)]);
+        };
+        gather(m_left, left);
+        gather(m_right, right);
+        gather(m_over, over);
+    }
+
+    // SpanningBands of all the blocks, the spanning ones being `spanning`: the runs holding
+    // any of them. The runs lie apart, top first, so a block's run is the last starting at or
+    // above its top.
+    void Bands(const CBlockList& spanning, std::vector<std::pair<int, int>>& bands)
+    {
+        m_runIds.clear();
+        for (const CBlock* b : spanning) {
+            const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), b->GetTop(),
+                                                [](int row, const std::pair<int, int>& r) { return row < r.first; });
+            m_runIds.push_back(static_cast<int>(after - m_runs.begin()) - 1);
+        }
+        std::sort(m_runIds.begin(), m_runIds.end());
+        m_runIds.erase(std::unique(m_runIds.begin(), m_runIds.end()), m_runIds.end());
+        bands.clear();
+        for (int k : m_runIds) bands.push_back(m_runs[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    const CBlockList& m_blocks;
+    std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
+    std::vector<std::pair<int, int>> m_offRight;  // leaves the right
+    std::vector<std::pair<int, int>> m_onOver;    // comes to lie over the position
+    std::vector<std::pair<int, int>> m_offOver;   // no longer does
+    std::vector<int> m_leftmostJoined;
+    std::vector<int> m_leftmostStaying;
+    std::vector<int> m_rightmostStaying;
+    std::size_t m_nextToLeft = 0;
+    std::size_t m_nextOffRight = 0;
+    std::size_t m_nextOnOver = 0;
+    std::size_t m_nextOffOver = 0;
+    std::vector<int> m_left;
+    std::vector<int> m_right;
+    std::vector<int> m_over;
+    std::vector<std::pair<int, int>> m_runs;
+    std::vector<int> m_runIds;
+};
+
 // What the search of a column's gutter keeps from one position to the next, so that most
 // positions allocate nothing.
 struct GutterScratch {
@@ -452,6 +569,7 @@ struct GutterScratch {
     CBlockList flankedRules;
     std::vector<std::pair<int, int>> bands;
     std::vector<std::pair<int, int>> ranges;
+    CBlockList over;
     SideRows leftRows;
     SideRows rightRows;
 };
@@ -461,8 +579,9 @@ struct GutterScratch {
 // the one between the lines outside the rows of what covers x, and whatever reaches into it
 // there interrupts it: the words of a caption or a pull quote set into the gutter stand on
 // both sides of any x but belong to neither column. `blocks` are sorted by (top, bottom).
+// `swept` has been moved to x.
 void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, const GutterRules& rules,
-                   GutterScratch& scratch, Gutter& gutter)
+                   SweptSides& swept, GutterScratch& scratch, Gutter& gutter)
 {
     const bool besideInsets = rules.besideInsets;
     // A rule down one stretch of the gutter (between a heading and a picture across it) is
@@ -482,29 +601,22 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     left.clear();
     right.clear();
     shortRules.clear();
-    int stripLeft = 0;
-    int stripRight = 0;
-    int leftmost = 0;   // of the left side's blocks
-    int rightmost = 0;  // of the right side's
-    bool anyLeft = false;
-    bool anyRight = false;
-    for (CBlock* b : blocks) {
-        if (IsRuleAlong(*b, x, rows)) continue;
-        if (rulesBesideLines && IsVerticalLineAt(*b, x)) {
-            shortRules.push_back(b);
-        } else if (b->GetRight() < x) {
-            left.push_back(b);
-            stripLeft = anyLeft ? std::max(stripLeft, b->GetRight() + 1) : b->GetRight() + 1;
-            leftmost = anyLeft ? std::min(leftmost, b->GetLeft()) : b->GetLeft();
-            anyLeft = true;
-        } else if (b->GetLeft() > x) {
-            right.push_back(b);
-            stripRight = anyRight ? std::min(stripRight, b->GetLeft() - 1) : b->GetLeft() - 1;
-            rightmost = anyRight ? std::max(rightmost, b->GetRight()) : b->GetRight();
-            anyRight = true;
-        } else {
-            gutter.spanning.push_back(b);
-        }
+    // The sides are counted and measured before they are listed: most positions end there.
+    if (swept.LeftCount() < kMinBlocksBesideGutter || swept.RightCount() < kMinBlocksBesideGutter) return;
+    int stripLeft = swept.StripLeft();
+    int stripRight = swept.StripRight();
+    // Columns, not a column and its list of page numbers or its marginal figures: the width
+    // of a side runs from its leftmost left to its rightmost right.
+    if (stripLeft - swept.Leftmost() < kMinSideWidth * columnWidth ||
+        swept.Rightmost() - stripRight < kMinSideWidth * columnWidth)
+        return;
+    swept.Sides(left, right, scratch.over);
+    bool ruleAlong = false;
+    for (CBlock* b : scratch.over) {
+        if (IsRuleAlong(*b, x, rows))
+            ruleAlong = true;
+        else
+            (rulesBesideLines && IsVerticalLineAt(*b, x) ? shortRules : gutter.spanning).push_back(b);
     }
     CBlockList& flankedRules = scratch.flankedRules;
     flankedRules.clear();
@@ -517,16 +629,16 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
                std::find(flankedRules.begin(), flankedRules.end(), b) == flankedRules.end();
     };
     const auto coversX = [x](const CBlock* b) { return b->GetLeft() <= x && x <= b->GetRight(); };
-    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
-    // Columns, not a column and its list of page numbers or its marginal figures: the width
-    // of a side runs from its leftmost left to its rightmost right.
-    if (stripLeft - leftmost < kMinSideWidth * columnWidth || rightmost - stripRight < kMinSideWidth * columnWidth)
-        return;
+    // Where every block counts, the bands are runs of them all, made once for the column.
+    const bool allCounted = !ruleAlong && flankedRules.empty();
     // Past insets, the blocks of the sides reaching into the strip between them go across.
     bool intoStripMoved = false;
     const auto intoStrip = [&](const CBlock* b) { return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight; };
     if (besideInsets && !gutter.spanning.empty()) {
-        SpanningBands(blocks, counted, coversX, scratch.bands);
+        if (allCounted)
+            swept.Bands(gutter.spanning, scratch.bands);
+        else
+            SpanningBands(blocks, counted, coversX, scratch.bands);
         std::tie(stripLeft, stripRight) = StripBetween(left, right, scratch.bands);
         intoStripMoved = true;
         for (CBlockList* side : {&left, &right}) {
@@ -551,8 +663,13 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     // words of single lines, and those stretches make most of the column. A picture set
     // into the gutter with the columns' lines going on beside it (text wrapped round it)
     // leaves the gutter running there too.
-    SpanningBands(
-        blocks, counted, [&](const CBlock* b) { return coversX(b) || (intoStripMoved && intoStrip(b)); }, gutter.bands);
+    // The spanning blocks: those over x and those moved out of the strip.
+    if (allCounted)
+        swept.Bands(gutter.spanning, gutter.bands);
+    else
+        SpanningBands(
+            blocks, counted, [&](const CBlock* b) { return coversX(b) || (intoStripMoved && intoStrip(b)); },
+            gutter.bands);
     std::vector<std::pair<int, int>>& spannedRanges = scratch.ranges;
     spannedRanges.clear();
     int spannedBands = 0;
@@ -902,11 +1019,13 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
     std::stable_sort(byRows.begin(), byRows.end(), [](const CBlock* a, const CBlock* b) {
         return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
     });
+    SweptSides swept(byRows);
     GutterScratch scratch;
     Gutter g;
     for (int x = left + 1; x < right; ++x) {
         if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
-        GutterThrough(byRows, x, rows, right - left + 1, rules, scratch, g);
+        swept.MoveTo(x);
+        GutterThrough(byRows, x, rows, right - left + 1, rules, swept, scratch, g);
         if (!g.found || inChannel(g)) continue;
         // Past the words of a caption, the strip of a position at the ragged edge of a
         // column is the same as the clean one's but reaches into the lines there: the one
