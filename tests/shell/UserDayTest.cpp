@@ -882,7 +882,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         CConceptsToLearnDlg::ConceptsOf(kLogin, &LearningTask::Understanding(), StoredName("Book"));
     for (const QString& label : labels) ASSERT_TRUE(concepts.Add(label)) << label.toStdString();
     ASSERT_TRUE(TrainingFileRewrite::RewriteFile(
-        training, QString(), CLearningSummaryDlg::HeadLines(CLearnParameters(), concepts.ConceptListLine())));
+        training, QString(), CLearningSummaryDlg::HeadLines(CLearnParameters(), concepts.ConceptListLine(), false)));
     ASSERT_TRUE(QDir().mkpath(Paths::LearnerDir()));
     const QString rules = Learn(training);
     ASSERT_TRUE(rules.contains("rule(")) << rules.toStdString();
