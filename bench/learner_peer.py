@@ -207,16 +207,8 @@ def write_arffs(pairs, predicate, target):
     """Writes each (description file, ARFF file) with one header for all, so Weka can train on
     the first and test on the others."""
     data = [(list(examples(path, predicate)), out) for path, out in pairs]
-    everything = [a for rows, _ in data for _, _, _, a in rows]
-    names = sorted({key for a in everything for key in a})
-    numeric = {n: all(number(a[n]) is not None for a in everything if n in a) for n in names}
-    header = "@relation %s\n\n" % predicate
-    for n in names:
-        if numeric[n]:
-            header += "@attribute %s numeric\n" % n
-        else:
-            values = sorted({a[n] for a in everything if n in a})
-            header += "@attribute %s {%s}\n" % (n, ",".join(values))
+    names, lines = attribute_lines([rows for rows, _ in data])
+    header = "@relation %s\n\n" % predicate + lines
     header += "@attribute concept {yes,no}\n\n@data\n"
     for rows, out in data:
         with open(out, "w") as f:

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 #include <cstring>
 #include <map>
@@ -31,15 +30,6 @@ void Entries(const Class_Count_Node* n, std::vector<const Class_Count_Node*>& ou
 }
 
 }  // namespace
-
-std::optional<CTreeFileStamp> TreeFileStampOf(const QString& path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return CTreeFileStamp{static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtim.tv_sec),
-                          static_cast<qint64>(info.st_mtim.tv_nsec)};
-}
 
 QString CompactTreeFilePath(const QString& treeFilePath)
 {

@@ -24,16 +24,13 @@ struct CTreeFileStamp {
     friend bool operator==(const CTreeFileStamp&, const CTreeFileStamp&) = default;
 };
 
-// The stamp of the regular file at `path`; none when there is none.
-std::optional<CTreeFileStamp> TreeFileStampOf(const QString& path);
-
 // The compact file of the tree file at `treeFilePath`: the same name ending in ".dtc"; "" for
 // a tree file of that name.
 QString CompactTreeFilePath(const QString& treeFilePath);
 
 class CCompactTree {
 public:
-    // The tree as it classifies now (stale tests are chosen again first).
+    // The tree as it classifies (stale tests are chosen again first).
     static CCompactTree FromTree(CDecisionTree& tree);
     // The form written by Bytes; none when the bytes are damaged or were made from a tree
     // file of another stamp.

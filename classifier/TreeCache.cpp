@@ -190,8 +190,8 @@ std::shared_ptr<const CCompactTree> CachedTree(const QString& path, QString& ref
 
 void WriteCompactTree(const QString& path, CDecisionTree& tree)
 {
-    const std::optional<CTreeFileStamp> stamp = TreeFileStampOf(path);
-    if (stamp) WriteCompact(path, CCompactTree::FromTree(tree), *stamp);
+    FileState state;
+    if (!path.isEmpty() && StateOf(path, state)) WriteCompact(path, CCompactTree::FromTree(tree), state.Stamp());
 }
 
 void PreloadTree(const QString& path)

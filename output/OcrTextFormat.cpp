@@ -2,6 +2,7 @@
 // the break, indentation and centring of every line from the geometry of the layout's text
 // lines inside the area and from the class's CSS text.
 #include "layout/Layout.h"
+#include "layout/Median.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/ClassLabelName.h"
 
@@ -118,17 +119,6 @@ QString CssSkeleton(int pointSize, const QString& face, bool bold, const QList<C
     return css;
 }
 
-namespace {
-
-unsigned Median(std::vector<unsigned> values)
-{
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-}  // namespace
-
 QHash<QString, int> LabelPointSizes(const std::vector<const CLayout*>& pages, int bodyPoints)
 {
     const CHtmlXmlGenerator measure;
@@ -150,10 +140,10 @@ QHash<QString, int> LabelPointSizes(const std::vector<const CLayout*>& pages, in
     QHash<QString, int> points;
     if (all.empty()) return points;
     // Most lines of the pages are body text, so the median line is the body's.
-    const double body = Median(all);
+    const double body = UpperMedian(all);
     for (auto it = heightsOf.cbegin(); it != heightsOf.cend(); ++it)
         if (!it->empty())
-            points.insert(it.key(), std::max(1, static_cast<int>(std::lround(bodyPoints * Median(*it) / body))));
+            points.insert(it.key(), std::max(1, static_cast<int>(std::lround(bodyPoints * UpperMedian(*it) / body))));
     return points;
 }
 

@@ -6,7 +6,8 @@
 //   Markup()  every "_" a "-": XML element names, CSS classes and CLASS attributes.
 // Two names are one name when their atoms are equal, since the learner cannot tell them
 // apart: a name read back from an answer finds its stored name by its atom (Answered), one
-// met in another spelling by its atom too (FoundIn).
+// met in another spelling by its atom too (FoundIn). A new name is refused beside one that
+// differs from it only in case or accents (TwinIn).
 //
 // Names enter as text three ways, and each way makes a value once: typed by a user or read
 // from a file made elsewhere (From, checked), held by the user's store or a layout the

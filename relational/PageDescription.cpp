@@ -273,8 +273,7 @@ QString TrainingHeader(const LearningTask& task, const QList<ClassLabelName>& na
 }
 
 namespace {
-// Names stored before the rule refused them are written by none: a concept the learner
-// would read twice or as a word of its own would make the whole file wrong.
+// Stored names are checked again here: a concept the learner would read twice or as a word of its own would make the whole file wrong.
 WriteResult CheckConceptNames(const QList<ClassLabelName>& names)
 {
     for (const ClassLabelName& name : names) {

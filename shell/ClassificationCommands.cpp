@@ -101,16 +101,16 @@ void CClassificationCommands::Register(CCommandTable& table)
         const ViewMode mode = m_events.GetViewMode();
         return HasLayout(m_page) && mode != ViewMode::EditBasicBlocks && mode != ViewMode::CorrectGlobalAnalysis;
     };
+    // A stored document is classified by its first page.
+    auto laterPage = [this] { return m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() > 0; };
     table.Add({Cmd::Classify, "C&lassify", Keys("Alt+C"), "Classify the document", [this] { OnClassify(); },
-               [this, recognisable] {
-                   // A stored document is classified by its first page; without rules there is
-                   // nothing to classify with.
-                   return recognisable() && (!m_navigation.IsOpen() || m_navigation.GetCurrentPageIndex() == 0) &&
-                          HasRules(std::nullopt);
+               [recognisable, laterPage, this] {
+                   // Without rules there is nothing to classify with.
+                   return recognisable() && !laterPage() && HasRules(std::nullopt);
                }});
-    table.SetGreyedReason(Cmd::Classify, [this, recognisable]() -> QString {
+    table.SetGreyedReason(Cmd::Classify, [this, recognisable, laterPage]() -> QString {
         if (!recognisable()) return {};
-        if (m_navigation.IsOpen() && m_navigation.GetCurrentPageIndex() > 0)
+        if (laterPage())
             return QStringLiteral("Classify classifies a document by its first page: go to page 1 (First Page) "
                                   "to classify %1.")
                 .arg(m_navigation.GetDocumentName());

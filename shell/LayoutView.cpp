@@ -435,9 +435,8 @@ void CLayoutView::OnDraw(QPainter& painter)
         SetScrollSizes(QSize(GetZoomedSize().width() + 100, GetZoomedSize().height()));
     const ViewMode mode = m_doc.GetViewMode();
     if (mode == ViewMode::Layout) {
-        Rect page(0, 0, Document().GetPageWidth(), Document().GetPageHeight());
-        ScaleRectToZoom(page);
-        if (!page.IsRectEmpty()) painter.fillRect(QRect(page.left, page.top, page.Width(), page.Height()), Qt::white);
+        const QRect page = PageRect();
+        if (!page.isEmpty()) painter.fillRect(page, Qt::white);
     } else {
         DrawPage(painter);
     }

@@ -556,7 +556,7 @@ void CMainFrame::ReplaceView(ViewMode mode)
                 [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
-        // Its toolbar goes with it now, not once the command that replaced it has ended.
+        // Its toolbar goes at once, with the view.
         if (auto* layoutView = qobject_cast<CLayoutView*>(old)) layoutView->SetToolBarVisible(false);
         old->hide();
         old->deleteLater();

@@ -201,8 +201,8 @@ int CImportLayout::ImportPages()
         }
         ReplayCorrections(layout);
         if (!layout.GetDocumentClass().isEmpty()) {
-            // The imported file's class is one of the user's, as the store spells it: a class
-            // stored before a rule refused its name imports as well.
+            // The imported file's class is one of the user's, as the store spells it, whatever
+            // checks its name would meet if typed.
             const std::optional<ClassLabelName> stored =
                 UserClass(m_userLogin, ClassLabelName::FromStore(layout.GetDocumentClass()));
             if (i == 0 && !stored) {

@@ -69,7 +69,6 @@ CUpdateUsersDlg::CUpdateUsersDlg(Mode mode, const Fields& fields, const QString&
     m_loginEdit = Edit(kIdLogin, kMaxLogin, this);
     m_password = PasswordEdit(kIdPassword, this);
     m_passwordAgain = PasswordEdit(kIdPasswordAgain, this);
-    m_passwordAgain->setEchoMode(QLineEdit::Password);
     m_home = Edit(kIdHomeDirectory, kMaxHomeDirectory, this);
     m_home->setReadOnly(true);
 

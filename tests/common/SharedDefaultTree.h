@@ -39,8 +39,7 @@ inline QString SharedDefaultTree()
     });
 }
 
-// The installation's Blocks folder as the setup leaves it: Names, Blocks.dat and the tree
-// learnt from them.
+// The installation's Blocks folder with Names, Blocks.dat and the tree learnt from them.
 inline bool InstallSharedDefaultTree()
 {
     const QString tree = SharedDefaultTree();

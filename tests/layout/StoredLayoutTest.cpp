@@ -111,7 +111,7 @@ TEST(StoredLayout, LoadsAndReplaysItsCorrectionsAsStored)
 }
 
 // A layout analysed afresh carries the cuts it was made with into its file, and a file
-// without that mark, as every file written before it, reads as cut by the plain cuts.
+// without that mark reads as cut by the plain cuts.
 TEST(StoredLayout, LayoutFilesKeepTheCutsTheirRegionsWereMadeWith)
 {
     const QString base = TestEnvironment::TestDataDir() + kStored;

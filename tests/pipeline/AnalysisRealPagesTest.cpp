@@ -257,15 +257,12 @@ void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
     ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
 }
 
-// The default tree, learnt from the installation's blocks into `work` as the setup learns it;
-// `settings` then name it.
+// The default tree, learnt from the installation's blocks as the setup learns it, copied into
+// `work`; `settings` then name it.
 void LearnDefaultTree(const QTemporaryDir& work, CTrainingSetup& settings)
 {
-    const QString blocks = TestEnvironment::BlockDefaultsDir() + "/";
-    ASSERT_TRUE(QFile::copy(blocks + "Blocks.dat", work.filePath("Blocks.dat")))
-        << "missing fixture " << qPrintable(blocks);
     const QString tree = TestEnvironment::SharedDefaultTree();
-    ASSERT_FALSE(tree.isEmpty());
+    ASSERT_FALSE(tree.isEmpty()) << "missing fixture " << qPrintable(TestEnvironment::BlockDefaultsDir());
     ASSERT_TRUE(QFile::copy(tree, work.filePath("Blocks.dtr")));
     settings.treeFilePath = work.filePath("Blocks.dtr");
     settings.none = 1;
@@ -275,7 +272,7 @@ void LearnDefaultTree(const QTemporaryDir& work, CTrainingSetup& settings)
 void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work, const CTrainingSetup& settings,
                      CLayout& layout)
 {
-    const QString names = TestEnvironment::SourceDir() + "/data/blocks/Names";
+    const QString names = TestEnvironment::BlockDefaultsDir() + "/Names";
     PageAnalysis::CDecisionTreeTyper typer(work.filePath("page"), names, settings);
     PageAnalysis::CNoCorrection rules;
     PageAnalysis::PageAnalysisResult result;

@@ -155,7 +155,7 @@ public:
         settings.treeFilePath = s_work->filePath("Blocks.dtr");
         settings.none = 1;
         PageAnalysis::CDecisionTreeTyper typer(s_work->filePath("page"),
-                                               TestEnvironment::SourceDir() + "/data/blocks/Names", settings);
+                                               TestEnvironment::BlockDefaultsDir() + "/Names", settings);
         PageAnalysis::CNoCorrection rules;
         PageAnalysis::PageAnalysisResult result;
         Problems problems;

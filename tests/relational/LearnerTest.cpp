@@ -1274,7 +1274,7 @@ QString OneOrTwoColumns(bool training, double scale, int pieces = 1)
 
 TEST(LearnerEngine, ClassesByThePagesLayoutCarryToAVolumeScannedLargerOrCutFiner)
 {
-    // Told to test shares of the page, not the Part's page size.
+    // Told to test shares of the page, not the page's size.
     const Naxo::Result learnt = LearnText(OneOrTwoColumns(true, 1) + "page_measures(relative).\n");
     EXPECT_FALSE(learnt.ruleText.contains("image_")) << learnt.ruleText.toStdString();
     // Scanned 1.25 times as large, the one-column pages are larger than the two-column

@@ -254,7 +254,7 @@ TEST_F(PageDescriptionTest, NamesTheLanguageCannotCarryAreRefusedAndNothingIsWri
 
 TEST_F(PageDescriptionTest, StoredNamesTheLearnerWouldMisreadAreNamedAndNothingIsWritten)
 {
-    // Stored before the rule refused them: a label that is a predicate of the page's facts,
+    // Names the creation check refuses, stored directly: a label that is a predicate of the page's facts,
     // a label beside its twin, a class beside its twin.
     CLabelSet labels;
     for (const auto& [className, label] : {std::pair{"Letter", "width"}, std::pair{"Invoice", "sender"}})

@@ -387,7 +387,7 @@ TEST_F(UserAdminDlgsTest, NamesTheFirstPageXmlWouldHoldTwiceAreRefusedNamingTheC
 
 TEST_F(UserAdminDlgsTest, NamesTheLearnerCannotKeepApartAreRefusedAndStoredOnesStillShow)
 {
-    // Stored before names were checked this way: a reserved word, a twin and an over-long name.
+    // Names the creation check refuses, stored directly: a reserved word, a twin and an over-long name.
     const QString longName(200, u'L');  // over the rule's length, within every store's column
     CGerarchiaClassiSet classes;
     for (const QString& name : {QStringLiteral("Letter"), QStringLiteral("width"), QStringLiteral("letter"), longName})

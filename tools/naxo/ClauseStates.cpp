@@ -298,7 +298,7 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
         for (int value : seen) valueCovers.emplace_back(value, int(ci));
     }
     values.extremes.shrink_to_fit();
-    // Covers came in ascending order.
+    // By the smallest value; ties keep the covers' order.
     std::stable_sort(values.extremes.begin(), values.extremes.end(), [&](const auto& a, const auto& b) {
         return m_training.symbols.Number(a.low) < m_training.symbols.Number(b.low);
     });
