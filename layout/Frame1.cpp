@@ -63,6 +63,9 @@ public:
             (SmallLineUnder(areaGaps, c, setGaps, r) || LargerTypeAlone(areaGaps, setGaps, m_pageRowHeight)))
             return j + 1;
         if (CentredHeading(m_layout, c, r) || CentredHeading(m_layout, r, c)) return j + 1;
+        if (m_rules.printLinesAloneApart && HoldsText(area) && HoldsText(s) &&
+            PrintLineStandingAlone(m_layout, areaGaps, c, setGaps, r, m_pageRowHeight, kFrame1Tolerance))
+            return j + 1;
         if (m_rules.footLinesApart &&
             FootLineUnderText(m_layout, ColumnRect(m_layout, m_column), c, r, m_pageRowHeight))
             return j + 1;
@@ -181,7 +184,8 @@ Problems BuildFrame1(CLayout& layout, const Frame1Rules& rules)
     Problems problems;
     ClearLevel(layout, kLevelFrame1);
     Candidates sets(layout, kLevelSetsOfLines);
-    const int pageRowHeight = rules.typeSizesApart || rules.footLinesApart ? PageRowHeight(layout) : 0;
+    const int pageRowHeight =
+        rules.typeSizesApart || rules.footLinesApart || rules.printLinesAloneApart ? PageRowHeight(layout) : 0;
     int n = 0;
     try {
         for (int i = 0; i < sets.Count(); ++i) {

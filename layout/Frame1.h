@@ -23,6 +23,10 @@ struct Frame1Rules {
     // text of at most this many rows below or beside the picture's pieces, not its lettering
     // (see PictureCaptions::PictureAndCaption); 0: they merge as any overlapping blocks do.
     int captionMaxRows = 0;
+    // A single row standing alone at the head or the foot of the page's print (a running head,
+    // a page number, a signature mark) stays apart from the text it stands off from (see
+    // FrameMeasures::PrintLineStandingAlone).
+    bool printLinesAloneApart = false;
     // A picture and text set round it, whose basic blocks keep clear of the picture's box,
     // stay apart when the level's overlapping blocks are merged (see
     // PictureCaptions::TextRoundPicture).

@@ -433,7 +433,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                                       rules.footLinesApart || rules.stripesWhole || rules.rowsOfPageTypeSetTouching ||
                                       rules.edgesWithinPageRow || rules.rowsInBandsSetTouching ||
                                       rules.centredRowsSetOff || rules.fullRowAnEmptyRowUnder ||
-                                      rules.touchingRowsEndWithinAWord
+                                      rules.touchingRowsEndWithinAWord || rules.joinsAcrossEmptyRowsByEvidence
                                   ? PageRowHeight(layout)
                                   : 0;
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
@@ -490,9 +490,12 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                 const bool bothText = HoldsText(area) && HoldsText(g);
                 const bool nearByGaps = r.top - a.bottom <= gaps.mean + gaps.deviation + kFrame2GapAllowance;
                 // Text of one pitch and type (the body's, or any) with no more than an empty row between.
+                const bool oneMeasure =
+                    !rules.joinsAcrossEmptyRowsByEvidence ||
+                    (Within(r.left, a.left, edgeTolerance) && Within(r.right, a.right, edgeTolerance));
                 const bool emptyRowApart =
                     rules.oneEmptyRowApartJoins && bothText &&
-                    (OneEmptyRowApart(own, a, theirs, r, pageRowHeight, rules.emptyRowApartInAnyType) ||
+                    ((oneMeasure && OneEmptyRowApart(own, a, theirs, r, pageRowHeight, rules.emptyRowApartInAnyType)) ||
                      (rules.fullRowAnEmptyRowUnder &&
                       FullRowAnEmptyRowUnder(layout, own, a, theirs, r, pageRowHeight, edgeTolerance))) &&
                     !UnderTheRuleOverNotes(layout, kLevelFrame1, a);
@@ -525,7 +528,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     a.bottom <= r.top && aligned && (underCentredLines || !textApart(area, own, a, g, theirs, r)) &&
                     !RuleBetween(layout, kLevelFrame1, a, r) &&
                     (rules.paragraphsWhole || !StartsParagraph(theirs)) && !tableApart() &&
-                    !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight));
+                    !(rules.footLinesApart && FootLineUnderText(layout, columnRect, a, r, pageRowHeight)) &&
+                    !(rules.joinsAcrossEmptyRowsByEvidence &&
+                      PrintLineStandingAlone(layout, own, a, theirs, r, pageRowHeight, edgeTolerance));
                 // Taking touching lines for one row, an area of many lines set close (a
                 // picture's pieces, a table) would be one row too: a piece of a line of text
                 // is no taller than twice the page's lines.
@@ -600,7 +605,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
                     const bool aligned = !apart && (rules.paragraphsWhole || !StartsParagraph(theirs)) &&
                                          c.bottom <= r.top && gap <= meanGap && gap < maxGap &&
                                          (!measured || gap <= both.mean + both.deviation + kFrame2GapAllowance) &&
-                                         EdgesAgreeForFrame2(c, r, edgeTolerance);
+                                         EdgesAgreeForFrame2(c, r, edgeTolerance) &&
+                                         !(rules.joinsAcrossEmptyRowsByEvidence &&
+                                           PrintLineStandingAlone(layout, own, c, theirs, r, pageRowHeight, edgeTolerance));
                     const bool farOnOneRow =
                         rules.farPiecesApart && own.rows == 1 && theirs.rows == 1 &&
                         (FarApartOnOneRow(HorizontalGap(c, r), std::max(c.Height(), r.Height()), 0) ||

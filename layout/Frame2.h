@@ -51,6 +51,11 @@ struct Frame2Rules {
     // A single row of the body's type across the measure, an empty row under text of the
     // body's pitch and type, is the text's next line (see FullRowAnEmptyRowUnder).
     bool fullRowAnEmptyRowUnder = false;
+    // A join across more paper than the text's own line gaps needs evidence that the rows
+    // belong together: a single row standing alone at the head or the foot of the page's
+    // print joins nothing so (see PrintLineStandingAlone), and text an empty row apart joins
+    // only on one measure, both edges agreeing.
+    bool joinsAcrossEmptyRowsByEvidence = false;
     // Rows of the page's type set touching may end short of the text's right edge by a word
     // (two of the page's rows): the segmentation can lose a short last word or a dash.
     bool touchingRowsEndWithinAWord = false;

@@ -457,6 +457,34 @@ bool CentredRowsSetOff(const CLayout& layout, const Rect& column, const LineGaps
     return true;
 }
 
+bool PrintLineStandingAlone(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                            const Rect& l, int pageRowHeight, int tolerance)
+{
+    const int gap = l.top - u.bottom;
+    if (gap <= 0 || (upper.rows != 1 && lower.rows != 1)) return false;
+    // The gap a reader reads on across within the other area.
+    const auto ownGap = [&](const Rect& r) {
+        const std::vector<Rect> rows = TextRows(layout, r);
+        if (rows.size() < 2) return rows.empty() ? 0 : rows.front().Height();
+        int widest = 0;
+        for (size_t k = 1; k < rows.size(); ++k) widest = std::max(widest, rows[k].top - rows[k - 1].bottom);
+        return widest;
+    };
+    const std::vector<Rect> print = TextPieces(layout, ColumnRect(layout, 0), pageRowHeight);
+    const auto noneOver = [&](const Rect& row) {
+        return std::none_of(print.begin(), print.end(),
+                            [&](const Rect& p) { return p.bottom <= row.top && OverlapHorizontally(p, row); });
+    };
+    const auto noneUnder = [&](const Rect& row) {
+        return std::none_of(print.begin(), print.end(),
+                            [&](const Rect& p) { return p.top >= row.bottom && OverlapHorizontally(p, row); });
+    };
+    // A row under text starting on its left edge reads as its last line; a last row without
+    // ascenders stands up to half a row lower than the text's gaps.
+    return (upper.rows == 1 && noneOver(u) && gap > ownGap(l)) ||
+           (lower.rows == 1 && l.left > u.left + tolerance && noneUnder(l) && gap > ownGap(u) + pageRowHeight / 2);
+}
+
 bool RowUnderCentredLines(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
                           const Rect& l, int tolerance)
 {

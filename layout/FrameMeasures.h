@@ -144,6 +144,17 @@ bool FullRowAnEmptyRowUnder(const CLayout& layout, const LineGaps& upper, const 
 bool OneEmptyRowApart(const LineGaps& upper, const Rect& u, const LineGaps& lower, const Rect& l, int pageRowHeight,
                       bool anyTypeSize = false);
 
+// Whether of `upper` over `lower` one is a single row that stands alone at the head or the
+// foot of the page's print: no text over it (under it) across its width, farther from the
+// other area than the widest gap between that area's rows (than its row's height where it is
+// a single row), and, at the foot, by half of the page's rows `pageRowHeight` more and set in
+// from the text's left edge by more than `tolerance` (a row on that edge reads as the text's
+// last line). So stand a running head over its text,
+// and a page number or a signature mark under it; a reader reads on across such paper only
+// into text of its own.
+bool PrintLineStandingAlone(const CLayout& layout, const LineGaps& upper, const Rect& u, const LineGaps& lower,
+                            const Rect& l, int pageRowHeight, int tolerance);
+
 // Whether the text of two areas differs as a reader sees it: both with two or more pitches
 // that differ by more than a quarter, or one a single row much taller than the other's rows
 // (a heading over its text). With `rowsSetTouching`, a tall single row that is rows of the

@@ -245,6 +245,15 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "broken and touching its edge or not, that run nearly its length or meet at a corner (a "
                     "book's edge, a scanner's border or ruler): no block joins the print to them",
                     r});
+
+    r.frame2.joinsAcrossEmptyRowsByEvidence = true;
+    r.frame1.printLinesAloneApart = true;
+    rows.push_back({kCutsJoinsAcrossEmptyRowsByEvidence,
+                    "the frame builds join across more paper than the text's own line gaps only where the rows "
+                    "belong together: a single row alone at the head or the foot of the page's print (a running "
+                    "head, a page number, a signature mark) stays apart from the text it stands off from, and "
+                    "text an empty row apart joins only on one measure",
+                    r});
     return rows;
 }
 

@@ -53,6 +53,7 @@ enum RegionCuts : int {
     kCutsNotesTogether = 29,
     kCutsSingleRowsBySpacing = 30,
     kCutsPrintInsideFrames = 31,
+    kCutsJoinsAcrossEmptyRowsByEvidence = 32,
 };
 
 struct LayoutRules {

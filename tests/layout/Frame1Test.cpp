@@ -106,14 +106,21 @@ TEST(Frame1, AHeadingOverItsTextKeepsAnAreaOfItsOwn)
     ::BuildFrame1(layout, NewestRules().frame1);
     EXPECT_EQ(Rects(layout, kLevelFrame1), (std::vector<Rect>{{20, 0, 80, 12}, {0, 17, 100, 41}}));
 
-    // Lines of the heading's size make one area with it, as rule 5 says.
-    CLayout same;
-    Add(same, kLevelSetsOfLines, {20, 0, 80, 7}, kBlockText, 1);
-    Add(same, kLevelSetsOfLines, {0, 12, 100, 36}, kBlockText, 3);
-    for (const Rect& line : std::vector<Rect>{{20, 0, 80, 7}, {0, 12, 100, 18}, {0, 21, 100, 27}, {0, 30, 100, 36}})
-        Add(same, kLevelLines, line);
-    ::BuildFrame1(same, NewestRules().frame1);
-    EXPECT_EQ(Rects(same, kLevelFrame1), (std::vector<Rect>{{0, 0, 100, 36}}));
+    // Lines of the heading's size make one area with it, as rule 5 says; under the newest
+    // mark a line alone at the head of the page's print, farther from them than their own
+    // gaps, keeps an area of its own.
+    for (const int cuts : {kCutsPrintInsideFrames, kCutsJoinsAcrossEmptyRowsByEvidence}) {
+        CLayout same;
+        Add(same, kLevelSetsOfLines, {20, 0, 80, 7}, kBlockText, 1);
+        Add(same, kLevelSetsOfLines, {0, 12, 100, 36}, kBlockText, 3);
+        for (const Rect& line : std::vector<Rect>{{20, 0, 80, 7}, {0, 12, 100, 18}, {0, 21, 100, 27}, {0, 30, 100, 36}})
+            Add(same, kLevelLines, line);
+        ::BuildFrame1(same, StoredRules::ForMark(cuts).frame1);
+        const std::vector<Rect> expected = cuts == kCutsPrintInsideFrames
+                                               ? std::vector<Rect>{{0, 0, 100, 36}}
+                                               : std::vector<Rect>{{20, 0, 80, 7}, {0, 12, 100, 36}};
+        EXPECT_EQ(Rects(same, kLevelFrame1), expected) << "mark " << cuts;
+    }
 }
 
 // A line of the text's size, at most half its width and centred over or under it, is a
@@ -217,5 +224,60 @@ TEST(Frame1, AFootLineUnderTheTextIsNoLineOfIt)
         std::vector<Rect> areas = Rects(layout, kLevelFrame1);
         std::sort(areas.begin(), areas.end(), Rect::InScanOrder);
         EXPECT_EQ(areas, c.areas);
+    }
+}
+
+// Text of three rows 8 high at a pitch of 9 (gaps of 1) with a single row over or under it:
+// a running head 5 over it, the first row of the page's print, and a page number set in 6
+// under it, off the centre, the last, stand alone and keep areas of their own under the newest mark. A row
+// at the text's own gap, a row with print over it, and a last line on the text's left edge
+// go on with the text; the mark before joins every one.
+TEST(Frame1, ARowStandingAloneAtTheHeadOrFootOfThePrintKeepsAnAreaOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        Rect text;
+        Rect row;
+        std::vector<Rect> printOver;
+        bool apart;
+    };
+    const Rect body(0, 20, 100, 46);
+    const std::vector<Case> cases{
+        {"a running head", body, {0, 7, 100, 15}, {}, true},
+        {"a row at the text's gap", body, {0, 11, 100, 19}, {}, false},
+        {"a row under other print", body, {0, 7, 100, 15}, {{0, -20, 100, -12}}, false},
+        {"a page number", body, {60, 52, 80, 60}, {}, true},
+        {"a last line on the left edge", body, {0, 52, 40, 60}, {}, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames}) {
+            SCOPED_TRACE(std::string(c.name) + ", mark " + std::to_string(cuts));
+            CLayout layout;
+            for (const Rect& r : c.printOver) {
+                Add(layout, kLevelSetsOfLines, r, kBlockText, 1);
+                Add(layout, kLevelLines, r);
+            }
+            const bool over = c.row.bottom <= c.text.top;
+            if (over) Add(layout, kLevelSetsOfLines, c.row, kBlockText, 1);
+            Add(layout, kLevelSetsOfLines, c.text, kBlockText, 3);
+            if (!over) Add(layout, kLevelSetsOfLines, c.row, kBlockText, 1);
+            for (int top = c.text.top; top < c.text.bottom; top += 9)
+                Add(layout, kLevelLines, Rect(c.text.left, top, c.text.right, top + 8));
+            Add(layout, kLevelLines, c.row);
+            ::BuildFrame1(layout, StoredRules::ForMark(cuts).frame1);
+            std::vector<Rect> areas = Rects(layout, kLevelFrame1);
+            std::sort(areas.begin(), areas.end(), Rect::InScanOrder);
+            std::vector<Rect> expected = c.printOver;
+            if (c.apart && cuts == kCutsJoinsAcrossEmptyRowsByEvidence) {
+                expected.push_back(over ? c.row : c.text);
+                expected.push_back(over ? c.text : c.row);
+            } else {
+                Rect both;
+                both.Union(c.text, c.row);
+                expected.push_back(both);
+            }
+            EXPECT_EQ(areas, expected);
+            EXPECT_TRUE(LevelIsComplete(layout, kLevelFrame1));
+        }
     }
 }

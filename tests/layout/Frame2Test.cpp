@@ -863,6 +863,86 @@ TEST(Frame2, AFullRowAnEmptyRowUnderItsTextIsItsNextLine)
     }
 }
 
+// Text rows 8 high at a pitch of 10 (gaps of 2) with a single row over or under them: a
+// running head 6 over the text, the first row of the page's print, and a catchword on the
+// right edge 7 under it, the last, stand alone and keep areas of their own under the newest
+// mark. A row at the text's own gap and a last line on its left edge go on with it; the mark
+// before joins every one.
+TEST(Frame2, ARowStandingAloneAtTheHeadOrFootOfThePrintKeepsAnAreaOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        int textTop;
+        Rect row;
+        bool apart;
+    };
+    const std::vector<Case> cases{
+        {"a running head", 14, Rect(0, 0, 100, 8), true},
+        {"a row at the text's gap", 14, Rect(0, 4, 100, 12), false},
+        {"a catchword", 0, Rect(70, 45, 100, 53), true},
+        {"a last line on the left edge", 0, Rect(0, 45, 40, 53), false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames}) {
+            CLayout layout;
+            const bool over = c.textTop > 0;
+            if (over) {
+                Add(layout, kLevelFrame1, c.row);
+                Add(layout, kLevelLines, c.row);
+            }
+            const Rect text = AddText(layout, 0, c.textTop, 100, 4, 10);
+            if (!over) {
+                Add(layout, kLevelFrame1, c.row);
+                Add(layout, kLevelLines, c.row);
+            }
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            std::vector<Rect> expected{Around(text, c.row)};
+            if (c.apart && cuts == kCutsJoinsAcrossEmptyRowsByEvidence)
+                expected = over ? std::vector<Rect>{c.row, text} : std::vector<Rect>{text, c.row};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
+// Four rows 8 high at a pitch of 10 over four more one empty row (14) under them: paragraphs of
+// one body on one measure are one area under the newest mark as under the mark before. Text on
+// a narrower measure stays apart under the newest mark, and notes under the rule that closes
+// the body stay apart under both.
+TEST(Frame2, TextAnEmptyRowApartJoinsOnlyOnOneMeasure)
+{
+    struct Case {
+        const char* name;
+        int lowerRight;
+        bool rule;
+        bool joinsNewest;
+        bool joinsBefore;
+    };
+    const std::vector<Case> cases{
+        {"one measure", 100, false, true, true},
+        {"a narrower measure", 80, false, false, true},
+        {"notes under the rule", 100, true, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const int cuts : {kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames}) {
+            CLayout layout;
+            const Rect upper = AddText(layout, 0, 0, 100, 4, 10);
+            std::vector<Rect> expected{upper};
+            if (c.rule) {
+                const Rect rule(0, 44, 40, 45);
+                Add(layout, kLevelFrame1, rule, kBlockHorizontalLine);
+                Add(layout, kLevelLines, rule, kBlockHorizontalLine);
+                expected.push_back(rule);
+            }
+            const Rect lower = AddText(layout, 0, c.rule ? 52 : upper.bottom + 14, c.lowerRight, 4, 10);
+            expected.push_back(lower);
+            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
+            if (cuts == kCutsJoinsAcrossEmptyRowsByEvidence ? c.joinsNewest : c.joinsBefore)
+                expected = {Around(upper, lower)};
+            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
+        }
+    }
+}
+
 // A single row 16 high (two rows of the page's type set touching) on the left edge of three
 // rows 8 high at a pitch of 9, over or under them, ending 14 short of their right edge (a last
 // word the segmentation lost): rows of that text under the newest mark, one area. Ending 20

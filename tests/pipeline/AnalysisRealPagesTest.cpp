@@ -1477,3 +1477,45 @@ TEST(RealBookPages, SingleRowsJoinTheTextTheyAreSetWith)
     }
     ASSERT_NO_FATAL_FAILURE(ExpectNoParagraphParted(kCutsSingleRowsBySpacing, kCutsNotesTogether, Together::AsMany));
 }
+
+// Pages of five development books whose running head or page number stands alone at the head
+// or the foot of the print, a little farther from the body than its rows stand apart, the
+// blocks typed by the default tree: under the newest mark no area holds half of a body
+// paragraph together with half of a running head, a page number or a note, while the mark
+// before joins one of them to the body on each page. Over the book pages with roles no
+// paragraph is parted from its text block and no region is lost.
+TEST(RealBookPages, ARowStandingAloneAtTheHeadOrFootOfThePrintStaysApartFromTheBody)
+{
+    QTemporaryDir work;
+    CTrainingSetup settings;
+    LearnDefaultTree(work, settings);
+    const QDir books(TestEnvironment::SourceDir() + "/data/book-roles");
+    // Whether an area holds half of a body paragraph and half of a region of another role.
+    const auto bodyJoined = [](const CLayout& layout, const std::vector<Region>& regions) {
+        for (const Rect& area : Rects(layout, kLevelFrame2)) {
+            std::set<QString> held;
+            for (const Region& r : regions)
+                if (2 * Rect::OverlapArea(area, r.rect) >= r.rect.Area()) held.insert(r.kind);
+            if (!held.count("Text:paragraph")) continue;
+            for (const char* apart : {"Text:header", "Text:page-number", "Text:footnote"})
+                if (held.count(apart)) return true;
+        }
+        return false;
+    };
+    for (const char* name : {"baurodwe_665546211_0059", "bsb10234118_0013", "emmeprac_85859577X_0349",
+                             "glauanno_66072944X_Erster_Teil_I_0024", "herbdulc_715370375_0057"}) {
+        SCOPED_TRACE(name);
+        const std::vector<Region> regions = ReadRegions(books.filePath(QString(name) + ".zones"));
+        ASSERT_FALSE(regions.empty()) << "missing fixture";
+        CPageImage page;
+        ASSERT_TRUE(page.Load(books.filePath(QString(name) + ".tif")).ok()) << "missing fixture";
+        CLayout newest, before;
+        AnalyzeWithTree(page, kCutsJoinsAcrossEmptyRowsByEvidence, work, settings, newest);
+        AnalyzeWithTree(page, kCutsPrintInsideFrames, work, settings, before);
+        EXPECT_FALSE(bodyJoined(newest, regions));
+        EXPECT_TRUE(bodyJoined(before, regions));
+        ExpectNoRegionLost(regions, before, newest);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectNoParagraphParted(kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames, Together::AsMany));
+}
