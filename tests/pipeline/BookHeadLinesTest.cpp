@@ -3,20 +3,14 @@
 // it, a rule under the head line, a signature mark and a catchword on the foot line), at
 // several scan resolutions and type sizes. The whole analysis, blocks typed by the default
 // tree, keeps each piece of the head and foot lines an area of its own, apart from the text.
-#include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
-#include "layout/PageImage.h"
-#include "pipeline/PageAnalysis.h"
-#include "tests/common/SharedDefaultTree.h"
-#include "tests/common/TestEnvironment.h"
+#include "tests/common/DrawnPageAnalysis.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using DrawnPages::InLayoutUnits;
+using DrawnPages::MatchesAtHalf;
 
 // What a head or foot line holds, and where the pieces go.
 enum class HeadLine {
@@ -42,11 +39,6 @@ struct Drawn {
 QRect InkOf(const QFontMetrics& metrics, int x, int y, const QString& text)
 {
     return metrics.tightBoundingRect(text).translated(x, y);
-}
-
-Rect InLayoutUnits(const QRect& r)
-{
-    return Rect(r.left() / 4, r.top() / 4, (r.right() + 4) / 4, (r.bottom() + 4) / 4);
 }
 
 const char* const kWords[] = {"daß",    "die",    "Natur",   "des",   "Menschen", "sich",   "in",
@@ -121,48 +113,9 @@ Drawn DrawPage(HeadLine kind, int dpi, int points)
     return drawn;
 }
 
-bool MatchesAtHalf(const Rect& area, const Rect& piece)
-{
-    const long long common = Rect::OverlapArea(area, piece);
-    return 2 * common >= area.Area() + piece.Area() - common;
-}
-
-// The default tree, learnt once for the test program's build, and the analysis under a mark.
-class BookHeadLinesBase {
+// The drawn pages' analysis, and what it joins of their pieces.
+class BookHeadLinesBase : public DrawnPages::Analysis {
 public:
-    static void LearnTree()
-    {
-        if (s_work) return;
-        s_work = new QTemporaryDir;
-        const QString tree = TestEnvironment::SharedDefaultTree();
-        ASSERT_FALSE(tree.isEmpty()) << "missing fixture " << qPrintable(TestEnvironment::BlockDefaultsDir());
-        ASSERT_TRUE(QFile::copy(tree, s_work->filePath("Blocks.dtr")));
-    }
-    static void Forget()
-    {
-        delete s_work;
-        s_work = nullptr;
-    }
-
-    // The page analysed as Analyze Layout does it, under the mark.
-    static void Analyze(const QImage& image, int cuts, CLayout& layout)
-    {
-        const QString path = s_work->filePath("page.png");
-        ASSERT_TRUE(image.save(path, "png"));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(path).ok());
-        CTrainingSetup settings;
-        settings.treeFilePath = s_work->filePath("Blocks.dtr");
-        settings.none = 1;
-        PageAnalysis::CDecisionTreeTyper typer(s_work->filePath("page"),
-                                               TestEnvironment::BlockDefaultsDir() + "/Names", settings);
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
-        layout.SetRegionCuts(cuts);
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
-    }
-
     // The areas holding half of two pieces or more.
     static int JoinedAreas(const CLayout& layout, const Drawn& drawn)
     {
@@ -175,11 +128,7 @@ public:
         }
         return joined;
     }
-
-    static QTemporaryDir* s_work;
 };
-
-QTemporaryDir* BookHeadLinesBase::s_work = nullptr;
 
 // Each head line at one scan resolution, in three type sizes.
 struct HeadLinePages {
