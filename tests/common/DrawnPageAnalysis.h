@@ -10,10 +10,14 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace DrawnPages {
 
@@ -21,6 +25,37 @@ namespace DrawnPages {
 inline Rect InLayoutUnits(const QRect& r)
 {
     return Rect(r.left() / 4, r.top() / 4, (r.right() + 4) / 4, (r.bottom() + 4) / 4);
+}
+
+// A white page of `width` by `height` pixels in grey.
+inline QImage WhitePage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(255);
+    return image;
+}
+
+// The type the pages are set in, `pixels` high, drawn without smoothing as a bilevel scan has it.
+inline QFont BookType(int pixels)
+{
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(pixels);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// A line of text as wide as the words from `word` on fill within `width` pixels, the words
+// taken round and round; `word` moves past them.
+inline QString FilledLine(const QFontMetrics& metrics, int width, std::span<const char* const> words, size_t& word)
+{
+    QString text;
+    for (;;) {
+        const QString next = QString::fromUtf8(words[word % words.size()]);
+        const QString longer = text.isEmpty() ? next : text + ' ' + next;
+        if (metrics.horizontalAdvance(longer) > width) return text;
+        text = longer;
+        ++word;
+    }
 }
 
 // Whether the two boxes match at IoU 0.5 or more.

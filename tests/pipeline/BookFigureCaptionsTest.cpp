@@ -43,14 +43,7 @@ QRect DrawBody(QPainter& p, const QFontMetrics& metrics, int left, int right, in
 {
     QRect box;
     for (int line = 0; line < lines; ++line, baseline += pitch) {
-        QString text;
-        for (;;) {
-            const QString next = text.isEmpty() ? QString::fromUtf8(kWords[word % std::size(kWords)])
-                                                : text + ' ' + QString::fromUtf8(kWords[word % std::size(kWords)]);
-            if (metrics.horizontalAdvance(next) > right - left) break;
-            text = next;
-            ++word;
-        }
+        const QString text = DrawnPages::FilledLine(metrics, right - left, kWords, word);
         const int x = left + (line == 0 ? metrics.height() : 0);
         p.drawText(x, baseline, text);
         box = box.united(metrics.tightBoundingRect(text).translated(x, baseline));
@@ -63,12 +56,9 @@ QRect DrawBody(QPainter& p, const QFontMetrics& metrics, int left, int right, in
 Drawn DrawPage(Figure figure, int captionLines, int dpi, bool smallFullMeasure)
 {
     const int width = 5 * dpi, height = 8 * dpi;
-    Drawn drawn{QImage(width, height, QImage::Format_Grayscale8), {}};
-    drawn.image.fill(255);
+    Drawn drawn{DrawnPages::WhitePage(width, height), {}};
     QPainter p(&drawn.image);
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(10 * dpi / 72);
-    font.setStyleStrategy(QFont::NoAntialias);
+    const QFont font = DrawnPages::BookType(10 * dpi / 72);
     p.setFont(font);
     p.setPen(Qt::black);
     const QFontMetrics metrics(font);
@@ -101,8 +91,7 @@ Drawn DrawPage(Figure figure, int captionLines, int dpi, bool smallFullMeasure)
     static const char* const kCaption[] = {"Fig. 12. Acanthus mollis.", "Nach einer Zeichnung des Verfassers."};
     QRect caption;
     if (smallFullMeasure) {
-        QFont small = font;
-        small.setPixelSize(8 * dpi / 72);
+        const QFont small = DrawnPages::BookType(8 * dpi / 72);
         p.setFont(small);
         const QFontMetrics smallMetrics(small);
         const int smallPitch = smallMetrics.height() * 6 / 5;

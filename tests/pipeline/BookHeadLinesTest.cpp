@@ -51,12 +51,9 @@ const char* const kWords[] = {"daß",    "die",    "Natur",   "des",   "Menschen
 Drawn DrawPage(HeadLine kind, int dpi, int points)
 {
     const int width = 5 * dpi, height = 8 * dpi;
-    Drawn drawn{QImage(width, height, QImage::Format_Grayscale8), {}};
-    drawn.image.fill(255);
+    Drawn drawn{DrawnPages::WhitePage(width, height), {}};
     QPainter p(&drawn.image);
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(points * dpi / 72);
-    font.setStyleStrategy(QFont::NoAntialias);
+    const QFont font = DrawnPages::BookType(points * dpi / 72);
     p.setFont(font);
     p.setPen(Qt::black);
     const QFontMetrics metrics(font);
@@ -86,14 +83,7 @@ Drawn DrawPage(HeadLine kind, int dpi, int points)
     QRect body;
     size_t word = 0;
     for (int line = 0; line < 22; ++line, baseline += pitch) {
-        QString text;
-        for (;;) {
-            const QString next = text.isEmpty() ? QString::fromUtf8(kWords[word % std::size(kWords)])
-                                                : text + ' ' + QString::fromUtf8(kWords[word % std::size(kWords)]);
-            if (metrics.horizontalAdvance(next) > right - left) break;
-            text = next;
-            ++word;
-        }
+        const QString text = DrawnPages::FilledLine(metrics, right - left, kWords, word);
         const int x = left + (line % 6 == 0 ? metrics.height() : 0);
         p.drawText(x, baseline, text);
         body = body.united(InkOf(metrics, x, baseline, text));
