@@ -44,6 +44,21 @@ inline QFont BookType(int pixels)
     return font;
 }
 
+// Where the text of a page 5 inches wide goes at `dpi`, set in `points` type with three quarters
+// of an inch of margin: its type, the measure, the line pitch and the first line's baseline.
+struct PageSetting {
+    QFont font;
+    QFontMetrics metrics;
+    int left, right, pitch, baseline;
+};
+inline PageSetting SetPage(int dpi, int points)
+{
+    const QFont font = BookType(points * dpi / 72);
+    const QFontMetrics metrics(font);
+    return {
+        font, metrics, dpi * 3 / 4, 5 * dpi - dpi * 3 / 4, metrics.height() * 6 / 5, dpi * 3 / 4 + metrics.ascent()};
+}
+
 // A line of text as wide as the words from `word` on fill within `width` pixels, the words
 // taken round and round; `word` moves past them.
 inline QString FilledLine(const QFontMetrics& metrics, int width, std::span<const char* const> words, size_t& word)

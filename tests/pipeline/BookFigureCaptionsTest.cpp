@@ -57,14 +57,10 @@ Drawn DrawPage(Figure figure, int captionLines, int dpi, bool smallFullMeasure)
 {
     const int width = 5 * dpi, height = 8 * dpi;
     Drawn drawn{DrawnPages::WhitePage(width, height), {}};
+    auto [font, metrics, left, right, pitch, baseline] = DrawnPages::SetPage(dpi, 10);
     QPainter p(&drawn.image);
-    const QFont font = DrawnPages::BookType(10 * dpi / 72);
     p.setFont(font);
     p.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-    const int left = dpi * 3 / 4, right = width - dpi * 3 / 4;
-    const int pitch = metrics.height() * 6 / 5;
-    int baseline = dpi * 3 / 4 + metrics.ascent();
     size_t word = 0;
     drawn.pieces["above"] = InLayoutUnits(DrawBody(p, metrics, left, right, baseline, pitch, 12, word));
 

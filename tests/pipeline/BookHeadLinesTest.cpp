@@ -52,14 +52,10 @@ Drawn DrawPage(HeadLine kind, int dpi, int points)
 {
     const int width = 5 * dpi, height = 8 * dpi;
     Drawn drawn{DrawnPages::WhitePage(width, height), {}};
+    auto [font, metrics, left, right, pitch, baseline] = DrawnPages::SetPage(dpi, points);
     QPainter p(&drawn.image);
-    const QFont font = DrawnPages::BookType(points * dpi / 72);
     p.setFont(font);
     p.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-    const int left = dpi * 3 / 4, right = width - dpi * 3 / 4;
-    const int pitch = metrics.height() * 6 / 5;
-    int baseline = dpi * 3 / 4 + metrics.ascent();
 
     const QString head = QStringLiteral("Erstes Buch.");
     const QString number = QStringLiteral("124");
