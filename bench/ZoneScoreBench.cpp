@@ -3,11 +3,14 @@
 // the pages, else data/pages/peers).
 //
 //   veltra_zone_score [--tree TREE.dtr] [--level N] [--cuts N] [--all-types] [--stages]
-//                     [--splits] [--png DIR] [--boxes DIR] [pages or folders...]
+//                     [--splits] [--books] [--png DIR] [--boxes DIR] [pages or folders...]
+//
+// Every development book, per book and over all books, next to both peers:
+//   veltra_zone_score --books data/structure-gt data/book-roles
 //
 // Without --tree the default tree is learnt from data/blocks/Blocks.dat exactly as the
 // setup learns the installation's; without pages, the UNLV pages of data/pages/unlv and the
-// book pages of data/structure-gt. The level defaults to 4 (frame2). --cuts N analyses the
+// book pages of data/structure-gt and data/book-roles. The level defaults to 4 (frame2). --cuts N analyses the
 // pages as layouts stored with the region cuts mark N are cut (1 the plain cuts; the newest
 // mark, which a fresh analysis takes, by default), to set a mark's rules against the
 // earlier ones on the same pages.
@@ -23,6 +26,13 @@
 // the image and graphic areas against the picture regions; and the pages whose largest
 // basic block covers more than half of the page. Where the regions are paragraphs (the book
 // pages), a body is scored split-tolerantly: one area per text block is the aim.
+//
+// --books adds the same figures per book (a book is the page name less its last "_" part)
+// and over all books together, one row per book in each table, every cell "ours/tesseract/
+// leptonica": the regions per role; strict recall per role; the body found split-tolerantly
+// with its areas per region, the text F1, the areas per region found split-tolerantly (all
+// roles), the areas left unlabelled and the pages with a basic block over half the page;
+// and the pages where an area joins two roles, by pair of roles.
 //
 // --boxes DIR writes DIR/NAME.boxes for every page: one "kind left top right bottom" line per
 // box of every level, in image pixels (right and bottom exclusive), kinds bb-T, line-T,
@@ -51,6 +61,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -152,6 +163,7 @@ struct RoleTotals {
     int pages = 0;
     int singleBlockPages = 0;  // ours only
     std::map<QString, int> regions, matched, foundTolerant, piecesOfFound, foundJoined, joins;
+    std::map<QString, int> joinPages;  // pages with at least one area joining the pair
     double coverage = 0, textF1 = 0;
     int unlabelled = 0, found = 0, picturesMatched = 0, pictures = 0, pictureFound = 0;
 
@@ -163,7 +175,10 @@ struct RoleTotals {
         for (const auto& [role, n] : s.foundTolerant) foundTolerant[role] += n;
         for (const auto& [role, n] : s.piecesOfFound) piecesOfFound[role] += n;
         for (const auto& [role, n] : s.foundJoined) foundJoined[role] += n;
-        for (const auto& [pair, n] : s.joins) joins[pair] += n;
+        for (const auto& [pair, n] : s.joins) {
+            joins[pair] += n;
+            joinPages[pair] += n > 0;
+        }
         coverage += s.coverage;
         textF1 += s.textF1;
         unlabelled += s.unlabelled;
@@ -245,6 +260,128 @@ void PrintRoleTable(const QString& set, const std::map<QString, RoleTotals>& byW
     std::printf("  pages with one basic block over half the page: %d\n", ours.singleBlockPages);
 }
 
+int Sum(const std::map<QString, int>& counts)
+{
+    int sum = 0;
+    for (const auto& [key, n] : counts) sum += n;
+    return sum;
+}
+
+// The book of a page: its name less the last "_" part.
+QString BookOf(const QString& stem)
+{
+    const int cut = stem.lastIndexOf('_');
+    return cut > 0 ? stem.left(cut) : stem;
+}
+
+// A share in four characters: ".905", "1.00".
+QString Share(double numerator, double denominator)
+{
+    const double v = denominator > 0 ? numerator / denominator : 0;
+    return v >= 0.9995 ? QString::number(v, 'f', 2) : QString::number(v, 'f', 3).mid(1);
+}
+
+// The per-book tables: a row per book and one over all books, a column per role or figure.
+void PrintBookTables(const std::map<QString, std::map<QString, RoleTotals>>& byBook,
+                     const std::map<QString, RoleTotals>& allBooks)
+{
+    static const char* const kWho[] = {"ours", "tesseract", "leptonica"};
+    static const char* const kRoleOrder[] = {"body",    "running-head",   "page-number", "footnote",
+                                             "marginal-note", "caption", "heading",     "signature-mark",
+                                             "picture", "table"};
+    static const char* const kKeyPairs[] = {"body + running-head", "body + footnote", "page-number + running-head"};
+    constexpr int kKeyCount = static_cast<int>(std::size(kKeyPairs));
+    if (!allBooks.count("ours")) return;
+    std::vector<std::pair<QString, const std::map<QString, RoleTotals>*>> rows;
+    for (const auto& [book, byWho] : byBook) rows.emplace_back(book, &byWho);
+    rows.emplace_back(QStringLiteral("all books"), &allBooks);
+    int nameWidth = 10;
+    for (const auto& row : rows) nameWidth = std::max(nameWidth, static_cast<int>(row.first.size()));
+    const RoleTotals& all = allBooks.at("ours");
+    QStringList roles;
+    for (const char* role : kRoleOrder)
+        if (CountOf(all.regions, role) > 0) roles << role;
+    auto cells = [](const std::map<QString, RoleTotals>& byWho, auto value) {
+        QStringList cell;
+        for (const char* who : kWho) {
+            const auto it = byWho.find(who);
+            cell << (it == byWho.end() || it->second.pages == 0 ? QStringLiteral("-") : value(it->second));
+        }
+        return cell.join('/');
+    };
+    auto table = [&](const char* title, const QStringList& columns, int width, auto cell) {
+        std::printf("\n== %s; ours/tesseract/leptonica\n%-*s %5s", title, nameWidth, "book", "pages");
+        for (const QString& c : columns) std::printf(" %*s", width, qPrintable(c.left(width)));
+        std::printf("\n");
+        for (const auto& [book, byWho] : rows) {
+            std::printf("%-*s %5d", nameWidth, qPrintable(book), byWho->at("ours").pages);
+            for (const QString& c : columns) std::printf(" %*s", width, qPrintable(cell(*byWho, c)));
+            std::printf("\n");
+        }
+    };
+    table("regions per role, by book", roles, 14, [](const std::map<QString, RoleTotals>& byWho, const QString& role) {
+        const int n = CountOf(byWho.at("ours").regions, role);
+        return n ? QString::number(n) : QStringLiteral("-");
+    });
+    table("strict recall per role at IoU >= 0.5, by book", roles, 14,
+          [&cells](const std::map<QString, RoleTotals>& byWho, const QString& role) {
+              if (CountOf(byWho.at("ours").regions, role) == 0) return QStringLiteral("-");
+              return cells(byWho, [&role](const RoleTotals& t) {
+                  return Share(CountOf(t.matched, role), CountOf(t.regions, role));
+              });
+          });
+    const QStringList figures = {"body tolerant", "body areas", "body joined", "text F1",
+                                 "areas/found",   "unlabelled", "areas"};
+    table("body split-tolerant and its areas per found region; body found where its regions are finer than the "
+          "areas; text F1; areas per region found split-tolerantly (all roles); areas left unlabelled of all areas, "
+          "by book",
+          figures, 14, [&cells](const std::map<QString, RoleTotals>& byWho, const QString& figure) {
+              return cells(byWho, [&figure](const RoleTotals& t) {
+                  if (figure == "body tolerant") return Share(CountOf(t.foundTolerant, "body"), CountOf(t.regions, "body"));
+                  if (figure == "body areas")
+                      return Ratio(CountOf(t.piecesOfFound, "body"), CountOf(t.foundTolerant, "body")).left(4);
+                  if (figure == "body joined") return Share(CountOf(t.foundJoined, "body"), CountOf(t.regions, "body"));
+                  if (figure == "text F1") return Share(t.textF1, t.pages);
+                  if (figure == "areas/found") return Ratio(Sum(t.piecesOfFound), Sum(t.foundTolerant)).left(4);
+                  if (figure == "unlabelled") return QString::number(t.unlabelled);
+                  return QString::number(t.found);
+              });
+          });
+    std::printf("pages with one basic block over half the page (ours):");
+    for (const auto& [book, byWho] : rows)
+        if (byWho->at("ours").singleBlockPages > 0)
+            std::printf(" %s %d", qPrintable(book), byWho->at("ours").singleBlockPages);
+    std::printf("\n");
+    QStringList pairs;
+    for (const char* pair : kKeyPairs) pairs << pair;
+    std::map<QString, bool> others;
+    for (const char* who : kWho)
+        if (allBooks.count(who))
+            for (const auto& [pair, n] : allBooks.at(who).joinPages)
+                if (n > 0 && !pairs.contains(pair)) others[pair] = true;
+    for (const auto& [pair, unused] : others) pairs << pair;
+    std::printf("\n== joins: pages where an area holds half of each of two regions of different roles, by pair of "
+                "roles, by book; ours/tesseract/leptonica\n");
+    for (int i = 0; i < pairs.size(); ++i) std::printf("  j%-2d %s\n", i + 1, qPrintable(pairs[i]));
+    std::printf("%-*s %5s", nameWidth, "book", "pages");
+    for (int i = 0; i < kKeyCount; ++i) std::printf(" %9s", qPrintable(QStringLiteral("j%1").arg(i + 1)));
+    std::printf("  other pairs, where any joins them\n");
+    for (const auto& [book, byWho] : rows) {
+        std::printf("%-*s %5d", nameWidth, qPrintable(book), byWho->at("ours").pages);
+        for (int i = 0; i < pairs.size(); ++i) {
+            int any = 0;
+            for (const auto& [who, t] : *byWho) any += CountOf(t.joinPages, pairs[i]);
+            const QString cell =
+                cells(*byWho, [&pair = pairs[i]](const RoleTotals& t) { return QString::number(CountOf(t.joinPages, pair)); });
+            if (i < kKeyCount)
+                std::printf(" %9s", qPrintable(cell));
+            else if (any > 0)
+                std::printf("  j%d %s", i + 1, qPrintable(cell));
+        }
+        std::printf("\n");
+    }
+}
+
 void Print(const char* who, const char* page, const ZoneScore& s)
 {
     std::printf("%-16s %-14s %6d %6d %9.2f %9.2f %6.2f %6.2f %6d %6d\n", page, who, s.found, s.zones, s.coverage,
@@ -264,6 +401,7 @@ int main(int argc, char** argv)
     int type = kBlockText;
     bool stages = false;
     bool splits = false;
+    bool books = false;
     QString png;
     QString boxes;
     int cuts = StoredRules::NewestMark();
@@ -285,6 +423,9 @@ int main(int argc, char** argv)
             arguments.remove(i, 2);
         } else if (arguments[i] == "--stages") {
             stages = true;
+            arguments.remove(i);
+        } else if (arguments[i] == "--books") {
+            books = true;
             arguments.remove(i);
         } else if (arguments[i] == "--splits") {
             splits = true;
@@ -324,7 +465,8 @@ int main(int argc, char** argv)
     if (!boxes.isEmpty()) QDir().mkpath(boxes);
     QStringList pages;
     if (arguments.isEmpty())
-        arguments << QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv") << QStringLiteral(VELTRA_STRUCTURE_PAGES);
+        arguments << QStringLiteral(VELTRA_DEFAULT_PAGES "/unlv") << QStringLiteral(VELTRA_STRUCTURE_PAGES)
+                  << QStringLiteral(VELTRA_BOOK_ROLE_PAGES);
     for (const QString& a : arguments) {
         const QFileInfo info(a);
         if (!info.isDir()) {
@@ -336,6 +478,15 @@ int main(int argc, char** argv)
             pages << folder.filePath(name);
     }
     std::map<QString, std::map<QString, RoleTotals>> roleTotals;  // by folder, then by who
+    std::map<QString, std::map<QString, RoleTotals>> bookTotals;  // by book, then by who
+    std::map<QString, RoleTotals> allBooks;                      // by who
+    auto addRoles = [&](const QString& set, const QString& book, const char* who, const RoleScore& score,
+                        bool singleBlock) {
+        for (RoleTotals* t : {&roleTotals[set][who], &bookTotals[book][who], &allBooks[who]}) {
+            t->Add(score);
+            t->singleBlockPages += singleBlock;
+        }
+    };
 
     std::printf("level %d, %s; text zones of the .uzn files; F1 at IoU >= 0.5\n", level,
                 type ? "text areas" : "all areas");
@@ -381,18 +532,16 @@ int main(int argc, char** argv)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!analysed) throw std::runtime_error(analysed.problem().text.toStdString());
             if (!roleZones.empty()) {
-                RoleTotals& totals = roleTotals[set]["ours"];
                 std::vector<Rect> pictures = LevelRects(layout, level, kBlockImage);
                 for (const Rect& r : LevelRects(layout, level, kBlockGraphic)) pictures.push_back(r);
                 const RoleScore score =
                     ScoreRoles(LevelRects(layout, level, 0), LevelRects(layout, level, kBlockText), pictures, roleZones);
-                totals.Add(score);
+                addRoles(set, BookOf(stem), "ours", score, LargestBlockShare(layout, *result.reduced) > 0.5);
                 if (splits)
                     for (const RoleScore::SplitRegion& split : score.foundSplit)
                         std::printf("%-16s %-14s %s: %s region %d,%d-%d,%d found in %d areas\n",
                                     qPrintable(stem.left(16)), "split", qPrintable(stem), qPrintable(split.role),
                                     split.rect.left, split.rect.top, split.rect.right, split.rect.bottom, split.pieces);
-                totals.singleBlockPages += LargestBlockShare(layout, *result.reduced) > 0.5;
             }
             if (!boxes.isEmpty() && !WriteBoxes(QStringLiteral("%1/%2.boxes").arg(boxes, stem), layout))
                 std::printf("%-16s cannot write its boxes\n", qPrintable(stem));
@@ -443,8 +592,10 @@ int main(int argc, char** argv)
                                               std::pair{"leptonica", ".leptonica-regions.txt"}}) {
                 const std::vector<Rect> regions = ReadPeerRegions(peers + suffix);
                 if (regions.empty()) continue;
-                roleTotals[set][who].Add(ScoreRoles(regions, ReadPeerTextBlocks(peers + suffix),
-                                                    ReadPeerPictures(peers + suffix), roleZones));
+                addRoles(set, BookOf(stem), who,
+                         ScoreRoles(regions, ReadPeerTextBlocks(peers + suffix), ReadPeerPictures(peers + suffix),
+                                    roleZones),
+                         false);
             }
         if (!scored) continue;
         for (const auto& [who, suffix] :
@@ -471,5 +622,6 @@ int main(int argc, char** argv)
         Print(qPrintable(who), "mean", mean);
     }
     for (const auto& [set, byWho] : roleTotals) PrintRoleTable(set, byWho);
+    if (books) PrintBookTables(bookTotals, allBooks);
     return failures ? 1 : 0;
 }

@@ -3,20 +3,14 @@
 // it, a rule under the head line, a signature mark and a catchword on the foot line), at
 // several scan resolutions and type sizes. The whole analysis, blocks typed by the default
 // tree, keeps each piece of the head and foot lines an area of its own, apart from the text.
-#include "classifier/BlockClassifier.h"
 #include "layout/Layout.h"
 #include "layout/LayoutRules.h"
-#include "layout/PageImage.h"
-#include "pipeline/PageAnalysis.h"
-#include "tests/common/SharedDefaultTree.h"
-#include "tests/common/TestEnvironment.h"
+#include "tests/common/DrawnPageAnalysis.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using DrawnPages::InLayoutUnits;
+using DrawnPages::MatchesAtHalf;
 
 // What a head or foot line holds, and where the pieces go.
 enum class HeadLine {
@@ -44,11 +41,6 @@ QRect InkOf(const QFontMetrics& metrics, int x, int y, const QString& text)
     return metrics.tightBoundingRect(text).translated(x, y);
 }
 
-Rect InLayoutUnits(const QRect& r)
-{
-    return Rect(r.left() / 4, r.top() / 4, (r.right() + 4) / 4, (r.bottom() + 4) / 4);
-}
-
 const char* const kWords[] = {"daß",    "die",    "Natur",   "des",   "Menschen", "sich",   "in",
                               "allen",  "seinen", "Werken",  "zeigt", "und",      "wie",    "er",
                               "von",    "Anfang", "an",      "mit",   "den",      "Dingen", "umgeht",
@@ -59,18 +51,11 @@ const char* const kWords[] = {"daß",    "die",    "Natur",   "des",   "Menschen
 Drawn DrawPage(HeadLine kind, int dpi, int points)
 {
     const int width = 5 * dpi, height = 8 * dpi;
-    Drawn drawn{QImage(width, height, QImage::Format_Grayscale8), {}};
-    drawn.image.fill(255);
+    Drawn drawn{DrawnPages::WhitePage(width, height), {}};
+    auto [font, metrics, left, right, pitch, baseline] = DrawnPages::SetPage(dpi, points);
     QPainter p(&drawn.image);
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(points * dpi / 72);
-    font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
     p.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-    const int left = dpi * 3 / 4, right = width - dpi * 3 / 4;
-    const int pitch = metrics.height() * 6 / 5;
-    int baseline = dpi * 3 / 4 + metrics.ascent();
 
     const QString head = QStringLiteral("Erstes Buch.");
     const QString number = QStringLiteral("124");
@@ -94,14 +79,7 @@ Drawn DrawPage(HeadLine kind, int dpi, int points)
     QRect body;
     size_t word = 0;
     for (int line = 0; line < 22; ++line, baseline += pitch) {
-        QString text;
-        for (;;) {
-            const QString next = text.isEmpty() ? QString::fromUtf8(kWords[word % std::size(kWords)])
-                                                : text + ' ' + QString::fromUtf8(kWords[word % std::size(kWords)]);
-            if (metrics.horizontalAdvance(next) > right - left) break;
-            text = next;
-            ++word;
-        }
+        const QString text = DrawnPages::FilledLine(metrics, right - left, kWords, word);
         const int x = left + (line % 6 == 0 ? metrics.height() : 0);
         p.drawText(x, baseline, text);
         body = body.united(InkOf(metrics, x, baseline, text));
@@ -121,48 +99,9 @@ Drawn DrawPage(HeadLine kind, int dpi, int points)
     return drawn;
 }
 
-bool MatchesAtHalf(const Rect& area, const Rect& piece)
-{
-    const long long common = Rect::OverlapArea(area, piece);
-    return 2 * common >= area.Area() + piece.Area() - common;
-}
-
-// The default tree, learnt once for the test program's build, and the analysis under a mark.
-class BookHeadLinesBase {
+// The drawn pages' analysis, and what it joins of their pieces.
+class BookHeadLinesBase : public DrawnPages::Analysis {
 public:
-    static void LearnTree()
-    {
-        if (s_work) return;
-        s_work = new QTemporaryDir;
-        const QString tree = TestEnvironment::SharedDefaultTree();
-        ASSERT_FALSE(tree.isEmpty()) << "missing fixture " << qPrintable(TestEnvironment::BlockDefaultsDir());
-        ASSERT_TRUE(QFile::copy(tree, s_work->filePath("Blocks.dtr")));
-    }
-    static void Forget()
-    {
-        delete s_work;
-        s_work = nullptr;
-    }
-
-    // The page analysed as Analyze Layout does it, under the mark.
-    static void Analyze(const QImage& image, int cuts, CLayout& layout)
-    {
-        const QString path = s_work->filePath("page.png");
-        ASSERT_TRUE(image.save(path, "png"));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(path).ok());
-        CTrainingSetup settings;
-        settings.treeFilePath = s_work->filePath("Blocks.dtr");
-        settings.none = 1;
-        PageAnalysis::CDecisionTreeTyper typer(s_work->filePath("page"),
-                                               TestEnvironment::BlockDefaultsDir() + "/Names", settings);
-        PageAnalysis::CNoCorrection rules;
-        PageAnalysis::PageAnalysisResult result;
-        Problems problems;
-        layout.SetRegionCuts(cuts);
-        ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
-    }
-
     // The areas holding half of two pieces or more.
     static int JoinedAreas(const CLayout& layout, const Drawn& drawn)
     {
@@ -175,11 +114,7 @@ public:
         }
         return joined;
     }
-
-    static QTemporaryDir* s_work;
 };
-
-QTemporaryDir* BookHeadLinesBase::s_work = nullptr;
 
 // Each head line at one scan resolution, in three type sizes.
 struct HeadLinePages {
