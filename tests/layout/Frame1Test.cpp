@@ -229,9 +229,9 @@ TEST(Frame1, AFootLineUnderTheTextIsNoLineOfIt)
 
 // Text of three rows 8 high at a pitch of 9 (gaps of 1) with a single row over or under it:
 // a running head 5 over it, the first row of the page's print, and a page number set in 6
-// under it, off the centre, the last, stand alone and keep areas of their own under the newest mark. A row
-// at the text's own gap, a row with print over it, and a last line on the text's left edge
-// go on with the text; the mark before joins every one.
+// under it, off the centre, the last, stand alone and keep areas of their own under the
+// newest mark. A row at the text's own gap, a row with print over it, and a last line on the
+// text's left edge go on with the text; the mark before joins every one.
 TEST(Frame1, ARowStandingAloneAtTheHeadOrFootOfThePrintKeepsAnAreaOfItsOwn)
 {
     struct Case {

@@ -636,9 +636,10 @@ TEST(Frame2, AnIndentedFirstLineTouchingTheLineUnderItIsNoHeading)
 }
 
 // Four rows 8 high at a pitch of 10 over rows of the same pitch and type 14 below (one empty
-// row): the letter groups of an index, one text block under the newest mark. Text of another
-// pitch, two empty rows apart, or the notes under the rule that closes a body stay apart; the
-// mark before keeps every pair apart.
+// row): the letter groups of an index, one text block since the empty-row joins came in, and
+// under the newest mark. Text of another pitch, two empty rows apart, or the notes under the
+// rule that closes a body stay apart; text on a narrower measure joins only before the newest
+// mark; the mark before the empty-row joins keeps every pair apart.
 TEST(Frame2, TextOfTheBodysPitchAnEmptyRowApartIsOneTextBlock)
 {
     struct Case {
@@ -646,16 +647,20 @@ TEST(Frame2, TextOfTheBodysPitchAnEmptyRowApartIsOneTextBlock)
         int gap;
         int lowerPitch;
         bool underTheNotesRule;
+        int lowerRight;
         bool joins;
+        bool joinsNewest;
     };
     const std::vector<Case> cases{
-        {"one empty row", 14, 10, false, true},
-        {"another pitch", 14, 13, false, false},
-        {"two empty rows", 22, 10, false, false},
-        {"notes under the rule", 14, 10, true, false},
+        {"one empty row", 14, 10, false, 100, true, true},
+        {"another pitch", 14, 13, false, 100, false, false},
+        {"two empty rows", 22, 10, false, 100, false, false},
+        {"notes under the rule", 14, 10, true, 100, false, false},
+        {"a narrower measure", 14, 10, false, 80, true, false},
     };
     for (const Case& c : cases) {
-        for (const int cuts : {kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
+        for (const int cuts :
+             {kCutsJoinsAcrossEmptyRowsByEvidence, kCutsTextBlockJoinsInAColumn, kCutsColumnsCarryOn}) {
             CLayout layout;
             std::vector<Rect> expected;
             int top = 0;
@@ -668,10 +673,13 @@ TEST(Frame2, TextOfTheBodysPitchAnEmptyRowApartIsOneTextBlock)
                 top = 44;
             }
             const Rect upper = AddText(layout, 0, top, 100, 4, 10);
-            const Rect lower = AddText(layout, 0, upper.bottom + c.gap, 100, 4, c.lowerPitch);
+            const Rect lower = AddText(layout, 0, upper.bottom + c.gap, c.lowerRight, 4, c.lowerPitch);
             AddPageRows(layout);
             ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
-            if (c.joins && cuts == kCutsTextBlockJoinsInAColumn) {
+            const bool joins = cuts == kCutsJoinsAcrossEmptyRowsByEvidence ? c.joinsNewest
+                               : cuts == kCutsTextBlockJoinsInAColumn      ? c.joins
+                                                                           : false;
+            if (joins) {
                 expected.push_back(Around(upper, lower));
             } else {
                 expected.push_back(upper);
@@ -899,45 +907,6 @@ TEST(Frame2, ARowStandingAloneAtTheHeadOrFootOfThePrintKeepsAnAreaOfItsOwn)
             std::vector<Rect> expected{Around(text, c.row)};
             if (c.apart && cuts == kCutsJoinsAcrossEmptyRowsByEvidence)
                 expected = over ? std::vector<Rect>{c.row, text} : std::vector<Rect>{text, c.row};
-            EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
-        }
-    }
-}
-
-// Four rows 8 high at a pitch of 10 over four more one empty row (14) under them: paragraphs of
-// one body on one measure are one area under the newest mark as under the mark before. Text on
-// a narrower measure stays apart under the newest mark, and notes under the rule that closes
-// the body stay apart under both.
-TEST(Frame2, TextAnEmptyRowApartJoinsOnlyOnOneMeasure)
-{
-    struct Case {
-        const char* name;
-        int lowerRight;
-        bool rule;
-        bool joinsNewest;
-        bool joinsBefore;
-    };
-    const std::vector<Case> cases{
-        {"one measure", 100, false, true, true},
-        {"a narrower measure", 80, false, false, true},
-        {"notes under the rule", 100, true, false, false},
-    };
-    for (const Case& c : cases) {
-        for (const int cuts : {kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames}) {
-            CLayout layout;
-            const Rect upper = AddText(layout, 0, 0, 100, 4, 10);
-            std::vector<Rect> expected{upper};
-            if (c.rule) {
-                const Rect rule(0, 44, 40, 45);
-                Add(layout, kLevelFrame1, rule, kBlockHorizontalLine);
-                Add(layout, kLevelLines, rule, kBlockHorizontalLine);
-                expected.push_back(rule);
-            }
-            const Rect lower = AddText(layout, 0, c.rule ? 52 : upper.bottom + 14, c.lowerRight, 4, 10);
-            expected.push_back(lower);
-            ::BuildFrame2(layout, StoredRules::ForMark(cuts).frame2);
-            if (cuts == kCutsJoinsAcrossEmptyRowsByEvidence ? c.joinsNewest : c.joinsBefore)
-                expected = {Around(upper, lower)};
             EXPECT_EQ(Rects(layout, kLevelFrame2), expected) << c.name << ", mark " << cuts;
         }
     }
