@@ -14,6 +14,7 @@ std::vector<StoredRulesVersion> BuildVersions()
     LayoutRules r;
     r.borders.frameLines = false;
     r.letterSpacedRows.joined = false;
+    r.touchingRows.parted = false;
     // The local analysis keeps lines and frame2 areas from running across a gutter between
     // columns that share a section, under every mark.
     r.lines.gutters.besideInsets = true;
@@ -244,6 +245,13 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "the segmentation makes paper of thin dark lines in the outer part of the page, whole or "
                     "broken and touching its edge or not, that run nearly its length or meet at a corner (a "
                     "book's edge, a scanner's border or ruler): no block joins the print to them",
+                    r});
+
+    r.touchingRows.parted = true;
+    rows.push_back({kCutsTouchingRowsApart,
+                    "the segmentation parts a block of twelve rows of text or more set touching (the strokes of "
+                    "one row meeting the next's) at the emptiest row between each two, where the rows stand at "
+                    "one pitch: each row is a block, as rows set apart are",
                     r});
     return rows;
 }

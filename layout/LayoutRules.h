@@ -14,6 +14,7 @@
 #include "layout/Lines.h"
 #include "layout/PageBorders.h"
 #include "layout/SetsOfLines.h"
+#include "layout/TouchingRows.h"
 
 #include <QtGlobal>
 #include <span>
@@ -53,12 +54,14 @@ enum RegionCuts : int {
     kCutsNotesTogether = 29,
     kCutsSingleRowsBySpacing = 30,
     kCutsPrintInsideFrames = 31,
+    kCutsTouchingRowsApart = 33,
 };
 
 struct LayoutRules {
     // The page's dark borders, made paper before the segmentation.
     PageBorderSettings borders;
     LetterSpacedRowSettings letterSpacedRows;
+    TouchingRowSettings touchingRows;
     BlockTypeRules typing;
     GlobalAnalysisRules global;
     LineRules lines;
