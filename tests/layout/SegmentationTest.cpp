@@ -543,9 +543,10 @@ TEST(Segmentation, ThresholdsDecideWhatJoins)
 TEST(Segmentation, RowsOfTypeSetTouchingAreBlocksOfTheirOwn)
 {
     constexpr int kCols = 256, kRows = 200;
-    const auto drawRows = [](Page& page, const std::vector<int>& tops) {
-        for (const int y : tops)
-            for (int x = 40; x + 12 <= 217; x += 15) {
+    // Every other row's words `stagger` further right.
+    const auto drawRows = [](Page& page, const std::vector<int>& tops, int stagger = 0) {
+        for (size_t i = 0; i < tops.size(); ++i)
+            for (int x = 40 + static_cast<int>(i % 2) * stagger, y = tops[i]; x + 12 <= 217; x += 15) {
                 page.FillReduced(x, y, x + 12, y + 5);
                 page.FillReduced(x + 2, y + 5, x + 3, y + 8);
                 page.FillReduced(x + 8, y - 3, x + 9, y);
@@ -579,11 +580,13 @@ TEST(Segmentation, RowsOfTypeSetTouchingAreBlocksOfTheirOwn)
         EXPECT_EQ(whole.front(), Rect(40, 37, 217, 158));
     }
 
-    std::vector<int> pairs;  // rows in pairs, 7 apart within a pair and 14 between pairs
-    for (int y = 30; pairs.size() < 14; y += 21) pairs.insert(pairs.end(), {y, y + 7});
-    Page bars(4 * kRows, kCols / 8);
-    drawRows(bars, pairs);
-    EXPECT_EQ(segmented(bars, true, {20, 15, 5}), segmented(bars, false, {20, 15, 5}));
+    std::vector<int> pairs;  // rows in pairs, 6 apart within a pair and 10 between pairs
+    for (int y = 30; pairs.size() < 14; y += 16) pairs.insert(pairs.end(), {y, y + 6});
+    Page uneven(4 * kRows, kCols / 8);
+    drawRows(uneven, pairs, 7);
+    const std::vector<Rect> merged = segmented(uneven, false, {20, 15, 5});
+    EXPECT_EQ(merged.size(), 1u);
+    EXPECT_EQ(segmented(uneven, true, {20, 15, 5}), merged);
 }
 
 // A line set with a space after every letter: the letters stand further apart than the
