@@ -14,6 +14,7 @@ std::vector<StoredRulesVersion> BuildVersions()
     LayoutRules r;
     r.borders.frameLines = false;
     r.letterSpacedRows.joined = false;
+    r.touchingRows.parted = false;
     // The local analysis keeps lines and frame2 areas from running across a gutter between
     // columns that share a section, under every mark.
     r.lines.gutters.besideInsets = true;
@@ -253,6 +254,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "belong together: a single row alone at the head or the foot of the page's print (a running "
                     "head, a page number, a signature mark) stays apart from the text it stands off from, and "
                     "text an empty row apart joins only on one measure",
+                    r});
+    r.touchingRows.parted = true;
+    rows.push_back({kCutsTouchingRowsApart,
+                    "the segmentation parts a block of twelve rows of text or more set touching (the strokes of "
+                    "one row meeting the next's) at the emptiest row between each two, where the rows stand at "
+                    "one pitch: each row is a block, as rows set apart are",
                     r});
     return rows;
 }

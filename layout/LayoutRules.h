@@ -14,6 +14,7 @@
 #include "layout/Lines.h"
 #include "layout/PageBorders.h"
 #include "layout/SetsOfLines.h"
+#include "layout/TouchingRows.h"
 
 #include <QtGlobal>
 #include <span>
@@ -54,12 +55,14 @@ enum RegionCuts : int {
     kCutsSingleRowsBySpacing = 30,
     kCutsPrintInsideFrames = 31,
     kCutsJoinsAcrossEmptyRowsByEvidence = 32,
+    kCutsTouchingRowsApart = 33,
 };
 
 struct LayoutRules {
     // The page's dark borders, made paper before the segmentation.
     PageBorderSettings borders;
     LetterSpacedRowSettings letterSpacedRows;
+    TouchingRowSettings touchingRows;
     BlockTypeRules typing;
     GlobalAnalysisRules global;
     LineRules lines;

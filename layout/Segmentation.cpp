@@ -131,21 +131,37 @@ std::vector<BlockCandidate> TakeCandidates(PixelPlane& work, const PixelPlane& r
 }
 
 // The same, with the blocks parted at the gutters that the smoothing closed
-// (FindGutterChannels).
+// (FindGutterChannels); `work` is left as the page was taken, the gutters cleared.
 std::vector<BlockCandidate> PartAtGutters(PixelPlane& work, const PixelPlane& reduced, const PixelPlane& anyInk, int ch,
                                           const GutterChannelSettings& settings)
 {
     // The blocks as the smoothing joined them show where a gutter runs through one; only
     // then is the page taken again with the gutters cleared.
-    PixelPlane smoothed = work;
-    std::vector<BlockCandidate> candidates = TakeCandidates(work, reduced);
+    PixelPlane taken = work;
+    std::vector<BlockCandidate> candidates = TakeCandidates(taken, reduced);
     std::vector<Rect> rects;
     rects.reserve(candidates.size());
     for (const BlockCandidate& candidate : candidates) rects.push_back(candidate.rect);
     const std::vector<Rect> paper = FindGutterChannels(anyInk, reduced, rects, ch, settings);
     if (paper.empty()) return candidates;
-    for (const Rect& r : paper) smoothed.Whiten(r);
-    return TakeCandidates(smoothed, reduced);
+    for (const Rect& r : paper) work.Whiten(r);
+    taken = work;
+    return TakeCandidates(taken, reduced);
+}
+
+// The same, with the blocks of rows of text set touching parted between the rows.
+std::vector<BlockCandidate> PartTouchingRows(const CReducedBitmap& page, PixelPlane& work, const PixelPlane& reduced,
+                                             const PixelPlane& anyInk, const SegmentationRules& rules)
+{
+    std::vector<BlockCandidate> candidates =
+        PartAtGutters(work, reduced, anyInk, rules.thresholds.ch, rules.gutterChannels);
+    const auto admitted = [&](const BlockCandidate& candidate) {
+        return Admitted(candidate, page.GetRows(), page.GetCols(), rules.borders);
+    };
+    const std::vector<Rect> cuts = TouchingRowCuts(candidates, reduced, admitted, rules.touchingRows);
+    if (cuts.empty()) return candidates;
+    for (const Rect& r : cuts) work.Whiten(r);
+    return TakeCandidates(work, reduced);
 }
 
 }  // namespace
@@ -183,7 +199,7 @@ std::vector<BlockCandidate> ExtractCandidates(const CReducedBitmap& page, const 
     ruleRects.insert(ruleRects.end(), acrossRules.begin(), acrossRules.end());
     std::sort(ruleRects.begin(), ruleRects.end(), Rect::InScanOrder);
 
-    std::vector<BlockCandidate> candidates = PartAtGutters(work, reduced, anyInk, ch, rules.gutterChannels);
+    std::vector<BlockCandidate> candidates = PartTouchingRows(page, work, reduced, anyInk, rules);
     for (const Rect& rule : ruleRects) {
         BlockCandidate candidate;
         candidate.rect = rule;

@@ -10,6 +10,7 @@
 #include "layout/PageBorders.h"
 #include "layout/SegmentationSteps.h"
 #include "layout/SmoothingThresholds.h"
+#include "layout/TouchingRows.h"
 #include "platform/Problem.h"
 
 #include <vector>
@@ -24,6 +25,7 @@ struct SegmentationRules {
     GutterChannelSettings gutterChannels;
     HorizontalRuleSettings horizontalRules;
     LetterSpacedRowSettings letterSpacedRows;
+    TouchingRowSettings touchingRows;
     // The strips along the page's edge that are never blocks.
     PageBorderSettings borders;
 

@@ -356,18 +356,18 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
                           std::unique_ptr<CLevelLay>& blocks)
 {
-    return SegmentBasicBlocks(reduced, thresholds, blocks,
-                              StoredRules::ForMark(StoredRules::NewestMark()).letterSpacedRows);
+    return SegmentBasicBlocks(reduced, thresholds, blocks, StoredRules::ForMark(StoredRules::NewestMark()));
 }
 
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
-                          std::unique_ptr<CLevelLay>& blocks, const LetterSpacedRowSettings& letterSpacedRows)
+                          std::unique_ptr<CLevelLay>& blocks, const LayoutRules& marked)
 {
     blocks.reset();
     auto level = std::make_unique<CLevelLay>();
     SegmentationRules rules;
     rules.thresholds = thresholds;
-    rules.letterSpacedRows = letterSpacedRows;
+    rules.letterSpacedRows = marked.letterSpacedRows;
+    rules.touchingRows = marked.touchingRows;
     const Status segmented = SegmentPage(reduced, rules, *level);
     if (segmented) blocks = std::move(level);
     return segmented;
@@ -478,8 +478,8 @@ Status AnalyzePage(const CPageImage& page, CLayout& layout, IBlockTyper& typer, 
         return borders;
     result.thresholds = ProposeThresholds(page, *result.reduced, result.spreadFactor);
     std::unique_ptr<CLevelLay> blocks;
-    if (Status segmented = SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks,
-                                              StoredRules::OfLayout(layout).letterSpacedRows);
+    if (Status segmented =
+            SegmentBasicBlocks(*result.reduced, result.thresholds.proposed, blocks, StoredRules::OfLayout(layout));
         !segmented)
         return segmented;
     layout.SetLevel(kLevelBasicBlocks, std::move(blocks));

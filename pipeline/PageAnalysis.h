@@ -33,6 +33,7 @@ class CLayout;
 class CLevelLay;
 class CPageImage;
 class IProgress;
+struct LayoutRules;
 
 namespace PageAnalysis {
 
@@ -98,13 +99,13 @@ SmoothingThresholds RecomputeThresholds(const CReducedBitmap& reduced, double sp
 
 // ---- Basic blocks ------------------------------------------------------------------------
 
-// The basic blocks of the reduced page for the thresholds, letter-spaced rows as the newest
-// region cuts mark makes them (or by the rules of a mark). Fails with "No block segmentation
+// The basic blocks of the reduced page for the thresholds, letter-spaced rows and rows set
+// touching as the newest region cuts mark makes them (or by the rules of a mark). Fails with "No block segmentation
 // detected" or "Out of memory." (the output is then empty).
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
                           std::unique_ptr<CLevelLay>& blocks);
 Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThresholds& thresholds,
-                          std::unique_ptr<CLevelLay>& blocks, const LetterSpacedRowSettings& letterSpacedRows);
+                          std::unique_ptr<CLevelLay>& blocks, const LayoutRules& marked);
 
 // ---- Building the layout from the basic blocks -------------------------------------------
 

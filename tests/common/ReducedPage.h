@@ -48,11 +48,14 @@ struct ReducedPage {
     {
         return CReducedBitmap(bits.data(), rows, 8 * bytesPerRow, bytesPerRow, bytesPerRow, 4);
     }
-    // The basic blocks segmentation makes of the page with thresholds Ch, Cv and Ca.
+    // The basic blocks segmentation makes of the page with thresholds Ch, Cv and Ca. The
+    // columns these pages draw are rows set touching, kept whole as one block each.
     std::vector<Rect> Blocks(int ch = 20, int cv = 3, int ca = 2) const
     {
+        SegmentationRules rules = SegmentationRules::WithThresholds({ch, cv, ca});
+        rules.touchingRows.parted = false;
         CLevelLay level;
-        EXPECT_TRUE(SegmentPage(Reduced(), SegmentationRules::WithThresholds({ch, cv, ca}), level).ok());
+        EXPECT_TRUE(SegmentPage(Reduced(), rules, level).ok());
         std::vector<Rect> rects;
         for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
         return rects;

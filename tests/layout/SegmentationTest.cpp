@@ -534,6 +534,61 @@ TEST(Segmentation, ThresholdsDecideWhatJoins)
     }
 }
 
+// A column of twelve rows of type set touching (bodies 5 high at a pitch of 10, words 12 wide
+// 3 apart), each word with a descender 3 rows down and an ascender 3 rows up beside it: the
+// strokes of one row reach the rows of the next one's, so the rows' rectangles overlap and,
+// with a vertical threshold above the pitch, their ink joins too. Parted, each row of type is
+// a block of its own; left whole, the merge makes one block of the column. Rows at no one
+// pitch stay as the merge makes them.
+TEST(Segmentation, RowsOfTypeSetTouchingAreBlocksOfTheirOwn)
+{
+    constexpr int kCols = 256, kRows = 200;
+    // Every other row's words `stagger` further right.
+    const auto drawRows = [](Page& page, const std::vector<int>& tops, int stagger = 0) {
+        for (size_t i = 0; i < tops.size(); ++i)
+            for (int x = 40 + static_cast<int>(i % 2) * stagger, y = tops[i]; x + 12 <= 217; x += 15) {
+                page.FillReduced(x, y, x + 12, y + 5);
+                page.FillReduced(x + 2, y + 5, x + 3, y + 8);
+                page.FillReduced(x + 8, y - 3, x + 9, y);
+            }
+    };
+    const auto segmented = [](const Page& page, bool parted, const SmoothingThresholds& thresholds) {
+        SegmentationRules rules = SegmentationRules::WithThresholds(thresholds);
+        rules.touchingRows.parted = parted;
+        CLevelLay level;
+        EXPECT_TRUE(SegmentPage(page.Reduce(), rules, level).ok());
+        return BlockRects(level);
+    };
+    std::vector<int> tops;
+    for (int y = 40; y < 160; y += 10) tops.push_back(y);
+    Page page(4 * kRows, kCols / 8);
+    drawRows(page, tops);
+    for (const SmoothingThresholds& thresholds : {SmoothingThresholds{20, 1, 4}, SmoothingThresholds{20, 15, 5}}) {
+        SCOPED_TRACE(testing::Message() << "Cv " << thresholds.cv);
+        const std::vector<Rect> rows = segmented(page, true, thresholds);
+        ASSERT_EQ(rows.size(), tops.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            // The row's body whole, and nothing of the bodies above or below it.
+            EXPECT_LE(rows[i].top, tops[i]);
+            EXPECT_GE(rows[i].bottom, tops[i] + 5);
+            if (i > 0) EXPECT_GE(rows[i].top, tops[i - 1] + 5);
+            if (i + 1 < rows.size()) EXPECT_LE(rows[i].bottom, tops[i + 1]);
+            EXPECT_EQ(rows[i].left, 40);
+        }
+        const std::vector<Rect> whole = segmented(page, false, thresholds);
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_EQ(whole.front(), Rect(40, 37, 217, 158));
+    }
+
+    std::vector<int> pairs;  // rows in pairs, 6 apart within a pair and 10 between pairs
+    for (int y = 30; pairs.size() < 14; y += 16) pairs.insert(pairs.end(), {y, y + 6});
+    Page uneven(4 * kRows, kCols / 8);
+    drawRows(uneven, pairs, 7);
+    const std::vector<Rect> merged = segmented(uneven, false, {20, 15, 5});
+    EXPECT_EQ(merged.size(), 1u);
+    EXPECT_EQ(segmented(uneven, true, {20, 15, 5}), merged);
+}
+
 // A line set with a space after every letter: the letters stand further apart than the
 // smoothing closes, and a light letter (a stem of 5 pixels) is too small to pass the block
 // filter. Letters of one height on one row at one spacing are one block, as close-set type

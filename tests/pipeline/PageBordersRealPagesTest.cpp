@@ -10,6 +10,7 @@
 // The painting covers whatever the page had there, as a sheet lying off the scanner's glass
 // or a book's edge does. The same page without the border is the reference.
 #include "layout/Block.h"
+#include "layout/LayoutRules.h"
 #include "layout/LevelLay.h"
 #include "layout/PageImage.h"
 #include "layout/ReducedBitmap.h"
@@ -169,20 +170,18 @@ std::vector<Rect> ReducedRegions(const QString& path)
     return regions;
 }
 
-// The basic blocks of a page as the pipeline makes them, with frame lines made paper or not.
-std::vector<Rect> BasicBlocks(const CPageImage& page, bool frameLines, int& rows, int& cols)
+// The basic blocks of a page as the pipeline makes them by `rules`.
+std::vector<Rect> BasicBlocks(const CPageImage& page, const LayoutRules& rules, int& rows, int& cols)
 {
     std::unique_ptr<CReducedBitmap> reduced;
     EXPECT_TRUE(PageAnalysis::ReducePage(page, reduced).ok());
     if (!reduced) return {};
-    PageBorderSettings borders;
-    borders.frameLines = frameLines;
     long long cleared = 0;
-    EXPECT_TRUE(PageAnalysis::ClearPageBorders(*reduced, cleared, borders).ok());
+    EXPECT_TRUE(PageAnalysis::ClearPageBorders(*reduced, cleared, rules.borders).ok());
     const SmoothingThresholds thresholds =
         PageAnalysis::ProposeThresholds(page, *reduced, PageAnalysis::MeasureSpread(page, *reduced)).proposed;
     std::unique_ptr<CLevelLay> blocks;
-    EXPECT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, thresholds, blocks).ok());
+    EXPECT_TRUE(PageAnalysis::SegmentBasicBlocks(*reduced, thresholds, blocks, rules).ok());
     rows = reduced->GetRows();
     cols = reduced->GetCols();
     std::vector<Rect> rects;
@@ -210,9 +209,11 @@ TEST(RealPagesWithBorders, ThePrintInsideABooksEdgeKeepsClearOfIt)
         ASSERT_FALSE(regions.empty()) << "missing fixture " << qPrintable(base) << ".zones";
         Rect print = regions.front();
         for (const Rect& r : regions) print.Union(print, r);
+        // By the newest rules, or by those of the mark before frame lines were made paper.
         const auto outOfPrint = [&](bool frameLines) {
             int rows = 0, cols = 0;
-            const std::vector<Rect> blocks = BasicBlocks(page, frameLines, rows, cols);
+            const int cuts = frameLines ? StoredRules::NewestMark() : static_cast<int>(kCutsSingleRowsBySpacing);
+            const std::vector<Rect> blocks = BasicBlocks(page, StoredRules::ForMark(cuts), rows, cols);
             EXPECT_FALSE(blocks.empty());
             const Rect within(print.left - cols / 40, print.top - rows / 40, print.right + cols / 40,
                               print.bottom + rows / 40);
@@ -230,5 +231,30 @@ TEST(RealPagesWithBorders, ThePrintInsideABooksEdgeKeepsClearOfIt)
         const std::vector<Rect> out = outOfPrint(true);
         for (const Rect& block : out) ADD_FAILURE() << block.left << "," << block.top << "-" << block.right << "," << block.bottom;
         EXPECT_FALSE(outOfPrint(false).empty());
+    }
+}
+
+// Development pages of dense body text in one column, paragraphs set without space between
+// them and rows set touching (descenders meeting the next row's ascenders), with no frame:
+// the rows' blocks overlap, and their merge made one block of the column. Each row is a
+// block of its own now, and no block covers half the page.
+TEST(RealPagesWithRowsSetTouching, NoBlockCoversHalfThePage)
+{
+    for (const char* name : {"baurodwe_665546211_0060", "dubivehie_775844071_0002_0077",
+                             "glauanno_66072944X_Erster_Teil_I_0026"}) {
+        SCOPED_TRACE(name);
+        const QString path = TestEnvironment::SourceDir() + "/data/book-roles/" + name + ".tif";
+        CPageImage page;
+        ASSERT_TRUE(page.Load(path).ok()) << "missing fixture " << qPrintable(path);
+        const auto largestShare = [&page](int cuts) {
+            int rows = 0, cols = 0;
+            const std::vector<Rect> blocks = BasicBlocks(page, StoredRules::ForMark(cuts), rows, cols);
+            EXPECT_GT(blocks.size(), 0u);
+            long long largest = 0;
+            for (const Rect& block : blocks) largest = std::max(largest, block.Area());
+            return static_cast<double>(largest) / (static_cast<double>(rows) * cols);
+        };
+        EXPECT_LT(largestShare(kCutsTouchingRowsApart), 0.5);
+        EXPECT_GT(largestShare(kCutsPrintInsideFrames), 0.5);
     }
 }
