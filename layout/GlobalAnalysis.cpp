@@ -172,25 +172,28 @@ bool HasLinesWithin(const CBlockList& side, int top, int bottom, int wanted)
     return false;
 }
 
-// RowsCovered of the blocks of `side`.
-int RowsCoveredSorted(const CBlockList& side)
-{
-    int rows = 0;
-    int first = 0;
-    int last = 0;
-    bool open = false;
-    for (const CBlock* b : side) {
-        if (open && b->GetTop() <= last) {
-            last = std::max(last, b->GetBottom());
-            continue;
+// RowsCovered of row ranges given by their tops.
+class SortedRowCover {
+public:
+    void Add(int top, int bottom)
+    {
+        if (m_open && top <= m_last) {
+            m_last = std::max(m_last, bottom);
+            return;
         }
-        if (open) rows += last - first + 1;
-        first = b->GetTop();
-        last = b->GetBottom();
-        open = true;
+        if (m_open) m_rows += m_last - m_first + 1;
+        m_first = top;
+        m_last = bottom;
+        m_open = true;
     }
-    return open ? rows + last - first + 1 : rows;
-}
+    int Rows() const { return m_open ? m_rows + m_last - m_first + 1 : m_rows; }
+
+private:
+    int m_rows = 0;
+    int m_first = 0;
+    int m_last = 0;
+    bool m_open = false;
+};
 
 // Whether two closed row ranges are those of one line: they share more than half the rows
 // of the taller.
@@ -409,40 +412,6 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
     gutter.flanked = std::move(resultFlanked);
 }
 
-// The strip between the blocks of `left` and those of `right` (each sorted by their tops),
-// taken from the blocks outside the rows of `bands` (apart from each other, top first) where
-// there are any on both sides.
-std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
-                                 const std::vector<std::pair<int, int>>& bands)
-{
-    // Of bands apart and top first, only the first that ends at or below a block's top can
-    // share a row with it; the sides come sorted by their tops, so that band only moves down.
-    const auto edge = [&](const CBlockList& side, bool leftSide, bool onlyOutside, bool& found) {
-        int value = 0;
-        found = false;
-        auto band = bands.begin();
-        for (const CBlock* b : side) {
-            if (onlyOutside) {
-                while (band != bands.end() && band->second < b->GetTop()) ++band;
-                if (band != bands.end() && band->first <= b->GetBottom()) continue;
-            }
-            const int v = leftSide ? b->GetRight() + 1 : b->GetLeft() - 1;
-            value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
-            found = true;
-        }
-        return value;
-    };
-    bool leftFound = false;
-    bool rightFound = false;
-    int stripLeft = edge(left, true, true, leftFound);
-    int stripRight = edge(right, false, true, rightFound);
-    if (!leftFound || !rightFound) {
-        stripLeft = edge(left, true, false, leftFound);
-        stripRight = edge(right, false, false, rightFound);
-    }
-    return {stripLeft, stripRight};
-}
-
 // The blocks wholly left of each position, wholly right of it and over it, kept as the
 // positions go right instead of sorted out again at each, as ranks in the order by rows of
 // the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
@@ -454,6 +423,7 @@ public:
         const int n = static_cast<int>(byRows.size());
         for (int i = 0; i < n; ++i) {
             const CBlock* b = byRows[static_cast<std::size_t>(i)];
+            m_rects.push_back(b->GetRect());
             m_right.push_back(i);
             m_toLeft.emplace_back(b->GetRight() + 1, i);
             m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
@@ -512,15 +482,71 @@ public:
     int StripRight() const { return m_leftmostStaying[m_nextOffRight] - 1; }
     int Rightmost() const { return m_rightmostStaying[m_nextOffRight]; }
 
-    void Sides(CBlockList& left, CBlockList& right, CBlockList& over) const
+    void Over(CBlockList& over) const { Gather(m_over, over); }
+    void Sides(CBlockList& left, CBlockList& right) const
     {
-        const auto gather = [this](const std::vector<int>& ranks, CBlockList& out) {
-            out.clear();
-            for (int i : ranks) out.push_back(m_blocks[static_cast<std::size_t>(i)]);
+        Gather(m_left, left);
+        Gather(m_right, right);
+    }
+
+    // The strip between the blocks of the left and those of the right, taken from the blocks
+    // outside the rows of `bands` (apart from each other, top first) where there are any on
+    // both sides.
+    std::pair<int, int> StripBetween(const std::vector<std::pair<int, int>>& bands) const
+    {
+        // Of bands apart and top first, only the first that ends at or below a block's top can
+        // share a row with it; the sides come by rows, so that band only moves down.
+        const auto edge = [&](const std::vector<int>& ranks, bool leftSide, bool onlyOutside, bool& found) {
+            int value = 0;
+            found = false;
+            auto band = bands.begin();
+            for (int i : ranks) {
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                if (onlyOutside) {
+                    while (band != bands.end() && band->second < r.top) ++band;
+                    if (band != bands.end() && band->first <= r.bottom) continue;
+                }
+                const int v = leftSide ? r.right + 1 : r.left - 1;
+                value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
+                found = true;
+            }
+            return value;
         };
-        gather(m_left, left);
-        gather(m_right, right);
-        gather(m_over, over);
+        bool leftFound = false;
+        bool rightFound = false;
+        int stripLeft = edge(m_left, true, true, leftFound);
+        int stripRight = edge(m_right, false, true, rightFound);
+        if (!leftFound || !rightFound) {
+            stripLeft = edge(m_left, true, false, leftFound);
+            stripRight = edge(m_right, false, false, rightFound);
+        }
+        return {stripLeft, stripRight};
+    }
+
+    // The sides by rows, with the blocks of each reaching into [stripLeft, stripRight] put
+    // into `into` instead (the left's first) when `takeOut`; answers the rows each side's
+    // listed blocks cover.
+    std::pair<int, int> SidesOutside(bool takeOut, int stripLeft, int stripRight, CBlockList& left, CBlockList& right,
+                                     CBlockList& into) const
+    {
+        const auto list = [&](const std::vector<int>& ranks, CBlockList& out) {
+            out.clear();
+            SortedRowCover cover;
+            for (int i : ranks) {
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                CBlock* b = m_blocks[static_cast<std::size_t>(i)];
+                if (takeOut && r.right >= stripLeft && r.left <= stripRight) {
+                    into.push_back(b);
+                    continue;
+                }
+                out.push_back(b);
+                cover.Add(r.top, r.bottom);
+            }
+            return cover.Rows();
+        };
+        const int leftRows = list(m_left, left);
+        const int rightRows = list(m_right, right);
+        return {leftRows, rightRows};
     }
 
     // SpanningBands of all the blocks, the spanning ones being `spanning`: the runs holding
@@ -541,7 +567,14 @@ public:
     }
 
 private:
+    void Gather(const std::vector<int>& ranks, CBlockList& out) const
+    {
+        out.clear();
+        for (int i : ranks) out.push_back(m_blocks[static_cast<std::size_t>(i)]);
+    }
+
     const CBlockList& m_blocks;
+    std::vector<Rect> m_rects;  // of each rank
     std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
     std::vector<std::pair<int, int>> m_offRight;  // leaves the right
     std::vector<std::pair<int, int>> m_onOver;    // comes to lie over the position
@@ -610,7 +643,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     if (stripLeft - swept.Leftmost() < kMinSideWidth * columnWidth ||
         swept.Rightmost() - stripRight < kMinSideWidth * columnWidth)
         return;
-    swept.Sides(left, right, scratch.over);
+    swept.Over(scratch.over);
     bool ruleAlong = false;
     for (CBlock* b : scratch.over) {
         if (IsRuleAlong(*b, x, rows))
@@ -620,6 +653,8 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     }
     CBlockList& flankedRules = scratch.flankedRules;
     flankedRules.clear();
+    // The sides are listed once their strip is known; the rules need them whole.
+    if (!shortRules.empty()) swept.Sides(left, right);
     for (CBlock* rule : shortRules)
         (FlankedSorted(left, right, rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
     // The blocks of the sides and those across the gutter: all but the rules that are part of it.
@@ -639,15 +674,14 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
             swept.Bands(gutter.spanning, scratch.bands);
         else
             SpanningBands(blocks, counted, coversX, scratch.bands);
-        std::tie(stripLeft, stripRight) = StripBetween(left, right, scratch.bands);
+        std::tie(stripLeft, stripRight) = swept.StripBetween(scratch.bands);
         intoStripMoved = true;
-        for (CBlockList* side : {&left, &right}) {
-            for (CBlock* b : *side)
-                if (intoStrip(b)) gutter.spanning.push_back(b);
-            side->erase(std::remove_if(side->begin(), side->end(), intoStrip), side->end());
-        }
-        if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
+        // A strip too narrow is no gutter, whatever reaches into it.
+        if (stripRight - stripLeft + 1 < kMinGutterWidth) return;
     }
+    const auto [leftRows, rightRows] =
+        swept.SidesOutside(intoStripMoved, stripLeft, stripRight, left, right, gutter.spanning);
+    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
     gutter.stripLeft = stripLeft;
     gutter.stripRight = stripRight;
     gutter.width = stripRight - stripLeft + 1;
@@ -656,8 +690,6 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
         for (const CBlock* b : gutter.spanning)
             if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return;
     }
-    const int leftRows = RowsCoveredSorted(left);
-    const int rightRows = RowsCoveredSorted(right);
     if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return;
     // The gutter runs through stretches of several lines on each side, not between the
     // words of single lines, and those stretches make most of the column. A picture set
