@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -412,6 +413,38 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
     gutter.flanked = std::move(resultFlanked);
 }
 
+// A set of ranks below a size fixed at the start, walked in ascending order.
+class RankSet {
+public:
+    void Reset(std::size_t size, bool full)
+    {
+        m_words.assign((size + 63) / 64, full ? ~std::uint64_t{0} : 0);
+        if (full && size % 64 != 0) m_words.back() = (std::uint64_t{1} << (size % 64)) - 1;
+        m_count = full ? size : 0;
+    }
+    void Insert(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+        ++m_count;
+    }
+    void Erase(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] &= ~(std::uint64_t{1} << (i % 64));
+        --m_count;
+    }
+    std::size_t Count() const { return m_count; }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (std::size_t w = 0; w < m_words.size(); ++w)
+            for (std::uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+
+private:
+    std::vector<std::uint64_t> m_words;
+    std::size_t m_count = 0;
+};
+
 // The blocks wholly left of each position, wholly right of it and over it, kept as the
 // positions go right instead of sorted out again at each, as ranks in the order by rows of
 // the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
@@ -424,7 +457,7 @@ public:
         for (int i = 0; i < n; ++i) {
             const CBlock* b = byRows[static_cast<std::size_t>(i)];
             m_rects.push_back(b->GetRect());
-            m_right.push_back(i);
+            m_rowsProper = m_rowsProper && b->GetTop() <= b->GetBottom();
             m_toLeft.emplace_back(b->GetRight() + 1, i);
             m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
             if (b->GetLeft() <= b->GetRight()) {
@@ -432,6 +465,8 @@ public:
                 m_offOver.emplace_back(b->GetRight() + 1, i);
             }
         }
+        m_left.Reset(static_cast<std::size_t>(n), false);
+        m_right.Reset(static_cast<std::size_t>(n), true);
         for (auto* events : {&m_toLeft, &m_offRight, &m_onOver, &m_offOver}) std::sort(events->begin(), events->end());
         // The leftmost left of the blocks joining the left up to each event, and the leftmost
         // left and rightmost right of those still right from each event on.
@@ -451,8 +486,30 @@ public:
             for (; j < n && byRows[static_cast<std::size_t>(j)]->GetTop() <= bottom; ++j)
                 bottom = std::max(bottom, byRows[static_cast<std::size_t>(j)]->GetBottom());
             m_runs.emplace_back(byRows[static_cast<std::size_t>(i)]->GetTop(), bottom);
+            m_runOf.insert(m_runOf.end(), static_cast<std::size_t>(j - i), static_cast<int>(m_runs.size()) - 1);
             i = j;
         }
+        // Each run's lefts in the order its blocks leave the right, each with the least left
+        // of the run's blocks from there on; one entry more per run for none.
+        const std::size_t runs = m_runs.size();
+        m_runJoined.assign(runs, 0);
+        m_runLeftEdge.assign(runs, 0);
+        m_runGone.assign(runs, 0);
+        m_runFrom.assign(runs + 1, 0);
+        for (int r : m_runOf) ++m_runFrom[static_cast<std::size_t>(r) + 1];
+        for (std::size_t r = 0; r < runs; ++r) m_runFrom[r + 1] += m_runFrom[r] + 1;
+        m_leastLeftStaying.assign(static_cast<std::size_t>(n) + runs, INT_MAX);
+        std::vector<int> filled(runs, 0);
+        for (const auto& [position, i] : m_offRight) {
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            m_leastLeftStaying[static_cast<std::size_t>(m_runFrom[r] + filled[r]++)] =
+                m_rects[static_cast<std::size_t>(i)].left;
+        }
+        for (std::size_t r = 0; r < runs; ++r)
+            for (int k = m_runFrom[r + 1] - 2; k >= m_runFrom[r]; --k)
+                m_leastLeftStaying[static_cast<std::size_t>(k)] =
+                    std::min(m_leastLeftStaying[static_cast<std::size_t>(k)],
+                             m_leastLeftStaying[static_cast<std::size_t>(k) + 1]);
     }
 
     // Positions only go right.
@@ -467,14 +524,23 @@ public:
         const auto erase = [](std::vector<int>& ranks, int i) {
             ranks.erase(std::lower_bound(ranks.begin(), ranks.end(), i));
         };
-        due(m_toLeft, m_nextToLeft, [&](int i) { insert(m_left, i); });
-        due(m_offRight, m_nextOffRight, [&](int i) { erase(m_right, i); });
+        due(m_toLeft, m_nextToLeft, [&](int i) {
+            m_left.Insert(i);
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            ++m_runJoined[r];
+            // Blocks join in the order of their right edges.
+            m_runLeftEdge[r] = m_rects[static_cast<std::size_t>(i)].right + 1;
+        });
+        due(m_offRight, m_nextOffRight, [&](int i) {
+            m_right.Erase(i);
+            ++m_runGone[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        });
         due(m_onOver, m_nextOnOver, [&](int i) { insert(m_over, i); });
         due(m_offOver, m_nextOffOver, [&](int i) { erase(m_over, i); });
     }
 
-    std::size_t LeftCount() const { return m_left.size(); }
-    std::size_t RightCount() const { return m_right.size(); }
+    std::size_t LeftCount() const { return m_left.Count(); }
+    std::size_t RightCount() const { return m_right.Count(); }
     // The first column right of the left side, and its leftmost left; valid with a left side.
     int StripLeft() const { return m_toLeft[m_nextToLeft - 1].first; }
     int Leftmost() const { return m_leftmostJoined[m_nextToLeft]; }
@@ -482,11 +548,17 @@ public:
     int StripRight() const { return m_leftmostStaying[m_nextOffRight] - 1; }
     int Rightmost() const { return m_rightmostStaying[m_nextOffRight]; }
 
-    void Over(CBlockList& over) const { Gather(m_over, over); }
+    void Over(CBlockList& over) const
+    {
+        over.clear();
+        for (int i : m_over) over.push_back(m_blocks[static_cast<std::size_t>(i)]);
+    }
     void Sides(CBlockList& left, CBlockList& right) const
     {
-        Gather(m_left, left);
-        Gather(m_right, right);
+        for (auto [ranks, out] : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+            out->clear();
+            ranks->ForEach([&](int i) { out->push_back(m_blocks[static_cast<std::size_t>(i)]); });
+        }
     }
 
     // The strip between the blocks of the left and those of the right, taken from the blocks
@@ -496,20 +568,20 @@ public:
     {
         // Of bands apart and top first, only the first that ends at or below a block's top can
         // share a row with it; the sides come by rows, so that band only moves down.
-        const auto edge = [&](const std::vector<int>& ranks, bool leftSide, bool onlyOutside, bool& found) {
+        const auto edge = [&](const RankSet& ranks, bool leftSide, bool onlyOutside, bool& found) {
             int value = 0;
             found = false;
             auto band = bands.begin();
-            for (int i : ranks) {
+            ranks.ForEach([&](int i) {
                 const Rect& r = m_rects[static_cast<std::size_t>(i)];
                 if (onlyOutside) {
                     while (band != bands.end() && band->second < r.top) ++band;
-                    if (band != bands.end() && band->first <= r.bottom) continue;
+                    if (band != bands.end() && band->first <= r.bottom) return;
                 }
                 const int v = leftSide ? r.right + 1 : r.left - 1;
                 value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
                 found = true;
-            }
+            });
             return value;
         };
         bool leftFound = false;
@@ -523,25 +595,59 @@ public:
         return {stripLeft, stripRight};
     }
 
+    // StripBetween of the bands the last Bands gave, where every block's rows lie within its
+    // run: the blocks outside the bands are those of the other runs, whose edges are kept
+    // run by run as the positions go right.
+    bool CanStripByRuns() const { return m_rowsProper; }
+    std::pair<int, int> StripBetweenRuns() const
+    {
+        const auto edges = [this](bool onlyOutside, bool& leftFound, bool& rightFound) {
+            std::pair<int, int> strip{0, 0};
+            leftFound = rightFound = false;
+            auto band = m_runIds.begin();
+            for (std::size_t r = 0; r < m_runs.size(); ++r) {
+                if (onlyOutside) {
+                    while (band != m_runIds.end() && static_cast<std::size_t>(*band) < r) ++band;
+                    if (band != m_runIds.end() && static_cast<std::size_t>(*band) == r) continue;
+                }
+                if (m_runJoined[r] > 0) {
+                    strip.first = leftFound ? std::max(strip.first, m_runLeftEdge[r]) : m_runLeftEdge[r];
+                    leftFound = true;
+                }
+                const int staying = m_runFrom[r] + m_runGone[r];
+                if (staying < m_runFrom[r + 1] - 1) {
+                    const int v = m_leastLeftStaying[static_cast<std::size_t>(staying)] - 1;
+                    strip.second = rightFound ? std::min(strip.second, v) : v;
+                    rightFound = true;
+                }
+            }
+            return strip;
+        };
+        bool leftFound = false;
+        bool rightFound = false;
+        const std::pair<int, int> outside = edges(true, leftFound, rightFound);
+        return leftFound && rightFound ? outside : edges(false, leftFound, rightFound);
+    }
+
     // The sides by rows, with the blocks of each reaching into [stripLeft, stripRight] put
     // into `into` instead (the left's first) when `takeOut`; answers the rows each side's
     // listed blocks cover.
     std::pair<int, int> SidesOutside(bool takeOut, int stripLeft, int stripRight, CBlockList& left, CBlockList& right,
                                      CBlockList& into) const
     {
-        const auto list = [&](const std::vector<int>& ranks, CBlockList& out) {
+        const auto list = [&](const RankSet& ranks, CBlockList& out) {
             out.clear();
             SortedRowCover cover;
-            for (int i : ranks) {
+            ranks.ForEach([&](int i) {
                 const Rect& r = m_rects[static_cast<std::size_t>(i)];
                 CBlock* b = m_blocks[static_cast<std::size_t>(i)];
                 if (takeOut && r.right >= stripLeft && r.left <= stripRight) {
                     into.push_back(b);
-                    continue;
+                    return;
                 }
                 out.push_back(b);
                 cover.Add(r.top, r.bottom);
-            }
+            });
             return cover.Rows();
         };
         const int leftRows = list(m_left, left);
@@ -567,12 +673,6 @@ public:
     }
 
 private:
-    void Gather(const std::vector<int>& ranks, CBlockList& out) const
-    {
-        out.clear();
-        for (int i : ranks) out.push_back(m_blocks[static_cast<std::size_t>(i)]);
-    }
-
     const CBlockList& m_blocks;
     std::vector<Rect> m_rects;  // of each rank
     std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
@@ -586,11 +686,18 @@ private:
     std::size_t m_nextOffRight = 0;
     std::size_t m_nextOnOver = 0;
     std::size_t m_nextOffOver = 0;
-    std::vector<int> m_left;
-    std::vector<int> m_right;
+    RankSet m_left;
+    RankSet m_right;
     std::vector<int> m_over;
     std::vector<std::pair<int, int>> m_runs;
-    std::vector<int> m_runIds;
+    std::vector<int> m_runIds;  // the runs the last Bands gave
+    bool m_rowsProper = true;   // no block's top below its bottom
+    std::vector<int> m_runOf;   // of each rank
+    std::vector<int> m_runJoined;
+    std::vector<int> m_runLeftEdge;  // right + 1 of the run's last block to join the left
+    std::vector<int> m_runGone;      // of the run's blocks that left the right
+    std::vector<int> m_runFrom;      // each run's first entry below
+    std::vector<int> m_leastLeftStaying;
 };
 
 // What the search of a column's gutter keeps from one position to the next, so that most
@@ -674,7 +781,8 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
             swept.Bands(gutter.spanning, scratch.bands);
         else
             SpanningBands(blocks, counted, coversX, scratch.bands);
-        std::tie(stripLeft, stripRight) = swept.StripBetween(scratch.bands);
+        std::tie(stripLeft, stripRight) = allCounted && swept.CanStripByRuns() ? swept.StripBetweenRuns()
+                                                                                : swept.StripBetween(scratch.bands);
         intoStripMoved = true;
         // A strip too narrow is no gutter, whatever reaches into it.
         if (stripRight - stripLeft + 1 < kMinGutterWidth) return;
