@@ -433,6 +433,7 @@ public:
         --m_count;
     }
     std::size_t Count() const { return m_count; }
+    bool Contains(std::size_t i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
     template <typename Visit> void ForEach(Visit visit) const
     {
         for (std::size_t w = 0; w < m_words.size(); ++w)
@@ -510,6 +511,20 @@ public:
                 m_leastLeftStaying[static_cast<std::size_t>(k)] =
                     std::min(m_leastLeftStaying[static_cast<std::size_t>(k)],
                              m_leastLeftStaying[static_cast<std::size_t>(k) + 1]);
+        m_runBegin.assign(runs + 1, n);
+        for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
+        m_out.assign(static_cast<std::size_t>(n), 0);
+        // The rows each side covers, row by row and run by run, where rows are the runs'.
+        if (m_rowsProper && n > 0) {
+            m_firstRow = m_runs.front().first;
+            int lastRow = m_firstRow;
+            for (const auto& run : m_runs) lastRow = std::max(lastRow, run.second);
+            for (Cover* cover : {&m_leftCover, &m_rightCover}) {
+                cover->uses.assign(static_cast<std::size_t>(lastRow - m_firstRow + 1), 0);
+                cover->runRows.assign(runs, 0);
+            }
+            for (int i = 0; i < n; ++i) Rows(m_rightCover, i, 1);
+        }
     }
 
     // Positions only go right.
@@ -524,7 +539,11 @@ public:
         const auto erase = [](std::vector<int>& ranks, int i) {
             ranks.erase(std::lower_bound(ranks.begin(), ranks.end(), i));
         };
+        for (int i : m_outRanks) m_out[static_cast<std::size_t>(i)] = 0;
+        m_outRanks.clear();
+        m_takenLeft = m_takenRight = 0;
         due(m_toLeft, m_nextToLeft, [&](int i) {
+            if (m_rowsProper) Rows(m_leftCover, i, 1);
             m_left.Insert(i);
             const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
             ++m_runJoined[r];
@@ -532,6 +551,7 @@ public:
             m_runLeftEdge[r] = m_rects[static_cast<std::size_t>(i)].right + 1;
         });
         due(m_offRight, m_nextOffRight, [&](int i) {
+            if (m_rowsProper) Rows(m_rightCover, i, -1);
             m_right.Erase(i);
             ++m_runGone[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
         });
@@ -553,14 +573,6 @@ public:
         over.clear();
         for (int i : m_over) over.push_back(m_blocks[static_cast<std::size_t>(i)]);
     }
-    void Sides(CBlockList& left, CBlockList& right) const
-    {
-        for (auto [ranks, out] : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
-            out->clear();
-            ranks->ForEach([&](int i) { out->push_back(m_blocks[static_cast<std::size_t>(i)]); });
-        }
-    }
-
     // The strip between the blocks of the left and those of the right, taken from the blocks
     // outside the rows of `bands` (apart from each other, top first) where there are any on
     // both sides.
@@ -629,30 +641,115 @@ public:
         return leftFound && rightFound ? outside : edges(false, leftFound, rightFound);
     }
 
-    // The sides by rows, with the blocks of each reaching into [stripLeft, stripRight] put
-    // into `into` instead (the left's first) when `takeOut`; answers the rows each side's
-    // listed blocks cover.
-    std::pair<int, int> SidesOutside(bool takeOut, int stripLeft, int stripRight, CBlockList& left, CBlockList& right,
-                                     CBlockList& into) const
+    // Whether the blocks of `side` lying within rows [top, bottom] make at least `wanted` lines,
+    // as LineRows joins them, leaving out those taken out into the strip.
+    bool HasLines(const RankSet& side, int top, int bottom, int wanted) const
     {
-        const auto list = [&](const RankSet& ranks, CBlockList& out) {
-            out.clear();
-            SortedRowCover cover;
-            ranks.ForEach([&](int i) {
+        if (wanted <= 0) return true;
+        const auto first = std::lower_bound(m_rects.begin(), m_rects.end(), top,
+                                            [](const Rect& r, int row) { return r.top < row; });
+        int lines = 0;
+        int lineBottom = 0;
+        for (auto i = static_cast<std::size_t>(first - m_rects.begin());
+             i < m_rects.size() && m_rects[i].top <= bottom; ++i) {
+            if (!side.Contains(i) || m_out[i]) continue;
+            const Rect& b = m_rects[i];
+            if (b.bottom > bottom) continue;
+            if (lines > 0 && b.top <= lineBottom) {
+                lineBottom = std::max(lineBottom, b.bottom);
+                continue;
+            }
+            if (++lines >= wanted) return true;
+            lineBottom = b.bottom;
+        }
+        return false;
+    }
+    // FlankedSorted of the sides as listed.
+    bool Flanked(int top, int bottom) const
+    {
+        return HasLines(m_left, top, bottom, kMinLinesBesideGutter) &&
+               HasLines(m_right, top, bottom, kMinLinesBesideGutter);
+    }
+
+    // Takes the blocks of each side reaching into [stripLeft, stripRight] out of it, into
+    // `into` (the left's first). Those of the left joined it right of stripLeft, those of the
+    // right leave it at or left of stripRight: the latest and the next of their events.
+    void TakeOut(int stripLeft, int stripRight, CBlockList& into)
+    {
+        const auto take = [&](std::size_t from, std::size_t to, const std::vector<std::pair<int, int>>& events,
+                              std::size_t& taken) {
+            m_candidates.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                const int i = events[k].second;
                 const Rect& r = m_rects[static_cast<std::size_t>(i)];
-                CBlock* b = m_blocks[static_cast<std::size_t>(i)];
-                if (takeOut && r.right >= stripLeft && r.left <= stripRight) {
-                    into.push_back(b);
-                    return;
-                }
-                out.push_back(b);
-                cover.Add(r.top, r.bottom);
-            });
-            return cover.Rows();
+                if (r.right >= stripLeft && r.left <= stripRight) m_candidates.push_back(i);
+            }
+            std::sort(m_candidates.begin(), m_candidates.end());
+            for (int i : m_candidates) {
+                m_out[static_cast<std::size_t>(i)] = 1;
+                m_outRanks.push_back(i);
+                into.push_back(m_blocks[static_cast<std::size_t>(i)]);
+            }
+            taken = m_candidates.size();
         };
-        const int leftRows = list(m_left, left);
-        const int rightRows = list(m_right, right);
-        return {leftRows, rightRows};
+        const auto byPosition = [](const std::pair<int, int>& event, int position) { return event.first <= position; };
+        const auto joinedEnd = m_toLeft.begin() + static_cast<std::ptrdiff_t>(m_nextToLeft);
+        const auto joinedPast = std::partition_point(m_toLeft.begin(), joinedEnd,
+                                                     [&](const auto& e) { return byPosition(e, stripLeft); });
+        take(static_cast<std::size_t>(joinedPast - m_toLeft.begin()), m_nextToLeft, m_toLeft, m_takenLeft);
+        const auto leaving = std::partition_point(m_offRight.begin() + static_cast<std::ptrdiff_t>(m_nextOffRight),
+                                                  m_offRight.end(),
+                                                  [&](const auto& e) { return byPosition(e, stripRight); });
+        take(m_nextOffRight, static_cast<std::size_t>(leaving - m_offRight.begin()), m_offRight, m_takenRight);
+    }
+    std::size_t LeftListed() const { return m_left.Count() - m_takenLeft; }
+    std::size_t RightListed() const { return m_right.Count() - m_takenRight; }
+
+    // The rows each side's listed blocks cover.
+    std::pair<int, int> ListedRows()
+    {
+        if (!m_rowsProper) {
+            const auto rowsOf = [this](const RankSet& side) {
+                SortedRowCover cover;
+                side.ForEach([&](int i) {
+                    if (m_out[static_cast<std::size_t>(i)]) return;
+                    cover.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                });
+                return cover.Rows();
+            };
+            return {rowsOf(m_left), rowsOf(m_right)};
+        }
+        // Runs share no row: the rows of a side are those of each run, and only the runs
+        // blocks were taken out of change.
+        m_takenRuns.clear();
+        for (int i : m_outRanks) m_takenRuns.push_back(m_runOf[static_cast<std::size_t>(i)]);
+        std::sort(m_takenRuns.begin(), m_takenRuns.end());
+        m_takenRuns.erase(std::unique(m_takenRuns.begin(), m_takenRuns.end()), m_takenRuns.end());
+        const auto rowsOf = [&](const RankSet& side, const Cover& cover) {
+            int rows = cover.rows;
+            for (int r : m_takenRuns) {
+                rows -= cover.runRows[static_cast<std::size_t>(r)];
+                SortedRowCover listed;
+                for (int i = m_runBegin[static_cast<std::size_t>(r)]; i < m_runBegin[static_cast<std::size_t>(r) + 1];
+                     ++i)
+                    if (side.Contains(static_cast<std::size_t>(i)) && !m_out[static_cast<std::size_t>(i)])
+                        listed.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                rows += listed.Rows();
+            }
+            return rows;
+        };
+        return {rowsOf(m_left, m_leftCover), rowsOf(m_right, m_rightCover)};
+    }
+
+    // The listed blocks of each side, by rows.
+    void List(CBlockList& left, CBlockList& right) const
+    {
+        for (auto [ranks, out] : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+            out->clear();
+            ranks->ForEach([&](int i) {
+                if (!m_out[static_cast<std::size_t>(i)]) out->push_back(m_blocks[static_cast<std::size_t>(i)]);
+            });
+        }
     }
 
     // SpanningBands of all the blocks, the spanning ones being `spanning`: the runs holding
@@ -673,6 +770,27 @@ public:
     }
 
 private:
+    // How many of a side's blocks cover each row, and the rows covered in all and in each run.
+    struct Cover {
+        std::vector<int> uses;
+        std::vector<int> runRows;
+        int rows = 0;
+    };
+    void Rows(Cover& cover, int i, int change)
+    {
+        const Rect& r = m_rects[static_cast<std::size_t>(i)];
+        int& runRows = cover.runRows[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        for (int y = r.top; y <= r.bottom; ++y) {
+            int& uses = cover.uses[static_cast<std::size_t>(y - m_firstRow)];
+            const bool wasCovered = uses > 0;
+            uses += change;
+            if (wasCovered != (uses > 0)) {
+                cover.rows += change;
+                runRows += change;
+            }
+        }
+    }
+
     const CBlockList& m_blocks;
     std::vector<Rect> m_rects;  // of each rank
     std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
@@ -698,6 +816,16 @@ private:
     std::vector<int> m_runGone;      // of the run's blocks that left the right
     std::vector<int> m_runFrom;      // each run's first entry below
     std::vector<int> m_leastLeftStaying;
+    std::vector<int> m_runBegin;  // each run's first rank
+    std::vector<char> m_out;      // of each rank: taken out into the strip at this position
+    std::vector<int> m_outRanks;
+    std::size_t m_takenLeft = 0;
+    std::size_t m_takenRight = 0;
+    std::vector<int> m_takenRuns;
+    std::vector<int> m_candidates;
+    int m_firstRow = 0;
+    Cover m_leftCover;
+    Cover m_rightCover;
 };
 
 // What the search of a column's gutter keeps from one position to the next, so that most
@@ -735,13 +863,9 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     gutter.stripLeft = gutter.stripRight = gutter.width = gutter.spannedRows = 0;
     gutter.openRows = 0;
     gutter.interrupted = false;
-    CBlockList& left = scratch.left;
-    CBlockList& right = scratch.right;
     CBlockList& shortRules = scratch.shortRules;
-    left.clear();
-    right.clear();
     shortRules.clear();
-    // The sides are counted and measured before they are listed: most positions end there.
+    // The sides are counted and measured first: most positions end there.
     if (swept.LeftCount() < kMinBlocksBesideGutter || swept.RightCount() < kMinBlocksBesideGutter) return;
     int stripLeft = swept.StripLeft();
     int stripRight = swept.StripRight();
@@ -760,10 +884,8 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     }
     CBlockList& flankedRules = scratch.flankedRules;
     flankedRules.clear();
-    // The sides are listed once their strip is known; the rules need them whole.
-    if (!shortRules.empty()) swept.Sides(left, right);
     for (CBlock* rule : shortRules)
-        (FlankedSorted(left, right, rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
+        (swept.Flanked(rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
     // The blocks of the sides and those across the gutter: all but the rules that are part of it.
     const auto counted = [&](const CBlock* b) {
         if (IsRuleAlong(*b, x, rows)) return false;
@@ -786,10 +908,10 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
         intoStripMoved = true;
         // A strip too narrow is no gutter, whatever reaches into it.
         if (stripRight - stripLeft + 1 < kMinGutterWidth) return;
+        swept.TakeOut(stripLeft, stripRight, gutter.spanning);
     }
-    const auto [leftRows, rightRows] =
-        swept.SidesOutside(intoStripMoved, stripLeft, stripRight, left, right, gutter.spanning);
-    if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
+    if (swept.LeftListed() < kMinBlocksBesideGutter || swept.RightListed() < kMinBlocksBesideGutter) return;
+    const auto [leftRows, rightRows] = swept.ListedRows();
     gutter.stripLeft = stripLeft;
     gutter.stripRight = stripRight;
     gutter.width = stripRight - stripLeft + 1;
@@ -814,7 +936,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     spannedRanges.clear();
     int spannedBands = 0;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
-        const bool flanked = FlankedSorted(left, right, bandTop, bandBottom);
+        const bool flanked = swept.Flanked(bandTop, bandBottom);
         gutter.flanked.push_back(flanked ? 1 : 0);
         if (flanked) {
             gutter.openRows += bandBottom - bandTop + 1;
@@ -859,7 +981,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     int from = rows.top;
     int openStretches = 0;
     const auto stretch = [&](int first, int last) {
-        if (FlankedSorted(left, right, first, last)) {
+        if (swept.Flanked(first, last)) {
             gutter.openRows += last - first + 1;
             ++openStretches;
         }
@@ -1175,7 +1297,9 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
         const bool better = !best.found || g.openRows > best.openRows ||
                             (g.openRows == best.openRows && besideInsets && fewerAcross) ||
                             (g.openRows == best.openRows && sameAcross && g.width > best.width);
-        if (better && ConfirmGutter(rules, scratch, g)) std::swap(best, g);
+        if (!better) continue;
+        swept.List(scratch.left, scratch.right);
+        if (ConfirmGutter(rules, scratch, g)) std::swap(best, g);
     }
     return best;
 }
