@@ -461,14 +461,21 @@ public:
             m_rowsProper = m_rowsProper && b->GetTop() <= b->GetBottom();
             m_toLeft.emplace_back(b->GetRight() + 1, i);
             m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
-            if (b->GetLeft() <= b->GetRight()) {
-                m_onOver.emplace_back(b->GetLeft(), i);
-                m_offOver.emplace_back(b->GetRight() + 1, i);
-            }
+            if (b->GetLeft() <= b->GetRight()) m_onOver.emplace_back(b->GetLeft(), i);
         }
         m_left.Reset(static_cast<std::size_t>(n), false);
         m_right.Reset(static_cast<std::size_t>(n), true);
-        for (auto* events : {&m_toLeft, &m_offRight, &m_onOver, &m_offOver}) std::sort(events->begin(), events->end());
+        // A block leaves the right where it comes over the position, and no longer lies over
+        // it where it joins the left, unless it is inside out.
+        std::sort(m_toLeft.begin(), m_toLeft.end());
+        std::sort(m_onOver.begin(), m_onOver.end());
+        if (m_onOver.size() == m_offRight.size())
+            m_offRight = m_onOver;
+        else
+            std::sort(m_offRight.begin(), m_offRight.end());
+        for (const auto& event : m_toLeft)
+            if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
+                m_offOver.push_back(event);
         // The leftmost left of the blocks joining the left up to each event, and the leftmost
         // left and rightmost right of those still right from each event on.
         const auto block = [&byRows](int i) { return byRows[static_cast<std::size_t>(i)]; };
