@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -172,25 +173,28 @@ bool HasLinesWithin(const CBlockList& side, int top, int bottom, int wanted)
     return false;
 }
 
-// RowsCovered of the blocks of `side`.
-int RowsCoveredSorted(const CBlockList& side)
-{
-    int rows = 0;
-    int first = 0;
-    int last = 0;
-    bool open = false;
-    for (const CBlock* b : side) {
-        if (open && b->GetTop() <= last) {
-            last = std::max(last, b->GetBottom());
-            continue;
+// RowsCovered of row ranges given by their tops.
+class SortedRowCover {
+public:
+    void Add(int top, int bottom)
+    {
+        if (m_open && top <= m_last) {
+            m_last = std::max(m_last, bottom);
+            return;
         }
-        if (open) rows += last - first + 1;
-        first = b->GetTop();
-        last = b->GetBottom();
-        open = true;
+        if (m_open) m_rows += m_last - m_first + 1;
+        m_first = top;
+        m_last = bottom;
+        m_open = true;
     }
-    return open ? rows + last - first + 1 : rows;
-}
+    int Rows() const { return m_open ? m_rows + m_last - m_first + 1 : m_rows; }
+
+private:
+    int m_rows = 0;
+    int m_first = 0;
+    int m_last = 0;
+    bool m_open = false;
+};
 
 // Whether two closed row ranges are those of one line: they share more than half the rows
 // of the taller.
@@ -409,39 +413,38 @@ void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& 
     gutter.flanked = std::move(resultFlanked);
 }
 
-// The strip between the blocks of `left` and those of `right` (each sorted by their tops),
-// taken from the blocks outside the rows of `bands` (apart from each other, top first) where
-// there are any on both sides.
-std::pair<int, int> StripBetween(const CBlockList& left, const CBlockList& right,
-                                 const std::vector<std::pair<int, int>>& bands)
-{
-    // Of bands apart and top first, only the first that ends at or below a block's top can
-    // share a row with it; the sides come sorted by their tops, so that band only moves down.
-    const auto edge = [&](const CBlockList& side, bool leftSide, bool onlyOutside, bool& found) {
-        int value = 0;
-        found = false;
-        auto band = bands.begin();
-        for (const CBlock* b : side) {
-            if (onlyOutside) {
-                while (band != bands.end() && band->second < b->GetTop()) ++band;
-                if (band != bands.end() && band->first <= b->GetBottom()) continue;
-            }
-            const int v = leftSide ? b->GetRight() + 1 : b->GetLeft() - 1;
-            value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
-            found = true;
-        }
-        return value;
-    };
-    bool leftFound = false;
-    bool rightFound = false;
-    int stripLeft = edge(left, true, true, leftFound);
-    int stripRight = edge(right, false, true, rightFound);
-    if (!leftFound || !rightFound) {
-        stripLeft = edge(left, true, false, leftFound);
-        stripRight = edge(right, false, false, rightFound);
+// A set of ranks below a size fixed at the start, walked in ascending order.
+class RankSet {
+public:
+    void Reset(std::size_t size, bool full)
+    {
+        m_words.assign((size + 63) / 64, full ? ~std::uint64_t{0} : 0);
+        if (full && size % 64 != 0) m_words.back() = (std::uint64_t{1} << (size % 64)) - 1;
+        m_count = full ? size : 0;
     }
-    return {stripLeft, stripRight};
-}
+    void Insert(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+        ++m_count;
+    }
+    void Erase(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] &= ~(std::uint64_t{1} << (i % 64));
+        --m_count;
+    }
+    std::size_t Count() const { return m_count; }
+    bool Contains(std::size_t i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (std::size_t w = 0; w < m_words.size(); ++w)
+            for (std::uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+
+private:
+    std::vector<std::uint64_t> m_words;
+    std::size_t m_count = 0;
+};
 
 // The blocks wholly left of each position, wholly right of it and over it, kept as the
 // positions go right instead of sorted out again at each, as ranks in the order by rows of
@@ -454,15 +457,25 @@ public:
         const int n = static_cast<int>(byRows.size());
         for (int i = 0; i < n; ++i) {
             const CBlock* b = byRows[static_cast<std::size_t>(i)];
-            m_right.push_back(i);
+            m_rects.push_back(b->GetRect());
+            m_rowsProper = m_rowsProper && b->GetTop() <= b->GetBottom();
             m_toLeft.emplace_back(b->GetRight() + 1, i);
             m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
-            if (b->GetLeft() <= b->GetRight()) {
-                m_onOver.emplace_back(b->GetLeft(), i);
-                m_offOver.emplace_back(b->GetRight() + 1, i);
-            }
+            if (b->GetLeft() <= b->GetRight()) m_onOver.emplace_back(b->GetLeft(), i);
         }
-        for (auto* events : {&m_toLeft, &m_offRight, &m_onOver, &m_offOver}) std::sort(events->begin(), events->end());
+        m_left.Reset(static_cast<std::size_t>(n), false);
+        m_right.Reset(static_cast<std::size_t>(n), true);
+        // A block leaves the right where it comes over the position, and no longer lies over
+        // it where it joins the left, unless it is inside out.
+        std::sort(m_toLeft.begin(), m_toLeft.end());
+        std::sort(m_onOver.begin(), m_onOver.end());
+        if (m_onOver.size() == m_offRight.size())
+            m_offRight = m_onOver;
+        else
+            std::sort(m_offRight.begin(), m_offRight.end());
+        for (const auto& event : m_toLeft)
+            if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
+                m_offOver.push_back(event);
         // The leftmost left of the blocks joining the left up to each event, and the leftmost
         // left and rightmost right of those still right from each event on.
         const auto block = [&byRows](int i) { return byRows[static_cast<std::size_t>(i)]; };
@@ -481,7 +494,43 @@ public:
             for (; j < n && byRows[static_cast<std::size_t>(j)]->GetTop() <= bottom; ++j)
                 bottom = std::max(bottom, byRows[static_cast<std::size_t>(j)]->GetBottom());
             m_runs.emplace_back(byRows[static_cast<std::size_t>(i)]->GetTop(), bottom);
+            m_runOf.insert(m_runOf.end(), static_cast<std::size_t>(j - i), static_cast<int>(m_runs.size()) - 1);
             i = j;
+        }
+        // Each run's lefts in the order its blocks leave the right, each with the least left
+        // of the run's blocks from there on; one entry more per run for none.
+        const std::size_t runs = m_runs.size();
+        m_runJoined.assign(runs, 0);
+        m_runLeftEdge.assign(runs, 0);
+        m_runGone.assign(runs, 0);
+        m_runFrom.assign(runs + 1, 0);
+        for (int r : m_runOf) ++m_runFrom[static_cast<std::size_t>(r) + 1];
+        for (std::size_t r = 0; r < runs; ++r) m_runFrom[r + 1] += m_runFrom[r] + 1;
+        m_leastLeftStaying.assign(static_cast<std::size_t>(n) + runs, INT_MAX);
+        std::vector<int> filled(runs, 0);
+        for (const auto& [position, i] : m_offRight) {
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            m_leastLeftStaying[static_cast<std::size_t>(m_runFrom[r] + filled[r]++)] =
+                m_rects[static_cast<std::size_t>(i)].left;
+        }
+        for (std::size_t r = 0; r < runs; ++r)
+            for (int k = m_runFrom[r + 1] - 2; k >= m_runFrom[r]; --k)
+                m_leastLeftStaying[static_cast<std::size_t>(k)] =
+                    std::min(m_leastLeftStaying[static_cast<std::size_t>(k)],
+                             m_leastLeftStaying[static_cast<std::size_t>(k) + 1]);
+        m_runBegin.assign(runs + 1, n);
+        for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
+        m_out.assign(static_cast<std::size_t>(n), 0);
+        // The rows each side covers, row by row and run by run, where rows are the runs'.
+        if (m_rowsProper && n > 0) {
+            m_firstRow = m_runs.front().first;
+            int lastRow = m_firstRow;
+            for (const auto& run : m_runs) lastRow = std::max(lastRow, run.second);
+            for (Cover* cover : {&m_leftCover, &m_rightCover}) {
+                cover->uses.assign(static_cast<std::size_t>(lastRow - m_firstRow + 1), 0);
+                cover->runRows.assign(runs, 0);
+            }
+            for (int i = 0; i < n; ++i) Rows(m_rightCover, i, 1);
         }
     }
 
@@ -497,14 +546,28 @@ public:
         const auto erase = [](std::vector<int>& ranks, int i) {
             ranks.erase(std::lower_bound(ranks.begin(), ranks.end(), i));
         };
-        due(m_toLeft, m_nextToLeft, [&](int i) { insert(m_left, i); });
-        due(m_offRight, m_nextOffRight, [&](int i) { erase(m_right, i); });
+        for (int i : m_outRanks) m_out[static_cast<std::size_t>(i)] = 0;
+        m_outRanks.clear();
+        m_takenLeft = m_takenRight = 0;
+        due(m_toLeft, m_nextToLeft, [&](int i) {
+            if (m_rowsProper) Rows(m_leftCover, i, 1);
+            m_left.Insert(i);
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            ++m_runJoined[r];
+            // Blocks join in the order of their right edges.
+            m_runLeftEdge[r] = m_rects[static_cast<std::size_t>(i)].right + 1;
+        });
+        due(m_offRight, m_nextOffRight, [&](int i) {
+            if (m_rowsProper) Rows(m_rightCover, i, -1);
+            m_right.Erase(i);
+            ++m_runGone[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        });
         due(m_onOver, m_nextOnOver, [&](int i) { insert(m_over, i); });
         due(m_offOver, m_nextOffOver, [&](int i) { erase(m_over, i); });
     }
 
-    std::size_t LeftCount() const { return m_left.size(); }
-    std::size_t RightCount() const { return m_right.size(); }
+    std::size_t LeftCount() const { return m_left.Count(); }
+    std::size_t RightCount() const { return m_right.Count(); }
     // The first column right of the left side, and its leftmost left; valid with a left side.
     int StripLeft() const { return m_toLeft[m_nextToLeft - 1].first; }
     int Leftmost() const { return m_leftmostJoined[m_nextToLeft]; }
@@ -512,15 +575,188 @@ public:
     int StripRight() const { return m_leftmostStaying[m_nextOffRight] - 1; }
     int Rightmost() const { return m_rightmostStaying[m_nextOffRight]; }
 
-    void Sides(CBlockList& left, CBlockList& right, CBlockList& over) const
+    void Over(CBlockList& over) const
     {
-        const auto gather = [this](const std::vector<int>& ranks, CBlockList& out) {
-            out.clear();
-            for (int i : ranks) out.push_back(m_blocks[static_cast<std::size_t>(i)]);
+        over.clear();
+        for (int i : m_over) over.push_back(m_blocks[static_cast<std::size_t>(i)]);
+    }
+    // The strip between the blocks of the left and those of the right, taken from the blocks
+    // outside the rows of `bands` (apart from each other, top first) where there are any on
+    // both sides.
+    std::pair<int, int> StripBetween(const std::vector<std::pair<int, int>>& bands) const
+    {
+        // Of bands apart and top first, only the first that ends at or below a block's top can
+        // share a row with it; the sides come by rows, so that band only moves down.
+        const auto edge = [&](const RankSet& ranks, bool leftSide, bool onlyOutside, bool& found) {
+            int value = 0;
+            found = false;
+            auto band = bands.begin();
+            ranks.ForEach([&](int i) {
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                if (onlyOutside) {
+                    while (band != bands.end() && band->second < r.top) ++band;
+                    if (band != bands.end() && band->first <= r.bottom) return;
+                }
+                const int v = leftSide ? r.right + 1 : r.left - 1;
+                value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
+                found = true;
+            });
+            return value;
         };
-        gather(m_left, left);
-        gather(m_right, right);
-        gather(m_over, over);
+        bool leftFound = false;
+        bool rightFound = false;
+        int stripLeft = edge(m_left, true, true, leftFound);
+        int stripRight = edge(m_right, false, true, rightFound);
+        if (!leftFound || !rightFound) {
+            stripLeft = edge(m_left, true, false, leftFound);
+            stripRight = edge(m_right, false, false, rightFound);
+        }
+        return {stripLeft, stripRight};
+    }
+
+    // StripBetween of the bands the last Bands gave, where every block's rows lie within its
+    // run: the blocks outside the bands are those of the other runs, whose edges are kept
+    // run by run as the positions go right.
+    bool CanStripByRuns() const { return m_rowsProper; }
+    std::pair<int, int> StripBetweenRuns() const
+    {
+        const auto edges = [this](bool onlyOutside, bool& leftFound, bool& rightFound) {
+            std::pair<int, int> strip{0, 0};
+            leftFound = rightFound = false;
+            auto band = m_runIds.begin();
+            for (std::size_t r = 0; r < m_runs.size(); ++r) {
+                if (onlyOutside) {
+                    while (band != m_runIds.end() && static_cast<std::size_t>(*band) < r) ++band;
+                    if (band != m_runIds.end() && static_cast<std::size_t>(*band) == r) continue;
+                }
+                if (m_runJoined[r] > 0) {
+                    strip.first = leftFound ? std::max(strip.first, m_runLeftEdge[r]) : m_runLeftEdge[r];
+                    leftFound = true;
+                }
+                const int staying = m_runFrom[r] + m_runGone[r];
+                if (staying < m_runFrom[r + 1] - 1) {
+                    const int v = m_leastLeftStaying[static_cast<std::size_t>(staying)] - 1;
+                    strip.second = rightFound ? std::min(strip.second, v) : v;
+                    rightFound = true;
+                }
+            }
+            return strip;
+        };
+        bool leftFound = false;
+        bool rightFound = false;
+        const std::pair<int, int> outside = edges(true, leftFound, rightFound);
+        return leftFound && rightFound ? outside : edges(false, leftFound, rightFound);
+    }
+
+    // Whether the blocks of `side` lying within rows [top, bottom] make at least `wanted` lines,
+    // as LineRows joins them, leaving out those taken out into the strip.
+    bool HasLines(const RankSet& side, int top, int bottom, int wanted) const
+    {
+        if (wanted <= 0) return true;
+        const auto first = std::lower_bound(m_rects.begin(), m_rects.end(), top,
+                                            [](const Rect& r, int row) { return r.top < row; });
+        int lines = 0;
+        int lineBottom = 0;
+        for (auto i = static_cast<std::size_t>(first - m_rects.begin());
+             i < m_rects.size() && m_rects[i].top <= bottom; ++i) {
+            if (!side.Contains(i) || m_out[i]) continue;
+            const Rect& b = m_rects[i];
+            if (b.bottom > bottom) continue;
+            if (lines > 0 && b.top <= lineBottom) {
+                lineBottom = std::max(lineBottom, b.bottom);
+                continue;
+            }
+            if (++lines >= wanted) return true;
+            lineBottom = b.bottom;
+        }
+        return false;
+    }
+    // FlankedSorted of the sides as listed.
+    bool Flanked(int top, int bottom) const
+    {
+        return HasLines(m_left, top, bottom, kMinLinesBesideGutter) &&
+               HasLines(m_right, top, bottom, kMinLinesBesideGutter);
+    }
+
+    // Takes the blocks of each side reaching into [stripLeft, stripRight] out of it, into
+    // `into` (the left's first). Those of the left joined it right of stripLeft, those of the
+    // right leave it at or left of stripRight: the latest and the next of their events.
+    void TakeOut(int stripLeft, int stripRight, CBlockList& into)
+    {
+        const auto take = [&](std::size_t from, std::size_t to, const std::vector<std::pair<int, int>>& events,
+                              std::size_t& taken) {
+            m_candidates.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                const int i = events[k].second;
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                if (r.right >= stripLeft && r.left <= stripRight) m_candidates.push_back(i);
+            }
+            std::sort(m_candidates.begin(), m_candidates.end());
+            for (int i : m_candidates) {
+                m_out[static_cast<std::size_t>(i)] = 1;
+                m_outRanks.push_back(i);
+                into.push_back(m_blocks[static_cast<std::size_t>(i)]);
+            }
+            taken = m_candidates.size();
+        };
+        const auto byPosition = [](const std::pair<int, int>& event, int position) { return event.first <= position; };
+        const auto joinedEnd = m_toLeft.begin() + static_cast<std::ptrdiff_t>(m_nextToLeft);
+        const auto joinedPast = std::partition_point(m_toLeft.begin(), joinedEnd,
+                                                     [&](const auto& e) { return byPosition(e, stripLeft); });
+        take(static_cast<std::size_t>(joinedPast - m_toLeft.begin()), m_nextToLeft, m_toLeft, m_takenLeft);
+        const auto leaving = std::partition_point(m_offRight.begin() + static_cast<std::ptrdiff_t>(m_nextOffRight),
+                                                  m_offRight.end(),
+                                                  [&](const auto& e) { return byPosition(e, stripRight); });
+        take(m_nextOffRight, static_cast<std::size_t>(leaving - m_offRight.begin()), m_offRight, m_takenRight);
+    }
+    std::size_t LeftListed() const { return m_left.Count() - m_takenLeft; }
+    std::size_t RightListed() const { return m_right.Count() - m_takenRight; }
+
+    // The rows each side's listed blocks cover.
+    std::pair<int, int> ListedRows()
+    {
+        if (!m_rowsProper) {
+            const auto rowsOf = [this](const RankSet& side) {
+                SortedRowCover cover;
+                side.ForEach([&](int i) {
+                    if (m_out[static_cast<std::size_t>(i)]) return;
+                    cover.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                });
+                return cover.Rows();
+            };
+            return {rowsOf(m_left), rowsOf(m_right)};
+        }
+        // Runs share no row: the rows of a side are those of each run, and only the runs
+        // blocks were taken out of change.
+        m_takenRuns.clear();
+        for (int i : m_outRanks) m_takenRuns.push_back(m_runOf[static_cast<std::size_t>(i)]);
+        std::sort(m_takenRuns.begin(), m_takenRuns.end());
+        m_takenRuns.erase(std::unique(m_takenRuns.begin(), m_takenRuns.end()), m_takenRuns.end());
+        const auto rowsOf = [&](const RankSet& side, const Cover& cover) {
+            int rows = cover.rows;
+            for (int r : m_takenRuns) {
+                rows -= cover.runRows[static_cast<std::size_t>(r)];
+                SortedRowCover listed;
+                for (int i = m_runBegin[static_cast<std::size_t>(r)]; i < m_runBegin[static_cast<std::size_t>(r) + 1];
+                     ++i)
+                    if (side.Contains(static_cast<std::size_t>(i)) && !m_out[static_cast<std::size_t>(i)])
+                        listed.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                rows += listed.Rows();
+            }
+            return rows;
+        };
+        return {rowsOf(m_left, m_leftCover), rowsOf(m_right, m_rightCover)};
+    }
+
+    // The listed blocks of each side, by rows.
+    void List(CBlockList& left, CBlockList& right) const
+    {
+        for (auto [ranks, out] : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+            out->clear();
+            ranks->ForEach([&](int i) {
+                if (!m_out[static_cast<std::size_t>(i)]) out->push_back(m_blocks[static_cast<std::size_t>(i)]);
+            });
+        }
     }
 
     // SpanningBands of all the blocks, the spanning ones being `spanning`: the runs holding
@@ -541,7 +777,29 @@ public:
     }
 
 private:
+    // How many of a side's blocks cover each row, and the rows covered in all and in each run.
+    struct Cover {
+        std::vector<int> uses;
+        std::vector<int> runRows;
+        int rows = 0;
+    };
+    void Rows(Cover& cover, int i, int change)
+    {
+        const Rect& r = m_rects[static_cast<std::size_t>(i)];
+        int& runRows = cover.runRows[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        for (int y = r.top; y <= r.bottom; ++y) {
+            int& uses = cover.uses[static_cast<std::size_t>(y - m_firstRow)];
+            const bool wasCovered = uses > 0;
+            uses += change;
+            if (wasCovered != (uses > 0)) {
+                cover.rows += change;
+                runRows += change;
+            }
+        }
+    }
+
     const CBlockList& m_blocks;
+    std::vector<Rect> m_rects;  // of each rank
     std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
     std::vector<std::pair<int, int>> m_offRight;  // leaves the right
     std::vector<std::pair<int, int>> m_onOver;    // comes to lie over the position
@@ -553,11 +811,28 @@ private:
     std::size_t m_nextOffRight = 0;
     std::size_t m_nextOnOver = 0;
     std::size_t m_nextOffOver = 0;
-    std::vector<int> m_left;
-    std::vector<int> m_right;
+    RankSet m_left;
+    RankSet m_right;
     std::vector<int> m_over;
     std::vector<std::pair<int, int>> m_runs;
-    std::vector<int> m_runIds;
+    std::vector<int> m_runIds;  // the runs the last Bands gave
+    bool m_rowsProper = true;   // no block's top below its bottom
+    std::vector<int> m_runOf;   // of each rank
+    std::vector<int> m_runJoined;
+    std::vector<int> m_runLeftEdge;  // right + 1 of the run's last block to join the left
+    std::vector<int> m_runGone;      // of the run's blocks that left the right
+    std::vector<int> m_runFrom;      // each run's first entry below
+    std::vector<int> m_leastLeftStaying;
+    std::vector<int> m_runBegin;  // each run's first rank
+    std::vector<char> m_out;      // of each rank: taken out into the strip at this position
+    std::vector<int> m_outRanks;
+    std::size_t m_takenLeft = 0;
+    std::size_t m_takenRight = 0;
+    std::vector<int> m_takenRuns;
+    std::vector<int> m_candidates;
+    int m_firstRow = 0;
+    Cover m_leftCover;
+    Cover m_rightCover;
 };
 
 // What the search of a column's gutter keeps from one position to the next, so that most
@@ -595,13 +870,9 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     gutter.stripLeft = gutter.stripRight = gutter.width = gutter.spannedRows = 0;
     gutter.openRows = 0;
     gutter.interrupted = false;
-    CBlockList& left = scratch.left;
-    CBlockList& right = scratch.right;
     CBlockList& shortRules = scratch.shortRules;
-    left.clear();
-    right.clear();
     shortRules.clear();
-    // The sides are counted and measured before they are listed: most positions end there.
+    // The sides are counted and measured first: most positions end there.
     if (swept.LeftCount() < kMinBlocksBesideGutter || swept.RightCount() < kMinBlocksBesideGutter) return;
     int stripLeft = swept.StripLeft();
     int stripRight = swept.StripRight();
@@ -610,7 +881,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     if (stripLeft - swept.Leftmost() < kMinSideWidth * columnWidth ||
         swept.Rightmost() - stripRight < kMinSideWidth * columnWidth)
         return;
-    swept.Sides(left, right, scratch.over);
+    swept.Over(scratch.over);
     bool ruleAlong = false;
     for (CBlock* b : scratch.over) {
         if (IsRuleAlong(*b, x, rows))
@@ -621,7 +892,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     CBlockList& flankedRules = scratch.flankedRules;
     flankedRules.clear();
     for (CBlock* rule : shortRules)
-        (FlankedSorted(left, right, rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
+        (swept.Flanked(rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
     // The blocks of the sides and those across the gutter: all but the rules that are part of it.
     const auto counted = [&](const CBlock* b) {
         if (IsRuleAlong(*b, x, rows)) return false;
@@ -639,15 +910,15 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
             swept.Bands(gutter.spanning, scratch.bands);
         else
             SpanningBands(blocks, counted, coversX, scratch.bands);
-        std::tie(stripLeft, stripRight) = StripBetween(left, right, scratch.bands);
+        std::tie(stripLeft, stripRight) = allCounted && swept.CanStripByRuns() ? swept.StripBetweenRuns()
+                                                                                : swept.StripBetween(scratch.bands);
         intoStripMoved = true;
-        for (CBlockList* side : {&left, &right}) {
-            for (CBlock* b : *side)
-                if (intoStrip(b)) gutter.spanning.push_back(b);
-            side->erase(std::remove_if(side->begin(), side->end(), intoStrip), side->end());
-        }
-        if (left.size() < kMinBlocksBesideGutter || right.size() < kMinBlocksBesideGutter) return;
+        // A strip too narrow is no gutter, whatever reaches into it.
+        if (stripRight - stripLeft + 1 < kMinGutterWidth) return;
+        swept.TakeOut(stripLeft, stripRight, gutter.spanning);
     }
+    if (swept.LeftListed() < kMinBlocksBesideGutter || swept.RightListed() < kMinBlocksBesideGutter) return;
+    const auto [leftRows, rightRows] = swept.ListedRows();
     gutter.stripLeft = stripLeft;
     gutter.stripRight = stripRight;
     gutter.width = stripRight - stripLeft + 1;
@@ -656,8 +927,6 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
         for (const CBlock* b : gutter.spanning)
             if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return;
     }
-    const int leftRows = RowsCoveredSorted(left);
-    const int rightRows = RowsCoveredSorted(right);
     if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return;
     // The gutter runs through stretches of several lines on each side, not between the
     // words of single lines, and those stretches make most of the column. A picture set
@@ -674,7 +943,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     spannedRanges.clear();
     int spannedBands = 0;
     for (const auto& [bandTop, bandBottom] : gutter.bands) {
-        const bool flanked = FlankedSorted(left, right, bandTop, bandBottom);
+        const bool flanked = swept.Flanked(bandTop, bandBottom);
         gutter.flanked.push_back(flanked ? 1 : 0);
         if (flanked) {
             gutter.openRows += bandBottom - bandTop + 1;
@@ -719,7 +988,7 @@ void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int col
     int from = rows.top;
     int openStretches = 0;
     const auto stretch = [&](int first, int last) {
-        if (FlankedSorted(left, right, first, last)) {
+        if (swept.Flanked(first, last)) {
             gutter.openRows += last - first + 1;
             ++openStretches;
         }
@@ -1035,7 +1304,9 @@ Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
         const bool better = !best.found || g.openRows > best.openRows ||
                             (g.openRows == best.openRows && besideInsets && fewerAcross) ||
                             (g.openRows == best.openRows && sameAcross && g.width > best.width);
-        if (better && ConfirmGutter(rules, scratch, g)) std::swap(best, g);
+        if (!better) continue;
+        swept.List(scratch.left, scratch.right);
+        if (ConfirmGutter(rules, scratch, g)) std::swap(best, g);
     }
     return best;
 }
